@@ -1,0 +1,31 @@
+# Sourced by scripts/run and scripts/test: installs the Debian packages the
+# build needs, only those that are missing (apt-get update once).
+PARTWRIGHT_PACKAGES="cmake ninja-build g++ pkg-config libwxgtk3.2-dev libwxgtk-webview3.2-dev
+nlohmann-json3-dev libcurl4-openssl-dev libpugixml-dev duktape-dev libgumbo-dev uuid-dev
+libqrencode-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+
+install_missing_packages() {
+    local missing=()
+    for p in $PARTWRIGHT_PACKAGES; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# build_tree DIR [cmake options...]: configures (once) and builds with all cores.
+build_tree() {
+    local dir=$1
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+    fi
+    cmake --build "$dir" -j "$(nproc)"
+}

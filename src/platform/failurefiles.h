@@ -1,0 +1,23 @@
+#pragma once
+// "last_failed_request.xml" and "last_failed_reply.xml": what was sent and
+// received when a reply could not be processed. Secrets never reach them.
+#include <string>
+
+namespace platform {
+
+// Masks tokens and passwords in request or reply text: header lines
+// (X-Access-Token, X-EBAY-API-IAF-TOKEN, Authorization), multipart and
+// url-encoded form fields (token, password, refresh_token, code), XML elements
+// (eBayAuthToken, Password, token) and JSON members (access_token,
+// refresh_token). Everything else is left as it is.
+std::string mask_secrets(const std::string& text);
+
+// Writes both files (masked) into the current directory with mode 0600.
+// Failures are ignored.
+void write_failure_files(const std::string& request, const std::string& reply);
+
+// Writes a file with mode 0600 through a temporary file and a rename.
+// Returns false on failure.
+bool write_private_file(const std::string& path, const std::string& content);
+
+}

@@ -1,0 +1,409 @@
+#include "platform/httprequest.h"
+
+#include "platform/failurefiles.h"
+#include "platform/notices.h"
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+std::atomic<bool> HttpRequest::hide_send_failures{false};
+
+namespace {
+
+const char* const boundary = "MIME_boundary";
+
+void global_init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The network threads: a fixed set that runs asynchronous requests from one
+// queue. The pool lives for the whole process (it is never destroyed, so no
+// thread can outlive it at exit).
+class worker_pool {
+public:
+    static worker_pool& instance()
+    {
+        static worker_pool* pool = new worker_pool(http_worker_count());
+        return *pool;
+    }
+
+    void post(HttpRequest* request)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(request);
+        }
+        ready_.notify_one();
+    }
+
+private:
+    explicit worker_pool(unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i)
+            std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        for (;;) {
+            HttpRequest* request;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !queue_.empty(); });
+                request = queue_.front();
+                queue_.pop_front();
+            }
+            request->deliver();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<HttpRequest*> queue_;
+};
+
+std::string file_name_of(const std::string& path)
+{
+    // FNV-1a 32 of the path, then the extension when the file exists.
+    std::uint32_t h = 0x811c9dc5u;
+    for (unsigned char c : path) {
+        h ^= c;
+        h *= 0x01000193u;
+    }
+    std::string name = std::to_string(h);
+    std::ifstream probe(path, std::ios::binary);
+    if (probe) {
+        auto slash = path.find_last_of('/');
+        auto dot = path.find_last_of('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            name += path.substr(dot);
+    }
+    return name;
+}
+
+std::string file_content(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return path;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+struct header_state {
+    unsigned* status;
+    std::string* status_text;
+    std::vector<std::pair<std::string, std::string>>* headers;
+};
+
+std::string trim(std::string s)
+{
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user)
+{
+    auto* st = static_cast<header_state*>(user);
+    std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response (after a redirect or 100 Continue) replaces the last.
+        st->headers->clear();
+        std::istringstream in(line);
+        std::string version;
+        unsigned code = 0;
+        in >> version >> code;
+        *st->status = code;
+        std::string rest;
+        std::getline(in, rest);
+        *st->status_text = trim(rest);
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string::npos)
+        st->headers->emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    return size * count;
+}
+
+bool iequals(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
+}
+
+unsigned http_worker_count()
+{
+    return 8;
+}
+
+std::string encode_request_path(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (unsigned char c : path) {
+        bool raw = c > 0x20 && c < 0x7f && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
+                   c != '`' && c != '{' && c != '|' && c != '}';
+        if (raw) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+HttpRequest::HttpRequest(std::string host_, std::string path_, bool reload_)
+    : host(std::move(host_)), path(std::move(path_)), reload(reload_)
+{
+    global_init();
+}
+
+HttpRequest::~HttpRequest() = default;
+
+HttpRequest& HttpRequest::set_multipart(std::map<std::string, std::string> fields,
+                                        const std::map<std::string, std::string>* files)
+{
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        out += std::string("--") + boundary + "\r\n";
+        out += "Content-Disposition: form-data; name=" + name + "\r\n";
+        out += "Content-Transfer-Encoding: binary\r\n";
+        out += "Content-Type: application/octet-stream\r\n\r\n";
+        out += value;
+        out += "\r\n";
+    }
+    if (files) {
+        for (const auto& [name, file] : *files) {
+            out += std::string("--") + boundary + "\r\n";
+            out += "Content-Disposition: form-data; name=" + name + "; filename=" + file_name_of(file) + "\r\n";
+            out += "Content-Transfer-Encoding: binary\r\n";
+            out += "Content-Type: application/octet-stream\r\n\r\n";
+            out += file_content(file);
+            out += "\r\n";
+        }
+    }
+    out += std::string("--") + boundary + "--\r\n";
+    body = std::move(out);
+    if (!headers.empty())
+        headers += "\r\n";
+    headers += std::string("Content-Type: multipart/form-data; boundary=") + boundary + "\n";
+    return *this;
+}
+
+std::string HttpRequest::url() const
+{
+    std::string u = secure ? "https://" : "http://";
+    u += host;
+    u += ":" + std::to_string(port);
+    std::string p = path.empty() || path[0] != '/' ? "/" + path : path;
+    u += encode_request_path(p);
+    return u;
+}
+
+int HttpRequest::perform(std::string& out, std::string& error)
+{
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        error = "curl_easy_init() failed";
+        return CURLE_FAILED_INIT;
+    }
+    status_ = 0;
+    status_text_.clear();
+    reply_headers_.clear();
+    header_state hs{&status_, &status_text_, &reply_headers_};
+
+    std::string address = url();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, receive_timeout);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
+    if (!user.empty() || !password.empty()) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    }
+
+    std::string method = !verb.empty() ? verb : (!body.empty() ? "POST" : "GET");
+    if (method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        if (method != "POST")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    if (method == "GET" && !body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+    }
+
+    // Header lines as the caller wrote them (CR LF or LF separated).
+    curl_slist* list = nullptr;
+    bool has_content_type = false;
+    std::istringstream lines(headers);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        auto colon = line.find(':');
+        if (colon != std::string::npos && iequals(trim(line.substr(0, colon)), "Content-Type"))
+            has_content_type = true;
+        list = curl_slist_append(list, line.c_str());
+    }
+    list = curl_slist_append(list, "Expect:");
+    if (!has_content_type)
+        list = curl_slist_append(list, "Content-Type:");   // no form type made up by curl
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK)
+        error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    curl_slist_free_all(list);
+    curl_easy_cleanup(curl);
+    return rc;
+}
+
+namespace {
+
+std::string lost_text(const HttpRequest& r)
+{
+    return "Connection to server lost while downloading " + r.host + r.path + "\nPlease try again later.";
+}
+
+void notice_lost(const HttpRequest& r)
+{
+    platform::notice n;
+    n.kind = platform::notice_kind::connection_lost;
+    n.text = lost_text(r);
+    n.error_icon = true;
+    platform::show_notice(std::move(n));
+}
+
+}
+
+std::string HttpRequest::send()
+{
+    if (callback) {
+        worker_pool::instance().post(this);
+        return {};
+    }
+    std::string out;
+    std::string error;
+    int rc = perform(out, error);
+    if (rc == CURLE_PARTIAL_FILE) {
+        // The reply broke off before its announced length: reported, and
+        // what arrived is returned all the same.
+        notice_lost(*this);
+        return out;
+    }
+    if (rc != CURLE_OK)
+        throw std::runtime_error("HttpSendRequest(" + path + ") failed: " + std::to_string(rc) + "\n" + error);
+    return out;
+}
+
+void HttpRequest::deliver()
+{
+    std::string error;
+    int rc = perform(reply, error);
+    if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE) {
+        if (!hide_send_failures.load()) {
+            platform::notice n;
+            n.kind = platform::notice_kind::send_failure;
+            n.text = "Failed to send request to " + host + path + "\n" + std::to_string(rc) + "\n" + error;
+            n.on_do_not_show_again = [] { hide_send_failures = true; };
+            platform::show_notice(std::move(n));
+        }
+        if (on_failure) {
+            try {
+                (*on_failure)(this, error);
+            } catch (...) {
+            }
+        }
+        delete this;
+        return;
+    }
+    if (rc == CURLE_PARTIAL_FILE)
+        notice_lost(*this);
+    try {
+        (*callback)(this, reply);
+    } catch (const std::exception& e) {
+        platform::write_failure_files(body, reply);
+        platform::notice n;
+        n.kind = platform::notice_kind::process_failure;
+        n.text = "Failed to process reply from " + host + path + ":\n" + e.what();
+        platform::show_notice(std::move(n));
+    } catch (...) {
+        platform::write_failure_files(body, reply);
+        platform::notice n;
+        n.kind = platform::notice_kind::process_failure;
+        n.text = "Failed to process reply from " + host + path + ":\n";
+        platform::show_notice(std::move(n));
+    }
+    delete this;
+}
+
+unsigned HttpRequest::status_code() const
+{
+    if (status_ == 0)
+        throw std::runtime_error("HttpQueryInfo() failed: 12150");
+    return status_;
+}
+
+wxString HttpRequest::header(const wxString& name) const
+{
+    std::string n = name.utf8_string();
+    for (const auto& [k, v] : reply_headers_)
+        if (iequals(k, n))
+            return v.size() > 511 ? wxString() : wxString::FromUTF8(v);
+    return {};
+}
+
+wxString HttpRequest::status_text() const
+{
+    return wxString::FromUTF8(status_text_);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The one HTTP client of the program, over libcurl.
+//
+// A request runs synchronously (send() returns the whole reply on the caller's
+// thread) or asynchronously: created with new, given a completion with
+// send_async(), after which its creator never touches it again. The reply is
+// read on one of a small fixed set of network threads, the completion runs
+// there with the request still alive (so it can ask status_code() and
+// header()), and the request then deletes itself.
+//
+// When a transfer fails the completion is not called; the optional failure
+// callback is called instead, exactly once, so that nobody waits for ever.
+#include <wx/string.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class HttpRequest {
+public:
+    using completion_fn = std::function<void(HttpRequest*, const std::string&)>;
+    using failure_fn = std::function<void(HttpRequest*, const std::string& error)>;
+
+    HttpRequest(std::string host, std::string path, bool reload);
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+    ~HttpRequest();
+
+    std::string reply;              // what the asynchronous reader collected
+    std::unique_ptr<completion_fn> callback;   // null = synchronous request
+    std::unique_ptr<failure_fn> on_failure;    // optional, asynchronous only
+    std::string verb;               // empty: POST with a body, GET without
+    std::string host;
+    std::string path;               // object path with its query (UTF-8; encoded on the wire)
+    std::string user;
+    std::string password;
+    std::string headers;            // extra request header lines, each ended by CR LF
+    std::string body;
+    int port = 80;
+    bool secure = false;            // TLS; callers that set it also set port 443
+    bool reload = true;
+    long receive_timeout = 270;     // seconds without data before the transfer is given up
+
+    void set_user(const std::string& name) { user = name; }
+    void set_password(const std::string& value) { password = value; }
+
+    // Builds a multipart/form-data body with the boundary "MIME_boundary":
+    // fields first, then files, each in ascending byte order of their names.
+    HttpRequest& set_multipart(std::map<std::string, std::string> fields,
+                               const std::map<std::string, std::string>* files = nullptr);
+
+    // Synchronous: sends and returns the whole reply. Asynchronous (callback
+    // set): queues the request and returns an empty string at once.
+    // Throws std::runtime_error when the request cannot be sent.
+    std::string send();
+
+    template <class F>
+    void send_async(F&& completion)
+    {
+        callback = std::make_unique<completion_fn>(std::forward<F>(completion));
+        send();
+    }
+
+    template <class F, class G>
+    void send_async(F&& completion, G&& failure)
+    {
+        on_failure = std::make_unique<failure_fn>(std::forward<G>(failure));
+        send_async(std::forward<F>(completion));
+    }
+
+    // The reply's status code. Throws "HttpQueryInfo() failed: " when there is none.
+    unsigned status_code() const;
+    // A reply header's value (case-insensitive name); empty when absent or
+    // longer than 511 characters.
+    wxString header(const wxString& name) const;
+    wxString status_text() const;
+    // All reply header lines of the final reply, in order.
+    const std::vector<std::pair<std::string, std::string>>& reply_headers() const { return reply_headers_; }
+
+    // The address the request goes to: scheme, host, port and the encoded path.
+    std::string url() const;
+
+    // Silences the send-failure notice for the rest of the process.
+    static std::atomic<bool> hide_send_failures;
+
+    // Runs the transfer; used by the network threads. Returns curl's result code.
+    int perform(std::string& out, std::string& error);
+    void deliver();   // network thread: completion or failure, then delete this
+
+private:
+    unsigned status_ = 0;
+    std::string status_text_;
+    std::vector<std::pair<std::string, std::string>> reply_headers_;
+};
+
+// Percent-encodes what may not stand raw in a request path (blanks, controls,
+// bytes outside ASCII and a few delimiters); '%' and reserved characters stay.
+std::string encode_request_path(const std::string& path);
+
+// Number of network threads that run asynchronous requests.
+unsigned http_worker_count();

@@ -1,0 +1,36 @@
+#pragma once
+// Messages that arise off the GUI thread (HTTP completions, worker threads).
+// They go to one replaceable sink: the application installs one that shows a
+// dialog on the GUI thread (CallAfter, without waiting); tests install one
+// that records them.
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class notice_kind {
+    message,            // plain message with OK
+    send_failure,       // "Failed to send request to ..." with "Do No Show Again"
+    process_failure,    // "Failed to process reply from ..."
+    connection_lost,    // "Connection to server lost while downloading ..."
+    item_specifics,     // "Failed to get item specifics: ..." with "Do No Show Again"
+};
+
+struct notice {
+    notice_kind kind = notice_kind::message;
+    std::string text;
+    std::string caption = "Message";
+    bool error_icon = false;
+    // Called on the GUI thread when the user chose "Do No Show Again".
+    std::function<void()> on_do_not_show_again;
+};
+
+using notice_sink = std::function<void(const notice&)>;
+
+// Replaces the sink; returns the previous one. The default writes to stderr.
+notice_sink set_notice_sink(notice_sink sink);
+
+// Hands a notice to the sink; never throws.
+void show_notice(notice n);
+
+}

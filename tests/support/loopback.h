@@ -1,0 +1,67 @@
+#pragma once
+// Loopback servers for tests: an in-process cpp-httplib server on a free port,
+// the stand-in run in-process, and a recorder for the program's notices.
+#include <httplib.h>
+
+#include "platform/notices.h"
+#include "standin/standin.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+// An in-process HTTP server on 127.0.0.1 and a free port. Register handlers on
+// http() before start().
+class loopback_server {
+public:
+    loopback_server();
+    ~loopback_server();
+    httplib::Server& http() { return server_; }
+    int start();
+    void stop();
+    int port() const { return port_; }
+    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// The stand-in, started on a free port for the life of the object.
+class standin_fixture {
+public:
+    standin_fixture();
+    ~standin_fixture();
+    standin::server& server() { return *server_; }
+    std::string base_url() const { return server_->base_url(); }
+    int port() const { return server_->port(); }
+
+private:
+    std::unique_ptr<standin::server> server_;
+};
+
+// Replaces the notice sink while alive and keeps what arrives.
+class notice_recorder {
+public:
+    notice_recorder();
+    ~notice_recorder();
+    std::vector<platform::notice> notices() const;
+    std::vector<std::string> texts() const;
+    // Waits until at least n notices arrived (up to the time-out); true when they did.
+    bool wait_for(size_t n, int timeout_ms = 5000) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<platform::notice> notices_;
+    platform::notice_sink previous_;
+};
+
+// A port on 127.0.0.1 that nothing listens on (bound, then closed).
+int unused_port();
+
+}

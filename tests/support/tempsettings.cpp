@@ -1,0 +1,75 @@
+#include "support/tempsettings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+temp_home::temp_home()
+{
+    std::string tmpl = (fs::temp_directory_path() / "pwtest-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
+    root_ = tmpl;
+    const char* names[6] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_PICTURES_DIR",
+                            "XDG_DESKTOP_DIR"};
+    for (int i = 0; i < 6; ++i) {
+        const char* v = std::getenv(names[i]);
+        saved_[i] = {names[i], v ? v : "", v != nullptr};
+    }
+    setenv("HOME", root_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config_dir().c_str(), 1);
+    setenv("XDG_DATA_HOME", data_dir().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+    unsetenv("XDG_PICTURES_DIR");
+    unsetenv("XDG_DESKTOP_DIR");
+    char buf[4096];
+    if (getcwd(buf, sizeof buf))
+        old_cwd_ = buf;
+    // Failure files and other current-directory files land here too.
+    fs::create_directories(root_ + "/cwd");
+    if (chdir((root_ + "/cwd").c_str()) != 0)
+        throw std::runtime_error("chdir failed");
+}
+
+temp_home::~temp_home()
+{
+    if (!old_cwd_.empty())
+        (void)!chdir(old_cwd_.c_str());
+    for (auto& s : saved_) {
+        if (s.set)
+            setenv(s.name, s.value.c_str(), 1);
+        else
+            unsetenv(s.name);
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_file(const std::string& path, const std::string& content)
+{
+    fs::path p(path);
+    if (p.has_parent_path())
+        fs::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+}

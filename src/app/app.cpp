@@ -1,10 +1,12 @@
 #include "app/app.h"
 
-#include <wx/frame.h>
+#include "app/guinotices.h"
+#include "app/mainframe.h"
 
 bool app::OnInit()
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Partwright");
+    install_gui_notices();
+    auto* frame = new mainframe;
     frame->Show();
     SetTopWindow(frame);
     return true;

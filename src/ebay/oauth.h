@@ -21,6 +21,12 @@ struct logininfo {
     int refresh_token_expires_in = 0;
 };
 
+// eBay answered a renewal with an OAuth error (the refresh token was refused):
+// the program holds no usable token and must ask the seller to sign in again.
+struct token_refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct accesstoken {
     std::string access_token;
     std::time_t expires_at = 0;

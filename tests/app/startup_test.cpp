@@ -215,7 +215,7 @@ TEST_F(startup_fixture, SalvagedeskEmptyReplyAsksForALogin)
     standin.server().script("POST", "/listers/default", {200, "", "text/plain", {}, -1});
     // Wrong once, then the demo lister the stand-in accepts.
     env.answers = {{true, "demo"}, {true, "wrong"}, {true, "demo"}, {true, "demo"}};
-    EXPECT_TRUE(run_startup(env));
+    EXPECT_TRUE(run_startup(env)) << ::testing::PrintToString(env.calls);
     EXPECT_TRUE(env.has("message: Invalid username/password"));
     EXPECT_EQ(get_uploader_credentials().user, "demo");
 

@@ -146,8 +146,6 @@ void save_tag_list(const wxString& name, const std::vector<tag>& list)
         std::lock_guard lock(taglock());
         taglists()[list_name] = list;
     }
-    if (!list_name.empty())
-        remove_old_list(char(std::toupper((unsigned char)list_name[0])));
 
     std::map<std::string, std::string> fields;
     fields[list_name] = write_tag_list_json(list);
@@ -157,6 +155,10 @@ void save_tag_list(const wxString& name, const std::vector<tag>& list)
     const std::string reply = request.send();
     if (reply != "ok")
         throw std::runtime_error("Failed to save " + list_name + ": " + reply);
+    // Only now that the server holds the list is the older list of that kind
+    // given up; a refused save keeps it, so nothing is lost.
+    if (!list_name.empty())
+        remove_old_list(char(std::toupper((unsigned char)list_name[0])));
 }
 
 void save_conditions(const std::vector<tag>& list)

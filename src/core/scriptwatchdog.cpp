@@ -115,13 +115,13 @@ void install_handler() {
     });
 }
 
-// A signal sent from another thread reaches a thread that is busy in user
-// code late (the interrupt to its processor takes a while), so it mostly lands
-// when the thread comes back from a system call: in the C library, never in
-// the engine. A loop that makes many system calls (Date functions check the
-// time zone file) would dodge it for a long time. A timer on the run's own
-// CPU time fires from the timer tick of the processor the thread runs on and
-// interrupts it wherever it is, so it samples the engine's code fairly.
+// A signal sent from another thread is mostly taken when the target comes
+// back from a system call, that is inside the C library, not the engine; a
+// loop that makes many system calls (the Date functions look at the time zone
+// file each time) dodged it for seconds in measurements. A timer on the run's
+// own CPU time fires from the timer tick of the processor the thread runs on
+// and interrupts it wherever it is, so it finds the engine's code in a few
+// milliseconds.
 void start_overdue_timer(run& r) {
     clockid_t clock;
     if (pthread_getcpuclockid(r.thread, &clock) != 0) return;

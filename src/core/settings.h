@@ -56,6 +56,9 @@ std::string get_ebay_app_id();    // "eBay App ID"
 std::string get_ebay_cert_id();   // "eBay Cert ID"
 std::string get_ebay_runame();    // "eBay RuName"
 
-// Test seams: the clock that token expiry is judged by.
+namespace ebay { struct accesstoken; }
+
+// Test seams: the clock that token expiry is judged by, and the renewal call.
 void set_clock_for_tests(std::function<std::int64_t()> now);   // empty = real clock
 std::int64_t settings_now();
+void set_token_refresher_for_tests(std::function<ebay::accesstoken(const std::string&)> refresher);

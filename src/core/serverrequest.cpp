@@ -1,0 +1,126 @@
+#include "core/serverrequest.h"
+
+#include "core/settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+std::mutex credentials_mutex;
+uploader_credentials credentials;
+
+std::string build_date_iso()
+{
+    // __DATE__ is "Mmm dd yyyy".
+    static const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const char* d = __DATE__;
+    int month = int((std::strstr(months, std::string(d, 3).c_str()) - months) / 3) + 1;
+    int day = std::atoi(d + 4);
+    int year = std::atoi(d + 7);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    return buf;
+}
+
+void aim_at_server(HttpRequest& r)
+{
+    base_url b = parse_base_url(get_server_url());
+    r.host = b.host;
+    r.port = b.port;
+    r.secure = b.secure;
+    r.path = b.prefix + r.path;
+}
+
+}
+
+base_url parse_base_url(const std::string& url)
+{
+    base_url b;
+    std::string rest;
+    if (url.rfind("http://", 0) == 0) {
+        rest = url.substr(7);
+        b.port = 80;
+    } else if (url.rfind("https://", 0) == 0) {
+        rest = url.substr(8);
+        b.secure = true;
+        b.port = 443;
+    } else {
+        throw std::invalid_argument("Not an http(s) address: " + url);
+    }
+    auto slash = rest.find('/');
+    std::string authority = rest.substr(0, slash);
+    if (slash != std::string::npos) {
+        b.prefix = rest.substr(slash);
+        while (!b.prefix.empty() && b.prefix.back() == '/')
+            b.prefix.pop_back();
+    }
+    auto at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority = authority.substr(at + 1);
+    auto colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
+        std::string port = authority.substr(colon + 1);
+        authority = authority.substr(0, colon);
+        if (!port.empty()) {
+            int p = 0;
+            for (char c : port) {
+                if (c < '0' || c > '9')
+                    throw std::invalid_argument("Bad port in address: " + url);
+                p = p * 10 + (c - '0');
+                if (p > 65535)
+                    throw std::invalid_argument("Bad port in address: " + url);
+            }
+            b.port = p;
+        }
+    }
+    if (authority.empty())
+        throw std::invalid_argument("No host in address: " + url);
+    b.host = authority;
+    return b;
+}
+
+std::string version_header_line()
+{
+    return "X-Partwright-Version: " + build_date_iso() + " " + __TIME__;
+}
+
+uploader_credentials get_uploader_credentials()
+{
+    std::lock_guard lock(credentials_mutex);
+    return credentials;
+}
+
+void set_uploader_credentials(const std::string& user, const std::string& password)
+{
+    std::lock_guard lock(credentials_mutex);
+    credentials = {user, password};
+}
+
+ServerRequest::ServerRequest(const std::string& path_, bool reload_) : HttpRequest(std::string(), path_, reload_)
+{
+    aim_at_server(*this);
+    headers = version_header_line() + "\r\n" + "X-Partwright-Username: " + get_ebay_user().utf8_string() + "\r\n";
+}
+
+UploaderRequest::UploaderRequest(const std::string& path_) : ServerRequest(path_, true)
+{
+    auto c = get_uploader_credentials();
+    user = c.user;
+    password = c.password;
+}
+
+AuthorizedRequest::AuthorizedRequest(const std::string& path_, bool reload_) : ServerRequest(path_, reload_)
+{
+    std::string token = get_ebay_access_token().utf8_string();
+    if (!token.empty()) {
+        path += path.find('?') != std::string::npos ? '&' : '?';
+        headers = "X-Access-Token: " + token + "\r\n";
+    } else {
+        auto c = get_uploader_credentials();
+        user = c.user;
+        password = c.password;
+    }
+}

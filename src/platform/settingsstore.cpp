@@ -1,0 +1,463 @@
+#include "platform/settingsstore.h"
+
+#include "platform/failurefiles.h"
+#include "platform/notices.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+const char* const header_line = "Windows Registry Editor Version 5.00";
+const char* const root_key = "HKEY_CURRENT_USER\\Software\\Partwright";
+
+struct key_entry {
+    std::string path;   // relative to the root; "" for the root itself
+    std::vector<std::pair<std::string, reg_value>> values;
+};
+
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool iequals(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+bool is_under(const std::string& path, const std::string& key)
+{
+    if (key.empty())
+        return !path.empty();
+    return path.size() > key.size() && path[key.size()] == '\\' && iequals(path.substr(0, key.size()), key);
+}
+
+std::string escape(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Reads a quoted string starting at line[pos] == '"'; pos ends after the closing quote.
+bool read_quoted(const std::string& line, size_t& pos, std::string& out)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
+    ++pos;
+    out.clear();
+    while (pos < line.size()) {
+        char c = line[pos++];
+        if (c == '"')
+            return true;
+        if (c == '\\' && pos < line.size()) {
+            char e = line[pos++];
+            switch (e) {
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            default: out += e;   // \\ and \" (and anything else as itself)
+            }
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+class store {
+public:
+    static store& instance()
+    {
+        static store* s = new store();   // lives for the whole process
+        return *s;
+    }
+
+    std::mutex mutex;
+
+    // Makes sure the cached tree is the file's current content.
+    void refresh()
+    {
+        std::string path = settings_file_path();
+        struct stat st {};
+        bool exists = ::stat(path.c_str(), &st) == 0;
+        if (path == path_ && exists == exists_ &&
+            (!exists || (st.st_mtim.tv_sec == mtime_.tv_sec && st.st_mtim.tv_nsec == mtime_.tv_nsec &&
+                         st.st_size == size_ && st.st_ino == inode_)))
+            return;
+        path_ = path;
+        keys_.clear();
+        keys_.push_back({"", {}});
+        exists_ = exists;
+        if (exists) {
+            mtime_ = st.st_mtim;
+            size_ = st.st_size;
+            inode_ = st.st_ino;
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::string error;
+            if (!parse(text.str(), error)) {
+                keys_.clear();
+                keys_.push_back({"", {}});
+                keep_aside(error);
+            }
+        }
+    }
+
+    key_entry* find(const std::string& key)
+    {
+        for (auto& k : keys_)
+            if (iequals(k.path, key))
+                return &k;
+        return nullptr;
+    }
+
+    key_entry& find_or_create(const std::string& key)
+    {
+        if (key_entry* k = find(key))
+            return *k;
+        // Parents first, as the registry has them.
+        auto slash = key.rfind('\\');
+        if (slash != std::string::npos)
+            find_or_create(key.substr(0, slash));
+        keys_.push_back({key, {}});
+        return keys_.back();
+    }
+
+    std::vector<key_entry>& keys() { return keys_; }
+
+    std::string serialize() const
+    {
+        std::string out = header_line;
+        out += "\n";
+        for (const auto& k : keys_) {
+            out += "\n[";
+            out += root_key;
+            if (!k.path.empty())
+                out += "\\" + k.path;
+            out += "]\n";
+            for (const auto& [name, v] : k.values) {
+                out += "\"" + escape(name) + "\"=";
+                if (v.type == reg_value::kind::dword) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "dword:%08x", v.dword);
+                    out += buf;
+                } else {
+                    out += "\"" + escape(v.text) + "\"";
+                }
+                out += "\n";
+            }
+        }
+        return out;
+    }
+
+    // Writes the tree; throws the registry write error for name on failure.
+    void save(const std::string& name)
+    {
+        std::string path = settings_file_path();
+        std::string dir = path.substr(0, path.rfind('/'));
+        make_dirs(dir);
+        if (!write_private_file(path, serialize()))
+            throw std::runtime_error("Failed to write registry key: " + name);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            path_ = path;
+            exists_ = true;
+            mtime_ = st.st_mtim;
+            size_ = st.st_size;
+            inode_ = st.st_ino;
+        }
+    }
+
+private:
+    static void make_dirs(const std::string& dir)
+    {
+        std::string partial;
+        size_t pos = 0;
+        while (pos != std::string::npos) {
+            size_t next = dir.find('/', pos + 1);
+            partial = dir.substr(0, next);
+            if (!partial.empty())
+                ::mkdir(partial.c_str(), 0700);
+            pos = next;
+        }
+        ::chmod(dir.c_str(), 0700);
+    }
+
+    bool parse(const std::string& text, std::string& error)
+    {
+        std::istringstream in(text);
+        std::string line;
+        int number = 0;
+        key_entry* current = nullptr;
+        bool seen_header = false;
+        std::string root = std::string(root_key);
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (number == 1 && line.size() >= 3 && (unsigned char)line[0] == 0xEF)
+                line = line.substr(3);   // byte-order mark
+            if (line.empty() || line[0] == ';')
+                continue;
+            if (!seen_header) {
+                if (line != header_line) {
+                    error = "line 1: not a registry export";
+                    return false;
+                }
+                seen_header = true;
+                continue;
+            }
+            if (line[0] == '[') {
+                if (line.back() != ']') {
+                    error = "line " + std::to_string(number) + ": unterminated key";
+                    return false;
+                }
+                std::string name = line.substr(1, line.size() - 2);
+                if (iequals(name, root)) {
+                    current = &find_or_create("");
+                } else if (name.size() > root.size() + 1 && iequals(name.substr(0, root.size() + 1), root + "\\")) {
+                    current = &find_or_create(name.substr(root.size() + 1));
+                } else {
+                    current = nullptr;   // another key: not ours, skipped
+                }
+                continue;
+            }
+            size_t pos = 0;
+            std::string name;
+            if (!read_quoted(line, pos, name) || pos >= line.size() || line[pos] != '=') {
+                error = "line " + std::to_string(number) + ": bad value";
+                return false;
+            }
+            ++pos;
+            reg_value v;
+            if (pos < line.size() && line[pos] == '"') {
+                std::string t;
+                if (!read_quoted(line, pos, t)) {
+                    error = "line " + std::to_string(number) + ": unterminated text";
+                    return false;
+                }
+                v = reg_value::of_text(std::move(t));
+            } else if (line.compare(pos, 6, "dword:") == 0) {
+                std::string digits = line.substr(pos + 6);
+                char* end = nullptr;
+                errno = 0;
+                unsigned long d = std::strtoul(digits.c_str(), &end, 16);
+                if (digits.empty() || *end != '\0' || errno || d > 0xffffffffUL) {
+                    error = "line " + std::to_string(number) + ": bad dword";
+                    return false;
+                }
+                v = reg_value::of_dword(std::uint32_t(d));
+            } else {
+                error = "line " + std::to_string(number) + ": unsupported value";
+                return false;
+            }
+            if (!current)
+                continue;
+            bool replaced = false;
+            for (auto& [n, old] : current->values)
+                if (iequals(n, name)) {
+                    old = v;
+                    replaced = true;
+                }
+            if (!replaced)
+                current->values.emplace_back(name, std::move(v));
+        }
+        if (!seen_header && !text.empty()) {
+            error = "not a registry export";
+            return false;
+        }
+        return true;
+    }
+
+    void keep_aside(const std::string& error)
+    {
+        std::string aside = path_ + ".unreadable-" + std::to_string(std::time(nullptr));
+        std::rename(path_.c_str(), aside.c_str());
+        exists_ = false;
+        notice n;
+        n.text = "The settings file " + path_ + " could not be read (" + error + "). It was kept as " + aside +
+                 " and the program starts with empty settings.";
+        n.error_icon = true;
+        show_notice(std::move(n));
+    }
+
+    std::string path_;
+    bool exists_ = false;
+    timespec mtime_{};
+    off_t size_ = 0;
+    ino_t inode_ = 0;
+    std::vector<key_entry> keys_{{"", {}}};
+};
+
+std::string xdg(const char* var, const char* fallback)
+{
+    const char* v = std::getenv(var);
+    if (v && *v)
+        return v;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + fallback;
+}
+
+}
+
+std::string settings_file_path()
+{
+    return xdg("XDG_CONFIG_HOME", "/.config") + "/Partwright/registry.reg";
+}
+
+std::optional<reg_value> reg_get(const std::string& key, const std::string& name)
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    if (key_entry* k = s.find(key))
+        for (const auto& [n, v] : k->values)
+            if (iequals(n, name))
+                return v;
+    return std::nullopt;
+}
+
+void reg_set(const std::string& key, const std::string& name, const reg_value& value)
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    auto before = s.keys();
+    key_entry& k = s.find_or_create(key);
+    bool replaced = false;
+    for (auto& [n, v] : k.values)
+        if (iequals(n, name)) {
+            v = value;
+            replaced = true;
+            break;
+        }
+    if (!replaced)
+        k.values.emplace_back(name, value);
+    try {
+        s.save(name);
+    } catch (...) {
+        s.keys() = std::move(before);
+        throw;
+    }
+}
+
+void reg_delete_value(const std::string& key, const std::string& name)
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    key_entry* k = s.find(key);
+    if (!k)
+        return;
+    for (auto it = k->values.begin(); it != k->values.end(); ++it)
+        if (iequals(it->first, name)) {
+            auto before = s.keys();
+            k->values.erase(it);
+            try {
+                s.save(name);
+            } catch (...) {
+                s.keys() = std::move(before);
+                throw;
+            }
+            return;
+        }
+}
+
+bool reg_key_exists(const std::string& key)
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    return s.find(key) != nullptr;
+}
+
+std::vector<std::string> reg_subkeys(const std::string& key)
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    std::vector<std::string> out;
+    for (const auto& k : s.keys()) {
+        if (!is_under(k.path, key))
+            continue;
+        std::string rest = key.empty() ? k.path : k.path.substr(key.size() + 1);
+        if (rest.find('\\') == std::string::npos)
+            out.push_back(rest);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, reg_value>> reg_values(const std::string& key)
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    if (key_entry* k = s.find(key))
+        return k->values;
+    return {};
+}
+
+void reg_delete_key(const std::string& key)
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    auto before = s.keys();
+    auto& keys = s.keys();
+    size_t n = keys.size();
+    std::erase_if(keys, [&](const key_entry& k) { return !key.empty() && (iequals(k.path, key) || is_under(k.path, key)); });
+    if (key.empty()) {
+        keys.clear();
+        keys.push_back({"", {}});
+    }
+    if (keys.size() == n && !key.empty())
+        return;
+    try {
+        s.save(key);
+    } catch (...) {
+        s.keys() = std::move(before);
+        throw;
+    }
+}
+
+std::string reg_export_text()
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    s.refresh();
+    return s.serialize();
+}
+
+void reg_export(const std::string& path)
+{
+    if (!write_private_file(path, reg_export_text()))
+        throw std::runtime_error("Failed to export settings to " + path);
+}
+
+}

@@ -1,0 +1,121 @@
+#include "platform/settingsstore.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace platform;
+using testing_support::read_file;
+using testing_support::temp_home;
+using testing_support::write_file;
+
+namespace {
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 0777;
+}
+
+}
+
+TEST(SettingsStore, WritesRegistryExportTextWithPrivateModes)
+{
+    temp_home home;
+    reg_set("", "Name", reg_value::of_text("Dana \"D\" \\ O'Neil"));
+    reg_set("", "Show", reg_value::of_dword(219));
+    reg_set("History\\1700000000", "Title", reg_value::of_text("Fuel Tank"));
+    std::string path = settings_file_path();
+    EXPECT_EQ(path, home.config_dir() + "/Partwright/registry.reg");
+    EXPECT_EQ(read_file(path),
+              "Windows Registry Editor Version 5.00\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Partwright]\n"
+              "\"Name\"=\"Dana \\\"D\\\" \\\\ O'Neil\"\n"
+              "\"Show\"=dword:000000db\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Partwright\\History]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Partwright\\History\\1700000000]\n"
+              "\"Title\"=\"Fuel Tank\"\n");
+    EXPECT_EQ(mode_of(path), 0600u);
+    EXPECT_EQ(mode_of(home.config_dir() + "/Partwright"), 0700u);
+}
+
+TEST(SettingsStore, ReadsCrlfFilesAndMatchesNamesIgnoringCase)
+{
+    temp_home home;
+    write_file(settings_file_path(),
+               "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Partwright]\r\n"
+               "\"eBay User\"=\"seller\"\r\n\"Year\"=dword:000007d5\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Skip\"=\"me\"\r\n");
+    auto v = reg_get("", "ebay user");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->text, "seller");
+    EXPECT_EQ(reg_get("", "YEAR")->dword, 2005u);
+    EXPECT_FALSE(reg_get("", "Skip"));
+    reg_set("", "EBAY USER", reg_value::of_text("other"));
+    EXPECT_EQ(reg_values("").size(), 2u);   // replaced, not added
+}
+
+TEST(SettingsStore, SubkeysDeleteAndExport)
+{
+    temp_home home;
+    reg_set("Models\\a", "x", reg_value::of_text("1"));
+    reg_set("Models\\b", "x", reg_value::of_text("2"));
+    reg_set("Tags", "C1", reg_value::of_text("Used"));
+    EXPECT_EQ(reg_subkeys("Models"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(reg_subkeys(""), (std::vector<std::string>{"Models", "Tags"}));
+    EXPECT_TRUE(reg_key_exists("models\\A"));
+    reg_delete_key("Models");
+    EXPECT_FALSE(reg_key_exists("Models\\a"));
+    EXPECT_FALSE(reg_key_exists("Models"));
+    EXPECT_TRUE(reg_key_exists("Tags"));
+    reg_delete_value("Tags", "c1");
+    EXPECT_TRUE(reg_values("Tags").empty());
+
+    std::string out = home.path() + "/backup.reg";
+    reg_export(out);
+    EXPECT_EQ(read_file(out), read_file(settings_file_path()));
+    EXPECT_EQ(mode_of(out), 0600u);
+}
+
+TEST(SettingsStore, FailedWriteThrowsAndKeepsTheOldFile)
+{
+    temp_home home;
+    reg_set("", "Kept", reg_value::of_text("yes"));
+    std::string before = read_file(settings_file_path());
+    // The temporary file cannot be created when its name is taken by a folder.
+    std::filesystem::create_directory(settings_file_path() + ".tmp" + std::to_string(::getpid()));
+    try {
+        reg_set("", "New Value", reg_value::of_text("no"));
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Failed to write registry key: New Value");
+    }
+    EXPECT_EQ(read_file(settings_file_path()), before);
+    EXPECT_FALSE(reg_get("", "New Value"));   // memory matches the file
+}
+
+TEST(SettingsStore, UnreadableFileIsKeptAsideAndReported)
+{
+    temp_home home;
+    testing_support::notice_recorder notices;
+    write_file(settings_file_path(), "this is not a registry file\n\"x\"=\"y\"\n");
+    EXPECT_FALSE(reg_get("", "x"));
+    ASSERT_EQ(notices.notices().size(), 1u);
+    EXPECT_NE(notices.texts()[0].find("could not be read"), std::string::npos);
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(home.config_dir() + "/Partwright"))
+        if (e.path().filename().string().find("registry.reg.unreadable-") == 0) {
+            ++aside;
+            EXPECT_EQ(read_file(e.path().string()), "this is not a registry file\n\"x\"=\"y\"\n");
+        }
+    EXPECT_EQ(aside, 1);
+    reg_set("", "x", reg_value::of_text("fresh"));
+    EXPECT_EQ(reg_get("", "x")->text, "fresh");
+}

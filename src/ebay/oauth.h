@@ -1,6 +1,7 @@
 #pragma once
 // eBay OAuth2: consent, code exchange and token renewal.
 #include <ctime>
+#include <stdexcept>
 #include <string>
 
 namespace ebay {
@@ -15,6 +16,12 @@ struct logininfo {
     std::string postal_code;
     int expires_in = 0;
     int refresh_token_expires_in = 0;
+};
+
+// eBay answered a renewal with an OAuth error (the refresh token was refused):
+// the program holds no usable token and must ask the seller to sign in again.
+struct token_refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 struct accesstoken {

@@ -148,8 +148,7 @@ server::server(std::string data_dir) : data_dir_(std::move(data_dir))
             return;
         scripted_reply& sr = it->second;
         res.status = sr.status;
-        for (const char* h : {"Content-Length", "Content-Encoding", "Content-Type"})
-            res.headers.erase(h);
+        res.headers.clear();   // the module's reply is replaced whole
         for (const auto& [k, v] : sr.headers)
             res.set_header(k, v);
         res.body = sr.body;

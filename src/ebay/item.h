@@ -1,7 +1,7 @@
 #pragma once
 // One eBay listing as the program knows it: what the listing assembly fills
 // in, and what eBay returns once the item is listed.
-#include "ebay/pendingshipping.h"
+#include "core/shipping.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

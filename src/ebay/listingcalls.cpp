@@ -29,18 +29,22 @@ float fee_amount(const std::string& text)
     return value;
 }
 
-// Reads the item id and fees of an AddItem reply that holds an item id.
-void read_listing(const pugi::xml_document& doc, const std::string& item_id, item& it)
+// Reads the fees of an AddItem reply that holds an item id. The item is
+// listed by then, so a fee entry without its name or amount is passed over
+// rather than made into a failure.
+std::map<std::string, float> read_fees(const pugi::xml_document& doc)
 {
     std::map<std::string, float> fees;
     for (const pugi::xpath_node& fee : doc.select_nodes("//Fees/Fee")) {
-        float amount = fee_amount(required_text(fee.node(), "Fee"));
-        std::string name = required_text(fee.node(), "Name");
-        if (amount != 0)
-            fees[name] = amount;
+        pugi::xpath_node amount = find(fee.node(), "Fee");
+        pugi::xpath_node name = find(fee.node(), "Name");
+        if (!amount || !name)
+            continue;
+        float value = fee_amount(text_of(amount));
+        if (value != 0)
+            fees[text_of(name)] = value;
     }
-    it.item_id = item_id;
-    it.fees = std::move(fees);
+    return fees;
 }
 
 [[noreturn]] void refused(const item& it, const pugi::xml_document& doc, const std::string& request,
@@ -97,7 +101,8 @@ void add_item(const std::string& token, item& it, int site_id)
     std::string item_id = id ? text_of(id) : std::string();
     if (item_id.empty())
         refused(it, doc, request, reply);
-    read_listing(doc, item_id, it);
+    it.item_id = item_id;
+    it.fees = read_fees(doc);
 
     // The item is listed now. Whatever happens while reading it back must not
     // look like a failed listing: that would invite listing it twice.

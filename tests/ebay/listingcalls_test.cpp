@@ -200,7 +200,7 @@ TEST(AddItem, FailingReadBackDoesNotReportTheListingAsFailed)
     EXPECT_NE(texts[0].find("ViewItemURL element not found"), std::string::npos);
 }
 
-TEST(AddItem, FeesReadRepeatedAndZeroNames)
+TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
 {
     ebay_env env;
     std::string reply =
@@ -208,7 +208,8 @@ TEST(AddItem, FeesReadRepeatedAndZeroNames)
         "<Fees><Fee><Name>InsertionFee</Name><Fee currencyID=\"USD\">0.0</Fee></Fee>"
         "<Fee><Name>FeaturedFee</Name><Fee currencyID=\"USD\">0.35</Fee></Fee>"
         "<Fee><Name>BoldFee</Name><Fee currencyID=\"USD\">1.5</Fee></Fee>"
-        "<Fee><Name>BoldFee</Name><Fee currencyID=\"USD\">2.25</Fee></Fee></Fees></AddItemResponse>";
+        "<Fee><Name>BoldFee</Name><Fee currencyID=\"USD\">2.25</Fee></Fee>"
+        "<Fee><Fee currencyID=\"USD\">9.0</Fee></Fee><Fee><Name>NoAmount</Name></Fee></Fees></AddItemResponse>";
     env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
     ebay::item it = listable();
     ebay::add_item("t", it, 100);

@@ -1,48 +1,23 @@
 #include "app/mainframe.h"
 
-#include "app/programname.h"
+#include "app/startup.h"
 #include "app/workerrequests.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "core/users.h"
 #include "platform/nativestyle.h"
 #include "pictures/httpcaptureserver.h"
 #include "settings/inventory.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/display.h>
-#include <wx/font.h>
-#include <wx/pen.h>
-#include <wx/brush.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
 
 namespace {
-
-// Picture of a toolbar banner tool.
-// TODO(helpers): load_png(id) once the program's resources are in; until then a
-// drawn stand-in of the banner's size.
-wxBitmap banner_picture(int id)
-{
-    const wxString text = id == 102 ? "< Back" : id == 103 ? "Next >" : "Home";
-    const wxSize size = id == 104 ? wxSize(96, 48) : wxSize(240, 48);
-    wxBitmap bitmap(size);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxBLACK_BRUSH);
-        dc.Clear();
-        dc.SetPen(wxPen(wxColour(90, 90, 90)));
-        dc.SetBrush(wxBrush(wxColour(40, 40, 40)));
-        dc.DrawRoundedRectangle(wxRect(size).Deflate(2), 6);
-        dc.SetTextForeground(*wxWHITE);
-        dc.SetFont(wxFontInfo(14).Bold());
-        const wxSize extent = dc.GetTextExtent(text);
-        dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
-    }
-    return bitmap;
-}
 
 wxSize four_fifths_of_screen()
 {
@@ -76,7 +51,7 @@ void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mai
 }
 
 mainframe::mainframe()
-    : wxFrame(nullptr, wxID_ANY, programname, wxDefaultPosition, four_fifths_of_screen(), wxDEFAULT_FRAME_STYLE,
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, four_fifths_of_screen(), wxDEFAULT_FRAME_STYLE,
               "frame"),
       guard(std::make_shared<frame_guard>()),
       frame_lock(guard->lock)
@@ -152,9 +127,9 @@ void mainframe::build_toolbar()
     toolbar->SetMargins(0, 0);
     toolbar->SetBackgroundColour(*wxBLACK);
 
-    const wxBitmap back = banner_picture(102);
-    const wxBitmap home = banner_picture(104);
-    const wxBitmap next = banner_picture(103);
+    const wxBitmap back = load_png(102);
+    const wxBitmap home = load_png(104);
+    const wxBitmap next = load_png(103);
     toolbar->SetToolBitmapSize(wxSize(std::max({back.GetWidth(), home.GetWidth(), next.GetWidth()}),
                                       std::max({back.GetHeight(), home.GetHeight(), next.GetHeight()})));
 
@@ -177,9 +152,8 @@ void mainframe::build_toolbar()
 
 void mainframe::start_prefetches()
 {
-    // TODO(catalogue stores): start the users and the part-template downloads
-    // without waiting: get_users(true) (drop the copy it returns) and
-    // get_parts(true).
+    get_users(true);
+    // TODO(part template store): get_parts(true), once the store is in.
 }
 
 wxWindow* mainframe::page_in_view() const

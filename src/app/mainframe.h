@@ -9,7 +9,10 @@
 // pointer, and touches the page only through with_frame() (under the frame
 // lock, while the window is alive) or frame_call_after() (on the GUI thread,
 // while the window is alive).
-#include "app/pendingrecords.h"
+#include "core/model.h"
+#include "core/part.h"
+#include "core/tag.h"
+#include "ebay/search.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/arrstr.h>

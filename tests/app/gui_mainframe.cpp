@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "support/guitest.h"
-#include "support/tempsettings.h"
+#include "windowenv.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -56,7 +56,7 @@ std::vector<std::string> labels(const std::vector<menu_entry>& items)
 
 TEST(MainFrame, MenusInOrderWithAutomaticIdsWithoutSalvagedesk)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     wxMenuBar* bar = open.frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
@@ -100,7 +100,7 @@ TEST(MainFrame, MenusInOrderWithAutomaticIdsWithoutSalvagedesk)
 
 TEST(MainFrame, ChangeListerOnlyInSalvagedeskModeAtConstruction)
 {
-    testing_support::temp_home home;
+    window_env env;
     write_registry_dword("Use Salvagedesk", 1);
     {
         open_frame open;
@@ -121,7 +121,7 @@ TEST(MainFrame, ChangeListerOnlyInSalvagedeskModeAtConstruction)
 
 TEST(MainFrame, ToolbarHasBackHomeNextBetweenStretchableSpaces)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     wxToolBar* bar = open.frame->GetToolBar();
     ASSERT_NE(bar, nullptr);
@@ -151,7 +151,7 @@ TEST(MainFrame, ToolbarHasBackHomeNextBetweenStretchableSpaces)
 
 TEST(MainFrame, OpensAtFourFifthsOfTheScreenWithItsTitleAndAPage)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     const wxSize screen = wxGetDisplaySize();
     EXPECT_EQ(open.frame->GetSize(), wxSize(screen.x * 4 / 5, screen.y * 4 / 5));
@@ -187,7 +187,7 @@ TEST(MainFrame, OpensAtFourFifthsOfTheScreenWithItsTitleAndAPage)
 
 TEST(MainFrame, ExitClosesTheWindow)
 {
-    testing_support::temp_home home;
+    window_env env;
     auto* frame = new mainframe;
     frame->Show();
     std::shared_ptr<frame_guard> guard = frame->get_guard();
@@ -198,7 +198,7 @@ TEST(MainFrame, ExitClosesTheWindow)
 
 TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
 {
-    testing_support::temp_home home;
+    window_env env;
     auto* frame = new mainframe;
     std::shared_ptr<frame_guard> guard = frame->get_guard();
 
@@ -237,7 +237,7 @@ TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
 
 TEST(MainFrame, TheFrameLockIsRecursive)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     wxCriticalSectionLocker outer(open.frame->frame_lock);
     bool inner_ran = false;

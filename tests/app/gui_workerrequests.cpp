@@ -5,7 +5,7 @@
 
 #include "app/mainframe.h"
 #include "support/guitest.h"
-#include "support/tempsettings.h"
+#include "windowenv.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -52,7 +52,7 @@ auto on_worker(F fn)
 
 TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     open.frame->current_range = 0;
     bool page_replaced = false;
@@ -86,7 +86,7 @@ TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
 
 TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     fake_dialogs fake({[](mainframe&, model& m) {
                            m.make = "changed in a cancelled dialog";
@@ -117,7 +117,7 @@ TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
 
 TEST(WorkerRequests, AcceptedPartAndCategory)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     const model* seen_current = nullptr;
     fake_dialogs fake({nullptr,
@@ -142,7 +142,7 @@ TEST(WorkerRequests, AcceptedPartAndCategory)
 
 TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     testing_support::take_handler_exceptions();
     fake_dialogs fake({[](mainframe&, model&) -> int { throw std::runtime_error("editor failed"); },
@@ -163,7 +163,7 @@ TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
 
 TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)
 {
-    testing_support::temp_home home;
+    window_env env;
     std::atomic<int> dialogs_run{0};
     fake_dialogs fake({[&](mainframe&, model&) { return ++dialogs_run, int(wxID_OK); },
                        [&](mainframe&, part&) { return ++dialogs_run, int(wxID_OK); },
@@ -188,7 +188,7 @@ TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)
 
 TEST(WorkerRequests, AWindowThatGoesBeforeAnsweringDeclinesWhatWaits)
 {
-    testing_support::temp_home home;
+    window_env env;
     std::atomic<int> dialogs_run{0};
     fake_dialogs fake({[&](mainframe&, model&) { return ++dialogs_run, int(wxID_OK); }, nullptr, nullptr});
     auto* frame = new mainframe;
@@ -208,7 +208,7 @@ TEST(WorkerRequests, AWindowThatGoesBeforeAnsweringDeclinesWhatWaits)
 
 TEST(WorkerRequests, ASecondRequestOpensOverTheFirstAndIsAnsweredFirst)
 {
-    testing_support::temp_home home;
+    window_env env;
     open_frame open;
     std::vector<std::string> order;
     std::future<int> second;

@@ -39,7 +39,12 @@ void record_current_exception()
 
 class test_app : public wxApp {
 public:
-    bool OnInit() override { return true; }
+    bool OnInit() override
+    {
+        // Tests open and close windows at will; the last one going is no exit.
+        SetExitOnFrameDelete(false);
+        return true;
+    }
     bool OnExceptionInMainLoop() override
     {
         record_current_exception();

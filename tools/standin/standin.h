@@ -5,6 +5,7 @@
 // what the program sent.
 #include <httplib.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -76,12 +77,36 @@ private:
     httplib::Server http_;
     std::thread thread_;
     int port_ = 0;
+    // The front door: a small relay on the public port that hands each
+    // connection to cpp-httplib on an internal port, marking multipart bodies
+    // so they arrive as raw bytes (see form_of).
+    int front_fd_ = -1;
+    std::thread front_;
+    std::atomic<int> active_{0};
+    std::atomic<bool> stopping_{false};
+    void serve_front();
+    void relay(int client, int internal_port);
     mutable std::mutex mutex_;
     std::vector<recorded_request> received_;
     std::map<std::string, scripted_reply> scripts_;
     std::map<std::string, std::string> store_;
     std::vector<std::string> module_names_;
 };
+
+// One part of a multipart/form-data body. The program writes field names
+// without quotes (name=token), which cpp-httplib's own parser does not take,
+// so the stand-in reads forms itself.
+struct form_part {
+    std::string name;
+    std::string filename;
+    std::string content;
+};
+std::vector<form_part> parse_multipart(const std::string& body, const std::string& boundary);
+// The form of a request: multipart parts or url-encoded/query values, by name.
+// Use this (not req.files) in handlers: the program writes multipart field
+// names without quotes, which cpp-httplib's parser drops, so multipart bodies
+// reach handlers as raw bytes in req.body and are parsed here.
+std::map<std::string, form_part> form_of(const httplib::Request& req);
 
 using module_fn = void (*)(server&);
 struct module_registrar {

@@ -1,0 +1,129 @@
+#include "app/appenv.h"
+
+#include "app/app.h"
+#include "app/mainframe.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/categories.h"
+#include "ebay/referencedata.h"
+#include "ebay/referencerefresh.h"
+
+#include <wx/artprov.h>
+#include <wx/dialog.h>
+#include <wx/hyperlink.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+
+int app_env::init_camera()
+{
+    return 0;   // no camera layer yet: nothing to prepare
+}
+
+bool app_env::category_tree_empty()
+{
+    try {
+        return load_category_tree().empty();
+    } catch (const std::exception&) {
+        return true;   // an unreadable tree is fetched again by setup
+    }
+}
+
+bool app_env::run_setup()
+{
+    wxMessageBox("This copy of Partwright has no eBay sign-in yet, and first-run setup is not available in this "
+                 "build.",
+                 programname, wxOK | wxICON_ERROR);
+    return false;
+}
+
+void app_env::refresh_reference_data()
+{
+    ebay::refresh_reference_data();
+}
+
+void app_env::message(const std::string& text, const std::string& caption)
+{
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxCENTRE);
+}
+
+void show_connection_failure(wxWindow* parent)
+{
+    wxDialog dlg(parent, wxID_ANY, wxString::FromUTF8(programname));
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxStaticBitmap(&dlg, wxID_ANY, wxArtProvider::GetBitmap(wxART_ERROR, wxART_MESSAGE_BOX)), 0,
+             wxALL, 12);
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    line->Add(new wxStaticText(&dlg, wxID_ANY,
+                               wxString::FromUTF8("Unable to connect to Partwright\u2026 Check your connection or "
+                                                  "contact PW ")),
+              0, wxALIGN_CENTER_VERTICAL);
+    line->Add(new wxHyperlinkCtrl(&dlg, wxID_ANY, "customer support", contact_page_url), 0, wxALIGN_CENTER_VERTICAL);
+    line->Add(new wxStaticText(&dlg, wxID_ANY, "."), 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(line, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    auto* all = new wxBoxSizer(wxVERTICAL);
+    all->Add(top, 0, wxEXPAND | wxTOP, 8);
+    all->Add(dlg.CreateButtonSizer(wxOK), 0, wxALIGN_RIGHT | wxALL, 10);
+    dlg.SetSizerAndFit(all);
+    dlg.Centre();
+    dlg.ShowModal();
+}
+
+void app_env::connection_failure()
+{
+    show_connection_failure(nullptr);
+}
+
+bool app_env::offer_update()
+{
+    wxMessageDialog dlg(nullptr, "A new version of partwright is available.  Update now?",
+                        wxString::FromUTF8(programname), wxYES_NO);
+    dlg.SetYesNoLabels(wxID_YES, "Later");
+    return dlg.ShowModal() == wxID_YES;
+}
+
+bool app_env::ask(const std::string& message, bool password, std::string& answer)
+{
+    if (password) {
+        wxPasswordEntryDialog dlg(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(programname));
+        dlg.Centre();
+        if (dlg.ShowModal() != wxID_OK)
+            return false;
+        answer = dlg.GetValue().utf8_string();
+    } else {
+        wxTextEntryDialog dlg(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(programname));
+        dlg.Centre();
+        if (dlg.ShowModal() != wxID_OK)
+            return false;
+        answer = dlg.GetValue().utf8_string();
+    }
+    return true;
+}
+
+void app_env::open_url(const std::string& url)
+{
+    if (is_web_address(url))
+        wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+}
+
+void app_env::start_vehicles_download() {}
+
+void app_env::create_main_window()
+{
+    frame = new mainframe;
+    frame->Show();
+}
+
+void app_env::start_shipping_discount_profiles()
+{
+    const std::string token = get_ebay_access_token().utf8_string();
+    ebay::get_shipping_discount_profiles(token.c_str(), on_shipping_discount_profiles);
+}
+
+void app_env::make_top_window()
+{
+    wxTheApp->SetTopWindow(frame);
+}

@@ -1,0 +1,177 @@
+#include "app/startup.h"
+
+#include "core/serverrequest.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/oauth.h"
+
+#include <pugixml.hpp>
+
+const char* const programname = "Partwright";
+
+namespace {
+
+bool salvagedesk()
+{
+    return read_registry_dword("Use Salvagedesk", 0) != 0;
+}
+
+// The access token for the setup gate: a token that eBay refused to renew
+// counts as none, so that setup runs; transport failures still end start-up.
+std::string usable_token()
+{
+    try {
+        return get_ebay_access_token().utf8_string();
+    } catch (const ebay::token_refused&) {
+        return {};
+    }
+}
+
+std::string status_path()
+{
+    auto enc = [](const wxString& v) { return url_encode(v).utf8_string(); };
+    return "/status?username=" + enc(get_ebay_user()) + "&email=" + enc(get_my_paypal()) +
+           "&first_name=" + enc(get_first_name()) + "&last_name=" + enc(get_last_name()) +
+           "&postal_code=" + enc(get_my_postal_code()) + "&phone=" + enc(get_phone());
+}
+
+void fill_empty_profile(const HttpRequest& status)
+{
+    struct {
+        const char* setting;
+        const char* header;
+    } const fields[] = {{"First Name", "X-First-Name"},
+                        {"Last Name", "X-Last-Name"},
+                        {"Phone", "X-Phone"},
+                        {"My PayPal", "X-Email"},
+                        {"My Postal Code", "X-Postal-Code"}};
+    for (const auto& f : fields)
+        if (read_registry_string(f.setting).empty())
+            write_registry_string(status.header(f.header), f.setting);
+}
+
+}
+
+bool is_web_address(const std::string& url)
+{
+    auto starts = [&](const char* p) {
+        size_t n = std::char_traits<char>::length(p);
+        if (url.size() <= n)
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower((unsigned char)url[i]) != p[i])
+                return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+void split_lister_reply(const std::string& reply, std::string& user, std::string& password)
+{
+    user.clear();
+    password.clear();
+    std::string* out = &user;
+    for (size_t i = 0; i < reply.size(); ++i) {
+        char c = reply[i];
+        if (c == '\\' && i + 1 < reply.size() && reply[i + 1] == ':') {
+            *out += ':';
+            ++i;
+        } else if (c == ':' && out == &user) {
+            out = &password;
+        } else {
+            *out += c;
+        }
+    }
+}
+
+bool uploader_login(startup_env& env)
+{
+    for (;;) {
+        std::string user, password;
+        if (!env.ask("Enter you uploader username:", false, user) || user.empty())
+            return false;
+        if (!env.ask("Enter you uploader password:", true, password) || password.empty())
+            return false;
+        set_uploader_credentials(user, password);
+        UploaderRequest check("/ckuploader");
+        check.send();
+        if (check.status_code() == 200)
+            return true;
+        env.message("Invalid username/password", "Message");
+    }
+}
+
+bool run_startup(startup_env& env)
+{
+    if (env.init_camera() != 0)
+        env.message("Failed to initialize SDK.", "Message");
+
+    if (usable_token().empty() || env.category_tree_empty()) {
+        if (!env.run_setup())
+            return false;
+    }
+
+    env.refresh_reference_data();
+
+    if (salvagedesk()) {
+        ServerRequest lister("/listers/default", true);
+        lister.set_multipart({{"token", get_ebay_access_token().utf8_string()}});
+        std::string reply = lister.send();
+        if (!reply.empty()) {
+            std::string user, password;
+            split_lister_reply(reply, user, password);
+            set_uploader_credentials(user, password);
+        } else if (!uploader_login(env)) {
+            return false;
+        }
+    }
+
+    ServerRequest status(salvagedesk() ? std::string("/ckuploader") : status_path(), true);
+    if (salvagedesk()) {
+        auto c = get_uploader_credentials();
+        status.user = c.user;
+        status.password = c.password;
+    }
+    try {
+        status.send();
+    } catch (const std::exception&) {
+        env.connection_failure();
+        return false;
+    }
+
+    env.start_vehicles_download();
+    env.create_main_window();
+
+    unsigned code = status.status_code();
+    if (code == 200) {
+        fill_empty_profile(status);
+        std::string update = status.header("X-Update").utf8_string();
+        // Only a web address is ever opened from the server's answer.
+        if (!update.empty() && env.offer_update() && is_web_address(update))
+            env.open_url(update);
+        env.start_shipping_discount_profiles();
+        write_registry_dword("Add Years to MPN", read_registry_dword("Add Years to MPN", 0));
+        env.make_top_window();
+        return true;
+    }
+    if (code == 401)
+        env.message("Lister password is invalid.", "Message");
+    else
+        env.message("Failed to connect to server: " + std::to_string(code), "Message");
+    return false;
+}
+
+void on_shipping_discount_profiles(HttpRequest* request, const std::string& reply)
+{
+    unsigned code = request->status_code();
+    if (code < 200 || code >= 300)
+        return;
+    pugi::xml_document doc;
+    if (!doc.load_string(reply.c_str()))
+        return;
+    pugi::xml_node root = doc.document_element();
+    std::string ack = root.child_value("Ack");
+    if (ack.empty() || ack == "Failure")
+        return;
+    write_registry_string(wxString::FromUTF8(reply), "Shipping Discount Profiles");
+}

@@ -5,7 +5,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/users.h"
-#include "platform/nativestyle.h"
+#include "platform/gtkwidgets.h"
 #include "pictures/httpcaptureserver.h"
 #include "settings/inventory.h"
 
@@ -99,6 +99,10 @@ void mainframe::build_menus()
     add(file, "&Update categories", &mainframe::on_update_categories);
     add(file, "Log&out", &mainframe::logout);
     add(file, "E&xit", &mainframe::on_exit, wxID_EXIT);
+#ifdef __WXGTK__
+    // GTK gives the standard exit id its stock shortcut; the menus have none.
+    platform::remove_widget_accelerators(file->FindItem(wxID_EXIT)->GetMenuItem());
+#endif
 
     Bind(edit_model_event, &mainframe::on_thread_edit_model, this);
     Bind(edit_part_event, &mainframe::on_thread_edit_part, this);

@@ -3,6 +3,7 @@
 #include "app/mainframe.h"
 
 #include "core/settings.h"
+#include "platform/gtkwidgets.h"
 #include "support/guitest.h"
 #include "windowenv.h"
 
@@ -94,6 +95,8 @@ TEST(MainFrame, MenusInOrderWithAutomaticIdsWithoutSalvagedesk)
             }
             std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
             EXPECT_EQ(accel, nullptr) << item->GetItemLabel();
+            // Nor a shortcut of the native menu (GTK's stock one for the exit id).
+            EXPECT_EQ(platform::remove_widget_accelerators(item->GetMenuItem()), 0) << item->GetItemLabel();
         }
     }
 }

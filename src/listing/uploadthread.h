@@ -1,11 +1,12 @@
 #pragma once
 // The upload of one submitted listing: one detached thread per listing,
 // started with Run; nothing keeps a pointer to it or waits for it.
+#include "listing/listing.h"
+
 #include <wx/thread.h>
 
 #include <string>
 
-struct listing;   // an eBay item plus stock location and batch name
 struct model;
 struct part;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -246,4 +247,35 @@ TEST(MainFrame, TheFrameLockIsRecursive)
     bool inner_ran = false;
     EXPECT_TRUE(with_frame(open.frame->get_guard(), [&](mainframe&) { inner_ran = true; }));
     EXPECT_TRUE(inner_ran);
+}
+
+// An image list that says when it goes.
+struct tracked_images : wxImageList {
+    explicit tracked_images(bool& gone) : wxImageList(90, 60), gone(gone) {}
+    ~tracked_images() override { gone = true; }
+    bool& gone;
+};
+
+TEST(MainFrame, PagesGoBeforeTheImageListsTheyShow)
+{
+    window_env env;
+    auto* frame = new mainframe;
+    frame->delete_page_in_view();
+    auto* list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
+    bool images_gone = false;
+    frame->picture_images = std::make_unique<tracked_images>(images_gone);
+    list->SetImageList(frame->picture_images.get(), wxIMAGE_LIST_NORMAL);
+    EXPECT_EQ(frame->page_in_view(), list);
+
+    bool list_went = false;
+    bool images_gone_when_list_went = true;
+    list->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        list_went = true;
+        images_gone_when_list_went = images_gone;
+        e.Skip();
+    });
+    delete frame;
+    EXPECT_TRUE(list_went);
+    EXPECT_FALSE(images_gone_when_list_went);
+    EXPECT_TRUE(images_gone);
 }

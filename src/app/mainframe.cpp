@@ -51,8 +51,8 @@ void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mai
 }
 
 mainframe::mainframe()
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, four_fifths_of_screen(), wxDEFAULT_FRAME_STYLE,
-              "frame"),
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, four_fifths_of_screen(),
+              wxDEFAULT_FRAME_STYLE, "frame"),
       guard(std::make_shared<frame_guard>()),
       frame_lock(guard->lock)
 {

@@ -1,6 +1,59 @@
-// Stand-in until the description template is built: the text stays as it is.
 #include "listing/placeholders.h"
 
-void expand_placeholders(wxString&, const model&, const modelrange*, const part&, wxString)
+#include "core/model.h"
+#include "core/part.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/xml.h"
+#include "editors/storecategories.h"
+
+namespace {
+
+wxString model_text(const model& m, const modelrange* range)
 {
+    if (!range)
+        return from_utf8(m.models_text());
+    wxString out = range->name;
+    if (!range->submodel.empty())
+        out += " " + range->submodel;
+    return out;
+}
+
+}
+
+wxString store_name()
+{
+    const std::string reply = to_utf8(get_store());
+    if (reply.empty())
+        return {};
+    pugi::xml_document doc = ebay::load_xml(reply);
+    pugi::xpath_node name = ebay::find(doc, "//Store/Name");
+    if (!name)
+        return {};
+    return from_utf8(ebay::text_of(name));
+}
+
+void expand_placeholders(wxString& text, const model& m, const modelrange* range, const part& p, wxString title)
+{
+    text.Replace("$TITLE", title);
+    text.Replace("$ITEMTITLE", p.title);
+    text.Replace("$MAKE", m.make);
+    text.Replace("$MODEL", model_text(m, range));
+    text.Replace("$YEARS", m.years_text());
+    const int year = read_registry_dword("Year", 0);
+    text.Replace("$YEAR", year != 0 ? wxString::Format("%d", year) : wxString());
+    text.Replace("$MYIMAGE", read_registry_string("My Image"));
+    text.Replace("$VIDEO", read_registry_string("Video"));
+    text.Replace("$MILEAGE", read_registry_string("Mileage"));
+    if (text.Contains("$STORENAME"))
+        text.Replace("$STORENAME", store_name());
+}
+
+wxString listing_template_description(const wxString& description, const model& m, const modelrange* range,
+                                      const part& p, const wxString& title)
+{
+    wxString text = get_template();
+    text.Replace("$DESCRIPTION", description);
+    expand_placeholders(text, m, range, p, title);
+    return text;
 }

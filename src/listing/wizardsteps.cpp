@@ -1,0 +1,237 @@
+#include "listing/wizardsteps.h"
+
+#include "core/model.h"
+#include "core/serverrequest.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <string_view>
+
+const char* const condition_missing_message = "Please select a condition to continue.";
+
+back_step back_step_for(const wizard_view& view)
+{
+    const model& m = *view.vehicle;
+    // A chosen part means the conditions or the listing page, whatever road
+    // led there (the types without vehicles and the MPN search have no model
+    // line).
+    if (view.part_chosen)
+        return view.conditions_page ? back_step::parts : back_step::conditions;
+    const bool make = !m.make.empty();
+    const bool ranges = !m.ranges.empty();
+    if (!make)
+        return ranges ? back_step::database_years : back_step::vehicle_types;
+    if (!ranges)
+        return back_step::makes;
+    if (!view.range) {
+        // Only a model put together from the vehicles database is on its road.
+        if (!m.title.empty() || !m.from_database)
+            return back_step::make_tile;
+        if (m.ranges.front().name.empty())
+            return back_step::database_makes;
+        if (!m.ranges.front().submodel.empty())
+            return back_step::make_tile;
+        return back_step::database_models;
+    }
+    if (view.rideroster)
+        return view.donor_panel ? back_step::home : back_step::donor_panel;
+    if (view.variations)
+        return back_step::variation_parts;
+    if (m.from_database)
+        return back_step::database_submodels;
+    return back_step::model_tile;
+}
+
+next_step next_step_for(const wizard_view& view)
+{
+    const model& m = *view.vehicle;
+    if (!view.part_chosen) {
+        if (m.make.empty())
+            return next_step::all_makes;
+        if (m.ranges.empty())
+            return next_step::model_missing;
+        if (m.ranges.front().firstyear == 0)
+            return next_step::years_missing;
+        if (view.rideroster && view.donor_panel)
+            return next_step::donor_update;
+        return next_step::part_missing;
+    }
+    return view.conditions_page ? next_step::prepare_listing : next_step::list_item;
+}
+
+const char* next_message(next_step step)
+{
+    switch (step) {
+    case next_step::model_missing:
+        return "Model not selected.";
+    case next_step::years_missing:
+        return "Years not selected.";
+    case next_step::part_missing:
+        return "Part not selected.";
+    default:
+        return nullptr;
+    }
+}
+
+bool vehicle_key_matches(const std::string& key, char code)
+{
+    return code != 0 && key.find(code) != std::string::npos;
+}
+
+bool database_has_submodels(const nlohmann::json& db, char code, int year, const wxString& make,
+                            const wxString& model_name)
+{
+    if (!db.is_object())
+        return false;
+    const std::string year_key = std::to_string(year);
+    const std::string make_key = to_utf8(make);
+    const std::string model_key = to_utf8(model_name);
+    auto child = [](const nlohmann::json& node, const std::string& key) -> const nlohmann::json* {
+        if (!node.is_object())
+            return nullptr;
+        auto it = node.find(key);
+        return it == node.end() ? nullptr : &*it;
+    };
+    for (auto entry = db.begin(); entry != db.end(); ++entry) {
+        if (!vehicle_key_matches(entry.key(), code))
+            continue;
+        const nlohmann::json* node = child(*entry, year_key);
+        if (node)
+            node = child(*node, make_key);
+        if (node)
+            node = child(*node, model_key);
+        if (!node || !node->is_object())
+            continue;
+        for (auto sub = node->begin(); sub != node->end(); ++sub)
+            if (!sub.key().empty() && sub.key() != "--")
+                return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool is_c_space(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(wxUniChar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+}
+
+int leading_int(const wxString& text)
+{
+    auto it = text.begin();
+    while (it != text.end() && is_c_space(*it))
+        ++it;
+    bool negative = false;
+    if (it != text.end() && (*it == '+' || *it == '-')) {
+        negative = *it == '-';
+        ++it;
+    }
+    long long value = 0;
+    for (; it != text.end() && is_digit(*it); ++it) {
+        value = value * 10 + int((*it).GetValue() - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+float leading_float(const wxString& text)
+{
+    // Collect the leading decimal number as ASCII, then read it in the C locale.
+    auto it = text.begin();
+    while (it != text.end() && is_c_space(*it))
+        ++it;
+    std::string number;
+    if (it != text.end() && (*it == '+' || *it == '-')) {
+        if (*it == '-')
+            number += '-';
+        ++it;
+    }
+    bool digits = false;
+    for (; it != text.end() && is_digit(*it); ++it, digits = true)
+        number += char((*it).GetValue());
+    if (it != text.end() && *it == '.') {
+        std::string fraction = ".";
+        auto f = it + 1;
+        for (; f != text.end() && is_digit(*f); ++f, digits = true)
+            fraction += char((*f).GetValue());
+        number += fraction;
+        it = f;
+    }
+    if (!digits)
+        return 0;
+    if (it != text.end() && (*it == 'e' || *it == 'E')) {
+        std::string exponent = "e";
+        auto e = it + 1;
+        if (e != text.end() && (*e == '+' || *e == '-')) {
+            exponent += char((*e).GetValue());
+            ++e;
+        }
+        bool exp_digits = false;
+        for (; e != text.end() && is_digit(*e); ++e, exp_digits = true)
+            exponent += char((*e).GetValue());
+        if (exp_digits)
+            number += exponent;
+    }
+    // strtod_l in the C locale gives +-HUGE_VAL for too large a number and 0
+    // for too small a one.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const double value = strtod_l(number.c_str(), nullptr, c_locale);
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+std::map<std::string, std::string> updatebike_form(const donor_fields& fields, const donor_numbers& numbers)
+{
+    char price[400];
+    auto [end, error] = std::to_chars(price, price + sizeof price, static_cast<double>(numbers.purchase_price),
+                                      std::chars_format::fixed, 6);
+    const std::string price_text = error == std::errc() ? std::string(price, end) : std::string("0.000000");
+    return {
+        {"bike_name", to_utf8(fields.name)},
+        {"purchase_price", price_text},
+        {"year", to_utf8(fields.year)},
+        {"speedo_mileage", std::to_string(numbers.speedo_mileage)},
+        {"title_mileage", to_utf8(fields.title_mileage)},
+        {"video_url", to_utf8(fields.video)},
+    };
+}
+
+donor_numbers update_donor_vehicle(const donor_fields& fields)
+{
+    write_registry_string(fields.name, "Custom Label");
+    write_registry_dword("Mileage", leading_int(fields.title_mileage));
+    write_registry_string(fields.video, "Video");
+    write_registry_dword("Year", leading_int(fields.year));
+
+    donor_numbers numbers;
+    numbers.speedo_mileage = leading_int(fields.speedo);
+    numbers.purchase_price = leading_float(fields.price);
+
+    AuthorizedRequest request("/updatebike", true);
+    request.set_multipart(updatebike_form(fields, numbers));
+    request.send();
+    return numbers;
+}

@@ -1,7 +1,10 @@
-// The home page and the Home tool. Stand-ins until the home page is built:
-// Home clears the vehicle and part chosen and shows a plain page.
+// The home page, the vehicle pages and the Home tool. Stand-ins until they
+// are built: Home clears the vehicle and part chosen and shows a plain page;
+// the vehicle pages show plain pages.
 #include "app/mainframe.h"
 #include "app/notbuilt.h"
+
+#include <strings.h>
 
 void mainframe::show_vehicle_types()
 {
@@ -21,4 +24,78 @@ void mainframe::on_home(wxCommandEvent&)
     sold_list = nullptr;
     delete_page_in_view();
     show_vehicle_types();
+}
+
+char vehicle_type_code(const char* type)
+{
+    static const struct {
+        const char* name;
+        char code;
+    } codes[] = {
+        {"Sportbike", 'S'}, {"Cruiser", 'C'}, {"Dirtbike", 'D'}, {"Chopper", 'R'}, {"ATV", 'A'},
+        {"UTV", 'U'},       {"Scooter", 'O'}, {"PWC", 'P'},      {"Snowmobile", 'N'}, {"Golf Cart", 'G'},
+    };
+    if (!type)
+        return 0;
+    for (const auto& c : codes)
+        if (strcasecmp(c.name, type) == 0)
+            return c.code;
+    return 0;
+}
+
+namespace {
+
+void show_vehicle_page_stand_in(mainframe& frame)
+{
+    frame.delete_page_in_view();
+    frame.active_list = nullptr;
+    make_not_built_page(&frame, "Choosing a vehicle");
+    frame.SendSizeEvent();
+}
+
+}
+
+void mainframe::refresh_navigation()
+{
+    show_vehicle_page_stand_in(*this);
+}
+
+void mainframe::show_database_years()
+{
+    show_vehicle_page_stand_in(*this);
+}
+
+void mainframe::show_database_makes()
+{
+    show_vehicle_page_stand_in(*this);
+}
+
+void mainframe::show_models()
+{
+    show_vehicle_page_stand_in(*this);
+}
+
+void mainframe::show_submodels()
+{
+    show_vehicle_page_stand_in(*this);
+}
+
+void mainframe::on_make_tile(wxEvent&)
+{
+    show_vehicle_page_stand_in(*this);
+}
+
+void mainframe::on_model_tile(wxEvent&)
+{
+    show_vehicle_page_stand_in(*this);
+}
+
+std::set<wxString> mainframe::load_recent()
+{
+    return {};
+}
+
+void mainframe::show_tracker_record(const wxString&, recentbike*)
+{
+    show_vehicle_page_stand_in(*this);
 }

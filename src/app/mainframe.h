@@ -85,6 +85,10 @@ struct recentbike {
     std::string video_url;
 };
 
+// The one-letter code of a vehicle type ("Sportbike" -> 'S'), ignoring ASCII
+// case; 0 for a type without one.
+char vehicle_type_code(const char* type);
+
 class mainframe : public wxFrame {
 public:
     // The data behind one row of a research list.
@@ -145,6 +149,18 @@ public:
     void show_conditions(bool fresh);
     // The picture-count line of the listing page.
     void update_picture_status();
+    // The vehicle pages of both roads and the donor-vehicle records, as Back
+    // and Next rebuild them. The tile handlers work without a tile when the
+    // event carries no user data.
+    void refresh_navigation();
+    void show_database_years();
+    void show_database_makes();
+    void show_models();
+    void show_submodels();
+    void on_make_tile(wxEvent& event);
+    void on_model_tile(wxEvent& event);
+    std::set<wxString> load_recent();
+    void show_tracker_record(const wxString& name, recentbike* record);
 
     // --- listing workflow --------------------------------------------------
     void show_listing_page(wxString title, wxString description);

@@ -219,19 +219,22 @@ std::map<std::string, std::string> updatebike_form(const donor_fields& fields, c
     };
 }
 
-donor_numbers update_donor_vehicle(const donor_fields& fields)
+donor_numbers donor_numbers_of(const donor_fields& fields)
+{
+    donor_numbers numbers;
+    numbers.speedo_mileage = leading_int(fields.speedo);
+    numbers.purchase_price = leading_float(fields.price);
+    return numbers;
+}
+
+void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers)
 {
     write_registry_string(fields.name, "Custom Label");
     write_registry_dword("Mileage", leading_int(fields.title_mileage));
     write_registry_string(fields.video, "Video");
     write_registry_dword("Year", leading_int(fields.year));
 
-    donor_numbers numbers;
-    numbers.speedo_mileage = leading_int(fields.speedo);
-    numbers.purchase_price = leading_float(fields.price);
-
     AuthorizedRequest request("/updatebike", true);
     request.set_multipart(updatebike_form(fields, numbers));
     request.send();
-    return numbers;
 }

@@ -94,8 +94,10 @@ struct donor_numbers {
 // The form of "/updatebike".
 std::map<std::string, std::string> updatebike_form(const donor_fields& fields, const donor_numbers& numbers);
 
-// Stores the panel's settings ("Custom Label", "Mileage", "Video", "Year"),
-// posts the record to the maker's server ("/updatebike") and returns the
-// numbers the upload keeps. Synchronous; throws when the request cannot be
-// sent (the settings are written by then).
-donor_numbers update_donor_vehicle(const donor_fields& fields);
+// The numbers the upload keeps: the purchase price and speedometer mileage.
+donor_numbers donor_numbers_of(const donor_fields& fields);
+
+// Stores the panel's settings ("Custom Label", "Mileage", "Video", "Year")
+// and posts the record to the maker's server ("/updatebike"). Synchronous;
+// throws when the request cannot be sent (the settings are written by then).
+void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers);

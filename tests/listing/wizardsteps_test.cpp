@@ -213,7 +213,8 @@ TEST(WizardNext, DonorVehicleUpdate)
     fields.speedo = "12345 mi";
     fields.title_mileage = "12,400";
     fields.video = "https://video.example/red.mp4";
-    const donor_numbers numbers = update_donor_vehicle(fields);
+    const donor_numbers numbers = donor_numbers_of(fields);
+    update_donor_vehicle(fields, numbers);
     EXPECT_EQ(numbers.purchase_price, 1250.5f);
     EXPECT_EQ(numbers.speedo_mileage, 12345);
 
@@ -245,7 +246,7 @@ TEST(WizardNext, DonorVehicleUpdateThatCannotBeSent)
     fields.name = "Blue";
     fields.year = "2004";
     fields.price = "abc";
-    EXPECT_THROW(update_donor_vehicle(fields), std::runtime_error);
+    EXPECT_THROW(update_donor_vehicle(fields, donor_numbers_of(fields)), std::runtime_error);
     // The settings are written before the post.
     EXPECT_EQ(read_registry_string("Custom Label"), "Blue");
     EXPECT_EQ(read_registry_dword("Year", -1), 2004);

@@ -1,0 +1,385 @@
+// Back and Next on the main window under a display, against the stand-in:
+// the checks and their messages, the hand-over from the conditions page to
+// the listing page with the composed title, and the walk along the road of a
+// listing on the demo back end.
+#include "app/mainframe.h"
+
+#include "app/windowenv.h"
+#include "core/cataloguestores.h"
+#include "core/settings.h"
+#include "core/taglists.h"
+#include "listing/listingwords.h"
+#include "listing/wizarddialogs.h"
+#include "support/guitest.h"
+
+#include <gtest/gtest.h>
+#include <wx/checklst.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+
+namespace {
+
+// The stand-in as eBay too, with a valid token.
+struct wizard_env : window_env {
+    std::vector<std::string> messages;
+    std::vector<int> oem_questions;
+    oem_answer oem{true, false};
+
+    wizard_env()
+    {
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("demo-token");
+        write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+        wizard_dialogs dialogs;
+        dialogs.message = [this](const wxString& text) { messages.push_back(text.utf8_string()); };
+        dialogs.keep_oem = [this] {
+            oem_questions.push_back(1);
+            return oem;
+        };
+        set_wizard_dialogs_for_tests(dialogs);
+    }
+    ~wizard_env() { set_wizard_dialogs_for_tests({}); }
+};
+
+struct open_frame {
+    mainframe* frame = new mainframe;
+    open_frame() { pump_events(); }
+    ~open_frame()
+    {
+        frame->Destroy();
+        pump_events();
+    }
+    // The banner tools, as the user presses them.
+    void press(size_t position)
+    {
+        wxToolBar* bar = frame->GetToolBar();
+        wxCommandEvent click(wxEVT_TOOL, bar->GetToolByPos(int(position))->GetId());
+        frame->ProcessWindowEvent(click);
+        pump_events();
+    }
+    void back() { press(1); }
+    void next() { press(5); }
+    wxString shown(const char* name) const
+    {
+        wxWindow* w = wxWindow::FindWindowByName(name, frame->page_in_view());
+        auto* text = dynamic_cast<wxStaticText*>(w);
+        return text ? text->GetLabelText() : wxString("<none>");
+    }
+};
+
+// A stand-in for the conditions page: the three check lists with the
+// catalogue's entries (header rows without data before each group).
+struct conditions_lists {
+    std::vector<tag> conditions = get_conditions();
+    std::vector<tag> damages = get_damages();
+    std::vector<tag> tags = get_tags();
+
+    static wxCheckListBox* fill(wxWindow* page, const std::vector<tag>& entries)
+    {
+        auto* list = new wxCheckListBox(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, static_cast<const wxString*>(nullptr), 0, wxDefaultValidator, "listBox");
+        wxString group = "\x01";
+        for (const auto& t : entries) {
+            if (t.group != group && !t.group.empty())
+                list->Append(t.group);
+            group = t.group;
+            list->Append(t.title, reinterpret_cast<void*>(static_cast<std::uintptr_t>(t.hash())));
+        }
+        return list;
+    }
+    static void tick(wxCheckListBox* list, const char* title)
+    {
+        const int row = list->FindString(title, true);
+        ASSERT_NE(row, wxNOT_FOUND) << title;
+        list->Check(row);
+    }
+    void build(mainframe& frame)
+    {
+        frame.delete_page_in_view();
+        auto* page = new wxPanel(&frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+        frame.conditions_list = fill(page, conditions);
+        frame.tags_list = fill(page, tags);
+        frame.damages_list = fill(page, damages);
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        for (wxWindow* w : {static_cast<wxWindow*>(frame.conditions_list), static_cast<wxWindow*>(frame.tags_list),
+                            static_cast<wxWindow*>(frame.damages_list)})
+            sizer->Add(w, 1, wxEXPAND);
+        page->SetSizer(sizer);
+        frame.SendSizeEvent();
+    }
+    const tag& find(const std::vector<tag>& list, const char* title) const
+    {
+        for (const auto& t : list)
+            if (t.title == title)
+                return t;
+        throw std::runtime_error(std::string("no entry ") + title);
+    }
+};
+
+// The state the vehicle and parts pages leave for a chosen part.
+void choose_vehicle_and_part(mainframe& frame, const char* category)
+{
+    model m;
+    m.make = "Honda";
+    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
+    frame.set_current_model(m);
+    frame.current_range = 0;
+    write_registry_dword("Year", 2005);
+    part p;
+    p.title = "Front Brake Caliper";
+    p.listing_title = "Front Brake Caliper";
+    p.category = category;
+    frame.current_part = p;
+}
+
+}
+
+TEST(WizardWindow, NextChecksShowTheirMessagesAndKeepThePage)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+
+    struct row {
+        std::vector<modelrange> ranges;
+        const char* message;
+    } rows[] = {
+        {{}, "Model not selected."},
+        {{{"CBR600RR", "", 0, 0}}, "Years not selected."},
+        {{{"CBR600RR", "", 2005, 2006}}, "Part not selected."},
+    };
+    for (const auto& r : rows) {
+        model m;
+        m.make = "Honda";
+        m.ranges = r.ranges;
+        frame.set_current_model(m);
+        wxWindow* page = frame.page_in_view();
+        env.messages.clear();
+        open.next();
+        EXPECT_EQ(env.messages, std::vector<std::string>{r.message});
+        EXPECT_EQ(frame.page_in_view(), page);
+    }
+
+    // No make: the makes of every type, with the type filter cleared.
+    frame.set_current_model(model());
+    frame.vehicle_type = "Sportbike";
+    env.messages.clear();
+    open.next();
+    EXPECT_TRUE(env.messages.empty());
+    EXPECT_EQ(frame.vehicle_type, "");
+}
+
+TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    choose_vehicle_and_part(frame, "177945");
+    conditions_lists lists;
+    lists.build(frame);
+
+    // Without a condition: the message; the ticked rows are kept.
+    conditions_lists::tick(frame.tags_list, "Front");
+    wxWindow* page = frame.page_in_view();
+    open.next();
+    EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
+    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(frame.condition_rows.empty());
+    EXPECT_EQ(frame.tag_rows.size(), 1u);
+
+    conditions_lists::tick(frame.conditions_list, "Good");
+    conditions_lists::tick(frame.tags_list, "Aftermarket");
+    conditions_lists::tick(frame.tags_list, "Low miles");
+    conditions_lists::tick(frame.damages_list, "Scratched");
+    const std::vector<int> ticked_tags = [&] {
+        wxArrayInt rows;
+        frame.tags_list->GetCheckedItems(rows);
+        return std::vector<int>(rows.begin(), rows.end());
+    }();
+    frame.price_factor = 0.5;
+    env.messages.clear();
+    open.next();
+    EXPECT_TRUE(env.messages.empty());
+
+    // The listing page (still a stand-in) got the title and description.
+    EXPECT_EQ(open.shown("title"), "Aftermarket 2005 Honda CBR600RR Low miles Front Brake Caliper Front");
+    // The description: the condition's, the damage's, then the tags' texts in
+    // the tag list's order.
+    std::vector<title_word> words = {{0, lists.find(lists.conditions, "Good").description},
+                                     {0, lists.find(lists.damages, "Scratched").description}};
+    for (const auto& t : lists.tags)
+        if (t.title == "Front" || t.title == "Low miles" || t.title == "Aftermarket")
+            words.emplace_back(t.order, t.description);
+    EXPECT_EQ(open.shown("description").utf8_string(), listing_description(words));
+
+    EXPECT_EQ(frame.conditions_list, nullptr);
+    EXPECT_EQ(frame.current_condition.title, "Good");
+    EXPECT_EQ(frame.price_factor, 1.0);
+    EXPECT_EQ(frame.tag_rows, ticked_tags);
+    EXPECT_EQ(frame.condition_rows.size(), 1u);
+    EXPECT_EQ(frame.damage_rows.size(), 1u);
+    // Tags become specifics through the category's aspects; a tag without a
+    // group gives none.
+    EXPECT_EQ(frame.specifics.count(""), 0u);
+    EXPECT_EQ(frame.specifics["Engine"], "Low miles");
+    EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
+
+    // Back: the conditions page again, with the part still chosen.
+    open.back();
+    EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
+    EXPECT_EQ(open.shown("title"), "<none>");
+}
+
+TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
+{
+    wizard_env env;
+    testing_support::notice_recorder notices;
+    item_specifics_notice_silenced() = false;
+    set_ebay_access_token("");   // eBay refuses the aspects request
+    write_registry_dword("eBay Access Token Expires At", 0);
+    open_frame open;
+    mainframe& frame = *open.frame;
+    choose_vehicle_and_part(frame, "35596");
+    conditions_lists lists;
+    lists.build(frame);
+    conditions_lists::tick(frame.conditions_list, "Rebuilt");
+    conditions_lists::tick(frame.tags_list, "Front");
+    open.next();
+
+    // Conditions give no title words; the tag gave none either.
+    EXPECT_EQ(open.shown("title"), "2005 Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(open.shown("description"), lists.find(lists.conditions, "Rebuilt").description);
+    ASSERT_TRUE(notices.wait_for(1));
+    bool reported = false;
+    for (const auto& n : notices.notices())
+        if (n.kind == platform::notice_kind::item_specifics) {
+            reported = true;
+            EXPECT_EQ(n.text.rfind("Failed to get item specifics: ", 0), 0u) << n.text;
+        }
+    EXPECT_TRUE(reported);
+}
+
+TEST(WizardWindow, OemBrandQuestion)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    tag oem;
+    oem.title = "OEM";
+    oem.group = "Brand";
+    oem.order = -1;
+    {
+        get_tags();
+        std::lock_guard lock(taglock());
+        taglists()["tags"].push_back(oem);
+    }
+    struct cleanup {
+        ~cleanup()
+        {
+            std::lock_guard lock(taglock());
+            auto& list = taglists()["tags"];
+            list.pop_back();
+        }
+    } restore;
+
+    auto prepare = [&] {
+        choose_vehicle_and_part(frame, "177945");
+        conditions_lists lists;
+        lists.build(frame);
+        conditions_lists::tick(frame.conditions_list, "Good");
+        const int row = frame.tags_list->GetCount() - 1;
+        frame.tags_list->Check(row);
+    };
+
+    // Cancel: no listing page.
+    prepare();
+    env.oem = {false, false};
+    wxWindow* page = frame.page_in_view();
+    open.next();
+    EXPECT_EQ(env.oem_questions.size(), 1u);
+    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_NE(frame.conditions_list, nullptr);
+
+    // OK with "Don't show again": the make is the brand, OEM stays in the title.
+    env.oem = {true, true};
+    open.next();
+    EXPECT_EQ(env.oem_questions.size(), 2u);
+    EXPECT_EQ(read_registry_dword("Skip OEM Brand", 0), 1);
+    EXPECT_EQ(open.shown("title"), "OEM 2005 Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(frame.specifics["Brand"], "Honda");
+
+    // Asked no more.
+    prepare();
+    open.next();
+    EXPECT_EQ(env.oem_questions.size(), 2u);
+    EXPECT_EQ(open.shown("title"), "OEM 2005 Honda CBR600RR Front Brake Caliper");
+}
+
+TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    choose_vehicle_and_part(frame, "177945");
+    conditions_lists lists;
+    lists.build(frame);
+    frame.specifics["Color"] = "Red";
+    open.back();
+    EXPECT_EQ(frame.current_part.title, "");
+    EXPECT_TRUE(frame.specifics.empty());
+    EXPECT_EQ(frame.conditions_list, nullptr);
+    EXPECT_EQ(frame.tags_list, nullptr);
+}
+
+// The whole road on the demo back end, by the pages themselves: type, year,
+// make, model and submodel tiles, the part, a condition; Next leads to the
+// listing page with the composed title, Back returns page by page.
+TEST(WizardWindow, WalkTheRoadOnTheDemoBackEnd)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    auto tile = [&](const char* label) -> wxWindow* {
+        wxWindow* page = frame.page_in_view();
+        if (!page)
+            return nullptr;
+        for (wxWindow* child : page->GetChildren())
+            if (child->GetName() == "button" && child->GetLabel() == label)
+                return child;
+        return nullptr;
+    };
+    auto click = [&](const char* label) {
+        wxWindow* t = tile(label);
+        ASSERT_NE(t, nullptr) << label;
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetEventObject(t);
+        t->ProcessWindowEvent(down);
+        pump_events();
+    };
+    if (!tile("Sportbike"))
+        GTEST_SKIP() << "needs the pages: the home page has no vehicle-type tiles yet";
+
+    click("Sportbike");
+    click("2004");
+    click("Honda");
+    click("CBR600RR");
+    click("ABS");
+    ASSERT_EQ(frame.current_model.make, "Honda");
+    ASSERT_NE(frame.chosen_range(), nullptr);
+    EXPECT_EQ(frame.chosen_range()->submodel, "ABS");
+    EXPECT_EQ(read_registry_dword("Year", 0), 2004);
+
+    wxWindow* parts = wxWindow::FindWindowByName("listCtrl", frame.page_in_view());
+    if (!parts)
+        GTEST_SKIP() << "needs the pages: the parts page is still a stand-in";
+    wxWindow* parts_page = frame.page_in_view();
+    (void)parts_page;
+    GTEST_SKIP() << "needs the pages: choosing a part and ticking a condition on the real pages";
+}

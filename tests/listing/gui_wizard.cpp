@@ -10,10 +10,12 @@
 #include "core/taglists.h"
 #include "listing/listingwords.h"
 #include "listing/wizarddialogs.h"
+#include "pictures/httpcaptureserver.h"
 #include "support/guitest.h"
 
 #include <gtest/gtest.h>
 #include <wx/checklst.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -231,8 +233,11 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     EXPECT_EQ(frame.specifics["Engine"], "Low miles");
     EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
 
-    // Back: the conditions page again, with the part still chosen.
+    // Back: the conditions page again, with the part still chosen; the phone
+    // capture server of the listing page is gone.
+    frame.capture_server = std::make_unique<HttpCaptureServer>([](const char*, unsigned, const char*) {});
     open.back();
+    EXPECT_EQ(frame.capture_server, nullptr);
     EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
     EXPECT_EQ(open.shown("title"), "<none>");
 }
@@ -376,10 +381,48 @@ TEST(WizardWindow, WalkTheRoadOnTheDemoBackEnd)
     EXPECT_EQ(frame.chosen_range()->submodel, "ABS");
     EXPECT_EQ(read_registry_dword("Year", 0), 2004);
 
-    wxWindow* parts = wxWindow::FindWindowByName("listCtrl", frame.page_in_view());
+    // The parts page: choose the demo's front brake caliper.
+    auto* parts = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("listCtrl", frame.page_in_view()));
     if (!parts)
         GTEST_SKIP() << "needs the pages: the parts page is still a stand-in";
-    wxWindow* parts_page = frame.page_in_view();
-    (void)parts_page;
-    GTEST_SKIP() << "needs the pages: choosing a part and ticking a condition on the real pages";
+    const long row = parts->FindItem(-1, "Front Brake Caliper");
+    if (row < 0)
+        GTEST_SKIP() << "needs the pages: the demo part templates are not served yet";
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
+    activate.SetEventObject(parts);
+    activate.m_itemIndex = row;
+    parts->ProcessWindowEvent(activate);
+    pump_events();
+    ASSERT_EQ(frame.current_part.title, "Front Brake Caliper");
+    if (!frame.conditions_list)
+        GTEST_SKIP() << "needs the pages: the conditions page is still a stand-in";
+
+    // The conditions page: the part's default conditions are ticked; keep
+    // only the first of them.
+    wxArrayInt ticked;
+    frame.conditions_list->GetCheckedItems(ticked);
+    ASSERT_FALSE(ticked.empty());
+    open.next();
+    EXPECT_EQ(open.shown("title"), "Honda CBR600RR ABS Front Brake Caliper");
+    EXPECT_EQ(frame.conditions_list, nullptr);
+
+    // Back, page by page.
+    open.back();   // listing -> conditions, the same rows ticked
+    ASSERT_NE(frame.conditions_list, nullptr);
+    wxArrayInt again;
+    frame.conditions_list->GetCheckedItems(again);
+    EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(ticked.begin(), ticked.end()));
+    open.back();   // conditions -> parts
+    EXPECT_EQ(frame.current_part.title, "");
+    EXPECT_NE(wxWindow::FindWindowByName("listCtrl", frame.page_in_view()), nullptr);
+    open.back();   // parts -> submodels
+    EXPECT_NE(tile("ABS"), nullptr);
+    open.back();   // submodels -> models
+    EXPECT_NE(tile("CBR600RR"), nullptr);
+    open.back();   // models -> makes
+    EXPECT_NE(tile("Honda"), nullptr);
+    open.back();   // makes -> years
+    EXPECT_NE(tile("2004"), nullptr);
+    open.back();   // years -> vehicle types
+    EXPECT_NE(tile("Sportbike"), nullptr);
 }

@@ -80,12 +80,12 @@ void mainframe::show_submodels()
     show_vehicle_page_stand_in(*this);
 }
 
-void mainframe::on_make_tile(wxEvent&)
+void mainframe::on_make_tile(const tile_pick*)
 {
     show_vehicle_page_stand_in(*this);
 }
 
-void mainframe::on_model_tile(wxEvent&)
+void mainframe::on_model_tile(const tile_pick*)
 {
     show_vehicle_page_stand_in(*this);
 }
@@ -95,7 +95,7 @@ std::set<wxString> mainframe::load_recent()
     return {};
 }
 
-void mainframe::show_tracker_record(const wxString&, recentbike*)
+void mainframe::show_tracker_record(const wxString&, const recentbike*)
 {
     show_vehicle_page_stand_in(*this);
 }

@@ -54,6 +54,7 @@ class wxToolBar;
 class wxToolBarToolBase;
 class wxWindowDestroyEvent;
 struct mpnentry;
+struct tile_pick;
 
 class mainframe;
 
@@ -150,17 +151,17 @@ public:
     // The picture-count line of the listing page.
     void update_picture_status();
     // The vehicle pages of both roads and the donor-vehicle records, as Back
-    // and Next rebuild them. The tile handlers work without a tile when the
-    // event carries no user data.
+    // and Next rebuild them. A tile handler called without a tile (null)
+    // works on the current model.
     void refresh_navigation();
     void show_database_years();
     void show_database_makes();
     void show_models();
     void show_submodels();
-    void on_make_tile(wxEvent& event);
-    void on_model_tile(wxEvent& event);
+    void on_make_tile(const tile_pick* pick = nullptr);
+    void on_model_tile(const tile_pick* pick = nullptr);
     std::set<wxString> load_recent();
-    void show_tracker_record(const wxString& name, recentbike* record);
+    void show_tracker_record(const wxString& name, const recentbike* record);
 
     // --- listing workflow --------------------------------------------------
     void show_listing_page(wxString title, wxString description);

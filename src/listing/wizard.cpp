@@ -159,7 +159,7 @@ void conditions_next(mainframe& frame)
 
 }
 
-void mainframe::on_back(wxCommandEvent& event)
+void mainframe::on_back(wxCommandEvent&)
 {
     wxCriticalSectionLocker lock(frame_lock);
     capture_server.reset();
@@ -177,7 +177,7 @@ void mainframe::on_back(wxCommandEvent& event)
         refresh_navigation();
         break;
     case back_step::make_tile:
-        on_make_tile(event);   // the tool's event carries no tile
+        on_make_tile();   // without a tile
         break;
     case back_step::database_makes:
         current_model.make.clear();
@@ -216,7 +216,7 @@ void mainframe::on_back(wxCommandEvent& event)
         break;
     }
     case back_step::model_tile:
-        on_model_tile(event);
+        on_model_tile();
         break;
     case back_step::parts:
         current_part.title.clear();

@@ -1,0 +1,231 @@
+#include "core/scriptwatchdog.h"
+
+#include <duktape.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <ucontext.h>
+
+namespace script_watchdog {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto look_interval = 50ms;
+// Once a run is past its deadline but the signal found it outside the engine's
+// code (in the C library, say, when the script calls Date functions in a loop),
+// the watchdog asks again much sooner.
+constexpr auto overdue_interval = 1ms;
+
+// The engine library's executable segments, found once before the handler is
+// installed and only read afterwards.
+struct code_range {
+    std::uintptr_t lo = 0;
+    std::uintptr_t hi = 0;
+};
+code_range engine_code[8];
+int engine_code_count = 0;
+
+// The calling thread's current run; read by the signal handler on this thread.
+thread_local run* current_run __attribute__((tls_model("initial-exec"))) = nullptr;
+
+std::int64_t monotonic_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::uintptr_t interrupted_pc(void* context) {
+    auto* uc = static_cast<ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return 0;  // unknown machine: never stop inside the engine
+#endif
+}
+
+bool in_engine_code(std::uintptr_t pc) {
+    for (int i = 0; i < engine_code_count; ++i)
+        if (pc >= engine_code[i].lo && pc < engine_code[i].hi) return true;
+    return false;
+}
+
+void on_stop_signal(int, siginfo_t*, void* context) {
+    int saved_errno = errno;
+    run* r = current_run;
+    if (r && monotonic_ns() >= r->deadline_ns && in_engine_code(interrupted_pc(context))) {
+        current_run = nullptr;
+        r->stopped = timed_out;
+        siglongjmp(r->jump, 1);
+    }
+    errno = saved_errno;
+}
+
+// Finds the shared object that holds the engine's code. The main program (empty
+// name) never counts: its segments hold this program's own code as well.
+int find_engine_object(dl_phdr_info* info, size_t, void* data) {
+    auto probe = reinterpret_cast<std::uintptr_t>(data);
+    if (!info->dlpi_name || !info->dlpi_name[0]) return 0;
+    bool by_name = std::strstr(info->dlpi_name, "libduktape") != nullptr;
+    bool by_address = false;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+        std::uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
+        if (probe >= lo && probe < lo + ph.p_memsz) by_address = true;
+    }
+    if (!by_name && !by_address) return 0;
+    for (int i = 0; i < info->dlpi_phnum && engine_code_count < 8; ++i) {
+        const auto& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+        std::uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
+        engine_code[engine_code_count++] = {lo, lo + ph.p_memsz};
+    }
+    return 1;
+}
+
+void install_handler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* probe = dlsym(RTLD_DEFAULT, "duk_create_heap");
+        if (!probe) probe = reinterpret_cast<void*>(&duk_create_heap);
+        dl_iterate_phdr(find_engine_object, probe);
+        struct sigaction sa {};
+        sa.sa_sigaction = on_stop_signal;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(stop_signal(), &sa, nullptr);
+    });
+}
+
+struct watchdog {
+    std::mutex lock;
+    std::condition_variable wake;
+    int engines = 0;
+    unsigned generation = 0;  // a thread runs while this is its start value
+    std::thread thread;
+    run* head = nullptr;
+};
+
+// Never destroyed: engines may outlive the static objects of this file.
+watchdog& the_watchdog() {
+    static watchdog* w = new watchdog;
+    return *w;
+}
+
+void look(unsigned generation) {
+    watchdog& w = the_watchdog();
+    std::unique_lock lk(w.lock);
+    bool overdue = false;
+    while (w.generation == generation) {
+        w.wake.wait_for(lk, overdue ? overdue_interval : look_interval);
+        if (w.generation != generation) break;
+        std::int64_t now = monotonic_ns();
+        overdue = false;
+        for (run* r = w.head; r; r = r->next) {
+            if (now >= r->deadline_ns) {
+                pthread_kill(r->thread, stop_signal());
+                overdue = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int stop_signal() { return SIGRTMIN + 4; }
+
+bool can_stop_runs() {
+    install_handler();
+    return engine_code_count > 0;
+}
+
+void attach() {
+    install_handler();
+    watchdog& w = the_watchdog();
+    std::lock_guard lk(w.lock);
+    ++w.engines;
+}
+
+void detach() {
+    watchdog& w = the_watchdog();
+    std::thread ending;
+    {
+        std::lock_guard lk(w.lock);
+        if (--w.engines == 0 && w.thread.joinable()) {
+            ++w.generation;
+            ending = std::move(w.thread);
+        }
+    }
+    if (ending.joinable()) {
+        w.wake.notify_all();
+        ending.join();
+    }
+}
+
+void enter(run& r, std::chrono::milliseconds limit) {
+    r.thread = pthread_self();
+    r.deadline_ns = monotonic_ns() + std::chrono::nanoseconds(limit).count();
+    r.stopped = not_stopped;
+    r.failure[0] = '\0';
+    watchdog& w = the_watchdog();
+    {
+        std::lock_guard lk(w.lock);
+        r.prev = nullptr;
+        r.next = w.head;
+        if (w.head) w.head->prev = &r;
+        w.head = &r;
+        if (!w.thread.joinable()) w.thread = std::thread(look, w.generation);
+    }
+    current_run = &r;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void leave(run& r) {
+    current_run = nullptr;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    watchdog& w = the_watchdog();
+    {
+        std::lock_guard lk(w.lock);
+        if (r.prev) r.prev->next = r.next;
+        else w.head = r.next;
+        if (r.next) r.next->prev = r.prev;
+        r.prev = r.next = nullptr;
+    }
+    if (r.stopped == timed_out) {
+        // The jump left the handler without returning, so the signal is still
+        // blocked on this thread.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, stop_signal());
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
+}
+
+void fail_current(const char* message) {
+    run* r = current_run;
+    if (!r) std::abort();
+    current_run = nullptr;
+    std::size_t n = 0;
+    if (message)
+        for (; message[n] && n + 1 < sizeof r->failure; ++n) r->failure[n] = message[n];
+    r->failure[n] = '\0';
+    r->stopped = failed;
+    siglongjmp(r->jump, 1);
+}
+
+}  // namespace script_watchdog

@@ -1,5 +1,8 @@
 #pragma once
 // eBay OAuth2: consent, code exchange and token renewal.
+//
+// The application credentials come from the settings "eBay App ID" (the
+// client id), "eBay Cert ID" and "eBay RuName" (the redirect name).
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -29,10 +32,38 @@ struct accesstoken {
     std::time_t expires_at = 0;
 };
 
+// The fifteen scope identifiers joined by single spaces.
+std::string scope_list();
+
+// "eBay App ID:eBay Cert ID" in Base64 without line breaks.
 std::string basic_auth();
+
+// The address of eBay's consent page: client_id, redirect_uri,
+// response_type=code, scope and state, each value percent-encoded.
+std::string consent_url(const std::string& state);
+
+// The state of the last consent page opened by open_login ("" before any).
+std::string login_state();
+// Whether a redirect's state is the one of the last consent page (compared in
+// constant time; false while no consent page was opened).
+bool is_login_state(const std::string& state);
+
+// Makes a new random state for this run's consent and returns the consent
+// page's address with it.
+std::string begin_login();
+
+// Opens the consent page (begin_login) in the default browser and returns at
+// once. Throws std::runtime_error when no browser can be started.
 void open_login();
+
+// Exchanges the authorization code (passed on exactly as received in the
+// redirect) for tokens and identifies the seller through Commerce Identity
+// and GetUser. Synchronous; throws on failure.
 logininfo login(const std::string& code);
-// Synchronous renewal; throws on failure.
+
+// Synchronous renewal of the access token. An error reply (eBay refused the
+// refresh token) throws token_refused "Failed to refresh token: <error>", with
+// a line feed and eBay's description when given.
 accesstoken refresh_token(const std::string& refresh_token);
 
 }

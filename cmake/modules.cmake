@@ -28,14 +28,12 @@ function(pw_tests name)
   endforeach()
   if(plain)
     add_executable(test_${name} ${plain})
-    # The stand-in's modules register themselves: link their objects directly
-    # (from the test-support archive the linker would drop them).
-    target_link_libraries(test_${name} PRIVATE ${T_LIBS} pw_standin pw_testsupport GTest::gtest_main GTest::gmock)
+    target_link_libraries(test_${name} PRIVATE ${T_LIBS} pw_testsupport GTest::gtest_main GTest::gmock)
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;${name}" TIMEOUT 120)
   endif()
   if(gui)
     add_executable(test_${name}_gui ${gui})
-    target_link_libraries(test_${name}_gui PRIVATE ${T_LIBS} pw_standin pw_testsupport pw_testsupport_gui GTest::gmock)
+    target_link_libraries(test_${name}_gui PRIVATE ${T_LIBS} pw_testsupport pw_testsupport_gui GTest::gmock)
     # GUI tests run in one process: wx allows one application object.
     add_test(NAME ${name}_gui COMMAND test_${name}_gui)
     set_tests_properties(${name}_gui PROPERTIES LABELS "gui;${name}" TIMEOUT 300)

@@ -105,15 +105,22 @@ wxImage load_part_image(const wxString& path)
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         return blank_image();
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    wxImage image;
-    if (in.good() || in.eof()) {
+    std::string bytes;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        try {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            bytes.clear();
+        }
+    }
+    if (!bytes.empty()) {
         ensure_bmp_handler();
         // The toolkit's own error message would be a second one.
         wxLogNull quiet;
         wxMemoryInputStream stream(bytes.data(), bytes.size());
-        if (!bytes.empty() && image.LoadFile(stream, wxBITMAP_TYPE_BMP) && image.IsOk())
+        wxImage image;
+        if (image.LoadFile(stream, wxBITMAP_TYPE_BMP) && image.IsOk())
             return image;
     }
     report_once(path);

@@ -164,6 +164,16 @@ int next_mpn_id(standin::server& s)
     return id;
 }
 
+// The member of an object whose key equals key ignoring case (the program
+// sends lower-cased keys), created when there is none.
+json& child(json& object, const std::string& key)
+{
+    for (auto& [k, v] : object.items())
+        if (lower(k) == lower(key))
+            return v;
+    return object[key];
+}
+
 // The posted entry with what the server adds: booleans, users, id, picture.
 json stored_entry(const json& posted, const json* old, int id)
 {
@@ -201,7 +211,7 @@ void save_mpn(standin::server& s, const httplib::Request& req, httplib::Response
             for (const auto& [model, submodels] : models.items())
                 for (const auto& [submodel, years] : submodels.items())
                     for (const auto& [year, entry] : years.items()) {
-                        json& place = tree[make][model][submodel];
+                        json& place = child(child(child(tree, make), model), submodel);
                         const json* old = place.contains(year) ? &place[year] : nullptr;
                         if (entry.value("deleted", 0) != 0) {
                             place.erase(year);

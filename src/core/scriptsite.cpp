@@ -41,6 +41,7 @@ void ScriptSite::unlink(block* b) {
 }
 
 void* ScriptSite::allocate(void* site, std::size_t size) {
+    script_watchdog::stop_if_overdue();
     auto* s = static_cast<ScriptSite*>(site);
     if (size > s->budget_ - s->used_ || s->used_ > s->budget_) return nullptr;
     auto* b = static_cast<block*>(std::malloc(sizeof(block) + size));
@@ -51,6 +52,7 @@ void* ScriptSite::allocate(void* site, std::size_t size) {
 }
 
 void* ScriptSite::reallocate(void* site, void* ptr, std::size_t size) {
+    script_watchdog::stop_if_overdue();
     auto* s = static_cast<ScriptSite*>(site);
     if (!ptr) return allocate(site, size);
     block* b = static_cast<block*>(ptr) - 1;

@@ -67,10 +67,13 @@ bool in_engine_code(std::uintptr_t pc) {
 void on_stop_signal(int, siginfo_t*, void* context) {
     int saved_errno = errno;
     run* r = current_run;
-    if (r && monotonic_ns() >= r->deadline_ns && in_engine_code(interrupted_pc(context))) {
-        current_run = nullptr;
-        r->stopped = timed_out;
-        siglongjmp(r->jump, 1);
+    if (r && monotonic_ns() >= r->deadline_ns) {
+        if (in_engine_code(interrupted_pc(context))) {
+            current_run = nullptr;
+            r->stopped = timed_out;
+            siglongjmp(r->jump, 1);
+        }
+        r->overdue = 1;
     }
     errno = saved_errno;
 }
@@ -181,6 +184,7 @@ void enter(run& r, std::chrono::milliseconds limit) {
     r.thread = pthread_self();
     r.deadline_ns = monotonic_ns() + std::chrono::nanoseconds(limit).count();
     r.stopped = not_stopped;
+    r.overdue = 0;
     r.failure[0] = '\0';
     watchdog& w = the_watchdog();
     {
@@ -214,6 +218,14 @@ void leave(run& r) {
         sigaddset(&set, stop_signal());
         pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     }
+}
+
+void stop_if_overdue() {
+    run* r = current_run;
+    if (!r || !r->overdue) return;
+    current_run = nullptr;
+    r->stopped = timed_out;
+    siglongjmp(r->jump, 1);
 }
 
 void fail_current(const char* message) {

@@ -18,8 +18,10 @@
 //    heap, which the jump leaves inconsistent, is thrown away whole by the
 //    caller: its memory is freed block by block and never touched by the engine
 //    again (see ScriptSite). Interrupted anywhere else (inside malloc, the C
-//    library, the program's own code) the handler returns and the next look
-//    sends the signal again.
+//    library, the program's own code) the handler marks the run overdue and
+//    returns; the run then stops at the engine's next allocation
+//    (stop_if_overdue, at the top of the site's allocator, where no lock is
+//    held either), and the next look sends the signal again meanwhile.
 // A run in the normal case costs two uncontended mutex round trips and a clock
 // read; no system call.
 //
@@ -48,6 +50,9 @@ struct run {
     run* prev = nullptr;
     run* next = nullptr;
     volatile std::sig_atomic_t stopped = not_stopped;
+    // Set by the signal when the run was past its deadline but outside the
+    // engine's code; the run then stops at its next allocation.
+    volatile std::sig_atomic_t overdue = 0;
     char failure[160] = {};
 };
 
@@ -62,6 +67,13 @@ void enter(run& r, std::chrono::milliseconds limit);
 
 // Ends the run, after a normal return as well as after a stop.
 void leave(run& r);
+
+// Called by the engine's allocator before it allocates: stops the calling
+// thread's run (as the signal would) when the signal found it overdue
+// outside the engine's code. A loop that spends its time in the C library
+// (Date functions, say) allocates often, so it stops soon after its deadline
+// even when the signal keeps finding it there.
+void stop_if_overdue();
 
 // The engine's fatal-error path: records the message and jumps to the calling
 // thread's current run. A thread in no run ends the process (std::abort), as

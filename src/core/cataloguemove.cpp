@@ -5,6 +5,7 @@
 #include "core/modelstore.h"
 #include "core/partstore.h"
 #include "core/taglists.h"
+#include "platform/knownfolders.h"
 #include "platform/settingsstore.h"
 
 #include <wx/app.h>
@@ -12,8 +13,6 @@
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -80,21 +79,6 @@ catalogue_move_prompt current_prompt()
     return p;
 }
 
-// The user's Desktop folder (XDG_DESKTOP_DIR, else ~/Desktop), created when missing.
-std::string desktop_folder()
-{
-    std::string folder;
-    if (const char* xdg = std::getenv("XDG_DESKTOP_DIR"); xdg && *xdg)
-        folder = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folder = std::string(home) + "/Desktop";
-    else
-        folder = ".";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder;
-}
-
 // Closes the progress display however the upload ends.
 struct progress_window {
     const catalogue_move_prompt& prompt;
@@ -137,7 +121,9 @@ wxString catalogue_move_question()
 
 std::string catalogue_backup_path()
 {
-    return desktop_folder() + "/Final PW Backup - Save this file.reg";
+    const std::string desktop = platform::desktop_folder();
+    platform::create_folders(desktop);
+    return platform::join_path(desktop, "Final PW Backup - Save this file.reg");
 }
 
 int export_registry(const std::string& path)

@@ -1,6 +1,7 @@
 #include "core/part.h"
 
 #include "core/identityhash.h"
+#include "core/textutil.h"
 
 part::part()
 {
@@ -17,4 +18,9 @@ std::uint32_t part::hash() const
 bool part::operator<(const part& other) const
 {
     return title.Lower().compare(other.title.Lower()) < 0;
+}
+
+wxArrayString part::get_groups() const
+{
+    return split_list(group);
 }

@@ -60,4 +60,6 @@ struct part {
     bool operator==(const part& other) const { return hash() == other.hash(); }
     // By lower-cased title.
     bool operator<(const part& other) const;
+    // The groups of `group` (split_list).
+    wxArrayString get_groups() const;
 };

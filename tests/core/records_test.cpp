@@ -139,6 +139,18 @@ TEST(PartIdentity, DefaultsAndIdentityFields)
     EXPECT_TRUE(changed([](part& c) { c.builtin = true; }));
 }
 
+TEST(PartGroups, SplitsTheGroupList)
+{
+    part p;
+    EXPECT_TRUE(p.get_groups().empty());
+    p.group = " Body , Engine\\,Top,*";
+    wxArrayString groups = p.get_groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0], "Body");
+    EXPECT_EQ(groups[1], "Engine,Top");
+    EXPECT_EQ(groups[2], "*");
+}
+
 TEST(PartOrder, ByLowerCasedTitle)
 {
     std::vector<part> parts(4);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 namespace {
 
@@ -213,6 +216,7 @@ TEST(ScriptEngine, EndlessScriptsStopAtTheTimeLimit) {
         "(function spin() { var i = 0; while (true) { i++; } })()",
         "var a = []; for (;;) { a.push({}); if (a.length > 1000) a = []; }",
         "for (;;) { new Date(2020, 1, 1).getTimezoneOffset(); }",
+        "var d = new Date(2020, 1, 1); for (;;) { d.getTimezoneOffset(); }",  // C library time, no allocation
         "for (;;) { Math.pow(Math.random(), 2); }",
         "for (;;) { try { null.x; } catch (e) { String(e); } }",
         "/(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')",
@@ -233,7 +237,7 @@ TEST(ScriptEngine, EndlessScriptsStopAtTheTimeLimit) {
         }
         auto took = elapsed_since(start);
         EXPECT_GE(took, limit);
-        EXPECT_LT(took, limit + 800ms);
+        EXPECT_LT(took, limit + 500ms);
         // The stopped heap was thrown away: the engine works on a fresh one.
         EXPECT_THROW(engine.eval("avg"), script_error);
         EXPECT_EQ(engine.eval("6 * 7").number(), 42);
@@ -256,7 +260,12 @@ TEST(ScriptEngine, EndlessLoopStopsWithinASecondByDefault) {
 
 TEST(ScriptEngine, EndlessLoopsOnTwoThreadsStopIndependently) {
     std::atomic<int> stopped{0};
-    auto spin = [&stopped] {
+    auto spin = [&stopped](bool block_signals) {
+        if (block_signals) {  // as a library's worker thread may do
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        }
         ScriptEngine engine(script_limits{150ms, std::size_t(4) << 20});
         try {
             engine.eval("for(;;){}");
@@ -265,7 +274,7 @@ TEST(ScriptEngine, EndlessLoopsOnTwoThreadsStopIndependently) {
         }
         if (engine.eval("1 + 2").number() == 3) ++stopped;
     };
-    std::thread a(spin), b(spin);
+    std::thread a(spin, false), b(spin, true);
     a.join();
     b.join();
     EXPECT_EQ(stopped, 4);

@@ -1,14 +1,198 @@
-// Placeholder until the OAuth client lands: every call reports that it is not
-// available yet.
 #include "ebay/oauth.h"
 
-#include <stdexcept>
+#include "core/settings.h"
+#include "ebay/request.h"
+#include "ebay/xml.h"
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+#include <sys/random.h>
+#include <wx/base64.h>
+#include <wx/utils.h>
+
+#include <mutex>
 
 namespace ebay {
 
-std::string basic_auth() { return {}; }
-void open_login() {}
-logininfo login(const std::string&) { throw std::runtime_error("eBay sign-in is not available yet"); }
-accesstoken refresh_token(const std::string&) { throw std::runtime_error("Token renewal is not available yet"); }
+namespace {
+
+const char* const scope_names[] = {
+    "",
+    "/sell.marketing.readonly",
+    "/sell.marketing",
+    "/sell.inventory.readonly",
+    "/sell.inventory",
+    "/sell.account.readonly",
+    "/sell.account",
+    "/sell.fulfillment.readonly",
+    "/sell.fulfillment",
+    "/sell.analytics.readonly",
+    "/sell.finances",
+    "/sell.payment.dispute",
+    "/commerce.identity.readonly",
+    "/commerce.notification.subscription",
+    "/commerce.notification.subscription.readonly",
+};
+
+std::mutex state_mutex;
+std::string current_state;
+
+// Percent-encodes everything but letters, digits and "-._~".
+std::string encode(const std::string& text)
+{
+    char* e = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (!e)
+        throw std::runtime_error("Out of memory");
+    std::string out = e;
+    curl_free(e);
+    return out;
+}
+
+std::string random_state()
+{
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0)
+            throw std::runtime_error("No random numbers for the sign-in state");
+        got += static_cast<size_t>(n);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+// A request to the token endpoint with the client's Basic authorisation.
+std::string post_token(const std::string& body)
+{
+    HttpRequest request(std::string(), std::string(), true);
+    aim(request, service::api, "/identity/v1/oauth2/token");
+    request.headers = "Content-Type: application/x-www-form-urlencoded\r\n" +
+                      header_line("Authorization: Basic ", basic_auth());
+    request.body = body;
+    return request.send();
+}
+
+std::string text_value(const nlohmann::json& j)
+{
+    return j.is_string() ? j.get<std::string>() : j.dump();
+}
+
+}
+
+oauth_error::oauth_error(const std::string& message, std::string error_, std::string description_)
+    : std::runtime_error(message), error(std::move(error_)), description(std::move(description_))
+{
+}
+
+std::string scope_list()
+{
+    std::string out;
+    for (const char* name : scope_names) {
+        if (!out.empty())
+            out += ' ';
+        out += std::string("https://api.ebay.com/oauth/api_scope") + name;
+    }
+    return out;
+}
+
+std::string basic_auth()
+{
+    const std::string pair = get_ebay_app_id() + ":" + get_ebay_cert_id();
+    return wxBase64Encode(pair.data(), pair.size()).utf8_string();
+}
+
+std::string consent_url(const std::string& state)
+{
+    return address(service::auth, "/oauth2/authorize") + "?client_id=" + encode(get_ebay_app_id()) +
+           "&redirect_uri=" + encode(get_ebay_runame()) + "&response_type=code&scope=" + encode(scope_list()) +
+           "&state=" + encode(state);
+}
+
+std::string login_state()
+{
+    std::lock_guard lock(state_mutex);
+    return current_state;
+}
+
+bool is_login_state(const std::string& state)
+{
+    const std::string expected = login_state();
+    if (expected.empty() || state.size() != expected.size())
+        return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < state.size(); ++i)
+        diff |= static_cast<unsigned char>(state[i] ^ expected[i]);
+    return diff == 0;
+}
+
+void open_login()
+{
+    const std::string state = random_state();
+    {
+        std::lock_guard lock(state_mutex);
+        current_state = state;
+    }
+    const std::string url = consent_url(state);
+    if (!wxLaunchDefaultBrowser(wxString::FromUTF8(url)))
+        throw std::runtime_error("Failed to open eBay's sign-in page in the browser:\n" + url);
+}
+
+logininfo login(const std::string& code)
+{
+    const std::string reply = post_token("grant_type=authorization_code&redirect_uri=" + encode(get_ebay_runame()) +
+                                         "&code=" + code);
+    const nlohmann::json j = nlohmann::json::parse(reply);
+    if (j.contains("error")) {
+        if (j.contains("error_description"))
+            throw std::runtime_error("Failed to login:\n" + text_value(j["error"]) + "\n" +
+                                     text_value(j["error_description"]));
+        throw std::runtime_error("Failed to login: " + text_value(j["error"]));
+    }
+    if (!j.contains("access_token"))
+        throw std::runtime_error("access_token not found in:\n" + reply);
+
+    logininfo info;
+    info.access_token = j.at("access_token").get<std::string>();
+    info.refresh_token = j.at("refresh_token").get<std::string>();
+    info.expires_in = j.at("expires_in").get<int>();
+    info.refresh_token_expires_in = j.at("refresh_token_expires_in").get<int>();
+
+    RestRequest identity(service::identity, "/commerce/identity/v1/user/", info.access_token);
+    const nlohmann::json user = nlohmann::json::parse(identity.send());
+    info.username = user.at("username").get<std::string>();
+
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><GetUserRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+        "<UserID>" + xml_escape(info.username) + "</UserID><DetailLevel>ReturnAll</DetailLevel></GetUserRequest>";
+    const pugi::xml_document doc = load_xml(call(info.access_token, "GetUser", body, 100));
+    info.email = required_text(doc, "//User/Email");
+    info.name = required_text(doc, "//User/RegistrationAddress/Name");
+    info.phone = required_text(doc, "//User/RegistrationAddress/Phone");
+    info.postal_code = required_text(doc, "//User/RegistrationAddress/PostalCode");
+    return info;
+}
+
+accesstoken refresh_token(const std::string& refresh_token)
+{
+    const std::string reply = post_token("grant_type=refresh_token&refresh_token=" + encode(refresh_token) +
+                                         "&scope=" + encode(scope_list()));
+    const nlohmann::json j = nlohmann::json::parse(reply);
+    if (j.is_object() && j.contains("error")) {
+        const std::string error = text_value(j["error"]);
+        const std::string description = j.contains("error_description") ? text_value(j["error_description"]) : "";
+        throw oauth_error("Failed to refresh token: " + error + (description.empty() ? "" : "\n" + description),
+                          error, description);
+    }
+    accesstoken t;
+    t.access_token = j.at("access_token").get<std::string>();
+    t.expires_at = static_cast<std::time_t>(settings_now() + j.at("expires_in").get<std::int64_t>());
+    return t;
+}
 
 }

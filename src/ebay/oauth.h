@@ -1,5 +1,8 @@
 #pragma once
 // eBay OAuth2: consent, code exchange and token renewal.
+//
+// The application credentials come from the settings "eBay App ID" (the
+// client id), "eBay Cert ID" and "eBay RuName" (the redirect name).
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -29,10 +32,43 @@ struct accesstoken {
     std::time_t expires_at = 0;
 };
 
+// eBay refused a grant: its token endpoint answered with "error" (for
+// instance "invalid_grant" for a refresh token that was revoked or expired).
+class oauth_error : public std::runtime_error {
+public:
+    oauth_error(const std::string& message, std::string error, std::string description);
+    std::string error;          // eBay's "error"
+    std::string description;    // eBay's "error_description" ("" when none)
+};
+
+// The fifteen scope identifiers joined by single spaces.
+std::string scope_list();
+
+// "eBay App ID:eBay Cert ID" in Base64 without line breaks.
 std::string basic_auth();
+
+// The address of eBay's consent page: client_id, redirect_uri,
+// response_type=code, scope and state, each value percent-encoded.
+std::string consent_url(const std::string& state);
+
+// The state of the last consent page opened by open_login ("" before any).
+std::string login_state();
+// Whether a redirect's state is the one of the last consent page (compared in
+// constant time; false while no consent page was opened).
+bool is_login_state(const std::string& state);
+
+// Opens the consent page in the default browser with a new random state and
+// returns at once. Throws std::runtime_error when no browser can be started.
 void open_login();
+
+// Exchanges the authorization code (passed on exactly as received in the
+// redirect) for tokens and identifies the seller through Commerce Identity
+// and GetUser. Synchronous; throws on failure.
 logininfo login(const std::string& code);
-// Synchronous renewal; throws on failure.
+
+// Synchronous renewal of the access token. An error reply throws oauth_error
+// "Failed to refresh token: <error>" (a line feed and eBay's description
+// follow when given).
 accesstoken refresh_token(const std::string& refresh_token);
 
 }

@@ -14,6 +14,7 @@ enum class notice_kind {
     process_failure,    // "Failed to process reply from ..."
     connection_lost,    // "Connection to server lost while downloading ..."
     item_specifics,     // "Failed to get item specifics: ..." with "Do No Show Again"
+    notification,       // desktop notification (caption is its title), gone after three seconds; never modal
 };
 
 struct notice {

@@ -1,0 +1,111 @@
+#include "ebay/aspects.h"
+
+#include "ebay/request.h"
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace ebay {
+
+namespace {
+
+struct aspect_cache {
+    std::recursive_mutex lock;
+    std::map<unsigned, aspectmap> entries;
+};
+
+aspect_cache& cache()
+{
+    static aspect_cache c;
+    return c;
+}
+
+void forget(unsigned category_id)
+{
+    aspect_cache& c = cache();
+    std::lock_guard guard(c.lock);
+    auto it = c.entries.find(category_id);
+    if (it != c.entries.end() && it->second.empty())
+        c.entries.erase(it);
+}
+
+void check_status(const HttpRequest& request)
+{
+    const unsigned status = request.status_code();
+    if (status < 200 || status > 299)
+        throw std::runtime_error("Failed to get category specifics: " + std::to_string(status) + " " +
+                                 request.status_text().utf8_string());
+}
+
+}
+
+aspectmap parse_aspects(const std::string& reply)
+{
+    aspectmap out;
+    const nlohmann::json j = nlohmann::json::parse(reply);
+    if (!j.is_object() || !j.contains("aspects"))
+        return out;
+    for (const nlohmann::json& aspect : j.at("aspects")) {
+        if (!aspect.contains("aspectValues"))
+            continue;
+        std::vector<std::string> values;
+        for (const nlohmann::json& v : aspect.at("aspectValues"))
+            values.push_back(v.at("localizedValue").get<std::string>());
+        out[aspect.at("localizedAspectName").get<std::string>()] = std::move(values);
+    }
+    return out;
+}
+
+void on_aspects(HttpRequest* request, const std::string& reply, unsigned category_id,
+                const std::function<void(const aspectmap&)>& done)
+{
+    aspectmap aspects;
+    try {
+        check_status(*request);
+        aspects = parse_aspects(reply);
+    } catch (...) {
+        forget(category_id);
+        throw;
+    }
+    {
+        aspect_cache& c = cache();
+        std::lock_guard guard(c.lock);
+        c.entries[category_id] = aspects;
+    }
+    if (done)
+        done(aspects);
+}
+
+aspectmap get_aspects(const char* token, unsigned category_id, std::function<void(const aspectmap&)> done)
+{
+    aspect_cache& c = cache();
+    std::lock_guard guard(c.lock);
+    auto it = c.entries.find(category_id);
+    if (it != c.entries.end()) {
+        if (done)
+            done(it->second);
+        return it->second;
+    }
+    const std::string path =
+        "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category?category_id=" + std::to_string(category_id);
+    if (done) {
+        auto* request = new RestRequest(service::api, path, token ? token : "");
+        c.entries[category_id];   // the empty entry until the answer arrives
+        request->send_async(
+            [category_id, done = std::move(done)](HttpRequest* r, const std::string& reply) {
+                on_aspects(r, reply, category_id, done);
+            },
+            [category_id](HttpRequest*, const std::string&) { forget(category_id); });
+        return {};
+    }
+    RestRequest request(service::api, path, token ? token : "");
+    const std::string reply = request.send();
+    check_status(request);
+    aspectmap aspects = parse_aspects(reply);
+    c.entries[category_id] = aspects;
+    return aspects;
+}
+
+}

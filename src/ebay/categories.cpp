@@ -1,0 +1,146 @@
+#include "ebay/categories.h"
+
+#include "core/settings.h"
+#include "ebay/xml.h"
+#include "platform/failurefiles.h"
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+int read_int(const nlohmann::json& value)
+{
+    if (value.is_number_integer())
+        return value.get<int>();
+    return std::atoi(value.get<std::string>().c_str());
+}
+
+void make_folder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("Failed to create folder " + path);
+}
+
+}
+
+std::string category_tree_path()
+{
+    std::string base;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.local";
+        make_folder(base);
+        base += "/share";
+    }
+    make_folder(base);
+    const std::string folder = base + "/Partwright";
+    make_folder(folder);
+    return folder + "/categories.json";
+}
+
+std::map<int, int> read_category_mappings()
+{
+    std::map<int, int> out;
+    const std::string text = read_registry_string("Category Mappings").utf8_string();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return out;
+    if (text[text.find_first_not_of(" \t\r\n")] == '<') {
+        const pugi::xml_document doc = ebay::load_xml(text);
+        for (const pugi::xpath_node& n : doc.select_nodes("GetCategoryMappingsResponse/CategoryMapping"))
+            out[std::atoi(ebay::required_text(n.node(), "@oldID").c_str())] =
+                std::atoi(ebay::required_text(n.node(), "@id").c_str());
+        return out;
+    }
+    const nlohmann::json j = nlohmann::json::parse(text);
+    if (!j.contains("expiredCategories"))
+        return out;
+    for (const nlohmann::json& e : j.at("expiredCategories"))
+        out[read_int(e.at("fromCategoryId"))] = read_int(e.at("toCategoryId"));
+    return out;
+}
+
+void save_category_tree(const std::string& text)
+{
+    const std::string path = category_tree_path();
+    if (!platform::write_private_file(path, text))
+        throw std::runtime_error("Failed to write " + path);
+}
+
+bool has_child_nodes(const nlohmann::json& node)
+{
+    return node.is_object() && node.contains("childCategoryTreeNodes");
+}
+
+void parse_category_node(const nlohmann::json& node, categorytree& tree)
+{
+    const std::string href = node.at("parentCategoryTreeNodeHref").get<std::string>();
+    const size_t eq = href.find('=');
+    const int parent = eq == std::string::npos ? 0 : std::atoi(href.c_str() + eq + 1);
+    const nlohmann::json& category = node.at("category");
+    const int id = std::atoi(category.at("categoryId").get<std::string>().c_str());
+    tree[parent][id] = wxString::FromUTF8(category.at("categoryName").get<std::string>());
+    if (has_child_nodes(node))
+        for (const nlohmann::json& child : node.at("childCategoryTreeNodes"))
+            parse_category_node(child, tree);
+}
+
+categorytree load_category_tree()
+{
+    categorytree tree;
+    const std::string path = category_tree_path();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return tree;
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        const nlohmann::json j = nlohmann::json::parse(text.str());
+        parse_category_node(j.at("categorySubtreeNode"), tree);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error("Failed to read the category tree " + path + ":\n" + e.what());
+    }
+    return tree;
+}
+
+bool under_category_6747(const std::string& category_id)
+{
+    const categorytree tree = load_category_tree();
+    std::map<int, int> mappings;
+    bool mappings_read = false;
+    std::set<int> followed;
+    std::string id = category_id;
+    for (;;) {
+        const long long wanted = std::strtoll(id.c_str(), nullptr, 10);
+        auto branch = tree.find(6747);
+        if (branch != tree.end()) {
+            for (const auto& [child, name] : branch->second) {
+                if (wanted == child)
+                    return true;
+                auto grandchildren = tree.find(child);
+                if (grandchildren != tree.end() && wanted >= INT32_MIN && wanted <= INT32_MAX &&
+                    grandchildren->second.count(static_cast<int>(wanted)))
+                    return true;
+            }
+        }
+        if (!mappings_read) {
+            mappings = read_category_mappings();
+            mappings_read = true;
+        }
+        const int key = std::atoi(id.c_str());
+        auto mapped = mappings.find(key);
+        if (mapped == mappings.end() || !followed.insert(key).second)
+            return false;
+        id = std::to_string(mapped->second);
+    }
+}

@@ -1,0 +1,172 @@
+#include "ebay/request.h"
+
+#include "core/settings.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace ebay {
+
+namespace {
+
+struct base {
+    std::string host;
+    int port = 443;
+    bool secure = true;
+    std::string prefix;   // "" or "/something" without a trailing slash
+};
+
+base parse_ebay_url(const std::string& url)
+{
+    base b;
+    std::string rest;
+    auto starts = [&](const char* scheme) {
+        const std::string s = scheme;
+        if (url.size() < s.size())
+            return false;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != s[i])
+                return false;
+        rest = url.substr(s.size());
+        return true;
+    };
+    if (starts("https://")) {
+        b.secure = true;
+        b.port = 443;
+    } else if (starts("http://")) {
+        b.secure = false;
+        b.port = 80;
+    } else {
+        throw std::runtime_error("The setting \"eBay URL\" is not an http(s) address: " + url);
+    }
+    const size_t slash = rest.find('/');
+    std::string authority = rest.substr(0, slash);
+    if (slash != std::string::npos) {
+        b.prefix = rest.substr(slash);
+        while (!b.prefix.empty() && b.prefix.back() == '/')
+            b.prefix.pop_back();
+    }
+    std::string port;
+    if (!authority.empty() && authority[0] == '[') {   // [IPv6]:port
+        const size_t close = authority.find(']');
+        if (close == std::string::npos)
+            throw std::runtime_error("The setting \"eBay URL\" is not an http(s) address: " + url);
+        b.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size() && authority[close + 1] == ':')
+            port = authority.substr(close + 2);
+    } else {
+        const size_t colon = authority.rfind(':');
+        b.host = authority.substr(0, colon);
+        if (colon != std::string::npos)
+            port = authority.substr(colon + 1);
+    }
+    if (!port.empty()) {
+        int p = 0;
+        for (char c : port) {
+            if (!std::isdigit(static_cast<unsigned char>(c)) || p > 65535)
+                throw std::runtime_error("The setting \"eBay URL\" has an invalid port: " + url);
+            p = p * 10 + (c - '0');
+        }
+        if (p <= 0 || p > 65535)
+            throw std::runtime_error("The setting \"eBay URL\" has an invalid port: " + url);
+        b.port = p;
+    }
+    if (b.host.empty())
+        throw std::runtime_error("The setting \"eBay URL\" has no host: " + url);
+    return b;
+}
+
+base resolve(service s)
+{
+    const std::string url = get_ebay_url();
+    if (url.empty())
+        return base{host_name(s), 443, true, {}};
+    return parse_ebay_url(url);
+}
+
+std::string without_line_breaks(const std::string& value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value)
+        if (c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+}
+
+const char* host_name(service s)
+{
+    switch (s) {
+    case service::api: return "api.ebay.com";
+    case service::identity: return "apiz.ebay.com";
+    case service::media: return "apim.ebay.com";
+    case service::auth: return "auth.ebay.com";
+    case service::web: return "www.ebay.com";
+    case service::soa: return "svcs.ebay.com";
+    }
+    return "api.ebay.com";
+}
+
+void aim(HttpRequest& request, service s, const std::string& path)
+{
+    const base b = resolve(s);
+    request.host = b.host;
+    request.port = b.port;
+    request.secure = b.secure;
+    request.path = b.prefix + path;
+}
+
+std::string address(service s, const std::string& path)
+{
+    const base b = resolve(s);
+    std::string host = b.host.find(':') != std::string::npos ? "[" + b.host + "]" : b.host;
+    std::string out = (b.secure ? "https://" : "http://") + host;
+    if (b.port != (b.secure ? 443 : 80))
+        out += ":" + std::to_string(b.port);
+    return out + b.prefix + path;
+}
+
+std::string header_line(const std::string& name_and_separator, const std::string& value)
+{
+    return name_and_separator + without_line_breaks(value) + "\r\n";
+}
+
+TradingRequest::TradingRequest(const std::string& token, const char* call_name, int site_id)
+    : HttpRequest(std::string(), std::string(), true)
+{
+    aim(*this, service::api, "/ws/api.dll");
+    headers = header_line("X-EBAY-API-SITEID:", std::to_string(site_id)) +
+              "X-EBAY-API-COMPATIBILITY-LEVEL: 887\r\n" +
+              header_line("X-EBAY-API-CALL-NAME:", call_name ? call_name : "") +
+              header_line("X-EBAY-API-IAF-TOKEN: ", token) +
+              header_line("X-EBAY-API-DEV-NAME: ", get_ebay_dev_id()) +
+              header_line("X-EBAY-API-APP-NAME: ", get_ebay_app_id()) +
+              header_line("X-EBAY-API-CERT-NAME: ", get_ebay_cert_id());
+}
+
+std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id)
+{
+    TradingRequest request(token, call_name, site_id);
+    request.body = body;
+    return request.send();
+}
+
+RestRequest::RestRequest(service s, const std::string& path, const std::string& token)
+    : HttpRequest(std::string(), std::string(), true)
+{
+    aim(*this, s, path);
+    headers = header_line("Authorization: Bearer ", token);
+}
+
+std::string soa_header_lines(const std::string& operation)
+{
+    return header_line("X-EBAY-SOA-OPERATION-NAME: ", operation) +
+           "X-EBAY-SOA-SERVICE-VERSION:1.11.0\r\n"
+           "X-EBAY-SOA-GLOBAL-ID:EBAY-MOTOR\r\n"
+           "X-EBAY-SOA-REQUEST-DATA-FORMAT:XML\r\n" +
+           header_line("X-EBAY-SOA-SECURITY-APPNAME: ", get_ebay_app_id());
+}
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The frame of every request the program sends to eBay: where it goes, and
+// the fixed header lines of Trading, REST and SOA requests.
+//
+// Where: the setting "eBay URL". Empty means eBay's real hosts over TLS on
+// port 443; a base URL such as "http://127.0.0.1:8765" (optionally with a
+// path prefix) sends every eBay request there, with its usual path.
+#include "platform/httprequest.h"
+
+#include <string>
+
+namespace ebay {
+
+// eBay's hosts.
+enum class service {
+    api,        // "api.ebay.com": Trading, Taxonomy, Browse, Sell, OAuth tokens
+    identity,   // "apiz.ebay.com": Commerce Identity
+    media,      // "apim.ebay.com": Commerce Media (pictures, video)
+    auth,       // "auth.ebay.com": the OAuth consent page
+    web,        // "www.ebay.com": web pages (search, items)
+    soa,        // "svcs.ebay.com": SOA services
+};
+
+// eBay's real host name of a service.
+const char* host_name(service s);
+
+// Points a request at a service: sets host, port, secure and path (path
+// begins with "/" and may carry a query). Throws std::runtime_error when
+// "eBay URL" is set to something that is not an http(s) URL.
+void aim(HttpRequest& request, service s, const std::string& path);
+
+// The full address of a path on a service, for the browser.
+std::string address(service s, const std::string& path);
+
+// One header line "Name: value\r\n"; line breaks in the value are dropped, so
+// a value can never add a header line of its own.
+std::string header_line(const std::string& name_and_separator, const std::string& value);
+
+// A Trading call: POST to "/ws/api.dll" on the API host, cache bypassed, with
+// these header lines in this order:
+//   X-EBAY-API-SITEID:<site>            (no blank after the colon)
+//   X-EBAY-API-COMPATIBILITY-LEVEL: 887
+//   X-EBAY-API-CALL-NAME:<call>         (no blank after the colon)
+//   X-EBAY-API-IAF-TOKEN: <token>
+//   X-EBAY-API-DEV-NAME: <"eBay Dev ID">
+//   X-EBAY-API-APP-NAME: <"eBay App ID">
+//   X-EBAY-API-CERT-NAME: <"eBay Cert ID">
+// The caller sets the body. The token travels only in its header.
+class TradingRequest : public HttpRequest {
+public:
+    TradingRequest(const std::string& token, const char* call_name, int site_id);
+};
+
+// Sends a Trading call synchronously and returns the reply as received; the
+// HTTP status is not examined. Transport failures raise HttpRequest's errors.
+std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id);
+
+// A REST request to the API, identity or media host, cache bypassed, with
+// "Authorization: Bearer <token>" as its first header line; add further lines
+// to headers, set verb and body as the call needs.
+class RestRequest : public HttpRequest {
+public:
+    RestRequest(service s, const std::string& path, const std::string& token);
+};
+
+// The SOA header lines in their order: "X-EBAY-SOA-OPERATION-NAME: <op>",
+// "X-EBAY-SOA-SERVICE-VERSION:1.11.0", "X-EBAY-SOA-GLOBAL-ID:EBAY-MOTOR",
+// "X-EBAY-SOA-REQUEST-DATA-FORMAT:XML", "X-EBAY-SOA-SECURITY-APPNAME: <app id>".
+std::string soa_header_lines(const std::string& operation);
+
+}

@@ -3,11 +3,10 @@
 #include "core/settings.h"
 #include "ebay/xml.h"
 #include "platform/failurefiles.h"
+#include "platform/knownfolders.h"
 
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -23,30 +22,14 @@ int read_int(const nlohmann::json& value)
     return std::atoi(value.get<std::string>().c_str());
 }
 
-void make_folder(const std::string& path)
-{
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("Failed to create folder " + path);
-}
-
 }
 
 std::string category_tree_path()
 {
-    std::string base;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.local";
-        make_folder(base);
-        base += "/share";
-    }
-    make_folder(base);
-    const std::string folder = base + "/Partwright";
-    make_folder(folder);
-    return folder + "/categories.json";
+    const std::string folder = platform::join_path(platform::app_data_folder(), "Partwright");
+    if (!platform::create_folders(folder))
+        throw std::runtime_error("Failed to create folder " + folder);
+    return platform::join_path(folder, "categories.json");
 }
 
 std::map<int, int> read_category_mappings()

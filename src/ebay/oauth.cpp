@@ -85,11 +85,6 @@ std::string text_value(const nlohmann::json& j)
 
 }
 
-oauth_error::oauth_error(const std::string& message, std::string error_, std::string description_)
-    : std::runtime_error(message), error(std::move(error_)), description(std::move(description_))
-{
-}
-
 std::string scope_list()
 {
     std::string out;
@@ -186,8 +181,7 @@ accesstoken refresh_token(const std::string& refresh_token)
     if (j.is_object() && j.contains("error")) {
         const std::string error = text_value(j["error"]);
         const std::string description = j.contains("error_description") ? text_value(j["error_description"]) : "";
-        throw oauth_error("Failed to refresh token: " + error + (description.empty() ? "" : "\n" + description),
-                          error, description);
+        throw token_refused("Failed to refresh token: " + error + (description.empty() ? "" : "\n" + description));
     }
     accesstoken t;
     t.access_token = j.at("access_token").get<std::string>();

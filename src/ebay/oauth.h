@@ -32,15 +32,6 @@ struct accesstoken {
     std::time_t expires_at = 0;
 };
 
-// eBay refused a grant: its token endpoint answered with "error" (for
-// instance "invalid_grant" for a refresh token that was revoked or expired).
-class oauth_error : public std::runtime_error {
-public:
-    oauth_error(const std::string& message, std::string error, std::string description);
-    std::string error;          // eBay's "error"
-    std::string description;    // eBay's "error_description" ("" when none)
-};
-
 // The fifteen scope identifiers joined by single spaces.
 std::string scope_list();
 
@@ -66,9 +57,9 @@ void open_login();
 // and GetUser. Synchronous; throws on failure.
 logininfo login(const std::string& code);
 
-// Synchronous renewal of the access token. An error reply throws oauth_error
-// "Failed to refresh token: <error>" (a line feed and eBay's description
-// follow when given).
+// Synchronous renewal of the access token. An error reply (eBay refused the
+// refresh token) throws token_refused "Failed to refresh token: <error>", with
+// a line feed and eBay's description when given.
 accesstoken refresh_token(const std::string& refresh_token);
 
 }

@@ -51,10 +51,10 @@ TEST(EbayFrame, RestAndSoaHeaderLines)
     ebay::RestRequest r(ebay::service::api, "/commerce/taxonomy/v1/category_tree/100/get_expired_categories", token);
     r.headers += ebay::soa_header_lines("getCompatibilitySearchValues");
     r.send();
-    const std::vector<std::string> lines = header_lines(srv.request());
+    const std::string raw = srv.request();
     std::vector<std::string> ours;
-    for (const std::string& line : lines)
-        if (line.rfind("Authorization", 0) == 0 || line.rfind("X-EBAY-SOA", 0) == 0 || line.rfind("Accept-Encoding", 0) == 0)
+    for (const std::string& line : header_lines(raw))
+        if (line.rfind("Authorization", 0) == 0 || line.rfind("X-EBAY-SOA", 0) == 0)
             ours.push_back(line);
     EXPECT_THAT(ours, ElementsAre(std::string("Authorization: Bearer ") + token,
                                   "X-EBAY-SOA-OPERATION-NAME: getCompatibilitySearchValues",
@@ -62,7 +62,7 @@ TEST(EbayFrame, RestAndSoaHeaderLines)
                                   "X-EBAY-SOA-REQUEST-DATA-FORMAT:XML",
                                   std::string("X-EBAY-SOA-SECURITY-APPNAME: ") + app_id));
     // gzip is asked for by the HTTP client in a line of its own.
-    EXPECT_NE(srv.request().find("\r\nAccept-Encoding: gzip\r\n"), std::string::npos);
+    EXPECT_NE(raw.find("\r\nAccept-Encoding: gzip\r\n"), std::string::npos);
 }
 
 TEST(EbayFrame, AValueCannotAddAHeaderLine)

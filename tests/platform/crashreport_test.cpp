@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -63,7 +63,18 @@ void crash_by(int how)
     std::_Exit(0);
 }
 
-const std::regex backtrace_line(R"(\[0x[0-9a-f]+\])");
+// A backtrace line ends with the frame's address in brackets: "...[0x4011d6]".
+bool has_frame_address(const std::string& report)
+{
+    for (std::size_t at = report.find("[0x"); at != std::string::npos; at = report.find("[0x", at + 1)) {
+        std::size_t end = at + 3;
+        while (end < report.size() && std::isxdigit(static_cast<unsigned char>(report[end])))
+            ++end;
+        if (end > at + 3 && end < report.size() && report[end] == ']')
+            return true;
+    }
+    return false;
+}
 
 }
 
@@ -107,7 +118,7 @@ TEST(CrashReportDeathTest, FatalSignalsLeaveReportsAndKill)
             EXPECT_NE(report.find("Partwright crash report"), std::string::npos);
             EXPECT_NE(report.find("Signal: " + std::to_string(c.signal) + " ("), std::string::npos);
             EXPECT_NE(report.find("Backtrace:\n"), std::string::npos);
-            EXPECT_TRUE(std::regex_search(report, backtrace_line)) << report.substr(0, 2000);
+            EXPECT_TRUE(has_frame_address(report)) << report.substr(0, 2000);
             EXPECT_NE(report.find("Please send this file to"), std::string::npos);
             EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::none);
         }

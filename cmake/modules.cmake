@@ -29,15 +29,11 @@ function(pw_tests name)
   if(plain)
     add_executable(test_${name} ${plain})
     target_link_libraries(test_${name} PRIVATE ${T_LIBS} pw_testsupport GTest::gtest_main GTest::gmock)
-    # Stand-in modules register themselves and nothing refers to them, so
-    # their objects go in directly (from the archive the linker would drop them).
-    target_sources(test_${name} PRIVATE $<TARGET_OBJECTS:pw_standin>)
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;${name}" TIMEOUT 120)
   endif()
   if(gui)
     add_executable(test_${name}_gui ${gui})
     target_link_libraries(test_${name}_gui PRIVATE ${T_LIBS} pw_testsupport pw_testsupport_gui GTest::gmock)
-    target_sources(test_${name}_gui PRIVATE $<TARGET_OBJECTS:pw_standin>)
     # GUI tests run in one process: wx allows one application object.
     add_test(NAME ${name}_gui COMMAND test_${name}_gui)
     set_tests_properties(${name}_gui PROPERTIES LABELS "gui;${name}" TIMEOUT 300)

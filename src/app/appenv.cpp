@@ -3,6 +3,9 @@
 #include "app/app.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ebay/categories.h"
+#include "ebay/referencedata.h"
+#include "ebay/referencerefresh.h"
 
 #include <wx/artprov.h>
 #include <wx/dialog.h>
@@ -21,7 +24,11 @@ int app_env::init_camera()
 
 bool app_env::category_tree_empty()
 {
-    return false;   // connected to the cached category tree when the eBay client lands
+    try {
+        return load_category_tree().empty();
+    } catch (const std::exception&) {
+        return true;   // an unreadable tree is fetched again by setup
+    }
 }
 
 bool app_env::run_setup()
@@ -32,7 +39,10 @@ bool app_env::run_setup()
     return false;
 }
 
-void app_env::refresh_reference_data() {}
+void app_env::refresh_reference_data()
+{
+    ebay::refresh_reference_data();
+}
 
 void app_env::message(const std::string& text, const std::string& caption)
 {
@@ -106,7 +116,11 @@ void app_env::create_main_window()
     frame->Show();
 }
 
-void app_env::start_shipping_discount_profiles() {}
+void app_env::start_shipping_discount_profiles()
+{
+    const std::string token = get_ebay_access_token().utf8_string();
+    ebay::get_shipping_discount_profiles(token.c_str(), on_shipping_discount_profiles);
+}
 
 void app_env::make_top_window()
 {

@@ -126,14 +126,19 @@ bool is_login_state(const std::string& state)
     return diff == 0;
 }
 
-void open_login()
+std::string begin_login()
 {
     const std::string state = random_state();
     {
         std::lock_guard lock(state_mutex);
         current_state = state;
     }
-    const std::string url = consent_url(state);
+    return consent_url(state);
+}
+
+void open_login()
+{
+    const std::string url = begin_login();
     if (!wxLaunchDefaultBrowser(wxString::FromUTF8(url)))
         throw std::runtime_error("Failed to open eBay's sign-in page in the browser:\n" + url);
 }

@@ -48,8 +48,12 @@ std::string login_state();
 // constant time; false while no consent page was opened).
 bool is_login_state(const std::string& state);
 
-// Opens the consent page in the default browser with a new random state and
-// returns at once. Throws std::runtime_error when no browser can be started.
+// Makes a new random state for this run's consent and returns the consent
+// page's address with it.
+std::string begin_login();
+
+// Opens the consent page (begin_login) in the default browser and returns at
+// once. Throws std::runtime_error when no browser can be started.
 void open_login();
 
 // Exchanges the authorization code (passed on exactly as received in the

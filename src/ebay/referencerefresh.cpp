@@ -1,0 +1,42 @@
+#include "ebay/referencerefresh.h"
+
+#include "core/settings.h"
+#include "ebay/categories.h"
+#include "ebay/ebaydetails.h"
+#include "ebay/referencedata.h"
+
+namespace ebay {
+
+namespace {
+
+bool details_usable()
+{
+    try {
+        return !read_shipping_locations().empty() && !read_excluded_shipping_locations().empty() &&
+               !read_shipping_services().empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool mappings_usable()
+{
+    try {
+        return !read_category_mappings().empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}
+
+void refresh_reference_data()
+{
+    if (!details_usable())
+        set_ebay_details(get_details(get_ebay_access_token().utf8_string()));
+    if (!mappings_usable())
+        write_registry_string(wxString::FromUTF8(get_category_mappings(get_ebay_access_token().utf8_string())),
+                              "Category Mappings");
+}
+
+}

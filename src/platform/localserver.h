@@ -39,7 +39,7 @@ struct local_server_options {
     std::size_t max_header_bytes = 16 * 1024;   // request line and headers
     std::size_t max_body_bytes = 64 * 1024;
     std::chrono::milliseconds read_timeout{10000};      // silence allowed between two reads
-    std::chrono::milliseconds request_timeout{30000};   // from accepting to the last byte of the request
+    std::chrono::milliseconds request_timeout{30000};   // from taking the connection up to the request's last byte
     std::chrono::milliseconds write_timeout{10000};
 };
 

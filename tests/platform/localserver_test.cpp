@@ -116,6 +116,8 @@ TEST(LocalServer, BoundButNeverStartedReleasesThePort)
 TEST(LocalServer, SilentAndOversizedConnectionsAreDroppedAndDoNotBlockOthers)
 {
     local_server_options o = quick_options();
+    o.read_timeout = 1500ms;
+    o.request_timeout = 3000ms;
     o.sequential = true;
     o.max_header_bytes = 2048;
     o.max_body_bytes = 1000;
@@ -132,28 +134,29 @@ TEST(LocalServer, SilentAndOversizedConnectionsAreDroppedAndDoNotBlockOthers)
     auto t0 = std::chrono::steady_clock::now();
     // Meanwhile another client is served at once.
     EXPECT_NE(raw_get(s.port(), "/other").find("hello /other"), std::string::npos);
-    EXPECT_LT(seconds_since(t0), 0.3);
+    EXPECT_LT(seconds_since(t0), 1.0);
     std::string got;
-    EXPECT_TRUE(silent.closed_within(3s, &got));
+    EXPECT_TRUE(silent.closed_within(4s, &got));
     EXPECT_EQ(got, "");
-    EXPECT_GE(seconds_since(t0), 0.35);
+    EXPECT_GE(seconds_since(t0), 1.4);
 
-    // A header that never ends is cut off at the cap.
+    // A header that never ends is cut off at the cap, long before the read time-out.
     raw_connection endless(s.port());
     endless.send("GET / HTTP/1.0\r\nX-Filler: " + std::string(5000, 'a'));
-    EXPECT_TRUE(endless.closed_within(300ms, &got));
+    EXPECT_TRUE(endless.closed_within(1000ms, &got));
     EXPECT_EQ(got.find("200 OK"), std::string::npos);
 
     // A client that trickles one byte at a time is dropped at the request time-out.
     raw_connection trickle(s.port());
     t0 = std::chrono::steady_clock::now();
     bool closed = false;
-    for (int i = 0; i < 40 && !closed; ++i) {
+    for (int i = 0; i < 80 && !closed; ++i) {
         trickle.send("X");
         closed = trickle.closed_within(100ms);
     }
     EXPECT_TRUE(closed);
-    EXPECT_LT(seconds_since(t0), 3.0);
+    EXPECT_GE(seconds_since(t0), 2.5);
+    EXPECT_LT(seconds_since(t0), 6.0);
 
     // An announced body above the cap is refused; one within it is read.
     raw_reply big = parse_raw_reply(raw_exchange(s.port(), "POST /up HTTP/1.0\r\nContent-Length: 5000\r\n\r\n"));

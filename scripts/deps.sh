@@ -2,7 +2,7 @@
 # build needs, only those that are missing (apt-get update once).
 PARTWRIGHT_PACKAGES="cmake ninja-build g++ pkg-config libwxgtk3.2-dev libwxgtk-webview3.2-dev
 nlohmann-json3-dev libcurl4-openssl-dev libpugixml-dev duktape-dev libgumbo-dev uuid-dev
-libqrencode-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+libqrencode-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
 
 install_missing_packages() {
     local missing=()

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/firstrunsetup.h"
+#include "app/mainframe.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/categories.h"
@@ -112,7 +113,7 @@ void app_env::start_vehicles_download() {}
 
 void app_env::create_main_window()
 {
-    frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, wxSize(1024, 768));
+    frame = new mainframe;
     frame->Show();
 }
 

@@ -1,4 +1,5 @@
 #include "ebay/categories.h"
+#include "ebay/conditions.h"
 #include "ebay/ebaydetails.h"
 #include "ebay/xml.h"
 #include "ebaytest.h"
@@ -242,4 +243,20 @@ TEST(EbayCategories, Under6747)
         SCOPED_TRACE(r.id);
         EXPECT_EQ(under_category_6747(r.id), r.expected);
     }
+}
+
+TEST(EbayConditions, PoliciesGiveIdsAndNames)
+{
+    const auto conditions = ebay::parse_condition_values(fixture("rest/metadata-item-condition-policies-6755.json"));
+    EXPECT_THAT(conditions, ElementsAre(std::pair<int, std::string>{1000, "New"},
+                                        std::pair<int, std::string>{1500, "Open box"},
+                                        std::pair<int, std::string>{2500, "Remanufactured"},
+                                        std::pair<int, std::string>{3000, "Used"},
+                                        std::pair<int, std::string>{7000, "For parts or not working"}));
+    EXPECT_TRUE(ebay::parse_condition_values("").empty());
+    EXPECT_TRUE(ebay::parse_condition_values(fixture("rest/browse-search-error.json")).empty());
+    EXPECT_TRUE(ebay::parse_condition_values(R"({"itemConditionPolicies":[{"categoryId":"1"}]})").empty());
+    EXPECT_THROW(ebay::parse_condition_values(R"({"itemConditionPolicies":[{"itemConditions":[{"conditionId":"1"}]}]})"),
+                 std::exception);
+    EXPECT_THROW(ebay::parse_condition_values("<GetCategoryFeaturesResponse/>"), std::exception);
 }

@@ -1,0 +1,194 @@
+#include "app/mainframe.h"
+
+#include "app/startup.h"
+#include "app/workerrequests.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/users.h"
+#include "platform/gtkwidgets.h"
+#include "pictures/httpcaptureserver.h"
+#include "settings/inventory.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+
+namespace {
+
+wxSize four_fifths_of_screen()
+{
+    const wxSize screen = wxGetDisplaySize();
+    return wxSize(screen.GetWidth() * 4 / 5, screen.GetHeight() * 4 / 5);
+}
+
+}
+
+bool with_frame(const std::shared_ptr<frame_guard>& guard, const std::function<void(mainframe&)>& fn)
+{
+    if (!guard)
+        return false;
+    wxCriticalSectionLocker lock(guard->lock);
+    if (!guard->alive || !guard->window)
+        return false;
+    fn(*guard->window);
+    return true;
+}
+
+void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mainframe&)> fn)
+{
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app || !guard)
+        return;
+    // `alive` changes only on the GUI thread, where this runs.
+    app->CallAfter([guard = std::move(guard), fn = std::move(fn)] {
+        if (guard->alive && guard->window)
+            fn(*guard->window);
+    });
+}
+
+mainframe::mainframe()
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, four_fifths_of_screen(),
+              wxDEFAULT_FRAME_STYLE, "frame"),
+      guard(std::make_shared<frame_guard>()),
+      frame_lock(guard->lock)
+{
+    guard->window = this;
+    build_menus();
+    build_toolbar();
+    show_vehicle_types();
+    start_prefetches();
+    set_request_window(this);
+}
+
+mainframe::~mainframe()
+{
+    // From here no completion touches the window: those that come later find
+    // the guard dead. The lock itself lives on with the guard.
+    {
+        wxCriticalSectionLocker lock(frame_lock);
+        guard->alive = false;
+        guard->window = nullptr;
+    }
+    clear_request_window(this);
+    // The phone capture server goes first (it closes its socket and waits for
+    // its thread).
+    capture_server.reset();
+    // The pages go while every member is still whole (their destroy handlers
+    // may reach them) and before the image lists their controls show.
+    while (wxWindow* page = page_in_view())
+        delete page;
+}
+
+void mainframe::build_menus()
+{
+    auto add = [this](wxMenu* menu, const wxString& label, void (mainframe::*handler)(wxCommandEvent&),
+                      int id = wxID_ANY) {
+        wxMenuItem* item = menu->Append(id, label);
+        Bind(wxEVT_MENU, handler, this, item->GetId());
+    };
+
+    auto* file = new wxMenu;
+    add(file, "&Settings", &mainframe::on_settings);
+    add(file, "&Reset", &mainframe::on_reset);
+    if (read_registry_dword("Use Salvagedesk", 0) != 0)
+        add(file, "&Change lister", &mainframe::on_change_lister);
+    add(file, "&Update categories", &mainframe::on_update_categories);
+    add(file, "Log&out", &mainframe::logout);
+    add(file, "E&xit", &mainframe::on_exit, wxID_EXIT);
+#ifdef __WXGTK__
+    // GTK gives the standard exit id its stock shortcut; the menus have none.
+    platform::remove_widget_accelerators(file->FindItem(wxID_EXIT)->GetMenuItem());
+#endif
+
+    Bind(edit_model_event, &mainframe::on_thread_edit_model, this);
+    Bind(edit_part_event, &mainframe::on_thread_edit_part, this);
+    Bind(choose_category_event, &mainframe::on_thread_choose_category, this);
+
+    auto* tools = new wxMenu;
+    add(tools, "&History", &mainframe::on_history);
+    add(tools, "&Blacklist", &mainframe::on_blacklist);
+    add(tools, "&Show", &mainframe::on_show_types);
+    add(tools, "&Inventory", &mainframe::on_inventory);
+
+    auto* help = new wxMenu;
+    add(help, "&Contact Us", &mainframe::on_contact);
+    add(help, "&Tutorials", &mainframe::on_tutorials);
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(tools, "&Tools");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+}
+
+void mainframe::build_toolbar()
+{
+    toolbar = CreateToolBar(-1, wxID_ANY, "toolbar");
+    toolbar->SetMargins(0, 0);
+    toolbar->SetBackgroundColour(*wxBLACK);
+
+    const wxBitmap back = load_png(102);
+    const wxBitmap home = load_png(104);
+    const wxBitmap next = load_png(103);
+    toolbar->SetToolBitmapSize(wxSize(std::max({back.GetWidth(), home.GetWidth(), next.GetWidth()}),
+                                      std::max({back.GetHeight(), home.GetHeight(), next.GetHeight()})));
+
+    toolbar->AddStretchableSpace();
+    wxToolBarToolBase* back_tool = toolbar->AddTool(wxID_ANY, " ", back);
+    Bind(wxEVT_TOOL, &mainframe::on_back, this, back_tool->GetId());
+    toolbar->AddStretchableSpace();
+    home_tool = toolbar->AddTool(wxID_HOME, "", home);
+    Bind(wxEVT_TOOL, &mainframe::on_home, this, wxID_HOME);
+    toolbar->AddStretchableSpace();
+    wxToolBarToolBase* next_tool = toolbar->AddTool(wxID_ANY, " ", next);
+    Bind(wxEVT_TOOL, &mainframe::on_next, this, next_tool->GetId());
+    toolbar->AddStretchableSpace();
+    toolbar->Realize();
+#ifdef __WXGTK3__
+    // The GTK toolbar draws its own theme background over the colour above.
+    platform::apply_widget_css(toolbar->GTKGetToolbar(), "toolbar { background: black; }");
+#endif
+}
+
+void mainframe::start_prefetches()
+{
+    get_users(true);
+    // TODO(part template store): get_parts(true), once the store is in.
+}
+
+wxWindow* mainframe::page_in_view() const
+{
+    for (auto* node = GetChildren().GetLast(); node; node = node->GetPrevious()) {
+        wxWindow* child = node->GetData();
+        if (!child->IsTopLevel() && IsClientAreaChild(child) && !child->IsBeingDeleted())
+            return child;
+    }
+    return nullptr;
+}
+
+void mainframe::delete_page_in_view()
+{
+    if (wxWindow* page = page_in_view())
+        page->Destroy();
+}
+
+void mainframe::set_current_model(const model& m)
+{
+    current_model = m;
+    current_range.reset();
+}
+
+void mainframe::on_exit(wxCommandEvent&)
+{
+    Close();
+}
+
+void mainframe::on_inventory(wxCommandEvent&)
+{
+    inventory dialog(this);
+    dialog.ShowModal();
+}

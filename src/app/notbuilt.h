@@ -1,0 +1,13 @@
+#pragma once
+// What a command or page whose feature this build does not have yet shows.
+// GUI thread only.
+#include <wx/string.h>
+
+class wxWindow;
+
+// Shows "<what> is not available in this build yet." (caption "Message").
+void show_not_built(const wxString& what);
+
+// A plain black page in `parent` that says "<what> is not available in this
+// build yet."; the caller lays it out.
+wxWindow* make_not_built_page(wxWindow* parent, const wxString& what);

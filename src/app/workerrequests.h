@@ -1,0 +1,81 @@
+#pragma once
+// Worker-to-window requests: a worker thread that needs the user to decide
+// something (edit the vehicle model, edit the part template, choose another
+// eBay category) queues a request to the main window and blocks until the
+// GUI thread has run the dialog and answered.
+//
+// The worker owns the value, the event it waits on and the int that receives
+// the dialog's return code; the GUI thread touches them only until it sets
+// the event. wxID_OK (5100) means accepted, anything else declined.
+#include <wx/event.h>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+class mainframe;
+struct model;
+struct part;
+
+// An auto-reset event: set() releases one wait(), then the event is clear
+// again.
+class done_event {
+public:
+    void set();
+    void wait();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool signalled_ = false;
+};
+
+// What a request carries inside its wxThreadEvent.
+template <class T>
+struct threadeventdata {
+    T* data = nullptr;            // the worker's value to edit
+    done_event* done = nullptr;   // set when the answer is written
+    int* result = nullptr;        // receives the dialog's return code
+};
+
+// The three request types (payload threadeventdata<model>, <part>, <unsigned>).
+wxDECLARE_EVENT(edit_model_event, wxThreadEvent);
+wxDECLARE_EVENT(edit_part_event, wxThreadEvent);
+wxDECLARE_EVENT(choose_category_event, wxThreadEvent);
+
+// Sends one request from a worker thread and waits for the answer; returns
+// the dialog's return code. With no window to answer, nothing is queued, the
+// call does not wait and the request counts as declined (wxID_CANCEL).
+// Must not be called on the GUI thread.
+int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, model& value);
+int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, part& value);
+int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, unsigned& category);
+
+// The window that answers requests: the main window registers itself while it
+// lives and withdraws as its destruction begins. Withdrawing (or replacing
+// the window) declines every request still waiting in the old window's
+// queue: those events are dropped with the window, and no worker may wait
+// for ever.
+void set_request_window(wxEvtHandler* window);
+void clear_request_window(wxEvtHandler* window);   // only when it is the current one
+
+// Called by a handler as it takes a request over: from then on the handler,
+// not the window's teardown, owes the answer. False when the request was
+// already declined (its worker may be gone: touch nothing of it).
+bool take_worker_request(const done_event* done);
+
+// Writes the answer and releases the worker.
+void answer_worker_request(done_event* done, int* result, int code);
+
+// How the main window runs the three dialogs of the requests. The defaults
+// show the catalogue editors (editmodel, editpartdlg, treedlg); tests put
+// their own in place. Each returns the dialog's return code; the category
+// chooser also writes its chosen id, accepted or not.
+struct worker_request_dialogs {
+    std::function<int(mainframe& frame, model& target)> edit_model;
+    std::function<int(mainframe& frame, part& target)> edit_part;
+    std::function<int(unsigned& category)> choose_category;
+};
+// Replaces the runners (an empty member keeps the default); returns the old set.
+worker_request_dialogs set_worker_request_dialogs(worker_request_dialogs dialogs);
+const worker_request_dialogs& get_worker_request_dialogs();

@@ -1,0 +1,156 @@
+#include "core/cataloguemove.h"
+
+#include "core/cataloguereset.h"
+#include "core/cataloguestores.h"
+#include "core/modelstore.h"
+#include "core/taglists.h"
+#include "platform/knownfolders.h"
+#include "platform/settingsstore.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/thread.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const int upload_steps = 5;
+
+std::mutex& prompt_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+catalogue_move_prompt& installed_prompt()
+{
+    static auto* p = new catalogue_move_prompt;
+    return *p;
+}
+
+bool on_gui_thread()
+{
+    return wxTheApp && wxThread::IsMain();
+}
+
+catalogue_move_answer default_ask(const wxString& caption, const wxString& text)
+{
+    if (!on_gui_thread())
+        return catalogue_move_answer::later;
+    wxMessageDialog dialog(nullptr, text, caption, wxYES_NO | wxCANCEL);
+    dialog.SetYesNoCancelLabels("&Yes", "&No", "Ask me &later");
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        return catalogue_move_answer::yes;
+    case wxID_NO:
+        return catalogue_move_answer::no;
+    default:
+        return catalogue_move_answer::later;
+    }
+}
+
+void default_progress(int value, int range)
+{
+    static std::unique_ptr<wxProgressDialog> dialog;
+    if (!on_gui_thread())
+        return;
+    if (value < 0) {
+        dialog.reset();
+        return;
+    }
+    if (!dialog)
+        dialog = std::make_unique<wxProgressDialog>("Partwright", "Uploading database...", range, nullptr,
+                                                    wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    dialog->Update(value);
+}
+
+catalogue_move_prompt current_prompt()
+{
+    std::lock_guard lock(prompt_mutex());
+    catalogue_move_prompt p = installed_prompt();
+    if (!p.ask)
+        p.ask = default_ask;
+    if (!p.progress)
+        p.progress = default_progress;
+    return p;
+}
+
+// Closes the progress display however the upload ends.
+struct progress_window {
+    const catalogue_move_prompt& prompt;
+    explicit progress_window(const catalogue_move_prompt& p) : prompt(p) { prompt.progress(0, upload_steps); }
+    ~progress_window() { prompt.progress(-1, upload_steps); }
+    void step(int value) { prompt.progress(value, upload_steps); }
+};
+
+void upload_older_catalogue(const std::vector<model>& older, const catalogue_move_prompt& prompt)
+{
+    progress_window progress(prompt);
+    save_models(older, false);
+    progress.step(1);
+    // The part store uploads the older part templates at this step once it exists.
+    progress.step(2);
+    save_conditions(get_conditions());
+    progress.step(3);
+    save_damages(get_damages());
+    progress.step(4);
+    save_tags(get_tags());
+    progress.step(5);
+}
+
+}
+
+catalogue_move_prompt set_catalogue_move_prompt(catalogue_move_prompt prompt)
+{
+    std::lock_guard lock(prompt_mutex());
+    catalogue_move_prompt previous = std::move(installed_prompt());
+    installed_prompt() = std::move(prompt);
+    return previous;
+}
+
+wxString catalogue_move_question()
+{
+    return "Welcome to Partwright 3.0\n\nDo you want to import the changes you may have made to vehicles, parts, "
+           "and conditions into Partwright 3.0 ? If you have Partwright installed on more than one computer, "
+           "select yes only on one computer. This may take a few minutes.";
+}
+
+std::string catalogue_backup_path()
+{
+    const std::string desktop = platform::desktop_folder();
+    platform::create_folders(desktop);
+    return platform::join_path(desktop, "Final PW Backup - Save this file.reg");
+}
+
+int export_registry(const std::string& path)
+{
+    try {
+        platform::reg_export(path);
+        return 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+std::vector<model> move_older_catalogue(std::vector<model> older)
+{
+    std::lock_guard lock(modellock());
+    export_registry(catalogue_backup_path());
+    const catalogue_move_prompt prompt = current_prompt();
+    const catalogue_move_answer answer = prompt.ask("Partwright", catalogue_move_question());
+    if (answer == catalogue_move_answer::later) {
+        modellist() = std::move(older);
+        return modellist();
+    }
+    if (answer == catalogue_move_answer::yes)
+        upload_older_catalogue(older, prompt);
+    platform::reg_delete_key("Models");
+    platform::reg_delete_key("Parts");
+    platform::reg_delete_key("Tags");
+    reset_database();
+    modellist() = download_models();
+    return modellist();
+}

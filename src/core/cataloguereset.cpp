@@ -1,0 +1,13 @@
+#include "core/cataloguereset.h"
+
+#include "core/cataloguestores.h"
+
+void reset_database()
+{
+    std::lock_guard models(modellock());
+    std::lock_guard parts(partlock());
+    std::lock_guard tags(taglock());
+    modellist().clear();
+    partlist().clear();
+    taglists().clear();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The process-wide catalogue caches and their locks.
+//
+// Lock order: modellock, then partlock, then taglock. Whoever holds more than
+// one takes them in this order; the locks are recursive.
+#include "core/model.h"
+#include "core/part.h"
+#include "core/tag.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The vehicle models, filled by get_models (guarded by modellock).
+std::recursive_mutex& modellock();
+std::vector<model>& modellist();
+
+// The part templates, filled by the part store (guarded by partlock).
+std::recursive_mutex& partlock();
+std::vector<part>& partlist();
+
+// The condition, tag and damage lists by name ("conditions", "tags",
+// "damages"), filled by get_tag_list (guarded by taglock).
+std::recursive_mutex& taglock();
+std::map<std::string, std::vector<tag>>& taglists();

@@ -1,0 +1,54 @@
+#pragma once
+// A part template of the catalogue.
+#include "core/shipping.h"
+#include "core/specific.h"
+
+#include <nlohmann/json.hpp>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+struct part {
+    part();
+
+    nlohmann::json specifics_json;      // item specifics as received: [{name, value, user}]
+    std::vector<specific> specifics;    // the same, parsed on first use
+    int id = 0;                         // server id; 0 = not saved yet
+    wxString title;
+    wxString listing_title;
+    wxString category;                  // eBay category id as text
+    wxString keywords;
+    wxString equation = "avg";          // price equation
+    wxString store_category;
+    wxString group;                     // comma-separated groups
+    wxString groups;                    // comma-separated tag groups
+    wxString image;                     // picture address on the server
+    wxString stock_location;
+    wxString conditions;                // comma-separated conditions offered
+    wxString variations;
+    float min_price = 0;
+    float max_price = 0;
+    int weight_major = 0;               // pounds
+    int weight_minor = 0;               // ounces
+    int width = 0;
+    int length = 0;
+    int depth = 0;
+    int min_pictures = 0;
+    bool builtin = false;
+    bool hidden = false;
+    shippingdetails domestic;           // flat by default
+    shippingdetails international;      // calculated by default
+    std::set<wxString> words;           // lower-cased title words (parts page filter)
+
+    // Identity: title, group, listing title, category and the builtin flag.
+    std::uint32_t hash() const;
+    // Same identity.
+    bool operator==(const part& other) const { return hash() == other.hash(); }
+    // By lower-cased title.
+    bool operator<(const part& other) const;
+    // The groups of `group` (split_list).
+    wxArrayString get_groups() const;
+};

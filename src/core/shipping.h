@@ -1,0 +1,22 @@
+#pragma once
+// The shipping blocks of a part template (and of an eBay item).
+#include <wx/string.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+// One shipping service with its cost.
+struct shippingoption {
+    float rate = 0;                 // dollars (flat shipping)
+    wxString service;               // service code or the display text of a service box
+    double surcharge = 0;           // 0 = none
+    std::set<wxString> locations;   // ship-to locations (international options)
+};
+
+// The domestic or the international shipping block.
+struct shippingdetails {
+    bool flat = true;               // false = calculated rates
+    std::vector<shippingoption> options;
+    std::string discount_profile;   // eBay shipping discount profile id; empty = none
+};

@@ -1,0 +1,177 @@
+#include "core/taglists.h"
+
+#include "core/cataloguestores.h"
+#include "core/serverrequest.h"
+#include "core/settings.h"
+#include "core/tagjson.h"
+#include "platform/notices.h"
+#include "platform/settingsstore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const std::string old_tags_key = "Tags";
+
+void sort_by_title(std::vector<tag>& list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const tag& a, const tag& b) { return a.title.compare(b.title) < 0; });
+}
+
+bool exists(const std::string& name)
+{
+    return platform::reg_get(old_tags_key, name).has_value();
+}
+
+// Whether a value name belongs to entry i of the older list of that letter:
+// the letter, decimal digits and ':'.
+bool is_old_entry_value(const std::string& name, char letter)
+{
+    if (name.size() < 3 || std::toupper((unsigned char)name[0]) != letter)
+        return false;
+    size_t i = 1;
+    while (i < name.size() && std::isdigit((unsigned char)name[i]))
+        ++i;
+    return i > 1 && i < name.size() && name[i] == ':';
+}
+
+// Removes every value of the older list of that letter, so that the list of
+// that kind comes from the server from now on.
+void remove_old_list(char letter)
+{
+    const auto values = platform::reg_values(old_tags_key);
+    std::vector<std::string> doomed;
+    for (const auto& [name, value] : values)
+        if (is_old_entry_value(name, letter))
+            doomed.push_back(name);
+    if (doomed.empty())
+        return;
+    // Each removal rewrites the settings file: when nothing else is left in
+    // the key, remove the key in one go.
+    if (doomed.size() == values.size() && platform::reg_subkeys(old_tags_key).empty()) {
+        platform::reg_delete_key(old_tags_key);
+        return;
+    }
+    for (const auto& name : doomed)
+        platform::reg_delete_value(old_tags_key, name);
+}
+
+}
+
+std::vector<tag> read_registry_tags(const char* letter)
+{
+    std::vector<tag> out;
+    const std::string l = letter;
+    for (int i = 0;; ++i) {
+        const std::string prefix = l + std::to_string(i);
+        if (!exists(prefix + ":Title")) {
+            if (i == 0)
+                continue;
+            break;
+        }
+        tag t;
+        t.title = read_registry_string(old_tags_key, (prefix + ":Title").c_str());
+        if (t.title.empty())
+            continue;
+        if (exists(prefix + ":Group"))
+            t.group = read_registry_string(old_tags_key, (prefix + ":Group").c_str());
+        t.description = read_registry_string(old_tags_key, (prefix + ":Description").c_str());
+        t.builtin = read_registry_dword(old_tags_key, (prefix + ":Builtin").c_str(), 1) != 0;
+        t.hidden = read_registry_dword(old_tags_key, (prefix + ":Hidden").c_str(), 0) != 0;
+        if (exists(prefix + ":Condition"))
+            t.condition = read_registry_string(old_tags_key, (prefix + ":Condition").c_str());
+        out.push_back(std::move(t));
+    }
+    sort_by_title(out);
+    return out;
+}
+
+std::vector<tag> get_tag_list(const char* name)
+{
+    std::lock_guard lock(taglock());
+    std::vector<tag>& cached = taglists()[name];
+    if (!cached.empty())
+        return cached;
+    std::string text;
+    try {
+        AuthorizedRequest request("/" + std::string(name) + ".json", true);
+        text = request.send();
+    } catch (const std::exception& e) {
+        platform::notice n;
+        n.text = "Failed to download " + std::string(name) + ": " + e.what();
+        platform::show_notice(std::move(n));
+    }
+    // Read into a list of its own: a reply that breaks off part way caches nothing.
+    std::vector<tag> list = read_tag_list_json(text);
+    sort_by_title(list);
+    cached = std::move(list);
+    return cached;
+}
+
+namespace {
+
+std::vector<tag> older_or_server(const char* letter, const char* name)
+{
+    std::vector<tag> older = read_registry_tags(letter);
+    if (!older.empty())
+        return older;
+    return get_tag_list(name);
+}
+
+}
+
+std::vector<tag> get_conditions()
+{
+    return older_or_server("C", "conditions");
+}
+
+std::vector<tag> get_tags()
+{
+    return older_or_server("T", "tags");
+}
+
+std::vector<tag> get_damages()
+{
+    return older_or_server("D", "damages");
+}
+
+void save_tag_list(const wxString& name, const std::vector<tag>& list)
+{
+    const std::string list_name = name.utf8_string();
+    {
+        std::lock_guard lock(taglock());
+        taglists()[list_name] = list;
+    }
+
+    std::map<std::string, std::string> fields;
+    fields[list_name] = write_tag_list_json(list);
+    fields["token"] = get_ebay_access_token().utf8_string();
+    ServerRequest request("/" + list_name + ".json", true);
+    request.set_multipart(std::move(fields));
+    const std::string reply = request.send();
+    if (reply != "ok")
+        throw std::runtime_error("Failed to save " + list_name + ": " + reply);
+    // Only now that the server holds the list is the older list of that kind
+    // given up; a refused save keeps it, so nothing is lost.
+    if (!list_name.empty())
+        remove_old_list(char(std::toupper((unsigned char)list_name[0])));
+}
+
+void save_conditions(const std::vector<tag>& list)
+{
+    save_tag_list("conditions", list);
+}
+
+void save_tags(const std::vector<tag>& list)
+{
+    save_tag_list("tags", list);
+}
+
+void save_damages(const std::vector<tag>& list)
+{
+    save_tag_list("damages", list);
+}

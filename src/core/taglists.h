@@ -1,0 +1,33 @@
+#pragma once
+// The condition, tag and damage lists, kept on the maker's server as
+// "/conditions.json", "/tags.json" and "/damages.json" and cached in taglists
+// (cataloguestores.h). While the older catalogue (settings key "Tags") holds
+// a list of a kind, that list is used instead (letters "C", "T" and "D").
+#include "core/tag.h"
+
+#include <wx/string.h>
+
+#include <vector>
+
+// The older list of its letter when it holds entries, else the server list.
+std::vector<tag> get_conditions();
+std::vector<tag> get_tags();
+std::vector<tag> get_damages();
+
+// A copy of the server list of that name, downloaded (and sorted by title)
+// when it is not cached. A failed download shows
+// "Failed to download <name>: <error>" and throws; a reply that is not a
+// whole list throws and caches nothing.
+std::vector<tag> get_tag_list(const char* name);
+
+// The older list of that letter, sorted by title.
+std::vector<tag> read_registry_tags(const char* letter);
+
+// Makes the list the cached list of that name (in the given order) and posts
+// it to the server; once the server has answered "ok", the older list of that
+// kind is removed. Throws std::runtime_error "Failed to save <name>: <reply>"
+// for any other reply, and what the request throws (the older list then stays).
+void save_tag_list(const wxString& name, const std::vector<tag>& list);
+void save_conditions(const std::vector<tag>& list);
+void save_tags(const std::vector<tag>& list);
+void save_damages(const std::vector<tag>& list);

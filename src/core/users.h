@@ -1,0 +1,29 @@
+#pragma once
+// The users of the maker's server ("/api/users/"), whose names the MPN
+// editor shows beside what they contributed. Downloaded in the background
+// when the main window is built.
+#include "core/user.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class HttpRequest;
+
+// A copy of the users by id. prefetch true starts the background download
+// and returns the list as it is now; prefetch false waits until the download
+// has ended (starting it first when none was started). A failed or unreadable
+// download ends the wait too, with the list left empty. A prefetch whose
+// request cannot be made throws, and waiters are released.
+std::map<int, user> get_users(bool prefetch);
+
+// Completion of the background download.
+void on_users_loaded(HttpRequest* request, const std::string& reply);
+
+// Reads the users reply: an array of {"username", "added", "deleted", "id"};
+// a later element with the same id replaces an earlier one. Throws the
+// parser's exception or catalogue_format_error.
+std::map<int, user> read_users_json(std::string_view text);
+
+// Forgets the list and the download (waits for a running download first).
+void reset_users_for_tests();

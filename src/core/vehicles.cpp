@@ -1,0 +1,102 @@
+#include "core/vehicles.h"
+
+#include "core/serverrequest.h"
+#include "core/waitevent.h"
+#include "platform/notices.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct vehicles_state {
+    wait_event ready{false, true};   // vehiclesready: auto reset, signalled
+    std::mutex lock;                 // vehicleslock: guards body and db
+    std::string body;                // the downloaded reply, until parsed
+    nlohmann::json db;
+};
+
+// Never destroyed: a completion may still run while the process ends.
+vehicles_state& state()
+{
+    static auto* s = new vehicles_state;
+    return *s;
+}
+
+const char* const vehicles_path = "/media/vehicles.json";
+
+// Gives the gate back when it goes out of scope, unless disarmed.
+struct gate_holder {
+    wait_event& gate;
+    bool armed = true;
+    ~gate_holder()
+    {
+        if (armed)
+            gate.set();
+    }
+};
+
+void on_vehicles_failed(HttpRequest*, const std::string&)
+{
+    state().ready.set();
+}
+
+}
+
+const nlohmann::json& get_vehicles(bool prefetch)
+{
+    vehicles_state& s = state();
+    s.ready.wait();
+    gate_holder gate{s.ready};
+    std::lock_guard lock(s.lock);
+    if (!s.db.is_null())
+        return s.db;
+    if (prefetch) {
+        if (!s.body.empty())
+            return s.db;
+        auto request = std::make_unique<ServerRequest>(vehicles_path, false);
+        // From here the completion (or the failure handler) gives the gate back.
+        gate.armed = false;
+        try {
+            request.release()->send_async(on_vehicles_loaded, on_vehicles_failed);
+        } catch (...) {
+            s.ready.set();
+            throw;
+        }
+        return s.db;
+    }
+    if (s.body.empty()) {
+        ServerRequest request(vehicles_path, false);
+        s.body = request.send();
+    }
+    std::string body = std::move(s.body);
+    s.body.clear();
+    // A body that is not JSON is dropped, so that the next call downloads again.
+    s.db = nlohmann::json::parse(body);
+    return s.db;
+}
+
+void on_vehicles_loaded(HttpRequest* request, const std::string& reply)
+{
+    vehicles_state& s = state();
+    gate_holder gate{s.ready};
+    std::lock_guard lock(s.lock);
+    const unsigned status = request->status_code();
+    if (status < 200 || status > 299) {
+        platform::notice n;
+        n.text = "Failed to load vehicles database: " + std::to_string(status);
+        platform::show_notice(std::move(n));
+        return;
+    }
+    s.body = reply;
+}
+
+void reset_vehicles_for_tests()
+{
+    vehicles_state& s = state();
+    s.ready.wait();
+    gate_holder gate{s.ready};
+    std::lock_guard lock(s.lock);
+    s.body.clear();
+    s.db = nullptr;
+}

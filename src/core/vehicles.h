@@ -1,0 +1,24 @@
+#pragma once
+// The maker's vehicles database ("/media/vehicles.json"): every make, year,
+// model and submodel the vehicle pages offer. Downloaded in the background
+// at start-up; later callers wait for that download.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+class HttpRequest;
+
+// The parsed database (null until parsed). prefetch true starts the
+// background download unless the database is parsed or its reply is already
+// waiting, and returns at once. prefetch false waits for a running download,
+// then parses its reply, downloading synchronously when there is none.
+// Throws what the synchronous request and the parser throw; the next call
+// then tries again. The gate (vehiclesready) is given back on every way out,
+// also when the background download fails.
+const nlohmann::json& get_vehicles(bool prefetch);
+
+// Completion of the background download.
+void on_vehicles_loaded(HttpRequest* request, const std::string& reply);
+
+// Forgets the database and any waiting reply (waits for a running download first).
+void reset_vehicles_for_tests();

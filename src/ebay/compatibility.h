@@ -1,0 +1,40 @@
+#pragma once
+// Values of eBay's vehicle compatibility properties (Make, then Model, then
+// Submodel, then Year), each narrowed by the values already chosen, asked of
+// eBay's Sell Metadata service for the eBay Motors marketplace.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ebay {
+
+using compatibility_done = std::function<void(const std::vector<std::string>&)>;
+
+// The property asked for these arguments: "Make" without a make, "Model"
+// without a model, "Submodel" when submodel is null, otherwise "Year".
+std::string compatibility_property(const std::string& make, const std::string& model, const char* submodel);
+
+// The request body: compact JSON with categoryId, propertyFilters (only when
+// there is a filter) and propertyName, in that order.
+std::string compatibility_request(const std::string& category_id, const std::string& make,
+                                  const std::string& model, const char* submodel);
+
+// The values of a successful reply ("propertyValues", in order; none when the
+// member is missing). Throws the JSON reader's exception on a reply that is
+// not JSON or a value that is not text.
+std::vector<std::string> read_compatibility_values(const std::string& reply);
+
+// The reason an error reply gives: the messages of its "errors", or the
+// status and the reply.
+std::string compatibility_error_text(unsigned status, const std::string& reply);
+
+// Without done: asks synchronously and returns the values; category 6763
+// gives an empty list without asking, and so does a status outside 2xx.
+// With done: returns an empty list at once; done later receives the values on
+// a network thread. An error reply does not call done; it is shown as
+// "Failed to get compatibility values: " with the reason.
+std::vector<std::string> get_compatibility_values(const std::string& token, const std::string& category_id,
+                                                  const std::string& make, const std::string& model,
+                                                  const char* submodel, compatibility_done done = {});
+
+}

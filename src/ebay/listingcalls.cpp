@@ -1,0 +1,179 @@
+#include "ebay/listingcalls.h"
+
+#include "ebay/error.h"
+#include "ebay/money.h"
+#include "ebay/notify.h"
+#include "ebay/request.h"
+#include "ebay/xml.h"
+#include "platform/failurefiles.h"
+#include "platform/notices.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace ebay {
+
+namespace {
+
+const char* const xml_declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+const char* const trading_namespace = "urn:ebay:apis:eBLBaseComponents";
+
+float fee_amount(const std::string& text)
+{
+    float value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r'))
+        ++begin;
+    std::from_chars(begin, end, value);
+    return value;
+}
+
+// Reads the fees of an AddItem reply that holds an item id. The item is
+// listed by then, so a fee entry without its name or amount is passed over
+// rather than made into a failure.
+std::map<std::string, float> read_fees(const pugi::xml_document& doc)
+{
+    std::map<std::string, float> fees;
+    for (const pugi::xpath_node& fee : doc.select_nodes("//Fees/Fee")) {
+        pugi::xpath_node amount = find(fee.node(), "Fee");
+        pugi::xpath_node name = find(fee.node(), "Name");
+        if (!amount || !name)
+            continue;
+        float value = fee_amount(text_of(amount));
+        if (value != 0)
+            fees[text_of(name)] = value;
+    }
+    return fees;
+}
+
+[[noreturn]] void refused(const item& it, const pugi::xml_document& doc, const std::string& request,
+                          const std::string& reply)
+{
+    platform::write_failure_files(request, reply);
+    std::map<int, std::string> errors;
+    for (const error_entry& e : read_error_entries(doc)) {
+        if (e.severity == "Error") {
+            notify(it.title, e.message);
+            errors[e.code] = e.message;
+        } else if (e.severity == "Warning") {
+            notify(it.title, e.message);
+        }
+    }
+    if (!errors.empty())
+        throw error(errors, request, reply);
+    throw std::runtime_error("ItemId element not found. XML:\r\n" + reply);
+}
+
+}
+
+std::string add_item_request(const item& it)
+{
+    return std::string(xml_declaration) + "<AddItemRequest xmlns=\"" + trading_namespace +
+           "\">\n<ErrorLanguage>en_US</ErrorLanguage>\n<WarningLevel>High</WarningLevel>\n" + item_xml(it) +
+           "\n</AddItemRequest>";
+}
+
+std::string revise_item_request(const std::string& item_id, float start_price, const char* sku)
+{
+    std::string body = std::string(xml_declaration) + "<ReviseItemRequest xmlns=\"" + trading_namespace +
+                       "\"><Item><ItemID>" + xml_escape(item_id) + "</ItemID>";
+    if (start_price != 0)
+        body += "<StartPrice>" + format_money(start_price) + "</StartPrice>";
+    if (sku)
+        body += "<SKU>" + xml_escape(sku) + "</SKU>";
+    body += "</Item><VerifyOnly>false</VerifyOnly></ReviseItemRequest>";
+    return body;
+}
+
+std::string get_item_request(const std::string& item_id)
+{
+    return std::string(xml_declaration) + "<GetItemRequest xmlns=\"" + trading_namespace +
+           "\"><WarningLevel>High</WarningLevel><ItemID>" + xml_escape(item_id) + "</ItemID></GetItemRequest>";
+}
+
+void add_item(const std::string& token, item& it, int site_id)
+{
+    std::string request = add_item_request(it);
+    std::string reply = call(token, "AddItem", request, site_id);
+    pugi::xml_document doc = load_xml(reply);
+    pugi::xpath_node id = find(doc, "AddItemResponse/ItemID");
+    std::string item_id = id ? text_of(id) : std::string();
+    if (item_id.empty())
+        refused(it, doc, request, reply);
+    it.item_id = item_id;
+    it.fees = read_fees(doc);
+
+    // The item is listed now. Whatever happens while reading it back must not
+    // look like a failed listing: that would invite listing it twice.
+    it.view_url.clear();
+    it.listing_status.clear();
+    try {
+        item read_back = it;
+        get_item(token, read_back);
+        it = std::move(read_back);
+    } catch (const std::exception& e) {
+        platform::notice n;
+        n.text = "The item was listed on eBay as " + item_id +
+                 ", but reading it back from eBay failed, so its page address is not known:\n" + e.what();
+        platform::show_notice(std::move(n));
+    }
+}
+
+void revise_item(const char* token, const std::string& item_id, float start_price, const char* sku)
+{
+    std::string request = revise_item_request(item_id, start_price, sku);
+    std::string reply = call(token ? token : "", "ReviseItem", request, 100);
+    pugi::xml_document doc = load_xml(reply);
+    if (doc.select_node("//SeverityCode[text()='Error']/../LongMessage")) {
+        platform::write_failure_files(request, reply);
+        throw error(read_errors(doc), request, reply);
+    }
+}
+
+void get_item(const std::string& token, item& it, item_done done)
+{
+    std::string request = get_item_request(it.item_id);
+    if (!done) {
+        parse_item(call(token, "GetItem", request, 100), it);
+        return;
+    }
+    auto* r = new TradingRequest(token, "GetItem", 100);
+    r->body = request;
+    r->send_async([done = std::move(done)](HttpRequest*, const std::string& reply) { on_get_item(reply, done); });
+}
+
+void on_get_item(const std::string& reply, const item_done& done)
+{
+    item it;
+    parse_item(reply, it);
+    if (done)
+        done(it);
+}
+
+void parse_item(const std::string& reply, item& it)
+{
+    pugi::xml_document doc = load_xml(reply);
+    pugi::xpath_node view = find(doc, "GetItemResponse/Item/ListingDetails/ViewItemURL");
+    if (!view) {
+        if (!it.item_id.empty())
+            throw std::runtime_error("ViewItemURL element not found. XML:\r\n" + reply);
+        return;
+    }
+    item out = it;
+    out.view_url = text_of(view);
+    if (out.title.empty())
+        out.title = required_text(doc, "//Item/Title");
+    if (out.item_id.empty())
+        out.item_id = required_text(doc, "//Item/ItemID");
+    out.listing_status = required_text(doc, "//Item/SellingStatus/ListingStatus");
+    if (out.sku.empty())
+        if (pugi::xpath_node sku = find(doc, "//Item/SKU"))
+            out.sku = text_of(sku);
+    if (out.pictures.empty())
+        if (pugi::xpath_node picture = find(doc, "//PictureURL"))
+            out.pictures.push_back(text_of(picture));
+    it = std::move(out);
+}
+
+}

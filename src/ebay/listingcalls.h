@@ -1,0 +1,50 @@
+#pragma once
+// The Trading calls that act on listings: AddItem lists an item and reads
+// back its id, fees, page address and status; ReviseItem changes the price or
+// SKU of a listed item; GetItem reads a listed item.
+#include "ebay/item.h"
+
+#include <functional>
+#include <string>
+
+namespace ebay {
+
+using item_done = std::function<void(item&)>;
+
+// The bodies of the three requests.
+std::string add_item_request(const item& it);
+std::string revise_item_request(const std::string& item_id, float start_price, const char* sku);
+std::string get_item_request(const std::string& item_id);
+
+// Lists the item on the Trading site given (100 eBay Motors, 0 the US site)
+// and fills item_id and fees, then reads the item back for view_url and
+// listing_status. A refusal shows eBay's errors and warnings as notices
+// titled with the item's title, writes the failure files and raises
+// ebay::error (or std::runtime_error "ItemId element not found. XML:\r\n" +
+// reply when eBay gave no error). Once eBay has given an item id the call
+// does not fail: a read-back that fails leaves view_url and listing_status
+// empty and shows a notice.
+void add_item(const std::string& token, item& it, int site_id);
+
+// Revises the item on site 100: start_price 0 leaves the price alone, a null
+// sku leaves the SKU alone. Raises ebay::error (after writing the failure
+// files) when eBay reports an error; warnings are ignored.
+void revise_item(const char* token, const std::string& item_id, float start_price, const char* sku);
+
+// Reads the item whose id is it.item_id from site 100. Without done: fills it
+// synchronously (parse_item). With done: returns at once; done later receives
+// a new item filled from the reply, on a network thread, and must hold what
+// it needs by value. it is not touched in that mode.
+void get_item(const std::string& token, item& it, item_done done = {});
+
+// Fills an item from a GetItem reply: view_url and listing_status always,
+// title, item_id, sku and the first picture only where the item has none.
+// A reply without the page address raises "ViewItemURL element not found.
+// XML:\r\n" + reply when the item has an id, and changes nothing otherwise.
+// The item is changed only when the whole reply was read.
+void parse_item(const std::string& reply, item& it);
+
+// The completion of the asynchronous GetItem: a new item, parse_item, done.
+void on_get_item(const std::string& reply, const item_done& done);
+
+}

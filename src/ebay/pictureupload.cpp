@@ -1,0 +1,167 @@
+#include "ebay/pictureupload.h"
+
+#include "ebay/error.h"
+#include "ebay/request.h"
+#include "ebay/xml.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace ebay {
+
+namespace {
+
+int leading_int(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+std::map<int, std::string> rest_errors(const nlohmann::json& doc)
+{
+    std::map<int, std::string> errors;
+    if (!doc.is_object() || !doc.contains("errors") || !doc["errors"].is_array())
+        return errors;
+    for (const nlohmann::json& e : doc["errors"]) {
+        if (!e.is_object())
+            continue;
+        int code = e.contains("errorId") && e["errorId"].is_number_integer() ? e["errorId"].get<int>() : 0;
+        std::string message;
+        for (const char* member : {"longMessage", "message"})
+            if (e.contains(member) && e[member].is_string()) {
+                message = e[member].get<std::string>();
+                break;
+            }
+        errors[code] = message;
+    }
+    return errors;
+}
+
+}
+
+picture parse_create_image(unsigned status, const std::string& reply)
+{
+    nlohmann::json doc = nlohmann::json::parse(reply, nullptr, false);
+    std::map<int, std::string> errors = rest_errors(doc);
+    if (!errors.empty())
+        throw error(errors, "picture", reply);
+    if (status < 200 || status > 299)
+        throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + reply);
+    if (!doc.is_object() || !doc.contains("imageUrl") || !doc["imageUrl"].is_string() ||
+        doc["imageUrl"].get<std::string>().empty())
+        throw std::runtime_error("imageUrl not found. Reply:\r\n" + reply);
+    picture p;
+    p.url = doc["imageUrl"].get<std::string>();
+    return p;
+}
+
+picture parse_upload_picture(const std::string& reply)
+{
+    pugi::xml_document doc = load_xml(reply);
+    std::map<int, std::string> errors = read_errors(doc);
+    if (!errors.empty())
+        throw error(errors, "picture", reply);
+    pugi::xpath_node full = find(doc, "UploadSiteHostedPicturesResponse/SiteHostedPictureDetails/FullURL");
+    if (!full)
+        throw std::runtime_error("FullURL element not found. XML:\r\n" + reply);
+    picture p;
+    p.url = text_of(full);
+    for (const pugi::xpath_node& member : doc.select_nodes("//PictureSetMember")) {
+        picturemember m;
+        m.url = required_text(member.node(), "MemberURL");
+        m.width = leading_int(required_text(member.node(), "PictureWidth"));
+        m.height = leading_int(required_text(member.node(), "PictureHeight"));
+        p.members.push_back(std::move(m));
+    }
+    return p;
+}
+
+namespace {
+
+// The whole file; raises when it cannot be read, so that nothing is
+// announced or sent that the file does not hold.
+std::string read_whole_file(const std::string& path, const char* what)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    if (in)
+        out << in.rdbuf();
+    if (!in || in.bad())
+        throw std::runtime_error(std::string("Failed to read ") + what + " " + path);
+    return out.str();
+}
+
+// The path of the upload for the address eBay gave the new video. Only the
+// path is taken: the upload, with its bearer token, goes to the media host
+// whatever host the address names.
+std::string video_upload_path(const std::string& location)
+{
+    std::string path;
+    auto media = location.find("/commerce/media/");
+    if (media != std::string::npos) {
+        path = location.substr(media);
+    } else {
+        auto scheme = location.find("//");
+        auto slash = location.find('/', scheme == std::string::npos ? 0 : scheme + 2);
+        if (slash != std::string::npos)
+            path = location.substr(slash);
+    }
+    auto query = path.find_first_of("?#");
+    if (query != std::string::npos)
+        path.erase(query);
+    return path;
+}
+
+}
+
+picture upload_picture(const std::string& token, const std::string& path)
+{
+    // The multipart builder would send the path itself when the file cannot
+    // be opened; refuse that here.
+    {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe)
+            throw std::runtime_error("Failed to read picture " + path);
+    }
+    RestRequest r(service::media, "/commerce/media/v1_beta/image/create_image_from_file", token);
+    std::map<std::string, std::string> files{{"image", path}};
+    r.set_multipart({}, &files);
+    std::string reply = r.send();
+    return parse_create_image(r.status_code(), reply);
+}
+
+std::string upload_video(const std::string& token, const std::string& path)
+{
+    std::string bytes = read_whole_file(path, "video");
+
+    RestRequest create(service::media, "/commerce/media/v1_beta/video", token);
+    create.headers += "Content-Type: application/json\r\n";
+    create.verb = "POST";
+    create.body = "{\"classification\": [\"ITEM\"],\"size\": " + std::to_string(bytes.size()) +
+                  ",\"title\": \"string\"}";
+    std::string reply = create.send();
+    unsigned status = create.status_code();
+    if (status != 201)
+        throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + reply);
+    std::string location = create.header("Location").utf8_string();
+    std::string upload_path = video_upload_path(location);
+    std::string id = location.substr(location.find_last_of('/') + 1);
+    if (upload_path.empty() || id.empty())
+        throw std::runtime_error("Failed to upload video: " + std::to_string(status) +
+                                 " without the video's address (Location)\n" + reply);
+
+    RestRequest upload(service::media, upload_path + "/upload", token);
+    upload.headers += "Content-Type: application/octet-stream\r\n";
+    upload.verb = "POST";
+    upload.body = std::move(bytes);
+    reply = upload.send();
+    status = upload.status_code();
+    if (status < 200 || status > 299)
+        throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + reply);
+    return id;
+}
+
+}

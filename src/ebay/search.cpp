@@ -1,0 +1,192 @@
+#include "ebay/search.h"
+
+#include "platform/percentencode.h"
+
+#include "ebay/request.h"
+#include "platform/notices.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+
+std::map<std::string, std::vector<searchresult>> searchcache;
+
+bool has_shipping_options(const nlohmann::json& summary)
+{
+    return summary.is_object() && summary.contains("shippingOptions");
+}
+
+namespace ebay {
+
+namespace {
+
+// Percent-encodes everything but the unreserved characters, so that a value
+// stays one parameter ("&", "#", "+" and "," included).
+std::string encode_parameter(const std::string& value)
+{
+    return platform::percent_encode(value, platform::is_unreserved, platform::hex_case::upper);
+}
+
+// A price bound as whole dollars (truncated), in the C locale.
+std::string whole(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::trunc(value), std::chars_format::fixed, 0);
+    std::string text(buf, res.ptr);
+    return text == "-0" ? "0" : text;
+}
+
+std::string six_decimals(double value)
+{
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    return std::string(buf, res.ptr);
+}
+
+// A member that must be text when present; empty when absent.
+std::string text_of(const nlohmann::json& object, const char* name)
+{
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null())
+        return {};
+    return it->get<std::string>();
+}
+
+double number_of(const std::string& text)
+{
+    double value = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && (*begin == ' ' || *begin == '+'))
+        ++begin;
+    auto res = std::from_chars(begin, end, value);
+    if (res.ec != std::errc())
+        return 0;
+    return value;
+}
+
+void show_search_errors(const std::string& reply)
+{
+    platform::notice n;
+    n.text = "Failed to get search results. eBay response:\n" + reply;
+    platform::show_notice(std::move(n));
+}
+
+search_reply search_once(const std::string& token, const char* query, const std::string& postal_code,
+                         double min_price, double max_price, bool used)
+{
+    RestRequest r(service::api, search_path(query ? query : "", min_price, max_price, postal_code, used), token);
+    std::string reply = r.send();
+    search_reply out = parse_search_reply(reply);
+    if (out.errors)
+        show_search_errors(reply);
+    return out;
+}
+
+}
+
+std::string search_filter(double min_price, double max_price, const std::string& postal_code, bool used)
+{
+    std::string filter;
+    auto add = [&filter](const std::string& part) {
+        if (!filter.empty())
+            filter += ',';
+        filter += part;
+    };
+    if (min_price != 0 && max_price != 0)
+        add("price:[" + whole(min_price) + ".." + whole(max_price) + "],priceCurrency:USD");
+    else if (max_price != 0)
+        add("price:[.." + whole(max_price) + "],priceCurrency:USD");
+    else if (min_price != 0)
+        add("price:[" + whole(min_price) + "],priceCurrency:USD");
+    if (!postal_code.empty())
+        add("deliveryPostalCode:" + postal_code);
+    if (used)
+        add("conditions:{USED}");
+    return filter;
+}
+
+std::string search_path(const std::string& query, double min_price, double max_price,
+                        const std::string& postal_code, bool used)
+{
+    std::string path = "/buy/browse/v1/item_summary/search?q=" + encode_parameter(query);
+    std::string filter = search_filter(min_price, max_price, postal_code, used);
+    if (!filter.empty())
+        path += "&filter=" + encode_parameter(filter);
+    return path;
+}
+
+std::string search_key(const std::string& query, double min_price, double max_price, bool used)
+{
+    return query + '-' + six_decimals(min_price) + '-' + six_decimals(max_price) + '-' + (used ? "1" : "0");
+}
+
+search_reply parse_search_reply(const std::string& reply)
+{
+    search_reply out;
+    nlohmann::json doc = nlohmann::json::parse(reply);
+    out.errors = doc.is_object() && doc.contains("errors");
+    if (!doc.is_object())
+        return out;
+    auto summaries = doc.find("itemSummaries");
+    if (summaries == doc.end() || summaries->is_null())
+        return out;
+    for (const nlohmann::json& summary : *summaries) {
+        if (!summary.is_object())
+            continue;
+        std::string id = text_of(summary, "legacyItemId");
+        auto price = summary.find("price");
+        if (id.empty() || price == summary.end() || !price->is_object() || !price->contains("value"))
+            continue;
+        searchresult row;
+        row.item_id = std::move(id);
+        row.title = text_of(summary, "title");
+        row.url = text_of(summary, "itemWebUrl");
+        row.price = number_of(price->at("value").get<std::string>());
+        if (has_shipping_options(summary)) {
+            const nlohmann::json& options = summary.at("shippingOptions");
+            if (options.is_array() && !options.empty()) {
+                const nlohmann::json& first = options.front();
+                if (first.is_object() && first.contains("shippingCost"))
+                    row.shipping = number_of(text_of(first.at("shippingCost"), "value"));
+            }
+        }
+        auto image = summary.find("image");
+        if (image != summary.end() && image->is_object())
+            row.image_url = text_of(*image, "imageUrl");
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<searchresult> search_items(const std::string& token, const char* query, const std::string&,
+                                       const std::string& postal_code, double min_price, double max_price,
+                                       bool used)
+{
+    return search_once(token, query, postal_code, min_price, max_price, used).rows;
+}
+
+std::vector<searchresult> search_cached(const std::string& token, const char* query, const std::string&,
+                                        const std::string& postal_code, double min_price, double max_price,
+                                        bool used)
+{
+    std::string key = search_key(query ? query : "", min_price, max_price, used);
+    auto found = searchcache.find(key);
+    if (found != searchcache.end())
+        return found->second;
+    search_reply reply = search_once(token, query, postal_code, min_price, max_price, used);
+    if (!reply.errors)
+        searchcache[key] = reply.rows;
+    return reply.rows;
+}
+
+std::vector<searchresult> search_cached(const std::string& token, const char* query, const std::string& postal_code,
+                                        double min_price, double max_price, bool used)
+{
+    return search_cached(token, query, std::string(), postal_code, min_price, max_price, used);
+}
+
+}

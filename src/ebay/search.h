@@ -1,0 +1,69 @@
+#pragma once
+// Current offers on eBay (Browse item_summary search) for the price
+// research, with a process-wide memo of the searches already made.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+// One offer found.
+struct searchresult {
+    std::string item_id;     // legacyItemId
+    std::string title;
+    std::string url;         // itemWebUrl
+    std::string image_url;   // image/imageUrl; empty without an image
+    std::string seller;      // not read from the reply
+    std::string date;        // not read from the reply
+    double price = 0;        // price/value
+    double shipping = 0;     // first shipping option's cost; 0 when none
+};
+
+// Search key -> rows. Filled by ebay::search_cached; lives for the process.
+// Used from the GUI thread only.
+extern std::map<std::string, std::vector<searchresult>> searchcache;
+
+// True when the item summary is an object with "shippingOptions".
+bool has_shipping_options(const nlohmann::json& summary);
+
+namespace ebay {
+
+// The rows eBay gave for one search, in reply order, and whether the reply
+// carried "errors".
+struct search_reply {
+    std::vector<searchresult> rows;
+    bool errors = false;
+};
+
+// The filter parameter before encoding ("" when there is nothing to filter):
+// whole-dollar price bounds, delivery postal code, used only.
+std::string search_filter(double min_price, double max_price, const std::string& postal_code, bool used);
+
+// The request path (query and filter percent-encoded as whole parameters).
+std::string search_path(const std::string& query, double min_price, double max_price,
+                        const std::string& postal_code, bool used);
+
+// The memo key: query, minimum, maximum (six decimals) and "1"/"0" for used.
+std::string search_key(const std::string& query, double min_price, double max_price, bool used);
+
+// Reads a search reply. Summaries without an item id or a price are left
+// out. Throws the JSON reader's exception on a reply that is not JSON or a
+// member of the wrong kind.
+search_reply parse_search_reply(const std::string& reply);
+
+// Asks eBay synchronously. A reply with "errors" is shown as a message and
+// gives the rows it holds. The third argument is not used.
+std::vector<searchresult> search_items(const std::string& token, const char* query, const std::string& unused,
+                                       const std::string& postal_code, double min_price, double max_price,
+                                       bool used);
+
+// The same, answered from searchcache when this search was made before.
+// Results of replies with "errors" and of searches that throw are not kept.
+std::vector<searchresult> search_cached(const std::string& token, const char* query, const std::string& unused,
+                                        const std::string& postal_code, double min_price, double max_price,
+                                        bool used);
+// The same without the argument that is not used.
+std::vector<searchresult> search_cached(const std::string& token, const char* query, const std::string& postal_code,
+                                        double min_price, double max_price, bool used);
+
+}

@@ -1,0 +1,8 @@
+// "Change lister". Stand-in until it is built.
+#include "app/mainframe.h"
+#include "app/notbuilt.h"
+
+void mainframe::on_change_lister(wxCommandEvent&)
+{
+    show_not_built("Changing the lister");
+}

@@ -1,0 +1,8 @@
+// "MPN..." of the parts page. Stand-in until it is built.
+#include "app/mainframe.h"
+#include "app/notbuilt.h"
+
+void mainframe::edit_part_mpn(part&)
+{
+    show_not_built("The MPN editor");
+}

@@ -1,0 +1,7 @@
+// Stand-in until the picture cache is built: no local copy.
+#include "pictures/cachedpictures.h"
+
+wxString cache_server_picture(const wxString&)
+{
+    return wxString();
+}

@@ -1,0 +1,27 @@
+// Stand-ins until the camera session is built: there is never a camera.
+#include "pictures/camera.h"
+
+#include "app/mainframe.h"
+#include "app/notbuilt.h"
+
+#include <memory>
+
+camera::camera() = default;
+camera::~camera() = default;
+
+camera* camera::reset()
+{
+    static std::unique_ptr<camera> held;
+    held = std::make_unique<camera>();
+    return held.get();
+}
+
+unsigned on_camera_object_event(unsigned, void*, void*)
+{
+    return 0;
+}
+
+void mainframe::on_take_picture(wxCommandEvent&)
+{
+    show_not_built("Taking a picture with the camera");
+}

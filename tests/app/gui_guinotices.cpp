@@ -1,0 +1,88 @@
+// The GUI sink of the program's notices: shown on the GUI thread, the raising
+// thread going on at once, "Do No Show Again" where it belongs.
+#include "app/guinotices.h"
+
+#include "support/guitest.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct shown_notice {
+    platform::notice_kind kind;
+    std::string text;
+    std::string caption;
+    std::thread::id thread;
+};
+
+// Installs the GUI sink with a recording presenter for one test.
+struct gui_sink {
+    explicit gui_sink(std::function<bool(const platform::notice&)> answer)
+    {
+        install_gui_notices();
+        previous = set_notice_presenter([this, answer](const platform::notice& n) {
+            shown.push_back({n.kind, n.text, n.caption, std::this_thread::get_id()});
+            return answer(n);
+        });
+    }
+    ~gui_sink()
+    {
+        testing_support::pump_events();
+        set_notice_presenter(previous);
+        platform::set_notice_sink(nullptr);
+    }
+    notice_presenter previous;
+    std::vector<shown_notice> shown;
+};
+
+}
+
+TEST(GuiNotices, ShownOnTheGuiThreadWhileTheWorkerGoesOn)
+{
+    // The presenter blocks until the worker has finished: a sink that waited
+    // for the dialog would never let it finish.
+    std::promise<void> worker_done;
+    std::shared_future<void> finished = worker_done.get_future().share();
+    gui_sink sink([&](const platform::notice&) {
+        EXPECT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        return false;
+    });
+    std::thread worker([&] {
+        platform::notice n;
+        n.text = "Failed to process reply from example.com/path:\nbad";
+        platform::show_notice(n);
+        worker_done.set_value();
+    });
+    EXPECT_TRUE(testing_support::wait_until([&] { return !sink.shown.empty(); }));
+    worker.join();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Failed to process reply from example.com/path:\nbad");
+    EXPECT_EQ(sink.shown[0].caption, "Message");
+    EXPECT_EQ(sink.shown[0].thread, std::this_thread::get_id());
+}
+
+TEST(GuiNotices, DoNotShowAgainCallsBackOnlyWhenChosen)
+{
+    std::vector<bool> answers{true, false};
+    size_t next = 0;
+    gui_sink sink([&](const platform::notice&) { return answers[next++]; });
+    std::atomic<int> silenced{0};
+    for (int i = 0; i < 2; ++i) {
+        std::thread([&] {
+            platform::notice n;
+            n.kind = platform::notice_kind::send_failure;
+            n.text = "Failed to send request to example.com/x";
+            n.on_do_not_show_again = [&] { ++silenced; };
+            platform::show_notice(n);
+        }).join();
+    }
+    EXPECT_TRUE(testing_support::wait_until([&] { return sink.shown.size() == 2; }));
+    EXPECT_EQ(silenced, 1);
+}

@@ -1,0 +1,281 @@
+// The main window under a display: menus, toolbar, size, the page in view and
+// the frame guard.
+#include "app/mainframe.h"
+
+#include "core/settings.h"
+#include "platform/gtkwidgets.h"
+#include "support/guitest.h"
+#include "windowenv.h"
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testing_support::pump_events;
+
+namespace {
+
+// Opens a main window and closes it again at the end of the scope.
+struct open_frame {
+    mainframe* frame = new mainframe;
+    ~open_frame()
+    {
+        frame->Destroy();
+        pump_events();
+    }
+};
+
+struct menu_entry {
+    std::string label;
+    int id;
+};
+
+std::vector<menu_entry> entries(const wxMenu* menu)
+{
+    std::vector<menu_entry> out;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+        out.push_back({item->GetItemLabel().utf8_string(), item->GetId()});
+    return out;
+}
+
+std::vector<std::string> labels(const std::vector<menu_entry>& items)
+{
+    std::vector<std::string> out;
+    for (const auto& e : items)
+        out.push_back(e.label);
+    return out;
+}
+
+}
+
+TEST(MainFrame, MenusInOrderWithAutomaticIdsWithoutSalvagedesk)
+{
+    window_env env;
+    open_frame open;
+    wxMenuBar* bar = open.frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Tools");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+
+    const auto file = entries(bar->GetMenu(0));
+    const auto tools = entries(bar->GetMenu(1));
+    const auto help = entries(bar->GetMenu(2));
+    EXPECT_EQ(labels(file), (std::vector<std::string>{"&Settings", "&Reset", "&Update categories", "Log&out", "E&xit"}));
+    EXPECT_EQ(labels(tools), (std::vector<std::string>{"&History", "&Blacklist", "&Show", "&Inventory"}));
+    EXPECT_EQ(labels(help), (std::vector<std::string>{"&Contact Us", "&Tutorials"}));
+
+    // Only E&xit has a standard id; the others have distinct automatic ids.
+    EXPECT_EQ(file.back().id, wxID_EXIT);
+    std::set<int> ids;
+    for (const auto* list : {&file, &tools, &help}) {
+        for (const auto& e : *list) {
+            if (e.label != "E&xit") {
+                EXPECT_TRUE(e.id >= wxID_AUTO_LOWEST && e.id <= wxID_AUTO_HIGHEST) << e.label << " has id " << e.id;
+            }
+            EXPECT_TRUE(ids.insert(e.id).second) << e.label;
+        }
+    }
+
+    // No separators or accelerators; no help texts but the toolkit's own for
+    // the standard exit id.
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            EXPECT_FALSE(item->IsSeparator());
+            if (item->GetId() != wxID_EXIT) {
+                EXPECT_TRUE(item->GetHelp().empty()) << item->GetItemLabel();
+            }
+            std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            EXPECT_EQ(accel, nullptr) << item->GetItemLabel();
+            // Nor a shortcut of the native menu (GTK's stock one for the exit id).
+            EXPECT_EQ(platform::remove_widget_accelerators(item->GetMenuItem()), 0) << item->GetItemLabel();
+        }
+    }
+}
+
+TEST(MainFrame, ChangeListerOnlyInSalvagedeskModeAtConstruction)
+{
+    window_env env;
+    write_registry_dword("Use Salvagedesk", 1);
+    {
+        open_frame open;
+        const auto file = entries(open.frame->GetMenuBar()->GetMenu(0));
+        EXPECT_EQ(labels(file), (std::vector<std::string>{"&Settings", "&Reset", "&Change lister", "&Update categories",
+                                                         "Log&out", "E&xit"}));
+        EXPECT_NE(file[2].id, wxID_EXIT);
+
+        // Switching the mode off later does not change the running window.
+        write_registry_dword("Use Salvagedesk", 0);
+        EXPECT_EQ(open.frame->GetMenuBar()->GetMenu(0)->GetMenuItemCount(), 6u);
+    }
+    // Off at construction: no "&Change lister", even when it is switched on later.
+    open_frame open;
+    write_registry_dword("Use Salvagedesk", 1);
+    EXPECT_EQ(open.frame->GetMenuBar()->GetMenu(0)->GetMenuItemCount(), 5u);
+}
+
+TEST(MainFrame, ToolbarHasBackHomeNextBetweenStretchableSpaces)
+{
+    window_env env;
+    open_frame open;
+    wxToolBar* bar = open.frame->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, open.frame->toolbar);
+    EXPECT_EQ(bar->GetName(), "toolbar");
+    EXPECT_EQ(bar->GetBackgroundColour(), *wxBLACK);
+    ASSERT_EQ(bar->GetToolsCount(), 7u);
+
+    std::vector<const wxToolBarToolBase*> tools;
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+        tools.push_back(bar->GetToolByPos(static_cast<int>(i)));
+    for (size_t i : {0u, 2u, 4u, 6u})
+        EXPECT_TRUE(tools[i]->IsStretchableSpace()) << "entry " << i;
+    for (size_t i : {1u, 3u, 5u}) {
+        EXPECT_TRUE(tools[i]->IsButton()) << "entry " << i;
+        EXPECT_TRUE(tools[i]->GetNormalBitmap().IsOk()) << "entry " << i;
+    }
+    EXPECT_EQ(tools[3]->GetId(), wxID_HOME);
+    EXPECT_EQ(tools[3], open.frame->home_tool);
+    EXPECT_EQ(tools[3]->GetLabel(), "");
+    EXPECT_EQ(tools[1]->GetLabel(), " ");
+    EXPECT_EQ(tools[5]->GetLabel(), " ");
+    EXPECT_NE(tools[1]->GetId(), tools[5]->GetId());
+    EXPECT_NE(tools[1]->GetId(), wxID_HOME);
+    EXPECT_NE(tools[5]->GetId(), wxID_HOME);
+}
+
+TEST(MainFrame, OpensAtFourFifthsOfTheScreenWithItsTitleAndAPage)
+{
+    window_env env;
+    open_frame open;
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_EQ(open.frame->GetSize(), wxSize(screen.x * 4 / 5, screen.y * 4 / 5));
+    EXPECT_EQ(open.frame->GetTitle(), "Partwright");
+    EXPECT_EQ(open.frame->GetName(), "frame");
+
+    // The page in view is a client-area child, never a bar.
+    wxWindow* first = open.frame->page_in_view();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, open.frame->GetToolBar());
+
+    // Home replaces it and forgets the vehicle chosen.
+    model m;
+    m.make = "Honda";
+    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
+    open.frame->set_current_model(m);
+    open.frame->current_range = 0;
+    open.frame->specifics["Brand"] = "Honda";
+    wxCommandEvent home_click(wxEVT_TOOL, wxID_HOME);
+    open.frame->ProcessWindowEvent(home_click);
+    pump_events();
+    wxWindow* second = open.frame->page_in_view();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, open.frame->GetToolBar());
+    EXPECT_EQ(open.frame->current_model.make, "");
+    EXPECT_FALSE(open.frame->current_range.has_value());
+    EXPECT_TRUE(open.frame->specifics.empty());
+    size_t pages = 0;
+    for (wxWindow* child : open.frame->GetChildren())
+        pages += open.frame->IsClientAreaChild(child) && !child->IsTopLevel() ? 1 : 0;
+    EXPECT_EQ(pages, 1u);
+}
+
+TEST(MainFrame, ExitClosesTheWindow)
+{
+    window_env env;
+    auto* frame = new mainframe;
+    frame->Show();
+    std::shared_ptr<frame_guard> guard = frame->get_guard();
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    frame->ProcessWindowEvent(exit);
+    EXPECT_TRUE(testing_support::wait_until([&] { return !guard->alive; }));
+}
+
+TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
+{
+    window_env env;
+    auto* frame = new mainframe;
+    std::shared_ptr<frame_guard> guard = frame->get_guard();
+
+    // While the window lives, completions reach it, on any thread.
+    std::atomic<int> reached{0};
+    std::thread([&] { with_frame(guard, [&](mainframe&) { ++reached; }); }).join();
+    EXPECT_EQ(reached, 1);
+
+    // A call queued before the window goes does not run after it has gone.
+    frame_call_after(guard, [&](mainframe& f) {
+        f.price_factor = 2;
+        ++reached;
+    });
+    delete frame;
+    pump_events();
+    EXPECT_FALSE(guard->alive);
+    EXPECT_EQ(guard->window, nullptr);
+    EXPECT_EQ(reached, 1);
+
+    // Later completions find the guard dead: they neither run nor crash, and
+    // the frame lock is still a working lock.
+    bool ran = true;
+    std::thread([&] {
+        ran = with_frame(guard, [&](mainframe& f) {
+            f.price_factor = 3;
+            ++reached;
+        });
+    }).join();
+    frame_call_after(guard, [&](mainframe&) { ++reached; });
+    pump_events();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(reached, 1);
+    EXPECT_TRUE(guard->lock.TryEnter());
+    guard->lock.Leave();
+}
+
+TEST(MainFrame, TheFrameLockIsRecursive)
+{
+    window_env env;
+    open_frame open;
+    wxCriticalSectionLocker outer(open.frame->frame_lock);
+    bool inner_ran = false;
+    EXPECT_TRUE(with_frame(open.frame->get_guard(), [&](mainframe&) { inner_ran = true; }));
+    EXPECT_TRUE(inner_ran);
+}
+
+// An image list that says when it goes.
+struct tracked_images : wxImageList {
+    explicit tracked_images(bool& gone) : wxImageList(90, 60), gone(gone) {}
+    ~tracked_images() override { gone = true; }
+    bool& gone;
+};
+
+TEST(MainFrame, PagesGoBeforeTheImageListsTheyShow)
+{
+    window_env env;
+    auto* frame = new mainframe;
+    frame->delete_page_in_view();
+    auto* list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
+    bool images_gone = false;
+    frame->picture_images = std::make_unique<tracked_images>(images_gone);
+    list->SetImageList(frame->picture_images.get(), wxIMAGE_LIST_NORMAL);
+    EXPECT_EQ(frame->page_in_view(), list);
+
+    bool list_went = false;
+    bool images_gone_when_list_went = true;
+    list->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        list_went = true;
+        images_gone_when_list_went = images_gone;
+        e.Skip();
+    });
+    delete frame;
+    EXPECT_TRUE(list_went);
+    EXPECT_FALSE(images_gone_when_list_went);
+    EXPECT_TRUE(images_gone);
+}

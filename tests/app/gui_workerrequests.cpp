@@ -1,0 +1,249 @@
+// Worker-to-window requests under a display: a worker thread asks the main
+// window, which runs the dialog on the GUI thread and answers. Every case
+// must end with the worker released: a hang fails the test by its time-out.
+#include "app/workerrequests.h"
+
+#include "app/mainframe.h"
+#include "support/guitest.h"
+#include "windowenv.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// Puts dialog runners in place for one test and restores the defaults.
+struct fake_dialogs {
+    explicit fake_dialogs(worker_request_dialogs d) : previous(set_worker_request_dialogs(std::move(d))) {}
+    ~fake_dialogs() { set_worker_request_dialogs(previous); }
+    worker_request_dialogs previous;
+};
+
+struct open_frame {
+    mainframe* frame = new mainframe;
+    ~open_frame()
+    {
+        frame->Destroy();
+        pump_events();
+    }
+};
+
+// Runs fn on a worker thread; the GUI thread pumps until it has finished.
+template <class F>
+auto on_worker(F fn)
+{
+    auto result = std::async(std::launch::async, std::move(fn));
+    EXPECT_TRUE(wait_until([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                           10000))
+        << "the worker was never answered";
+    return result.get();
+}
+
+}
+
+TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
+{
+    window_env env;
+    open_frame open;
+    open.frame->current_range = 0;
+    bool page_replaced = false;
+    open.frame->page_in_view()->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        page_replaced = true;
+        e.Skip();
+    });
+    std::thread::id dialog_thread;
+    fake_dialogs fake({[&](mainframe& f, model& m) {
+                           dialog_thread = std::this_thread::get_id();
+                           EXPECT_EQ(&f, open.frame);
+                           m.make = "Yamaha";
+                           return int(wxID_OK);
+                       },
+                       nullptr, nullptr});
+
+    model worker_model;
+    worker_model.make = "Yamahaa";
+    worker_model.ranges.push_back({"YZF-R6", "", 2006, 2007});
+    const int code = on_worker([&] { return send_worker_request(edit_model_event, worker_model); });
+
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_EQ(dialog_thread, std::this_thread::get_id());   // the GUI thread ran the dialog
+    EXPECT_EQ(worker_model.make, "Yamaha");
+    EXPECT_EQ(open.frame->current_model.make, "Yamaha");
+    ASSERT_EQ(open.frame->current_model.ranges.size(), 1u);
+    EXPECT_FALSE(open.frame->current_range.has_value());     // the old index meant the old model
+    EXPECT_TRUE(page_replaced);                              // the parts page was rebuilt
+    EXPECT_NE(open.frame->page_in_view(), nullptr);
+}
+
+TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
+{
+    window_env env;
+    open_frame open;
+    fake_dialogs fake({[](mainframe&, model& m) {
+                           m.make = "changed in a cancelled dialog";
+                           return int(wxID_CANCEL);
+                       },
+                       [](mainframe&, part& p) {
+                           p.title = "not kept";
+                           return int(wxID_CANCEL);
+                       },
+                       [](unsigned& category) {
+                           category = 33564;
+                           return int(wxID_CANCEL);
+                       }});
+
+    model m;
+    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
+    // The window takes the worker's model over whatever the answer.
+    EXPECT_EQ(open.frame->current_model.make, "changed in a cancelled dialog");
+
+    part p;
+    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+
+    // A cancelled category chooser still hands over the category it held.
+    unsigned category = 6755;
+    EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
+    EXPECT_EQ(category, 33564u);
+}
+
+TEST(WorkerRequests, AcceptedPartAndCategory)
+{
+    window_env env;
+    open_frame open;
+    const model* seen_current = nullptr;
+    fake_dialogs fake({nullptr,
+                       [&](mainframe& f, part& p) {
+                           seen_current = &f.current_model;
+                           p.category = "179753";
+                           return int(wxID_OK);
+                       },
+                       [](unsigned& category) {
+                           category = 43972;
+                           return int(wxID_OK);
+                       }});
+    part p;
+    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+    EXPECT_EQ(p.category, "179753");
+    EXPECT_EQ(seen_current, &open.frame->current_model);
+
+    unsigned category = 0;
+    EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
+    EXPECT_EQ(category, 43972u);
+}
+
+TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
+{
+    window_env env;
+    open_frame open;
+    testing_support::take_handler_exceptions();
+    fake_dialogs fake({[](mainframe&, model&) -> int { throw std::runtime_error("editor failed"); },
+                       [](mainframe&, part&) -> int { throw std::runtime_error("part editor failed"); }, nullptr});
+    open.frame->current_model.make = "kept";
+
+    model m;
+    m.make = "worker's";
+    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
+    EXPECT_EQ(open.frame->current_model.make, "kept");
+    part p;
+    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+
+    // The exceptions went on to the main loop's notice.
+    EXPECT_EQ(testing_support::take_handler_exceptions(),
+              (std::vector<std::string>{"editor failed", "part editor failed"}));
+}
+
+TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)
+{
+    window_env env;
+    std::atomic<int> dialogs_run{0};
+    fake_dialogs fake({[&](mainframe&, model&) { return ++dialogs_run, int(wxID_OK); },
+                       [&](mainframe&, part&) { return ++dialogs_run, int(wxID_OK); },
+                       [&](unsigned&) { return ++dialogs_run, int(wxID_OK); }});
+    {
+        open_frame open;   // a window that has come and gone
+    }
+    // The worker does not wait at all: no pumping here.
+    model m;
+    part p;
+    unsigned category = 7;
+    auto asked = std::async(std::launch::async, [&] {
+        return std::vector<int>{send_worker_request(edit_model_event, m), send_worker_request(edit_part_event, p),
+                                send_worker_request(choose_category_event, category)};
+    });
+    ASSERT_EQ(asked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(asked.get(), (std::vector<int>{wxID_CANCEL, wxID_CANCEL, wxID_CANCEL}));
+    pump_events();
+    EXPECT_EQ(dialogs_run, 0);
+    EXPECT_EQ(category, 7u);
+}
+
+TEST(WorkerRequests, AWindowThatGoesBeforeAnsweringDeclinesWhatWaits)
+{
+    window_env env;
+    std::atomic<int> dialogs_run{0};
+    fake_dialogs fake({[&](mainframe&, model&) { return ++dialogs_run, int(wxID_OK); }, nullptr, nullptr});
+    auto* frame = new mainframe;
+
+    model m;
+    auto asked = std::async(std::launch::async, [&] { return send_worker_request(edit_model_event, m); });
+    // The request is queued but not handled (nothing pumps); then the window goes.
+    for (int i = 0; i < 1000 && !wxTheApp->HasPendingEvents(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(wxTheApp->HasPendingEvents());
+    delete frame;
+    ASSERT_EQ(asked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(asked.get(), wxID_CANCEL);
+    pump_events();
+    EXPECT_EQ(dialogs_run, 0);
+}
+
+TEST(WorkerRequests, ASecondRequestOpensOverTheFirstAndIsAnsweredFirst)
+{
+    window_env env;
+    open_frame open;
+    std::vector<std::string> order;
+    std::future<int> second;
+    unsigned category = 0;
+    fake_dialogs fake({[&](mainframe&, model&) {
+                           order.push_back("model dialog opens");
+                           // While this dialog is open, another worker asks.
+                           second = std::async(std::launch::async,
+                                               [&] { return send_worker_request(choose_category_event, category); });
+                           EXPECT_TRUE(wait_until([&] {
+                               return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                           }));
+                           order.push_back("model dialog closes");
+                           return int(wxID_OK);
+                       },
+                       nullptr,
+                       [&](unsigned& c) {
+                           order.push_back("category dialog");
+                           c = 6763;
+                           return int(wxID_OK);
+                       }});
+    model m;
+    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_OK);
+    EXPECT_EQ(second.get(), wxID_OK);
+    EXPECT_EQ(category, 6763u);
+    EXPECT_EQ(order, (std::vector<std::string>{"model dialog opens", "category dialog", "model dialog closes"}));
+}
+
+TEST(WorkerRequests, DoneEventIsAutoReset)
+{
+    done_event done;
+    done.set();
+    done.wait();   // consumes the signal
+    auto second = std::async(std::launch::async, [&] { done.wait(); });
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    done.set();
+    EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}

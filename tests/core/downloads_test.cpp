@@ -1,0 +1,317 @@
+#include "catalogue_env.h"
+
+#include "core/cataloguestores.h"
+#include "core/modelstore.h"
+#include "core/taglists.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A server that answers every request with the start of a reply that
+// announces more than it sends, then closes the connection.
+class breaking_server {
+public:
+    breaking_server()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                char buf[4096];
+                std::string head;
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                    if (n <= 0)
+                        break;
+                    head.append(buf, size_t(n));
+                }
+                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n{\"S\": {\"2005\": {";
+                (void)!::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+                ++served;
+                ::close(c);
+            }
+        });
+    }
+    ~breaking_server()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::atomic<int> served{0};
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+std::string nowhere()
+{
+    return "http://127.0.0.1:" + std::to_string(testing_support::unused_port());
+}
+
+// Runs f on a thread of its own and tells whether it finished within the time.
+template <class F>
+bool finishes(F f, std::chrono::seconds limit = 10s)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    std::thread([f, done]() mutable {
+        try {
+            f();
+        } catch (...) {
+        }
+        done->set_value();
+    }).detach();
+    return future.wait_for(limit) == std::future_status::ready;
+}
+
+}
+
+TEST(Vehicles, PrefetchThenParseDownloadsOnce)
+{
+    catalogue_env env;
+    EXPECT_TRUE(get_vehicles(true).is_null());
+    const auto& db = get_vehicles(false);
+    ASSERT_TRUE(db.is_object());
+    EXPECT_EQ(db.at("S").at("2010").at("Honda").at("CBR600RR").at("").at("title"), "Honda CBR600RR");
+    EXPECT_EQ(&get_vehicles(true), &db);   // parsed: no second download
+    EXPECT_EQ(&get_vehicles(false), &db);
+    EXPECT_EQ(env.received("GET", "/media/vehicles.json").size(), 1u);
+    EXPECT_TRUE(env.notices.texts().empty());
+}
+
+TEST(Vehicles, WaiterGetsTheBodyOfTheRunningDownload)
+{
+    catalogue_env env;
+    testing_support::loopback_server slow;
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> requests{0};
+    slow.http().Get("/media/vehicles.json", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+        res.set_content(R"({"A": {"2015": {}}})", "application/json");
+    });
+    slow.start();
+    catalogue_env::point_at(slow.base_url());
+    get_vehicles(true);
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        get_vehicles(false);
+        returned = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(returned);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    waiter.join();
+    EXPECT_TRUE(get_vehicles(false).contains("A"));
+    EXPECT_EQ(requests, 1);
+}
+
+TEST(Vehicles, RefusedDownloadReleasesTheGate)
+{
+    catalogue_env env;
+    env.standin.server().script("GET", "/media/vehicles.json", {503, "busy", "text/plain", {}, 1});
+    get_vehicles(true);
+    const nlohmann::json* db = nullptr;
+    EXPECT_TRUE(finishes([&] { db = &get_vehicles(false); }));
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->contains("S"));   // downloaded again, synchronously
+    EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to load vehicles database: 503"}));
+    EXPECT_EQ(env.received("GET", "/media/vehicles.json").size(), 2u);
+}
+
+TEST(Vehicles, TransportFailureReleasesTheGate)
+{
+    catalogue_env env;
+    catalogue_env::point_at(nowhere());
+    get_vehicles(true);
+    bool threw = false;
+    EXPECT_TRUE(finishes([&] {
+        try {
+            get_vehicles(false);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+    }));
+    EXPECT_TRUE(threw);
+    // The gate was given back on the way out of the failed synchronous download too.
+    catalogue_env::point_at(env.standin.base_url());
+    EXPECT_TRUE(finishes([] { get_vehicles(false); }));
+    EXPECT_TRUE(get_vehicles(false).contains("S"));
+}
+
+TEST(Vehicles, ReplyThatBreaksOffIsDroppedAndFetchedAgain)
+{
+    catalogue_env env;
+    breaking_server broken;
+    catalogue_env::point_at(broken.base_url());
+    get_vehicles(true);
+    EXPECT_TRUE(finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
+    EXPECT_TRUE(finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
+    EXPECT_EQ(broken.served, 2);   // the broken body was not parsed twice
+    catalogue_env::point_at(env.standin.base_url());
+    EXPECT_TRUE(get_vehicles(false).contains("S"));
+}
+
+TEST(Vehicles, ThrowingPrefetchReleasesTheGate)
+{
+    catalogue_env env;
+    catalogue_env::point_at("ftp://example.invalid");
+    EXPECT_THROW(get_vehicles(true), std::invalid_argument);
+    catalogue_env::point_at(env.standin.base_url());
+    EXPECT_TRUE(finishes([] { get_vehicles(true); }));
+    EXPECT_TRUE(get_vehicles(false).contains("S"));
+}
+
+TEST(Users, PrefetchThenWait)
+{
+    catalogue_env env;
+    EXPECT_TRUE(get_users(true).empty());
+    auto users = get_users(false);
+    ASSERT_EQ(users.size(), 5u);
+    EXPECT_EQ(users.at(3).username, "moto_salvage_or");
+    EXPECT_EQ(users.at(3).added, 412);
+    EXPECT_EQ(users.at(3).deleted, 12);
+    EXPECT_EQ(get_users(false).size(), 5u);
+    EXPECT_EQ(env.received("GET", "/api/users/").size(), 1u);
+}
+
+TEST(Users, EveryFailureReleasesTheWaiters)
+{
+    catalogue_env env;
+    struct failing {
+        const char* what;
+        std::function<void()> arrange;
+        bool prefetch_throws;
+    };
+    breaking_server broken;
+    const failing cases[] = {
+        {"transport failure", [] { catalogue_env::point_at(nowhere()); }, false},
+        {"reply that breaks off", [&] { catalogue_env::point_at(broken.base_url()); }, false},
+        {"unreadable reply",
+         [&] {
+             env.standin.server().script("GET", "/api/users/", {200, "<html>oops</html>", "text/html", {}, 1});
+         },
+         false},
+        {"half-good reply",
+         [&] {
+             env.standin.server().script(
+                 "GET", "/api/users/",
+                 {200, R"([{"id":1,"username":"a","added":1,"deleted":0},{"id":2}])", "application/json", {}, 1});
+         },
+         false},
+        {"prefetch that cannot be sent", [] { catalogue_env::point_at("not a url"); }, true},
+    };
+    for (const auto& c : cases) {
+        catalogue_env::point_at(env.standin.base_url());
+        reset_users_for_tests();
+        c.arrange();
+        if (c.prefetch_throws)
+            EXPECT_THROW(get_users(true), std::invalid_argument) << c.what;
+        else
+            get_users(true);
+        std::map<int, user> users;
+        EXPECT_TRUE(finishes([&] { users = get_users(false); })) << c.what;
+        EXPECT_TRUE(users.empty()) << c.what;   // nothing half-read is kept
+    }
+}
+
+TEST(Users, WaitWithoutPrefetchStartsTheDownload)
+{
+    catalogue_env env;
+    std::map<int, user> users;
+    EXPECT_TRUE(finishes([&] { users = get_users(false); }));
+    EXPECT_EQ(users.size(), 5u);
+}
+
+TEST(CatalogueReset, EmptiesTheCataloguesOnly)
+{
+    catalogue_env env;
+    get_models();
+    get_tag_list("conditions");
+    get_vehicles(false);
+    get_users(true);
+    get_users(false);
+    {
+        std::lock_guard lock(partlock());
+        partlist().emplace_back();
+    }
+    reset_database();
+    {
+        std::scoped_lock lock(modellock(), partlock(), taglock());
+        EXPECT_TRUE(modellist().empty());
+        EXPECT_TRUE(partlist().empty());
+        EXPECT_TRUE(taglists().empty());
+    }
+    env.standin.server().clear_received();
+    EXPECT_TRUE(get_vehicles(false).contains("S"));
+    EXPECT_EQ(get_users(false).size(), 5u);
+    EXPECT_TRUE(env.standin.server().received().empty());
+    get_models();
+    get_tag_list("conditions");
+    EXPECT_EQ(env.received("GET", "/models.json").size(), 1u);
+    EXPECT_EQ(env.received("GET", "/conditions.json").size(), 1u);
+}
+
+TEST(CatalogueReset, WaitsForALoadInProgress)
+{
+    catalogue_env env;
+    testing_support::loopback_server slow;
+    std::promise<void> entered;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    slow.http().Get("/models.json", [&](const httplib::Request&, httplib::Response& res) {
+        entered.set_value();
+        released.wait();
+        res.set_content(R"([{"make":"A","keywords":"","title":"A","submodels":[],"builtin":true,"hidden":false}])",
+                        "application/json");
+    });
+    slow.start();
+    catalogue_env::point_at(slow.base_url());
+    std::thread loader([] { get_models(); });
+    entered.get_future().wait();
+    std::atomic<bool> reset_done{false};
+    std::thread resetter([&] {
+        reset_database();
+        reset_done = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(reset_done);   // the load holds modellock
+    release.set_value();
+    loader.join();
+    resetter.join();
+    std::lock_guard lock(modellock());
+    EXPECT_TRUE(modellist().empty());
+}

@@ -1,0 +1,130 @@
+#include "ebay/compatibility.h"
+#include "listingenv.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <future>
+
+using listing_test::ebay_env;
+
+namespace {
+
+const char* const values_path = "/sell/metadata/v1/compatibilities/get_compatibility_property_values";
+
+std::string fixture(const std::string& name)
+{
+    return testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/rest/" + name);
+}
+
+}
+
+TEST(CompatibilityRequest, BytesPerProperty)
+{
+    struct {
+        const char* make;
+        const char* model;
+        const char* submodel;
+        std::string body;
+    } cases[] = {
+        {"", "", nullptr, R"({"categoryId":"177946","propertyName":"Make"})"},
+        {"", "CBR600RR", "ABS", R"({"categoryId":"177946","propertyName":"Make"})"},
+        {"Honda", "", nullptr,
+         R"({"categoryId":"177946","propertyFilters":[{"propertyName":"Make","propertyValue":"Honda"}],"propertyName":"Model"})"},
+        {"Honda", "CBR600RR", nullptr,
+         R"({"categoryId":"177946","propertyFilters":[{"propertyName":"Make","propertyValue":"Honda"},)"
+         R"({"propertyName":"Model","propertyValue":"CBR600RR"}],"propertyName":"Submodel"})"},
+        {"Honda", "CBR600RR", "",
+         R"({"categoryId":"177946","propertyFilters":[{"propertyName":"Make","propertyValue":"Honda"},)"
+         R"({"propertyName":"Model","propertyValue":"CBR600RR"}],"propertyName":"Year"})"},
+        {"Honda", "CBR600RR", "ABS", fixture("compatibility-request-year.json")},
+        {"A \"B\" & C", "M\\1", nullptr,
+         R"({"categoryId":"177946","propertyFilters":[{"propertyName":"Make","propertyValue":"A \"B\" & C"},)"
+         R"({"propertyName":"Model","propertyValue":"M\\1"}],"propertyName":"Submodel"})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ebay::compatibility_request("177946", c.make, c.model, c.submodel), c.body);
+}
+
+TEST(CompatibilityReply, Values)
+{
+    auto makes = ebay::read_compatibility_values(fixture("compatibility-values-make.json"));
+    ASSERT_EQ(makes.size(), 15u);
+    EXPECT_EQ(makes.front(), "Aprilia");
+    EXPECT_EQ(makes.back(), "Yamaha");
+    auto years = ebay::read_compatibility_values(fixture("compatibility-values-year.json"));
+    EXPECT_EQ(years.front(), "2009");
+    EXPECT_TRUE(ebay::read_compatibility_values(R"({"propertyName":"Year"})").empty());
+    EXPECT_THROW(ebay::read_compatibility_values(R"({"propertyValues":[2009]})"), nlohmann::json::exception);
+    EXPECT_THROW(ebay::read_compatibility_values("<html>"), nlohmann::json::exception);
+    EXPECT_EQ(ebay::compatibility_error_text(400, R"({"errors":[{"errorId":1,"message":"Bad","longMessage":"Bad category."}]})"),
+              "Bad category.");
+    EXPECT_EQ(ebay::compatibility_error_text(503, "busy"), "503\nbusy");
+}
+
+TEST(CompatibilityValues, SynchronousAgainstTheDemoVehicles)
+{
+    ebay_env env;
+    EXPECT_EQ(ebay::get_compatibility_values("user-token", "177946", "Honda", "VTX1300", nullptr),
+              (std::vector<std::string>{"C", "R", "S"}));
+    EXPECT_EQ(ebay::get_compatibility_values("user-token", "177946", "Honda", "VTX1300", "R"),
+              (std::vector<std::string>{"2004", "2005", "2006", "2007", "2008"}));
+    auto makes = ebay::get_compatibility_values("user-token", "177946", "", "", nullptr);
+    EXPECT_NE(std::find(makes.begin(), makes.end(), "Honda"), makes.end());
+
+    auto got = env.server().received(values_path);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1].method, "POST");
+    EXPECT_EQ(got[1].body, ebay::compatibility_request("177946", "Honda", "VTX1300", "R"));
+    EXPECT_EQ(got[1].header("Content-Type"), "application/json");
+    EXPECT_EQ(got[1].header("X-EBAY-C-MARKETPLACE-ID"), "EBAY_MOTORS_US");
+    EXPECT_EQ(got[1].header("Authorization"), "Bearer user-token");
+}
+
+TEST(CompatibilityValues, SynchronousEdgeCases)
+{
+    ebay_env env;
+    // Category 6763 has no compatibility: nothing is asked.
+    EXPECT_TRUE(ebay::get_compatibility_values("t", "6763", "Honda", "", nullptr).empty());
+    EXPECT_TRUE(env.server().received().empty());
+    // A refusal gives an empty list.
+    env.server().script("POST", values_path, {500, R"({"errors":[{"errorId":2}]})", "application/json", {}, 1});
+    EXPECT_TRUE(ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr).empty());
+    EXPECT_TRUE(env.notices.notices().empty());
+    // A 2xx reply that is not JSON is the reader's error.
+    env.server().script("POST", values_path, {200, "<html>", "text/html", {}, 1});
+    EXPECT_THROW(ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr), nlohmann::json::exception);
+}
+
+TEST(CompatibilityValues, AsynchronousDeliversOrReports)
+{
+    ebay_env env;
+    std::promise<std::vector<std::string>> got;
+    auto result = ebay::get_compatibility_values("t", "6763", "Honda", "", nullptr,
+                                                 [&got](const std::vector<std::string>& v) { got.set_value(v); });
+    EXPECT_TRUE(result.empty());
+    auto future = got.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(future.get(), (std::vector<std::string>{"CBR600RR", "CRF450R", "VTX1300"}));   // 6763 asked too
+
+    struct {
+        standin::scripted_reply reply;
+        const char* notice;
+    } errors[] = {
+        {{400, R"({"errors":[{"errorId":35002,"message":"The categoryId is not valid."}]})", "application/json", {}, 1},
+         "Failed to get compatibility values: The categoryId is not valid."},
+        {{200, R"({"errors":[{"errorId":9,"longMessage":"Try later."}],"propertyValues":[]})", "application/json", {}, 1},
+         "Failed to get compatibility values: Try later."},
+        {{503, "Service Unavailable", "text/plain", {}, 1}, "Failed to get compatibility values: 503\nService Unavailable"},
+    };
+    for (const auto& e : errors) {
+        ebay_env env2;
+        env2.server().script("POST", values_path, e.reply);
+        bool called = false;
+        ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr,
+                                       [&called](const std::vector<std::string>&) { called = true; });
+        ASSERT_TRUE(env2.notices.wait_for(1));
+        EXPECT_EQ(env2.notices.texts().at(0), e.notice);
+        EXPECT_FALSE(called);
+    }
+}

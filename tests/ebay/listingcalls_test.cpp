@@ -1,0 +1,391 @@
+#include "ebay/error.h"
+#include "ebay/listingcalls.h"
+#include "ebay/xml.h"
+#include "listingenv.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using listing_test::ebay_env;
+
+namespace {
+
+ebay::item listable(const std::string& title = "Honda VTX1300 Rear Fender")
+{
+    ebay::item it;
+    it.title = title;
+    it.category_id = "35583";
+    it.price = 89.95;
+    it.sku = "PW-1042";
+    it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg", "https://i.ebayimg.com/images/g/2/s-l1600.jpg"};
+    it.domestic.options.resize(1);
+    it.domestic.options[0].service = "UPSGround";
+    it.domestic.options[0].rate = 24.5f;
+    return it;
+}
+
+std::vector<platform::notice> notifications(const ebay_env& env)
+{
+    std::vector<platform::notice> out;
+    for (const auto& n : env.notices.notices())
+        if (n.kind == platform::notice_kind::notification)
+            out.push_back(n);
+    return out;
+}
+
+std::string replace(std::string text, const std::string& from, const std::string& to)
+{
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}
+
+TEST(AddItem, ListsAndReadsBackWithFees)
+{
+    ebay_env env;
+    ebay::item it = listable();
+    ebay::add_item("user-token", it, 100);
+
+    EXPECT_FALSE(it.item_id.empty());
+    // Zero fees are left out; the warning of the reply is not shown.
+    EXPECT_EQ(it.fees, (std::map<std::string, float>{{"InsertionFee", 0.35f}, {"ListingFee", 0.35f}}));
+    EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/" + it.item_id);
+    EXPECT_EQ(it.listing_status, "Active");
+    EXPECT_EQ(it.title, "Honda VTX1300 Rear Fender");
+    EXPECT_TRUE(env.notices.notices().empty());
+
+    auto calls = env.server().received("/ws/api.dll");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].header("X-EBAY-API-CALL-NAME"), "AddItem");
+    EXPECT_EQ(calls[0].header("X-EBAY-API-SITEID"), "100");
+    EXPECT_EQ(calls[0].header("X-EBAY-API-IAF-TOKEN"), "user-token");
+    EXPECT_EQ(calls[0].body.find("user-token"), std::string::npos);
+    EXPECT_EQ(calls[0].body.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<AddItemRequest "
+                                  "xmlns=\"urn:ebay:apis:eBLBaseComponents\">\n<ErrorLanguage>en_US</ErrorLanguage>\n"
+                                  "<WarningLevel>High</WarningLevel>\n<Item>",
+                                  0),
+              0u);
+    pugi::xml_document sent = ebay::load_xml(calls[0].body);
+    EXPECT_EQ(ebay::required_text(sent, "AddItemRequest/Item/Title"), "Honda VTX1300 Rear Fender");
+    EXPECT_EQ(calls[1].header("X-EBAY-API-CALL-NAME"), "GetItem");
+    EXPECT_EQ(calls[1].header("X-EBAY-API-SITEID"), "100");
+    EXPECT_EQ(ebay::required_text(ebay::load_xml(calls[1].body), "GetItemRequest/ItemID"), it.item_id);
+}
+
+TEST(AddItem, SiteIsTheCallersChoice)
+{
+    ebay_env env;
+    ebay::item it = listable();
+    ebay::add_item("t", it, 0);
+    auto calls = env.server().received("/ws/api.dll");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].header("X-EBAY-API-SITEID"), "0");
+    EXPECT_EQ(calls[1].header("X-EBAY-API-SITEID"), "100");   // GetItem always asks eBay Motors
+}
+
+TEST(AddItem, RefusalRaisesEbayErrorWithNoticesAndFailureFiles)
+{
+    struct {
+        const char* fixture;
+        std::map<int, std::string> codes;
+        std::vector<std::string> notices;   // in reply order
+    } cases[] = {
+        {"AddItem-failure.xml",
+         {{87, "Category 35582 has subcategories. Items can only be listed in a category that has no subcategories."},
+          {21916724, "At least one item compatibility entry uses a name or value that eBay does not know for this "
+                     "category (Year 2011, Make Honda, Model VTX1300S). Correct or remove the entry and try again."}},
+         {"At least one item", "The return policy description", "Category 35582"}},
+        {"AddItem-compatibility-failure.xml",
+         {{21917122, "None of the item compatibility entries matches a vehicle that eBay lists for category 33563, so "
+                     "the item was not listed. Check Year, Make, Model and Submodel against the compatibility values "
+                     "for this category."}},
+         {"The value given for Manufacturer Part Number", "None of the item compatibility entries"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ebay_env env;
+        std::string reply = env.fixture(std::string("ebay/trading/") + c.fixture);
+        env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
+        ebay::item it = listable("Fender & <Trim>");
+        try {
+            ebay::add_item("t", it, 100);
+            ADD_FAILURE() << "no exception";
+        } catch (const ebay::error& e) {
+            EXPECT_EQ(e.errors, c.codes);
+            for (const auto& [code, message] : c.codes)
+                EXPECT_TRUE(e.has(code));
+            EXPECT_FALSE(e.has(1));
+            EXPECT_EQ(e.reply, reply);
+            EXPECT_EQ(e.request.find("<AddItemRequest"), e.request.find('\n') + 1);
+            EXPECT_EQ(std::string(e.what()), ebay::error::format_errors(c.codes));
+        }
+        auto shown = notifications(env);
+        ASSERT_EQ(shown.size(), c.notices.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].caption, "Fender & <Trim>");
+            EXPECT_EQ(shown[i].text.rfind(c.notices[i], 0), 0u) << shown[i].text;
+        }
+        EXPECT_TRUE(it.item_id.empty());
+        EXPECT_EQ(env.cwd_file("last_failed_reply.xml"), reply);
+        EXPECT_NE(env.cwd_file("last_failed_request.xml").find("<Title>Fender &amp; &lt;Trim&gt;</Title>"),
+                  std::string::npos);
+        // No read-back of an item that was not listed.
+        EXPECT_EQ(env.server().received("/ws/api.dll").size(), 1u);
+    }
+}
+
+TEST(AddItem, NoItemIdAndNoErrors)
+{
+    ebay_env env;
+    std::string reply = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><AddItemResponse "
+                        "xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Failure</Ack><Errors>"
+                        "<ShortMessage>w</ShortMessage><LongMessage>Only a warning.</LongMessage>"
+                        "<ErrorCode>21920214</ErrorCode><SeverityCode>Warning</SeverityCode></Errors>"
+                        "<Errors><ShortMessage>x</ShortMessage><LongMessage>Odd severity.</LongMessage>"
+                        "<ErrorCode>5</ErrorCode><SeverityCode>error</SeverityCode></Errors></AddItemResponse>";
+    env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
+    ebay::item it = listable();
+    try {
+        ebay::add_item("t", it, 100);
+        ADD_FAILURE() << "no exception";
+    } catch (const ebay::error&) {
+        ADD_FAILURE() << "an ebay::error without errors";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "ItemId element not found. XML:\r\n" + reply);
+    }
+    auto shown = notifications(env);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Only a warning.");
+    EXPECT_EQ(env.cwd_file("last_failed_reply.xml"), reply);
+    EXPECT_FALSE(env.cwd_file("last_failed_request.xml").empty());
+}
+
+TEST(AddItem, ReplyThatIsNotXml)
+{
+    ebay_env env;
+    env.server().script("POST", "/ws/api.dll", {502, "<html><body>Bad gateway", "text/html", {}, 1});
+    ebay::item it = listable();
+    try {
+        ebay::add_item("t", it, 100);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Failed to parse XML:\n", 0), 0u);
+    }
+    EXPECT_EQ(env.cwd_file("last_failed_reply.xml"), "<html><body>Bad gateway");
+}
+
+TEST(AddItem, FailingReadBackDoesNotReportTheListingAsFailed)
+{
+    ebay_env env;
+    // eBay lists the item, but the item it names cannot be read back.
+    std::string reply = replace(env.fixture("ebay/trading/AddItem-success.xml"), "<ItemID>336412907815</ItemID>",
+                                "<ItemID>110000000042</ItemID>");
+    env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
+    ebay::item it = listable();
+    it.view_url = "stale";
+    it.listing_status = "stale";
+    EXPECT_NO_THROW(ebay::add_item("t", it, 100));
+    EXPECT_EQ(it.item_id, "110000000042");
+    EXPECT_EQ(it.fees.size(), 2u);
+    EXPECT_EQ(it.view_url, "");
+    EXPECT_EQ(it.listing_status, "");
+    auto texts = env.notices.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("110000000042"), std::string::npos);
+    EXPECT_NE(texts[0].find("ViewItemURL element not found"), std::string::npos);
+}
+
+TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
+{
+    ebay_env env;
+    std::string reply =
+        "<AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack><ItemID>336412907815</ItemID>"
+        "<Fees><Fee><Name>InsertionFee</Name><Fee currencyID=\"USD\">0.0</Fee></Fee>"
+        "<Fee><Name>FeaturedFee</Name><Fee currencyID=\"USD\">0.35</Fee></Fee>"
+        "<Fee><Name>BoldFee</Name><Fee currencyID=\"USD\">1.5</Fee></Fee>"
+        "<Fee><Name>BoldFee</Name><Fee currencyID=\"USD\">2.25</Fee></Fee>"
+        "<Fee><Fee currencyID=\"USD\">9.0</Fee></Fee><Fee><Name>NoAmount</Name></Fee></Fees></AddItemResponse>";
+    env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
+    ebay::item it = listable();
+    ebay::add_item("t", it, 100);
+    EXPECT_EQ(it.fees, (std::map<std::string, float>{{"BoldFee", 2.25f}, {"FeaturedFee", 0.35f}}));
+    EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/336412907815");
+}
+
+TEST(ReviseItem, RequestBytes)
+{
+    struct {
+        float price;
+        const char* sku;
+        const char* item;
+    } cases[] = {
+        {0, nullptr, "<Item><ItemID>336412907815</ItemID></Item>"},
+        {45.5f, nullptr, "<Item><ItemID>336412907815</ItemID><StartPrice>45.5</StartPrice></Item>"},
+        {1000000, "", "<Item><ItemID>336412907815</ItemID><StartPrice>1000000</StartPrice><SKU></SKU></Item>"},
+        {12.34f, "PW&<1>", "<Item><ItemID>336412907815</ItemID><StartPrice>12.34</StartPrice><SKU>PW&amp;&lt;1&gt;</SKU></Item>"},
+    };
+    for (const auto& c : cases) {
+        ebay_env env;
+        ebay::revise_item("t", "336412907815", c.price, c.sku);   // the reply's warning is ignored
+        auto calls = env.server().received("/ws/api.dll");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].header("X-EBAY-API-CALL-NAME"), "ReviseItem");
+        EXPECT_EQ(calls[0].header("X-EBAY-API-SITEID"), "100");
+        EXPECT_EQ(calls[0].body, std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ReviseItemRequest "
+                                             "xmlns=\"urn:ebay:apis:eBLBaseComponents\">") +
+                                     c.item + "<VerifyOnly>false</VerifyOnly></ReviseItemRequest>");
+        EXPECT_TRUE(env.notices.notices().empty());
+    }
+}
+
+TEST(ReviseItem, ErrorRaisesAndWritesFailureFiles)
+{
+    ebay_env env;
+    try {
+        ebay::revise_item("t", "999", 10, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const ebay::error& e) {
+        EXPECT_TRUE(e.has(17));
+        EXPECT_NE(e.request.find("<ItemID>999</ItemID>"), std::string::npos);
+    }
+    EXPECT_NE(env.cwd_file("last_failed_request.xml").find("<ItemID>999</ItemID>"), std::string::npos);
+    EXPECT_NE(env.cwd_file("last_failed_reply.xml").find("<ErrorCode>17</ErrorCode>"), std::string::npos);
+}
+
+TEST(ReviseItem, ChangesWhatGetItemReads)
+{
+    ebay_env env;
+    ebay::item listed = listable();
+    ebay::add_item("t", listed, 100);
+    ebay::revise_item("t", listed.item_id, 0, "NEW-7");
+    ebay::item read;
+    read.item_id = listed.item_id;
+    ebay::get_item("t", read);
+    EXPECT_EQ(read.sku, "NEW-7");
+}
+
+TEST(ParseItem, Table)
+{
+    const std::string fixture = testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/trading/GetItem.xml");
+    const std::string error_reply =
+        "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Failure</Ack><Errors><ShortMessage>x"
+        "</ShortMessage><LongMessage>Item not found.</LongMessage><ErrorCode>17</ErrorCode><SeverityCode>Error"
+        "</SeverityCode></Errors></GetItemResponse>";
+    const std::string no_status = replace(fixture, "<ListingStatus>Active</ListingStatus>", "");
+
+    // A new, empty item takes everything the reply has.
+    ebay::item fresh;
+    ebay::parse_item(fixture, fresh);
+    EXPECT_EQ(fresh.view_url, "https://www.ebay.com/itm/336412907815");
+    EXPECT_EQ(fresh.title, "Honda VTX1300 Rear Fender Chrome Trim Used OEM 2004-2008");
+    EXPECT_EQ(fresh.item_id, "336412907815");
+    EXPECT_EQ(fresh.listing_status, "Active");
+    EXPECT_EQ(fresh.sku, "PW-1042-FND-R");
+    ASSERT_EQ(fresh.pictures.size(), 1u);
+    EXPECT_EQ(fresh.pictures[0], "https://i.ebayimg.com/00/s/MTIwMFgxNjAw/z/Xq4AAeSwR2tnk1Lm/$_10.JPG?set_id=880000500F");
+
+    // An item that has its own title, id, SKU and pictures keeps them; the status is replaced.
+    ebay::item own;
+    own.title = "Mine";
+    own.item_id = "336412907815";
+    own.sku = "MY-SKU";
+    own.pictures = {"a", "b"};
+    own.listing_status = "Completed";
+    ebay::parse_item(fixture, own);
+    EXPECT_EQ(own.title, "Mine");
+    EXPECT_EQ(own.sku, "MY-SKU");
+    EXPECT_EQ(own.pictures, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(own.listing_status, "Active");
+    EXPECT_EQ(own.view_url, "https://www.ebay.com/itm/336412907815");
+
+    // An error reply for a known id raises; for an item without id it changes nothing.
+    ebay::item known;
+    known.item_id = "17";
+    try {
+        ebay::parse_item(error_reply, known);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "ViewItemURL element not found. XML:\r\n" + error_reply);
+    }
+    EXPECT_EQ(known.view_url, "");
+    ebay::item unknown;
+    unknown.title = "t";
+    EXPECT_NO_THROW(ebay::parse_item(error_reply, unknown));
+    EXPECT_EQ(unknown.title, "t");
+    EXPECT_EQ(unknown.view_url, "");
+    EXPECT_EQ(unknown.listing_status, "");
+
+    // A required element missing: nothing half-read is kept.
+    ebay::item partial;
+    EXPECT_THROW(ebay::parse_item(no_status, partial), ebay::missing_element);
+    EXPECT_EQ(partial.view_url, "");
+    EXPECT_EQ(partial.title, "");
+
+    ebay::item broken;
+    broken.item_id = "1";
+    testing_support::temp_home home;   // the loader leaves the reply in the current directory
+    EXPECT_THROW(ebay::parse_item("not xml", broken), std::runtime_error);
+}
+
+TEST(GetItem, SynchronousKeepsTitleAndReplacesStatus)
+{
+    ebay_env env;
+    ebay::item it;
+    it.item_id = "336412907815";
+    it.title = "Already named";
+    it.listing_status = "Ended";
+    ebay::get_item("t", it);
+    EXPECT_EQ(it.title, "Already named");
+    EXPECT_EQ(it.listing_status, "Active");
+    auto calls = env.server().received("/ws/api.dll");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].body, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GetItemRequest "
+                             "xmlns=\"urn:ebay:apis:eBLBaseComponents\"><WarningLevel>High</WarningLevel>"
+                             "<ItemID>336412907815</ItemID></GetItemRequest>");
+}
+
+TEST(GetItem, EscapedSkuRoundTrip)
+{
+    ebay_env env;
+    ebay::item listed = listable();
+    listed.sku = "A&<>\"B";
+    ebay::add_item("t", listed, 100);
+    ebay::item read;
+    read.item_id = listed.item_id;
+    ebay::get_item("t", read);
+    EXPECT_EQ(read.sku, "A&<>\"B");
+    EXPECT_EQ(read.title, listed.title);
+}
+
+TEST(GetItem, AsynchronousGivesANewItem)
+{
+    ebay_env env;
+    struct {
+        const char* id;
+        const char* url;
+        const char* status;
+    } cases[] = {
+        {"336412907815", "https://www.ebay.com/itm/336412907815", "Active"},
+        {"999", "", ""},   // eBay's error reply: done still runs, with an empty item
+    };
+    for (const auto& c : cases) {
+        ebay::item it;
+        it.item_id = c.id;
+        it.title = "untouched";
+        std::promise<ebay::item> got;
+        ebay::get_item("t", it, [&got](ebay::item& read) { got.set_value(read); });
+        auto future = got.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        ebay::item read = future.get();
+        EXPECT_EQ(read.view_url, c.url);
+        EXPECT_EQ(read.listing_status, c.status);
+        EXPECT_EQ(read.item_id, std::string(c.url).empty() ? "" : c.id);
+        EXPECT_EQ(it.title, "untouched");
+        EXPECT_EQ(it.view_url, "");
+    }
+}

@@ -1,0 +1,169 @@
+#include "ebay/search.h"
+#include "listingenv.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using listing_test::ebay_env;
+
+namespace {
+
+const char* const search_path = "/buy/browse/v1/item_summary/search";
+
+std::string fixture(const std::string& name)
+{
+    return testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/rest/" + name);
+}
+
+}
+
+TEST(SearchFilter, Table)
+{
+    struct {
+        double min, max;
+        const char* postal;
+        bool used;
+        const char* filter;
+    } cases[] = {
+        {10.9, 50.2, "", false, "price:[10..50],priceCurrency:USD"},
+        {0, 0, "", false, ""},
+        {0, 50.9, "", false, "price:[..50],priceCurrency:USD"},
+        {25, 0, "", false, "price:[25],priceCurrency:USD"},
+        {0.5, 10, "", false, "price:[0..10],priceCurrency:USD"},
+        {0, 0, "43215", true, "deliveryPostalCode:43215,conditions:{USED}"},
+        {0, 0, "", true, "conditions:{USED}"},
+        {25, 150, "43215", true, "price:[25..150],priceCurrency:USD,deliveryPostalCode:43215,conditions:{USED}"},
+        {1e12, 2e12, "", false, "price:[1000000000000..2000000000000],priceCurrency:USD"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ebay::search_filter(c.min, c.max, c.postal, c.used), c.filter);
+}
+
+TEST(SearchPath, QueryAndFilterAreWholeParameters)
+{
+    EXPECT_EQ(ebay::search_path("Nuts & Bolts #5", 0, 0, "", false),
+              "/buy/browse/v1/item_summary/search?q=Nuts%20%26%20Bolts%20%235");
+    EXPECT_EQ(ebay::search_path("Honda CBR600RR front brake caliper", 25, 150, "43215", true),
+              "/buy/browse/v1/item_summary/search?q=Honda%20CBR600RR%20front%20brake%20caliper"
+              "&filter=price%3A%5B25..150%5D%2CpriceCurrency%3AUSD%2CdeliveryPostalCode%3A43215%2Cconditions%3A%7BUSED%7D");
+    EXPECT_EQ(ebay::search_path("a+b=c?d/é", 0, 0, "1&filter=x", false),
+              "/buy/browse/v1/item_summary/search?q=a%2Bb%3Dc%3Fd%2F%C3%A9&filter=deliveryPostalCode%3A1%26filter%3Dx");
+}
+
+TEST(SearchKey, SixDecimalsAndUsedFlag)
+{
+    EXPECT_EQ(ebay::search_key("caliper", 25, 50.5, true), "caliper-25.000000-50.500000-1");
+    EXPECT_EQ(ebay::search_key("caliper", 0, 0, false), "caliper-0.000000-0.000000-0");
+    EXPECT_NE(ebay::search_key("q", 0, 50, false), ebay::search_key("q", 0, 50.5, false));
+}
+
+TEST(SearchReply, ReadsTheFixture)
+{
+    ebay::search_reply r = ebay::parse_search_reply(fixture("browse-search.json"));
+    EXPECT_FALSE(r.errors);
+    ASSERT_EQ(r.rows.size(), 6u);
+    const searchresult& first = r.rows[0];
+    EXPECT_EQ(first.item_id, "305512873390");
+    EXPECT_EQ(first.title, "2013-2023 Honda CBR600RR Front Right Brake Caliper Tokico OEM Tested");
+    EXPECT_EQ(first.url, "https://www.ebay.com/itm/305512873390");
+    EXPECT_EQ(first.image_url, "https://i.ebayimg.com/images/g/Xk4AAOSw3Zxm9QbQ/s-l225.jpg");
+    EXPECT_DOUBLE_EQ(first.price, 64.99);
+    EXPECT_DOUBLE_EQ(first.shipping, 12.5);
+    EXPECT_EQ(first.seller, "");
+    EXPECT_EQ(first.date, "");
+    EXPECT_DOUBLE_EQ(r.rows[1].shipping, 0);          // calculated, no cost
+    EXPECT_EQ(r.rows[2].image_url, "");               // no image
+    EXPECT_DOUBLE_EQ(r.rows[4].price, 72.86);         // converted price
+    EXPECT_EQ(r.rows[4].title, "Front Brake Caliper \xc3\x98" "310mm Disc \xe2\x80\x93 Honda CBR600RR 2007-2023 Right Side");
+    EXPECT_DOUBLE_EQ(r.rows[5].shipping, 7.99);       // the first of two options
+}
+
+TEST(SearchReply, OddSummaries)
+{
+    std::string reply = R"({"itemSummaries":[
+        {"title":"no id","price":{"value":"5.00"},"itemWebUrl":"u"},
+        {"legacyItemId":"1","title":"no price","itemWebUrl":"u"},
+        {"legacyItemId":"2","title":"price without value","price":{"currency":"USD"}},
+        {"legacyItemId":"3","price":{"value":"abc"},"shippingOptions":[]},
+        {"legacyItemId":"4","price":{"value":"9.5"},"shippingOptions":[{"shippingCost":{"value":"3"}}],"image":{}},
+        "not an object"
+    ]})";
+    ebay::search_reply r = ebay::parse_search_reply(reply);
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].item_id, "3");
+    EXPECT_EQ(r.rows[0].title, "");
+    EXPECT_DOUBLE_EQ(r.rows[0].price, 0);     // not a number
+    EXPECT_DOUBLE_EQ(r.rows[0].shipping, 0);  // empty options
+    EXPECT_DOUBLE_EQ(r.rows[1].shipping, 3);
+    EXPECT_EQ(r.rows[1].image_url, "");
+
+    ebay::search_reply e = ebay::parse_search_reply(fixture("browse-search-error.json"));
+    EXPECT_TRUE(e.errors);
+    EXPECT_TRUE(e.rows.empty());
+    EXPECT_THROW(ebay::parse_search_reply("<html>"), nlohmann::json::exception);
+    EXPECT_THROW(ebay::parse_search_reply(R"({"itemSummaries":[{"legacyItemId":5,"price":{"value":"1"}}]})"),
+                 nlohmann::json::exception);
+}
+
+TEST(SearchItems, AsksBrowseWithTheToken)
+{
+    ebay_env env;
+    auto rows = ebay::search_items("user-token", "Nuts & Bolts #5", "", "43215", 10.9, 50.2, true);
+    EXPECT_EQ(rows.size(), 6u);
+    auto got = env.server().received(search_path);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].method, "GET");
+    EXPECT_EQ(got[0].header("Authorization"), "Bearer user-token");
+    EXPECT_EQ(got[0].params.at("q"), "Nuts & Bolts #5");
+    EXPECT_EQ(got[0].params.at("filter"), "price:[10..50],priceCurrency:USD,deliveryPostalCode:43215,conditions:{USED}");
+    EXPECT_EQ(got[0].params.size(), 2u);
+    EXPECT_TRUE(env.notices.notices().empty());
+}
+
+TEST(SearchItems, ErrorReplyIsShown)
+{
+    ebay_env env;
+    std::string reply = fixture("browse-search-error.json");
+    env.server().script("GET", search_path, {401, reply, "application/json", {}, 1});
+    EXPECT_TRUE(ebay::search_items("t", "caliper", "", "", 0, 0, false).empty());
+    auto texts = env.notices.texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Failed to get search results. eBay response:\n" + reply);
+    EXPECT_EQ(env.notices.notices()[0].caption, "Message");
+}
+
+TEST(SearchCached, OneRequestPerSearch)
+{
+    ebay_env env;
+    searchcache.clear();
+    auto count = [&env] { return env.server().received(search_path).size(); };
+
+    auto first = ebay::search_cached("t", "caliper", "a", "43215", 25, 50, true);
+    auto again = ebay::search_cached("t", "caliper", "b", "43215", 25, 50, true);   // the unused argument differs
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(again.size(), first.size());
+    EXPECT_EQ(again[0].item_id, first[0].item_id);
+    ebay::search_cached("t", "caliper", "43215", 25, 50, true);
+    EXPECT_EQ(count(), 1u);
+
+    ebay::search_cached("t", "caliper", "", "43215", 25, 50.5, true);
+    ebay::search_cached("t", "caliper", "", "43215", 25, 50, false);
+    EXPECT_EQ(count(), 3u);
+
+    // An empty answer is kept; an error answer is not; a failed search keeps nothing.
+    env.server().script("GET", search_path, {200, R"({"total":0})", "application/json", {}, 1});
+    EXPECT_TRUE(ebay::search_cached("t", "nothing", "", "", 0, 0, false).empty());
+    EXPECT_TRUE(ebay::search_cached("t", "nothing", "", "", 0, 0, false).empty());
+    EXPECT_EQ(count(), 4u);
+
+    env.server().script("GET", search_path, {401, fixture("browse-search-error.json"), "application/json", {}, 1});
+    EXPECT_TRUE(ebay::search_cached("t", "refused", "", "", 0, 0, false).empty());
+    EXPECT_EQ(ebay::search_cached("t", "refused", "", "", 0, 0, false).size(), 6u);
+    EXPECT_EQ(count(), 6u);
+
+    env.server().script("GET", search_path, {200, "<html>", "text/html", {}, 1});
+    EXPECT_THROW(ebay::search_cached("t", "broken", "", "", 0, 0, false), nlohmann::json::exception);
+    EXPECT_EQ(ebay::search_cached("t", "broken", "", "", 0, 0, false).size(), 6u);
+    EXPECT_EQ(count(), 8u);
+    searchcache.clear();
+}

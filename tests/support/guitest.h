@@ -1,0 +1,22 @@
+#pragma once
+// Helpers for GUI tests (test programs linked with gui_main.cpp, run under
+// Xvfb). Tests run on the GUI thread; nothing is dispatched unless a test
+// pumps.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// Dispatches what is pending: queued events and calls (CallAfter), toolkit
+// events, idle processing and pending deletions.
+void pump_events();
+
+// Pumps until the condition holds or the time is up; true when it held.
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+
+// Texts of the exceptions that escaped event handlers while pumping (the
+// test application records and swallows them), oldest first; clears the list.
+std::vector<std::string> take_handler_exceptions();
+
+}

@@ -1,16 +1,44 @@
 #include "listing/mpnvehicles.h"
 
 #include "app/mainframe.h"
+#include "core/mpndatabase.h"
+#include "core/textutil.h"
 
-std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString&)
+#include <mutex>
+
+std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString& part_title)
 {
-    // The MPN database is not part of this build yet.
-    return {};
+    std::vector<mpn_vehicle_entry> out;
+    std::lock_guard lock(mpnlock());
+    const mpnmakes& makes = get_mpn_database(to_utf8(part_title.Lower()).c_str());
+    for (const auto& [make, models] : makes) {
+        for (const auto& [model_name, submodels] : models) {
+            if (model_name.empty())
+                continue;
+            for (const auto& [submodel, years] : submodels) {
+                for (const auto& [year, entry] : years) {
+                    mpn_vehicle_entry e;
+                    e.make = make;
+                    e.model = model_name;
+                    e.year = year;
+                    for (const auto& v : entry.variations) {
+                        if (!v.mpn.empty())
+                            e.numbers.insert(v.mpn);
+                        if (!v.old_mpn.empty())
+                            e.numbers.insert(v.old_mpn);
+                    }
+                    out.push_back(std::move(e));
+                }
+            }
+        }
+    }
+    return out;
 }
 
 std::vector<mpnentry> member_mpn_entries(mainframe& frame)
 {
     std::vector<mpnentry> out;
+    std::lock_guard lock(mpnlock());
     for (const mpnentry* entry : frame.find_mpn_entries())
         if (entry)
             out.push_back(*entry);

@@ -12,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <optional>
@@ -40,7 +41,12 @@ void mainframe::show_vehicle_types()
     text->SetHint("Enter MPN");
     auto* button = new wxButton(page, wxID_ANY, "Search", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                                 "button");
+    // GTK hides the hint while the box has the focus, which it has from the
+    // start: a caption says what the box is for.
+    auto* caption = new wxStaticText(page, wxID_ANY, "MPN:", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    caption->SetForegroundColour(*wxWHITE);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(caption, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
     row->Add(text, 1, wxEXPAND);
     row->Add(button, 0);
     auto* column = new wxBoxSizer(wxVERTICAL);

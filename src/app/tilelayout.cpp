@@ -86,6 +86,55 @@ int scaled_point_size(int points, int steps)
     return std::max(1, static_cast<int>(size));
 }
 
+std::vector<wxString> wrap_tile_label(const wxString& label, int max_width,
+                                      const std::function<int(const wxString&)>& width_of)
+{
+    // Pieces: words, each ending after a '/' or before a blank.
+    struct piece {
+        wxString text;
+        bool blank_before = false;
+    };
+    std::vector<piece> pieces;
+    wxString current;
+    bool blank = false;
+    for (wxUniChar c : label) {
+        if (c == ' ') {
+            if (!current.empty())
+                pieces.push_back({current, blank});
+            current.clear();
+            blank = true;
+            continue;
+        }
+        current += c;
+        if (c == '/') {
+            pieces.push_back({current, blank});
+            current.clear();
+            blank = false;
+        }
+    }
+    if (!current.empty())
+        pieces.push_back({current, blank});
+
+    std::vector<wxString> lines;
+    wxString line;
+    for (const auto& p : pieces) {
+        if (line.empty()) {
+            line = p.text;
+            continue;
+        }
+        const wxString longer = line + (p.blank_before ? " " : "") + p.text;
+        if (width_of(longer) <= max_width) {
+            line = longer;
+        } else {
+            lines.push_back(line);
+            line = p.text;
+        }
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 tile_geometry layout_tile(wxSize client, wxSize picture, wxSize label, bool pushed)
 {
     const int w = client.x;

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 // Label order: UTF-16 code units, no locale (capitals before small letters).
@@ -28,6 +29,12 @@ int tile_font_steps(std::size_t n);
 // A point size scaled by 1.2 per step (negative steps shrink), rounded at
 // each step, never below 1.
 int scaled_point_size(int points, int steps);
+
+// A label broken into lines no wider than max_width as width_of measures
+// them: at blanks (which go) and after '/' (which stays); a piece wider than
+// that stands alone on its line.
+std::vector<wxString> wrap_tile_label(const wxString& label, int max_width,
+                                      const std::function<int(const wxString&)>& width_of);
 
 // Where one tile draws its label and picture.
 struct tile_geometry {

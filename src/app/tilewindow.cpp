@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -241,29 +242,45 @@ void tilewindow::on_paint(wxPaintEvent&)
         dc.DrawRectangle(7, 7, w - 14, h - 14);
     }
 
-    // The label, made smaller when it would not fit the tile's width.
+    // The label: broken into lines and made smaller as far as it must to fit
+    // beside or below the picture.
     const wxString label = GetLabel();
-    wxFont font = GetFont();
+    const wxSize picture_size = picture_.IsOk() ? picture_.GetSize() : wxSize(0, 0);
+    const bool wide_picture = picture_size.x > 99;
+    std::vector<wxString> lines;
+    int line_height = 0;
     wxSize extent(0, 0);
     if (!label.empty()) {
-        dc.SetFont(font);
-        extent = dc.GetTextExtent(label);
-        for (int points = font.GetPointSize(); extent.x > w - 16 && points > 7; --points) {
-            font.SetPointSize(points - 1);
+        // A small picture stands left of the centred label, so the label
+        // leaves room for it on both sides.
+        const int room_w = w - 16 - (picture_size.x > 0 && !wide_picture ? 2 * picture_size.x + 2 : 0);
+        const int room_h = wide_picture ? h / 2 : h - 16;
+        wxFont font = GetFont();
+        for (int points = font.GetPointSize();; --points) {
+            font.SetPointSize(points);
             dc.SetFont(font);
-            extent = dc.GetTextExtent(label);
+            const auto width_of = [&dc](const wxString& text) { return dc.GetTextExtent(text).x; };
+            lines = wrap_tile_label(label, room_w, width_of);
+            line_height = dc.GetCharHeight();
+            int widest = 0;
+            for (const auto& line : lines)
+                widest = std::max(widest, width_of(line));
+            extent = wxSize(widest, line_height * static_cast<int>(lines.size()));
+            if ((widest <= room_w && extent.y <= room_h) || points <= 8)
+                break;
         }
     }
-    const wxSize picture_size = picture_.IsOk() ? picture_.GetSize() : wxSize(0, 0);
     const tile_geometry g = layout_tile(size, picture_size, extent, pushed);
     if (g.draw_picture)
         dc.DrawBitmap(scaled_picture(g.picture.GetSize()), g.picture.GetPosition(), true);
-    if (!label.empty()) {
+    if (!lines.empty()) {
         dc.SetTextForeground(GetForegroundColour());
-        const int x = g.label.x + (g.label.width - extent.x) / 2;
-        const int y = g.label_at_bottom ? g.label.GetBottom() + 1 - extent.y
-                                        : g.label.y + (g.label.height - extent.y) / 2;
-        dc.DrawText(label, x, y);
+        int y = g.label_at_bottom ? g.label.GetBottom() + 1 - extent.y : g.label.y + (g.label.height - extent.y) / 2;
+        for (const auto& line : lines) {
+            const int x = g.label.x + (g.label.width - dc.GetTextExtent(line).x) / 2;
+            dc.DrawText(line, x, y);
+            y += line_height;
+        }
     }
 }
 

@@ -144,3 +144,17 @@ TEST(TileLayout, PictureAndLabelPlacement)
     EXPECT_FALSE(layout_tile({300, 120}, {0, 0}, {80, 20}, false).draw_picture);
     EXPECT_FALSE(layout_tile({300, 25}, {200, 110}, {80, 20}, false).draw_picture);
 }
+
+TEST(TileLayout, LongLabelsBreakAtBlanksAndAfterSlashes)
+{
+    // Ten pixels a character.
+    const auto width_of = [](const wxString& text) { return static_cast<int>(text.length()) * 10; };
+    using lines = std::vector<wxString>;
+    EXPECT_EQ(wrap_tile_label("Honda", 200, width_of), (lines{"Honda"}));
+    EXPECT_EQ(wrap_tile_label("Sportster 1200 Custom/Sportster 1200 Roadster", 220, width_of),
+              (lines{"Sportster 1200 Custom/", "Sportster 1200", "Roadster"}));
+    EXPECT_EQ(wrap_tile_label("2004-2013/2004-2008", 120, width_of), (lines{"2004-2013/", "2004-2008"}));
+    // A word wider than the room stands alone; blanks at the ends go.
+    EXPECT_EQ(wrap_tile_label(" Supercalifragilistic bike ", 100, width_of), (lines{"Supercalifragilistic", "bike"}));
+    EXPECT_EQ(wrap_tile_label("", 100, width_of), (lines{""}));
+}

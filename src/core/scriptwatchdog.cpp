@@ -183,7 +183,7 @@ void look(unsigned generation) {
 
 }  // namespace
 
-int stop_signal() { return SIGRTMIN + 4; }
+int stop_signal() { return SIGVTALRM; }
 
 bool can_stop_runs() {
     install_handler();

@@ -83,7 +83,10 @@ void checkpoint();
 // the engine itself would.
 [[noreturn]] void fail_current(const char* message);
 
-// The signal the watchdog sends (a real-time signal kept for this purpose).
+// The signal the watchdog sends: SIGVTALRM, a standard signal, so repeated
+// sends while one is pending merge into one. (Real-time signals queue every
+// send against the user's limit of pending signals; a run that kept one
+// blocked could fill that limit and leave every other run unstoppable.)
 int stop_signal();
 
 // False when the engine's code could not be told apart from the rest of the

@@ -5,6 +5,7 @@
 #include "app/mainframe.h"
 
 #include "app/startup.h"
+#include "app/vehicletypes.h"
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/textutil.h"
@@ -210,7 +211,9 @@ void mainframe::on_back(wxCommandEvent&)
         if (database_has_submodels(db, code, range->firstyear, current_model.make, range->name)) {
             show_submodels();
         } else {
+            // The models page, in the state it leaves: no model chosen yet.
             current_range.reset();
+            current_model.ranges.front().name.clear();
             show_models();
         }
         break;

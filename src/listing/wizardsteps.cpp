@@ -1,5 +1,6 @@
 #include "listing/wizardsteps.h"
 
+#include "app/vehiclesdb.h"
 #include "core/model.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
@@ -30,14 +31,11 @@ back_step back_step_for(const wizard_view& view)
     if (!ranges)
         return back_step::makes;
     if (!view.range) {
-        // Only a model put together from the vehicles database is on its road.
-        if (!m.title.empty() || !m.from_database)
+        // Which road the model came by decides; its title does not tell
+        // (a database vehicle keeps its title when Back leaves its parts page).
+        if (!m.from_database)
             return back_step::make_tile;
-        if (m.ranges.front().name.empty())
-            return back_step::database_makes;
-        if (!m.ranges.front().submodel.empty())
-            return back_step::make_tile;
-        return back_step::database_models;
+        return m.ranges.front().name.empty() ? back_step::database_makes : back_step::database_models;
     }
     if (view.rideroster)
         return view.donor_panel ? back_step::home : back_step::donor_panel;
@@ -79,39 +77,13 @@ const char* next_message(next_step step)
     }
 }
 
-bool vehicle_key_matches(const std::string& key, char code)
-{
-    return code != 0 && key.find(code) != std::string::npos;
-}
-
 bool database_has_submodels(const nlohmann::json& db, char code, int year, const wxString& make,
                             const wxString& model_name)
 {
-    if (!db.is_object())
-        return false;
-    const std::string year_key = std::to_string(year);
-    const std::string make_key = to_utf8(make);
-    const std::string model_key = to_utf8(model_name);
-    auto child = [](const nlohmann::json& node, const std::string& key) -> const nlohmann::json* {
-        if (!node.is_object())
-            return nullptr;
-        auto it = node.find(key);
-        return it == node.end() ? nullptr : &*it;
-    };
-    for (auto entry = db.begin(); entry != db.end(); ++entry) {
-        if (!vehicle_key_matches(entry.key(), code))
-            continue;
-        const nlohmann::json* node = child(*entry, year_key);
-        if (node)
-            node = child(*node, make_key);
-        if (node)
-            node = child(*node, model_key);
-        if (!node || !node->is_object())
-            continue;
-        for (auto sub = node->begin(); sub != node->end(); ++sub)
-            if (!sub.key().empty() && sub.key() != "--")
-                return true;
-    }
+    // The submodel page names a model without submodels (the empty key) "--".
+    for (const auto& name : database_submodels(db, code, year, make, model_name))
+        if (name != "--")
+            return true;
     return false;
 }
 

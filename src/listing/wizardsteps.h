@@ -58,15 +58,11 @@ const char* next_message(next_step step);
 // Next on the conditions page without a ticked condition.
 extern const char* const condition_missing_message;   // "Please select a condition to continue."
 
-// A vehicles-database entry applies to every vehicle type whose code letter
-// its key contains (the vehicle pages use the same rule). A type without a
-// code (0) matches nothing.
-bool vehicle_key_matches(const std::string& key, char code);
-
 // Whether the database offers a submodel page for the model line: some entry
 // of the type holds, below year, make and model name, a submodel other than
-// none (an empty key or "--"). Levels that are missing or not objects count
-// as none.
+// none (an empty key or "--"). Entries are matched to the type as the vehicle
+// pages match them (the key contains the type's code); levels that are
+// missing or not objects count as none.
 bool database_has_submodels(const nlohmann::json& db, char code, int year, const wxString& make,
                             const wxString& model_name);
 

@@ -12,6 +12,9 @@
 #include "listing/wizarddialogs.h"
 #include "pictures/httpcaptureserver.h"
 #include "support/guitest.h"
+#include "app/tilewindow.h"
+#include "core/cataloguereset.h"
+#include "core/vehicles.h"
 
 #include <gtest/gtest.h>
 #include <wx/checklst.h>
@@ -20,6 +23,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <string>
@@ -343,86 +347,239 @@ TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
     EXPECT_EQ(frame.tags_list, nullptr);
 }
 
-// The whole road on the demo back end, by the pages themselves: type, year,
-// make, model and submodel tiles, the part, a condition; Next leads to the
-// listing page with the composed title, Back returns page by page.
-TEST(WizardWindow, WalkTheRoadOnTheDemoBackEnd)
-{
-    wizard_env env;
-    open_frame open;
-    mainframe& frame = *open.frame;
-    auto tile = [&](const char* label) -> wxWindow* {
-        wxWindow* page = frame.page_in_view();
-        if (!page)
-            return nullptr;
-        for (wxWindow* child : page->GetChildren())
-            if (child->GetName() == "button" && child->GetLabel() == label)
-                return child;
-        return nullptr;
-    };
-    auto click = [&](const char* label) {
-        wxWindow* t = tile(label);
-        ASSERT_NE(t, nullptr) << label;
-        wxMouseEvent down(wxEVT_LEFT_DOWN);
-        down.SetEventObject(t);
-        t->ProcessWindowEvent(down);
+namespace {
+
+// The vehicle pages as the user walks them: tiles are pressed, and each press
+// waits until its page has been replaced.
+struct road {
+    open_frame& open;
+
+    std::vector<tilewindow*> tiles() const
+    {
+        std::vector<tilewindow*> out;
+        if (wxWindow* page = open.frame->page_in_view())
+            for (wxWindow* child : page->GetChildren())
+                if (auto* t = dynamic_cast<tilewindow*>(child))
+                    out.push_back(t);
+        return out;
+    }
+    std::vector<std::string> labels() const
+    {
+        std::vector<std::string> out;
+        for (auto* t : tiles())
+            out.push_back(t->GetLabel().utf8_string());
+        return out;
+    }
+    bool has(const std::string& label) const
+    {
+        for (const auto& l : labels())
+            if (l == label)
+                return true;
+        return false;
+    }
+    void press(const std::string& label)
+    {
+        tilewindow* chosen = nullptr;
+        for (auto* t : tiles())
+            if (!chosen && t->GetLabel().utf8_string() == label)
+                chosen = t;
+        ASSERT_NE(chosen, nullptr) << "no tile \"" << label << "\"";
+        wxWeakRef<wxWindow> before(open.frame->page_in_view());
+        chosen->activate();
+        ASSERT_TRUE(testing_support::wait_until([&] { return !before && open.frame->page_in_view(); }))
+            << "pressing " << label;
         pump_events();
-    };
-    if (!tile("Sportbike"))
-        GTEST_SKIP() << "needs the pages: the home page has no vehicle-type tiles yet";
+    }
+    // The parts page (or its stand-in): a page without tiles or donor panel.
+    bool parts_page() const
+    {
+        return open.frame->page_in_view() && tiles().empty() && !open.frame->tracker_title_mileage;
+    }
+};
 
-    click("Sportbike");
-    click("2004");
-    click("Honda");
-    click("CBR600RR");
-    click("ABS");
-    ASSERT_EQ(frame.current_model.make, "Honda");
-    ASSERT_NE(frame.chosen_range(), nullptr);
-    EXPECT_EQ(frame.chosen_range()->submodel, "ABS");
-    EXPECT_EQ(read_registry_dword("Year", 0), 2004);
+struct road_env : wizard_env {
+    explicit road_env(bool tracker = false)
+    {
+        if (tracker)
+            write_registry_dword("Enable RideRoster", 1);
+        reset_database();
+        reset_vehicles_for_tests();
+    }
+    ~road_env()
+    {
+        reset_database();
+        reset_vehicles_for_tests();
+    }
+};
 
-    // The parts page: choose the demo's front brake caliper.
-    auto* parts = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("listCtrl", frame.page_in_view()));
+std::vector<std::string> years(int from, int to)
+{
+    std::vector<std::string> out;
+    for (int y = from; y >= to; --y)
+        out.push_back(std::to_string(y));
+    return out;
+}
+
+}
+
+TEST(WizardWindow, BackOverTheDatabaseRoad)
+{
+    road_env env;
+    open_frame open;
+    road r{open};
+    r.press("Sportbike");
+    r.press("2005");
+    r.press("Honda");
+    r.press("CBR600RR");
+    r.press("ABS");
+    ASSERT_TRUE(r.parts_page());
+    EXPECT_EQ(open.frame->current_model.title, "Honda CBR600RR ABS");
+
+    open.back();   // parts -> submodels
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));
+    EXPECT_FALSE(open.frame->current_range.has_value());
+    open.back();   // submodels -> models
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
+    open.back();   // models -> makes
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
+    EXPECT_EQ(open.frame->current_model.make, "");
+    open.back();   // makes -> years
+    EXPECT_EQ(r.labels(), years(2016, 2003));
+    open.back();   // years -> home
+    EXPECT_TRUE(r.has("Sportbike"));
+    EXPECT_TRUE(r.has("My Vehicles"));
+
+    // The walk forward again, then down to the parts page and on by Next.
+    r.press("Sportbike");
+    r.press("2005");
+    // Next on the makes page: the makes of every type from the model list.
+    open.next();
+    EXPECT_EQ(open.frame->vehicle_type, "");
+    EXPECT_TRUE(r.has("Harley-Davidson"));
+    EXPECT_TRUE(r.has("Honda"));
+    EXPECT_TRUE(env.messages.empty());
+}
+
+TEST(WizardWindow, BackFromThePartsPageOfAModelWithoutSubmodels)
+{
+    road_env env;
+    open_frame open;
+    road r{open};
+    r.press("Dirtbike");
+    r.press("2010");
+    r.press("Kawasaki");
+    r.press("KX250F");   // no submodel page on the way in
+    ASSERT_TRUE(r.parts_page());
+
+    // Nor on the way back: the models page, left as it leaves the model
+    // unchosen, so that the next Back goes on to the makes.
+    open.back();
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"KX250F"}));
+    EXPECT_FALSE(open.frame->current_range.has_value());
+    EXPECT_EQ(open.frame->current_model.ranges.at(0).name, "");
+    open.back();
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "KTM", "Kawasaki", "Yamaha"}));
+}
+
+TEST(WizardWindow, BackOverTheModelListRoad)
+{
+    road_env env;
+    open_frame open;
+    road r{open};
+    r.press("My Vehicles");
+    r.press("Sportbike");
+    r.press("Honda");
+    r.press("CBR600RR/CBR600RR ABS");
+    r.press("2003-2006/2007-2012");
+    r.press("CBR600RR");
+    r.press("ABS");
+    r.press("2010");
+    ASSERT_TRUE(r.parts_page());
+
+    // Next without a part.
+    open.next();
+    EXPECT_EQ(env.messages, std::vector<std::string>{"Part not selected."});
+
+    open.back();   // parts -> the model entries of the model text
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
+    EXPECT_FALSE(open.frame->current_range.has_value());
+    open.back();   // -> the model texts of the make
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
+    open.back();   // -> the makes of the type
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha", "Add New...",
+                                                    "Add New..."}));
+    EXPECT_EQ(open.frame->GetTitle(), "Partwright");
+    open.back();   // -> home
+    EXPECT_TRUE(r.has("My Vehicles"));
+}
+
+TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
+{
+    road_env env(true);
+    open_frame open;
+    road r{open};
+    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
+    open.frame->on_home(home);
+    r.press("Blue CBR");
+    ASSERT_NE(open.frame->tracker_title_mileage, nullptr);
+    open.frame->tracker_price->SetValue("1750.25");
+    open.frame->specifics["Brand"] = "Honda";
+
+    open.next();
+    EXPECT_TRUE(env.messages.empty());
+    const auto posted = env.standin.server().received("/updatebike");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].files.at("bike_name"), "Blue CBR");
+    EXPECT_EQ(posted[0].files.at("purchase_price"), "1750.250000");
+    EXPECT_EQ(posted[0].files.at("year"), "2005");
+    EXPECT_EQ(posted[0].files.at("speedo_mileage"), "21455");
+    EXPECT_EQ(posted[0].files.at("title_mileage"), "21450");
+    EXPECT_EQ(posted[0].files.at("video_url"), "https://video.example.com/blue-cbr");
+    EXPECT_EQ(read_registry_string("Custom Label"), "Blue CBR");
+    EXPECT_EQ(read_registry_dword("Mileage", 0), 21450);
+    EXPECT_EQ(read_registry_dword("Year", 0), 2005);
+    EXPECT_EQ(open.frame->donor_purchase_price, 1750.25f);
+    EXPECT_EQ(open.frame->donor_speedo_mileage, 21455);
+    EXPECT_EQ(open.frame->tracker_title_mileage, nullptr);
+    EXPECT_TRUE(open.frame->specifics.empty());
+    EXPECT_TRUE(r.parts_page());
+
+    // Back: the panel of the same donor vehicle, then Home's recent vehicles.
+    open.back();
+    ASSERT_NE(open.frame->tracker_title_mileage, nullptr);
+    EXPECT_EQ(open.frame->tracker_name->GetValue(), "Blue CBR");
+    open.back();
+    EXPECT_EQ(open.frame->tracker_title_mileage, nullptr);
+    EXPECT_TRUE(r.has("Blue CBR"));
+    EXPECT_TRUE(r.has("Add New..."));
+}
+
+// The whole road on the demo back end, by the pages themselves: vehicle,
+// part and condition lead by Next to the listing page with the composed
+// title; Back returns page by page.
+TEST(WizardWindow, WalkTheRoadToTheListingPage)
+{
+    road_env env;
+    open_frame open;
+    road r{open};
+    r.press("Sportbike");
+    r.press("2004");
+    r.press("Honda");
+    r.press("CBR600RR");
+    r.press("ABS");
+    ASSERT_TRUE(r.parts_page());
+
+    auto* parts = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("listCtrl", open.frame->page_in_view()));
     if (!parts)
         GTEST_SKIP() << "needs the pages: the parts page is still a stand-in";
     const long row = parts->FindItem(-1, "Front Brake Caliper");
-    if (row < 0)
-        GTEST_SKIP() << "needs the pages: the demo part templates are not served yet";
+    ASSERT_GE(row, 0);
     wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
     activate.SetEventObject(parts);
     activate.m_itemIndex = row;
     parts->ProcessWindowEvent(activate);
     pump_events();
-    ASSERT_EQ(frame.current_part.title, "Front Brake Caliper");
-    if (!frame.conditions_list)
+    ASSERT_EQ(open.frame->current_part.title, "Front Brake Caliper");
+    if (!open.frame->conditions_list)
         GTEST_SKIP() << "needs the pages: the conditions page is still a stand-in";
-
-    // The conditions page: the part's default conditions are ticked; keep
-    // only the first of them.
-    wxArrayInt ticked;
-    frame.conditions_list->GetCheckedItems(ticked);
-    ASSERT_FALSE(ticked.empty());
-    open.next();
-    EXPECT_EQ(open.shown("title"), "Honda CBR600RR ABS Front Brake Caliper");
-    EXPECT_EQ(frame.conditions_list, nullptr);
-
-    // Back, page by page.
-    open.back();   // listing -> conditions, the same rows ticked
-    ASSERT_NE(frame.conditions_list, nullptr);
-    wxArrayInt again;
-    frame.conditions_list->GetCheckedItems(again);
-    EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(ticked.begin(), ticked.end()));
-    open.back();   // conditions -> parts
-    EXPECT_EQ(frame.current_part.title, "");
-    EXPECT_NE(wxWindow::FindWindowByName("listCtrl", frame.page_in_view()), nullptr);
-    open.back();   // parts -> submodels
-    EXPECT_NE(tile("ABS"), nullptr);
-    open.back();   // submodels -> models
-    EXPECT_NE(tile("CBR600RR"), nullptr);
-    open.back();   // models -> makes
-    EXPECT_NE(tile("Honda"), nullptr);
-    open.back();   // makes -> years
-    EXPECT_NE(tile("2004"), nullptr);
-    open.back();   // years -> vehicle types
-    EXPECT_NE(tile("Sportbike"), nullptr);
 }

@@ -80,6 +80,12 @@ TEST(WizardBack, EveryPageOfEveryRoad)
         {{"model grid of a make", vehicle("Honda", "", {}, false)}, back_step::makes},
         {{"database models (make chosen)", db_make}, back_step::database_makes},
         {{"database submodels", db_model}, back_step::database_models},
+        {{"database submodels after Back from the parts page (title kept)",
+          vehicle("Honda", "Honda CBR600RR ABS", {line("CBR600RR", "", 2005, 2005)}, true)},
+         back_step::database_models},
+        {{"database models after Back (title kept)",
+          vehicle("Honda", "Honda CBR600RR ABS", {line("", "", 2005, 2005)}, true)},
+         back_step::database_makes},
         {{"model-list range names, titled model", own}, back_step::make_tile},
         {{"model-list range names, untitled model with submodel", own_untitled_sub}, back_step::make_tile},
         {{"model-list range names, untitled model without submodel", own_untitled}, back_step::make_tile},
@@ -172,9 +178,6 @@ TEST(WizardBack, DatabaseSubmodelsByTheContainsRule)
         EXPECT_EQ(database_has_submodels(db, r.code, r.year, r.make, r.model), r.expected)
             << r.code << " " << r.make << " " << r.model;
     EXPECT_FALSE(database_has_submodels(nlohmann::json(), 'S', 2004, "Honda", "CBR600RR"));
-    EXPECT_TRUE(vehicle_key_matches("CR", 'R'));
-    EXPECT_FALSE(vehicle_key_matches("CR", 'S'));
-    EXPECT_FALSE(vehicle_key_matches("CR", 0));
 }
 
 TEST(WizardNext, NumberFieldsReadLikeTheCLibrary)

@@ -26,6 +26,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statline.h>
@@ -419,13 +420,16 @@ void mainframe::show_conditions(bool fresh)
     column->Add(tags_list, 0, wxEXPAND | wxTOP, 4);
 
     conditions_panel->SetSizer(column);
-    conditions_panel->SetScrollRate(0, 9);
+    // The three columns share the width equally, except that the middle one
+    // is never narrower than its rows (their buttons sit at the right end);
+    // only rows wider than three fifths of the window scroll sideways.
+    const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
+    const int widest = GetClientSize().GetWidth() * 3 / 5;
+    conditions_panel->SetScrollRate(needed > widest ? 9 : 0, 9);
+    conditions_panel->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
     conditions_panel->FitInside();
-
-    // Equal columns: none asks for more than the others.
-    for (wxWindow* w : {static_cast<wxWindow*>(conditions_list), static_cast<wxWindow*>(conditions_panel),
-                        static_cast<wxWindow*>(damages_list)})
-        w->SetMinSize(wxSize(40, 40));
+    conditions_list->SetMinSize(wxSize(40, 40));
+    damages_list->SetMinSize(wxSize(40, 40));
     grid->Add(conditions_list, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
     grid->Add(conditions_panel, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
     grid->Add(damages_list, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);

@@ -109,7 +109,6 @@ mpnrowplan plan_mpn_rows(const std::vector<mpnentry>& entries, const nlohmann::j
         row.label = specific_text({name, value, 0});
         row.name = name;
         row.value = value;
-        row.ticked = take(specifics, name);
         plan.rows.push_back(std::move(row));
     };
 
@@ -166,6 +165,27 @@ mpnrowplan plan_mpn_rows(const std::vector<mpnentry>& entries, const nlohmann::j
         }
         add_specific(mpnrow::kind::template_specific, s.name, s.value);
     }
+
+    // An earlier choice of a specific ticks one row of its name: the row with
+    // the same value when the page has one, else the first row of the name.
+    std::set<wxString> taken;
+    auto is_specific = [](const mpnrow& r) {
+        return r.what == mpnrow::kind::member_specific || r.what == mpnrow::kind::retail_price ||
+               r.what == mpnrow::kind::template_specific;
+    };
+    for (bool exact : {true, false}) {
+        for (mpnrow& r : plan.rows) {
+            if (!is_specific(r) || taken.count(r.name))
+                continue;
+            auto it = specifics.find(r.name);
+            if (it != specifics.end() && (!exact || it->second == r.value)) {
+                r.ticked = true;
+                taken.insert(r.name);
+            }
+        }
+    }
+    for (const wxString& name : taken)
+        specifics.erase(name);
 
     plan.several = number_rows >= 2;
     if (plan.assembly && plan.several) {

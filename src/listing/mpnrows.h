@@ -75,8 +75,9 @@ nlohmann::json clean_suggestions(const nlohmann::json& reply);
 // specifics is what an earlier visit chose (name to value). The remembered
 // part numbers are its "Manufacturer Part Number" (removed); a part number
 // row is ticked when its number (or a variation's old number) is remembered,
-// a specific, retail price or assembly row when specifics holds its name
-// (which is then removed). "Manufacturer Part Name" goes when each of its
+// a specific or retail price row when specifics holds its name (one row per
+// name: the row with the same value when there is one, else the first), the
+// assembly row when it holds "Assembly"; what ticked a row is removed. "Manufacturer Part Name" goes when each of its
 // comma-separated names belongs to a row ticked that way.
 mpnrowplan plan_mpn_rows(const std::vector<mpnentry>& entries, const nlohmann::json& suggestions,
                          const std::vector<specific>& template_specifics,

@@ -61,16 +61,17 @@ void fill_name_boxes(mainframe& frame, const wxString& category)
     }
 }
 
-// The completion of an aspects request (any thread). The rows it fills are
-// those of the page built as `serial`, if that page is still in view; rows
-// made while the request was pending are filled as well.
-void deliver_aspects(const std::shared_ptr<frame_guard>& guard, unsigned serial, const wxString& category,
+// The completion of an aspects request (any thread). It keeps the aspects
+// under the category asked for and fills the rows of the conditions page in
+// view when that page is of the same category: rows made while the request
+// was pending (whose own requests were answered empty) are filled as well.
+void deliver_aspects(const std::shared_ptr<frame_guard>& guard, const wxString& category,
                      const ebay::aspectmap& aspects)
 {
-    frame_call_after(guard, [serial, category, aspects](mainframe& frame) {
+    frame_call_after(guard, [category, aspects](mainframe& frame) {
         wxCriticalSectionLocker lock(frame.frame_lock);
         store_specific_aspects(category, aspects);
-        if (conditions_page_in_view(frame, serial) && frame.current_part.category == category)
+        if (conditions_page_in_view(frame) && frame.current_part.category == category)
             fill_name_boxes(frame, category);
     });
 }
@@ -155,8 +156,7 @@ void on_add_to_mpn_database(mainframe& frame, wxComboBox* name_box, wxComboBox* 
 void mainframe::add_specific_row(const wchar_t* name, const wchar_t* value)
 {
     wxCriticalSectionLocker lock(frame_lock);
-    conditionspage* page = conditions_page_in_view(*this);
-    if (!page || !specifics_sizer || !conditions_panel)
+    if (!conditions_page_in_view(*this) || !specifics_sizer || !conditions_panel)
         return;
     const wxString given_name = name ? wxString(name) : wxString();
 
@@ -171,10 +171,9 @@ void mainframe::add_specific_row(const wchar_t* name, const wchar_t* value)
     const std::string token = to_utf8(get_ebay_access_token());
     if (const auto id = category_id(category); id && !token.empty()) {
         const std::shared_ptr<frame_guard> frame_guard = get_guard();
-        const unsigned serial = page->serial;
         try {
-            ebay::get_aspects(token.c_str(), *id, [frame_guard, serial, category](const ebay::aspectmap& aspects) {
-                deliver_aspects(frame_guard, serial, category, aspects);
+            ebay::get_aspects(token.c_str(), *id, [frame_guard, category](const ebay::aspectmap& aspects) {
+                deliver_aspects(frame_guard, category, aspects);
             });
         } catch (const std::exception&) {
             // The rows work without suggestions.

@@ -171,6 +171,15 @@ TEST(MpnRows, EarlierChoicesTickTheirRows)
     // What the rows took is gone; the rest becomes rows of the grid.
     EXPECT_EQ(specifics, (specmap{{"Color", "Black"}}));
 
+    // A remembered specific ticks the row with its value when there is one,
+    // else the first row of its name.
+    const std::vector<mpnentry> two_brands = {
+        entry({}, {{"Brand", "Tokico", 1}, {"Brand", "Nissin", 1}, {"Side", "Left", 1}, {"Side", "Right", 1}})};
+    specmap brands = {{"Brand", "Nissin"}, {"Side", "Both"}};
+    EXPECT_EQ(labels(plan_mpn_rows(two_brands, nlohmann::json::array(), {}, brands)),
+              (std::vector<std::string>{"Brand: Tokico", "Brand: Nissin *", "Side: Left *", "Side: Right"}));
+    EXPECT_TRUE(brands.empty());
+
     // A name list that the ticked rows do not account for stays.
     specmap partly = {{"Manufacturer Part Number", "C-1"}, {"Manufacturer Part Name", "Caliper,Bracket"}};
     plan_mpn_rows(entries, nlohmann::json::array(), {}, partly);

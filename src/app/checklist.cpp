@@ -195,10 +195,11 @@ void checklist::on_left_down(wxMouseEvent& event)
     toggle(static_cast<unsigned>(n));
 }
 
-void checklist::on_left_dclick(wxMouseEvent&)
+void checklist::on_left_dclick(wxMouseEvent& event)
 {
-    // GTK reports the second press of a double click as a press of its own,
-    // which toggled the row already.
+    // The toolkit reports the second press of a double click as this event
+    // alone: it is a click like the first.
+    on_left_down(event);
 }
 
 void checklist::on_key_down(wxKeyEvent& event)

@@ -7,6 +7,7 @@
 #include "app/checklist.h"
 #include "app/mainframe.h"
 #include "app/makersuggestions.h"
+#include "app/mpnpicture.h"
 #include "app/priceproposal.h"
 #include "app/startup.h"
 #include "app/taglistrows.h"
@@ -24,7 +25,6 @@
 #include <wx/gbsizer.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
-#include <wx/log.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -144,23 +144,11 @@ void on_assembly_fits(mainframe& frame, const std::set<wxString>& all_numbers)
 // cannot be loaded.
 wxStaticBitmap* make_mpn_picture(wxWindow* parent, const wxString& address, int width)
 {
-    if (address.empty() || width <= 0)
+    if (address.empty())
         return nullptr;
-    const wxString path = cache_server_picture(address);
-    if (path.empty())
+    const wxImage image = load_mpn_picture(cache_server_picture(address), width);
+    if (!image.IsOk())
         return nullptr;
-    wxImage image;
-    {
-        wxLogNull quiet;
-        if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
-            return nullptr;
-    }
-    if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
-        return nullptr;
-    const long long height = static_cast<long long>(image.GetHeight()) * width / image.GetWidth();
-    if (height <= 0 || height > 100000)
-        return nullptr;
-    image.Rescale(width, static_cast<int>(height), wxIMAGE_QUALITY_NORMAL);
     return new wxStaticBitmap(parent, wxID_ANY, wxBitmap(image), wxDefaultPosition, wxDefaultSize, 0,
                               "staticBitmap");
 }

@@ -27,6 +27,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <functional>
@@ -414,6 +415,10 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     EXPECT_TRUE(tags->IsChecked(4));
     EXPECT_EQ(events, (std::vector<int>{0, 4, 0}));
 
+    // Rows are one and a half times the usual height.
+    const int usual = std::max(tags->GetCharHeight(), 13);
+    EXPECT_GE(tags->GetItemRect(0).height, usual * 3 / 2);
+
     // A header row cannot be ticked.
     tags->toggle(3);
     tags->Check(3);
@@ -427,6 +432,38 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     EXPECT_EQ(rows_of(conditions)[0], "Excellent");
     EXPECT_EQ(rows_of(conditions)[1], "Fair *");
     EXPECT_EQ(conditions->checked_rows().size(), 1u);
+}
+
+// The same through the display server's own keyboard and mouse.
+TEST(ConditionsPage, RealKeysAndClicks)
+{
+    conditions_env env;
+    open_frame frame;
+    frame->SetSize(0, 0, 1200, 800);
+    frame->Show();
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    checklist* tags = frame->tags_list;
+    tags->SetFocus();
+    ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == tags; }));
+    wxUIActionSimulator input;
+    input.Char(WXK_DOWN);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_SPACE);
+    EXPECT_TRUE(wait_until([&] { return tags->IsChecked(1); }));
+    EXPECT_EQ(rows_of(tags), (std::vector<std::string>{"Aftermarket", "Complete *", "OEM"}));
+
+    checklist* conditions = frame->conditions_list;
+    const wxRect row = conditions->GetItemRect(2);
+    input.MouseMove(conditions->ClientToScreen(wxPoint(row.x + 30, row.y + row.height / 2)));
+    pump_events();
+    input.MouseClick();
+    EXPECT_TRUE(wait_until([&] { return conditions->IsChecked(2); }));
+    EXPECT_EQ(conditions->checked_rows().size(), 1u);
+    // A double click is two clicks.
+    input.MouseDblClick();
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(conditions->IsChecked(2));
 }
 
 TEST(ConditionsPage, NextTakesTheChosenSpecifics)

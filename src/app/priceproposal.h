@@ -5,7 +5,7 @@
 #include <wx/string.h>
 
 // The number at the start of the text (C locale); 0 when it starts with none.
-double leading_number(const wxString& text);
+double leading_decimal(const wxString& text);
 
 struct priceproposal {
     wxString price;        // for the Price field

@@ -261,6 +261,14 @@ std::vector<wxTextCtrl*> text_fields(wxWindow* dialog)
     return out;
 }
 
+// A category eBay has not been asked about in this process (the aspects are
+// kept for the whole process).
+wxString fresh_category()
+{
+    static int next = 900700;
+    return wxString::Format("%d", ++next);
+}
+
 const std::vector<std::string> demo_aspect_names = {
     "Brand", "Country/Region of Manufacture", "Features", "Fitment Type", "Friction Material", "Number of Pieces", "Placement on Vehicle", "Warranty", "Assembly", "Retail Price"};
 
@@ -587,7 +595,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     open_frame frame;
     part p;
     p.title = "Test Widget";
-    p.category = "900731";
+    p.category = fresh_category();
     choose(*frame.frame, cbr600rr(), p);
     frame->specifics = {{"Brand", "Acme"}};
     frame->show_conditions(true);
@@ -646,7 +654,7 @@ TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
         open_frame frame;
         part p;
         p.title = "Test Widget";
-        p.category = "900732";
+        p.category = fresh_category();
         choose(*frame.frame, cbr600rr(), p);
         frame->show_conditions(true);
     }

@@ -35,5 +35,5 @@ TEST(PriceProposal, LeadingNumbersInTheCLocale)
     } rows[] = {{"4.99", 4.99}, {"  7", 7}, {"+2.5", 2.5}, {"-3", -3}, {"12,50", 12}, {"1e3", 1},
                 {"", 0},        {"x1", 0},  {".5", 0.5},   {"nan", 0}};
     for (const auto& r : rows)
-        EXPECT_DOUBLE_EQ(leading_number(r.text), r.value) << r.text;
+        EXPECT_DOUBLE_EQ(leading_decimal(r.text), r.value) << r.text;
 }

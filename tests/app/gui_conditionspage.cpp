@@ -673,14 +673,22 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     frame->show_conditions(true);
     click(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013"));
     auto rows = specific_rows(*frame.frame);
-    type_into(rows[0].name, "Brand");
-    type_into(rows[0].value, "Nissin");
-    press(rows[0].save);
+    type_into(rows[0].name, "Color");
+    type_into(rows[0].value, "Black");
+    rows = specific_rows(*frame.frame);
+    type_into(rows[1].name, "Brand");
+    type_into(rows[1].value, "Nissin");
+    press(rows[1].save);
     ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }));
     // The page is rebuilt and shows the saved specific, ticked.
     ASSERT_TRUE(wait_until([&] { return check_labelled(*frame.frame, "Brand: Nissin") != nullptr; }));
     EXPECT_TRUE(check_labelled(*frame.frame, "Brand: Nissin")->GetValue());
     EXPECT_TRUE(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013")->GetValue());
+    // The row that was not saved comes back as a row.
+    rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name->GetValue(), "Color");
+    EXPECT_EQ(rows[0].value->GetValue(), "Black");
     {
         std::lock_guard lock(mpnlock());
         const auto& specs = mpndatabase()["front brake caliper"]["honda"]["cbr600rr"][""][2004].specifics;

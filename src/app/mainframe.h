@@ -35,10 +35,10 @@
 #include <vector>
 
 class HttpCaptureServer;
+class checklist;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
-class wxCheckListBox;
 class wxComboBox;
 class wxChoice;
 class wxContextMenuEvent;
@@ -205,7 +205,8 @@ public:
     // GUI thread, frame lock held.
     void list_item();
     std::set<wxString> collect_mpn_choices();
-    std::vector<mpnentry*> find_mpn_entries();
+    // Copies of the MPN database entries of the current part, vehicle and year.
+    std::vector<mpnentry> find_mpn_entries();
     void add_specific_row(const wchar_t* name, const wchar_t* value);
     void edit_part_mpn(part& p);
     void search_prices(wxCommandEvent& event);
@@ -286,9 +287,9 @@ public:
     wxArrayString variation_titles;
     wxArrayString variation_groups;
     std::vector<part> vehicle_parts;
-    wxCheckListBox* conditions_list = nullptr;
-    wxCheckListBox* tags_list = nullptr;
-    wxCheckListBox* damages_list = nullptr;
+    checklist* conditions_list = nullptr;    // app/checklist.h
+    checklist* tags_list = nullptr;
+    checklist* damages_list = nullptr;
     std::vector<wxCheckBox*> checks;
     wxSizer* specifics_sizer = nullptr;
     wxScrolledWindow* conditions_panel = nullptr;

@@ -37,10 +37,5 @@ std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString& part_title)
 
 std::vector<mpnentry> member_mpn_entries(mainframe& frame)
 {
-    std::vector<mpnentry> out;
-    std::lock_guard lock(mpnlock());
-    for (const mpnentry* entry : frame.find_mpn_entries())
-        if (entry)
-            out.push_back(*entry);
-    return out;
+    return frame.find_mpn_entries();
 }

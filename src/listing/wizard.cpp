@@ -4,6 +4,7 @@
 // frame lock.
 #include "app/mainframe.h"
 
+#include "app/checklist.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
 #include "core/settings.h"
@@ -18,7 +19,6 @@
 #include "listing/wizardsteps.h"
 #include "pictures/httpcaptureserver.h"
 
-#include <wx/checklst.h>
 #include <wx/textctrl.h>
 
 #include <cstdint>
@@ -39,23 +39,22 @@ wizard_view view_of(const mainframe& frame)
 }
 
 // Ticked rows of a list, ascending.
-std::vector<int> ticked_indexes(wxCheckListBox* list)
+std::vector<int> ticked_indexes(const checklist* list)
 {
     std::vector<int> out;
-    if (!list)
-        return out;
-    for (unsigned i = 0; i < list->GetCount(); ++i)
-        if (list->IsChecked(i))
-            out.push_back(int(i));
+    if (list)
+        for (int row : list->checked_rows())
+            out.push_back(row);
     return out;
 }
 
 // The identity hashes the rows carry (0 for a header row).
-std::vector<std::uint32_t> row_hashes(wxCheckListBox* list, const std::vector<int>& rows)
+std::vector<std::uint32_t> row_hashes(const checklist* list, const std::vector<int>& rows)
 {
     std::vector<std::uint32_t> out;
-    for (int row : rows)
-        out.push_back(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(list->GetClientData(row))));
+    if (list)
+        for (int row : rows)
+            out.push_back(list->row_hash(static_cast<unsigned>(row)));
     return out;
 }
 
@@ -112,10 +111,8 @@ void conditions_next(mainframe& frame)
 
     ticked_rows ticked;
     ticked.conditions = row_hashes(frame.conditions_list, frame.condition_rows);
-    if (frame.damages_list)
-        ticked.damages = row_hashes(frame.damages_list, frame.damage_rows);
-    if (frame.tags_list)
-        ticked.tags = row_hashes(frame.tags_list, frame.tag_rows);
+    ticked.damages = row_hashes(frame.damages_list, frame.damage_rows);
+    ticked.tags = row_hashes(frame.tags_list, frame.tag_rows);
     tag_catalogue catalogue;
     catalogue.conditions = get_conditions();
     catalogue.damages = get_damages();

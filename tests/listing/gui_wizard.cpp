@@ -4,6 +4,7 @@
 // listing on the demo back end.
 #include "app/mainframe.h"
 
+#include "app/checklist.h"
 #include "app/windowenv.h"
 #include "core/cataloguestores.h"
 #include "core/settings.h"
@@ -17,7 +18,6 @@
 #include "core/vehicles.h"
 
 #include <gtest/gtest.h>
-#include <wx/checklst.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -81,44 +81,27 @@ struct open_frame {
     }
 };
 
-// A stand-in for the conditions page: the three check lists with the
-// catalogue's entries (header rows without data before each group).
+// The conditions page of the chosen part, and the catalogue's lists it shows.
 struct conditions_lists {
     std::vector<tag> conditions = get_conditions();
     std::vector<tag> damages = get_damages();
     std::vector<tag> tags = get_tags();
 
-    static wxCheckListBox* fill(wxWindow* page, const std::vector<tag>& entries)
+    static void tick(checklist* list, const char* title)
     {
-        auto* list = new wxCheckListBox(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, static_cast<const wxString*>(nullptr), 0, wxDefaultValidator, "listBox");
-        wxString group = "\x01";
-        for (const auto& t : entries) {
-            if (t.group != group && !t.group.empty())
-                list->Append(t.group);
-            group = t.group;
-            list->Append(t.title, reinterpret_cast<void*>(static_cast<std::uintptr_t>(t.hash())));
+        ASSERT_NE(list, nullptr);
+        for (unsigned row = 0; row < list->GetCount(); ++row) {
+            if (!list->is_header(row) && list->GetString(row) == title) {
+                list->Check(row);
+                return;
+            }
         }
-        return list;
-    }
-    static void tick(wxCheckListBox* list, const char* title)
-    {
-        const int row = list->FindString(title, true);
-        ASSERT_NE(row, wxNOT_FOUND) << title;
-        list->Check(row);
+        FAIL() << "no row " << title;
     }
     void build(mainframe& frame)
     {
-        frame.delete_page_in_view();
-        auto* page = new wxPanel(&frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-        frame.conditions_list = fill(page, conditions);
-        frame.tags_list = fill(page, tags);
-        frame.damages_list = fill(page, damages);
-        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        for (wxWindow* w : {static_cast<wxWindow*>(frame.conditions_list), static_cast<wxWindow*>(frame.tags_list),
-                            static_cast<wxWindow*>(frame.damages_list)})
-            sizer->Add(w, 1, wxEXPAND);
-        page->SetSizer(sizer);
-        frame.SendSizeEvent();
+        frame.show_conditions(true);
+        pump_events();
     }
     const tag& find(const std::vector<tag>& list, const char* title) const
     {
@@ -205,8 +188,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     conditions_lists::tick(frame.tags_list, "Low miles");
     conditions_lists::tick(frame.damages_list, "Scratched");
     const std::vector<int> ticked_tags = [&] {
-        wxArrayInt rows;
-        frame.tags_list->GetCheckedItems(rows);
+        wxArrayInt rows = frame.tags_list->checked_rows();
         return std::vector<int>(rows.begin(), rows.end());
     }();
     frame.price_factor = 0.5;
@@ -244,6 +226,26 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     EXPECT_EQ(frame.capture_server, nullptr);
     EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
     EXPECT_EQ(open.shown("title"), "<none>");
+    // The same rows ticked as when Next left the page.
+    ASSERT_NE(frame.conditions_list, nullptr);
+    auto rows = [](const checklist* list) {
+        wxArrayInt r = list->checked_rows();
+        return std::vector<int>(r.begin(), r.end());
+    };
+    EXPECT_EQ(rows(frame.conditions_list), frame.condition_rows);
+    EXPECT_EQ(rows(frame.tags_list), ticked_tags);
+    EXPECT_EQ(rows(frame.damages_list), frame.damage_rows);
+
+    // And Next from there builds the same listing page again.
+    open.next();
+    EXPECT_EQ(open.shown("title"), "Aftermarket 2005 Honda CBR600RR Low miles Front Brake Caliper Front");
+
+    // Back twice: the conditions page, then the parts page without the part.
+    open.back();
+    open.back();
+    EXPECT_EQ(frame.conditions_list, nullptr);
+    EXPECT_EQ(frame.current_part.title, "");
+    EXPECT_TRUE(frame.specifics.empty());
 }
 
 TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
@@ -281,7 +283,7 @@ TEST(WizardWindow, OemBrandQuestion)
     open_frame open;
     mainframe& frame = *open.frame;
     tag oem;
-    oem.title = "OEM";
+    oem.title = "oem";   // apart from the demo's own "OEM" tag, which has no group
     oem.group = "Brand";
     oem.order = -1;
     {
@@ -303,8 +305,7 @@ TEST(WizardWindow, OemBrandQuestion)
         conditions_lists lists;
         lists.build(frame);
         conditions_lists::tick(frame.conditions_list, "Good");
-        const int row = frame.tags_list->GetCount() - 1;
-        frame.tags_list->Check(row);
+        conditions_lists::tick(frame.tags_list, "oem");
     };
 
     // Cancel: no listing page.
@@ -321,14 +322,14 @@ TEST(WizardWindow, OemBrandQuestion)
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 2u);
     EXPECT_EQ(read_registry_dword("Skip OEM Brand", 0), 1);
-    EXPECT_EQ(open.shown("title"), "OEM 2005 Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(open.shown("title"), "oem 2005 Honda CBR600RR Front Brake Caliper");
     EXPECT_EQ(frame.specifics["Brand"], "Honda");
 
     // Asked no more.
     prepare();
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 2u);
-    EXPECT_EQ(open.shown("title"), "OEM 2005 Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(open.shown("title"), "oem 2005 Honda CBR600RR Front Brake Caliper");
 }
 
 TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
@@ -580,6 +581,33 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     parts->ProcessWindowEvent(activate);
     pump_events();
     ASSERT_EQ(open.frame->current_part.title, "Front Brake Caliper");
-    if (!open.frame->conditions_list)
-        GTEST_SKIP() << "needs the pages: the conditions page is still a stand-in";
+    ASSERT_NE(open.frame->conditions_list, nullptr);
+
+    // The conditions page ticks the part's default conditions; Next hands
+    // over to the listing page.
+    const wxArrayInt defaults = open.frame->conditions_list->checked_rows();
+    ASSERT_FALSE(defaults.empty());
+    open.next();
+    EXPECT_TRUE(env.messages.empty());
+    EXPECT_EQ(open.shown("title"), "Honda CBR600RR ABS Front Brake Caliper");
+    EXPECT_EQ(open.frame->conditions_list, nullptr);
+
+    // Back, page by page.
+    open.back();   // listing -> conditions, with the same rows ticked
+    ASSERT_NE(open.frame->conditions_list, nullptr);
+    const wxArrayInt again = open.frame->conditions_list->checked_rows();
+    EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(defaults.begin(), defaults.end()));
+    open.back();   // conditions -> parts
+    EXPECT_EQ(open.frame->current_part.title, "");
+    EXPECT_NE(wxWindow::FindWindowByName("listCtrl", open.frame->page_in_view()), nullptr);
+    open.back();   // parts -> submodels
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));
+    open.back();   // submodels -> models
+    EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
+    open.back();   // models -> makes
+    EXPECT_TRUE(r.has("Honda"));
+    open.back();   // makes -> years
+    EXPECT_TRUE(r.has("2004"));
+    open.back();   // years -> home
+    EXPECT_TRUE(r.has("My Vehicles"));
 }

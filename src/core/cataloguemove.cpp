@@ -3,6 +3,7 @@
 #include "core/cataloguereset.h"
 #include "core/cataloguestores.h"
 #include "core/modelstore.h"
+#include "core/partstore.h"
 #include "core/taglists.h"
 #include "platform/knownfolders.h"
 #include "platform/settingsstore.h"
@@ -91,7 +92,7 @@ void upload_older_catalogue(const std::vector<model>& older, const catalogue_mov
     progress_window progress(prompt);
     save_models(older, false);
     progress.step(1);
-    // The part store uploads the older part templates at this step once it exists.
+    upload_older_parts();
     progress.step(2);
     save_conditions(get_conditions());
     progress.step(3);

@@ -4,9 +4,9 @@
 //
 // Each time the older models are found, the whole settings tree is first
 // exported to "Final PW Backup - Save this file.reg" on the Desktop, then the
-// user is asked: Yes uploads the older models and lists and removes the three
-// keys, No removes them without uploading, Ask me later keeps them and the
-// older models serve until the next start.
+// user is asked: Yes uploads the older models, part templates and lists and
+// removes the three keys, No removes them without uploading, Ask me later
+// keeps them and the older models serve until the next start.
 #include "core/model.h"
 
 #include <wx/string.h>

@@ -45,6 +45,17 @@ struct part {
 
     // Identity: title, group, listing title, category and the builtin flag.
     std::uint32_t hash() const;
+
+    // The item specifics, read from specifics_json on first use (partjson.cpp).
+    // Throws catalogue_format_error when specifics_json is not a list of them.
+    std::vector<specific>& get_specifics();
+    // Path of the template's picture file in the part picture folder; may
+    // move an older picture file into place (partpictures.cpp).
+    wxString image_file() const;
+    // Sends the template (with its picture) to the server, or asks the server
+    // to delete it, in the background (partstore.cpp).
+    void save() const;
+    void remove() const;
     // Same identity.
     bool operator==(const part& other) const { return hash() == other.hash(); }
     // By lower-cased title.

@@ -1,15 +1,36 @@
-// get_store reads the setting; the category reader is a stand-in (no
-// categories) until the store categories are built.
 #include "editors/storecategories.h"
 
 #include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/xml.h"
+
+#include <stdexcept>
 
 wxString get_store()
 {
     return read_registry_string("Store");
 }
 
-std::map<wxString, std::string> load_store_categories()
+std::map<wxString, wxString> load_store_categories()
 {
-    return {};
+    std::map<wxString, wxString> out;
+    const wxString store = get_store();
+    if (store.empty())
+        return out;
+    const pugi::xml_document doc = ebay::load_xml(to_utf8(store));
+    for (const pugi::xpath_node& n : doc.select_nodes("//CategoryID")) {
+        pugi::xml_node e = n.node().parent();
+        const pugi::xml_node name = e.child("Name");
+        if (!e || !name)
+            throw std::runtime_error("Store category " + ebay::text_of(n) + " has no name");
+        std::string path = ebay::text_of(name);
+        for (e = e.parent(); e; e = e.parent()) {
+            const pugi::xml_node outer = e.child("Name");
+            if (!outer)
+                break;
+            path = ebay::text_of(outer) + " > " + path;
+        }
+        out[from_utf8(path)] = from_utf8(ebay::text_of(n));
+    }
+    return out;
 }

@@ -1,13 +1,19 @@
 #pragma once
-// The seller's eBay store categories, from the stored GetStore reply.
+// The seller's eBay store categories, from the stored GetStore reply (the
+// setting "Store"): a readable path of each category ("Brakes > Rotors >
+// Front") to its id. Vehicle models and part templates keep the path the
+// user picked; the listing and the catalogue writers look it up for the id.
 #include <wx/string.h>
 
 #include <map>
-#include <string>
 
-// The setting "Store" (the stored GetStore reply); empty when absent.
+// The setting "Store" (eBay's GetStore reply as XML text); empty when absent.
 wxString get_store();
 
-// A category's path of names (ancestors first, joined by " > ") to its id as
-// text; empty when no store is stored.
-std::map<wxString, std::string> load_store_categories();
+// Path to id: the "Name" texts of a category and its enclosing categories,
+// outermost first, joined by " > ", to the text of its "CategoryID". Two
+// categories with the same path: the later one's id. Empty when no store is
+// stored. Read afresh on every call. A reply that is not XML throws
+// ebay::load_xml's error; a "CategoryID" outside a named category throws
+// std::runtime_error.
+std::map<wxString, wxString> load_store_categories();

@@ -4,6 +4,9 @@
 #include "core/modeljson.h"
 #include "core/modelstore.h"
 #include "core/oldmodels.h"
+#include "core/oldparts.h"
+#include "core/partjson.h"
+#include "core/partstore.h"
 #include "core/tagjson.h"
 #include "core/taglists.h"
 #include "platform/settingsstore.h"
@@ -166,6 +169,7 @@ TEST(OlderCatalogue, YesUploadsThenRemovesTheKeys)
     seed_older_catalogue();
     const auto older = read_registry_models();
     const auto conditions = read_registry_tags("C");
+    const auto older_parts = read_registry_parts();
     scripted_prompt prompt{catalogue_move_answer::yes};
     prompt.install();
 
@@ -174,23 +178,27 @@ TEST(OlderCatalogue, YesUploadsThenRemovesTheKeys)
     EXPECT_EQ(prompt.progress, (std::vector<int>{0, 1, 2, 3, 4, 5, -1}));
     EXPECT_FALSE(older_keys_present());
 
-    // Models first, then the three lists, then the models are loaded from the server.
+    // Models first, then the part templates, then the three lists, then the
+    // models are loaded from the server.
     auto all = env.standin.server().received();
     std::vector<std::string> order;
     for (const auto& r : all)
         order.push_back(r.method + " " + r.path);
-    EXPECT_EQ(order, (std::vector<std::string>{"POST /models.json", "POST /conditions.json", "POST /damages.json",
-                                               "POST /tags.json", "GET /models.json"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"POST /models.json", "POST /parts.json", "POST /conditions.json",
+                                               "POST /damages.json", "POST /tags.json", "GET /models.json"}));
     EXPECT_EQ(all[0].files.at("models"), write_models_json(older));
     EXPECT_EQ(all[0].files.at("token"), "seller-token");
-    EXPECT_EQ(all[1].files.at("conditions"), write_tag_list_json(conditions));
-    EXPECT_EQ(read_tag_list_json(all[3].files.at("tags"))[0].title, "OEM");
+    EXPECT_EQ(all[1].files.at("part"), write_part_json(older_parts[0], 0));
+    EXPECT_EQ(all[2].files.at("conditions"), write_tag_list_json(conditions));
+    EXPECT_EQ(read_tag_list_json(all[4].files.at("tags"))[0].title, "OEM");
     // The server now holds the moved models.
     ASSERT_EQ(models.size(), 2u);
     EXPECT_EQ(models[1].make, "Yamaha");
     EXPECT_EQ(models[1].years_text(), "1998-2002");
     EXPECT_EQ(get_conditions().size(), 2u);
     EXPECT_EQ(get_conditions()[0].title, "Fair");
+    auto parts = get_parts(false);
+    EXPECT_NE(find_part(*parts, older_parts[0].hash()), nullptr);
 }
 
 TEST(OlderCatalogue, NoRemovesTheKeysWithoutUploading)

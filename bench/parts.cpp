@@ -1,0 +1,100 @@
+// The parts list: reading a list of 10,000 templates as the server sends it
+// (parse_parts: the older-catalogue check, the JSON parser and the records),
+// against the JSON parser alone on the same bytes. The figure to hold: at
+// most twice the parser alone.
+#include "core/partjson.h"
+#include "core/partstore.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A list like the maker's catalogue: every member, two or three shipping
+// options, a few item specifics.
+std::string parts_list(int count)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        nlohmann::json p = {
+            {"id", 1000 + i},
+            {"title", "Front Brake Caliper " + n},
+            {"listing_title", "Front Brake Caliper Assembly " + n},
+            {"keywords", "front brake caliper " + n},
+            {"group", i % 3 ? "Brakes" : "Brakes,Suspension"},
+            {"groups", "Brakes"},
+            {"conditions", "Excellent,Good,Fair,For parts"},
+            {"variations", i % 10 ? "" : "Left,Right"},
+            {"stock_location", "Shelf " + n},
+            {"equation", "IF(n > 5, med, avg)"},
+            {"min_price", 15.5},
+            {"max_price", 400},
+            {"min_pictures", 4},
+            {"weight_major", 2},
+            {"weight_minor", 8},
+            {"length", 10},
+            {"width", 8},
+            {"depth", 6},
+            {"domestic_flat", true},
+            {"intl_flat", false},
+            {"builtin", true},
+            {"hidden", false},
+            {"category", 177945},
+            {"store_category", 38861429010LL},
+            {"image", "parts/p" + n + ".bmp"},
+            {"shipping",
+             {{"domestic", {{{"service", "USPSGroundAdvantage"}, {"rate", 12.5}}, {{"service", "UPSGround"}, {"rate", 0}}}},
+              {"intl",
+               {{{"service", "USPSPriorityMailInternational"}, {"rate", 45}, {"locations", {"CA", "MX", "GB"}}}}}}},
+            {"specifics",
+             {{{"name", "Brand"}, {"value", "Tokico"}, {"user", 3}},
+              {{"name", "Placement on Vehicle"}, {"value", "Front, Left"}, {"user", 0}},
+              {{"name", "Manufacturer Part Number"}, {"value", "45150-MEE-0" + n}, {"user", 7}}}},
+        };
+        list.push_back(std::move(p));
+    }
+    return list.dump();
+}
+
+const std::string& body()
+{
+    static const std::string text = [] {
+        // The older-catalogue check reads the settings: a settings folder of
+        // the benchmark's own, empty.
+        static char folder[] = "/tmp/pw-bench-XXXXXX";
+        if (mkdtemp(folder)) {
+            setenv("HOME", folder, 1);
+            setenv("XDG_CONFIG_HOME", folder, 1);
+        }
+        return parts_list(10000);
+    }();
+    return text;
+}
+
+void BM_JsonParseAlone(benchmark::State& state)
+{
+    const std::string& text = body();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_JsonParseAlone)->Unit(benchmark::kMillisecond);
+
+void BM_ParseParts(benchmark::State& state)
+{
+    const std::string& text = body();
+    for (auto _ : state) {
+        auto parts = parse_parts(text);
+        if (parts.size() != 10000)
+            state.SkipWithError("wrong number of templates");
+        benchmark::DoNotOptimize(parts);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ParseParts)->Unit(benchmark::kMillisecond);
+
+}

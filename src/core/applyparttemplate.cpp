@@ -1,0 +1,36 @@
+#include "core/applyparttemplate.h"
+
+#include "core/settings.h"
+#include "core/shippingchoice.h"
+#include "core/textutil.h"
+#include "editors/storecategories.h"
+
+namespace {
+
+void to_codes(const shipping_services& services, std::vector<shippingoption>& options)
+{
+    for (shippingoption& o : options)
+        o.service = find_shipping_service(services, o.service);
+}
+
+}
+
+void apply_part_template(const part& p, ebay::item& it)
+{
+    it.category_id = to_utf8(p.category);
+    const std::map<wxString, wxString> store_categories = load_store_categories();
+    auto found = store_categories.find(p.store_category);
+    it.store_category_id = to_utf8(found != store_categories.end() ? found->second : p.store_category);
+    const shipping_services services = read_shipping_services();
+    it.domestic = p.domestic;
+    it.weight_major = p.weight_major;
+    it.weight_minor = p.weight_minor;
+    it.width = p.width;
+    it.length = p.length;
+    it.depth = p.depth;
+    to_codes(services, it.domestic.options);
+    if (read_registry_dword("No International Shipping", 0) == 0) {
+        it.international = p.international;
+        to_codes(services, it.international.options);
+    }
+}

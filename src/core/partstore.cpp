@@ -1,0 +1,243 @@
+#include "core/partstore.h"
+
+#include "core/cataloguestores.h"
+#include "core/cdecimal.h"
+#include "core/oldparts.h"
+#include "core/partjson.h"
+#include "core/serverrequest.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "core/waitevent.h"
+#include "editors/storecategories.h"
+#include "platform/notices.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace {
+
+const char* const parts_path = "/parts.json";
+
+struct parts_state {
+    wait_event ready{true, false};   // partsready: manual reset, not signalled
+    std::mutex lock;                 // guards pending and started
+    std::string pending;             // the downloaded reply until it is parsed
+    bool started = false;            // the background download was started
+};
+
+// Never destroyed: a completion may still run while the process ends.
+parts_state& state()
+{
+    static auto* s = new parts_state;
+    return *s;
+}
+
+void tell(std::string text)
+{
+    platform::notice n;
+    n.text = std::move(text);
+    platform::show_notice(std::move(n));
+}
+
+void on_parts_failed(HttpRequest*, const std::string&)
+{
+    state().ready.set();
+}
+
+// The request that sends one template: the form fields "part" and "token",
+// and the picture file "image" when the template has no picture address and
+// its local picture exists.
+std::unique_ptr<ServerRequest> save_request(const part& p)
+{
+    const std::int64_t store_category =
+        p.store_category.empty() ? 0 : store_category_number(p.store_category, load_store_categories());
+    std::map<std::string, std::string> fields;
+    fields["part"] = write_part_json(p, store_category);
+    std::map<std::string, std::string> files;
+    if (p.image.empty()) {
+        const std::string picture = to_utf8(p.image_file());
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(picture, ec))
+            files["image"] = picture;
+    }
+    fields["token"] = to_utf8(get_ebay_access_token());
+    auto request = std::make_unique<ServerRequest>(parts_path, true);
+    request->set_multipart(std::move(fields), files.empty() ? nullptr : &files);
+    return request;
+}
+
+// Reports a refused save; true when the save was taken.
+bool save_taken(unsigned status, const std::string& reply)
+{
+    if (status / 100 == 2)
+        return true;
+    tell("Failed to save parts: " + std::to_string(status) + "\n" + reply);
+    return false;
+}
+
+}
+
+parts_ref::parts_ref() : lock_(partlock()), list_(&partlist()) {}
+
+parts_ref get_parts(bool prefetch)
+{
+    parts_state& s = state();
+    if (prefetch) {
+        {
+            std::lock_guard lock(s.lock);
+            if (s.started)
+                return parts_ref();
+            s.started = true;
+        }
+        try {
+            auto request = std::make_unique<AuthorizedRequest>(parts_path, false);
+            request.release()->send_async(on_parts_loaded, on_parts_failed);
+        } catch (...) {
+            s.ready.set();
+            throw;
+        }
+        return parts_ref();
+    }
+
+    bool started;
+    {
+        std::lock_guard lock(s.lock);
+        started = s.started;
+    }
+    if (started)
+        s.ready.wait();
+    {
+        parts_ref parts;
+        if (!parts->empty())
+            return parts;
+    }
+    // Downloaded and read without the list's lock, so that completions and
+    // other readers are not held up meanwhile.
+    std::string body;
+    {
+        std::lock_guard lock(s.lock);
+        body.swap(s.pending);
+    }
+    if (body.empty()) {
+        AuthorizedRequest request(parts_path, false);
+        body = request.send();
+    }
+    std::vector<part> list = parse_parts(body);
+    parts_ref parts;
+    if (parts->empty())
+        *parts = std::move(list);
+    return parts;
+}
+
+void on_parts_loaded(HttpRequest* request, const std::string& reply)
+{
+    struct release_gate {
+        ~release_gate() { state().ready.set(); }
+    } gate;
+    try {
+        const unsigned status = request->status_code();
+        if (status < 200 || status > 299) {
+            tell("Failed to load parts database: " + std::to_string(status));
+            return;
+        }
+        std::lock_guard lock(state().lock);
+        state().pending = reply;
+    } catch (const std::exception& e) {
+        tell(std::string("Failed to load parts database: ") + e.what());
+    }
+}
+
+std::vector<part> parse_parts(const std::string& body)
+{
+    std::vector<part> older = read_registry_parts();
+    if (!older.empty())
+        return older;
+    return read_parts_json(body);
+}
+
+part* find_part(std::vector<part>& list, std::uint32_t hash)
+{
+    for (part& p : list)
+        if (p.hash() == hash)
+            return &p;
+    return nullptr;
+}
+
+void part::save() const
+{
+    // The template is usually an element of the list: copied under its lock.
+    part copy;
+    {
+        parts_ref lock;
+        copy = *this;
+    }
+    const std::uint32_t hash = copy.hash();
+    save_request(copy).release()->send_async(
+        [hash](HttpRequest* request, const std::string& reply) { on_part_saved(request, reply, hash); });
+}
+
+void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash)
+{
+    if (!save_taken(request->status_code(), reply))
+        return;
+    // The list may have changed since the save was sent: the template is
+    // found again by its identity, and when it is gone the id is dropped.
+    parts_ref parts;
+    for (part& p : *parts) {
+        if (p.hash() == part_hash && p.id == 0) {
+            p.id = leading_int(reply);
+            return;
+        }
+    }
+}
+
+int save_part_now(const part& p)
+{
+    auto request = save_request(p);
+    const std::string reply = request->send();
+    if (!save_taken(request->status_code(), reply))
+        return 0;
+    return leading_int(reply);
+}
+
+void upload_older_parts()
+{
+    for (const part& p : read_registry_parts())
+        save_part_now(p);
+}
+
+void part::remove() const
+{
+    std::string body;
+    {
+        parts_ref lock;
+        body = write_part_remove_json(*this);
+    }
+    auto request = std::make_unique<AuthorizedRequest>(parts_path, true);
+    request->verb = "DELETE";
+    request->body = std::move(body);
+    request.release()->send_async(on_part_deleted);
+}
+
+void on_part_deleted(HttpRequest* request, const std::string& reply)
+{
+    if (request->status_code() != 200)
+        tell("Failed to delete part: " + reply);
+}
+
+void reset_parts_for_tests()
+{
+    parts_state& s = state();
+    bool started;
+    {
+        std::lock_guard lock(s.lock);
+        started = s.started;
+    }
+    if (started)
+        s.ready.wait();
+    std::lock_guard lock(s.lock);
+    s.pending.clear();
+    s.started = false;
+    s.ready.reset();
+}

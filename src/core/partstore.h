@@ -1,0 +1,83 @@
+#pragma once
+// The part templates of the catalogue, kept on the maker's server as
+// "/parts.json" and cached in partlist (cataloguestores.h), guarded by
+// partlock.
+//
+// The main window starts the download once while it is built
+// (get_parts(true)); every later caller waits for that download and the
+// first one parses it. The gate (partsready) is released whatever becomes of
+// the download: a refused reply, a transfer that fails, a reply that cannot
+// be handled. The first get_parts(false) after a failed download downloads
+// again, synchronously.
+//
+// Every reader and writer of the list holds partlock: get_parts hands the
+// list out together with the lock (parts_ref). Hold it briefly and never
+// while waiting for another thread (a dialog shown by a worker request, the
+// gate): copy the template out, edit the copy, then take the list again to
+// put it back, finding it by part::hash.
+#include "core/part.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class HttpRequest;
+
+// The template list with partlock held for the life of the object.
+class parts_ref {
+public:
+    parts_ref();
+    std::vector<part>& operator*() const { return *list_; }
+    std::vector<part>* operator->() const { return list_; }
+    std::vector<part>& list() const { return *list_; }
+
+private:
+    std::unique_lock<std::recursive_mutex> lock_;
+    std::vector<part>* list_;
+};
+
+// prefetch true: starts the background download the first time (later calls
+// start nothing) and returns the list as it is. prefetch false: waits for
+// the background download when one was started, then, when the list is
+// empty, fills it from the downloaded reply, or from a synchronous download
+// when there is none (whatever its status). Throws what the synchronous
+// request and the reader throw; the list then stays empty and the next call
+// tries again.
+parts_ref get_parts(bool prefetch);
+
+// Completion of the background download: keeps the reply for get_parts; a
+// status outside 2xx shows "Failed to load parts database: <status>".
+// Releases the gate on every way out.
+void on_parts_loaded(HttpRequest* request, const std::string& reply);
+
+// The older registry templates when there are any (body is not looked at),
+// else the templates of the parts list in body.
+std::vector<part> parse_parts(const std::string& body);
+
+// The template of the list with that identity; null when there is none.
+part* find_part(std::vector<part>& list, std::uint32_t hash);
+
+// Completion of part::save: a status outside 2xx shows "Failed to save
+// parts: <status>\n<reply>"; otherwise the template with that identity, if
+// it is still in the list and has no id yet, takes the reply (a decimal
+// number) as its id. Runs under partlock.
+void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash);
+
+// Completion of part::remove: a status other than 200 shows
+// "Failed to delete part: <reply>".
+void on_part_deleted(HttpRequest* request, const std::string& reply);
+
+// Sends one template synchronously, as part::save does in the background,
+// and returns the id the server gave (0 when it gave none). A refusal shows
+// the message of on_part_saved; a send failure throws.
+int save_part_now(const part& p);
+
+// The older catalogue's part of the move to the server: sends every older
+// registry template (save_part_now). Called by the move before it removes
+// the older keys.
+void upload_older_parts();
+
+// Forgets the kept reply and the download state (waits for a running
+// download first). The list itself is emptied by reset_database.
+void reset_parts_for_tests();

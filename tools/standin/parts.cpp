@@ -1,0 +1,281 @@
+// The maker's part templates and MPN database: "/parts.json" (list, save,
+// delete), the part pictures under "/media/parts/", "/mpn/parts.json",
+// "/media/mpn/by-part/<part>.json", "/mpn.json" (save) and the MPN pictures
+// under "/media/mpn/images/".
+//
+// What the program posts is kept for the run: the whole parts list under
+// "parts.json" (an empty value means the demo list serves again, as after a
+// reset), a part's MPN tree under "mpn/by-part/<lower-cased part>.json",
+// the names of the parts with MPN data under "mpn/parts.json" and posted
+// pictures under "media/<path>".
+#include "standin/standin.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace {
+
+using json = nlohmann::json;
+const char* const json_type = "application/json";
+
+// Read-modify-write of the kept catalogue, across the server's threads.
+std::mutex& catalogue_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// A name from a request path that stays inside its folder.
+bool plain_name(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+std::string kept_or_demo(standin::server& s, const std::string& key)
+{
+    auto kept = s.get(key);
+    return kept && !kept->empty() ? *kept : s.read_data(key);
+}
+
+json parts_list(standin::server& s)
+{
+    json list = json::parse(kept_or_demo(s, "parts.json"), nullptr, false);
+    return list.is_array() ? list : json::array();
+}
+
+// The program writes the flat flags as digits; the list holds booleans.
+void flags_to_booleans(json& part)
+{
+    for (const char* key : {"domestic_flat", "intl_flat"})
+        if (auto it = part.find(key); it != part.end() && it->is_number())
+            *it = it->get<int>() != 0;
+}
+
+void refuse(httplib::Response& res, int status, const std::string& why)
+{
+    res.status = status;
+    res.set_content(why, "text/plain");
+}
+
+void serve_picture(standin::server& s, const std::string& folder, const httplib::Request& req,
+                   httplib::Response& res)
+{
+    const std::string name = req.matches[1];
+    if (!plain_name(name))
+        return refuse(res, 404, "not found");
+    const std::string bytes = kept_or_demo(s, "media/" + folder + "/" + name);
+    if (bytes.empty())
+        return refuse(res, 404, "not found");
+    res.set_content(bytes, "image/bmp");
+}
+
+void save_part(standin::server& s, const httplib::Request& req, httplib::Response& res)
+{
+    auto form = standin::form_of(req);
+    auto field = form.find("part");
+    if (field == form.end())
+        return refuse(res, 400, "missing field part");
+    json part = json::parse(field->second.content, nullptr, false);
+    if (part.is_discarded() || !part.is_object() || !part.contains("title"))
+        return refuse(res, 400, "part is not a part template");
+    flags_to_booleans(part);
+
+    std::lock_guard lock(catalogue_mutex());
+    json list = parts_list(s);
+    int id = part.value("id", 0);
+    json* existing = nullptr;
+    if (id != 0) {
+        for (json& p : list)
+            if (p.value("id", 0) == id)
+                existing = &p;
+        if (!existing)
+            return refuse(res, 404, "no part " + std::to_string(id));
+    } else {
+        for (const json& p : list)
+            id = std::max(id, p.value("id", 0));
+        ++id;
+        part["id"] = id;
+    }
+    if (existing && existing->contains("image"))
+        part["image"] = (*existing)["image"];
+    if (auto picture = form.find("image"); picture != form.end() && !picture->second.content.empty()) {
+        const std::string name = "p" + std::to_string(id) + ".bmp";
+        s.put("media/parts/" + name, picture->second.content);
+        part["image"] = "parts/" + name;
+    }
+    if (existing) {
+        *existing = part;
+        res.set_content("ok", "text/plain");
+    } else {
+        list.push_back(part);
+        res.set_content(std::to_string(id), "text/plain");
+    }
+    s.put("parts.json", list.dump(1));
+}
+
+void delete_part(standin::server& s, const httplib::Request& req, httplib::Response& res)
+{
+    json which = json::parse(req.body, nullptr, false);
+    if (which.is_discarded() || !which.is_object())
+        return refuse(res, 400, "body is not JSON");
+    std::lock_guard lock(catalogue_mutex());
+    json list = parts_list(s);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->value("title", "") == which.value("title", "") && it->value("group", "") == which.value("group", "") &&
+            it->value("builtin", false) == which.value("builtin", false)) {
+            list.erase(it);
+            s.put("parts.json", list.dump(1));
+            res.set_content("ok", "text/plain");
+            return;
+        }
+    }
+    refuse(res, 404, "no such part");
+}
+
+// Where a part's tree is kept: named as the program asks for it ('/' made '_').
+std::string mpn_key(std::string part)
+{
+    std::replace(part.begin(), part.end(), '/', '_');
+    return "mpn/by-part/" + lower(part) + ".json";
+}
+
+json mpn_tree(standin::server& s, const std::string& part)
+{
+    json tree = json::parse(kept_or_demo(s, mpn_key(part)), nullptr, false);
+    return tree.is_object() ? tree : json::object();
+}
+
+int next_mpn_id(standin::server& s)
+{
+    int id = 10000;
+    if (auto kept = s.get("mpn/next id"))
+        id = std::stoi(*kept);
+    s.put("mpn/next id", std::to_string(id + 1));
+    return id;
+}
+
+// The member of an object whose key equals key ignoring case (the program
+// sends lower-cased keys), created when there is none.
+json& child(json& object, const std::string& key)
+{
+    for (auto& [k, v] : object.items())
+        if (lower(k) == lower(key))
+            return v;
+    return object[key];
+}
+
+// The posted entry with what the server adds: booleans, users, id, picture.
+json stored_entry(const json& posted, const json* old, int id)
+{
+    json e = posted;
+    for (const char* key : {"assembly", "deleted"})
+        if (e.contains(key) && e[key].is_number())
+            e[key] = e[key].get<int>() != 0;
+    for (const char* list : {"variations", "specifics"})
+        if (e.contains(list) && e[list].is_array())
+            for (json& item : e[list])
+                if (item.is_object() && !item.contains("user"))
+                    item["user"] = 1;
+    e["id"] = id;
+    if (old && old->contains("image"))
+        e["image"] = (*old)["image"];
+    return e;
+}
+
+void save_mpn(standin::server& s, const httplib::Request& req, httplib::Response& res)
+{
+    auto form = standin::form_of(req);
+    auto field = form.find("mpn");
+    if (field == form.end())
+        return refuse(res, 400, "missing field mpn");
+    json posted = json::parse(field->second.content, nullptr, false);
+    if (posted.is_discarded() || !posted.is_object())
+        return refuse(res, 400, "mpn is not JSON");
+
+    std::lock_guard lock(catalogue_mutex());
+    for (const auto& [part, makes] : posted.items()) {
+        if (!makes.is_object())
+            return refuse(res, 400, "bad mpn tree");
+        json tree = mpn_tree(s, part);
+        for (const auto& [make, models] : makes.items())
+            for (const auto& [model, submodels] : models.items())
+                for (const auto& [submodel, years] : submodels.items())
+                    for (const auto& [year, entry] : years.items()) {
+                        json& place = child(child(child(tree, make), model), submodel);
+                        const json* old = place.contains(year) ? &place[year] : nullptr;
+                        if (entry.value("deleted", 0) != 0) {
+                            place.erase(year);
+                            continue;
+                        }
+                        const int id = old ? old->value("id", 0) : next_mpn_id(s);
+                        json stored = stored_entry(entry, old, id);
+                        const std::string key = part + "_" + make + "_" + model + "_" + submodel + "_" + year;
+                        if (form.count("rmimg_" + key))
+                            stored.erase("image");
+                        if (auto img = form.find("img_" + key); img != form.end() && !img->second.content.empty()) {
+                            const std::string name = "m" + std::to_string(id) + ".bmp";
+                            s.put("media/mpn/" + name, img->second.content);
+                            stored["image"] = {{"url", "/media/mpn/images/" + name}, {"by", 1}};
+                        }
+                        place[year] = stored;
+                    }
+        s.put(mpn_key(part), tree.dump(1));
+        json names = json::parse(kept_or_demo(s, "mpn/parts.json"), nullptr, false);
+        if (!names.is_object() || !names["parts"].is_array())
+            names = {{"parts", json::array()}};
+        bool listed = false;
+        for (const json& n : names["parts"])
+            listed = listed || (n.is_string() && lower(n.get<std::string>()) == lower(part));
+        if (!listed) {
+            names["parts"].push_back(part);
+            s.put("mpn/parts.json", names.dump(1));
+        }
+    }
+    res.set_content("ok", "text/plain");
+}
+
+}
+
+STANDIN_MODULE(parts)
+{
+    s.http().Get("/parts.json", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(catalogue_mutex());
+        res.set_content(kept_or_demo(s, "parts.json"), json_type);
+    });
+    s.http().Post("/parts.json",
+                  [&s](const httplib::Request& req, httplib::Response& res) { save_part(s, req, res); });
+    s.http().Delete("/parts.json",
+                    [&s](const httplib::Request& req, httplib::Response& res) { delete_part(s, req, res); });
+    s.http().Get(R"(/media/parts/([^/]+))", [&s](const httplib::Request& req, httplib::Response& res) {
+        serve_picture(s, "parts", req, res);
+    });
+
+    s.http().Get("/mpn/parts.json", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(catalogue_mutex());
+        res.set_content(kept_or_demo(s, "mpn/parts.json"), json_type);
+    });
+    s.http().Get(R"(/media/mpn/by-part/([^/]+)\.json)", [&s](const httplib::Request& req, httplib::Response& res) {
+        const std::string part = req.matches[1];
+        if (!plain_name(part))
+            return refuse(res, 404, "not found");
+        std::lock_guard lock(catalogue_mutex());
+        const std::string tree = kept_or_demo(s, mpn_key(part));
+        if (tree.empty())
+            return refuse(res, 404, "no MPN data for " + part);
+        res.set_content(tree, json_type);
+    });
+    s.http().Post("/mpn.json", [&s](const httplib::Request& req, httplib::Response& res) { save_mpn(s, req, res); });
+    s.http().Get(R"(/media/mpn/images/([^/]+))", [&s](const httplib::Request& req, httplib::Response& res) {
+        serve_picture(s, "mpn", req, res);
+    });
+}

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/workerrequests.h"
 #include "core/resources.h"
+#include "core/partstore.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
@@ -157,7 +158,7 @@ void mainframe::build_toolbar()
 void mainframe::start_prefetches()
 {
     get_users(true);
-    // TODO(part template store): get_parts(true), once the store is in.
+    get_parts(true);
 }
 
 wxWindow* mainframe::page_in_view() const

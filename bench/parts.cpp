@@ -1,15 +1,21 @@
 // The parts list: reading a list of 10,000 templates as the server sends it
 // (parse_parts: the older-catalogue check, the JSON parser and the records),
-// against the JSON parser alone on the same bytes. The figure to hold: at
-// most twice the parser alone.
+// and loading it as the program does (get_parts: download over loopback HTTP,
+// then the same), against the JSON parser alone on the same bytes. The figure
+// to hold: at most twice the parser alone.
+#include "core/cataloguereset.h"
 #include "core/partjson.h"
 #include "core/partstore.h"
+#include "core/settings.h"
 
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -96,5 +102,45 @@ void BM_ParseParts(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_ParseParts)->Unit(benchmark::kMillisecond);
+
+// Serves the list on loopback as "/parts.json" (a type the test server does
+// not compress on the fly, so that the figure is the program's cost).
+class parts_server {
+public:
+    parts_server()
+    {
+        http_.Get("/parts.json", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body(), "application/octet-stream");
+        });
+        const int port = http_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { http_.listen_after_bind(); });
+        while (!http_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        write_registry_string("http://127.0.0.1:" + std::to_string(port), "Server URL");
+    }
+    ~parts_server()
+    {
+        http_.stop();
+        thread_.join();
+    }
+
+private:
+    httplib::Server http_;
+    std::thread thread_;
+};
+
+void BM_LoadParts(benchmark::State& state)
+{
+    const std::string& text = body();
+    parts_server server;
+    for (auto _ : state) {
+        reset_database();
+        if (get_parts(false)->size() != 10000)
+            state.SkipWithError("wrong number of templates");
+    }
+    reset_database();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_LoadParts)->Unit(benchmark::kMillisecond);
 
 }

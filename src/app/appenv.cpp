@@ -1,6 +1,7 @@
 #include "app/appenv.h"
 
 #include "app/app.h"
+#include "app/firstrunsetup.h"
 #include "app/mainframe.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -34,10 +35,9 @@ bool app_env::category_tree_empty()
 
 bool app_env::run_setup()
 {
-    wxMessageBox("This copy of Partwright has no eBay sign-in yet, and first-run setup is not available in this "
-                 "build.",
-                 programname, wxOK | wxICON_ERROR);
-    return false;
+    first_run_hooks hooks;
+    hooks.message = [this](const std::string& text, const std::string& caption) { message(text, caption); };
+    return run_first_run_setup(hooks);
 }
 
 void app_env::refresh_reference_data()

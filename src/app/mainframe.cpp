@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "app/workerrequests.h"
+#include "core/partstore.h"
 #include "core/resources.h"
 #include "core/partstore.h"
 #include "core/settings.h"

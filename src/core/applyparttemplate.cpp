@@ -18,9 +18,9 @@ void to_codes(const shipping_services& services, std::vector<shippingoption>& op
 void apply_part_template(const part& p, ebay::item& it)
 {
     it.category_id = to_utf8(p.category);
-    const std::map<wxString, wxString> store_categories = load_store_categories();
+    const std::map<wxString, std::string> store_categories = load_store_categories();
     auto found = store_categories.find(p.store_category);
-    it.store_category_id = to_utf8(found != store_categories.end() ? found->second : p.store_category);
+    it.store_category_id = found != store_categories.end() ? found->second : to_utf8(p.store_category);
     const shipping_services services = read_shipping_services();
     it.domestic = p.domestic;
     it.weight_major = p.weight_major;

@@ -226,11 +226,10 @@ part read_part(json& element)
 }
 
 std::int64_t store_category_number(const wxString& store_category,
-                                   const std::map<wxString, wxString>& store_categories)
+                                   const std::map<wxString, std::string>& store_categories)
 {
     auto it = store_categories.find(store_category);
-    const wxString& number = it != store_categories.end() ? it->second : store_category;
-    return leading_int64(to_utf8(number));
+    return leading_int64(it != store_categories.end() ? it->second : to_utf8(store_category));
 }
 
 std::string write_part_json(const part& p, std::int64_t store_category)

@@ -22,7 +22,7 @@
 // see load_store_categories), else the text itself, read as a signed 64-bit
 // decimal (leading digits; 0 when there are none).
 std::int64_t store_category_number(const wxString& store_category,
-                                   const std::map<wxString, wxString>& store_categories);
+                                   const std::map<wxString, std::string>& store_categories);
 
 // One template in the layout of a save. "store_category" is written when
 // store_category is not 0; "id" when the template has one; "equation" when

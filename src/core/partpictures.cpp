@@ -40,10 +40,13 @@ void move_file(const wxString& from, const wxString& to)
 
 // The toolkit's handler list is not guarded; the application registers all
 // handlers at start-up, and this makes sure BMP works on workers and in tests.
+// The placeholder's PNG handler is settled first, so that once this has run
+// no loader here changes the list while another reads it.
 void ensure_bmp_handler()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        (void)load_png_image(placeholder_picture);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
             wxImage::AddHandler(new wxBMPHandler);
     });
@@ -114,8 +117,8 @@ wxImage load_part_image(const wxString& path)
             bytes.clear();
         }
     }
+    ensure_bmp_handler();
     if (!bytes.empty()) {
-        ensure_bmp_handler();
         // The toolkit's own error message would be a second one.
         wxLogNull quiet;
         wxMemoryInputStream stream(bytes.data(), bytes.size());

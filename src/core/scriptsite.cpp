@@ -40,8 +40,10 @@ void ScriptSite::unlink(block* b) {
     used_ -= b->size;
 }
 
+// Each entry point first lets the watchdog stop an overdue run: nothing of the
+// site is being changed at that moment.
 void* ScriptSite::allocate(void* site, std::size_t size) {
-    script_watchdog::stop_if_overdue();
+    script_watchdog::checkpoint();
     auto* s = static_cast<ScriptSite*>(site);
     if (size > s->budget_ - s->used_ || s->used_ > s->budget_) return nullptr;
     auto* b = static_cast<block*>(std::malloc(sizeof(block) + size));
@@ -52,7 +54,7 @@ void* ScriptSite::allocate(void* site, std::size_t size) {
 }
 
 void* ScriptSite::reallocate(void* site, void* ptr, std::size_t size) {
-    script_watchdog::stop_if_overdue();
+    script_watchdog::checkpoint();
     auto* s = static_cast<ScriptSite*>(site);
     if (!ptr) return allocate(site, size);
     block* b = static_cast<block*>(ptr) - 1;
@@ -73,6 +75,7 @@ void* ScriptSite::reallocate(void* site, void* ptr, std::size_t size) {
 }
 
 void ScriptSite::release(void* site, void* ptr) {
+    script_watchdog::checkpoint();
     if (!ptr) return;
     auto* s = static_cast<ScriptSite*>(site);
     block* b = static_cast<block*>(ptr) - 1;

@@ -13,7 +13,9 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 namespace script_watchdog {
 namespace {
@@ -21,10 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto look_interval = 50ms;
-// Once a run is past its deadline but the signal found it outside the engine's
-// code (in the C library, say, when the script calls Date functions in a loop),
-// the watchdog asks again much sooner.
-constexpr auto overdue_interval = 1ms;
+// Period of the CPU-time timer of an overdue run.
+constexpr long overdue_timer_ns = 1000000;
 
 // The engine library's executable segments, found once before the handler is
 // installed and only read afterwards.
@@ -73,7 +73,7 @@ void on_stop_signal(int, siginfo_t*, void* context) {
             r->stopped = timed_out;
             siglongjmp(r->jump, 1);
         }
-        r->overdue = 1;
+        r->overdue = 1;  // the engine's next allocation stops the run
     }
     errno = saved_errno;
 }
@@ -115,6 +115,42 @@ void install_handler() {
     });
 }
 
+// A signal sent from another thread is mostly taken when the target comes
+// back from a system call, that is inside the C library, not the engine; a
+// loop that makes many system calls (the Date functions look at the time zone
+// file each time) dodged it for seconds in measurements. A timer on the run's
+// own CPU time fires from the timer tick of the processor the thread runs on
+// and interrupts it wherever it is, so it finds the engine's code in a few
+// milliseconds.
+void start_overdue_timer(run& r) {
+    clockid_t clock;
+    if (pthread_getcpuclockid(r.thread, &clock) != 0) return;
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = stop_signal();
+    ev._sigev_un._tid = r.tid;
+    if (timer_create(clock, &ev, &r.timer) != 0) return;
+    r.has_timer = true;
+    itimerspec period{};
+    period.it_value.tv_nsec = overdue_timer_ns;
+    period.it_interval.tv_nsec = overdue_timer_ns;
+    timer_settime(r.timer, 0, &period, nullptr);
+}
+
+// The calling thread's kernel id, found once per thread; the first call also
+// makes sure the thread accepts the stop signal (a thread that blocked every
+// signal could not be stopped otherwise).
+pid_t current_tid() {
+    thread_local pid_t tid = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, stop_signal());
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        return static_cast<pid_t>(syscall(SYS_gettid));
+    }();
+    return tid;
+}
+
 struct watchdog {
     std::mutex lock;
     std::condition_variable wake;
@@ -133,24 +169,21 @@ watchdog& the_watchdog() {
 void look(unsigned generation) {
     watchdog& w = the_watchdog();
     std::unique_lock lk(w.lock);
-    bool overdue = false;
     while (w.generation == generation) {
-        w.wake.wait_for(lk, overdue ? overdue_interval : look_interval);
+        w.wake.wait_for(lk, look_interval);
         if (w.generation != generation) break;
         std::int64_t now = monotonic_ns();
-        overdue = false;
         for (run* r = w.head; r; r = r->next) {
-            if (now >= r->deadline_ns) {
-                pthread_kill(r->thread, stop_signal());
-                overdue = true;
-            }
+            if (now < r->deadline_ns) continue;
+            if (!r->has_timer) start_overdue_timer(*r);
+            pthread_kill(r->thread, stop_signal());
         }
     }
 }
 
 }  // namespace
 
-int stop_signal() { return SIGRTMIN + 4; }
+int stop_signal() { return SIGVTALRM; }
 
 bool can_stop_runs() {
     install_handler();
@@ -182,6 +215,8 @@ void detach() {
 
 void enter(run& r, std::chrono::milliseconds limit) {
     r.thread = pthread_self();
+    r.tid = current_tid();
+    r.has_timer = false;
     r.deadline_ns = monotonic_ns() + std::chrono::nanoseconds(limit).count();
     r.stopped = not_stopped;
     r.overdue = 0;
@@ -209,6 +244,10 @@ void leave(run& r) {
         else w.head = r.next;
         if (r.next) r.next->prev = r.prev;
         r.prev = r.next = nullptr;
+        if (r.has_timer) {
+            timer_delete(r.timer);
+            r.has_timer = false;
+        }
     }
     if (r.stopped == timed_out) {
         // The jump left the handler without returning, so the signal is still
@@ -220,12 +259,13 @@ void leave(run& r) {
     }
 }
 
-void stop_if_overdue() {
+void checkpoint() {
     run* r = current_run;
-    if (!r || !r->overdue) return;
-    current_run = nullptr;
-    r->stopped = timed_out;
-    siglongjmp(r->jump, 1);
+    if (r && r->overdue) {
+        current_run = nullptr;
+        r->stopped = timed_out;
+        siglongjmp(r->jump, 1);
+    }
 }
 
 void fail_current(const char* message) {

@@ -10,7 +10,9 @@
 //    the engine and leaves the register when it is done;
 //  - one watchdog thread, alive while any engine exists, looks at the register
 //    every 50 ms and sends `stop_signal()` to each thread whose run is past its
-//    deadline, and again every millisecond until that run has ended;
+//    deadline, again at each look, and gives the run a timer on its thread's
+//    CPU time that sends the signal every millisecond until the run has ended
+//    (see start_overdue_timer for why);
 //  - the signal handler, on the thread inside the run, jumps back to the start
 //    of the run (siglongjmp) only when the interrupted instruction lies in the
 //    engine library's own code. Then no frame above the jump target holds a
@@ -19,11 +21,12 @@
 //    caller: its memory is freed block by block and never touched by the engine
 //    again (see ScriptSite). Interrupted anywhere else (inside malloc, the C
 //    library, the program's own code) the handler marks the run overdue and
-//    returns; the run then stops at the engine's next allocation
-//    (stop_if_overdue, at the top of the site's allocator, where no lock is
-//    held either), and the next look sends the signal again meanwhile.
+//    returns; the engine's next call into the heap's allocator stops the run
+//    there (`checkpoint`), which is as safe a place as the engine's own code,
+//    unless a later signal finds the engine's code first. So a loop that spends its time in the C library (Date functions) stops
+//    as promptly as `while(1){}`.
 // A run in the normal case costs two uncontended mutex round trips and a clock
-// read; no system call.
+// read; no system call after the first run on a thread.
 //
 // Between sigsetjmp and the end of a run, the program's own frames hold no
 // objects with destructors: the jump skips them.
@@ -33,6 +36,8 @@
 #include <cstdint>
 
 #include <pthread.h>
+#include <sys/types.h>
+#include <time.h>
 
 namespace script_watchdog {
 
@@ -47,12 +52,13 @@ struct run {
     sigjmp_buf jump;
     std::int64_t deadline_ns = 0;
     pthread_t thread{};
+    pid_t tid = 0;
+    timer_t timer{};         // the overdue timer, while has_timer
+    bool has_timer = false;
     run* prev = nullptr;
     run* next = nullptr;
     volatile std::sig_atomic_t stopped = not_stopped;
-    // Set by the signal when the run was past its deadline but outside the
-    // engine's code; the run then stops at its next allocation.
-    volatile std::sig_atomic_t overdue = 0;
+    volatile std::sig_atomic_t overdue = 0;  // past the deadline, waiting for a safe place to stop
     char failure[160] = {};
 };
 
@@ -68,19 +74,19 @@ void enter(run& r, std::chrono::milliseconds limit);
 // Ends the run, after a normal return as well as after a stop.
 void leave(run& r);
 
-// Called by the engine's allocator before it allocates: stops the calling
-// thread's run (as the signal would) when the signal found it overdue
-// outside the engine's code. A loop that spends its time in the C library
-// (Date functions, say) allocates often, so it stops soon after its deadline
-// even when the signal keeps finding it there.
-void stop_if_overdue();
+// Called by the heap's allocator on entry, before it touches anything: stops
+// the calling thread's run here when the run is overdue.
+void checkpoint();
 
 // The engine's fatal-error path: records the message and jumps to the calling
 // thread's current run. A thread in no run ends the process (std::abort), as
 // the engine itself would.
 [[noreturn]] void fail_current(const char* message);
 
-// The signal the watchdog sends (a real-time signal kept for this purpose).
+// The signal the watchdog sends: SIGVTALRM, a standard signal, so repeated
+// sends while one is pending merge into one. (Real-time signals queue every
+// send against the user's limit of pending signals; a run that kept one
+// blocked could fill that limit and leave every other run unstoppable.)
 int stop_signal();
 
 // False when the engine's code could not be told apart from the rest of the

@@ -1,5 +1,7 @@
 #include "core/textutil.h"
 
+#include "platform/percentencode.h"
+
 #include <charconv>
 #include <cstdint>
 #include <locale>
@@ -7,26 +9,9 @@
 
 namespace {
 
-bool is_ascii_alnum(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::string encode_bytes(std::string_view bytes)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    for (unsigned char c : bytes) {
-        if (is_ascii_alnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0x0f];
-        }
-    }
-    return out;
+    return platform::percent_encode(bytes, platform::is_ascii_alnum, platform::hex_case::lower);
 }
 
 void append_utf8(std::string& out, std::uint32_t cp)

@@ -1,5 +1,7 @@
 #include "ebay/search.h"
 
+#include "platform/percentencode.h"
+
 #include "ebay/request.h"
 #include "platform/notices.h"
 
@@ -23,20 +25,7 @@ namespace {
 // stays one parameter ("&", "#", "+" and "," included).
 std::string encode_parameter(const std::string& value)
 {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size() * 3);
-    for (unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return platform::percent_encode(value, platform::is_unreserved, platform::hex_case::upper);
 }
 
 // A price bound as whole dollars (truncated), in the C locale.

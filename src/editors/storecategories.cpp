@@ -11,9 +11,9 @@ wxString get_store()
     return read_registry_string("Store");
 }
 
-std::map<wxString, wxString> load_store_categories()
+std::map<wxString, std::string> load_store_categories()
 {
-    std::map<wxString, wxString> out;
+    std::map<wxString, std::string> out;
     const wxString store = get_store();
     if (store.empty())
         return out;
@@ -30,7 +30,7 @@ std::map<wxString, wxString> load_store_categories()
                 break;
             path = ebay::text_of(outer) + " > " + path;
         }
-        out[from_utf8(path)] = from_utf8(ebay::text_of(n));
+        out[from_utf8(path)] = ebay::text_of(n);
     }
     return out;
 }

@@ -6,14 +6,15 @@
 #include <wx/string.h>
 
 #include <map>
+#include <string>
 
 // The setting "Store" (eBay's GetStore reply as XML text); empty when absent.
 wxString get_store();
 
 // Path to id: the "Name" texts of a category and its enclosing categories,
-// outermost first, joined by " > ", to the text of its "CategoryID". Two
-// categories with the same path: the later one's id. Empty when no store is
-// stored. Read afresh on every call. A reply that is not XML throws
+// outermost first, joined by " > ", to the text of its "CategoryID" (UTF-8).
+// Two categories with the same path: the later one's id. Empty when no store
+// is stored. Read afresh on every call. A reply that is not XML throws
 // ebay::load_xml's error; a "CategoryID" outside a named category throws
 // std::runtime_error.
-std::map<wxString, wxString> load_store_categories();
+std::map<wxString, std::string> load_store_categories();

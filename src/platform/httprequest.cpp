@@ -2,6 +2,7 @@
 
 #include "platform/failurefiles.h"
 #include "platform/notices.h"
+#include "platform/percentencode.h"
 
 #include <curl/curl.h>
 
@@ -162,23 +163,21 @@ unsigned http_worker_count()
     return 8;
 }
 
+namespace {
+
+// Printable ASCII stays, '%' and the reserved characters included; blanks,
+// controls, bytes outside ASCII and a few unsafe delimiters are encoded.
+bool path_byte_stays(unsigned char c)
+{
+    return c > 0x20 && c < 0x7f && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' && c != '`' &&
+           c != '{' && c != '|' && c != '}';
+}
+
+}
+
 std::string encode_request_path(const std::string& path)
 {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (unsigned char c : path) {
-        bool raw = c > 0x20 && c < 0x7f && c != '"' && c != '<' && c != '>' && c != '\\' && c != '^' &&
-                   c != '`' && c != '{' && c != '|' && c != '}';
-        if (raw) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return platform::percent_encode(path, path_byte_stays, platform::hex_case::upper);
 }
 
 HttpRequest::HttpRequest(std::string host_, std::string path_, bool reload_)

@@ -135,7 +135,7 @@ TEST(PartJson, RemoveBody)
 
 TEST(PartJson, StoreCategoryNumbers)
 {
-    const std::map<wxString, wxString> store = {{"Brakes", "38861427010"}, {"Brakes > Calipers", "38861429010"}};
+    const std::map<wxString, std::string> store = {{"Brakes", "38861427010"}, {"Brakes > Calipers", "38861429010"}};
     const struct {
         const char* text;
         std::int64_t number;

@@ -23,7 +23,7 @@ TEST(StoreCategories, PathsToIds)
 
     set_store(testing_support::read_file(PARTWRIGHT_FIXTURES_DIR "/ebay/trading/GetStore.xml"));
     const auto categories = load_store_categories();
-    const std::map<wxString, wxString> expected = {
+    const std::map<wxString, std::string> expected = {
         {"Body Panels", "38861433010"},
         {"Body Panels > Fenders", "38861434010"},
         {"Body Panels > Hoods", "38861435010"},
@@ -49,7 +49,7 @@ TEST(StoreCategories, SamePathKeepsTheLaterIdAndTheStoreNameStaysOut)
           "<ChildCategory><CategoryID>2</CategoryID><Name>Pistons</Name></ChildCategory></CustomCategory>"
           "<CustomCategory><CategoryID>3</CategoryID><Name>Wheels</Name></CustomCategory>"
           "<CustomCategory><CategoryID>4</CategoryID><Name>Engine</Name></CustomCategory>");
-    const std::map<wxString, wxString> expected = {{"Engine", "4"}, {"Engine > Pistons", "2"}, {"Wheels", "3"}};
+    const std::map<wxString, std::string> expected = {{"Engine", "4"}, {"Engine > Pistons", "2"}, {"Wheels", "3"}};
     EXPECT_EQ(load_store_categories(), expected);
 }
 

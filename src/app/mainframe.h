@@ -33,6 +33,7 @@
 #include <vector>
 
 class HttpCaptureServer;
+class icon_grid;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -76,7 +77,7 @@ bool with_frame(const std::shared_ptr<frame_guard>& guard, const std::function<v
 void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mainframe&)> fn);
 
 // The part hashes (item data) of the selected rows of a parts list.
-std::set<std::uint32_t> selected_part_hashes(wxListCtrl* list);
+std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
 
 // One donor vehicle of the tracker ("/recent.json").
 struct recentbike {
@@ -147,14 +148,14 @@ public:
     // Refills the parts page's list: the templates of `vehicle_parts` that the
     // chosen group, the variation drill-down, the MPN's part names and the
     // search text let through.
-    void fill_parts(wxListCtrl* list, const std::set<wxString>& mpn_parts, const wxString& search);
+    void fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts, const wxString& search);
     // Item activation on the parts list; opens the template after the event.
     void open_part(wxListEvent& event);
     // Opens the catalogue template with that identity: its variations, or
     // the conditions page with `current_part` set to a copy of it.
     void open_part(std::uint32_t part_hash);
     void on_part_selected(wxListEvent& event);
-    void on_parts_search(wxListCtrl* list, const std::set<wxString>& mpn_parts);
+    void on_parts_search(icon_grid* list, const std::set<wxString>& mpn_parts);
     void on_parts_hover(wxMouseEvent& event);
     // Group buttons: empty = "ALL".
     void on_part_group(const wxString& group);

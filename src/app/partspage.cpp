@@ -10,6 +10,7 @@
 #include "app/mainframe.h"
 
 #include "app/groupbutton.h"
+#include "app/icongrid.h"
 #include "app/mpnlookup.h"
 #include "app/partfilter.h"
 #include "app/picturestatus.h"
@@ -22,7 +23,7 @@
 #include "core/textutil.h"
 
 #include <wx/button.h>
-#include <wx/listctrl.h>
+#include <wx/listbase.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -42,11 +43,9 @@ namespace {
 // each template of the page, the thumbnails it has, and the loader that
 // makes the others. Destroying it stops the loader, so that no thumbnail
 // reaches it afterwards.
-class parts_list : public wxListCtrl {
+class parts_list : public icon_grid {
 public:
-    explicit parts_list(wxWindow* parent)
-        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_AUTOARRANGE,
-                     wxDefaultValidator, "listCtrl")
+    explicit parts_list(wxWindow* parent) : icon_grid(parent, wxID_ANY, "listCtrl")
     {
         loader = std::make_unique<thumbnail_loader>([this](std::vector<thumbnail>& arrived) { receive(arrived); });
     }
@@ -66,7 +65,7 @@ public:
 private:
     void receive(std::vector<thumbnail>& arrived)
     {
-        wxImageList* list = GetImageList(wxIMAGE_LIST_NORMAL);
+        wxImageList* list = GetImageList();
         if (!list)
             return;
         for (thumbnail& t : arrived) {
@@ -118,25 +117,25 @@ std::set<wxString> mpn_part_names(const wxString& mpn)
 }
 
 // The scale of the group buttons' font: how many times their natural widths
-// fit into the width; when they do not fit once, the share that fits (a
-// smaller font, not below 60 %).
+// fit into the width, at most three times (with a few groups a larger font
+// would make a row of giant letters); when they do not fit once, the share
+// that fits (a smaller font, not below 60 %).
 double group_font_scale(int width, int natural)
 {
     if (natural <= 0)
         return 1.0;
     const int times = width / natural;
     if (times >= 1)
-        return times;
+        return std::min(times, 3);
     return std::max(0.6, double(width) / natural);
 }
 
 }
 
-std::set<std::uint32_t> selected_part_hashes(wxListCtrl* list)
+std::set<std::uint32_t> selected_part_hashes(icon_grid* list)
 {
     std::set<std::uint32_t> hashes;
-    long row = -1;
-    while ((row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
+    for (long row = list->GetNextSelected(-1); row != -1; row = list->GetNextSelected(row))
         hashes.insert(static_cast<std::uint32_t>(list->GetItemData(row)));
     return hashes;
 }
@@ -164,17 +163,15 @@ void mainframe::show_parts(const wxString* mpn)
                               "panel");
     panel->SetBackgroundColour(*wxBLACK);
     auto* list = new parts_list(panel);
-    auto images = std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, true, 1);
+    auto images = std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, false, 1);
     images->Add(load_png(placeholder_picture));
-    list->SetImageList(images.get(), wxIMAGE_LIST_NORMAL);
+    list->SetImageList(images.get());
     parts_images = std::move(images);
     list->keys.reserve(vehicle_parts.size());
     for (std::size_t i = 0; i < vehicle_parts.size(); ++i) {
         list->keys.push_back(vehicle_parts[i].hash());
         list->index_of.emplace(list->keys.back(), i);
     }
-
-    fill_parts(list, mpn_parts, wxString());
 
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &mainframe::open_part, this);
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &mainframe::on_part_selected, this);
@@ -219,11 +216,12 @@ void mainframe::show_parts(const wxString* mpn)
     }
     panel->SetSizer(column);
     panel->Layout();
-    search->SetFocus();
+    list->SetFocus();
     SendSizeEvent();
+    fill_parts(list, mpn_parts, wxString());
 }
 
-void mainframe::fill_parts(wxListCtrl* list, const std::set<wxString>& mpn_parts, const wxString& search)
+void mainframe::fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts, const wxString& search)
 {
     auto* page = dynamic_cast<parts_list*>(list);
     if (!page)
@@ -246,11 +244,10 @@ void mainframe::fill_parts(wxListCtrl* list, const std::set<wxString>& mpn_parts
     filter.show = show_mask();
     const std::vector<std::size_t> shown = filter_parts(vehicle_parts, filter);
 
+    std::vector<icon_grid::entry> rows;
+    rows.reserve(shown.size());
     std::vector<thumbnail_job> jobs;
-    list->Freeze();
-    list->DeleteAllItems();
     page->rows.clear();
-    long row = 0;
     for (std::size_t i : shown) {
         const std::uint32_t key = page->keys[i];
         int image = 0;
@@ -258,15 +255,14 @@ void mainframe::fill_parts(wxListCtrl* list, const std::set<wxString>& mpn_parts
             image = known->second;
         else if (page->requested.insert(key).second)
             jobs.push_back(thumbnail_job::of(vehicle_parts[i], key));
-        const long inserted = list->InsertItem(row++, vehicle_parts[i].title, image);
-        list->SetItemData(inserted, static_cast<long>(key));
-        page->rows.emplace(key, inserted);
+        page->rows.emplace(key, static_cast<long>(rows.size()));
+        rows.push_back({vehicle_parts[i].title, image, key});
     }
-    list->Thaw();
+    list->set_entries(std::move(rows));
     page->loader->load(std::move(jobs));
 }
 
-void mainframe::on_parts_search(wxListCtrl* list, const std::set<wxString>& mpn_parts)
+void mainframe::on_parts_search(icon_grid* list, const std::set<wxString>& mpn_parts)
 {
     auto* search = dynamic_cast<wxTextCtrl*>(list->GetParent()->FindWindow("search"));
     fill_parts(list, mpn_parts, search ? search->GetValue() : wxString());
@@ -278,18 +274,15 @@ void mainframe::on_parts_hover(wxMouseEvent& event)
     auto* list = dynamic_cast<parts_list*>(event.GetEventObject());
     if (!list)
         return;
-    int flags = 0;
-    const long row = list->HitTest(event.GetPosition(), flags);
+    const long row = list->HitTest(event.GetPosition());
     if (row == wxNOT_FOUND)
         return;
     auto found = list->index_of.find(static_cast<std::uint32_t>(list->GetItemData(row)));
     if (found == list->index_of.end() || found->second >= vehicle_parts.size())
         return;
     const wxString& group = vehicle_parts[found->second].group;
-    // The mouse is over the list's drawing area, which shows the tip.
-    wxWindow* area = list->GetChildren().empty() ? list : list->GetChildren().front();
-    if (area->GetToolTipText() != group)
-        area->SetToolTip(group);
+    if (list->GetToolTipText() != group)
+        list->SetToolTip(group);
 }
 
 void mainframe::on_part_selected(wxListEvent& event)
@@ -302,14 +295,14 @@ void mainframe::on_part_selected(wxListEvent& event)
 
 void mainframe::open_part(wxListEvent& event)
 {
-    auto* list = dynamic_cast<wxListCtrl*>(event.GetEventObject());
-    if (!list || event.GetIndex() < 0)
+    auto* list = dynamic_cast<icon_grid*>(event.GetEventObject());
+    if (!list || event.GetIndex() < 0 || event.GetIndex() >= list->GetItemCount())
         return;
     const auto hash = static_cast<std::uint32_t>(list->GetItemData(event.GetIndex()));
     // Opening a part replaces the page the list is on: that happens after
     // the list's own event handling. A second event of the same click (a
     // double-click) finds the list gone and does nothing.
-    wxWeakRef<wxListCtrl> still_there(list);
+    wxWeakRef<icon_grid> still_there(list);
     CallAfter([this, still_there, hash] {
         if (still_there)
             open_part(hash);

@@ -24,7 +24,7 @@ struct thumbnail_loader::shared {
     bool posted = false;                   // a drain is queued to the GUI thread; guarded by mutex
     std::atomic<std::size_t> outstanding{0};
     receiver receive;                      // GUI thread only; empty once the loader is gone
-    std::thread worker;                    // joined by the loader's destructor
+    std::vector<std::thread> workers;      // joined by the loader's destructor
 };
 
 namespace {
@@ -121,6 +121,12 @@ void process(const shared_state& state, const thumbnail_job& job)
         give_up(state);
 }
 
+// Decoding is the slow part; a few workers share it.
+unsigned worker_count()
+{
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+}
+
 void work(const shared_state& state)
 {
     for (;;) {
@@ -209,7 +215,8 @@ void on_thumbnail_loaded(const std::shared_ptr<thumbnail_loader::shared>& state,
 thumbnail_loader::thumbnail_loader(receiver receive) : state_(std::make_shared<shared>())
 {
     state_->receive = std::move(receive);
-    state_->worker = std::thread([state = state_] { work(state); });
+    for (unsigned i = worker_count(); i > 0; --i)
+        state_->workers.emplace_back([state = state_] { work(state); });
 }
 
 thumbnail_loader::~thumbnail_loader()
@@ -220,8 +227,9 @@ thumbnail_loader::~thumbnail_loader()
         state_->jobs.clear();
     }
     state_->wake.notify_all();
-    if (state_->worker.joinable())
-        state_->worker.join();
+    for (std::thread& worker : state_->workers)
+        worker.join();
+    state_->workers.clear();
     state_->receive = nullptr;
 }
 
@@ -235,7 +243,7 @@ void thumbnail_loader::load(std::vector<thumbnail_job> jobs)
         for (auto& job : jobs)
             state_->jobs.push_back(std::move(job));
     }
-    state_->wake.notify_one();
+    state_->wake.notify_all();
 }
 
 std::size_t thumbnail_loader::pending() const

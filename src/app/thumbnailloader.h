@@ -1,8 +1,8 @@
 #pragma once
 // Thumbnails of the parts page, made off the GUI thread.
 //
-// A worker thread of the loader reads each template's picture file from the
-// images folder and decodes it as a wxImage. A template whose file is
+// The loader's worker threads (a few) read each template's picture file from
+// the images folder and decode it as a wxImage. A template whose file is
 // missing and that has a picture name on the server is downloaded from
 // "/media/" + the name; the download's completion (on a network thread)
 // writes the file (whole, or not at all) and decodes it there. Decoded
@@ -60,7 +60,7 @@ public:
     using receiver = std::function<void(std::vector<thumbnail>&)>;
 
     explicit thumbnail_loader(receiver receive);
-    // GUI thread: stops the worker (the job in hand is finished first) and
+    // GUI thread: stops the workers (the jobs in hand are finished first) and
     // drops every thumbnail that has not been received yet.
     ~thumbnail_loader();
     thumbnail_loader(const thumbnail_loader&) = delete;

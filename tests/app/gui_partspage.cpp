@@ -11,6 +11,7 @@
 #include "core/partstore.h"
 #include "core/settings.h"
 #include "platform/knownfolders.h"
+#include "standin/standin.h"
 #include "support/guitest.h"
 #include "windowenv.h"
 
@@ -336,6 +337,114 @@ TEST(PartsPage, ClosingThePageWhileThumbnailsDownloadTouchesNoWindow)
     })) << "the picture files are still written";
     pump_events();
     pictures.stop();
+}
+
+TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
+{
+    parts_env p;
+    standin::server& server = p.env.standin.server();
+    standin::scripted_reply found;
+    found.body = R"([{"part": "Carburetor", "vehicle": "Dirtbike"}, {"part": "Oil Pump"}, {"bad": 1}, 7])";
+    found.content_type = "application/json";
+    server.script("GET", "/mpn2part/16100 MEN/A51/", found);
+    standin::scripted_reply none;
+    none.body = "[]";
+    server.script("GET", "/mpn2part/NOTHING/", none);
+
+    const wxString number = "16100 MEN/A51";
+    p.frame->show_parts(&number);
+    ASSERT_EQ(server.received("/mpn2part/16100 MEN/A51/").size(), 1u);
+    EXPECT_EQ(server.received("/mpn2part/16100 MEN/A51/")[0].target, "/mpn2part/16100%20MEN%2fA51/");
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Carburetor", "Oil Pump"}));
+    EXPECT_FALSE(server.received("/media/mpn/by-part/Carburetor.json").empty()) << "its MPN data is loaded";
+
+    // Search words narrow the MPN's parts further.
+    p.search()->SetValue("oil");
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Oil Pump"}));
+
+    // A group button leaves MPN mode.
+    p.press(p.button("Engine"));
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Carburetor", "Oil Pump", "Riding Jacket"}));
+    p.press(p.button("ALL"));
+    EXPECT_EQ(p.titles(), demo_titles);
+
+    // A number without records lists every template.
+    const wxString nothing = "NOTHING";
+    p.frame->show_parts(&nothing);
+    EXPECT_EQ(p.titles(), demo_titles);
+
+    // Opening a part of an MPN search takes the make whose data holds the
+    // number (as old number here) and forgets the model lines and year.
+    write_registry_dword("Year", 2010);
+    p.frame->specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    p.frame->show_parts(&number);
+    p.activate("Carburetor");
+    EXPECT_EQ(p.frame->current_part.title, "Carburetor");
+    EXPECT_EQ(p.frame->current_model.make, "honda");
+    EXPECT_TRUE(p.frame->current_model.ranges.empty());
+    EXPECT_EQ(p.frame->chosen_range(), nullptr);
+    EXPECT_EQ(read_registry_dword("Year", -1), 0);
+}
+
+TEST(PartsPage, HoverShowsTheTemplatesGroup)
+{
+    parts_env p;
+    p.frame->show_parts();
+    icon_grid* list = p.list();
+    const wxRect cell = list->GetItemRect(p.row_of("Front Wheel"));
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(cell.GetPosition() + wxPoint(5, 5));
+    motion.SetEventObject(list);
+    list->ProcessWindowEvent(motion);
+    EXPECT_EQ(list->GetToolTipText(), "Wheels");
+}
+
+TEST(PartsPage, HidingAndDeletingAGroup)
+{
+    parts_env p;
+    {
+        parts_ref parts = get_parts(false);
+        part seat;
+        seat.title = "Custom Seat";
+        seat.keywords = "seat";
+        seat.group = "Body,Seats";
+        seat.builtin = false;
+        parts->push_back(seat);
+    }
+    p.frame->part_group = "Exhaust";
+    p.frame->show_parts();
+    EXPECT_TRUE(p.button("Exhaust")->is_chosen());
+
+    p.frame->on_hide_group("Exhaust");
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& t : *parts)
+            EXPECT_EQ(t.hidden, t.group == "Exhaust" || t.title == "Timing Chain Kit") << t.title.utf8_string();
+    }
+    EXPECT_TRUE(p.frame->part_group.empty()) << "the chosen group went with its button";
+    EXPECT_EQ(p.button("Exhaust"), nullptr);
+    EXPECT_TRUE(p.button("ALL")->is_chosen());
+    EXPECT_EQ(p.row_of("Muffler"), -1);
+    EXPECT_TRUE(wait_until([&] { return p.env.standin.server().received("/parts.json").size() >= 3; }))
+        << "both templates are saved";
+
+    p.frame->on_delete_group("Body");
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& t : *parts) {
+            if (t.title == "Fuel Tank" || t.title == "Mirror") {
+                EXPECT_TRUE(t.hidden) << "a built-in template is hidden";
+            }
+            if (t.title == "Custom Seat") {
+                EXPECT_FALSE(t.hidden);
+                EXPECT_EQ(t.group, "Seats") << "a custom template loses the group";
+            }
+        }
+    }
+    EXPECT_EQ(p.button("Body"), nullptr);
+    EXPECT_NE(p.button("Seats"), nullptr);
+    EXPECT_NE(p.row_of("Custom Seat"), -1);
+    EXPECT_EQ(p.row_of("Fuel Tank"), -1);
 }
 
 TEST(PartsPage, SelectedPartHashes)

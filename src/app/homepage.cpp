@@ -1,24 +1,132 @@
-// The home page and the Home tool. Stand-ins until the home page is built:
-// Home clears the vehicle and part chosen and shows a plain page.
+// The home page (the vehicle-type tiles, "My Vehicles" and the MPN search)
+// and the Home tool.
 #include "app/mainframe.h"
-#include "app/notbuilt.h"
+
+#include "app/mpnsearch.h"
+#include "app/startup.h"
+#include "app/vehicletypes.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <optional>
+#include <set>
+#include <stdexcept>
 
 void mainframe::show_vehicle_types()
 {
-    make_not_built_page(this, "Choosing a vehicle");
-    SendSizeEvent();
+    std::set<wxString> names;
+    for (const auto& name : home_tile_names())
+        names.insert(wxString::FromUTF8(name));
+    std::vector<tile> tiles;
+    for (const auto& name : names) {
+        tile t;
+        t.label = name;
+        if (const int id = home_tile_picture(name))
+            t.picture = load_png(id);
+        tiles.push_back(std::move(t));
+    }
+    wxWindow* page = make_tile_panel(std::move(tiles), "My Vehicles", true, &mainframe::on_vehicle_type, nullptr);
+    wxSizer* grid = page->GetSizer();
+
+    // The MPN search row above the tiles.
+    auto* text = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS,
+                                wxDefaultValidator, "text");
+    text->SetHint("Enter MPN");
+    auto* button = new wxButton(page, wxID_ANY, "Search", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                "button");
+    // GTK hides the hint while the box has the focus, which it has from the
+    // start: a caption says what the box is for.
+    auto* caption = new wxStaticText(page, wxID_ANY, "MPN:", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    caption->SetForegroundColour(*wxWHITE);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(caption, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
+    row->Add(text, 1, wxEXPAND);
+    row->Add(button, 0);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(row, 0, wxEXPAND);
+    column->Add(grid, 1, wxEXPAND);
+    page->SetSizer(column, false);   // the grid lives on inside the column
+    page->Layout();
+    text->SetFocus();
+
+    // The search replaces this page, so it runs after the key or click that
+    // asked for it has been handled.
+    text->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_RETURN)
+            CallAfter(&mainframe::on_mpn_search);
+        else
+            event.Skip();
+    });
+    button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CallAfter(&mainframe::on_mpn_search); });
+}
+
+void mainframe::on_vehicle_type(const tile_pick* pick)
+{
+    const wxString label = pick ? pick->label : wxString();
+    part_group = label;
+    vehicle_type = label;
+    if (label.empty()) {
+        delete_page_in_view();
+        show_type_picker();
+    } else if (home_type_without_vehicle(label)) {
+        show_parts();
+    } else {
+        show_database_years();
+    }
+}
+
+void mainframe::on_mpn_search()
+{
+    wxWindow* page = page_in_view();
+    auto* box = page ? dynamic_cast<wxTextCtrl*>(page->FindWindow("text")) : nullptr;
+    if (!box)
+        return;
+    const wxString mpn = box->GetValue();
+    if (mpn.empty())
+        return;
+    vehicle_type.clear();
+    specifics["Manufacturer Part Number"] = mpn;
+    const wxString vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
+    if (!vehicle.empty()) {
+        part_group = vehicle;
+        vehicle_type = vehicle;
+    }
+    show_parts(&mpn);
 }
 
 void mainframe::on_home(wxCommandEvent&)
 {
-    wxCriticalSectionLocker lock(frame_lock);
-    set_current_model(model());
-    current_part.title.clear();
-    variation_titles.Clear();
-    specifics.clear();
-    listing_title_text = nullptr;
-    active_list = nullptr;
-    sold_list = nullptr;
-    delete_page_in_view();
-    show_vehicle_types();
+    std::optional<std::string> failure;
+    {
+        wxCriticalSectionLocker lock(frame_lock);
+        set_current_model(model());
+        listing_title_text = nullptr;
+        current_part.title.clear();
+        variation_titles.Clear();
+        specifics.clear();
+        SetTitle(wxString::FromUTF8(programname));
+        active_list = nullptr;
+        sold_list = nullptr;
+        delete_page_in_view();
+        if (read_registry_dword("Enable RideRoster", 0) != 0) {
+            try {
+                show_tiles(load_recent(), "Add New...", true, &mainframe::on_recent_vehicle,
+                           &mainframe::on_recent_menu);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        } else {
+            show_vehicle_types();
+        }
+    }
+    // Told after the lock is given back: completions need not wait for the user.
+    if (failure)
+        wxMessageBox(from_utf8(*failure), "Message", wxOK | wxCENTRE, this);
 }

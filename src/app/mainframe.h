@@ -9,6 +9,8 @@
 // pointer, and touches the page only through with_frame() (under the frame
 // lock, while the window is alive) or frame_call_after() (on the GUI thread,
 // while the window is alive).
+#include "app/recentbike.h"
+#include "app/tile.h"
 #include "core/model.h"
 #include "core/part.h"
 #include "core/tag.h"
@@ -33,11 +35,11 @@
 #include <vector>
 
 class HttpCaptureServer;
+class checklist;
 class icon_grid;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
-class wxCheckListBox;
 class wxComboBox;
 class wxChoice;
 class wxContextMenuEvent;
@@ -78,16 +80,6 @@ void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mai
 
 // The part hashes (item data) of the selected rows of a parts list.
 std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
-
-// One donor vehicle of the tracker ("/recent.json").
-struct recentbike {
-    model vehicle;
-    std::uint32_t year = 0;
-    std::uint32_t purchase_price = 0;
-    std::uint32_t title_mileage = 0;
-    std::uint32_t speedo_mileage = 0;
-    std::string video_url;
-};
 
 class mainframe : public wxFrame {
 public:
@@ -142,7 +134,68 @@ public:
     void on_thread_choose_category(wxThreadEvent& event);
 
     // --- pages of the shell ------------------------------------------------
+    // The home page: the vehicle-type tiles, "My Vehicles" and the MPN search.
     void show_vehicle_types();
+    void on_vehicle_type(const tile_pick* pick);
+    // Searches the MPN typed in the home page's box; nothing when it is empty.
+    void on_mpn_search();
+
+    // --- vehicle navigation: tile pages -------------------------------------
+    // A tile handler gets the chosen tile, or null when called without one.
+    using tile_handler = void (mainframe::*)(const tile_pick* pick);
+    // Builds a tile page in place of nothing (the caller has removed the page
+    // in view): the tiles in label order, then the add tiles when add_label
+    // is given; `menu` (may be null) serves the named tiles' context menus.
+    wxWindow* make_tile_panel(std::vector<tile> tiles, const char* add_label, bool ascending, tile_handler click,
+                              tile_handler menu);
+    // The same with one tile per name, each with its tile picture file.
+    wxWindow* show_tiles(const std::set<wxString>& names, const char* add_label, bool ascending, tile_handler click,
+                         tile_handler menu);
+    // Replaces the page in view by the makes of the own model list.
+    void refresh_navigation();
+
+    // The own model list ("My Vehicles").
+    void show_type_picker();
+    void on_picker_type(const tile_pick* pick);
+    void show_makes();
+    void on_make_tile(const tile_pick* pick = nullptr);
+    void on_model_tile(const tile_pick* pick = nullptr);
+    void on_model_years(const tile_pick* pick = nullptr);
+    void on_range_name(const tile_pick* pick);
+    void show_submodel_tiles();
+    void on_submodel_tile(const tile_pick* pick);
+    void show_year_page();
+    void on_year_tile(const tile_pick* pick);
+    void choose_year(int year);
+    // The model editor on a new model of the current make; the accepted
+    // model (already appended to the list and saved), else an empty model.
+    model add_model();
+    // Context menu of the make and model-text tiles, and its actions.
+    void on_tile_menu(const tile_pick* pick);
+    void on_set_image(const wxString& label);
+    void on_delete_image(const wxString& label);
+    void on_show_make(const wxString& label);
+    void on_hide_make(const wxString& label);
+
+    // The vehicles database.
+    void show_database_years();
+    void on_database_year(const tile_pick* pick);
+    void show_database_makes();
+    void on_database_make(const tile_pick* pick);
+    void show_models();
+    void on_database_model(const tile_pick* pick);
+    void show_submodels();
+    void on_database_submodel(const tile_pick* pick = nullptr);
+
+    // Donor vehicles of the tracker ("Enable RideRoster").
+    // Fetches "/recent.json" into recent_vehicles; the names to show.
+    std::set<wxString> load_recent();
+    void on_recent_vehicle(const tile_pick* pick);
+    void on_recent_menu(const tile_pick* pick);
+    void on_ignore_recent(const wxString& label);
+    // The donor-vehicle panel filled from the record (may be null: empty boxes).
+    void show_tracker_record(const wxString& name, const recentbike* record);
+
     // The parts page of the current vehicle; with an MPN, the parts it names.
     void show_parts(const wxString* mpn = nullptr);
     // Refills the parts page's list: the templates of `vehicle_parts` that the
@@ -173,7 +226,8 @@ public:
     // GUI thread, frame lock held.
     void list_item();
     std::set<wxString> collect_mpn_choices();
-    std::vector<mpnentry*> find_mpn_entries();
+    // Copies of the MPN database entries of the current part, vehicle and year.
+    std::vector<mpnentry> find_mpn_entries();
     void add_specific_row(const wchar_t* name, const wchar_t* value);
     void edit_part_mpn(part& p);
     void search_prices(wxCommandEvent& event);
@@ -254,9 +308,9 @@ public:
     wxArrayString variation_titles;
     wxArrayString variation_groups;
     std::vector<part> vehicle_parts;
-    wxCheckListBox* conditions_list = nullptr;
-    wxCheckListBox* tags_list = nullptr;
-    wxCheckListBox* damages_list = nullptr;
+    checklist* conditions_list = nullptr;    // app/checklist.h
+    checklist* tags_list = nullptr;
+    checklist* damages_list = nullptr;
     std::vector<wxCheckBox*> checks;
     wxSizer* specifics_sizer = nullptr;
     wxScrolledWindow* conditions_panel = nullptr;

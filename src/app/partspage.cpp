@@ -11,7 +11,7 @@
 
 #include "app/groupbutton.h"
 #include "app/icongrid.h"
-#include "app/mpnlookup.h"
+#include "app/mpnsearch.h"
 #include "app/partfilter.h"
 #include "app/picturestatus.h"
 #include "app/startup.h"

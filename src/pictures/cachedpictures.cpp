@@ -3,6 +3,7 @@
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 #include "platform/knownfolders.h"
+#include "platform/percentencode.h"
 
 
 #include <atomic>
@@ -37,6 +38,16 @@ bool split_server_path(const wxString& path, std::vector<std::string>& pieces)
     }
 }
 
+// One piece of a request path: letters, digits and "-._~" stay as they are,
+// every other byte is percent-encoded; a piece of dots alone has them
+// encoded as well, so that it names no folder above.
+std::string encode_piece(const std::string& piece)
+{
+    if (!piece.empty() && piece.find_first_not_of('.') == std::string::npos)
+        return platform::percent_encode(piece, [](unsigned char) { return false; }, platform::hex_case::upper);
+    return platform::percent_encode(piece, platform::is_unreserved, platform::hex_case::upper);
+}
+
 }
 
 wxString server_picture_file(const wxString& path)
@@ -57,7 +68,7 @@ std::string server_picture_request(const wxString& path)
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = text.find('/', start);
-        out += url_encode(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        out += encode_piece(text.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos)
             break;
         out += '/';

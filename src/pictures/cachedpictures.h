@@ -19,8 +19,9 @@ wxString cache_server_picture(const wxString& path);
 // no folder.
 wxString server_picture_file(const wxString& path);
 
-// The request path of a server picture: each piece between '/' is
-// percent-encoded; the '/' between them stay.
+// The request path of a server picture: in each piece between '/' letters,
+// digits and "-._~" stay and every other byte is percent-encoded (dots too
+// in a piece of dots alone); the '/' between them stay.
 std::string server_picture_request(const wxString& path);
 
 // Writes bytes to path through a temporary file beside it and a rename, so

@@ -189,7 +189,7 @@ TEST(PartsPage, DemoVehicleListsItsTemplatesWithThumbnails)
         EXPECT_TRUE(std::filesystem::exists(platform::images_folder() + "/" + name)) << name;
     const auto asked = p.env.standin.server().received("/media/parts/fuel-tank.bmp");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].target, "/media/parts/fuel%2dtank%2ebmp");
+    EXPECT_EQ(asked[0].target, "/media/parts/fuel-tank.bmp");
 
     // A page built again reads the pictures from the folder: no more downloads.
     p.env.standin.server().clear_received();
@@ -354,7 +354,7 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
     const wxString number = "16100 MEN/A51";
     p.frame->show_parts(&number);
     ASSERT_EQ(server.received("/mpn2part/16100 MEN/A51/").size(), 1u);
-    EXPECT_EQ(server.received("/mpn2part/16100 MEN/A51/")[0].target, "/mpn2part/16100%20MEN%2fA51/");
+    EXPECT_EQ(server.received("/mpn2part/16100 MEN/A51/")[0].target, "/mpn2part/16100%20MEN%2FA51/");
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Carburetor", "Oil Pump"}));
     EXPECT_FALSE(server.received("/media/mpn/by-part/Carburetor.json").empty()) << "its MPN data is loaded";
 

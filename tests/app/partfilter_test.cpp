@@ -234,11 +234,11 @@ TEST(PictureStatus, Sentences)
 TEST(Thumbnails, MediaRequestPathEncodesEachPiece)
 {
     struct { const char* image; const char* path; } cases[] = {
-        {"abc.bmp", "/media/abc%2ebmp"},
-        {"parts/fuel-tank.bmp", "/media/parts/fuel%2dtank%2ebmp"},
-        {"a b#c?.bmp", "/media/a%20b%23c%3f%2ebmp"},
-        {"../x", "/media/%2e%2e/x"},
-        {"\xc3\xa9.bmp", "/media/%c3%a9%2ebmp"},
+        {"abc.bmp", "/media/abc.bmp"},
+        {"parts/fuel-tank_2~.bmp", "/media/parts/fuel-tank_2~.bmp"},
+        {"a b#c?%.bmp", "/media/a%20b%23c%3F%25.bmp"},
+        {"../x/.", "/media/%2E%2E/x/%2E"},
+        {"\xc3\xa9.bmp", "/media/%C3%A9.bmp"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(media_request_path(wxString::FromUTF8(c.image)), c.path) << c.image;

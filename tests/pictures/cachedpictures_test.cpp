@@ -155,7 +155,7 @@ TEST(CachedPictures, NamesAreEncodedInTheRequestAndSafeOnDisk)
 {
     picture_server server;
     const wxString local = cache_server_picture(wxString::FromUTF8("/media/a b#c?\\d\xc3\xa9.bmp"));
-    EXPECT_EQ(server.last_target(), "/media/a%20b%23c%3f%5cd%c3%a9%2ebmp");
+    EXPECT_EQ(server.last_target(), "/media/a%20b%23c%3F%5Cd%C3%A9.bmp");
     // The backslash is no folder separator on disk.
     EXPECT_EQ(local.utf8_string(), images() + "/media/a b#c?_d\xc3\xa9.bmp");
     EXPECT_TRUE(fs::exists(local.utf8_string()));

@@ -1,0 +1,114 @@
+// The vehicles-database road: years (newest first), makes, models and
+// submodels of the maker's vehicles database for the chosen vehicle type.
+// The vehicle is put together on the way: one model line whose first and
+// last year are the chosen year, the database's title and keywords.
+#include "app/mainframe.h"
+
+#include "app/modelroad.h"
+#include "app/startup.h"
+#include "app/vehicletypes.h"
+#include "app/vehiclesdb.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "core/vehicles.h"
+
+namespace {
+
+char type_code(const wxString& vehicle_type)
+{
+    return vehicle_type_code(to_utf8(vehicle_type).c_str());
+}
+
+// The database road's model line (the first range; made when missing).
+modelrange& database_range(model& m)
+{
+    if (m.ranges.empty())
+        m.ranges.emplace_back();
+    return m.ranges.front();
+}
+
+}
+
+void mainframe::show_database_years()
+{
+    delete_page_in_view();
+    set_current_model(model());
+    current_model.from_database = true;
+    const auto names = database_years(get_vehicles(false), type_code(vehicle_type));
+    show_tiles(names, nullptr, false, &mainframe::on_database_year, nullptr);
+}
+
+void mainframe::on_database_year(const tile_pick* pick)
+{
+    const int year = leading_number(pick ? pick->label : wxString());
+    write_registry_dword("Year", year);
+    modelrange range;
+    range.firstyear = range.lastyear = year;
+    current_model.ranges.assign(1, range);
+    current_range.reset();
+    show_database_makes();
+}
+
+void mainframe::show_database_makes()
+{
+    delete_page_in_view();
+    const int year = database_range(current_model).firstyear;
+    const auto names = database_makes(get_vehicles(false), type_code(vehicle_type), year);
+    show_tiles(names, nullptr, true, &mainframe::on_database_make, nullptr);
+}
+
+void mainframe::on_database_make(const tile_pick* pick)
+{
+    current_model.make = pick ? pick->label : wxString();
+    current_part.title.clear();
+    show_models();
+}
+
+void mainframe::show_models()
+{
+    delete_page_in_view();
+    const int year = database_range(current_model).firstyear;
+    const auto names = database_models(get_vehicles(false), type_code(vehicle_type), year, current_model.make);
+    SetTitle(wxString::FromUTF8(programname) + ": " + current_model.make);
+    show_tiles(names, nullptr, true, &mainframe::on_database_model, nullptr);
+}
+
+void mainframe::on_database_model(const tile_pick* pick)
+{
+    database_range(current_model).name = pick ? pick->label : wxString();
+    show_submodels();
+}
+
+void mainframe::show_submodels()
+{
+    current_range.reset();
+    modelrange& range = database_range(current_model);
+    range.submodel.clear();
+    SetTitle(wxString::FromUTF8(programname) + ": " + wxString::Format("%d", range.firstyear) + " " +
+             current_model.make + " " + range.name);
+    auto names = database_submodels(get_vehicles(false), type_code(vehicle_type), range.firstyear, current_model.make,
+                                    range.name);
+    if (names == std::set<wxString>{"--"}) {
+        // No submodels: straight on; the parts page replaces this page.
+        on_database_submodel();
+        return;
+    }
+    if (!names.count("--"))
+        names.insert("All Submodels");
+    delete_page_in_view();
+    show_tiles(names, nullptr, true, &mainframe::on_database_submodel, nullptr);
+}
+
+void mainframe::on_database_submodel(const tile_pick* pick)
+{
+    const wxString value = pick ? pick->label : wxString("--");
+    modelrange& range = database_range(current_model);
+    current_range = 0;
+    const int year = read_registry_dword("Year", 0);
+    const database_vehicle vehicle = find_database_vehicle(get_vehicles(false), type_code(vehicle_type), year,
+                                                           current_model.make, range.name, value);
+    current_model.title = vehicle.title;
+    current_model.keywords = vehicle.keywords;
+    range.submodel = vehicle.submodel;
+    show_parts();
+}

@@ -1,0 +1,64 @@
+#include "app/mpnsearch.h"
+
+#include "core/serverrequest.h"
+#include "core/textutil.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool unreserved(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+}
+
+std::string mpn_lookup_path(const wxString& mpn)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const std::string bytes = to_utf8(mpn);
+    const bool only_dots = !bytes.empty() && bytes.find_first_not_of('.') == std::string::npos;
+    std::string path = "/mpn2part/";
+    for (unsigned char c : bytes) {
+        if (unreserved(c) && !(only_dots && c == '.')) {
+            path += static_cast<char>(c);
+        } else {
+            path += '%';
+            path += hex[c >> 4];
+            path += hex[c & 15];
+        }
+    }
+    path += '/';
+    return path;
+}
+
+nlohmann::json fetch_mpn_part(const wxString& mpn)
+{
+    ServerRequest request(mpn_lookup_path(mpn), true);
+    const std::string reply = request.send();
+    if (reply.empty())
+        return nullptr;
+    return nlohmann::json::parse(reply);
+}
+
+wxString mpn_reply_vehicle(const nlohmann::json& reply)
+{
+    if (reply.is_null())
+        return {};
+    if (!reply.is_array())
+        throw std::runtime_error("The MPN search reply is not a JSON array.");
+    wxString vehicle;
+    for (const auto& record : reply) {
+        if (!record.is_object())
+            (void)record.get<nlohmann::json::object_t>();   // throws the reader's type error
+        auto it = record.find("vehicle");
+        if (it == record.end())
+            continue;
+        const wxString value = from_utf8(it->get<std::string>());
+        if (!value.empty())
+            vehicle = value;
+    }
+    return vehicle;
+}

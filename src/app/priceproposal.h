@@ -1,0 +1,17 @@
+#pragma once
+// The price the listing page proposes when the seller picks a sold listing of
+// the research lists: the sold total less the seller's own shipping rate,
+// less five percent, in whole dollars, keeping the cents the Price field had.
+#include <wx/string.h>
+
+// The number at the start of the text (C locale); 0 when it starts with none.
+double leading_decimal(const wxString& text);
+
+struct priceproposal {
+    wxString price;        // for the Price field
+    wxString buy_it_now;   // for the Buy It Now field: one and a half times the price
+};
+
+// total_cents: the research row's total in cents; rate_text: the Rate field of
+// the first domestic shipping row; price_text: the Price field.
+priceproposal propose_price(unsigned total_cents, const wxString& rate_text, const wxString& price_text);

@@ -1,0 +1,47 @@
+#include "app/tilepictures.h"
+
+#include "core/textutil.h"
+#include "platform/knownfolders.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <filesystem>
+#include <system_error>
+
+std::string tile_picture_path(const wxString& name)
+{
+    std::string file = platform::safe_file_name(to_utf8(name));
+    if (!file.empty() && file.front() == '.')
+        file.front() = '_';
+    return platform::join_path(platform::images_folder(), file + ".bmp");
+}
+
+wxBitmap load_tile_picture(const wxString& name)
+{
+    const std::string path = tile_picture_path(name);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return wxBitmap();
+    wxLogNull quiet;   // a file that is no picture gives no picture, without a log window
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY) || !image.IsOk())
+        return wxBitmap();
+    return wxBitmap(image);
+}
+
+bool copy_tile_picture(const wxString& name, const wxString& source)
+{
+    if (!platform::create_folders(platform::images_folder()))
+        return false;
+    std::error_code error;
+    std::filesystem::copy_file(std::filesystem::path(to_utf8(source)), tile_picture_path(name),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+void delete_tile_picture(const wxString& name)
+{
+    std::error_code error;
+    std::filesystem::remove(tile_picture_path(name), error);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Pictures the user gives the tiles of the vehicle pages: one file per tile
+// name, the name plus ".bmp" in the "Partwright Images" folder (any picture
+// format the toolkit reads is accepted under that name).
+#include <wx/bitmap.h>
+#include <wx/string.h>
+
+#include <string>
+
+// The picture file of a tile name. The name is reduced so that the file
+// stays inside the folder: '/', '\\' and NUL become '_', and so does a
+// leading '.'; an empty name becomes "_". The folder is not created.
+std::string tile_picture_path(const wxString& name);
+
+// The tile's picture when its file exists and loads; an invalid bitmap
+// otherwise. GUI thread only.
+wxBitmap load_tile_picture(const wxString& name);
+
+// Copies the file at source byte for byte to the tile's picture file
+// (creating the folder, replacing an older picture). True on success.
+bool copy_tile_picture(const wxString& name, const wxString& source);
+
+// Removes the tile's picture file; a missing file is no error.
+void delete_tile_picture(const wxString& name);

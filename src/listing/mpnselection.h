@@ -1,0 +1,19 @@
+#pragma once
+// The MPN database entries of one part on one vehicle and year, as copies.
+#include "core/model.h"
+#include "core/mpnentry.h"
+
+#include <wx/string.h>
+
+#include <vector>
+
+// Copies (made under mpnlock) of the entries stored for the part template
+// titled part_title under the model's make, the line's model name and the
+// year: only the line's submodel when the part's tree has it, else every
+// submodel of that model in ascending order. Empty without a line, or when
+// the part (its title compared lower-cased) is not among the parts with MPN
+// data. Loads the part's tree from the maker's server on first use; a failed
+// load of the part names is shown ("Failed to load MPN database: ...") and
+// gives no entries. GUI thread.
+std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& vehicle, const modelrange* line,
+                                      int year);

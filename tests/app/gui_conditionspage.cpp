@@ -1,0 +1,815 @@
+// The conditions page under a display, on the stand-in's demo catalogue:
+// its lists and rows, the check lists by mouse and keyboard, the specifics
+// rows with eBay's aspects, saving a row into the MPN database, and what Next
+// takes from the page.
+#include "app/checklist.h"
+#include "app/conditionspage.h"
+#include "app/mainframe.h"
+#include "app/weblinks.h"
+#include "core/cataloguereset.h"
+#include "core/mpndatabase.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "core/users.h"
+#include "listing/specificaspects.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/modalhook.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+struct conditions_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::notice_recorder notices;
+    std::vector<wxString> opened;
+    web_opener previous_opener;
+
+    conditions_env()
+    {
+        clean();
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("seller-token");
+        write_registry_dword("eBay Access Token Expires At", 2000000000);
+        write_registry_dword("Year", 2004);
+        previous_opener = set_web_opener([this](const wxString& url) { opened.push_back(url); });
+    }
+    ~conditions_env()
+    {
+        set_web_opener(previous_opener);
+        clean();
+        reset_users_for_tests();
+    }
+    static void clean()
+    {
+        reset_database();
+        reset_parts_for_tests();
+        reset_mpn_for_tests();
+        forget_specific_aspects();
+    }
+};
+
+struct open_frame {
+    mainframe* frame = new mainframe;
+    ~open_frame()
+    {
+        frame->Destroy();
+        pump_events();
+    }
+    mainframe* operator->() const { return frame; }
+};
+
+model cbr600rr()
+{
+    model m;
+    m.make = "Honda";
+    m.title = "Honda CBR600RR";
+    m.vehicle_type = "Sportbike";
+    m.ranges = {{"CBR600RR", "", 2003, 2006}, {"CBR600RR", "ABS", 2007, 2012}};
+    return m;
+}
+
+part demo_part(const char* title)
+{
+    parts_ref parts = get_parts(false);
+    for (const part& p : *parts)
+        if (p.title == title)
+            return p;
+    ADD_FAILURE() << "no demo part " << title;
+    return part();
+}
+
+// The vehicle, its first model line and the part, as navigation leaves them.
+void choose(mainframe& frame, const model& m, const part& p, bool with_line = true)
+{
+    frame.set_current_model(m);
+    if (with_line)
+        frame.current_range = 0;
+    frame.current_part = p;
+}
+
+std::vector<std::string> rows_of(const checklist* list)
+{
+    std::vector<std::string> out;
+    for (unsigned n = 0; n < list->GetCount(); ++n) {
+        std::string text = list->GetString(n).utf8_string();
+        if (list->is_header(n))
+            text = "[" + text + "]";
+        else if (list->IsChecked(n))
+            text += " *";
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::vector<std::string> check_labels(const mainframe& frame)
+{
+    std::vector<std::string> out;
+    for (const wxCheckBox* box : frame.checks)
+        out.push_back(box->GetLabel().utf8_string() + (box->GetValue() ? " *" : ""));
+    return out;
+}
+
+wxCheckBox* box_labelled(wxWindow* parent, const wxString& label)
+{
+    for (wxWindow* child : parent->GetChildren())
+        if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel() == label)
+            return box;
+    return nullptr;
+}
+
+wxCheckBox* check_labelled(const mainframe& frame, const wxString& label)
+{
+    for (wxCheckBox* box : frame.checks)
+        if (box->GetLabel() == label)
+            return box;
+    return nullptr;
+}
+
+// The windows of the row a box stands in (its horizontal sizer).
+std::vector<wxWindow*> row_windows(wxCheckBox* box)
+{
+    std::vector<wxWindow*> out;
+    if (wxSizer* row = box->GetContainingSizer())
+        for (wxSizerItem* item : row->GetChildren())
+            if (item->GetWindow())
+                out.push_back(item->GetWindow());
+    return out;
+}
+
+struct specific_row {
+    wxComboBox* name;
+    wxComboBox* value;
+    wxBitmapButton* save;
+};
+
+std::vector<specific_row> specific_rows(const mainframe& frame)
+{
+    std::vector<specific_row> out;
+    std::vector<wxWindow*> w;
+    for (wxSizerItem* item : frame.specifics_sizer->GetChildren())
+        w.push_back(item->GetWindow());
+    for (size_t i = 0; i + 2 < w.size(); i += 3)
+        out.push_back({dynamic_cast<wxComboBox*>(w[i]), dynamic_cast<wxComboBox*>(w[i + 1]),
+                       dynamic_cast<wxBitmapButton*>(w[i + 2])});
+    return out;
+}
+
+std::vector<std::string> items_of(const wxComboBox* box)
+{
+    std::vector<std::string> out;
+    for (const wxString& s : box->GetStrings())
+        out.push_back(s.utf8_string());
+    return out;
+}
+
+void click(wxCheckBox* box)
+{
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(box->GetValue() ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+void press(wxWindow* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+void key(wxWindow* window, int code)
+{
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+void left_click(checklist* list, unsigned row)
+{
+    const wxRect rect = list->GetItemRect(row);
+    wxMouseEvent event(wxEVT_LEFT_DOWN);
+    event.SetPosition(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    event.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
+// Types text into a combo box as the user would (a text event).
+void type_into(wxComboBox* box, const wxString& text)
+{
+    box->SetValue(text);   // sends wxEVT_TEXT
+}
+
+void pick(wxComboBox* box, const wxString& text)
+{
+    box->ChangeValue(text);
+    wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetString(text);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+// Answers modal dialogs in place of the user.
+class dialog_answer : public wxModalDialogHook {
+public:
+    explicit dialog_answer(std::function<int(wxDialog*)> answer) : answer_(std::move(answer)) { Register(); }
+    ~dialog_answer() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++shown;
+        return answer_(dialog);
+    }
+
+private:
+    std::function<int(wxDialog*)> answer_;
+};
+
+std::vector<wxTextCtrl*> text_fields(wxWindow* dialog)
+{
+    std::vector<wxTextCtrl*> out;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* t = dynamic_cast<wxTextCtrl*>(child))
+            out.push_back(t);
+    return out;
+}
+
+// A category eBay has not been asked about in this process (the aspects are
+// kept for the whole process).
+wxString fresh_category()
+{
+    static int next = 900700;
+    return wxString::Format("%d", ++next);
+}
+
+const std::vector<std::string> demo_aspect_names = {
+    "Brand", "Country/Region of Manufacture", "Features", "Fitment Type", "Friction Material", "Number of Pieces", "Placement on Vehicle", "Warranty", "Assembly", "Retail Price"};
+
+}
+
+TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+
+    EXPECT_EQ(frame->GetTitle(), "Partwright: Honda CBR600RR/CBR600RR ABS 2003-2006/2007-2012 Front Brake Caliper");
+    ASSERT_NE(frame->conditions_list, nullptr);
+    ASSERT_NE(dynamic_cast<conditionspage*>(frame->page_in_view()), nullptr);
+    // The part's first default condition; entries without a group stay
+    // listed although the part names only "Brakes" as its tag group.
+    EXPECT_EQ(rows_of(frame->conditions_list),
+              (std::vector<std::string>{"Excellent *", "Fair", "For parts", "Good", "New old stock", "Rebuilt"}));
+    EXPECT_EQ(rows_of(frame->tags_list), (std::vector<std::string>{"Aftermarket", "Complete", "OEM"}));
+    EXPECT_EQ(rows_of(frame->damages_list), std::vector<std::string>{});
+    EXPECT_NE(box_labelled(frame->page_in_view(), "Show all groups"), nullptr);
+
+    // Members' rows, the maker's rows with their retail price, the template's.
+    EXPECT_EQ(check_labels(*frame.frame),
+              (std::vector<std::string>{"MPN - Left: 45150-MEE-013", "MPN - Right: 45100-MEE-013", "Brand: Tokico",
+                                        "MPN - Front Left, Tokico: 45150-MEE-023", "Retail Price: 289.99",
+                                        "MPN - Front Right, Tokico: 45100-MEE-023", "Placement on Vehicle: Front",
+                                        "Type: Caliper"}));
+    EXPECT_NE(box_labelled(frame->conditions_panel, "MEMBER SUGGESTED"), nullptr);
+    EXPECT_NE(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"), nullptr);
+    EXPECT_EQ(frame->suggested_mpns.size(), 2u);
+    const auto asked = env.standin.server().received("/partwright-suggested/");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].target, "/partwright-suggested/?make=Honda&model=CBR600RR&year=2004&part=Front%20Brake%20Caliper");
+
+    // One empty specifics row, whose names come from the category's aspects.
+    ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
+    EXPECT_TRUE(wait_until([&] { return specific_rows(*frame.frame)[0].name->GetCount() > 0; }));
+    EXPECT_EQ(items_of(specific_rows(*frame.frame)[0].name), demo_aspect_names);
+    EXPECT_TRUE(specific_rows(*frame.frame)[0].save->IsEnabled());
+
+    // The member rows have no reference address: their magnifier is off. The
+    // maker's rows search the web for their (encoded) number.
+    std::vector<wxWindow*> member = row_windows(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
+    ASSERT_EQ(member.size(), 3u);
+    EXPECT_FALSE(member[1]->IsEnabled());
+    EXPECT_EQ(member[2]->GetLabel(), "Fits: 0");
+    std::vector<wxWindow*> maker = row_windows(check_labelled(*frame.frame, "MPN - Front Left, Tokico: 45150-MEE-023"));
+    ASSERT_EQ(maker.size(), 3u);
+    press(maker[1]);
+    EXPECT_EQ(env.opened, (std::vector<wxString>{"https://www.google.com/search?q=45150%2dMEE%2d023"}));
+
+    // The section boxes tick their own rows.
+    click(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"));
+    EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico");
+    EXPECT_EQ(check_labels(*frame.frame)[3], "MPN - Front Left, Tokico: 45150-MEE-023 *");
+    EXPECT_EQ(check_labels(*frame.frame)[5], "MPN - Front Right, Tokico: 45100-MEE-023 *");
+    EXPECT_EQ(check_labels(*frame.frame)[6], "Placement on Vehicle: Front");
+    click(box_labelled(frame->conditions_panel, "MEMBER SUGGESTED"));
+    EXPECT_EQ(check_labels(*frame.frame)[0], "MPN - Left: 45150-MEE-013 *");
+    EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico *");
+
+    EXPECT_TRUE(env.notices.texts().empty());
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+TEST(ConditionsPage, WithoutModelLineNoSuggestionsAndNoSaving)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"), false);
+    frame->show_conditions(true);
+    EXPECT_TRUE(env.standin.server().received("/partwright-suggested/").empty());
+    EXPECT_EQ(frame->suggested_mpns, nlohmann::json::array());
+    EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"Placement on Vehicle: Front", "Type: Caliper"}));
+    ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
+    EXPECT_FALSE(specific_rows(*frame.frame)[0].save->IsEnabled());
+}
+
+TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
+{
+    conditions_env env;
+    env.standin.server().script("GET", "/partwright-suggested/", {500, "oops", "text/plain", {}, -1});
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    EXPECT_EQ(frame->suggested_mpns, nlohmann::json::array());
+    EXPECT_EQ(check_labels(*frame.frame).size(), 5u);   // two members' numbers, Brand, two template specifics
+    EXPECT_EQ(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"), nullptr);
+    ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
+    EXPECT_NE(frame->tags_list, nullptr);
+
+    env.standin.server().script("GET", "/partwright-suggested/", {200, "{\"not\":\"a list\"}", "application/json", {}, -1});
+    frame->show_conditions(true);
+    EXPECT_EQ(check_labels(*frame.frame).size(), 5u);
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    checklist* list = frame->conditions_list;
+    ASSERT_TRUE(list->IsChecked(0));
+    left_click(list, 3);   // Good
+    EXPECT_EQ(rows_of(list),
+              (std::vector<std::string>{"Excellent", "Fair", "For parts", "Good *", "New old stock", "Rebuilt"}));
+    left_click(list, 1);
+    EXPECT_EQ(rows_of(list),
+              (std::vector<std::string>{"Excellent", "Fair *", "For parts", "Good", "New old stock", "Rebuilt"}));
+    // Clicking the ticked condition leaves none.
+    left_click(list, 1);
+    EXPECT_TRUE(list->checked_rows().empty());
+    // Tags take any number of ticks.
+    left_click(frame->tags_list, 0);
+    left_click(frame->tags_list, 2);
+    EXPECT_EQ(rows_of(frame->tags_list), (std::vector<std::string>{"Aftermarket *", "Complete", "OEM *"}));
+}
+
+TEST(ConditionsPage, KeyboardMovesAndToggles)
+{
+    conditions_env env;
+    open_frame frame;
+    frame->show_all_groups = true;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    checklist* tags = frame->tags_list;
+    ASSERT_EQ(rows_of(tags)[3], "[Body,Brakes,Suspension,Wheels]");
+    std::vector<int> events;
+    tags->Bind(wxEVT_CHECKLISTBOX, [&](wxCommandEvent& e) { events.push_back(e.GetInt()); });
+
+    key(tags, WXK_DOWN);   // onto the first row
+    EXPECT_EQ(tags->current_row(), 0);
+    key(tags, WXK_SPACE);
+    EXPECT_TRUE(tags->IsChecked(0));
+    key(tags, WXK_DOWN);
+    key(tags, WXK_DOWN);
+    EXPECT_EQ(tags->current_row(), 2);
+    key(tags, WXK_DOWN);   // passes over the header
+    EXPECT_EQ(tags->current_row(), 4);
+    key(tags, WXK_SPACE);
+    key(tags, WXK_UP);     // back over the header
+    EXPECT_EQ(tags->current_row(), 2);
+    key(tags, WXK_END);
+    EXPECT_EQ(tags->current_row(), static_cast<int>(tags->GetCount()) - 1);
+    key(tags, WXK_HOME);
+    key(tags, WXK_SPACE);  // untick the first again
+    EXPECT_FALSE(tags->IsChecked(0));
+    EXPECT_TRUE(tags->IsChecked(4));
+    EXPECT_EQ(events, (std::vector<int>{0, 4, 0}));
+
+    // Rows are one and a half times the usual height.
+    const int usual = std::max(tags->GetCharHeight(), 13);
+    EXPECT_GE(tags->GetItemRect(0).height, usual * 3 / 2);
+
+    // A header row cannot be ticked.
+    tags->toggle(3);
+    tags->Check(3);
+    EXPECT_FALSE(tags->IsChecked(3));
+
+    // In the conditions list Space also unticks the other conditions.
+    checklist* conditions = frame->conditions_list;
+    key(conditions, WXK_DOWN);
+    key(conditions, WXK_DOWN);
+    key(conditions, WXK_SPACE);
+    EXPECT_EQ(rows_of(conditions)[0], "Excellent");
+    EXPECT_EQ(rows_of(conditions)[1], "Fair *");
+    EXPECT_EQ(conditions->checked_rows().size(), 1u);
+}
+
+// The same through the display server's own keyboard and mouse.
+TEST(ConditionsPage, RealKeysAndClicks)
+{
+    conditions_env env;
+    open_frame frame;
+    frame->SetSize(0, 0, 1200, 800);
+    frame->Show();
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    checklist* tags = frame->tags_list;
+    tags->SetFocus();
+    ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == tags; }));
+    wxUIActionSimulator input;
+    input.Char(WXK_DOWN);
+    input.Char(WXK_DOWN);
+    input.Char(WXK_SPACE);
+    EXPECT_TRUE(wait_until([&] { return tags->IsChecked(1); }));
+    EXPECT_EQ(rows_of(tags), (std::vector<std::string>{"Aftermarket", "Complete *", "OEM"}));
+
+    checklist* conditions = frame->conditions_list;
+    const wxRect row = conditions->GetItemRect(2);
+    input.MouseMove(conditions->ClientToScreen(wxPoint(row.x + 30, row.y + row.height / 2)));
+    pump_events();
+    input.MouseClick();
+    EXPECT_TRUE(wait_until([&] { return conditions->IsChecked(2); }));
+    EXPECT_EQ(conditions->checked_rows().size(), 1u);
+    // A double click is two clicks.
+    input.MouseDblClick();
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(conditions->IsChecked(2));
+}
+
+TEST(ConditionsPage, NextTakesTheChosenSpecifics)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
+    click(check_labelled(*frame.frame, "MPN - Front Left, Tokico: 45150-MEE-023"));
+    click(check_labelled(*frame.frame, "Retail Price: 289.99"));
+    click(check_labelled(*frame.frame, "Type: Caliper"));
+    auto rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 1u);
+    type_into(rows[0].name, "Color");
+    type_into(rows[0].value, "Black");
+    rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 2u);   // typing into the last row added one
+    type_into(rows[0].value, "Red");
+    EXPECT_EQ(specific_rows(*frame.frame).size(), 2u);   // not the last row: none
+
+    // What Next does on this page: empty the map and collect.
+    frame->specifics.clear();
+    const std::set<wxString> chosen = frame->collect_mpn_choices();
+    EXPECT_EQ(chosen, (std::set<wxString>{"45150-MEE-013", "45150-MEE-023"}));
+    EXPECT_EQ(frame->specifics, (std::map<wxString, wxString>{{"Color", "Red"},
+                                                               {"Manufacturer Part Name", "Left,45150-MEE-023"},
+                                                               {"Manufacturer Part Number", "45150-MEE-013;45150-MEE-023"},
+                                                               {"Retail Price", "289.99"},
+                                                               {"Type", "Caliper"}}));
+
+    // Back from the listing page: the same rows ticked again, the typed row back.
+    frame->condition_rows = {3};
+    frame->show_conditions(false);
+    EXPECT_EQ(rows_of(frame->conditions_list)[3], "Good *");
+    EXPECT_EQ(rows_of(frame->conditions_list)[0], "Excellent");
+    EXPECT_EQ(check_labels(*frame.frame),
+              (std::vector<std::string>{"MPN - Left: 45150-MEE-013 *", "MPN - Right: 45100-MEE-013", "Brand: Tokico",
+                                        "MPN - Front Left, Tokico: 45150-MEE-023 *", "Retail Price: 289.99 *",
+                                        "MPN - Front Right, Tokico: 45100-MEE-023", "Placement on Vehicle: Front",
+                                        "Type: Caliper *"}));
+    rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name->GetValue(), "Color");
+    EXPECT_EQ(rows[0].value->GetValue(), "Red");
+    EXPECT_TRUE(frame->specifics.empty());
+}
+
+TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    left_click(frame->conditions_list, 3);   // Good instead of the default
+    left_click(frame->tags_list, 2);         // OEM
+    click(check_labelled(*frame.frame, "Brand: Tokico"));
+    type_into(specific_rows(*frame.frame)[0].name, "Color");
+    type_into(specific_rows(*frame.frame)[0].value, "Black");
+
+    click(box_labelled(frame->page_in_view(), "Show all groups"));
+    ASSERT_TRUE(wait_until([&] { return frame->tags_list && frame->tags_list->GetCount() > 3; }));
+    EXPECT_TRUE(frame->show_all_groups);
+    EXPECT_EQ(rows_of(frame->conditions_list)[3], "Good *");
+    EXPECT_EQ(frame->conditions_list->checked_rows().size(), 1u);
+    EXPECT_EQ(rows_of(frame->tags_list)[2], "OEM *");
+    EXPECT_EQ(rows_of(frame->tags_list)[3], "[Body,Brakes,Suspension,Wheels]");
+    EXPECT_EQ(check_labelled(*frame.frame, "Brand: Tokico")->GetValue(), true);
+    EXPECT_EQ(specific_rows(*frame.frame)[0].value->GetValue(), "Black");
+    EXPECT_TRUE(box_labelled(frame->page_in_view(), "Show all groups")->GetValue());
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
+{
+    conditions_env env;
+    write_registry_dword("Year", 2009);
+    open_frame frame;
+    model crf;
+    crf.make = "Honda";
+    crf.ranges = {{"CRF450R", "", 2009, 2012}};
+    choose(*frame.frame, crf, demo_part("Carburetor"));
+    frame->show_conditions(true);
+    EXPECT_EQ(check_labels(*frame.frame),
+              (std::vector<std::string>{"MPN - : 16100-MEN-A71", "Brand: Keihin", "MPN - Carburetor Assembly: 16100-MEN-A72",
+                                        "Retail Price: 899.95", "Assembly: Yes"}));
+    std::vector<wxWindow*> assembly = row_windows(check_labelled(*frame.frame, "Assembly: Yes"));
+    ASSERT_EQ(assembly.size(), 2u);
+    EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 0");
+    click(check_labelled(*frame.frame, "MPN - : 16100-MEN-A71"));
+    EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 0");
+
+    frame->specifics.clear();
+    click(check_labelled(*frame.frame, "Assembly: Yes"));
+    frame->collect_mpn_choices();
+    EXPECT_EQ(frame->specifics["Assembly"], "Yes");
+    // The old number of a ticked member's row joins the part numbers; an
+    // empty variation name adds no name.
+    EXPECT_EQ(frame->specifics["Manufacturer Part Number"], "16100-MEN-A51;16100-MEN-A71");
+    EXPECT_EQ(frame->specifics.count("Manufacturer Part Name"), 0u);
+}
+
+TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
+{
+    conditions_env env;
+    // eBay answers the aspects only when the test lets it.
+    testing_support::loopback_server ebay;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ebay.http().Get("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
+                    [&, released](const httplib::Request&, httplib::Response& res) {
+                        released.wait();
+                        res.set_content(
+                            R"({"aspects":[{"localizedAspectName":"Side","aspectValues":[{"localizedValue":"Left"},{"localizedValue":"Right"}]},
+                                           {"localizedAspectName":"Brand","aspectValues":[{"localizedValue":"Acme"}]}]})",
+                            "application/json");
+                    });
+    ebay.start();
+    write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
+
+    open_frame frame;
+    part p;
+    p.title = "Test Widget";
+    p.category = fresh_category();
+    choose(*frame.frame, cbr600rr(), p);
+    frame->specifics = {{"Brand", "Acme"}};
+    frame->show_conditions(true);
+    auto rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name->GetValue(), "Brand");
+    // A row made while the answer is pending.
+    type_into(rows[1].value, "x");
+    rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 3u);
+    pump_events();
+    for (const specific_row& r : rows)
+        EXPECT_NE(items_of(r.name).size(), 4u);
+
+    release.set_value();
+    ASSERT_TRUE(wait_until([&] {
+        for (const specific_row& r : specific_rows(*frame.frame))
+            if (r.name->GetCount() != 4)
+                return false;
+        return true;
+    }));
+    rows = specific_rows(*frame.frame);
+    for (const specific_row& r : rows)
+        EXPECT_EQ(items_of(r.name), (std::vector<std::string>{"Brand", "Side", "Assembly", "Retail Price"}));
+    EXPECT_EQ(rows[0].name->GetValue(), "Brand");   // what the box showed stays
+    EXPECT_EQ(rows[0].value->GetValue(), "Acme");
+
+    // Picking a name offers its values; "Assembly" offers "Yes".
+    pick(rows[2].name, "Side");
+    EXPECT_EQ(items_of(rows[2].value), (std::vector<std::string>{"Left", "Right"}));
+    pick(rows[2].name, "Assembly");
+    EXPECT_EQ(items_of(rows[2].value), (std::vector<std::string>{"Yes"}));
+    pick(rows[2].name, "Not an aspect");
+    EXPECT_EQ(items_of(rows[2].value), (std::vector<std::string>{"Yes"}));
+
+    // A later page of the category gets the kept aspects at once.
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_until([&] { return specific_rows(*frame.frame)[0].name->GetCount() == 4; }));
+    ebay.stop();
+}
+
+TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
+{
+    conditions_env env;
+    testing_support::loopback_server ebay;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ebay.http().Get("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
+                    [&, released](const httplib::Request&, httplib::Response& res) {
+                        released.wait();
+                        res.set_content(R"({"aspects":[]})", "application/json");
+                    });
+    ebay.start();
+    write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
+    {
+        open_frame frame;
+        part p;
+        p.title = "Test Widget";
+        p.category = fresh_category();
+        choose(*frame.frame, cbr600rr(), p);
+        frame->show_conditions(true);
+    }
+    release.set_value();
+    // The answer arrives with no window to fill.
+    wait_until([] { return false; }, 300);
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+    ebay.stop();
+}
+
+TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    click(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013"));
+    auto rows = specific_rows(*frame.frame);
+    type_into(rows[0].name, "Color");
+    type_into(rows[0].value, "Black");
+    rows = specific_rows(*frame.frame);
+    type_into(rows[1].name, "Brand");
+    type_into(rows[1].value, "Nissin");
+    press(rows[1].save);
+    ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }));
+    // The page is rebuilt and shows the saved specific, ticked.
+    ASSERT_TRUE(wait_until([&] { return check_labelled(*frame.frame, "Brand: Nissin") != nullptr; }));
+    EXPECT_TRUE(check_labelled(*frame.frame, "Brand: Nissin")->GetValue());
+    EXPECT_TRUE(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013")->GetValue());
+    // The row that was not saved comes back as a row.
+    rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name->GetValue(), "Color");
+    EXPECT_EQ(rows[0].value->GetValue(), "Black");
+    {
+        std::lock_guard lock(mpnlock());
+        const auto& specs = mpndatabase()["front brake caliper"]["honda"]["cbr600rr"][""][2004].specifics;
+        ASSERT_FALSE(specs.empty());
+        EXPECT_EQ(specs.back().name, "Brand");
+        EXPECT_EQ(specs.back().value, "Nissin");
+    }
+    ASSERT_TRUE(env.notices.wait_for(1));
+    EXPECT_EQ(env.notices.notices()[0].kind, platform::notice_kind::notification);
+    EXPECT_EQ(env.notices.notices()[0].text, "MPN added");
+
+    // A part-number row asks for the variation; Cancel saves nothing.
+    env.standin.server().clear_received();
+    rows = specific_rows(*frame.frame);
+    type_into(rows.back().name, "Manufacturer Part Number");
+    type_into(rows.back().value, "45100-MEE-099");
+    rows = specific_rows(*frame.frame);
+    wxString shown_number;
+    bool number_editable = true;
+    {
+        dialog_answer cancel([&](wxDialog* dialog) {
+            EXPECT_EQ(dialog->GetTitle(), "Add Variation");
+            const auto fields = text_fields(dialog);
+            if (fields.size() == 4) {
+                shown_number = fields[1]->GetValue();
+                number_editable = fields[1]->IsEnabled();
+            }
+            return wxID_CANCEL;
+        });
+        press(rows[rows.size() - 2].save);
+        EXPECT_EQ(cancel.shown, 1);
+    }
+    EXPECT_EQ(shown_number, "45100-MEE-099");
+    EXPECT_FALSE(number_editable);
+    pump_events();
+    EXPECT_TRUE(env.standin.server().received("/mpn.json").empty());
+
+    // OK with the fields filled saves the variation.
+    {
+        dialog_answer ok([&](wxDialog* dialog) {
+            const auto fields = text_fields(dialog);
+            fields[0]->SetValue("Right, late");
+            fields[3]->SetValue("https://example.com/parts/45100-MEE-099");
+            return dialog->Validate() && dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+        });
+        press(rows[rows.size() - 2].save);
+    }
+    ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }));
+    ASSERT_TRUE(wait_until([&] { return check_labelled(*frame.frame, "MPN - Right, late: 45100-MEE-099") != nullptr; }));
+    // Its reference address opens from the row.
+    const auto row = row_windows(check_labelled(*frame.frame, "MPN - Right, late: 45100-MEE-099"));
+    ASSERT_EQ(row.size(), 3u);
+    ASSERT_TRUE(row[1]->IsEnabled());
+    press(row[1]);
+    EXPECT_EQ(env.opened.back(), "https://example.com/parts/45100-MEE-099");
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+TEST(ConditionsPage, ResearchRowsOpenPagesAndProposePrices)
+{
+    conditions_env env;
+    open_frame frame;
+    auto* page = new wxPanel(frame.frame);
+    auto* list = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
+    frame->price_text = new wxTextCtrl(page, wxID_ANY, "4.99");
+    frame->bin_text = new wxTextCtrl(page, wxID_ANY, "");
+    auto* rate = new wxTextCtrl(page, wxID_ANY, "1");
+    frame->domestic_rows.push_back({nullptr, rate});
+    list->InsertItem(0, "search");
+    list->InsertItem(1, "sold");
+    list->InsertItem(2, "script");
+    list->SetItemData(1, 500);
+    frame->research_rows[list][0].url = "https://www.ebay.com/sch/i.html?_nkw=caliper";
+    frame->research_rows[list][1].url = "https://www.ebay.com/itm/1";
+    frame->research_rows[list][2].url = "javascript:alert(1)";
+
+    auto event = [&](wxEventType type, long row) {
+        wxListEvent e(type, list->GetId());
+        e.SetEventObject(list);
+        e.m_itemIndex = row;
+        e.m_item.m_data = list->GetItemData(row);
+        return e;
+    };
+    wxListEvent open_tile = event(wxEVT_LIST_ITEM_SELECTED, 0);
+    frame->on_research_activated(open_tile);
+    EXPECT_EQ(env.opened, (std::vector<wxString>{"https://www.ebay.com/sch/i.html?_nkw=caliper"}));
+    wxListEvent sold = event(wxEVT_LIST_ITEM_SELECTED, 1);
+    frame->on_research_activated(sold);
+    EXPECT_EQ(frame->price_text->GetValue(), "3.99");
+    EXPECT_EQ(frame->bin_text->GetValue(), "5.985");
+    wxListEvent activated = event(wxEVT_LIST_ITEM_ACTIVATED, 1);
+    frame->on_link(activated);
+    EXPECT_EQ(env.opened.back(), "https://www.ebay.com/itm/1");
+    wxListEvent script = event(wxEVT_LIST_ITEM_ACTIVATED, 2);
+    frame->on_link(script);
+    EXPECT_EQ(env.opened.size(), 2u);   // not opened
+
+    frame->price_text = nullptr;
+    frame->bin_text = nullptr;
+    frame->domestic_rows.clear();
+    frame->research_rows.clear();
+    page->Destroy();
+}
+
+// With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page
+// and writes a picture of the screen there (ImageMagick's import).
+TEST(ConditionsPage, Screenshot)
+{
+    const char* path = std::getenv("PARTWRIGHT_SCREENSHOT");
+    if (!path)
+        GTEST_SKIP() << "PARTWRIGHT_SCREENSHOT not set";
+    conditions_env env;
+    open_frame frame;
+    frame->SetSize(0, 0, 1500, 950);
+    frame->Show();
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->tag_rows = {};
+    frame->show_conditions(true);
+    click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
+    left_click(frame->tags_list, 2);
+    wait_until([] { return false; }, 1500);
+    const std::string command = std::string("import -window root '") + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}

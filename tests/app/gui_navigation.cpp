@@ -1,0 +1,688 @@
+// The home page, the two vehicle roads, the MPN search and the donor vehicles
+// under a display, walked on the demo back end (the stand-in): tiles are
+// chosen the way a press or the keyboard chooses them.
+#include "app/mainframe.h"
+
+#include "app/tilepictures.h"
+#include "app/tilewindow.h"
+#include "core/cataloguereset.h"
+#include "core/settings.h"
+#include "core/users.h"
+#include "core/vehicles.h"
+#include "platform/knownfolders.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// Answers every modal dialog with OK and keeps the texts of the messages.
+struct dialog_recorder : wxModalDialogHook {
+    std::vector<std::string> messages;
+    dialog_recorder() { Register(); }
+    ~dialog_recorder() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            messages.push_back(box->GetMessage().utf8_string());
+        else
+            messages.push_back("dialog: " + dialog->GetTitle().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// A settings folder of its own, the stand-in as the maker's server, fresh
+// catalogue caches, and the main window.
+struct nav_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    dialog_recorder dialogs;
+    mainframe* frame = nullptr;
+
+    explicit nav_env(bool tracker = false)
+    {
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+        write_registry_string("demo-token", "eBay Access Token");
+        write_registry_dword("eBay Access Token Expires At", 2000000000);
+        if (tracker)
+            write_registry_dword("Enable RideRoster", 1);
+        clean();
+        frame = new mainframe;
+        frame->Show();
+        pump_events();
+    }
+    ~nav_env()
+    {
+        frame->Destroy();
+        pump_events();
+        clean();
+        reset_users_for_tests();
+    }
+    static void clean()
+    {
+        reset_database();
+        reset_vehicles_for_tests();
+    }
+
+    std::vector<tilewindow*> tiles() const
+    {
+        std::vector<tilewindow*> out;
+        if (wxWindow* page = frame->page_in_view())
+            for (wxWindow* child : page->GetChildren())
+                if (auto* t = dynamic_cast<tilewindow*>(child))
+                    out.push_back(t);
+        return out;
+    }
+    std::vector<std::string> labels() const
+    {
+        std::vector<std::string> out;
+        for (auto* t : tiles())
+            out.push_back(t->GetLabel().utf8_string());
+        return out;
+    }
+    tilewindow* find(const std::string& label) const
+    {
+        for (auto* t : tiles())
+            if (t->GetLabel().utf8_string() == label)
+                return t;
+        return nullptr;
+    }
+    // Presses the tile with that label (the first add tile for its label) and
+    // waits until its page has been replaced.
+    void press(const std::string& label)
+    {
+        tilewindow* t = find(label);
+        ASSERT_NE(t, nullptr) << "no tile \"" << label << "\"";
+        wxWeakRef<wxWindow> before(frame->page_in_view());
+        t->activate();
+        ASSERT_TRUE(wait_until([&] { return !before && frame->page_in_view(); })) << "pressing " << label;
+        pump_events();
+    }
+    // The page after the vehicle: no tiles and no donor panel.
+    bool parts_page_shown() const
+    {
+        return frame->page_in_view() && tiles().empty() && !frame->tracker_title_mileage;
+    }
+    std::vector<standin::recorded_request> requests(const std::string& path)
+    {
+        return standin.server().received(path);
+    }
+};
+
+wxButton* search_button(mainframe* frame)
+{
+    if (wxWindow* page = frame->page_in_view())
+        for (wxWindow* child : page->GetChildren())
+            if (auto* b = dynamic_cast<wxButton*>(child))
+                return b;
+    return nullptr;
+}
+
+std::vector<std::string> years(int from, int to)
+{
+    std::vector<std::string> out;
+    for (int y = from; from <= to ? y <= to : y >= to; y += from <= to ? 1 : -1)
+        out.push_back(std::to_string(y));
+    return out;
+}
+
+}
+
+TEST(HomePage, FourteenTypesThenMyVehiclesAndTheMpnBox)
+{
+    nav_env env;
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"ATV", "Aircraft", "Apparel", "Boat", "Chopper", "Cruiser",
+                                                      "Dirtbike", "Golf Cart", "PWC", "Scooter", "Snowmobile",
+                                                      "Sportbike", "Tires & Accessories", "UTV", "My Vehicles"}));
+    for (auto* t : env.tiles()) {
+        if (t->GetLabel() != "My Vehicles") {
+            EXPECT_TRUE(t->picture().IsOk()) << t->GetLabel();
+        }
+        EXPECT_EQ(t->GetName(), "button");
+    }
+    wxWindow* page = env.frame->page_in_view();
+    EXPECT_EQ(page->GetName(), "panel");
+    EXPECT_EQ(page->GetId(), 1);
+    EXPECT_EQ(page->GetBackgroundColour(), *wxBLACK);
+    auto* box = dynamic_cast<wxTextCtrl*>(page->FindWindow("text"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetHint(), "Enter MPN");
+    wxButton* search = search_button(env.frame);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->GetLabel(), "Search");
+    EXPECT_EQ(search->GetName(), "button");
+    // Three columns, the search row above the grid.
+    const wxPoint first = env.tiles()[0]->GetPosition();
+    EXPECT_EQ(env.tiles()[3]->GetPosition().x, first.x);
+    EXPECT_GT(env.tiles()[1]->GetPosition().x, first.x);
+    EXPECT_LT(box->GetPosition().y, first.y);
+}
+
+TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
+{
+    nav_env env;
+    env.press("Sportbike");
+    EXPECT_EQ(env.frame->vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->part_group, "Sportbike");
+    EXPECT_TRUE(env.frame->current_model.from_database);
+    EXPECT_EQ(env.labels(), years(2016, 2003));   // newest first, no add tiles
+    // The first tile takes the keyboard focus (when the display gives the window any).
+    if (wxWindow* focus = wxWindow::FindFocus()) {
+        EXPECT_EQ(focus, env.tiles()[0]);
+    }
+
+    env.press("2005");
+    EXPECT_EQ(read_registry_dword("Year", 0), 2005);
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
+    env.press("Honda");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
+    EXPECT_EQ(env.frame->GetTitle(), "Partwright: Honda");
+    env.press("CBR600RR");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"--", "ABS"}));
+    EXPECT_EQ(env.frame->GetTitle(), "Partwright: 2005 Honda CBR600RR");
+    env.press("ABS");
+
+    EXPECT_TRUE(env.parts_page_shown());
+    const model& m = env.frame->current_model;
+    EXPECT_EQ(m.make, "Honda");
+    EXPECT_EQ(m.title, "Honda CBR600RR ABS");
+    EXPECT_EQ(m.keywords, "cbr600rr abs");
+    EXPECT_TRUE(m.from_database);
+    ASSERT_EQ(m.ranges.size(), 1u);
+    EXPECT_EQ(m.ranges[0].name, "CBR600RR");
+    EXPECT_EQ(m.ranges[0].submodel, "ABS");
+    EXPECT_EQ(m.ranges[0].firstyear, 2005);
+    EXPECT_EQ(m.ranges[0].lastyear, 2005);
+    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(read_registry_dword("Year", 0), 2005);
+    EXPECT_TRUE(env.frame->current_part.title.empty());
+}
+
+TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
+{
+    nav_env env;
+    env.press("Dirtbike");
+    env.press("2010");
+    env.press("Kawasaki");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"KX250F"}));
+    env.press("KX250F");   // only the empty submodel: no submodel page
+    EXPECT_TRUE(env.parts_page_shown());
+    EXPECT_EQ(env.frame->current_model.title, "Kawasaki KX250F");
+    EXPECT_EQ(env.frame->current_model.ranges.at(0).submodel, "");
+    EXPECT_EQ(env.frame->current_range, range_index(0));
+
+    // Choppers share the cruisers' entries ("CR"): the key contains the code.
+    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
+    env.frame->on_home(home);
+    env.press("Chopper");
+    EXPECT_FALSE(env.labels().empty());
+    env.press("2004");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"Harley-Davidson", "Honda"}));
+
+    // A type the database does not know (and one without code) shows no tiles.
+    env.frame->vehicle_type = "Golf Cart";
+    env.frame->show_database_years();
+    EXPECT_FALSE(env.labels().empty());
+    env.frame->vehicle_type = "Car";
+    env.frame->show_database_years();
+    EXPECT_TRUE(env.labels().empty());
+}
+
+TEST(VehicleRoads, TypesWithoutVehiclesOpenThePartsPage)
+{
+    nav_env env;
+    env.press("Boat");
+    EXPECT_TRUE(env.parts_page_shown());
+    EXPECT_EQ(env.frame->vehicle_type, "Boat");
+    EXPECT_EQ(env.frame->part_group, "Boat");
+    EXPECT_TRUE(env.frame->current_model.make.empty());
+    EXPECT_TRUE(env.requests("/media/vehicles.json").empty());
+}
+
+TEST(VehicleRoads, MyVehiclesFromTypeToYear)
+{
+    nav_env env;
+    env.press("My Vehicles");
+    EXPECT_TRUE(env.frame->vehicle_type.empty());
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"ATV", "Apparel", "Car", "Cruiser", "Dirtbike", "Sportbike",
+                                                      "Tires & Accessories", "Truck", "See All Vehicles"}));
+    env.press("Sportbike");
+    // Ducati's only model is hidden; the custom Suzuki shows; two add tiles complete the row.
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha", "Add New...",
+                                                      "Add New..."}));
+    EXPECT_TRUE(env.frame->current_model.make.empty());
+    env.press("Honda");
+    EXPECT_EQ(env.frame->GetTitle(), "Partwright: Honda");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
+    env.press("CBR600RR/CBR600RR ABS");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
+    EXPECT_TRUE(env.find("2003-2006/2007-2012")->picture().IsOk());   // a built-in model shows the icon
+    env.press("2003-2006/2007-2012");
+    EXPECT_EQ(env.frame->current_model.title, "Honda CBR600RR");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR", "Add New...", "Add New..."}));
+    env.press("CBR600RR");
+    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"ABS", "All Submodels", "Add New..."}));
+    env.press("ABS");
+    EXPECT_EQ(env.frame->current_range, range_index(1));
+    EXPECT_EQ(env.labels(), years(2007, 2012));
+    env.press("2010");
+
+    EXPECT_TRUE(env.parts_page_shown());
+    EXPECT_EQ(read_registry_dword("Year", 0), 2010);
+    const model& m = env.frame->current_model;
+    EXPECT_EQ(m.make, "Honda");
+    EXPECT_EQ(m.vehicle_type, "Sportbike");
+    EXPECT_FALSE(m.from_database);
+    ASSERT_EQ(m.ranges.size(), 2u);
+    ASSERT_NE(env.frame->chosen_range(), nullptr);
+    EXPECT_EQ(env.frame->chosen_range()->submodel, "ABS");
+    EXPECT_EQ(env.frame->part_group, "Sportbike");
+}
+
+TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
+{
+    nav_env env;
+    env.press("My Vehicles");
+    env.press("Sportbike");
+    env.press("Yamaha");
+    env.press("YZF-R6");
+    // One range, one submodel label: straight to the years.
+    env.press("2006-2016");
+    EXPECT_EQ(env.labels(), years(2006, 2016));
+    EXPECT_EQ(env.frame->current_range, range_index(0));
+
+    // "See All Vehicles" lists the makes of every type; the add tile of the
+    // makes grid opens the model editor (not accepted here: nothing changes).
+    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
+    env.frame->on_home(home);
+    env.press("My Vehicles");
+    env.press("See All Vehicles");
+    EXPECT_TRUE(env.frame->vehicle_type.empty());
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"Ford", "Harley-Davidson", "Honda", "Kawasaki", "Polaris",
+                                                      "Suzuki", "Toyota", "Yamaha", "Add New..."}));
+    const auto shown = env.labels();
+    env.dialogs.messages.clear();
+    env.find("Add New...")->activate();
+    pump_events();
+    EXPECT_EQ(env.labels(), shown);
+    EXPECT_EQ(env.dialogs.messages.size(), 1u);   // the editor (a stand-in in this build) was asked
+}
+
+TEST(VehicleRoads, MakeTilesPicturesAndHiding)
+{
+    nav_env env;
+    env.press("My Vehicles");
+    env.press("Cruiser");
+    EXPECT_FALSE(env.find("Harley-Davidson")->picture().IsOk());
+    EXPECT_TRUE(env.find("Harley-Davidson")->has_menu());
+    EXPECT_FALSE(env.find("Add New...")->has_menu());
+
+    // A picture file named after the make shows on its tile; deleting it rebuilds the grid.
+    wxImage image(40, 30);
+    ASSERT_TRUE(platform::create_folders(platform::images_folder()));
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(tile_picture_path("Harley-Davidson")), wxBITMAP_TYPE_BMP));
+    env.frame->refresh_navigation();
+    EXPECT_TRUE(env.find("Harley-Davidson")->picture().IsOk());
+    env.frame->on_delete_image("Harley-Davidson");
+    EXPECT_FALSE(env.find("Harley-Davidson")->picture().IsOk());
+
+    // Hiding a make takes it off the grid and saves the list.
+    env.frame->on_hide_make("Harley-Davidson");
+    EXPECT_EQ(env.find("Harley-Davidson"), nullptr);
+    EXPECT_TRUE(wait_until([&] { return !env.standin.server().received("/models.json").empty() &&
+                                        env.standin.server().received("/models.json").back().method == "POST"; }));
+    write_registry_dword("Show", 219 | 0x100);
+    env.frame->refresh_navigation();
+    EXPECT_NE(env.find("Harley-Davidson"), nullptr);
+    env.frame->on_show_make("Harley-Davidson");
+    write_registry_dword("Show", 219);
+    env.frame->refresh_navigation();
+    EXPECT_NE(env.find("Harley-Davidson"), nullptr);
+}
+
+namespace {
+
+wxTextCtrl* mpn_box(mainframe* frame)
+{
+    wxWindow* page = frame->page_in_view();
+    return page ? dynamic_cast<wxTextCtrl*>(page->FindWindow("text")) : nullptr;
+}
+
+// A key going down in the MPN box.
+void key_down(wxTextCtrl* box, int code)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = code;
+    key.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(key);
+}
+
+}
+
+TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
+{
+    nav_env env;
+    wxTextCtrl* box = mpn_box(env.frame);
+    ASSERT_NE(box, nullptr);
+    box->ChangeValue("45100-MEE-013");
+    key_down(box, WXK_RETURN);
+    ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
+    EXPECT_EQ(env.frame->vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->part_group, "Sportbike");
+    EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "45100-MEE-013");
+    // Asked twice: by the search, and by the parts page for the part names.
+    const auto asked = env.requests("/mpn2part/45100-MEE-013/");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].target, "/mpn2part/45100-MEE-013/");
+}
+
+TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
+{
+    nav_env env;
+    env.frame->part_group = "Cruiser";
+    env.frame->vehicle_type = "Cruiser";
+    mpn_box(env.frame)->ChangeValue("NOPE 1/2");
+    env.frame->on_mpn_search();
+    EXPECT_TRUE(env.parts_page_shown());
+    EXPECT_TRUE(env.frame->vehicle_type.empty());
+    EXPECT_EQ(env.frame->part_group, "Cruiser");   // unchanged when no vehicle was found
+    EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "NOPE 1/2");
+    // The parts page's thumbnails may be asked for meanwhile: the lookups only.
+    std::vector<standin::recorded_request> lookups;
+    for (auto& r : env.standin.server().received())
+        if (r.path.rfind("/mpn2part/", 0) == 0)
+            lookups.push_back(std::move(r));
+    ASSERT_FALSE(lookups.empty());
+    EXPECT_EQ(lookups.back().target, "/mpn2part/NOPE%201%2F2/");
+}
+
+TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)
+{
+    nav_env env;
+    wxWeakRef<wxWindow> home(env.frame->page_in_view());
+    wxTextCtrl* box = mpn_box(env.frame);
+    key_down(box, WXK_RETURN);   // empty box
+    pump_events();
+    box->ChangeValue("45100-MEE-013");
+    key_down(box, WXK_NUMPAD_ENTER);   // only key code 13 searches
+    pump_events();
+    EXPECT_TRUE(home);
+    EXPECT_EQ(env.frame->page_in_view(), home.get());
+    EXPECT_TRUE(env.frame->specifics.empty());
+    for (const auto& r : env.standin.server().received())
+        EXPECT_EQ(r.path.rfind("/mpn2part/", 0), std::string::npos) << r.path;
+
+    // The Search button runs it as well.
+    wxButton* search = search_button(env.frame);
+    ASSERT_NE(search, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, search->GetId());
+    click.SetEventObject(search);
+    search->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
+}
+
+TEST(MpnSearch, AReplyThatIsNoJsonLeavesThePageAndTellsWhy)
+{
+    nav_env env;
+    standin::scripted_reply bad;
+    bad.body = "<html>Server error</html>";
+    env.standin.server().script("GET", "/mpn2part/X1/", bad);
+    wxWeakRef<wxWindow> home(env.frame->page_in_view());
+    mpn_box(env.frame)->ChangeValue("X1");
+    EXPECT_THROW(env.frame->on_mpn_search(), nlohmann::json::parse_error);
+    EXPECT_TRUE(home);
+    EXPECT_EQ(env.frame->page_in_view(), home.get());
+}
+
+TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
+{
+    nav_env env(true);
+    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
+    env.frame->on_home(home);
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"Blue CBR", "Polaris from the auction", "Sportster shop bike",
+                                                      "Add New...", "Add New...", "Add New..."}));
+    EXPECT_FALSE(env.requests("/recent.json").empty());
+    EXPECT_EQ(env.requests("/recent.json")[0].header("X-Access-Token"), "demo-token");
+    EXPECT_TRUE(env.find("Blue CBR")->has_menu());
+
+    env.press("Blue CBR");
+    ASSERT_NE(env.frame->tracker_title_mileage, nullptr);
+    EXPECT_EQ(env.frame->tracker_name->GetValue(), "Blue CBR");
+    EXPECT_EQ(env.frame->tracker_price->GetValue(), "1800");
+    EXPECT_EQ(env.frame->tracker_year->GetValue(), "2005");
+    EXPECT_EQ(env.frame->tracker_speedo->GetValue(), "21455");
+    EXPECT_EQ(env.frame->tracker_title_mileage->GetValue(), "21450");
+    EXPECT_EQ(env.frame->tracker_video->GetValue(), "https://video.example.com/blue-cbr");
+    EXPECT_EQ(env.frame->current_model.make, "Honda");
+    EXPECT_EQ(env.frame->current_model.title, "Honda CBR600RR");
+    EXPECT_EQ(env.frame->current_range, range_index(0));
+
+    // The panel's boxes go with it.
+    env.frame->on_home(home);
+    EXPECT_EQ(env.frame->tracker_title_mileage, nullptr);
+    EXPECT_EQ(env.frame->tracker_name, nullptr);
+
+    // "Add New..." walks the model list.
+    env.press("Add New...");
+    EXPECT_NE(env.find("Honda"), nullptr);
+}
+
+TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
+{
+    nav_env env(true);
+    env.frame->vehicle_type = "Cruiser";
+    env.frame->refresh_navigation();
+    env.press("Harley-Davidson");
+    env.press("Sportster 1200 Custom/Sportster 1200 Roadster");
+    env.press("2004-2013/2004-2008");
+    env.press("Sportster 1200");
+    env.press("Roadster");
+    ASSERT_NE(env.frame->tracker_title_mileage, nullptr);
+    EXPECT_EQ(env.frame->page_in_view()->GetName(), "panel");
+    EXPECT_EQ(env.frame->current_range, range_index(1));
+    EXPECT_TRUE(env.frame->tracker_name->GetValue().empty());
+}
+
+TEST(DonorVehicles, HidingAVehicleKeepsItOffTheList)
+{
+    nav_env env(true);
+    env.frame->on_ignore_recent("Blue CBR");
+    EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR");
+    EXPECT_EQ(env.find("Blue CBR"), nullptr);
+    EXPECT_NE(env.find("Sportster shop bike"), nullptr);
+    env.frame->on_ignore_recent("Polaris from the auction");
+    EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR\nPolaris from the auction");
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"Sportster shop bike", "Add New...", "Add New..."}));
+}
+
+TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
+{
+    nav_env env(true);
+    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
+    standin::scripted_reply recent;
+    recent.content_type = "application/json";
+    recent.body = R"([
+        {"bike_name": "Renamed", "make": "Honda", "model": "CBR600RR", "submodel": "", "first_year": 2003,
+         "last_year": 2007, "year": 2005, "purchase_price": 1, "title_mileage": 2, "speedo_mileage": 3},
+        {"bike_name": "Half a record", "make": "Honda"},
+        {"bike_name": "No make", "model": "CBR600RR", "submodel": "", "first_year": 2003, "last_year": 2006,
+         "year": 2005, "purchase_price": 1, "title_mileage": 2, "speedo_mileage": 3}])";
+    env.standin.server().script("GET", "/recent.json", recent);
+    env.frame->on_home(home);
+    EXPECT_EQ(env.labels(), (std::vector<std::string>{"Renamed", "Add New...", "Add New..."}));
+
+    wxWeakRef<wxWindow> page(env.frame->page_in_view());
+    env.dialogs.messages.clear();
+    env.find("Renamed")->activate();
+    pump_events();
+    EXPECT_TRUE(page);
+    EXPECT_EQ(env.frame->page_in_view(), page.get());
+    EXPECT_EQ(env.dialogs.messages,
+              (std::vector<std::string>{"Model Honda CBR600RR 2003-2007 not found. Possibly it was deleted."}));
+
+    // RideRoster switched off while the donor page is shown: refused, page kept.
+    env.standin.server().clear_scripts();
+    env.frame->on_home(home);
+    write_registry_dword("Enable RideRoster", 0);
+    page = env.frame->page_in_view();
+    env.dialogs.messages.clear();
+    env.find("Blue CBR")->activate();
+    pump_events();
+    EXPECT_TRUE(page);
+    EXPECT_EQ(env.frame->page_in_view(), page.get());
+    EXPECT_EQ(env.frame->tracker_title_mileage, nullptr);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_NE(env.dialogs.messages[0].find("RideRoster is switched off"), std::string::npos);
+
+    // A list that cannot be read: the message, and an empty page area.
+    write_registry_dword("Enable RideRoster", 1);
+    standin::scripted_reply broken;
+    broken.body = "not json";
+    env.standin.server().script("GET", "/recent.json", broken);
+    env.dialogs.messages.clear();
+    env.frame->on_home(home);
+    EXPECT_EQ(env.frame->page_in_view(), nullptr);
+    ASSERT_EQ(env.dialogs.messages.size(), 1u);
+    EXPECT_NE(env.dialogs.messages[0].find("parse error"), std::string::npos) << env.dialogs.messages[0];
+    // The lock is free again.
+    EXPECT_TRUE(env.frame->frame_lock.TryEnter());
+    env.frame->frame_lock.Leave();
+}
+
+// --- the tile window ------------------------------------------------------------------
+
+namespace {
+
+struct tile_frame {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "tiles", wxDefaultPosition, wxSize(400, 300));
+    tilewindow* tile = nullptr;
+    tilewindow* other = nullptr;
+    int activations = 0;
+    int menus = 0;
+    tile_frame()
+    {
+        tile = new tilewindow(frame, "Tires & Accessories");
+        other = new tilewindow(frame, "Other");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(tile, 1, wxEXPAND);
+        sizer->Add(other, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        tile->on_activate([this] { ++activations; });
+        tile->on_menu([this] { ++menus; });
+        frame->Show();
+        pump_events();
+    }
+    ~tile_frame()
+    {
+        frame->Destroy();
+        pump_events();
+    }
+    void send(wxEvent& event)
+    {
+        event.SetEventObject(tile);
+        tile->GetEventHandler()->ProcessEvent(event);
+    }
+    void key(int code)
+    {
+        wxKeyEvent k(wxEVT_KEY_DOWN);
+        k.m_keyCode = code;
+        send(k);
+    }
+};
+
+}
+
+TEST(TileWindow, KeysAndPressesActivateLaterFromTheEventLoop)
+{
+    tile_frame f;
+    EXPECT_EQ(f.tile->GetLabel(), "Tires & Accessories");   // '&' is text, not a mnemonic
+    f.key(WXK_RETURN);
+    EXPECT_EQ(f.activations, 0);   // not from inside the key's handling
+    EXPECT_TRUE(f.tile->pressed());
+    pump_events();
+    EXPECT_EQ(f.activations, 1);
+    EXPECT_FALSE(f.tile->pressed());
+    f.key(WXK_SPACE);
+    pump_events();
+    f.key(WXK_NUMPAD_ENTER);
+    pump_events();
+    f.key('A');
+    pump_events();
+    EXPECT_EQ(f.activations, 3);
+
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(wxPoint(20, 20));
+    f.send(press);
+    pump_events();
+    EXPECT_EQ(f.activations, 4);
+    // The second press of a double click is no new activation.
+    wxMouseEvent again(wxEVT_LEFT_DOWN);
+    again.SetPosition(wxPoint(21, 20));
+    f.send(again);
+    wxMouseEvent dclick(wxEVT_LEFT_DCLICK);
+    f.send(dclick);
+    pump_events();
+    EXPECT_EQ(f.activations, 4);
+
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU);
+    f.send(menu);
+    pump_events();
+    EXPECT_EQ(f.menus, 1);
+}
+
+TEST(TileWindow, HoverAndFocusAndATileThatGoesWithItsActivation)
+{
+    tile_frame f;
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    f.send(enter);
+    EXPECT_TRUE(f.tile->hovered());
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    f.send(leave);
+    EXPECT_FALSE(f.tile->hovered());
+
+    EXPECT_TRUE(f.tile->AcceptsFocus());
+    f.other->SetFocus();
+    pump_events();
+    if (wxWindow::FindFocus()) {   // a display without a window manager may give no focus at all
+        EXPECT_EQ(wxWindow::FindFocus(), f.other);
+        f.tile->SetFocus();
+        pump_events();
+        EXPECT_EQ(wxWindow::FindFocus(), f.tile);
+    }
+
+    // The activation may destroy the tile itself.
+    tilewindow* doomed = f.other;
+    bool ran = false;
+    doomed->on_activate([&] {
+        ran = true;
+        doomed->Destroy();
+    });
+    doomed->activate();
+    pump_events();
+    EXPECT_TRUE(ran);
+
+    // A queued activation of a tile that is gone meanwhile does nothing.
+    int late = 0;
+    f.tile->on_activate([&] { ++late; });
+    f.tile->activate();
+    f.tile->Destroy();
+    pump_events();
+    EXPECT_EQ(late, 0);
+}

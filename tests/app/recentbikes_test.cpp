@@ -1,0 +1,140 @@
+// The tracker's "/recent.json" reply read into the donor-vehicle records, and
+// the list of hidden bike names.
+#include "app/recentbikes.h"
+
+#include <gtest/gtest.h>
+
+using json = nlohmann::json;
+
+namespace {
+
+json record(const char* name)
+{
+    return {{"bike_name", name},       {"make", "Honda"},     {"model", "CBR600RR"},   {"submodel", ""},
+            {"first_year", 2003},      {"last_year", 2006},   {"year", 2005},          {"purchase_price", 1800},
+            {"title_mileage", 21450},  {"speedo_mileage", 21455}, {"video_url", "https://v.example/1"}};
+}
+
+std::set<wxString> names(std::initializer_list<const char*> list)
+{
+    std::set<wxString> out;
+    for (const char* n : list)
+        out.insert(wxString::FromUTF8(n));
+    return out;
+}
+
+}
+
+TEST(RecentBikes, AGoodRecordFillsItsEntry)
+{
+    std::map<std::string, recentbike> records;
+    const auto shown = apply_recent_reply(json::array({record("Blue CBR")}), {}, records);
+    EXPECT_EQ(shown, names({"Blue CBR"}));
+    ASSERT_EQ(records.count("Blue CBR"), 1u);
+    const recentbike& bike = records["Blue CBR"];
+    EXPECT_EQ(bike.vehicle.make, "Honda");
+    ASSERT_EQ(bike.vehicle.ranges.size(), 1u);
+    EXPECT_EQ(bike.vehicle.ranges[0].name, "CBR600RR");
+    EXPECT_EQ(bike.vehicle.ranges[0].submodel, "");
+    EXPECT_EQ(bike.vehicle.ranges[0].firstyear, 2003);
+    EXPECT_EQ(bike.vehicle.ranges[0].lastyear, 2006);
+    EXPECT_EQ(bike.year, 2005u);
+    EXPECT_EQ(bike.purchase_price, 1800u);
+    EXPECT_EQ(bike.title_mileage, 21450u);
+    EXPECT_EQ(bike.speedo_mileage, 21455u);
+    EXPECT_EQ(bike.video_url, "https://v.example/1");
+}
+
+TEST(RecentBikes, ReplyTable)
+{
+    struct row {
+        const char* what;
+        json reply;
+        std::set<wxString> shown;
+    };
+    json no_make = record("No make");
+    no_make.erase("make");
+    json no_name = record("");
+    no_name.erase("bike_name");
+    json no_year = record("No year");
+    no_year.erase("year");
+    json no_video = record("No video");
+    no_video.erase("video_url");
+    const row rows[] = {
+        {"empty", json::array(), {}},
+        {"missing make", json::array({no_make, record("Kept")}), names({"Kept"})},
+        {"missing name", json::array({no_name, record("Kept")}), names({"Kept"})},
+        {"missing number", json::array({no_year, record("Kept")}), names({"Kept"})},
+        {"not an object", json::array({"text", 5, nullptr, record("Kept")}), names({"Kept"})},
+        {"video optional", json::array({no_video}), names({"No video"})},
+        {"hidden", json::array({record("Hidden bike"), record("hidden bike")}), names({"hidden bike"})},
+    };
+    for (const auto& r : rows) {
+        std::map<std::string, recentbike> records;
+        wxArrayString hidden;
+        hidden.Add("Hidden bike");
+        EXPECT_EQ(apply_recent_reply(r.reply, hidden, records), r.shown) << r.what;
+        EXPECT_EQ(records.size(), r.shown.size()) << r.what;
+    }
+}
+
+TEST(RecentBikes, NumbersAndMalformedFields)
+{
+    std::map<std::string, recentbike> records;
+    json r = record("Odd numbers");
+    r["purchase_price"] = 1799.99;   // a fraction is cut off
+    r["title_mileage"] = true;       // true is 1
+    r["speedo_mileage"] = false;
+    apply_recent_reply(json::array({r}), {}, records);
+    EXPECT_EQ(records["Odd numbers"].purchase_price, 1799u);
+    EXPECT_EQ(records["Odd numbers"].title_mileage, 1u);
+    EXPECT_EQ(records["Odd numbers"].speedo_mileage, 0u);
+
+    json wrong = record("Wrong kind");
+    wrong["year"] = "2005";
+    try {
+        apply_recent_reply(json::array({wrong}), {}, records);
+        FAIL() << "no type error";
+    } catch (const json::type_error& e) {
+        EXPECT_NE(std::string(e.what()).find("type must be number, but is string"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(records.count("Wrong kind"), 0u);
+    EXPECT_THROW(apply_recent_reply(json::object(), {}, records), std::runtime_error);
+    EXPECT_THROW(apply_recent_reply(json(nullptr), {}, records), std::runtime_error);
+}
+
+TEST(RecentBikes, LaterRecordsOverwriteAndAMissingVideoKeepsTheOldOne)
+{
+    std::map<std::string, recentbike> records;
+    json first = record("Twin");
+    json second = record("Twin");
+    second["year"] = 2006;
+    second.erase("video_url");
+    EXPECT_EQ(apply_recent_reply(json::array({first, second}), {}, records), names({"Twin"}));
+    EXPECT_EQ(records["Twin"].year, 2006u);
+    EXPECT_EQ(records["Twin"].video_url, "https://v.example/1");
+
+    // A later load without the address keeps it, too; null counts as absent.
+    second["video_url"] = nullptr;
+    apply_recent_reply(json::array({second}), {}, records);
+    EXPECT_EQ(records["Twin"].video_url, "https://v.example/1");
+    EXPECT_EQ(records.size(), 1u);
+}
+
+TEST(RecentBikes, IgnoreListSortedUniqueAndEscaped)
+{
+    EXPECT_TRUE(split_ignore_list("").IsEmpty());
+    wxString setting = add_ignored_name("", "Blue CBR");
+    EXPECT_EQ(setting, "Blue CBR");
+    setting = add_ignored_name(setting, "Apex");
+    setting = add_ignored_name(setting, "Blue CBR");
+    setting = add_ignored_name(setting, "apex");
+    EXPECT_EQ(setting, "Apex\nBlue CBR\napex");
+
+    // Line feeds and backslashes inside names survive the round trip.
+    setting = add_ignored_name(setting, "Two\nlines \\ slash");
+    const wxArrayString back = split_ignore_list(setting);
+    ASSERT_EQ(back.size(), 4u);
+    EXPECT_EQ(back[2], "Two\nlines \\ slash");
+    EXPECT_EQ(back[3], "apex");
+}

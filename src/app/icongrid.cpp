@@ -335,9 +335,11 @@ void icon_grid::on_left_down(wxMouseEvent& event)
         clear_selection();
         Select(row, true);
         anchor_ = row;
+        plain_click_ = true;
     }
     refresh_row(row);
     send(wxEVT_LIST_ITEM_SELECTED, row);
+    plain_click_ = false;
 }
 
 void icon_grid::on_left_double(wxMouseEvent& event)

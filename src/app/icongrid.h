@@ -55,6 +55,12 @@ public:
     // The cell of a row in window coordinates; empty when it is out of view.
     wxRect GetItemRect(long row) const { return cell_rect(row); }
 
+    // True while the selection event being sent comes from a press of the
+    // left button without Shift or Ctrl (not from the keyboard, a right
+    // click or a range): the event itself tells, not the state of the mouse
+    // when it is handled, which a short click or a tap has already left.
+    bool plain_click() const { return plain_click_; }
+
     // The smallest size of one cell.
     wxSize cell_size() const;
     // Rows per line as laid out now.
@@ -94,4 +100,5 @@ private:
     int cell_height_ = 0;
     long focus_ = -1;
     long anchor_ = -1;
+    bool plain_click_ = false;
 };

@@ -116,6 +116,25 @@ std::vector<wxString> group_names(const std::vector<part>& parts)
     return {names.begin(), names.end()};
 }
 
+std::vector<group_button_spec> group_row(const std::vector<part>& parts, const wxString& part_group)
+{
+    std::vector<group_button_spec> row;
+    std::vector<wxString> names = group_names(parts);
+    const bool chosen_listed = part_group.empty() || std::any_of(names.begin(), names.end(), [&](const wxString& n) {
+                                   return n.IsSameAs(part_group, false);
+                               });
+    if (names.empty() && chosen_listed)
+        return row;
+    row.push_back({"ALL", wxString(), part_group.empty(), false});
+    if (!chosen_listed)
+        names.insert(std::lower_bound(names.begin(), names.end(), part_group), part_group);
+    for (const wxString& n : names) {
+        const bool chosen = !part_group.empty() && n.IsSameAs(part_group, false);
+        row.push_back({n, n, chosen, chosen_listed || n != part_group});
+    }
+    return row;
+}
+
 bool has_group(const wxString& group_field, const wxString& name)
 {
     const wxArrayString groups = split_list(group_field);

@@ -67,6 +67,21 @@ std::vector<std::size_t> filter_parts(std::vector<part>& parts, const part_filte
 // without repeats; an empty group field and "*" give none.
 std::vector<wxString> group_names(const std::vector<part>& parts);
 
+// One button of the group row.
+struct group_button_spec {
+    wxString label;
+    wxString group;        // what a click chooses; empty for "ALL"
+    bool chosen = false;   // the chosen group's button (ignoring case); "ALL" when none is chosen
+    bool of_templates = true;   // a group of the templates (its menu hides or deletes it)
+};
+
+// The group row: "ALL", then the group names. A chosen group that none of
+// the templates has (a vehicle type kept from the vehicle pages) gets a
+// button of its own among them, so that the row tells which group narrows
+// the list and "ALL" is there to widen it. Empty when there is neither a
+// group nor a chosen one.
+std::vector<group_button_spec> group_row(const std::vector<part>& parts, const wxString& part_group);
+
 // True when the group list of the field holds the name.
 bool has_group(const wxString& group_field, const wxString& name);
 

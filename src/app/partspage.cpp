@@ -30,7 +30,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -186,30 +185,24 @@ void mainframe::show_parts(const wxString* mpn)
     column->Add(search, 0, wxEXPAND);
     column->Add(list, 1, wxEXPAND);
 
-    const std::vector<wxString> groups = group_names(vehicle_parts);
-    if (!groups.empty()) {
-        std::vector<std::pair<wxString, wxString>> buttons;   // label, group carried
-        buttons.emplace_back("ALL", wxString());
-        for (const wxString& g : groups)
-            buttons.emplace_back(g, g);
-
+    const std::vector<group_button_spec> buttons = group_row(vehicle_parts, part_group);
+    if (!buttons.empty()) {
         const wxFont standard = wxButton::GetClassDefaultAttributes().font;
         int natural = 0;
         for (const auto& b : buttons)
-            natural += group_button::natural_width(this, b.first, standard);
+            natural += group_button::natural_width(this, b.label, standard);
         const wxFont font = standard.Scaled(float(group_font_scale(GetClientSize().GetWidth(), natural)));
 
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        for (const auto& [label, group] : buttons) {
-            const bool chosen = group.empty() ? part_group.empty() : group.IsSameAs(part_group, false);
-            auto* button = new group_button(panel, label, chosen);
+        for (const group_button_spec& b : buttons) {
+            auto* button = new group_button(panel, b.label, b.chosen);
             button->SetFont(font);
-            button->Bind(wxEVT_BUTTON, [this, group = group](wxCommandEvent&) {
+            button->Bind(wxEVT_BUTTON, [this, group = b.group](wxCommandEvent&) {
                 // The page goes with the button: rebuild it after the click.
                 CallAfter([this, group] { on_part_group(group); });
             });
-            if (!group.empty())
-                button->Bind(wxEVT_CONTEXT_MENU, [this, group = group](wxContextMenuEvent&) { on_group_menu(group); });
+            if (b.of_templates)
+                button->Bind(wxEVT_CONTEXT_MENU, [this, group = b.group](wxContextMenuEvent&) { on_group_menu(group); });
             row->Add(button, 1, wxALL | wxEXPAND, 2);
         }
         column->Add(row, 0, wxEXPAND);
@@ -287,9 +280,10 @@ void mainframe::on_parts_hover(wxMouseEvent& event)
 
 void mainframe::on_part_selected(wxListEvent& event)
 {
-    // Selecting rows with Shift or Ctrl, or with the keyboard, opens nothing.
-    const wxMouseState mouse = wxGetMouseState();
-    if (mouse.LeftIsDown() && !mouse.ShiftDown() && !mouse.ControlDown())
+    // A plain left click opens the part; selecting rows with Shift or Ctrl,
+    // with the right button or with the keyboard opens nothing.
+    auto* list = dynamic_cast<icon_grid*>(event.GetEventObject());
+    if (list && list->plain_click())
         open_part(event);
 }
 

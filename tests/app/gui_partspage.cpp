@@ -228,6 +228,17 @@ TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
     p.press(p.button("ALL"));
     EXPECT_TRUE(p.frame->part_group.empty());
     EXPECT_EQ(p.titles(), demo_titles);
+
+    // The vehicle type the vehicle pages chose is shown as the chosen group
+    // even when no template has it, and "ALL" widens the list again.
+    p.frame->part_group = "Sportbike";
+    p.frame->show_parts();
+    ASSERT_NE(p.button("Sportbike"), nullptr);
+    EXPECT_TRUE(p.button("Sportbike")->is_chosen());
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Riding Jacket"}));
+    p.press(p.button("ALL"));
+    EXPECT_EQ(p.titles(), demo_titles);
+    EXPECT_EQ(p.button("Sportbike"), nullptr);
 }
 
 TEST(PartsPage, TypingSearchWordsFilters)
@@ -264,6 +275,29 @@ TEST(PartsPage, ChoosingATemplateReachesTheConditionsPageWithItsCopy)
     EXPECT_EQ(p.frame->current_part.image, "parts/fuel-tank.bmp");
     EXPECT_EQ(p.list(), nullptr) << "the parts page is gone";
     EXPECT_NE(p.frame->page_in_view(), nullptr);
+}
+
+TEST(PartsPage, APlainClickOpensAPartAndCtrlOrShiftOnlySelect)
+{
+    parts_env p;
+    p.frame->show_parts();
+    auto press = [&](const std::string& title, bool ctrl, bool shift) {
+        const wxRect cell = p.list()->GetItemRect(p.row_of(title));
+        wxMouseEvent e(wxEVT_LEFT_DOWN);
+        e.SetPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
+        e.SetControlDown(ctrl);
+        e.SetShiftDown(shift);
+        e.SetEventObject(p.list());
+        p.list()->ProcessWindowEvent(e);
+        pump_events();
+    };
+    press("Muffler", true, false);
+    press("Headlight", false, true);
+    EXPECT_TRUE(p.frame->current_part.title.empty());
+    ASSERT_NE(p.list(), nullptr);
+    EXPECT_EQ(selected_part_hashes(p.list()).size(), 2u);
+    press("Muffler", false, false);
+    EXPECT_EQ(p.frame->current_part.title, "Muffler");
 }
 
 TEST(PartsPage, TemplateWithVariationsOpensThemFirst)
@@ -502,7 +536,9 @@ struct grid_env {
         frame->Show();
         grid->SetSize(frame->GetClientSize());
         pump_events();
-        grid->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { events.emplace_back("selected", e.GetIndex()); });
+        grid->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+            events.emplace_back(grid->plain_click() ? "clicked" : "selected", e.GetIndex());
+        });
         grid->Bind(wxEVT_LIST_ITEM_DESELECTED,
                    [this](wxListEvent& e) { events.emplace_back("deselected", e.GetIndex()); });
         grid->Bind(wxEVT_LIST_ITEM_ACTIVATED,
@@ -583,15 +619,19 @@ TEST(IconGrid, MouseSelection)
     g.click(1);   // a plain click keeps only its row
     EXPECT_EQ(g.selected(), (rows{1}));
     g.click(4, wxEVT_LEFT_DCLICK);
-    EXPECT_EQ(g.events, (std::vector<std::pair<std::string, long>>{{"selected", 2},
+    // Only the plain clicks are told as such.
+    EXPECT_EQ(g.events, (std::vector<std::pair<std::string, long>>{{"clicked", 2},
                                                                    {"selected", 5},
                                                                    {"deselected", 2},
                                                                    {"selected", 8},
-                                                                   {"selected", 1},
+                                                                   {"clicked", 1},
                                                                    {"activated", 4}}));
+    EXPECT_FALSE(g.grid->plain_click());
     // Right-click selects the row under it when it is not selected yet.
+    g.events.clear();
     g.click(6, wxEVT_RIGHT_DOWN);
     EXPECT_EQ(g.selected(), (rows{6}));
+    EXPECT_EQ(g.events, (std::vector<std::pair<std::string, long>>{{"selected", 6}}));
 }
 
 TEST(IconGrid, Keyboard)
@@ -600,6 +640,7 @@ TEST(IconGrid, Keyboard)
     const long columns = g.grid->columns();
     g.key(WXK_RIGHT);   // nothing focused yet: the first row
     EXPECT_EQ(g.grid->GetFocusedItem(), 0);
+    EXPECT_EQ(g.events.front().first, "selected") << "no click";
     g.key(WXK_RIGHT);
     g.key(WXK_DOWN);
     EXPECT_EQ(g.grid->GetFocusedItem(), 1 + columns);

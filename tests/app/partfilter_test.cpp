@@ -196,6 +196,33 @@ TEST(PartFilter, GroupButtonsSortedWithoutRepeatsOrStar)
     EXPECT_EQ(got, (names{"A,B", "Body", "Brakes", "Wheels", "body"}));
 }
 
+TEST(PartFilter, GroupRowLightsTheChosenGroup)
+{
+    const std::vector<part> parts = {make_part("a", "Wheels"), make_part("b", "*"), make_part("c", "Body, Brakes")};
+    auto row_of = [](const std::vector<group_button_spec>& row) {
+        std::vector<std::string> out;
+        for (const auto& b : row)
+            out.push_back(b.label.utf8_string() + (b.chosen ? "*" : "") + (b.of_templates ? "" : "!") + "=" +
+                          b.group.utf8_string());
+        return out;
+    };
+    struct { const char* chosen; names row; } cases[] = {
+        {"", {"ALL*!=", "Body=Body", "Brakes=Brakes", "Wheels=Wheels"}},
+        {"brakes", {"ALL!=", "Body=Body", "Brakes*=Brakes", "Wheels=Wheels"}},
+        // A vehicle type no template has as a group gets a lit button of its own.
+        {"Sportbike", {"ALL!=", "Body=Body", "Brakes=Brakes", "Sportbike*!=Sportbike", "Wheels=Wheels"}},
+        // The group filter matches parts of names, the buttons whole names.
+        {"Brake", {"ALL!=", "Body=Body", "Brake*!=Brake", "Brakes=Brakes", "Wheels=Wheels"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(row_of(group_row(parts, c.chosen)), c.row) << c.chosen;
+
+    // Templates without groups: no row, unless a chosen group narrows the list.
+    const std::vector<part> ungrouped = {make_part("a", "*"), make_part("b", "")};
+    EXPECT_TRUE(group_row(ungrouped, "").empty());
+    EXPECT_EQ(row_of(group_row(ungrouped, "Apparel")), (names{"ALL!=", "Apparel*!=Apparel"}));
+}
+
 TEST(PartFilter, GroupMembershipAndRemoval)
 {
     EXPECT_TRUE(has_group("Body, Brakes", "Brakes"));

@@ -161,24 +161,20 @@ void mainframe::show_parts(const wxString* mpn)
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxTAB_TRAVERSAL | wxBORDER_NONE,
                               "panel");
     panel->SetBackgroundColour(*wxBLACK);
+    // Created in the order of the page, which is the order of Tab.
+    auto* search = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "search");
+    search->SetHint("Search");
     auto* list = new parts_list(panel);
     auto images = std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, false, 1);
     images->Add(load_png(placeholder_picture));
     list->SetImageList(images.get());
     parts_images = std::move(images);
-    list->keys.reserve(vehicle_parts.size());
-    for (std::size_t i = 0; i < vehicle_parts.size(); ++i) {
-        list->keys.push_back(vehicle_parts[i].hash());
-        list->index_of.emplace(list->keys.back(), i);
-    }
 
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &mainframe::open_part, this);
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &mainframe::on_part_selected, this);
     list->Bind(wxEVT_MOTION, &mainframe::on_parts_hover, this);
 
-    auto* search = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                  wxDefaultValidator, "search");
-    search->SetHint("Search");
     search->Bind(wxEVT_TEXT, [this, list, mpn_parts](wxCommandEvent&) { on_parts_search(list, mpn_parts); });
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -219,6 +215,7 @@ void mainframe::fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts,
     auto* page = dynamic_cast<parts_list*>(list);
     if (!page)
         return;
+    // The identities of the page's templates, made once per page.
     if (page->keys.size() != vehicle_parts.size()) {
         page->keys.clear();
         page->index_of.clear();

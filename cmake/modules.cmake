@@ -34,8 +34,18 @@ function(pw_tests name)
   if(gui)
     add_executable(test_${name}_gui ${gui})
     target_link_libraries(test_${name}_gui PRIVATE ${T_LIBS} pw_testsupport pw_testsupport_gui GTest::gmock)
-    # GUI tests run in one process: wx allows one application object.
-    add_test(NAME ${name}_gui COMMAND test_${name}_gui)
+    # GUI tests run in one process: wx allows one application object. Each
+    # GUI test program gets a display server of its own, so that real key
+    # presses and clicks of one program never reach another's windows when
+    # ctest runs them side by side.
+    get_property(display GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY)
+    if(NOT display)
+      set(display 120)
+    endif()
+    math(EXPR next "${display} + 1")
+    set_property(GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY ${next})
+    add_test(NAME ${name}_gui
+             COMMAND xvfb-run -n ${display} -s "-screen 0 1600x1000x24" $<TARGET_FILE:test_${name}_gui>)
     set_tests_properties(${name}_gui PROPERTIES LABELS "gui;${name}" TIMEOUT 300)
   endif()
 endfunction()

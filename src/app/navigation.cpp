@@ -152,16 +152,28 @@ void mainframe::on_make_tile(const tile_pick* pick)
     show_tiles(names, "Add New...", true, &mainframe::on_model_tile, &mainframe::on_tile_menu);
 }
 
+namespace {
+
+// The "Add New..." tile (a pick without a label): adds a model through the
+// editor and goes on to its years. True when the pick was that tile.
+bool add_tile_chosen(mainframe& frame, const tile_pick* pick)
+{
+    if (!pick || !pick->label.empty())
+        return false;
+    const model added = frame.add_model();
+    if (!added.make.empty()) {
+        frame.set_current_model(added);
+        frame.on_model_years();
+    }
+    return true;
+}
+
+}
+
 void mainframe::on_model_tile(const tile_pick* pick)
 {
-    if (pick && pick->label.empty()) {
-        const model added = add_model();
-        if (!added.make.empty()) {
-            set_current_model(added);
-            on_model_years();
-        }
+    if (add_tile_chosen(*this, pick))
         return;
-    }
     const wxString text = pick ? pick->label : wxString::FromUTF8(current_model.models_text());
     current_range.reset();
     std::vector<tile> tiles;
@@ -234,14 +246,8 @@ void mainframe::show_submodel_tiles()
 
 void mainframe::on_submodel_tile(const tile_pick* pick)
 {
-    if (pick && pick->label.empty()) {
-        const model added = add_model();
-        if (!added.make.empty()) {
-            set_current_model(added);
-            on_model_years();
-        }
+    if (add_tile_chosen(*this, pick))
         return;
-    }
     if (pick) {
         if (const modelrange* range = chosen_range()) {
             if (const range_index found = find_submodel_range(current_model, range->name, pick->label))

@@ -56,6 +56,13 @@ struct page_env {
     {
         char folder[] = "/tmp/partwright-bench-XXXXXX";
         const std::string home = ::mkdtemp(folder);
+        // The pictures (some 25 MB) go when the benchmark ends.
+        static std::string made;
+        made = home;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);

@@ -4,6 +4,7 @@
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/resources.h"
+#include "core/partstore.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"

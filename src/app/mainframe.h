@@ -36,6 +36,7 @@
 
 class HttpCaptureServer;
 class checklist;
+class icon_grid;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -76,6 +77,9 @@ bool with_frame(const std::shared_ptr<frame_guard>& guard, const std::function<v
 // Queues fn(window) to the GUI thread without waiting; it runs only when the
 // window is still alive then. Any thread.
 void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mainframe&)> fn);
+
+// The part hashes (item data) of the selected rows of a parts list.
+std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
 
 class mainframe : public wxFrame {
 public:
@@ -194,6 +198,23 @@ public:
 
     // The parts page of the current vehicle; with an MPN, the parts it names.
     void show_parts(const wxString* mpn = nullptr);
+    // Refills the parts page's list: the templates of `vehicle_parts` that the
+    // chosen group, the variation drill-down, the MPN's part names and the
+    // search text let through.
+    void fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts, const wxString& search);
+    // Item activation on the parts list; opens the template after the event.
+    void open_part(wxListEvent& event);
+    // Opens the catalogue template with that identity: its variations, or
+    // the conditions page with `current_part` set to a copy of it.
+    void open_part(std::uint32_t part_hash);
+    void on_part_selected(wxListEvent& event);
+    void on_parts_search(icon_grid* list, const std::set<wxString>& mpn_parts);
+    void on_parts_hover(wxMouseEvent& event);
+    // Group buttons: empty = "ALL".
+    void on_part_group(const wxString& group);
+    void on_group_menu(const wxString& group);
+    void on_hide_group(const wxString& group);
+    void on_delete_group(const wxString& group);
     // The conditions page; `fresh` forgets the rows ticked on an earlier visit.
     void show_conditions(bool fresh);
     // The picture-count line of the listing page.

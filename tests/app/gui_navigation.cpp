@@ -387,8 +387,9 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
     EXPECT_EQ(env.frame->vehicle_type, "Sportbike");
     EXPECT_EQ(env.frame->part_group, "Sportbike");
     EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "45100-MEE-013");
+    // Asked twice: by the search, and by the parts page for the part names.
     const auto asked = env.requests("/mpn2part/45100-MEE-013/");
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].target, "/mpn2part/45100-MEE-013/");
 }
 
@@ -403,9 +404,13 @@ TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
     EXPECT_TRUE(env.frame->vehicle_type.empty());
     EXPECT_EQ(env.frame->part_group, "Cruiser");   // unchanged when no vehicle was found
     EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "NOPE 1/2");
-    const auto all = env.standin.server().received();
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().target, "/mpn2part/NOPE%201%2F2/");
+    // The parts page's thumbnails may be asked for meanwhile: the lookups only.
+    std::vector<standin::recorded_request> lookups;
+    for (auto& r : env.standin.server().received())
+        if (r.path.rfind("/mpn2part/", 0) == 0)
+            lookups.push_back(std::move(r));
+    ASSERT_FALSE(lookups.empty());
+    EXPECT_EQ(lookups.back().target, "/mpn2part/NOPE%201%2F2/");
 }
 
 TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)

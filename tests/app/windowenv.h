@@ -1,6 +1,7 @@
 #pragma once
 // What a test that opens the main window needs: a settings folder of its own
 // and the stand-in as the maker's server (the window starts its downloads).
+#include "core/partstore.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "support/loopback.h"
@@ -12,5 +13,9 @@ struct window_env {
 
     window_env() { write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL"); }
     // The downloads the window started end before the stand-in stops.
-    ~window_env() { reset_users_for_tests(); }
+    ~window_env()
+    {
+        reset_users_for_tests();
+        reset_parts_for_tests();
+    }
 };

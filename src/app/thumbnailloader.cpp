@@ -1,0 +1,252 @@
+#include "app/thumbnailloader.h"
+
+#include "core/partpictures.h"
+#include "core/serverrequest.h"
+#include "core/textutil.h"
+#include "pictures/cachedpictures.h"
+
+#include <wx/app.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+struct thumbnail_loader::shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<thumbnail_job> jobs;        // guarded by mutex
+    bool stopping = false;                 // guarded by mutex
+    std::vector<thumbnail> ready;          // guarded by mutex
+    bool posted = false;                   // a drain is queued to the GUI thread; guarded by mutex
+    std::atomic<std::size_t> outstanding{0};
+    receiver receive;                      // GUI thread only; empty once the loader is gone
+    std::vector<std::thread> workers;      // joined by the loader's destructor
+};
+
+namespace {
+
+using shared_state = std::shared_ptr<thumbnail_loader::shared>;
+
+// GUI thread: hands what arrived to the receiver, if the loader still lives.
+void drain(const shared_state& state)
+{
+    std::vector<thumbnail> arrived;
+    {
+        std::lock_guard lock(state->mutex);
+        arrived.swap(state->ready);
+        state->posted = false;
+    }
+    state->outstanding -= arrived.size();
+    if (state->receive && !arrived.empty())
+        state->receive(arrived);
+}
+
+// Any thread: queues a thumbnail for the GUI thread; one drain is queued for
+// however many arrive before it runs.
+void deliver(const shared_state& state, std::uint32_t key, const wxImage& image)
+{
+    thumbnail t;
+    t.key = key;
+    t.image = std::make_unique<wxImage>(fit_thumbnail(image));
+    bool post = false;
+    {
+        std::lock_guard lock(state->mutex);
+        state->ready.push_back(std::move(t));
+        post = !state->posted;
+        state->posted = true;
+    }
+    if (!post)
+        return;
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->CallAfter([state] { drain(state); });
+}
+
+void give_up(const shared_state& state)
+{
+    --state->outstanding;
+}
+
+bool file_exists(const wxString& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(to_utf8(path), ec);
+}
+
+// A reply that announced its length and fell short of it broke off. (With a
+// content encoding the announced length is that of the encoded bytes.)
+bool reply_is_whole(HttpRequest* request, const std::string& reply)
+{
+    if (!request->header("Content-Encoding").empty())
+        return true;
+    const wxString length = request->header("Content-Length");
+    unsigned long long announced = 0;
+    if (length.empty() || !length.ToULongLong(&announced))
+        return true;
+    return announced == reply.size();
+}
+
+void start_download(const shared_state& state, const thumbnail_job& job, const wxString& file)
+{
+    try {
+        auto request = std::make_unique<ServerRequest>(media_request_path(job.image), true);
+        const std::uint32_t key = job.key;
+        request->send_async(
+            [state, key, file](HttpRequest* r, const std::string& reply) {
+                on_thumbnail_loaded(state, key, file, r, reply);
+            },
+            [state](HttpRequest*, const std::string&) { give_up(state); });
+        request.release();   // the request deletes itself once it is done
+    } catch (const std::exception&) {
+        give_up(state);
+    }
+}
+
+void process(const shared_state& state, const thumbnail_job& job)
+{
+    part p;
+    p.image = job.image;
+    p.title = job.title;
+    p.group = job.group;
+    p.builtin = job.builtin;
+    const wxString file = p.image_file();
+    if (file_exists(file))
+        deliver(state, job.key, load_part_image(file));
+    else if (!job.image.empty())
+        start_download(state, job, file);
+    else
+        give_up(state);
+}
+
+// Decoding is the slow part; a few workers share it.
+unsigned worker_count()
+{
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+}
+
+void work(const shared_state& state)
+{
+    for (;;) {
+        thumbnail_job job;
+        {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
+            if (state->stopping)
+                return;
+            job = std::move(state->jobs.front());
+            state->jobs.pop_front();
+        }
+        try {
+            process(state, job);
+        } catch (const std::exception&) {
+            give_up(state);
+        }
+    }
+}
+
+}
+
+thumbnail_job thumbnail_job::of(const part& p, std::uint32_t key)
+{
+    thumbnail_job job;
+    job.key = key;
+    job.image = p.image;
+    job.title = p.title;
+    job.group = p.group;
+    job.builtin = p.builtin;
+    return job;
+}
+
+std::string media_request_path(const wxString& image)
+{
+    return "/media" + server_picture_request("/" + image);
+}
+
+wxImage fit_thumbnail(const wxImage& image)
+{
+    const int size = thumbnail_size;
+    if (!image.IsOk())
+        return image;
+    // A copy of its own: the thumbnail goes to another thread, and the
+    // toolkit's sharing of picture data between copies is not thread-safe.
+    if (image.GetWidth() == size && image.GetHeight() == size)
+        return image.Copy();
+    wxImage scaled = image;
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    if (w > size || h > size) {
+        const int sw = std::max(1, w >= h ? size : w * size / h);
+        const int sh = std::max(1, w >= h ? h * size / w : size);
+        scaled = image.Scale(sw, sh, wxIMAGE_QUALITY_HIGH);
+    }
+    wxImage canvas(size, size);
+    canvas.SetAlpha();
+    std::fill_n(canvas.GetAlpha(), size * size, static_cast<unsigned char>(wxIMAGE_ALPHA_TRANSPARENT));
+    const int x0 = (size - scaled.GetWidth()) / 2;
+    const int y0 = (size - scaled.GetHeight()) / 2;
+    const bool alpha = scaled.HasAlpha();
+    for (int y = 0; y < scaled.GetHeight(); ++y) {
+        for (int x = 0; x < scaled.GetWidth(); ++x) {
+            canvas.SetRGB(x0 + x, y0 + y, scaled.GetRed(x, y), scaled.GetGreen(x, y), scaled.GetBlue(x, y));
+            canvas.SetAlpha(x0 + x, y0 + y, alpha ? scaled.GetAlpha(x, y) : wxIMAGE_ALPHA_OPAQUE);
+        }
+    }
+    return canvas;
+}
+
+void on_thumbnail_loaded(const std::shared_ptr<thumbnail_loader::shared>& state, std::uint32_t key,
+                         const wxString& file, HttpRequest* request, const std::string& reply)
+{
+    try {
+        const unsigned status = request->status_code();
+        if (status >= 200 && status < 300 && !reply.empty() && reply_is_whole(request, reply) &&
+            replace_file(to_utf8(file), reply)) {
+            deliver(state, key, load_part_image(file));
+            return;
+        }
+    } catch (const std::exception&) {
+    }
+    give_up(state);
+}
+
+thumbnail_loader::thumbnail_loader(receiver receive) : state_(std::make_shared<shared>())
+{
+    state_->receive = std::move(receive);
+    for (unsigned i = worker_count(); i > 0; --i)
+        state_->workers.emplace_back([state = state_] { work(state); });
+}
+
+thumbnail_loader::~thumbnail_loader()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->jobs.clear();
+    }
+    state_->wake.notify_all();
+    for (std::thread& worker : state_->workers)
+        worker.join();
+    state_->workers.clear();
+    state_->receive = nullptr;
+}
+
+void thumbnail_loader::load(std::vector<thumbnail_job> jobs)
+{
+    if (jobs.empty())
+        return;
+    state_->outstanding += jobs.size();
+    {
+        std::lock_guard lock(state_->mutex);
+        for (auto& job : jobs)
+            state_->jobs.push_back(std::move(job));
+    }
+    state_->wake.notify_all();
+}
+
+std::size_t thumbnail_loader::pending() const
+{
+    return state_->outstanding.load();
+}

@@ -1,0 +1,675 @@
+// The parts page under a display, on the stand-in's demo catalogue: the
+// listed templates with their thumbnails, group buttons, search, the
+// variation drill-down, opening a part, and the picture-count line.
+#include "app/groupbutton.h"
+#include "app/icongrid.h"
+#include "app/mainframe.h"
+
+#include "core/cataloguereset.h"
+#include "core/mpndatabase.h"
+#include "core/partpictures.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "platform/knownfolders.h"
+#include "standin/standin.h"
+#include "support/guitest.h"
+#include "windowenv.h"
+
+#include <gtest/gtest.h>
+#include <wx/imaglist.h>
+#include <wx/listbase.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// A main window on the demo back end with an eBay token, and a clean
+// catalogue before and after.
+struct parts_env {
+    parts_env()
+    {
+        clean();
+        set_ebay_access_token("seller-token");
+        write_registry_dword("eBay Access Token Expires At", 2000000000);
+        frame = new mainframe;
+        model m;
+        m.make = "Honda";
+        m.title = "Honda CBR600RR";
+        m.ranges.push_back({"CBR600RR", "", 2007, 2012});
+        frame->set_current_model(m);
+    }
+    ~parts_env()
+    {
+        // Downloads of thumbnails end before the stand-in does.
+        wait_until([this] { return standin_idle(); }, 3000);
+        if (frame)
+            frame->Destroy();
+        pump_events();
+        clean();
+    }
+    static void clean()
+    {
+        reset_parts_for_tests();
+        reset_database();
+        reset_mpn_for_tests();
+    }
+
+    bool standin_idle()
+    {
+        const auto count = env.standin.server().received().size();
+        pump_events();
+        wxMilliSleep(20);
+        return env.standin.server().received().size() == count;
+    }
+
+    icon_grid* list() const { return dynamic_cast<icon_grid*>(frame->FindWindow("listCtrl")); }
+    wxTextCtrl* search() const { return dynamic_cast<wxTextCtrl*>(frame->FindWindow("search")); }
+
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> out;
+        icon_grid* l = list();
+        for (long row = 0; l && row < l->GetItemCount(); ++row)
+            out.push_back(l->GetItemText(row).utf8_string());
+        return out;
+    }
+    long row_of(const std::string& title) const
+    {
+        icon_grid* l = list();
+        for (long row = 0; l && row < l->GetItemCount(); ++row)
+            if (l->GetItemText(row).utf8_string() == title)
+                return row;
+        return -1;
+    }
+    int image_of(const std::string& title) const { return list()->GetItemImage(row_of(title)); }
+
+    std::vector<group_button*> buttons() const
+    {
+        std::vector<group_button*> out;
+        for (wxWindow* w : frame->page_in_view()->GetChildren())
+            if (auto* b = dynamic_cast<group_button*>(w))
+                out.push_back(b);
+        return out;
+    }
+    group_button* button(const std::string& label) const
+    {
+        for (group_button* b : buttons())
+            if (b->GetLabel().utf8_string() == label)
+                return b;
+        return nullptr;
+    }
+    static void press(group_button* b)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, b->GetId());
+        click.SetEventObject(b);
+        b->ProcessWindowEvent(click);
+        pump_events();
+    }
+
+    void activate(const std::string& title)
+    {
+        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, list()->GetId());
+        event.SetEventObject(list());
+        event.m_itemIndex = row_of(title);
+        list()->ProcessWindowEvent(event);
+        pump_events();
+    }
+
+    window_env env;
+    mainframe* frame = nullptr;
+};
+
+// Answers every modal dialog with OK, keeping its message.
+class dialog_answerer : public wxModalDialogHook {
+public:
+    dialog_answerer() { Register(); }
+    ~dialog_answerer() override { Unregister(); }
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        std::string text = dialog->GetTitle().utf8_string() + ":";
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            text += " " + box->GetMessage().utf8_string();
+        messages.push_back(text);
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+const std::vector<std::string> demo_titles = {
+    "Fuel Tank",   "Front Wheel",  "Front Brake Caliper", "Rear Brake Caliper", "Headlight",
+    "Muffler",     "Exhaust Header", "Carburetor",        "Front Forks",        "Mirror",
+    "Brake Caliper", "Brake Rotor", "Oil Pump",           "Riding Jacket",
+};
+
+}
+
+TEST(PartsPage, DemoVehicleListsItsTemplatesWithThumbnails)
+{
+    parts_env p;
+    p.frame->show_parts();
+    pump_events();
+    ASSERT_NE(p.list(), nullptr);
+    EXPECT_EQ(p.frame->GetTitle(), "Partwright: Honda CBR600RR 2007-2012");
+    // Hidden templates and the variations of Front Brake Caliper are not listed.
+    EXPECT_EQ(p.titles(), demo_titles);
+    EXPECT_EQ(p.frame->vehicle_parts.size(), 16u);
+    EXPECT_EQ(p.list()->GetImageList(), p.frame->parts_images.get());
+    // Item data: the template's identity.
+    EXPECT_EQ(p.list()->GetItemData(0), p.frame->vehicle_parts[0].hash());
+
+    // The four templates with pictures on the server get them; the others keep the placeholder.
+    const std::vector<std::string> pictured = {"Fuel Tank", "Front Wheel", "Front Brake Caliper", "Headlight"};
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& t : pictured)
+            if (p.image_of(t) <= 0)
+                return false;
+        return true;
+    })) << "thumbnails did not arrive";
+    EXPECT_EQ(p.image_of("Muffler"), 0);
+    EXPECT_EQ(p.image_of("Riding Jacket"), 0);
+    EXPECT_EQ(p.frame->parts_images->GetImageCount(), 5);
+    for (const char* name : {"fuel-tank.bmp", "front-wheel.bmp", "brake-caliper.bmp", "headlight.bmp"})
+        EXPECT_TRUE(std::filesystem::exists(platform::images_folder() + "/" + name)) << name;
+    const auto asked = p.env.standin.server().received("/media/parts/fuel-tank.bmp");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].target, "/media/parts/fuel-tank.bmp");
+
+    // A page built again reads the pictures from the folder: no more downloads.
+    p.env.standin.server().clear_received();
+    p.frame->show_parts();
+    ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; }));
+    EXPECT_TRUE(p.env.standin.server().received("/media/parts/headlight.bmp").empty());
+}
+
+TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
+{
+    parts_env p;
+    p.frame->show_parts();
+    std::vector<std::string> labels;
+    for (group_button* b : p.buttons())
+        labels.push_back(b->GetLabel().utf8_string());
+    EXPECT_EQ(labels, (std::vector<std::string>{"ALL", "Body", "Brakes", "Electrical", "Engine", "Exhaust",
+                                                "Suspension", "Wheels"}));
+    ASSERT_NE(p.button("ALL"), nullptr);
+    EXPECT_TRUE(p.button("ALL")->is_chosen());
+    EXPECT_FALSE(p.button("Brakes")->is_chosen());
+
+    p.press(p.button("Brakes"));
+    EXPECT_EQ(p.frame->part_group, "Brakes");
+    EXPECT_EQ(read_registry_string("Part Group"), "Brakes");
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper", "Rear Brake Caliper", "Brake Caliper",
+                                                    "Brake Rotor", "Riding Jacket"}));
+    EXPECT_TRUE(p.button("Brakes")->is_chosen());
+    EXPECT_FALSE(p.button("ALL")->is_chosen());
+
+    // A group chosen by its vehicle-type name lights its button ignoring case.
+    p.frame->part_group = "wheels";
+    p.frame->show_parts();
+    EXPECT_TRUE(p.button("Wheels")->is_chosen());
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Wheel", "Riding Jacket"}));
+
+    p.press(p.button("ALL"));
+    EXPECT_TRUE(p.frame->part_group.empty());
+    EXPECT_EQ(p.titles(), demo_titles);
+
+    // The vehicle type the vehicle pages chose is shown as the chosen group
+    // even when no template has it, and "ALL" widens the list again.
+    p.frame->part_group = "Sportbike";
+    p.frame->show_parts();
+    ASSERT_NE(p.button("Sportbike"), nullptr);
+    EXPECT_TRUE(p.button("Sportbike")->is_chosen());
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Riding Jacket"}));
+    p.press(p.button("ALL"));
+    EXPECT_EQ(p.titles(), demo_titles);
+    EXPECT_EQ(p.button("Sportbike"), nullptr);
+}
+
+TEST(PartsPage, TypingSearchWordsFilters)
+{
+    parts_env p;
+    p.frame->show_parts();
+    ASSERT_NE(p.search(), nullptr);
+    EXPECT_EQ(p.search()->GetHint(), "Search");
+    icon_grid* list = p.list();
+
+    p.search()->SetValue("fro cal");
+    EXPECT_EQ(p.list(), list) << "the list is refilled, not rebuilt";
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper", "Front Brake Caliper Left",
+                                                    "Front Brake Caliper Right"}));
+    p.search()->SetValue("MUFF");
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Muffler"}));
+    p.search()->SetValue("");
+    EXPECT_EQ(p.titles(), demo_titles);
+
+    // Thumbnails already made stay through refills.
+    ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; }));
+    const int images = p.frame->parts_images->GetImageCount();
+    p.search()->SetValue("head");
+    EXPECT_GT(p.image_of("Headlight"), 0);
+    EXPECT_EQ(p.frame->parts_images->GetImageCount(), images);
+}
+
+TEST(PartsPage, ChoosingATemplateReachesTheConditionsPageWithItsCopy)
+{
+    parts_env p;
+    p.frame->show_parts();
+    p.activate("Fuel Tank");
+    EXPECT_EQ(p.frame->current_part.title, "Fuel Tank");
+    EXPECT_EQ(p.frame->current_part.image, "parts/fuel-tank.bmp");
+    EXPECT_EQ(p.list(), nullptr) << "the parts page is gone";
+    EXPECT_NE(p.frame->page_in_view(), nullptr);
+}
+
+TEST(PartsPage, APlainClickOpensAPartAndCtrlOrShiftOnlySelect)
+{
+    parts_env p;
+    p.frame->show_parts();
+    auto press = [&](const std::string& title, bool ctrl, bool shift) {
+        const wxRect cell = p.list()->GetItemRect(p.row_of(title));
+        wxMouseEvent e(wxEVT_LEFT_DOWN);
+        e.SetPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
+        e.SetControlDown(ctrl);
+        e.SetShiftDown(shift);
+        e.SetEventObject(p.list());
+        p.list()->ProcessWindowEvent(e);
+        pump_events();
+    };
+    press("Muffler", true, false);
+    press("Headlight", false, true);
+    EXPECT_TRUE(p.frame->current_part.title.empty());
+    ASSERT_NE(p.list(), nullptr);
+    EXPECT_EQ(selected_part_hashes(p.list()).size(), 2u);
+    press("Muffler", false, false);
+    EXPECT_EQ(p.frame->current_part.title, "Muffler");
+}
+
+TEST(PartsPage, TemplateWithVariationsOpensThemFirst)
+{
+    parts_env p;
+    p.frame->show_parts();
+    p.activate("Front Brake Caliper");
+    EXPECT_TRUE(p.frame->current_part.title.empty());
+    EXPECT_EQ(p.frame->variation_titles.size(), 2u);
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
+
+    p.activate("Front Brake Caliper Right");
+    EXPECT_EQ(p.frame->current_part.title, "Front Brake Caliper Right");
+
+    // With variations shown as parts of their own there is no drill-down.
+    p.frame->variation_titles.Clear();
+    p.frame->current_part = part();
+    write_registry_dword("Show", 219 | 0x200);
+    p.frame->show_parts();
+    EXPECT_NE(p.row_of("Front Brake Caliper Left"), -1);
+    p.activate("Front Brake Caliper");
+    EXPECT_EQ(p.frame->current_part.title, "Front Brake Caliper");
+}
+
+TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
+{
+    parts_env p;
+    p.frame->show_parts();
+    write_registry_string("", "eBay Access Token");
+    write_registry_dword("eBay Access Token Expires At", 0);
+    wxWindow* page = p.frame->page_in_view();
+    const std::uint32_t fuel_tank = static_cast<std::uint32_t>(p.list()->GetItemData(p.row_of("Fuel Tank")));
+    dialog_answerer answers;
+    wxWeakRef<mainframe> window(p.frame);
+    p.frame->open_part(fuel_tank);
+    EXPECT_EQ(answers.messages, std::vector<std::string>{"Message: eBay token expired. Please log-in again."});
+    EXPECT_TRUE(p.frame->current_part.title.empty());
+    EXPECT_EQ(p.frame->page_in_view(), page) << "no conditions page";
+    EXPECT_TRUE(wait_until([&] { return !window; })) << "the window closes";
+    p.frame = nullptr;
+}
+
+TEST(PartsPage, ClosingThePageWhileThumbnailsDownloadTouchesNoWindow)
+{
+    parts_env p;
+    get_parts(false);   // the catalogue from the stand-in
+    // The pictures come from a server that holds its replies until the page is gone.
+    std::promise<void> page_gone;
+    std::shared_future<void> gone = page_gone.get_future().share();
+    std::atomic<int> asked{0};
+    testing_support::loopback_server pictures;
+    standin::server& demo = p.env.standin.server();
+    pictures.http().Get(R"(/media/parts/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+        ++asked;
+        gone.wait();
+        res.set_content(demo.read_data("media/parts/" + req.matches[1].str()), "image/bmp");
+    });
+    pictures.start();
+    write_registry_string(wxString::FromUTF8(pictures.base_url()), "Server URL");
+
+    p.frame->show_parts();
+    ASSERT_TRUE(wait_until([&] { return asked == 4; }));
+    p.frame->delete_page_in_view();
+    pump_events();
+    page_gone.set_value();
+    EXPECT_TRUE(wait_until([] {
+        for (const char* name : {"fuel-tank.bmp", "front-wheel.bmp", "brake-caliper.bmp", "headlight.bmp"})
+            if (!std::filesystem::exists(platform::images_folder() + "/" + name))
+                return false;
+        return true;
+    })) << "the picture files are still written";
+    pump_events();
+    pictures.stop();
+}
+
+TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
+{
+    parts_env p;
+    standin::server& server = p.env.standin.server();
+    standin::scripted_reply found;
+    found.body = R"([{"part": "Carburetor", "vehicle": "Dirtbike"}, {"part": "Oil Pump"}, {"bad": 1}, 7])";
+    found.content_type = "application/json";
+    server.script("GET", "/mpn2part/16100 MEN/A51/", found);
+    standin::scripted_reply none;
+    none.body = "[]";
+    server.script("GET", "/mpn2part/NOTHING/", none);
+
+    const wxString number = "16100 MEN/A51";
+    p.frame->show_parts(&number);
+    ASSERT_EQ(server.received("/mpn2part/16100 MEN/A51/").size(), 1u);
+    EXPECT_EQ(server.received("/mpn2part/16100 MEN/A51/")[0].target, "/mpn2part/16100%20MEN%2FA51/");
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Carburetor", "Oil Pump"}));
+    EXPECT_FALSE(server.received("/media/mpn/by-part/Carburetor.json").empty()) << "its MPN data is loaded";
+
+    // Search words narrow the MPN's parts further.
+    p.search()->SetValue("oil");
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Oil Pump"}));
+
+    // A group button leaves MPN mode.
+    p.press(p.button("Engine"));
+    EXPECT_EQ(p.titles(), (std::vector<std::string>{"Carburetor", "Oil Pump", "Riding Jacket"}));
+    p.press(p.button("ALL"));
+    EXPECT_EQ(p.titles(), demo_titles);
+
+    // A number without records lists every template.
+    const wxString nothing = "NOTHING";
+    p.frame->show_parts(&nothing);
+    EXPECT_EQ(p.titles(), demo_titles);
+
+    // Opening a part of an MPN search takes the make whose data holds the
+    // number (as old number here) and forgets the model lines and year.
+    write_registry_dword("Year", 2010);
+    p.frame->specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    p.frame->show_parts(&number);
+    p.activate("Carburetor");
+    EXPECT_EQ(p.frame->current_part.title, "Carburetor");
+    EXPECT_EQ(p.frame->current_model.make, "honda");
+    EXPECT_TRUE(p.frame->current_model.ranges.empty());
+    EXPECT_EQ(p.frame->chosen_range(), nullptr);
+    EXPECT_EQ(read_registry_dword("Year", -1), 0);
+}
+
+TEST(PartsPage, HoverShowsTheTemplatesGroup)
+{
+    parts_env p;
+    p.frame->show_parts();
+    icon_grid* list = p.list();
+    const wxRect cell = list->GetItemRect(p.row_of("Front Wheel"));
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(cell.GetPosition() + wxPoint(5, 5));
+    motion.SetEventObject(list);
+    list->ProcessWindowEvent(motion);
+    EXPECT_EQ(list->GetToolTipText(), "Wheels");
+}
+
+TEST(PartsPage, HidingAndDeletingAGroup)
+{
+    parts_env p;
+    {
+        parts_ref parts = get_parts(false);
+        part seat;
+        seat.title = "Custom Seat";
+        seat.keywords = "seat";
+        seat.group = "Body,Seats";
+        seat.builtin = false;
+        parts->push_back(seat);
+    }
+    p.frame->part_group = "Exhaust";
+    p.frame->show_parts();
+    EXPECT_TRUE(p.button("Exhaust")->is_chosen());
+
+    p.frame->on_hide_group("Exhaust");
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& t : *parts)
+            EXPECT_EQ(t.hidden, t.group == "Exhaust" || t.title == "Timing Chain Kit") << t.title.utf8_string();
+    }
+    EXPECT_TRUE(p.frame->part_group.empty()) << "the chosen group went with its button";
+    EXPECT_EQ(p.button("Exhaust"), nullptr);
+    EXPECT_TRUE(p.button("ALL")->is_chosen());
+    EXPECT_EQ(p.row_of("Muffler"), -1);
+    EXPECT_TRUE(wait_until([&] { return p.env.standin.server().received("/parts.json").size() >= 3; }))
+        << "both templates are saved";
+
+    p.frame->on_delete_group("Body");
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& t : *parts) {
+            if (t.title == "Fuel Tank" || t.title == "Mirror") {
+                EXPECT_TRUE(t.hidden) << "a built-in template is hidden";
+            }
+            if (t.title == "Custom Seat") {
+                EXPECT_FALSE(t.hidden);
+                EXPECT_EQ(t.group, "Seats") << "a custom template loses the group";
+            }
+        }
+    }
+    EXPECT_EQ(p.button("Body"), nullptr);
+    EXPECT_NE(p.button("Seats"), nullptr);
+    EXPECT_NE(p.row_of("Custom Seat"), -1);
+    EXPECT_EQ(p.row_of("Fuel Tank"), -1);
+}
+
+TEST(PartsPage, SelectedPartHashes)
+{
+    parts_env p;
+    p.frame->show_parts();
+    icon_grid* list = p.list();
+    list->Select(0);
+    list->Select(2);
+    EXPECT_EQ(selected_part_hashes(list),
+              (std::set<std::uint32_t>{p.frame->vehicle_parts[0].hash(), p.frame->vehicle_parts[2].hash()}));
+}
+
+TEST(PartsPage, PictureStatusOnlyWhileTheListingPageIsInView)
+{
+    parts_env p;
+    auto* panel = new wxPanel(p.frame);
+    p.frame->picture_status = new wxStaticText(panel, wxID_ANY, "untouched");
+    p.frame->current_part.title = "Fuel Tank";
+    p.frame->current_part.min_pictures = 20;
+    p.frame->pictures.assign(5, "x.jpg");
+    write_registry_dword("Min Pictures", 10);
+
+    p.frame->update_picture_status();
+    EXPECT_EQ(p.frame->picture_status->GetLabel(), "5 pictures added. 15 pictures are required.");
+
+    p.frame->picture_status->SetLabel("untouched");
+    p.frame->current_model.ranges.front().firstyear = 0;   // no year: not the listing page
+    p.frame->update_picture_status();
+    EXPECT_EQ(p.frame->picture_status->GetLabel(), "untouched");
+
+    p.frame->picture_status = nullptr;   // no listing page at all
+    p.frame->current_model.ranges.front().firstyear = 2007;
+    p.frame->update_picture_status();
+}
+
+
+namespace {
+
+// A grid of 10 rows in a frame of its own, with the events it sends.
+struct grid_env {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(800, 600));
+    icon_grid* grid = new icon_grid(frame);
+    wxImageList images{64, 64, false, 1};
+    std::vector<std::pair<std::string, long>> events;
+
+    grid_env()
+    {
+        images.Add(wxBitmap(64, 64));
+        grid->SetImageList(&images);
+        std::vector<icon_grid::entry> entries;
+        for (int i = 0; i < 10; ++i)
+            entries.push_back({wxString::Format("Part number %d with a long title to wrap", i), 0, 100u + i});
+        grid->set_entries(std::move(entries));
+        frame->Show();
+        grid->SetSize(frame->GetClientSize());
+        pump_events();
+        grid->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+            events.emplace_back(grid->plain_click() ? "clicked" : "selected", e.GetIndex());
+        });
+        grid->Bind(wxEVT_LIST_ITEM_DESELECTED,
+                   [this](wxListEvent& e) { events.emplace_back("deselected", e.GetIndex()); });
+        grid->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                   [this](wxListEvent& e) { events.emplace_back("activated", e.GetIndex()); });
+    }
+    ~grid_env()
+    {
+        grid->SetImageList(nullptr);
+        frame->Destroy();
+        pump_events();
+    }
+
+    void click(long row, wxEventType type = wxEVT_LEFT_DOWN, bool ctrl = false, bool shift = false)
+    {
+        const wxRect cell = grid->GetItemRect(row);
+        ASSERT_FALSE(cell.IsEmpty()) << row;
+        wxMouseEvent e(type);
+        e.SetPosition(cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
+        e.SetControlDown(ctrl);
+        e.SetShiftDown(shift);
+        e.SetEventObject(grid);
+        grid->ProcessWindowEvent(e);
+    }
+    void key(int code, bool shift = false, bool ctrl = false)
+    {
+        wxKeyEvent e(wxEVT_KEY_DOWN);
+        e.m_keyCode = code;
+        e.SetShiftDown(shift);
+        e.SetControlDown(ctrl);
+        e.SetEventObject(grid);
+        grid->ProcessWindowEvent(e);
+    }
+    std::vector<long> selected() const
+    {
+        std::vector<long> rows;
+        for (long r = grid->GetNextSelected(-1); r != -1; r = grid->GetNextSelected(r))
+            rows.push_back(r);
+        return rows;
+    }
+};
+
+using rows = std::vector<long>;
+
+}
+
+TEST(IconGrid, ArrangesRowsInColumnsAndFindsThem)
+{
+    grid_env g;
+    const int columns = g.grid->columns();
+    EXPECT_EQ(columns, g.grid->GetClientSize().GetWidth() / g.grid->cell_size().GetWidth());
+    ASSERT_GE(columns, 2);
+    EXPECT_EQ(g.grid->GetItemRect(1).x, g.grid->GetItemRect(0).GetRight() + 1);
+    EXPECT_EQ(g.grid->GetItemRect(columns).y, g.grid->GetItemRect(0).GetBottom() + 1);
+    for (long row : {0L, 1L, long(columns), 9L}) {
+        const wxRect cell = g.grid->GetItemRect(row);
+        EXPECT_EQ(g.grid->HitTest(cell.GetPosition() + wxPoint(3, 3)), row);
+    }
+    // Past the last row: an empty cell or beyond the columns.
+    const wxRect last = g.grid->GetItemRect(9);
+    EXPECT_EQ(g.grid->HitTest(wxPoint(last.GetRight() + 5, last.y + 3)), wxNOT_FOUND);
+    EXPECT_EQ(g.grid->HitTest(wxPoint(3, last.GetBottom() + 40)), wxNOT_FOUND);
+    EXPECT_EQ(g.grid->GetItemData(3), 103u);
+    EXPECT_EQ(g.grid->GetItemText(3), "Part number 3 with a long title to wrap");
+    EXPECT_EQ(g.grid->GetItemText(99), "");
+}
+
+TEST(IconGrid, MouseSelection)
+{
+    grid_env g;
+    g.click(2);
+    EXPECT_EQ(g.selected(), (rows{2}));
+    g.click(5, wxEVT_LEFT_DOWN, true);   // Ctrl adds
+    EXPECT_EQ(g.selected(), (rows{2, 5}));
+    g.click(2, wxEVT_LEFT_DOWN, true);   // Ctrl again removes
+    EXPECT_EQ(g.selected(), (rows{5}));
+    g.click(8, wxEVT_LEFT_DOWN, false, true);   // Shift: range from the last click
+    EXPECT_EQ(g.selected(), (rows{2, 3, 4, 5, 6, 7, 8}));
+    g.click(1);   // a plain click keeps only its row
+    EXPECT_EQ(g.selected(), (rows{1}));
+    g.click(4, wxEVT_LEFT_DCLICK);
+    // Only the plain clicks are told as such.
+    EXPECT_EQ(g.events, (std::vector<std::pair<std::string, long>>{{"clicked", 2},
+                                                                   {"selected", 5},
+                                                                   {"deselected", 2},
+                                                                   {"selected", 8},
+                                                                   {"clicked", 1},
+                                                                   {"activated", 4}}));
+    EXPECT_FALSE(g.grid->plain_click());
+    // Right-click selects the row under it when it is not selected yet.
+    g.events.clear();
+    g.click(6, wxEVT_RIGHT_DOWN);
+    EXPECT_EQ(g.selected(), (rows{6}));
+    EXPECT_EQ(g.events, (std::vector<std::pair<std::string, long>>{{"selected", 6}}));
+}
+
+TEST(IconGrid, Keyboard)
+{
+    grid_env g;
+    const long columns = g.grid->columns();
+    g.key(WXK_RIGHT);   // nothing focused yet: the first row
+    EXPECT_EQ(g.grid->GetFocusedItem(), 0);
+    EXPECT_EQ(g.events.front().first, "selected") << "no click";
+    g.key(WXK_RIGHT);
+    g.key(WXK_DOWN);
+    EXPECT_EQ(g.grid->GetFocusedItem(), 1 + columns);
+    EXPECT_EQ(g.selected(), (rows{1 + columns}));
+    g.key(WXK_LEFT, true);   // Shift extends
+    EXPECT_EQ(g.selected(), (rows{columns, 1 + columns}));
+    g.key(WXK_END);
+    EXPECT_EQ(g.selected(), (rows{9}));
+    g.key(WXK_DOWN);   // no row below: stays
+    EXPECT_EQ(g.grid->GetFocusedItem(), 9);
+    g.key(WXK_HOME, true);
+    EXPECT_EQ(g.selected().size(), 10u);
+    g.key(WXK_SPACE, false, true);   // Ctrl+Space toggles the focused row
+    EXPECT_FALSE(g.grid->IsSelected(0));
+    g.events.clear();
+    g.key(WXK_RETURN);
+    EXPECT_EQ(g.events, (std::vector<std::pair<std::string, long>>{{"activated", 0}}));
+}
+
+TEST(IconGrid, RefillForgetsSelectionAndImagesChangeInPlace)
+{
+    grid_env g;
+    g.click(3);
+    g.grid->SetItemImage(3, 0);
+    EXPECT_EQ(g.grid->GetItemImage(3), 0);
+    g.grid->set_entries({{"only", -1, 7}});
+    EXPECT_EQ(g.grid->GetItemCount(), 1);
+    EXPECT_TRUE(g.selected().empty());
+    EXPECT_EQ(g.grid->GetFocusedItem(), -1);
+    EXPECT_EQ(g.grid->GetItemImage(0), -1);
+    pump_events();   // drawn without a picture
+}

@@ -5,6 +5,8 @@
 #include "app/mainframe.h"
 
 #include "app/checklist.h"
+#include "app/groupbutton.h"
+#include "app/icongrid.h"
 #include "app/windowenv.h"
 #include "core/cataloguestores.h"
 #include "core/settings.h"
@@ -570,36 +572,69 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     r.press("ABS");
     ASSERT_TRUE(r.parts_page());
 
-    auto* parts = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("listCtrl", open.frame->page_in_view()));
-    if (!parts)
-        GTEST_SKIP() << "needs the pages: the parts page is still a stand-in";
-    const long row = parts->FindItem(-1, "Front Brake Caliper");
-    ASSERT_GE(row, 0);
-    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
-    activate.SetEventObject(parts);
-    activate.m_itemIndex = row;
-    parts->ProcessWindowEvent(activate);
+    // The parts page lists the vehicle type's group; "ALL" lists every
+    // template. The front brake caliper opens its variations first.
+    auto grid = [&] { return dynamic_cast<icon_grid*>(open.frame->FindWindow("listCtrl")); };
+    auto open_row = [&](const char* title) {
+        icon_grid* parts = grid();
+        ASSERT_NE(parts, nullptr);
+        long row = -1;
+        for (long i = 0; i < parts->GetItemCount(); ++i)
+            if (parts->GetItemText(i) == title)
+                row = i;
+        ASSERT_GE(row, 0) << title;
+        wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
+        activate.SetEventObject(parts);
+        activate.m_itemIndex = row;
+        parts->ProcessWindowEvent(activate);
+        pump_events();
+    };
+    auto titles = [&] {
+        std::vector<std::string> out;
+        for (long i = 0; grid() && i < grid()->GetItemCount(); ++i)
+            out.push_back(grid()->GetItemText(i).utf8_string());
+        return out;
+    };
+    group_button* all = nullptr;
+    for (wxWindow* w : open.frame->page_in_view()->GetChildren())
+        if (auto* b = dynamic_cast<group_button*>(w); b && b->GetLabel() == "ALL")
+            all = b;
+    ASSERT_NE(all, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, all->GetId());
+    click.SetEventObject(all);
+    all->ProcessWindowEvent(click);
     pump_events();
-    ASSERT_EQ(open.frame->current_part.title, "Front Brake Caliper");
+    const std::vector<std::string> every_part = titles();
+    open_row("Front Brake Caliper");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
+    open_row("Front Brake Caliper Right");
+    ASSERT_EQ(open.frame->current_part.title, "Front Brake Caliper Right");
     ASSERT_NE(open.frame->conditions_list, nullptr);
 
-    // The conditions page ticks the part's default conditions; Next hands
-    // over to the listing page.
-    const wxArrayInt defaults = open.frame->conditions_list->checked_rows();
-    ASSERT_FALSE(defaults.empty());
+    // Next wants a condition; with one ticked it hands over to the listing page.
+    open.next();
+    EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
+    env.messages.clear();
+    conditions_lists::tick(open.frame->conditions_list, "Good");
+    conditions_lists::tick(open.frame->tags_list, "Aftermarket");
+    const wxArrayInt ticked = open.frame->conditions_list->checked_rows();
     open.next();
     EXPECT_TRUE(env.messages.empty());
-    EXPECT_EQ(open.shown("title"), "Honda CBR600RR ABS Front Brake Caliper");
+    EXPECT_EQ(open.shown("title"), "Aftermarket Honda CBR600RR ABS Front Right Brake Caliper");
     EXPECT_EQ(open.frame->conditions_list, nullptr);
+    EXPECT_EQ(open.frame->current_condition.title, "Good");
 
     // Back, page by page.
     open.back();   // listing -> conditions, with the same rows ticked
     ASSERT_NE(open.frame->conditions_list, nullptr);
     const wxArrayInt again = open.frame->conditions_list->checked_rows();
-    EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(defaults.begin(), defaults.end()));
-    open.back();   // conditions -> parts
+    EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(ticked.begin(), ticked.end()));
+    open.back();   // conditions -> the part's variations
     EXPECT_EQ(open.frame->current_part.title, "");
-    EXPECT_NE(wxWindow::FindWindowByName("listCtrl", open.frame->page_in_view()), nullptr);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
+    open.back();   // variations -> every part
+    EXPECT_TRUE(open.frame->variation_titles.empty());
+    EXPECT_EQ(titles(), every_part);
     open.back();   // parts -> submodels
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));
     open.back();   // submodels -> models

@@ -40,7 +40,7 @@ function(pw_tests name)
     # ctest runs them side by side.
     get_property(display GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY)
     if(NOT display)
-      set(display 120)
+      set(display ${PARTWRIGHT_TEST_DISPLAY_BASE})
     endif()
     math(EXPR next "${display} + 1")
     set_property(GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY ${next})

@@ -2,7 +2,8 @@
 # build needs, only those that are missing (apt-get update once).
 PARTWRIGHT_PACKAGES="cmake ninja-build g++ pkg-config libwxgtk3.2-dev libwxgtk-webview3.2-dev
 nlohmann-json3-dev libcurl4-openssl-dev libpugixml-dev duktape-dev libgumbo-dev uuid-dev
-libqrencode-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool"
+libqrencode-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
+ccache libgphoto2-dev libcups2-dev libcairo2-dev libpango1.0-dev libvips-dev libvips-tools libzbar-dev"
 
 install_missing_packages() {
     local missing=()

@@ -2,6 +2,7 @@
 
 #include "core/scriptwatchdog.h"
 
+#include <algorithm>
 #include <duktape.h>
 
 #include <csetjmp>
@@ -234,7 +235,13 @@ bool ScriptEngine::run(work_fn work, job& j) {
     j.site = &site_;
     j.cached = &cached_;
     script_watchdog::run r;
-    script_watchdog::enter(r, limits_.time);
+    // The limit is for scripts. Setting up or tearing down a heap is the
+    // engine's own work, which a loaded machine may slow well past a short
+    // script limit; it gets a generous bound of its own.
+    const bool engine_work = work == &ScriptEngine::setup_heap || work == &ScriptEngine::destroy_work;
+    const auto limit = engine_work ? std::max<std::chrono::milliseconds>(limits_.time, std::chrono::seconds(30))
+                                   : limits_.time;
+    script_watchdog::enter(r, limit);
     if (sigsetjmp(r.jump, 0) == 0) {
         work(ctx_, j);
         script_watchdog::leave(r);

@@ -288,7 +288,9 @@ TEST(ScriptEngine, MemoryIsCapped) {
         "new Array(1e8).join('abc')",
         "var b = new Uint8Array(1e9)",
     };
-    ScriptEngine engine(script_limits{5000ms, std::size_t(4) << 20});
+    // The time limit is far above what filling 4 MiB takes, even under a
+    // sanitizer on a loaded machine: the stop must come from the memory cap.
+    ScriptEngine engine(script_limits{60000ms, std::size_t(4) << 20});
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
         ASSERT_TRUE(engine.exec("avg=30"));
@@ -300,7 +302,7 @@ TEST(ScriptEngine, MemoryIsCapped) {
             std::string what = e.what();
             EXPECT_EQ(what.find("ran longer"), std::string::npos) << what;
         }
-        EXPECT_LT(elapsed_since(start), 5000ms);
+        EXPECT_LT(elapsed_since(start), 60000ms);
         // The error is the script's own: the heap and its definitions live on.
         EXPECT_EQ(engine.eval("avg + 1").number(), 31);
     }

@@ -9,6 +9,8 @@
 #include "platform/vipsimage.h"
 
 #include <benchmark/benchmark.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -68,9 +70,15 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+const bench_files& shared_files()
+{
+    static const bench_files files;
+    return files;
+}
+
 void BM_camera_picture_vs_vips_tools(benchmark::State& state)
 {
-    bench_files files;
+    const bench_files& files = shared_files();
     const wxImage watermark = load_stored_picture(wxString(files.watermark));
     // Upright the picture is 4000 x 6000; its square is 4000 at y = 1000,
     // and the watermark goes to its bottom-right corner.
@@ -108,6 +116,41 @@ void BM_camera_picture_vs_vips_tools(benchmark::State& state)
     }
 }
 
+// The same work in loops over wxImage (the toolkit's JPEG loader and
+// saver), for the choice of library: upright, square, watermark blended by
+// hand, thumbnail scaled from the full picture.
+void BM_camera_picture_with_wximage(benchmark::State& state)
+{
+    const bench_files& files = shared_files();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage mark;
+    mark.LoadFile(wxString(files.watermark));
+    const std::string out = (files.folder / "wx.jpg").string();
+    for (auto _ : state) {
+        wxImage picture;
+        picture.LoadFile(wxString(files.picture), wxBITMAP_TYPE_JPEG);
+        picture = picture.Rotate90(true);
+        const wxRect square = auto_crop_rect(1, 0, picture.GetSize());
+        picture = picture.GetSubImage(square);
+        const int x0 = picture.GetWidth() - mark.GetWidth(), y0 = picture.GetHeight() - mark.GetHeight();
+        for (int y = 0; y < mark.GetHeight(); ++y)
+            for (int x = 0; x < mark.GetWidth(); ++x) {
+                const int a = mark.HasAlpha() ? mark.GetAlpha(x, y) : 255;
+                unsigned char* p = picture.GetData() + ((y0 + y) * picture.GetWidth() + x0 + x) * 3;
+                const unsigned char* m = mark.GetData() + (y * mark.GetWidth() + x) * 3;
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<unsigned char>(p[c] + (m[c] - p[c]) * a / 255);
+            }
+        const wxImage thumbnail = picture.Scale(60, 60, wxIMAGE_QUALITY_HIGH);
+        benchmark::DoNotOptimize(thumbnail.GetData());
+        picture.SaveFile(wxString(out), wxBITMAP_TYPE_JPEG);
+    }
 }
 
+}
+
+BENCHMARK(BM_camera_picture_with_wximage)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_camera_picture_vs_vips_tools)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -383,5 +383,11 @@ wxImage photo_panel::thumbnail_of(int index) const
     item.SetMask(wxLIST_MASK_IMAGE);
     if (!photo_list->GetItem(item))
         return wxImage();
-    return images->GetBitmap(item.GetImage()).ConvertToImage();
+    wxImage image = images->GetBitmap(item.GetImage()).ConvertToImage();
+    // White is the list's mask colour: show it as white again.
+    if (image.HasMask()) {
+        image.Replace(image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue(), 255, 255, 255);
+        image.SetMask(false);
+    }
+    return image;
 }

@@ -196,14 +196,15 @@ TEST_F(photo_page, with_auto_crop_2_only_the_first_thumbnail_is_square)
     panel->add_pictures({picture("a.png"), picture("b.png")});
     settle();
     const wxImage first = panel->thumbnail_of(0), second = panel->thumbnail_of(1);
-    EXPECT_NE(first.GetGreen(58, 30), 255);    // 60 x 60, then white
-    EXPECT_EQ(first.GetGreen(62, 30), 255);
-    EXPECT_EQ(first.GetBlue(62, 30), 255);
-    EXPECT_NE(second.GetBlue(85, 30), 255);    // 90 x 60 whole
+    EXPECT_EQ(first.GetGreen(58, 10), 255);    // 60 x 60 (green quarter), then white
+    EXPECT_EQ(first.GetBlue(58, 10), 0);
+    EXPECT_EQ(first.GetBlue(62, 10), 255);
+    EXPECT_EQ(first.GetRed(62, 10), 255);
+    EXPECT_EQ(second.GetBlue(85, 10), 0);      // 90 x 60 whole
     panel->cycle_auto_crop_mode();             // 2 -> 0: every thumbnail again
     EXPECT_EQ(auto_crop_mode(), 0);
     settle();
-    EXPECT_NE(panel->thumbnail_of(0).GetBlue(85, 30), 255);
+    EXPECT_EQ(panel->thumbnail_of(0).GetBlue(85, 10), 0);
 }
 
 TEST_F(photo_page, the_brightness_dialog_previews_the_adjusted_picture)

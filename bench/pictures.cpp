@@ -150,7 +150,31 @@ void BM_camera_picture_with_wximage(benchmark::State& state)
     }
 }
 
+// The photo list's thumbnail alone: vips shrinks the JPEG while decoding it,
+// the toolkit decodes the whole picture and scales it down.
+void BM_thumbnail_vips(benchmark::State& state)
+{
+    const bench_files& files = shared_files();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(make_photo_thumbnail(wxString(files.picture), 0, 1).GetData());
 }
 
+void BM_thumbnail_wximage(benchmark::State& state)
+{
+    const bench_files& files = shared_files();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    for (auto _ : state) {
+        wxImage picture;
+        picture.LoadFile(wxString(files.picture), wxBITMAP_TYPE_JPEG);
+        picture = picture.Rotate90(true).GetSubImage(auto_crop_rect(1, 0, wxSize(4000, 6000)));
+        benchmark::DoNotOptimize(picture.Scale(60, 60, wxIMAGE_QUALITY_HIGH).GetData());
+    }
+}
+
+}
+
+BENCHMARK(BM_thumbnail_vips)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_thumbnail_wximage)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_camera_picture_with_wximage)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_camera_picture_vs_vips_tools)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -100,6 +100,8 @@ void photo_panel::run_off_thread(std::function<void()> work, std::function<void(
             work();
         } catch (...) {
         }
+        if (!wxTheApp)
+            return;
         wxTheApp->CallAfter([guard, done = std::move(done)] {
             if (!guard->alive || !guard->panel)
                 return;

@@ -7,7 +7,7 @@
 #include "pictures/cropgeometry.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
-#include "platform/vipsimage.h"
+#include "picturefiles.h"
 #include "support/guitest.h"
 #include "support/tempsettings.h"
 
@@ -26,17 +26,6 @@
 using testing_support::wait_until;
 
 namespace {
-
-// Quarters: top left red, top right green, bottom left blue, bottom right white.
-wxImage quarters(int width, int height)
-{
-    wxImage image(width, height, false);
-    image.SetRGB(wxRect(0, 0, width / 2, height / 2), 255, 0, 0);
-    image.SetRGB(wxRect(width / 2, 0, width - width / 2, height / 2), 0, 255, 0);
-    image.SetRGB(wxRect(0, height / 2, width / 2, height - height / 2), 0, 0, 255);
-    image.SetRGB(wxRect(width / 2, height / 2, width - width / 2, height - height / 2), 255, 255, 255);
-    return image;
-}
 
 struct photo_page : ::testing::Test {
     testing_support::temp_home home;
@@ -72,7 +61,7 @@ struct photo_page : ::testing::Test {
     wxString picture(const std::string& name, int width = 300, int height = 200)
     {
         const std::string path = folder + "/" + name;
-        platform::to_vips_image(quarters(width, height), false).write_to_file(path.c_str());
+        picture_files::write_png(path, picture_files::quarters(width, height));
         return wxString::FromUTF8(path);
     }
     void settle() { ASSERT_TRUE(wait_until([this] { return !panel->busy(); }, 20000)); }

@@ -1,13 +1,12 @@
 #pragma once
 // libvips for the picture work: start-up, conversion to and from wxImage, and
-// saving a picture over its file so that a failed save leaves the old file
-// whole. Everything here is safe on any thread (vips images are immutable and
+// saving a picture over its file (replacefile.h) so that a failed save
+// leaves the old file whole. Everything here is safe on any thread (vips images are immutable and
 // reference counted); wxImage values handed in or out are not shared with
 // anything else.
 #include <vips/vips8>
 #include <wx/image.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,15 +29,6 @@ wxImage to_wx_image(const vips::VImage& image);
 // an alpha band; with `mask_as_alpha` a mask colour does too (its pixels
 // transparent), else the mask is ignored.
 vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha);
-
-// Replaces the file at `path` through a temporary file in the same folder
-// (named with the same extension): `write` gets the temporary path and
-// returns true when it wrote it whole; then the temporary file is flushed
-// to disk and renamed over `path`. When writing or renaming fails the
-// temporary file is removed and `path` is as it was. False then, with the
-// reason in *error when given.
-bool replace_file(const std::string& path, const std::function<bool(const std::string& temp)>& write,
-                  std::string* error = nullptr);
 
 // Saves the image over `path` in the format of its extension (JPEG, PNG,
 // TIFF, WebP, GIF, ...; other extensions fall back to wxImage's handlers),

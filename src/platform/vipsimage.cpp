@@ -18,6 +18,10 @@ void start_vips()
         if (VIPS_INIT("partwright"))
             vips_error_clear();
         vips_leak_set(FALSE);
+        // Pictures come from phones and cameras on the network: the loaders
+        // and savers vips marks untrusted (ImageMagick and the like) stay
+        // off; the toolkit's handlers read and write those formats.
+        vips_block_untrusted_set(TRUE);
         // Pictures are rewritten in place: a cached decode by file name
         // would show the old pixels.
         vips_cache_set_max(0);
@@ -116,10 +120,18 @@ void set_error(std::string* error, std::string text)
 bool vips_saves(const std::string& path)
 {
     start_vips();
-    const bool found = vips_foreign_find_save(path.c_str()) != nullptr;
-    if (!found)
+    const char* saver = vips_foreign_find_save(path.c_str());
+    if (!saver) {
         vips_error_clear();
-    return found;
+        return false;
+    }
+    const GType type = g_type_from_name(saver);
+    if (!type)
+        return false;
+    auto* operation = static_cast<VipsOperationClass*>(g_type_class_ref(type));
+    const bool trusted = !(operation->flags & VIPS_OPERATION_UNTRUSTED);
+    g_type_class_unref(operation);
+    return trusted;
 }
 
 bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error)

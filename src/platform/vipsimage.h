@@ -36,7 +36,8 @@ vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha);
 // replace_file. JPEG quality is vips's default (75, as wxImage's).
 bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error = nullptr);
 
-// The extension's format is one vips writes.
+// The extension's format is one vips writes itself (not through a blocked,
+// untrusted saver).
 bool vips_saves(const std::string& path);
 
 }

@@ -8,6 +8,7 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <wx/imagbmp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -320,7 +321,19 @@ TEST_F(picture_folder, edits_save_over_the_file_in_its_format_without_the_orient
 
     ASSERT_TRUE(brighten_picture_file(wxString(png), 0, 100));
     EXPECT_EQ(load_stored_picture(wxString(png)).GetRed(5, 5), 0);
-    EXPECT_EQ(files(), (std::vector<std::string>{"p.png", "six.jpg"}));
+
+    // Formats vips leaves to the toolkit (BMP) are read and written by it.
+    wxImage::AddHandler(new wxBMPHandler);
+    const std::string bmp = at("b.bmp");
+    ASSERT_TRUE(quarters(40, 20).SaveFile(wxString(bmp), wxBITMAP_TYPE_BMP));
+    EXPECT_EQ(load_picture(wxString(bmp)).GetSize(), wxSize(40, 20));
+    std::string error;
+    ASSERT_TRUE(rotate_picture_file(wxString(bmp), true, &error)) << error;
+    EXPECT_EQ(read(bmp).substr(0, 2), "BM");
+    const wxImage turned = load_stored_picture(wxString(bmp));
+    EXPECT_EQ(turned.GetSize(), wxSize(20, 40));
+    EXPECT_EQ(quarter_at(turned, 2, 2), 2);
+    EXPECT_EQ(files(), (std::vector<std::string>{"b.bmp", "p.png", "six.jpg"}));
 }
 
 TEST_F(picture_folder, a_failed_save_leaves_the_original_whole)

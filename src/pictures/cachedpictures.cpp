@@ -4,15 +4,11 @@
 #include "core/textutil.h"
 #include "platform/knownfolders.h"
 #include "platform/percentencode.h"
+#include "platform/replacefile.h"
 
-
-#include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -81,23 +77,12 @@ std::string server_picture_request(const wxString& path)
 
 bool replace_file(const std::string& path, const std::string& bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".download-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    {
+    return platform::replace_file(path, [&](const std::string& temporary) {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+        return bool(out);
+    });
 }
 
 wxString cache_server_picture(const wxString& path)

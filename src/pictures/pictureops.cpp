@@ -1,12 +1,532 @@
-// Stand-ins until the picture operations are built: pictures pass unchanged.
 #include "pictures/pictureops.h"
 
-wxImage auto_crop(int, const wxImage& picture)
+#include "core/settings.h"
+#include "platform/vipsimage.h"
+
+#include <wx/colour.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string utf8(const wxString& text)
 {
-    return picture;
+    return std::string(text.utf8_str());
 }
 
-wxImage apply_watermark(const wxImage& picture, const wxImage&)
+int orientation_of(const vips::VImage& image)
 {
-    return picture;
+    if (!image.get_typeof("orientation"))
+        return 0;
+    try {
+        return image.get_int("orientation");
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return 0;
+    }
+}
+
+vips::VImage turned(const vips::VImage& image, int quarter_turns)
+{
+    switch (quarter_turns) {
+    case 1: return image.rot90();
+    case 2: return image.rot180();
+    case 3: return image.rot270();
+    default: return image;
+    }
+}
+
+// The toolkit's loader, for files vips does not read.
+wxImage load_with_toolkit(const wxString& path)
+{
+    wxLogNull quiet;
+    wxImage image;
+    if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
+        return wxImage();
+    return image;
+}
+
+// The stored picture through vips, decoded into a wxImage.
+std::optional<wxImage> load_with_vips(const wxString& path, bool upright)
+{
+    auto image = platform::open_vips_picture(utf8(path), true);
+    if (!image)
+        return std::nullopt;
+    try {
+        const int turns = upright ? upright_quarter_turns(orientation_of(*image)) : 0;
+        if (turns) {
+            image = platform::open_vips_picture(utf8(path), false);
+            if (!image)
+                return std::nullopt;
+        }
+        return platform::to_wx_image(turned(*image, turns));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+void set_error(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+}
+
+wxImage white_image(wxSize size)
+{
+    wxImage image(size.x, size.y, false);
+    image.SetRGB(wxRect(size), 255, 255, 255);
+    return image;
+}
+
+// The watermark's part that fits the picture (its bottom-right part) and
+// where it goes.
+struct watermark_place {
+    wxRect part;      // in the watermark
+    wxPoint at;       // in the picture
+};
+
+watermark_place place_watermark(wxSize picture, wxSize watermark)
+{
+    const int w = std::min(picture.x, watermark.x);
+    const int h = std::min(picture.y, watermark.y);
+    return {wxRect(watermark.x - w, watermark.y - h, w, h), wxPoint(picture.x - w, picture.y - h)};
+}
+
+// The watermark blended over the bottom-right corner of a vips picture.
+vips::VImage watermarked(vips::VImage picture, const vips::VImage& watermark)
+{
+    if (picture.interpretation() != VIPS_INTERPRETATION_sRGB || picture.bands() < 3
+        || picture.format() != VIPS_FORMAT_UCHAR)
+        picture = picture.colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_UCHAR);
+    const auto place = place_watermark(wxSize(picture.width(), picture.height()),
+                                       wxSize(watermark.width(), watermark.height()));
+    if (place.part.IsEmpty())
+        return picture;
+    vips::VImage mark = watermark.extract_area(place.part.x, place.part.y, place.part.width, place.part.height);
+    vips::VImage base = picture.extract_area(place.at.x, place.at.y, place.part.width, place.part.height);
+    const bool base_alpha = picture.has_alpha();
+    vips::VImage blended = base;
+    if (mark.bands() == 4) {
+        // Straight alpha blend in 8-bit sRGB: base + (mark - base) * a / 255.
+        vips::VImage colour = mark.extract_band(0, vips::VImage::option()->set("n", 3));
+        vips::VImage alpha = mark.extract_band(3) / 255.0;
+        vips::VImage rgb = base_alpha ? base.extract_band(0, vips::VImage::option()->set("n", 3)) : base;
+        vips::VImage mixed = (rgb + (colour - rgb) * alpha).cast(VIPS_FORMAT_UCHAR);
+        blended = base_alpha ? mixed.bandjoin(base.extract_band(3)) : mixed;
+    } else {
+        blended = base_alpha ? mark.bandjoin(base.extract_band(3)) : mark;
+    }
+    return picture.insert(blended, place.at.x, place.at.y);
+}
+
+// The auto crop's rectangle and the turn of a picture vips opened.
+struct upright_shape {
+    int turns = 0;
+    wxSize size;      // upright
+};
+
+upright_shape shape_of(const vips::VImage& image)
+{
+    upright_shape shape;
+    shape.turns = upright_quarter_turns(orientation_of(image));
+    shape.size = shape.turns % 2 ? wxSize(image.height(), image.width()) : wxSize(image.width(), image.height());
+    return shape;
+}
+
+// The upright, auto-cropped picture scaled to fit the box, through vips's
+// thumbnail (JPEG shrink on load); the toolkit for files vips cannot read.
+// Also gives the upright cropped size. Invalid when unreadable.
+wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wxSize* cropped_size)
+{
+    const auto header = platform::open_vips_picture(utf8(path));
+    if (header) {
+        try {
+            const auto shape = shape_of(*header);
+            const wxRect crop = auto_crop_rect(mode, index, shape.size);
+            const wxSize fitted = fit_inside(crop.GetSize(), box);
+            if (cropped_size)
+                *cropped_size = crop.GetSize();
+            if (fitted.x <= 0 || fitted.y <= 0)
+                return wxImage();
+            const bool square = crop.GetSize() != shape.size;
+            // The thumbnail is made before the turn, so a sideways picture
+            // asks for the turned size.
+            const wxSize stored = shape.turns % 2 ? wxSize(fitted.y, fitted.x) : fitted;
+            auto* options = vips::VImage::option()
+                                ->set("height", stored.y)
+                                ->set("size", VIPS_SIZE_FORCE)
+                                ->set("no_rotate", true)
+                                ->set("fail_on", VIPS_FAIL_ON_NONE);
+            if (square)
+                options->set("crop", VIPS_INTERESTING_CENTRE);
+            const auto thumb = vips::VImage::thumbnail(utf8(path).c_str(), stored.x, options);
+            return platform::to_wx_image(turned(thumb, shape.turns));
+        } catch (const vips::VError&) {
+            vips_error_clear();
+        }
+    }
+    const wxImage picture = auto_crop(mode, index, load_with_toolkit(path));
+    if (!picture.IsOk())
+        return wxImage();
+    if (cropped_size)
+        *cropped_size = picture.GetSize();
+    const wxSize fitted = fit_inside(picture.GetSize(), box);
+    if (fitted.x <= 0 || fitted.y <= 0)
+        return wxImage();
+    return picture.Scale(fitted.x, fitted.y, wxIMAGE_QUALITY_HIGH);
+}
+
+std::optional<vips::VImage> open_stored(const wxString& path, std::string* error)
+{
+    auto image = platform::open_vips_picture(utf8(path));
+    if (!image)
+        set_error(error, "Cannot read " + utf8(path));
+    return image;
+}
+
+// A vips edit of the stored picture saved over its file; the toolkit's
+// loader for files vips does not read.
+template <class Vips, class Toolkit>
+bool edit_file(const wxString& path, std::string* error, Vips vips_edit, Toolkit toolkit_edit)
+{
+    if (auto image = platform::open_vips_picture(utf8(path))) {
+        try {
+            return platform::save_vips_picture(vips_edit(*image), utf8(path), error);
+        } catch (const vips::VError& e) {
+            set_error(error, e.what());
+            vips_error_clear();
+            return false;
+        }
+    }
+    const wxImage picture = load_with_toolkit(path);
+    if (!picture.IsOk()) {
+        set_error(error, "Cannot read " + utf8(path));
+        return false;
+    }
+    const wxImage edited = toolkit_edit(picture);
+    if (!edited.IsOk()) {
+        set_error(error, "Nothing left of " + utf8(path));
+        return false;
+    }
+    return save_picture(edited, path, error);
+}
+
+}
+
+int exif_orientation(const wxString& path)
+{
+    const auto image = platform::open_vips_picture(utf8(path));
+    return image ? orientation_of(*image) : 0;
+}
+
+int upright_quarter_turns(int orientation)
+{
+    switch (orientation) {
+    case 3: return 2;
+    case 6: return 1;
+    case 8: return 3;
+    default: return 0;
+    }
+}
+
+wxImage load_picture(const wxString& path)
+{
+    if (auto image = load_with_vips(path, true))
+        return std::move(*image);
+    return load_with_toolkit(path);
+}
+
+wxImage load_stored_picture(const wxString& path)
+{
+    if (auto image = load_with_vips(path, false))
+        return std::move(*image);
+    return load_with_toolkit(path);
+}
+
+int auto_crop_mode()
+{
+    const int mode = read_registry_dword("Auto Crop", 0);
+    return mode >= 0 && mode <= 2 ? mode : 0;
+}
+
+wxRect auto_crop_rect(int mode, int index, wxSize size)
+{
+    const bool crop = mode == 1 || (mode == 2 && index == 0);
+    if (!crop || size.x <= 0 || size.y <= 0)
+        return wxRect(size);
+    if (size.y < size.x)
+        return wxRect((size.x - size.y) / 2, 0, size.y, size.y);
+    return wxRect(0, (size.y - size.x) / 2, size.x, size.x);
+}
+
+wxImage auto_crop(int mode, int index, const wxImage& picture)
+{
+    if (!picture.IsOk())
+        return picture;
+    const wxRect rect = auto_crop_rect(mode, index, picture.GetSize());
+    if (rect.GetSize() == picture.GetSize())
+        return picture;
+    return picture.GetSubImage(rect);
+}
+
+wxImage auto_crop(int index, const wxImage& picture)
+{
+    return auto_crop(auto_crop_mode(), index, picture);
+}
+
+wxImage apply_watermark(const wxImage& picture, const wxImage& watermark)
+{
+    if (!picture.IsOk() || !watermark.IsOk())
+        return picture;
+    wxImage result = platform::to_wx_image(
+        watermarked(platform::to_vips_image(picture, false), platform::to_vips_image(watermark, false)));
+    if (picture.HasMask())
+        result.SetMaskColour(picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue());
+    return result;
+}
+
+namespace {
+
+// What adjust_brightness does to one channel value.
+std::array<unsigned char, 256> brightness_table(int brightness, int contrast)
+{
+    std::array<unsigned char, 256> table{};
+    const double factor = contrast / 100.0;
+    for (int v = 0; v < 256; ++v) {
+        unsigned char c = static_cast<unsigned char>(std::min(v * factor, 255.0));
+        unsigned char r = c, g = c, b = c;
+        wxColour::ChangeLightness(&r, &g, &b, brightness);
+        table[v] = r;
+    }
+    return table;
+}
+
+}
+
+wxImage adjust_brightness(const wxImage& picture, int brightness, int contrast)
+{
+    if (!picture.IsOk())
+        return picture;
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    wxImage result(width, height, false);
+    const auto table = brightness_table(brightness, contrast);
+    const bool masked = picture.HasMask();
+    const unsigned char mr = picture.GetMaskRed(), mg = picture.GetMaskGreen(), mb = picture.GetMaskBlue();
+    const unsigned char* in = picture.GetData();
+    unsigned char* out = result.GetData();
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i, in += 3, out += 3) {
+        if (masked && in[0] == mr && in[1] == mg && in[2] == mb) {
+            out[0] = in[0], out[1] = in[1], out[2] = in[2];
+            continue;
+        }
+        out[0] = table[in[0]], out[1] = table[in[1]], out[2] = table[in[2]];
+    }
+    if (picture.HasAlpha()) {
+        result.SetAlpha();
+        std::copy_n(picture.GetAlpha(), count, result.GetAlpha());
+    }
+    if (masked)
+        result.SetMaskColour(mr, mg, mb);
+    return result;
+}
+
+int auto_brightness_contrast(const wxImage& picture)
+{
+    if (!picture.IsOk())
+        return 0;
+    // The colours of the picture with their counts, in the order first met;
+    // the adjusted picture's counts follow from these, so the picture is
+    // read once for all 99 tries.
+    struct colour_count {
+        std::uint32_t colour;
+        std::uint64_t count;
+    };
+    std::vector<colour_count> colours;
+    {
+        std::unordered_map<std::uint32_t, std::size_t> position;
+        const unsigned char* p = picture.GetData();
+        const size_t count = size_t(picture.GetWidth()) * size_t(picture.GetHeight());
+        for (size_t i = 0; i < count; ++i, p += 3) {
+            const std::uint32_t colour = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+            auto [it, added] = position.try_emplace(colour, colours.size());
+            if (added)
+                colours.push_back({colour, 0});
+            ++colours[it->second].count;
+        }
+    }
+    const bool masked = picture.HasMask();
+    const std::uint32_t mask = std::uint32_t(picture.GetMaskRed()) << 16 | std::uint32_t(picture.GetMaskGreen()) << 8
+                               | picture.GetMaskBlue();
+    std::unordered_map<std::uint32_t, std::uint64_t> counts;
+    for (int k = 0; k <= 98; ++k) {
+        const int contrast = 100 + k;
+        const auto table = brightness_table(100, contrast);
+        const auto adjusted = [&](std::uint32_t colour) {
+            if (masked && colour == mask)
+                return colour;
+            return std::uint32_t(table[colour >> 16 & 0xff]) << 16 | std::uint32_t(table[colour >> 8 & 0xff]) << 8
+                   | table[colour & 0xff];
+        };
+        counts.clear();
+        std::uint64_t top = 0;
+        for (const auto& c : colours)
+            top = std::max(top, counts[adjusted(c.colour)] += c.count);
+        // The most frequent colour; of equals, the one met first.
+        for (const auto& c : colours) {
+            const std::uint32_t colour = adjusted(c.colour);
+            if (counts[colour] == top) {
+                if (colour == 0xffffff)
+                    return contrast;
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+wxSize fit_inside(wxSize picture, wxSize box)
+{
+    if (picture.x <= 0 || picture.y <= 0 || box.x <= 0 || box.y <= 0)
+        return wxSize(0, 0);
+    const std::int64_t w = picture.x, h = picture.y, bw = box.x, bh = box.y;
+    std::int64_t fw, fh;
+    if (h * bw < w * bh) {
+        fw = bw;
+        fh = h * bw / w;
+    } else {
+        fw = w * bh / h;
+        fh = bh;
+    }
+    return wxSize(int(std::max<std::int64_t>(fw, 1)), int(std::max<std::int64_t>(fh, 1)));
+}
+
+wxImage make_photo_thumbnail(const wxString& path, int index, int mode)
+{
+    const wxSize box(photo_thumbnail_width, photo_thumbnail_height);
+    wxImage thumbnail = white_image(box);
+    const wxImage fitted = fitted_picture(path, index, mode, box, nullptr);
+    if (fitted.IsOk()) {
+        // Flattened onto white: transparent parts show as the list's background.
+        wxImage opaque = fitted;
+        if (fitted.HasAlpha()) {
+            opaque = fitted.Copy();
+            unsigned char* rgb = opaque.GetData();
+            const unsigned char* alpha = opaque.GetAlpha();
+            const size_t count = size_t(opaque.GetWidth()) * size_t(opaque.GetHeight());
+            for (size_t i = 0; i < count; ++i)
+                for (int c = 0; c < 3; ++c)
+                    rgb[i * 3 + c] = static_cast<unsigned char>((rgb[i * 3 + c] * alpha[i] + 255 * (255 - alpha[i])) / 255);
+            opaque.ClearAlpha();
+        }
+        thumbnail.Paste(opaque, 0, 0);
+    }
+    return thumbnail;
+}
+
+wxImage make_photo_preview(const wxString& path, int index, int mode, const wxImage& watermark, wxSize box)
+{
+    wxSize cropped;
+    wxImage preview = fitted_picture(path, index, mode, box, &cropped);
+    if (!preview.IsOk() || index != 0 || !watermark.IsOk() || cropped.x <= 0)
+        return preview;
+    // The watermark as it sits on the full-size picture, scaled with it.
+    const double scale = double(preview.GetWidth()) / cropped.x;
+    const int w = std::max(1, int(watermark.GetWidth() * scale + 0.5));
+    const int h = std::max(1, int(watermark.GetHeight() * scale + 0.5));
+    return apply_watermark(preview, watermark.Scale(w, h, wxIMAGE_QUALITY_HIGH));
+}
+
+bool save_picture(const wxImage& picture, const wxString& path, std::string* error)
+{
+    if (!picture.IsOk()) {
+        set_error(error, "No picture to save");
+        return false;
+    }
+    return platform::save_vips_picture(platform::to_vips_image(picture, false), utf8(path), error);
+}
+
+bool rotate_picture_file(const wxString& path, bool clockwise, std::string* error)
+{
+    return edit_file(
+        path, error, [&](const vips::VImage& image) { return clockwise ? image.rot90() : image.rot270(); },
+        [&](const wxImage& image) { return image.Rotate90(clockwise); });
+}
+
+bool crop_picture_file(const wxString& path, wxRect rect, std::string* error)
+{
+    const auto cut = [&](wxSize size) { return rect.Intersect(wxRect(size)); };
+    return edit_file(
+        path, error,
+        [&](const vips::VImage& image) {
+            const wxRect part = cut(wxSize(image.width(), image.height()));
+            if (part.IsEmpty())
+                throw vips::VError("The crop leaves nothing of the picture");
+            return image.extract_area(part.x, part.y, part.width, part.height);
+        },
+        [&](const wxImage& image) {
+            const wxRect part = cut(image.GetSize());
+            return part.IsEmpty() ? wxImage() : image.GetSubImage(part);
+        });
+}
+
+bool brighten_picture_file(const wxString& path, int brightness, int contrast, std::string* error)
+{
+    const wxImage picture = load_stored_picture(path);
+    if (!picture.IsOk()) {
+        set_error(error, "Cannot read " + utf8(path));
+        return false;
+    }
+    return save_picture(adjust_brightness(picture, brightness, contrast), path, error);
+}
+
+bool auto_brighten_picture_file(const wxString& path, std::string* error)
+{
+    const wxImage picture = load_stored_picture(path);
+    if (!picture.IsOk()) {
+        set_error(error, "Cannot read " + utf8(path));
+        return false;
+    }
+    const int contrast = auto_brightness_contrast(picture);
+    if (!contrast)
+        return false;
+    return save_picture(adjust_brightness(picture, 100, contrast), path, error);
+}
+
+bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
+                     std::string* error)
+{
+    auto image = open_stored(path, error);
+    if (!image)
+        return false;
+    try {
+        const auto shape = shape_of(*image);
+        // A single pass from top to bottom unless the picture must turn.
+        if (!shape.turns)
+            image = platform::open_vips_picture(utf8(path), true);
+        if (!image) {
+            set_error(error, "Cannot read " + utf8(path));
+            return false;
+        }
+        vips::VImage picture = turned(*image, shape.turns);
+        const wxRect crop = auto_crop_rect(mode, index, shape.size);
+        if (crop.GetSize() != shape.size)
+            picture = picture.extract_area(crop.x, crop.y, crop.width, crop.height);
+        if (index == 0 && watermark.IsOk())
+            picture = watermarked(picture, platform::to_vips_image(watermark, false));
+        return platform::save_vips_picture(picture, utf8(target), error);
+    } catch (const vips::VError& e) {
+        set_error(error, e.what());
+        vips_error_clear();
+        return false;
+    }
 }

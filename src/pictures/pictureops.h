@@ -1,11 +1,113 @@
 #pragma once
-// Picture operations of the upload. They run on the upload thread, so they
-// take and give wxImage, never wxBitmap.
+// Picture operations of the photo list, the crop and brightness dialogs and
+// the upload. They run on any thread: they take and give wxImage (never
+// wxBitmap) and do their heavy work through libvips (platform/vipsimage.h):
+// JPEG decoding shrinks on load for thumbnails and previews, and a picture
+// saved over its file goes through a temporary file in the same folder, so
+// a failed save leaves the original whole.
+//
+// "Upright" means turned by the picture's EXIF orientation: 3 a half turn,
+// 6 a quarter turn clockwise, 8 a quarter turn anticlockwise; any other
+// value, a missing tag or an EXIF block that cannot be read leaves the
+// picture as stored. Pictures vips cannot read are tried with the
+// toolkit's image handlers (without a turn).
+#include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/string.h>
 
-// The picture cropped to a centred square when the setting "Auto Crop" asks
-// for it at this index (1: every picture, 2: the first only, 0: none).
+#include <string>
+
+// --- loading ---------------------------------------------------------------
+
+// The EXIF orientation of the picture file; 0 when it has none or it
+// cannot be read.
+int exif_orientation(const wxString& path);
+
+// Quarter turns clockwise that make a picture with this orientation
+// upright (0 to 3).
+int upright_quarter_turns(int orientation);
+
+// The picture loaded and turned upright; an invalid image when the file
+// cannot be read.
+wxImage load_picture(const wxString& path);
+
+// The picture as stored in its file (no turn); what edits and the dialogs
+// work on.
+wxImage load_stored_picture(const wxString& path);
+
+// --- automatic crop --------------------------------------------------------
+
+// The setting "Auto Crop": 0 none, 1 every picture, 2 the first picture
+// only (anything else reads as 0).
+int auto_crop_mode();
+
+// The part of a picture of this size that the automatic crop keeps at this
+// index (its position in the listing): a centred square when mode is 1, or 2
+// with index 0; the whole picture otherwise.
+wxRect auto_crop_rect(int mode, int index, wxSize size);
+
+// The picture cut to auto_crop_rect (the same picture when that is whole).
+wxImage auto_crop(int mode, int index, const wxImage& picture);
+// The same with the mode of the setting.
 wxImage auto_crop(int index, const wxImage& picture);
 
-// The picture with the watermark drawn over its bottom-right corner.
+// --- watermark, brightness -------------------------------------------------
+
+// The picture with the watermark blended over its bottom-right corner by the
+// watermark's alpha (its mask colour is not transparent); a watermark larger
+// than the picture is cut off at its top and left.
 wxImage apply_watermark(const wxImage& picture, const wxImage& watermark);
+
+// Every pixel's channels scaled by contrast percent (capped at 255, integer
+// part), then lightened (brightness above 100, 200 white) or darkened (below
+// 100, 0 black) as wxColour::ChangeLightness does. Pixels of the mask colour
+// stay; alpha and mask colour are copied. Both percentages 0 to 200.
+wxImage adjust_brightness(const wxImage& picture, int brightness, int contrast);
+
+// The contrast (100 to 198) at which the automatic brightness stops: the
+// first of 100 + k, k = 0..98, whose adjusted picture (brightness 100) has
+// pure white as its most frequent colour, ties going to the colour met first
+// in the picture; 0 when none does.
+int auto_brightness_contrast(const wxImage& picture);
+
+// --- fitting, thumbnails, previews -----------------------------------------
+
+inline constexpr int photo_thumbnail_width = 90;
+inline constexpr int photo_thumbnail_height = 60;
+
+// A picture of this size fitted into the box keeping its proportions
+// (integer arithmetic; at least one pixel each way). 0 x 0 for an empty
+// picture.
+wxSize fit_inside(wxSize picture, wxSize box);
+
+// The photo list's thumbnail of the picture at this index: upright,
+// auto-cropped by `mode`, fitted into 90 x 60 and padded with white on the
+// right and bottom. A file that cannot be read gives a white thumbnail.
+wxImage make_photo_thumbnail(const wxString& path, int index, int mode);
+
+// The preview of the picture at this index fitted into `box`: upright and
+// auto-cropped by `mode`; index 0 gets the watermark (when it is a valid
+// image) as it would sit on the full-size picture. Invalid when the file
+// cannot be read or the box is empty.
+wxImage make_photo_preview(const wxString& path, int index, int mode, const wxImage& watermark, wxSize box);
+
+// --- edits of picture files ------------------------------------------------
+// Each reads the picture as stored (no turn), changes it and saves it over
+// its file in the format of its extension, without its old metadata. False
+// with the reason in *error (when given) when the file cannot be read or
+// written; the file is then as it was.
+
+bool save_picture(const wxImage& picture, const wxString& path, std::string* error = nullptr);
+bool rotate_picture_file(const wxString& path, bool clockwise, std::string* error = nullptr);
+// The rectangle in picture pixels, cut to the picture; an empty cut fails.
+bool crop_picture_file(const wxString& path, wxRect rect, std::string* error = nullptr);
+bool brighten_picture_file(const wxString& path, int brightness, int contrast, std::string* error = nullptr);
+// Saves only when auto_brightness_contrast finds a contrast; false (and the
+// file untouched) otherwise.
+bool auto_brighten_picture_file(const wxString& path, std::string* error = nullptr);
+
+// The picture as it is uploaded: upright, auto-cropped by mode at index,
+// with the watermark (when valid) at index 0, written to `target` in the
+// format of its extension.
+bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
+                     std::string* error = nullptr);

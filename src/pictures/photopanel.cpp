@@ -1,0 +1,395 @@
+#include "pictures/photopanel.h"
+
+#include "core/resources.h"
+#include "core/settings.h"
+#include "pictures/picturedialogs.h"
+#include "pictures/pictureops.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/filedlg.h>
+#include <wx/imaglist.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+
+#include <algorithm>
+
+namespace {
+
+wxBitmap white_thumbnail()
+{
+    wxImage image(photo_thumbnail_width, photo_thumbnail_height, false);
+    image.SetRGB(wxRect(image.GetSize()), 255, 255, 255);
+    return wxBitmap(image);
+}
+
+int auto_crop_png(int mode)
+{
+    return mode == 1 ? 143 : mode == 2 ? 147 : 142;
+}
+
+}
+
+photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
+    : wxPanel(parent, wxID_ANY), page(std::move(page_hooks)), alive_guard(std::make_shared<photo_panel_guard>()),
+      worker(std::make_unique<picture_worker>())
+{
+    alive_guard->panel = this;
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    const auto add_button = [&](const wxBitmap& art, const wxString& tip, std::function<void()> action) {
+        auto* button = new wxBitmapButton(this, wxID_ANY, art);
+        if (!tip.empty())
+            button->SetToolTip(tip);
+        button->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
+        buttons->Add(button, 0, wxRIGHT, 2);
+        return button;
+    };
+    const auto art = [](const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); };
+    add_button(art(wxART_PLUS), "", [this] { on_add_pictures(); });
+    if (page.take_picture)
+        add_button(art(page.camera_present ? wxART_TICK_MARK : wxART_WARNING), "", page.take_picture);
+    if (page.mobile_capture)
+        add_button(load_png(154), "Upload from mobile phone", page.mobile_capture);
+    add_button(art(wxART_DELETE), "", [this] { delete_selected(); });
+    add_button(art(wxART_UNDO), "", [this] { rotate_selected(false); });
+    add_button(art(wxART_REDO), "", [this] { rotate_selected(true); });
+    add_button(art(wxART_CUT), "", [this] { crop_focused(); });
+    add_button(load_png(140), "", [this] { brighten_focused(); });
+    add_button(load_png(144), "", [this] { auto_brighten_selected(); });
+    auto_crop_button = add_button(load_png(auto_crop_png(auto_crop_mode())), "", [this] { cycle_auto_crop_mode(); });
+
+    photo_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxSize(320, 240), 0, "preview");
+    photo_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150), wxLC_ICON | wxLC_AUTOARRANGE,
+                                wxDefaultValidator, "listCtrl");
+    images = new wxImageList(photo_thumbnail_width, photo_thumbnail_height, true);
+    images->Add(white_thumbnail(), *wxWHITE);
+    photo_list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
+    photo_list->Bind(wxEVT_LIST_ITEM_SELECTED, &photo_panel::on_selected, this);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(buttons, 0, wxALL, 2);
+    column->Add(photo_preview, 2, wxEXPAND | wxALL, 2);
+    column->Add(photo_list, 1, wxEXPAND | wxALL, 2);
+    SetSizer(column);
+}
+
+photo_panel::~photo_panel()
+{
+    alive_guard->alive = false;
+    alive_guard->panel = nullptr;
+}
+
+void photo_panel::add_picture_later(std::shared_ptr<photo_panel_guard> guard, const wxString& path)
+{
+    if (!wxTheApp)
+        return;
+    wxTheApp->CallAfter([guard = std::move(guard), path = path.Clone()] {
+        if (guard->alive && guard->panel)
+            guard->panel->add_picture(path);
+    });
+}
+
+void photo_panel::run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done)
+{
+    ++pending;
+    worker->post([guard = alive_guard, work = std::move(work), done = std::move(done)]() mutable {
+        try {
+            work();
+        } catch (...) {
+        }
+        if (!wxTheApp)
+            return;
+        wxTheApp->CallAfter([guard, done = std::move(done)] {
+            if (!guard->alive || !guard->panel)
+                return;
+            photo_panel& panel = *guard->panel;
+            --panel.pending;
+            done(panel);
+        });
+    });
+}
+
+void photo_panel::tell(const wxString& text)
+{
+    if (page.message)
+        page.message(text, "Message");
+    else
+        wxMessageBox(text, "Message", wxOK, this);
+}
+
+void photo_panel::changed()
+{
+    if (page.pictures_changed)
+        page.pictures_changed(paths);
+}
+
+int photo_panel::index_of(long id) const
+{
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    return it == ids.end() ? -1 : int(it - ids.begin());
+}
+
+bool photo_panel::add_picture(const wxString& path)
+{
+    if (int(paths.size()) >= max_pictures) {
+        tell("eBay allows up to 24 pictures. Please delete a previous picture to take another");
+        return false;
+    }
+    const long id = next_id++;
+    paths.push_back(path.Clone());
+    ids.push_back(id);
+    const int index = int(paths.size()) - 1;
+    photo_list->InsertItem(index, "", 0);
+    photo_list->SetItemData(index, id);
+    remake_thumbnail(index);
+    focus(index);
+    select(index, true);
+    changed();
+    return true;
+}
+
+int photo_panel::add_pictures(const std::vector<wxString>& paths_to_add)
+{
+    int added = 0;
+    for (const auto& path : paths_to_add) {
+        if (!add_picture(path))
+            break;
+        ++added;
+    }
+    return added;
+}
+
+void photo_panel::reload(const std::vector<wxString>& pictures_to_show)
+{
+    photo_list->DeleteAllItems();
+    paths.clear();
+    ids.clear();
+    images->RemoveAll();
+    images->Add(white_thumbnail(), *wxWHITE);
+    add_pictures(pictures_to_show);
+}
+
+void photo_panel::remake_thumbnail(int index)
+{
+    const long id = ids[index];
+    const wxString path = paths[index].Clone();
+    const int mode = auto_crop_mode();
+    auto thumbnail = std::make_shared<wxImage>();
+    run_off_thread([=] { *thumbnail = make_photo_thumbnail(path, index, mode); },
+                   [=](photo_panel& panel) {
+                       const int at = panel.index_of(id);
+                       if (at < 0 || !thumbnail->IsOk())
+                           return;
+                       const int image = panel.images->Add(wxBitmap(*thumbnail), *wxWHITE);
+                       panel.photo_list->SetItemImage(at, image);
+                       panel.photo_list->Refresh();
+                   });
+}
+
+void photo_panel::on_selected(wxListEvent& event)
+{
+    show_preview(int(event.GetIndex()));
+}
+
+void photo_panel::show_preview(int index)
+{
+    if (index < 0 || index >= int(paths.size()))
+        return;
+    const wxString path = paths[index].Clone();
+    const int mode = auto_crop_mode();
+    const wxString watermark_path = read_registry_string("Watermark").Clone();
+    const wxSize box = photo_preview->GetSize();
+    const long serial = ++preview_serial;
+    auto preview = std::make_shared<wxImage>();
+    run_off_thread(
+        [=] {
+            const wxImage watermark = watermark_path.empty() ? wxImage() : load_stored_picture(watermark_path);
+            *preview = make_photo_preview(path, index, mode, watermark, box);
+        },
+        [=](photo_panel& panel) {
+            // Only the latest preview asked for is shown; an unreadable
+            // picture leaves the preview as it was.
+            if (serial != panel.preview_serial || !preview->IsOk())
+                return;
+            panel.photo_preview->SetBitmap(wxBitmap(*preview));
+            panel.Layout();
+        });
+}
+
+std::vector<int> photo_panel::selected() const
+{
+    std::vector<int> result;
+    for (long i = photo_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+         i = photo_list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        result.push_back(int(i));
+    return result;
+}
+
+int photo_panel::focused() const
+{
+    return int(photo_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
+}
+
+void photo_panel::select(int index, bool on)
+{
+    photo_list->SetItemState(index, on ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+}
+
+void photo_panel::focus(int index)
+{
+    photo_list->SetItemState(index, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
+void photo_panel::delete_selected()
+{
+    std::vector<int> doomed = selected();
+    // From the highest index down, so that the indexes still to go stay put.
+    std::sort(doomed.rbegin(), doomed.rend());
+    for (const int index : doomed) {
+        photo_list->DeleteItem(index);
+        paths.erase(paths.begin() + index);
+        ids.erase(ids.begin() + index);
+    }
+    if (!doomed.empty())
+        changed();
+}
+
+std::vector<int> photo_panel::selection_for_edit()
+{
+    const int current = focused();
+    if (current >= 0) {
+        select(current, true);
+    } else {
+        for (int i = 0; i < int(paths.size()); ++i)
+            select(i, true);
+    }
+    return selected();
+}
+
+void photo_panel::reselect_focused()
+{
+    const int current = focused();
+    if (current < 0)
+        return;
+    select(current, false);
+    select(current, true);
+}
+
+void photo_panel::edit_pictures(const std::vector<int>& indexes,
+                                std::function<bool(const wxString&, std::string*)> edit, bool report_failure)
+{
+    for (const int index : indexes) {
+        if (index < 0 || index >= int(paths.size()))
+            continue;
+        const long id = ids[index];
+        const wxString path = paths[index].Clone();
+        auto error = std::make_shared<std::string>();
+        auto ok = std::make_shared<bool>(false);
+        run_off_thread([=] { *ok = edit(path, error.get()); },
+                       [=](photo_panel& panel) {
+                           if (!*ok && report_failure && !error->empty())
+                               panel.tell(wxString::FromUTF8(*error));
+                           const int at = panel.index_of(id);
+                           if (at < 0)
+                               return;
+                           panel.remake_thumbnail(at);
+                           panel.reselect_focused();
+                       });
+    }
+}
+
+void photo_panel::rotate_selected(bool clockwise)
+{
+    edit_pictures(selection_for_edit(), [clockwise](const wxString& path, std::string* error) {
+        return rotate_picture_file(path, clockwise, error);
+    });
+}
+
+void photo_panel::crop_focused()
+{
+    const int index = focused();
+    if (index < 0)
+        return;
+    cropdlg dialog(nullptr, paths[index]);
+    if (dialog.ShowModal() == wxID_OK)
+        crop_picture(index, dialog.get_crop_rect());
+}
+
+void photo_panel::crop_picture(int index, const wxRect& rect)
+{
+    edit_pictures({index}, [rect](const wxString& path, std::string* error) {
+        return crop_picture_file(path, rect, error);
+    });
+}
+
+void photo_panel::brighten_focused()
+{
+    const int index = focused();
+    if (index < 0)
+        return;
+    brightnessdlg dialog(nullptr, paths[index]);
+    if (dialog.ShowModal() == wxID_OK)
+        brighten_picture(index, dialog.brightness, dialog.contrast);
+}
+
+void photo_panel::brighten_picture(int index, int brightness, int contrast)
+{
+    edit_pictures({index}, [brightness, contrast](const wxString& path, std::string* error) {
+        return brighten_picture_file(path, brightness, contrast, error);
+    });
+}
+
+void photo_panel::auto_brighten_selected()
+{
+    // A picture that never reaches white stays as it was, without a message.
+    edit_pictures(selection_for_edit(), [](const wxString& path, std::string* error) {
+        return auto_brighten_picture_file(path, error);
+    });
+}
+
+void photo_panel::cycle_auto_crop_mode()
+{
+    write_registry_dword("Auto Crop", (auto_crop_mode() + 1) % 3);
+    update_auto_crop_button();
+    for (int i = 0; i < int(paths.size()); ++i)
+        remake_thumbnail(i);
+    reselect_focused();
+}
+
+void photo_panel::update_auto_crop_button()
+{
+    auto_crop_button->SetBitmap(load_png(auto_crop_png(auto_crop_mode())), wxLEFT);
+}
+
+void photo_panel::on_add_pictures()
+{
+    wxFileDialog dialog(this, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    add_pictures(std::vector<wxString>(chosen.begin(), chosen.end()));
+}
+
+wxImage photo_panel::thumbnail_of(int index) const
+{
+    if (index < 0 || index >= int(paths.size()))
+        return wxImage();
+    wxListItem item;
+    item.SetId(index);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    if (!photo_list->GetItem(item))
+        return wxImage();
+    wxImage image = images->GetBitmap(item.GetImage()).ConvertToImage();
+    // White is the list's mask colour: show it as white again.
+    if (image.HasMask()) {
+        image.Replace(image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue(), 255, 255, 255);
+        image.SetMask(false);
+    }
+    return image;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The photo list of the listing page: the picture buttons, a large preview
+// and the thumbnails of the pictures the listing will carry, in upload
+// order. The listing page embeds it and reads pictures(); everything else
+// the page needs goes through `photo_panel::hooks`.
+//
+// Threads: the panel and its handlers belong to the GUI thread. Thumbnails,
+// previews and edits of picture files run on the panel's picture worker;
+// their results come back with CallAfter and are used only while the panel
+// is alive (its guard). A picture that arrives on another thread (camera,
+// phone, network camera) is handed over with add_picture_later.
+#include "pictures/pictureworker.h"
+
+#include <wx/panel.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxBitmapButton;
+class wxImageList;
+class wxListCtrl;
+class wxListEvent;
+class wxStaticBitmap;
+
+// What another thread keeps instead of a pointer to the panel.
+struct photo_panel_guard {
+    bool alive = true;                  // read and cleared on the GUI thread only
+    class photo_panel* panel = nullptr;
+};
+
+class photo_panel : public wxPanel {
+public:
+    // eBay takes up to this many pictures for one listing.
+    static constexpr int max_pictures = 24;
+
+    struct hooks {
+        // After pictures were added or removed (the page's status text).
+        std::function<void(const std::vector<wxString>& pictures)> pictures_changed;
+        // The camera and phone buttons; a button whose hook is empty is not
+        // made.
+        std::function<void()> take_picture;
+        std::function<void()> mobile_capture;
+        bool camera_present = false;
+        // Shows a message (text, caption); a message box when empty.
+        std::function<void(const wxString& text, const wxString& caption)> message;
+    };
+
+    photo_panel(wxWindow* parent, hooks page_hooks);
+    ~photo_panel() override;
+
+    const std::vector<wxString>& pictures() const { return paths; }
+
+    // Adds one picture at the end: false with the message "eBay allows up to
+    // 24 pictures. ..." when the list is full. The new item is selected and
+    // focused (other selections stay) and shown in the preview; its
+    // thumbnail follows from the worker.
+    bool add_picture(const wxString& path);
+    // Adds the paths in order until one is refused; the number added.
+    int add_pictures(const std::vector<wxString>& paths_to_add);
+    // Empties the list and adds the pictures again (thumbnails made anew).
+    void reload(const std::vector<wxString>& pictures_to_show);
+
+    // The guard for other threads, and the hand-over from them: the picture
+    // is added on the GUI thread when the panel is still alive then. Any
+    // thread; never waits.
+    std::shared_ptr<photo_panel_guard> guard() const { return alive_guard; }
+    static void add_picture_later(std::shared_ptr<photo_panel_guard> guard, const wxString& path);
+
+    // Button operations.
+    void on_add_pictures();                   // file dialog
+    void delete_selected();                   // highest index first; files stay
+    void rotate_selected(bool clockwise);
+    void crop_focused();                      // crop dialog
+    void brighten_focused();                  // brightness dialog
+    void auto_brighten_selected();
+    void cycle_auto_crop_mode();
+    void show_preview(int index);
+
+    // The edits behind the dialogs, on one picture.
+    void crop_picture(int index, const wxRect& rect);
+    void brighten_picture(int index, int brightness, int contrast);
+
+    // Selection and focus (as the list shows them).
+    std::vector<int> selected() const;
+    int focused() const;
+    void select(int index, bool on);
+    void focus(int index);
+
+    // Picture work queued or results not yet handled.
+    bool busy() const { return pending > 0; }
+    // The thumbnail item i shows now (90 x 60).
+    wxImage thumbnail_of(int index) const;
+    wxListCtrl* list() const { return photo_list; }
+    wxStaticBitmap* preview() const { return photo_preview; }
+
+private:
+    // Runs work on the picture worker, then done on the GUI thread while the
+    // panel lives.
+    void run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done);
+    void remake_thumbnail(int index);
+    void edit_pictures(const std::vector<int>& indexes, std::function<bool(const wxString&, std::string*)> edit,
+                       bool report_failure = true);
+    // After an edit: the focused item is selected again so that the preview
+    // follows.
+    void reselect_focused();
+    int index_of(long id) const;
+    void tell(const wxString& text);
+    void changed();
+    // The focused item added to the selection; every item when none is focused.
+    std::vector<int> selection_for_edit();
+    void on_selected(wxListEvent& event);
+    void update_auto_crop_button();
+
+    hooks page;
+    std::vector<wxString> paths;
+    std::vector<long> ids;
+    long next_id = 1;
+    long preview_serial = 0;
+    int pending = 0;
+    wxListCtrl* photo_list = nullptr;
+    wxImageList* images = nullptr;
+    wxStaticBitmap* photo_preview = nullptr;
+    wxBitmapButton* auto_crop_button = nullptr;
+    std::shared_ptr<photo_panel_guard> alive_guard;
+    std::unique_ptr<picture_worker> worker;   // last: stopped first
+};

@@ -1,0 +1,166 @@
+#include "platform/vipsimage.h"
+
+#include "platform/replacefile.h"
+
+#include <glib.h>
+#include <wx/log.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+void start_vips()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (VIPS_INIT("partwright"))
+            vips_error_clear();
+        vips_leak_set(FALSE);
+        // Pictures come from phones and cameras on the network: the loaders
+        // and savers vips marks untrusted (ImageMagick and the like) stay
+        // off; the toolkit's handlers read and write those formats.
+        vips_block_untrusted_set(TRUE);
+        // Pictures are rewritten in place: a cached decode by file name
+        // would show the old pixels.
+        vips_cache_set_max(0);
+    });
+}
+
+std::optional<vips::VImage> open_vips_picture(const std::string& path, bool sequential)
+{
+    start_vips();
+    // vips_foreign_find_load sniffs the content, not the name.
+    if (!vips_foreign_find_load(path.c_str())) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    try {
+        auto* options = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_NONE);
+        if (sequential)
+            options->set("access", VIPS_ACCESS_SEQUENTIAL);
+        return vips::VImage::new_from_file(path.c_str(), options);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+wxImage to_wx_image(const vips::VImage& source)
+{
+    vips::VImage image = source;
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR
+        || image.bands() < 3)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    if (image.bands() > 4)
+        image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+    const int width = image.width();
+    const int height = image.height();
+    size_t size = 0;
+    auto* pixels = static_cast<unsigned char*>(image.write_to_memory(&size));
+    const size_t count = size_t(width) * size_t(height);
+    if (image.bands() == 3) {
+        // g_malloc is malloc, so the buffer is the image's own (freed with free()).
+        return wxImage(width, height, pixels, false);
+    }
+    auto* rgb = static_cast<unsigned char*>(std::malloc(count * 3));
+    auto* alpha = static_cast<unsigned char*>(std::malloc(count));
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(rgb + i * 3, pixels + i * 4, 3);
+        alpha[i] = pixels[i * 4 + 3];
+    }
+    g_free(pixels);
+    wxImage result(width, height, rgb, false);
+    result.SetAlpha(alpha, false);
+    return result;
+}
+
+vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha)
+{
+    start_vips();
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const size_t count = size_t(width) * size_t(height);
+    const unsigned char* rgb = image.GetData();
+    const unsigned char* alpha = image.HasAlpha() ? image.GetAlpha() : nullptr;
+    const bool masked = mask_as_alpha && image.HasMask();
+    const int bands = alpha || masked ? 4 : 3;
+    const size_t size = count * bands;
+    auto* pixels = static_cast<unsigned char*>(g_malloc(size ? size : 1));
+    if (bands == 3) {
+        std::memcpy(pixels, rgb, size);
+    } else {
+        const unsigned char mr = image.GetMaskRed(), mg = image.GetMaskGreen(), mb = image.GetMaskBlue();
+        for (size_t i = 0; i < count; ++i) {
+            const unsigned char* p = rgb + i * 3;
+            unsigned char a = alpha ? alpha[i] : 255;
+            if (masked && p[0] == mr && p[1] == mg && p[2] == mb)
+                a = 0;
+            std::memcpy(pixels + i * 4, p, 3);
+            pixels[i * 4 + 3] = a;
+        }
+    }
+    vips::VImage result = vips::VImage::new_from_memory_steal(pixels, size, width, height, bands, VIPS_FORMAT_UCHAR);
+    return result.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+namespace {
+
+void set_error(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+}
+
+}
+
+bool vips_saves(const std::string& path)
+{
+    start_vips();
+    const char* saver = vips_foreign_find_save(path.c_str());
+    if (!saver) {
+        vips_error_clear();
+        return false;
+    }
+    const GType type = g_type_from_name(saver);
+    if (!type)
+        return false;
+    auto* operation = static_cast<VipsOperationClass*>(g_type_class_ref(type));
+    const bool trusted = !(operation->flags & VIPS_OPERATION_UNTRUSTED);
+    g_type_class_unref(operation);
+    return trusted;
+}
+
+bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error)
+{
+    if (vips_saves(path)) {
+        return replace_file(path, [&](const std::string& temp) {
+            try {
+                image.write_to_file(temp.c_str(), vips::VImage::option()->set("strip", true));
+                return true;
+            } catch (const vips::VError& e) {
+                set_error(error, e.what());
+                vips_error_clear();
+                return false;
+            }
+        }, error);
+    }
+    // Formats vips does not write (BMP, PCX, ...) go through wxImage.
+    return replace_file(path, [&](const std::string& temp) {
+        wxImage picture;
+        try {
+            picture = to_wx_image(image);
+        } catch (const vips::VError&) {
+            vips_error_clear();
+            return false;
+        }
+        wxLogNull quiet;
+        const wxString name = wxString::FromUTF8(temp);
+        return picture.IsOk() && picture.SaveFile(name);
+    }, error);
+}
+
+}

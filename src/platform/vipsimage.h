@@ -1,0 +1,43 @@
+#pragma once
+// libvips for the picture work: start-up, conversion to and from wxImage, and
+// saving a picture over its file (replacefile.h) so that a failed save
+// leaves the old file whole. Everything here is safe on any thread (vips images are immutable and
+// reference counted); wxImage values handed in or out are not shared with
+// anything else.
+#include <vips/vips8>
+#include <wx/image.h>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Starts libvips once for the process (further calls do nothing). Any thread.
+void start_vips();
+
+// Opens a picture file; decoding is lazy (the header is read now, the pixels
+// when something asks for them). `sequential` suits a single top-to-bottom
+// pass. Nothing when the file is missing or not a picture vips reads.
+std::optional<vips::VImage> open_vips_picture(const std::string& path, bool sequential = false);
+
+// A vips image as an 8-bit RGB wxImage; an alpha band becomes the wxImage's
+// alpha. Grey, CMYK and 16-bit pictures are converted first. Decodes the
+// image; throws vips::VError when that fails.
+wxImage to_wx_image(const vips::VImage& image);
+
+// A wxImage as an 8-bit sRGB vips image (copied). The alpha channel becomes
+// an alpha band; with `mask_as_alpha` a mask colour does too (its pixels
+// transparent), else the mask is ignored.
+vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha);
+
+// Saves the image over `path` in the format of its extension (JPEG, PNG,
+// TIFF, WebP, GIF, ...; other extensions fall back to wxImage's handlers),
+// without the source's metadata (no EXIF orientation rides along), through
+// replace_file. JPEG quality is vips's default (75, as wxImage's).
+bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error = nullptr);
+
+// The extension's format is one vips writes itself (not through a blocked,
+// untrusted saver).
+bool vips_saves(const std::string& path);
+
+}

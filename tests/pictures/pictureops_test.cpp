@@ -1,0 +1,377 @@
+// Picture operations: automatic crop, brightness and contrast, upright
+// loading by EXIF orientation, watermark, thumbnails and previews, and edits
+// saved over their files.
+#include "pictures/pictureops.h"
+
+#include "core/settings.h"
+#include "picturefiles.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/imagbmp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace picture_files;
+
+namespace {
+
+struct picture_folder : ::testing::Test {
+    testing_support::temp_home home;
+    std::string folder = home.path() + "/photos";
+    picture_folder() { fs::create_directories(folder); }
+    std::string at(const std::string& name) const { return folder + "/" + name; }
+    // Files in the folder besides the named ones (temporary leftovers).
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+}
+
+TEST(auto_crop, keeps_a_centred_square_by_mode_and_index)
+{
+    struct row {
+        int mode, index;
+        wxSize size;
+        wxRect expected;
+    };
+    const std::vector<row> table = {
+        {0, 0, {4000, 3000}, {0, 0, 4000, 3000}},
+        {0, 1, {3000, 4000}, {0, 0, 3000, 4000}},
+        {1, 0, {4000, 3000}, {500, 0, 3000, 3000}},
+        {1, 5, {4000, 3000}, {500, 0, 3000, 3000}},
+        {1, 0, {3000, 4000}, {0, 500, 3000, 3000}},
+        {1, 3, {3000, 4000}, {0, 500, 3000, 3000}},
+        {1, 0, {3000, 3000}, {0, 0, 3000, 3000}},
+        {2, 0, {4000, 3000}, {500, 0, 3000, 3000}},
+        {2, 1, {4000, 3000}, {0, 0, 4000, 3000}},
+        {2, 0, {3000, 4000}, {0, 500, 3000, 3000}},
+        {2, 1, {3000, 4000}, {0, 0, 3000, 4000}},
+        {2, 0, {3000, 3000}, {0, 0, 3000, 3000}},
+        {1, 0, {5, 2}, {1, 0, 2, 2}},   // (5 - 2) / 2 rounds down
+        {7, 0, {4000, 3000}, {0, 0, 4000, 3000}},
+    };
+    for (const auto& r : table)
+        EXPECT_EQ(auto_crop_rect(r.mode, r.index, r.size), r.expected)
+            << "mode " << r.mode << " index " << r.index << " " << r.size.x << "x" << r.size.y;
+
+    // The image follows the rectangle; the setting picks the mode.
+    testing_support::temp_home home;
+    const wxImage picture = quarters(40, 30);
+    EXPECT_EQ(auto_crop(0, picture).GetSize(), wxSize(40, 30));
+    write_registry_dword("Auto Crop", 2);
+    EXPECT_EQ(auto_crop(0, picture).GetSize(), wxSize(30, 30));
+    EXPECT_EQ(auto_crop(1, picture).GetSize(), wxSize(40, 30));
+    const wxImage square = auto_crop(1, 0, picture);
+    EXPECT_EQ(quarter_at(square, 0, 0), 0);
+    EXPECT_EQ(quarter_at(square, 29, 29), 3);
+}
+
+TEST(adjust_brightness, scales_channels_then_changes_lightness)
+{
+    wxImage picture(4, 1, false);
+    const unsigned char values[4] = {0, 100, 200, 255};
+    for (int x = 0; x < 4; ++x)
+        picture.SetRGB(x, 0, values[x], values[x], 255 - values[x]);
+
+    const wxImage same = adjust_brightness(picture, 100, 100);
+    ASSERT_EQ(same.GetSize(), picture.GetSize());
+    EXPECT_EQ(0, std::memcmp(same.GetData(), picture.GetData(), 12));
+    EXPECT_NE(same.GetData(), picture.GetData());
+
+    const wxImage contrast = adjust_brightness(picture, 100, 200);
+    EXPECT_EQ(contrast.GetRed(1, 0), 200);   // 100 -> 200
+    EXPECT_EQ(contrast.GetRed(2, 0), 255);   // 200 -> 255
+    EXPECT_EQ(contrast.GetBlue(3, 0), 0);
+
+    const wxImage black = adjust_brightness(picture, 0, 100);
+    const wxImage white = adjust_brightness(picture, 200, 100);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(black.GetRed(x, 0) + black.GetGreen(x, 0) + black.GetBlue(x, 0), 0);
+        EXPECT_EQ(white.GetRed(x, 0) + white.GetGreen(x, 0) + white.GetBlue(x, 0), 3 * 255);
+    }
+    EXPECT_EQ(adjust_brightness(picture, 50, 100).GetRed(2, 0), 100);
+
+    // Mask pixels stay, alpha and the mask colour are copied.
+    wxImage masked = picture.Copy();
+    masked.SetMaskColour(100, 100, 155);
+    masked.SetAlpha();
+    masked.SetAlpha(3, 0, 17);
+    const wxImage adjusted = adjust_brightness(masked, 0, 150);
+    EXPECT_EQ(adjusted.GetRed(1, 0), 100);
+    EXPECT_EQ(adjusted.GetBlue(1, 0), 155);
+    EXPECT_EQ(adjusted.GetRed(2, 0), 0);
+    ASSERT_TRUE(adjusted.HasMask());
+    EXPECT_EQ(adjusted.GetMaskBlue(), 155);
+    ASSERT_TRUE(adjusted.HasAlpha());
+    EXPECT_EQ(adjusted.GetAlpha(3, 0), 17);
+}
+
+TEST(auto_brightness, finds_the_first_contrast_that_makes_white_the_most_frequent_colour)
+{
+    // Mostly 250 grey: 250 x 1.02 reaches 255 at contrast 102.
+    wxImage grey = plain(10, 10, 250, 250, 250);
+    grey.SetRGB(wxRect(0, 0, 10, 3), 10, 20, 30);
+    EXPECT_EQ(auto_brightness_contrast(grey), 102);
+
+    // Mostly dark: white never leads.
+    wxImage dark = plain(10, 10, 40, 40, 40);
+    dark.SetRGB(wxRect(0, 0, 10, 2), 255, 255, 255);
+    EXPECT_EQ(auto_brightness_contrast(dark), 0);
+
+    // A tie goes to the colour met first: white first wins at once...
+    wxImage white_first = plain(2, 1, 255, 255, 255);
+    white_first.SetRGB(1, 0, 10, 10, 10);
+    EXPECT_EQ(auto_brightness_contrast(white_first), 100);
+    // ...and loses when it comes second.
+    wxImage white_second = plain(2, 1, 10, 10, 10);
+    white_second.SetRGB(1, 0, 255, 255, 255);
+    EXPECT_EQ(auto_brightness_contrast(white_second), 0);
+}
+
+TEST_F(picture_folder, auto_brightness_saves_only_when_white_is_reached)
+{
+    wxImage grey = plain(10, 10, 250, 250, 250);
+    write_png(at("grey.png"), grey);
+    write_png(at("dark.png"), plain(10, 10, 40, 40, 40));
+    const std::string dark_before = read(at("dark.png"));
+
+    EXPECT_TRUE(auto_brighten_picture_file(wxString(at("grey.png"))));
+    EXPECT_EQ(load_stored_picture(wxString(at("grey.png"))).GetRed(5, 5), 255);
+    EXPECT_FALSE(auto_brighten_picture_file(wxString(at("dark.png"))));
+    EXPECT_EQ(read(at("dark.png")), dark_before);
+}
+
+TEST_F(picture_folder, pictures_load_upright_by_their_exif_orientation)
+{
+    // Which quarter lands at the top left, and the size, for each file.
+    struct row {
+        std::string name;
+        std::string bytes;
+        int orientation;
+        int top_left;
+        wxSize size;
+    };
+    const wxImage picture = quarters(64, 32);
+    const std::vector<row> table = {
+        {"none", jpeg_bytes(picture), 0, 0, {64, 32}},
+        {"one", jpeg_with_orientation(picture, 1), 1, 0, {64, 32}},
+        {"three", jpeg_with_orientation(picture, 3), 3, 3, {64, 32}},
+        {"six", jpeg_with_orientation(picture, 6), 6, 2, {32, 64}},
+        {"eight", jpeg_with_orientation(picture, 8), 8, 1, {32, 64}},
+        {"mirrored", jpeg_with_orientation(picture, 2), 2, 0, {64, 32}},
+        {"truncated", jpeg_with_broken_exif(picture), 0, 0, {64, 32}},
+    };
+    for (const auto& r : table) {
+        const std::string path = at(r.name + ".jpg");
+        write(path, r.bytes);
+        EXPECT_EQ(exif_orientation(wxString(path)), r.orientation) << r.name;
+        const wxImage upright = load_picture(wxString(path));
+        ASSERT_TRUE(upright.IsOk()) << r.name;
+        EXPECT_EQ(upright.GetSize(), r.size) << r.name;
+        EXPECT_EQ(quarter_at(upright, 2, 2), r.top_left) << r.name;
+        // As stored: never turned.
+        const wxImage stored = load_stored_picture(wxString(path));
+        EXPECT_EQ(stored.GetSize(), wxSize(64, 32)) << r.name;
+        EXPECT_EQ(quarter_at(stored, 2, 2), 0) << r.name;
+    }
+    EXPECT_FALSE(load_picture(wxString(at("missing.jpg"))).IsOk());
+    write(at("garbage.jpg"), "not a picture at all");
+    EXPECT_FALSE(load_picture(wxString(at("garbage.jpg"))).IsOk());
+}
+
+TEST(apply_watermark, blends_over_the_bottom_right_corner_and_clips_at_the_top_left)
+{
+    const wxImage picture = plain(10, 8, 0, 0, 200);
+    wxImage mark = plain(4, 3, 255, 0, 0);
+    mark.SetAlpha();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            mark.SetAlpha(x, y, 255);
+    mark.SetAlpha(0, 0, 0);     // transparent corner
+    mark.SetAlpha(1, 0, 128);   // half
+    mark.SetMaskColour(255, 0, 0);   // the mask is not used
+
+    const wxImage marked = apply_watermark(picture, mark);
+    ASSERT_EQ(marked.GetSize(), wxSize(10, 8));
+    EXPECT_FALSE(marked.HasAlpha());
+    // Outside the watermark: untouched.
+    EXPECT_EQ(marked.GetBlue(5, 4), 200);
+    EXPECT_EQ(marked.GetRed(5, 4), 0);
+    // Opaque part: the watermark.
+    EXPECT_EQ(marked.GetRed(9, 7), 255);
+    EXPECT_EQ(marked.GetBlue(9, 7), 0);
+    // Transparent pixel at (6, 5): the picture shows.
+    EXPECT_EQ(marked.GetRed(6, 5), 0);
+    EXPECT_EQ(marked.GetBlue(6, 5), 200);
+    // Half: between.
+    EXPECT_NEAR(marked.GetRed(7, 5), 128, 1);
+    EXPECT_NEAR(marked.GetBlue(7, 5), 100, 1);
+
+    // Larger than the picture: its bottom-right part covers the picture.
+    wxImage big = plain(20, 20, 0, 255, 0);
+    big.SetRGB(wxRect(0, 0, 20, 10), 255, 0, 0);
+    const wxImage covered = apply_watermark(plain(6, 6, 0, 0, 0), big);
+    EXPECT_EQ(covered.GetSize(), wxSize(6, 6));
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(covered.GetGreen(3, y), 255) << y;
+}
+
+TEST(fit_inside, keeps_proportions_with_integer_arithmetic)
+{
+    const wxSize box(90, 60);
+    EXPECT_EQ(fit_inside({600, 900}, box), wxSize(40, 60));
+    EXPECT_EQ(fit_inside({4000, 3000}, box), wxSize(80, 60));
+    EXPECT_EQ(fit_inside({3000, 2000}, box), wxSize(90, 60));
+    EXPECT_EQ(fit_inside({1000, 100}, box), wxSize(90, 9));
+    EXPECT_EQ(fit_inside({1, 1000}, box), wxSize(1, 60));   // never narrower than a pixel
+    EXPECT_EQ(fit_inside({0, 10}, box), wxSize(0, 0));
+    EXPECT_EQ(fit_inside({100, 100}, {0, 50}), wxSize(0, 0));
+}
+
+TEST_F(picture_folder, thumbnails_fit_90_by_60_padded_with_white)
+{
+    struct row {
+        std::string name;
+        wxSize size;
+        int mode, index;
+        wxSize content;
+    };
+    const std::vector<row> table = {
+        {"portrait.png", {600, 900}, 0, 0, {40, 60}},
+        {"camera.png", {4000, 3000}, 0, 0, {80, 60}},
+        {"needle.png", {1, 1000}, 0, 0, {1, 60}},
+        {"camera-square.png", {4000, 3000}, 1, 0, {60, 60}},
+        {"camera-second.png", {4000, 3000}, 2, 1, {80, 60}},
+    };
+    for (const auto& r : table) {
+        write_png(at(r.name), plain(r.size.x, r.size.y, 200, 30, 30));
+        const wxImage thumbnail = make_photo_thumbnail(wxString(at(r.name)), r.index, r.mode);
+        ASSERT_EQ(thumbnail.GetSize(), wxSize(90, 60)) << r.name;
+        EXPECT_EQ(thumbnail.GetRed(r.content.x - 1, r.content.y - 1), 200) << r.name;
+        EXPECT_EQ(thumbnail.GetGreen(r.content.x - 1, r.content.y - 1), 30) << r.name;
+        if (r.content.x < 90) {
+            EXPECT_EQ(thumbnail.GetGreen(r.content.x, 0), 255) << r.name;
+        }
+    }
+    write(at("unreadable.jpg"), "\xff\xd8 broken");
+    const wxImage blank = make_photo_thumbnail(wxString(at("unreadable.jpg")), 0, 0);
+    ASSERT_EQ(blank.GetSize(), wxSize(90, 60));
+    for (int y = 0; y < 60; y += 7)
+        for (int x = 0; x < 90; x += 7)
+            ASSERT_EQ(blank.GetRed(x, y) + blank.GetGreen(x, y) + blank.GetBlue(x, y), 3 * 255);
+
+    // A sideways JPEG shows upright in its thumbnail.
+    write(at("six.jpg"), jpeg_with_orientation(quarters(300, 200), 6));
+    const wxImage turned = make_photo_thumbnail(wxString(at("six.jpg")), 0, 0);
+    EXPECT_EQ(quarter_at(turned, 2, 2), 2);      // blue (bottom left) now top left
+    EXPECT_EQ(turned.GetGreen(41, 30), 255);     // 40 x 60, then white
+    EXPECT_EQ(turned.GetRed(41, 30), 255);
+}
+
+TEST_F(picture_folder, the_preview_of_the_first_picture_carries_the_scaled_watermark)
+{
+    write_png(at("a.png"), plain(400, 200, 0, 0, 0));
+    const wxImage mark = plain(100, 50, 255, 255, 0);
+    const wxImage first = make_photo_preview(wxString(at("a.png")), 0, 0, mark, {200, 200});
+    ASSERT_EQ(first.GetSize(), wxSize(200, 100));
+    EXPECT_EQ(first.GetRed(199, 99), 255);      // watermark, 50 x 25 at half scale
+    EXPECT_EQ(first.GetRed(151, 76), 255);
+    EXPECT_EQ(first.GetRed(148, 73), 0);
+    const wxImage second = make_photo_preview(wxString(at("a.png")), 1, 0, mark, {200, 200});
+    EXPECT_EQ(second.GetRed(199, 99), 0);
+    EXPECT_FALSE(make_photo_preview(wxString(at("missing.png")), 0, 0, mark, {200, 200}).IsOk());
+}
+
+TEST_F(picture_folder, edits_save_over_the_file_in_its_format_without_the_orientation)
+{
+    const std::string path = at("six.jpg");
+    write(path, jpeg_with_orientation(quarters(64, 32), 6));
+    ASSERT_TRUE(rotate_picture_file(wxString(path), true));
+    // The stored pixels turned once; no orientation rides along.
+    EXPECT_EQ(exif_orientation(wxString(path)), 0);
+    const wxImage rotated = load_picture(wxString(path));
+    EXPECT_EQ(rotated.GetSize(), wxSize(32, 64));
+    EXPECT_EQ(quarter_at(rotated, 2, 2), 2);
+    EXPECT_EQ(read(path).substr(0, 2), "\xff\xd8");
+
+    const std::string png = at("p.png");
+    write_png(png, quarters(40, 20));
+    ASSERT_TRUE(rotate_picture_file(wxString(png), false));
+    const wxImage left = load_stored_picture(wxString(png));
+    EXPECT_EQ(left.GetSize(), wxSize(20, 40));
+    EXPECT_EQ(quarter_at(left, 2, 2), 1);        // green (top right) to the top left
+    EXPECT_EQ(read(png).substr(1, 3), "PNG");
+
+    ASSERT_TRUE(crop_picture_file(wxString(png), wxRect(0, 20, 10, 20)));
+    const wxImage cropped = load_stored_picture(wxString(png));
+    EXPECT_EQ(cropped.GetSize(), wxSize(10, 20));
+    EXPECT_EQ(quarter_at(cropped, 5, 10), 0);   // red, now bottom left
+
+    ASSERT_TRUE(brighten_picture_file(wxString(png), 0, 100));
+    EXPECT_EQ(load_stored_picture(wxString(png)).GetRed(5, 5), 0);
+
+    // Formats vips leaves to the toolkit (BMP) are read and written by it.
+    wxImage::AddHandler(new wxBMPHandler);
+    const std::string bmp = at("b.bmp");
+    ASSERT_TRUE(quarters(40, 20).SaveFile(wxString(bmp), wxBITMAP_TYPE_BMP));
+    EXPECT_EQ(load_picture(wxString(bmp)).GetSize(), wxSize(40, 20));
+    std::string error;
+    ASSERT_TRUE(rotate_picture_file(wxString(bmp), true, &error)) << error;
+    EXPECT_EQ(read(bmp).substr(0, 2), "BM");
+    const wxImage turned = load_stored_picture(wxString(bmp));
+    EXPECT_EQ(turned.GetSize(), wxSize(20, 40));
+    EXPECT_EQ(quarter_at(turned, 2, 2), 2);
+    EXPECT_EQ(files(), (std::vector<std::string>{"b.bmp", "p.png", "six.jpg"}));
+}
+
+TEST_F(picture_folder, a_failed_save_leaves_the_original_whole)
+{
+    const std::string png = at("p.png");
+    write_png(png, quarters(40, 20));
+    const std::string before = read(png);
+    std::string error;
+    EXPECT_FALSE(crop_picture_file(wxString(png), wxRect(100, 100, 5, 5), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(read(png), before);
+
+    // A file whose extension names no format anyone writes.
+    const std::string odd = at("p.unknownformat");
+    fs::copy_file(png, odd);
+    EXPECT_FALSE(rotate_picture_file(wxString(odd), true, &error));
+    EXPECT_EQ(read(odd), before);
+    EXPECT_FALSE(save_picture(wxImage(), wxString(png)));
+    EXPECT_EQ(read(png), before);
+    EXPECT_EQ(files(), (std::vector<std::string>{"p.png", "p.unknownformat"}));
+}
+
+TEST_F(picture_folder, prepare_makes_the_upload_picture)
+{
+    const std::string path = at("six.jpg");
+    write(path, jpeg_with_orientation(quarters(400, 200), 6));
+    const wxImage mark = plain(20, 10, 255, 255, 0);
+    ASSERT_TRUE(prepare_picture(wxString(path), 0, 1, mark, wxString(at("out.jpg"))));
+    const wxImage out = load_picture(wxString(at("out.jpg")));
+    ASSERT_EQ(out.GetSize(), wxSize(200, 200));   // 200 x 400 upright, square of 200
+    EXPECT_EQ(quarter_at(out, 5, 5), 2);
+    EXPECT_GT(out.GetRed(195, 195), 200);
+    EXPECT_GT(out.GetGreen(195, 195), 200);
+    EXPECT_LT(out.GetBlue(195, 195), 60);
+    // Later pictures get no watermark; mode 2 leaves them whole.
+    ASSERT_TRUE(prepare_picture(wxString(path), 1, 2, mark, wxString(at("out2.png"))));
+    const wxImage second = load_stored_picture(wxString(at("out2.png")));
+    EXPECT_EQ(second.GetSize(), wxSize(200, 400));
+    EXPECT_EQ(quarter_at(second, 195, 395), 1);
+    EXPECT_FALSE(prepare_picture(wxString(at("missing.jpg")), 0, 1, mark, wxString(at("out3.jpg"))));
+}

@@ -15,8 +15,11 @@ void pump_events();
 // Pumps until the condition holds or the time is up; true when it held.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 
-// Texts of the exceptions that escaped event handlers while pumping (the
-// test application records and swallows them), oldest first; clears the list.
+// Texts of the exceptions that escaped event handlers while pumping, oldest
+// first; clears the list. Each such exception also took the program's road
+// (the "Exception" message, answered OK unless the test's own dialog hook
+// answers it, and the loop going on). One that the test did not take by its
+// end fails the test.
 std::vector<std::string> take_handler_exceptions();
 
 }

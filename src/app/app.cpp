@@ -29,13 +29,13 @@ bool starting_up = true;
 const auto process_start = std::chrono::steady_clock::now();
 
 // The starting window shows about half a second after the process started,
-// but never sooner than a quarter of a second into start-up, so that a quick
-// start shows no window even when the toolkit was slow to start.
+// but never sooner than 0.4 seconds into start-up, so that a quick start
+// shows no window even when the toolkit was slow to start.
 int starting_window_delay_ms()
 {
     const auto since_start = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - process_start);
-    return int(std::max<std::chrono::milliseconds::rep>(250, 500 - since_start.count()));
+    return int(std::max<std::chrono::milliseconds::rep>(400, 500 - since_start.count()));
 }
 
 // SIGTERM and SIGINT (the session ending, a terminal's Ctrl+C), handled on

@@ -8,15 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -29,8 +33,7 @@ bool have_xdotool()
     return std::system("command -v xdotool >/dev/null 2>&1") == 0;
 }
 
-// A server on 127.0.0.1 that takes connections (the system completes them
-// for a listening socket) and never answers a byte.
+// A server on 127.0.0.1 that accepts connections and never answers a byte.
 class silent_server {
 public:
     silent_server()
@@ -44,13 +47,49 @@ public:
             ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             throw std::runtime_error("cannot listen on 127.0.0.1");
         port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 50) == 1) {
+                    const int c = ::accept(fd_, nullptr, nullptr);
+                    std::lock_guard lock(mutex_);
+                    if (c >= 0)
+                        accepted_.push_back(c);
+                }
+            }
+        });
     }
-    ~silent_server() { ::close(fd_); }
+    ~silent_server()
+    {
+        stop_ = true;
+        thread_.join();
+        for (int c : accepted_)
+            ::close(c);
+        ::close(fd_);
+    }
     std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Waits until a connection came; false when none did within the time.
+    bool wait_for_connection(int seconds)
+    {
+        const auto until = clock_type::now() + std::chrono::seconds(seconds);
+        while (clock_type::now() < until) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!accepted_.empty())
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
 
 private:
     int fd_ = -1;
     int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<int> accepted_;
+    std::thread thread_;
 };
 
 // A visible window of the process, as the display server knows it.
@@ -213,21 +252,22 @@ TEST_F(program_run, SilentServerShowsTheStartingWindowAndCancelEndsTheStart)
     silent_server silent;
     write_registry_string(wxString::FromUTF8(silent.base_url()), "Server URL");
     start();
+    // Start-up waits for the server from here: the window shows within a
+    // second (it is due half a second after the process started).
+    ASSERT_TRUE(silent.wait_for_connection(60));
     const double shown = seconds_until_small_window(20);
     ASSERT_GE(shown, 0) << "no starting window";
-    // Due half a second after the process started; the margin is for a
-    // loaded test machine, where the toolkit alone may take a second to start.
-    EXPECT_LT(shown, 2.0);
+    EXPECT_LT(shown, 1.0);
     EXPECT_EQ(starting_window_name, "Partwright");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(wait_exit(0), -1) << "the program ended on its own";
 
     // Cancel has the focus: Return presses it.
-    const auto pressed = clock_type::now();
     const std::string cmd = "xdotool windowfocus --sync " + starting_window_id + " key Return 2>/dev/null";
     (void)!std::system(cmd.c_str());
+    const auto pressed = clock_type::now();
     EXPECT_EQ(wait_exit(5), 255);
-    EXPECT_LT(std::chrono::duration<double>(clock_type::now() - pressed).count(), 1.5);
+    EXPECT_LT(std::chrono::duration<double>(clock_type::now() - pressed).count(), 1.0);
 }
 
 TEST_F(program_run, SilentServerSigtermAndSigintEndTheStartAtOnce)
@@ -237,13 +277,12 @@ TEST_F(program_run, SilentServerSigtermAndSigintEndTheStartAtOnce)
         silent_server silent;
         write_registry_string(wxString::FromUTF8(silent.base_url()), "Server URL");
         start();
-        // Wait until start-up is waiting for the server.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_TRUE(silent.wait_for_connection(60));
         ASSERT_EQ(wait_exit(0), -1) << "the program ended on its own";
         const auto sent = clock_type::now();
         ::kill(pid, sig);
         EXPECT_EQ(wait_exit(5), 255);
-        EXPECT_LT(std::chrono::duration<double>(clock_type::now() - sent).count(), 1.5);
+        EXPECT_LT(std::chrono::duration<double>(clock_type::now() - sent).count(), 1.0);
     }
 }
 

@@ -9,8 +9,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include <dlfcn.h>
@@ -21,25 +19,11 @@
 #include <string>
 #include <vector>
 
+using testing_support::box_recorder;
 using testing_support::pump_events;
 using testing_support::wait_until;
 
 namespace {
-
-// Answers the message boxes with OK and keeps "caption: text" of each.
-struct box_recorder : wxModalDialogHook {
-    std::vector<std::string> boxes;
-    box_recorder() { Register(); }
-    ~box_recorder() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-        boxes.push_back(dialog->GetTitle().utf8_string() + ": " +
-                        (box ? box->GetMessage().utf8_string() : std::string("(not a message box)")));
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 // A window with a button whose handler throws.
 struct button_window {

@@ -107,6 +107,15 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms)
     }
 }
 
+int box_recorder::Enter(wxDialog* dialog)
+{
+    std::string text = dialog->GetTitle().utf8_string();
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+        text += ": " + box->GetMessage().utf8_string();
+    boxes.push_back(text);
+    return wxID_OK;
+}
+
 std::vector<std::string> take_handler_exceptions()
 {
     std::lock_guard lock(exceptions_mutex);

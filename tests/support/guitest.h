@@ -2,6 +2,8 @@
 // Helpers for GUI tests (test programs linked with gui_main.cpp, run under
 // Xvfb). Tests run on the GUI thread; nothing is dispatched unless a test
 // pumps.
+#include <wx/modalhook.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,5 +23,17 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 // answers it, and the loop going on). One that the test did not take by its
 // end fails the test.
 std::vector<std::string> take_handler_exceptions();
+
+// Answers every modal dialog with OK while it lives and keeps "caption: text"
+// of each message box (the title alone for other dialogs), oldest first.
+class box_recorder : public wxModalDialogHook {
+public:
+    box_recorder() { Register(); }
+    ~box_recorder() override { Unregister(); }
+    std::vector<std::string> boxes;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+};
 
 }

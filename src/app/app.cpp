@@ -2,30 +2,55 @@
 
 #include "app/appenv.h"
 #include "app/guinotices.h"
+#include "app/startingwindow.h"
+#include "app/startupthread.h"
+#include "core/settings.h"
 #include "platform/crashreport.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 
 const char* const contact_page_url = "https://partwright.invalid/contact";
 
 namespace {
 
-// Shows what the exception in flight is, with the given caption.
-void show_current_exception(const char* caption)
+// True until start-up has ended (GUI thread only).
+bool starting_up = true;
+
+// About when the process started (static initialisation); the toolkit's own
+// start comes after it.
+const auto process_start = std::chrono::steady_clock::now();
+
+// The starting window shows about half a second after the process started,
+// but never sooner than 0.4 seconds into start-up, so that a quick start
+// shows no window even when the toolkit was slow to start.
+int starting_window_delay_ms()
 {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        wxMessageBox(wxString::FromUTF8(e.what()), caption, wxOK | wxCENTRE);
-    } catch (...) {
-    }
+    const auto since_start = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - process_start);
+    return int(std::max<std::chrono::milliseconds::rep>(400, 500 - since_start.count()));
+}
+
+// SIGTERM and SIGINT (the session ending, a terminal's Ctrl+C), handled on
+// the GUI thread. During start-up they end the program at once, as Cancel
+// does, whatever request start-up waits for; afterwards they close the
+// windows as the close box would, so the program ends normally.
+void on_end_signal(int)
+{
+    if (starting_up)
+        end_failed_start();
+    if (wxTheApp)
+        wxTheApp->CallAfter([] {
+            for (wxWindow* w : wxTopLevelWindows)
+                w->Close(true);
+        });
 }
 
 }
@@ -39,20 +64,18 @@ bool app::OnInit()
         platform::install_crash_handler();
     wxInitAllImageHandlers();
     install_gui_notices();
-    // The session ending (or a terminal's Ctrl+C) closes the windows as the
-    // close box would, so the program ends normally.
-    auto close_all = [](int) {
-        if (wxTheApp)
-            wxTheApp->CallAfter([] {
-                for (wxWindow* w : wxTopLevelWindows)
-                    w->Close(true);
-            });
-    };
-    SetSignalHandler(SIGTERM, close_all);
-    SetSignalHandler(SIGINT, close_all);
+    SetSignalHandler(SIGTERM, on_end_signal);
+    SetSignalHandler(SIGINT, on_end_signal);
 
+    // Start-up's requests run off the GUI thread, which meanwhile shows that
+    // the program is starting and answers Cancel.
+    starting_window starting(wxString::FromUTF8(connecting_text(get_server_url())), starting_window_delay_ms());
     app_env env;
-    return run_startup(env);
+    env.starting = &starting;
+    const bool started = run_beside_event_loop([&env] { return run_startup(env); });
+    starting.close();
+    starting_up = false;
+    return started;
 }
 
 int app::OnRun()
@@ -60,14 +83,8 @@ int app::OnRun()
     return wxApp::OnRun();
 }
 
-bool app::OnExceptionInMainLoop()
-{
-    show_current_exception("Exception");
-    return wxApp::OnExceptionInMainLoop();
-}
-
 void app::OnUnhandledException()
 {
-    show_current_exception("Unhandled Exception");
+    wxMessageBox(wxString::FromUTF8(platform::current_exception_text()), "Unhandled Exception", wxOK | wxCENTRE);
     wxApp::OnUnhandledException();
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The application object: prepares the platform, runs start-up and the main
-// loop, and owns the last-resort handling of exceptions.
-#include <wx/app.h>
+// loop. What an event handler throws is shown (caption "Exception") and the
+// program goes on (platform::guarded_app); what start-up throws ends it.
+#include "platform/handlerexceptions.h"
 
-class app : public wxApp {
+class app : public platform::guarded_app {
 public:
     bool OnInit() override;
     int OnRun() override;
     void OnUnhandledException() override;
-    bool OnExceptionInMainLoop() override;
 };
 
 wxDECLARE_APP(app);

@@ -3,6 +3,8 @@
 #include "app/app.h"
 #include "app/firstrunsetup.h"
 #include "app/mainframe.h"
+#include "app/startingwindow.h"
+#include "app/startupthread.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/categories.h"
@@ -18,6 +20,8 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+
+#include <memory>
 
 int app_env::init_camera()
 {
@@ -37,6 +41,7 @@ bool app_env::run_setup()
 {
     first_run_hooks hooks;
     hooks.message = [this](const std::string& text, const std::string& caption) { message(text, caption); };
+    hooks.open_consent = [] { call_on_gui_thread([] { ebay::open_login(); }); };
     return run_first_run_setup(hooks);
 }
 
@@ -45,9 +50,26 @@ void app_env::refresh_reference_data()
     ebay::refresh_reference_data();
 }
 
+void app_env::dialog(const std::function<void()>& show)
+{
+    call_on_gui_thread([&] {
+        if (starting)
+            starting->suspend();
+        try {
+            show();
+        } catch (...) {
+            if (starting)
+                starting->resume();
+            throw;
+        }
+        if (starting)
+            starting->resume();
+    });
+}
+
 void app_env::message(const std::string& text, const std::string& caption)
 {
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxCENTRE);
+    dialog([&] { wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxCENTRE); });
 }
 
 void show_connection_failure(wxWindow* parent)
@@ -74,47 +96,57 @@ void show_connection_failure(wxWindow* parent)
 
 void app_env::connection_failure()
 {
-    show_connection_failure(nullptr);
+    dialog([] { show_connection_failure(nullptr); });
 }
 
 bool app_env::offer_update()
 {
-    wxMessageDialog dlg(nullptr, "A new version of partwright is available.  Update now?",
-                        wxString::FromUTF8(programname), wxYES_NO);
-    dlg.SetYesNoLabels(wxID_YES, "Later");
-    return dlg.ShowModal() == wxID_YES;
+    bool yes = false;
+    dialog([&] {
+        wxMessageDialog dlg(nullptr, "A new version of partwright is available.  Update now?",
+                            wxString::FromUTF8(programname), wxYES_NO);
+        dlg.SetYesNoLabels(wxID_YES, "Later");
+        yes = dlg.ShowModal() == wxID_YES;
+    });
+    return yes;
 }
 
 bool app_env::ask(const std::string& message, bool password, std::string& answer)
 {
-    if (password) {
-        wxPasswordEntryDialog dlg(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(programname));
-        dlg.Centre();
-        if (dlg.ShowModal() != wxID_OK)
-            return false;
-        answer = dlg.GetValue().utf8_string();
-    } else {
-        wxTextEntryDialog dlg(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(programname));
-        dlg.Centre();
-        if (dlg.ShowModal() != wxID_OK)
-            return false;
-        answer = dlg.GetValue().utf8_string();
-    }
-    return true;
+    bool given = false;
+    dialog([&] {
+        const wxString text = wxString::FromUTF8(message);
+        const wxString caption = wxString::FromUTF8(programname);
+        std::unique_ptr<wxTextEntryDialog> dlg;
+        if (password)
+            dlg = std::make_unique<wxPasswordEntryDialog>(nullptr, text, caption);
+        else
+            dlg = std::make_unique<wxTextEntryDialog>(nullptr, text, caption);
+        dlg->Centre();
+        if (dlg->ShowModal() == wxID_OK) {
+            answer = dlg->GetValue().utf8_string();
+            given = true;
+        }
+    });
+    return given;
 }
 
 void app_env::open_url(const std::string& url)
 {
     if (is_web_address(url))
-        wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+        call_on_gui_thread([&] { wxLaunchDefaultBrowser(wxString::FromUTF8(url)); });
 }
 
 void app_env::start_vehicles_download() {}
 
 void app_env::create_main_window()
 {
-    frame = new mainframe;
-    frame->Show();
+    call_on_gui_thread([this] {
+        frame = new mainframe;
+        frame->Show();
+        if (starting)
+            starting->close();
+    });
 }
 
 void app_env::start_shipping_discount_profiles()
@@ -125,5 +157,5 @@ void app_env::start_shipping_discount_profiles()
 
 void app_env::make_top_window()
 {
-    wxTheApp->SetTopWindow(frame);
+    call_on_gui_thread([this] { wxTheApp->SetTopWindow(frame); });
 }

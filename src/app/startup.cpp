@@ -66,6 +66,15 @@ bool is_web_address(const std::string& url)
     return starts("http://") || starts("https://");
 }
 
+std::string connecting_text(const std::string& server_url)
+{
+    try {
+        return "Connecting to " + parse_base_url(server_url).host + "...";
+    } catch (const std::exception&) {
+        return "Connecting...";
+    }
+}
+
 void split_lister_reply(const std::string& reply, std::string& user, std::string& password)
 {
     user.clear();

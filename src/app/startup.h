@@ -51,6 +51,11 @@ bool uploader_login(startup_env& env);
 // user name alone.
 void split_lister_reply(const std::string& reply, std::string& user, std::string& password);
 
+// The starting window's line for the "Server URL": "Connecting to " and the
+// server's host (no scheme, port, path or user) and "..."; "Connecting..."
+// when the address cannot be read.
+std::string connecting_text(const std::string& server_url);
+
 // Whether an address may be opened in the browser (http or https only).
 bool is_web_address(const std::string& url);
 

@@ -240,6 +240,19 @@ TEST(Startup, ListerReplies)
     }
 }
 
+TEST(Startup, ConnectingTextNamesTheServerHostOnly)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"http://server.partwright.invalid", "Connecting to server.partwright.invalid..."},
+        {"https://user:secret@example.com:8443/base/", "Connecting to example.com..."},
+        {"http://127.0.0.1:6390", "Connecting to 127.0.0.1..."},
+        {"ftp://example.com", "Connecting..."},
+        {"", "Connecting..."},
+    };
+    for (const auto& [url, text] : rows)
+        EXPECT_EQ(connecting_text(url), text) << url;
+}
+
 TEST(Startup, ShippingDiscountProfilesStoredOnlyWhenGood)
 {
     testing_support::temp_home home;

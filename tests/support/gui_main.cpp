@@ -1,7 +1,9 @@
-// main() of the GUI test programs: a wxApp under the display (Xvfb in CI), an
-// active event loop that the tests pump, then GoogleTest; exits with its
-// result.
+// main() of the GUI test programs: the program's own guarded application
+// object under the display (Xvfb in CI), an active event loop that the tests
+// pump, then GoogleTest; exits with its result.
 #include "guitest.h"
+
+#include "platform/handlerexceptions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -26,18 +30,15 @@ std::vector<std::string> handler_exceptions;
 
 void record_current_exception()
 {
-    std::string text = "unknown exception";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        text = e.what();
-    } catch (...) {
-    }
+    std::string text = platform::current_exception_text();
     std::lock_guard lock(exceptions_mutex);
     handler_exceptions.push_back(text);
 }
 
-class test_app : public wxApp {
+// Handler exceptions take the program's own road (the message with the
+// caption "Exception", the loop going on); the test program keeps their texts
+// as well, for the test to take or for the end of the test to report.
+class test_app : public platform::guarded_app {
 public:
     bool OnInit() override
     {
@@ -45,12 +46,35 @@ public:
         SetExitOnFrameDelete(false);
         return true;
     }
-    bool OnExceptionInMainLoop() override
+    void OnUnhandledException() override { record_current_exception(); }
+
+protected:
+    void report_handler_exception() override
     {
         record_current_exception();
-        return true;
+        guarded_app::report_handler_exception();
     }
-    void OnUnhandledException() override { record_current_exception(); }
+};
+
+// Answers the "Exception" message in place of the user. Registered first, it
+// is asked last: a test's own hook sees the message before it.
+class exception_box_answerer : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        return box && box->GetCaption() == "Exception" ? wxID_OK : wxID_NONE;
+    }
+};
+
+// A handler exception that no test took fails the test it happened in.
+class unexpected_exceptions : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        testing_support::pump_events();
+        for (const auto& text : testing_support::take_handler_exceptions())
+            ADD_FAILURE() << "an event handler threw: " << text;
+    }
 };
 
 }
@@ -65,11 +89,7 @@ void pump_events()
             while (loop->Pending())
                 loop->Dispatch();
         }
-        try {
-            wxTheApp->ProcessPendingEvents();
-        } catch (...) {
-            record_current_exception();
-        }
+        wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
     }
 }
@@ -87,6 +107,15 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms)
     }
 }
 
+int box_recorder::Enter(wxDialog* dialog)
+{
+    std::string text = dialog->GetTitle().utf8_string();
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+        text += ": " + box->GetMessage().utf8_string();
+    boxes.push_back(text);
+    return wxID_OK;
+}
+
 std::vector<std::string> take_handler_exceptions()
 {
     std::lock_guard lock(exceptions_mutex);
@@ -100,6 +129,8 @@ std::vector<std::string> take_handler_exceptions()
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
+    // Appended after the printer, so it reports before the printer's verdict.
+    testing::UnitTest::GetInstance()->listeners().Append(new unexpected_exceptions);
     // A failed toolkit assertion is a test failure, never a dialog.
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                           const wxString& msg) {
@@ -112,6 +143,8 @@ int main(int argc, char** argv)
         return 2;
     }
     wxLog::SetLogLevel(wxLOG_Info);
+    exception_box_answerer answer_exception_boxes;
+    answer_exception_boxes.Register();
     int result = 1;
     {
         wxTheApp->CallOnInit();

@@ -2,6 +2,8 @@
 // Helpers for GUI tests (test programs linked with gui_main.cpp, run under
 // Xvfb). Tests run on the GUI thread; nothing is dispatched unless a test
 // pumps.
+#include <wx/modalhook.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,8 +17,23 @@ void pump_events();
 // Pumps until the condition holds or the time is up; true when it held.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 
-// Texts of the exceptions that escaped event handlers while pumping (the
-// test application records and swallows them), oldest first; clears the list.
+// Texts of the exceptions that escaped event handlers while pumping, oldest
+// first; clears the list. Each such exception also took the program's road
+// (the "Exception" message, answered OK unless the test's own dialog hook
+// answers it, and the loop going on). One that the test did not take by its
+// end fails the test.
 std::vector<std::string> take_handler_exceptions();
+
+// Answers every modal dialog with OK while it lives and keeps "caption: text"
+// of each message box (the title alone for other dialogs), oldest first.
+class box_recorder : public wxModalDialogHook {
+public:
+    box_recorder() { Register(); }
+    ~box_recorder() override { Unregister(); }
+    std::vector<std::string> boxes;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+};
 
 }

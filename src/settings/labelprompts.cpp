@@ -47,33 +47,30 @@ bool on_gui_thread(const std::function<void()>& fn)
 
 void show_message(const wxString& text, const wxString& caption)
 {
-    if (!on_gui_thread([&] { wxMessageBox(text, caption, wxOK); }))
-        std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
+    wxMessageBox(text, caption, wxOK);
 }
 
 bool show_printer_alert(const wxString& text, bool do_not_show)
 {
-    bool chosen = false;
-    const bool shown = on_gui_thread([&] {
-        if (!do_not_show) {
-            wxMessageDialog dialog(nullptr, text, "Partwright", wxOK);
-            dialog.ShowModal();
-            return;
-        }
-        // The first button is "Do not show again", the second the default "OK".
-        wxMessageDialog dialog(nullptr, text, "Partwright", wxYES_NO | wxNO_DEFAULT);
-        dialog.SetYesNoLabels("Do not show again", "OK");
-        chosen = dialog.ShowModal() == wxID_YES;
-    });
-    if (!shown)
-        std::fprintf(stderr, "Partwright: %s\n", text.utf8_str().data());
-    return chosen;
+    if (!do_not_show) {
+        wxMessageDialog dialog(nullptr, text, "Partwright", wxOK);
+        dialog.ShowModal();
+        return false;
+    }
+    // The first button is "Do not show again", the second the default "OK".
+    wxMessageDialog dialog(nullptr, text, "Partwright", wxYES_NO | wxNO_DEFAULT);
+    dialog.SetYesNoLabels("Do not show again", "OK");
+    return dialog.ShowModal() == wxID_YES;
 }
 
 void open_in_browser(const wxString& url)
 {
-    if (is_web_address(url))
-        on_gui_thread([&] { wxLaunchDefaultBrowser(url); });
+    wxLaunchDefaultBrowser(url);
+}
+
+void to_stderr(const wxString& caption, const wxString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
 }
 
 std::mutex prompts_mutex;
@@ -97,8 +94,27 @@ label_prompts set_label_prompts(label_prompts prompts)
 
 label_prompts get_label_prompts()
 {
-    std::lock_guard lock(prompts_mutex);
-    return current();
+    label_prompts presenters;
+    {
+        std::lock_guard lock(prompts_mutex);
+        presenters = current();
+    }
+    label_prompts callers;
+    callers.message = [show = presenters.message](const wxString& text, const wxString& caption) {
+        if (!on_gui_thread([&] { show(text, caption); }))
+            to_stderr(caption, text);
+    };
+    callers.printer_alert = [show = presenters.printer_alert](const wxString& text, bool do_not_show) {
+        bool chosen = false;
+        if (!on_gui_thread([&] { chosen = show(text, do_not_show); }))
+            to_stderr("Partwright", text);
+        return chosen;
+    };
+    callers.open_page = [open = presenters.open_page](const wxString& url) {
+        if (is_web_address(url))
+            on_gui_thread([&] { open(url); });
+    };
+    return callers;
 }
 
 bool is_web_address(const wxString& url)

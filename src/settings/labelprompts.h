@@ -1,9 +1,10 @@
 #pragma once
 // How label printing reaches the user: its message boxes, the printer alert
 // and the listing page it opens. Tag printing runs on the GUI thread and on
-// the upload thread; the default prompts do their window work on the GUI
-// thread and make a caller on another thread wait for the answer. Tests put
-// recorders in their place.
+// the upload thread. The presenters below always run on the GUI thread: a
+// caller on another thread hands them over and waits for the answer, as the
+// upload thread does with its other messages. Tests put recorders in place
+// of the presenters.
 #include <wx/string.h>
 
 #include <functional>
@@ -19,9 +20,12 @@ struct label_prompts {
     std::function<void(const wxString& url)> open_page;
 };
 
-// Replaces the prompts (an empty member keeps the default); returns the old set.
+// Replaces the presenters (an empty member keeps the default); returns the old set.
 label_prompts set_label_prompts(label_prompts prompts);
-// The prompts in force; each member is callable from any thread.
+// The prompts as callers use them, from any thread: each member runs the
+// presenter in force on the GUI thread and returns its answer. Without a
+// running application, a caller off the GUI thread gets the text on
+// standard error and the alert's default answer.
 label_prompts get_label_prompts();
 
 // True for an address that may be opened or fetched: http:// or https://

@@ -12,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <charconv>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -67,8 +68,13 @@ web_address split_address(const std::string& url)
     const size_t path_start = url.find_first_of("/?#", host_start);
     std::string authority = url.substr(host_start, path_start == std::string::npos ? std::string::npos
                                                                                     : path_start - host_start);
-    if (const size_t colon = authority.rfind(':'); colon != std::string::npos && authority.find(']') == std::string::npos) {
-        a.port = std::stoi(authority.substr(colon + 1));
+    const size_t host_end = authority.starts_with('[') ? authority.find(']') : 0;
+    if (const size_t colon = authority.find(':', host_end == std::string::npos ? 0 : host_end);
+        colon != std::string::npos) {
+        const std::string_view digits = std::string_view(authority).substr(colon + 1);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), a.port);
+        if (ec != std::errc() || end != digits.data() + digits.size() || a.port <= 0 || a.port > 65535)
+            throw std::runtime_error("the picture address " + url + " has no valid port.");
         authority.resize(colon);
     }
     a.host = authority;

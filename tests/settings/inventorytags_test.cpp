@@ -8,6 +8,7 @@
 
 #include "labelenv.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
@@ -237,6 +238,16 @@ TEST_F(InventoryTags, WithoutPrintingSystemTheAlertShowsUntilSilenced)
     EXPECT_TRUE(env.prompts->messages.empty());
 }
 
+TEST_F(InventoryTags, AnUnreachableCupsSchedulerBringsTheAlert)
+{
+    label::set_printing_system_factory({});   // the real CUPS client, at a port where nothing listens
+    cupsSetServer(("127.0.0.1:" + std::to_string(testing_support::unused_port())).c_str());
+    print_tag();
+    cupsSetServer(nullptr);
+    EXPECT_EQ(env.prompts->alerts.size(), 1u);
+    EXPECT_TRUE(env.prompts->messages.empty());
+}
+
 // print_item_tag against a loopback eBay (Trading GetItem) that also serves
 // the pictures.
 class ItemTags : public InventoryTags {
@@ -329,7 +340,8 @@ TEST_F(ItemTags, AnItemWithoutPicturesPrintsWithTheLayoutsOwn)
 TEST_F(ItemTags, FailuresShowFailedToFetchItemAndPrintNothing)
 {
     list_item("110123456789", "http://127.0.0.1:" + std::to_string(testing_support::unused_port()) + "/pic/good.png");
-    for (const char* number : {"123", "999999999999", "110123456789"}) {
+    list_item("110123450000", "http://127.0.0.1:99999/pic/good.png");
+    for (const char* number : {"123", "999999999999", "110123456789", "110123450000"}) {
         env.prompts->messages.clear();
         print_item_tag(number);
         ASSERT_EQ(env.prompts->messages.size(), 1u) << number;

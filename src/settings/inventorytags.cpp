@@ -62,7 +62,7 @@ web_address split_address(const std::string& url)
 {
     web_address a;
     const size_t scheme_end = url.find("://");
-    a.secure = url.compare(0, scheme_end, "https") == 0 || url.compare(0, scheme_end, "HTTPS") == 0;
+    a.secure = wxString::FromUTF8(url.substr(0, scheme_end)).Lower() == "https";
     a.port = a.secure ? 443 : 80;
     const size_t host_start = scheme_end + 3;
     const size_t path_start = url.find_first_of("/?#", host_start);

@@ -1,10 +1,9 @@
 #include "app/listingtemplates.h"
 
-#include <unistd.h>
+#include "platform/programfolder.h"
 
 #include <fstream>
 #include <iterator>
-#include <limits.h>
 
 const char* const listing_template_files[listing_template_count] = {
     "black_carbon.html",   "black_checker.html", "black_diamond.html", "moto_gp.html",       "splatter.html",
@@ -13,12 +12,7 @@ const char* const listing_template_files[listing_template_count] = {
 
 std::string listing_templates_folder()
 {
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string program = n > 0 ? std::string(path, size_t(n)) : std::string();
-    const size_t slash = program.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : program.substr(0, slash);
-    return folder + "/templates";
+    return platform::program_folder() + "/templates";
 }
 
 std::string read_listing_template(const std::string& path)

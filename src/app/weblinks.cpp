@@ -1,6 +1,7 @@
 #include "app/weblinks.h"
 
 #include "core/textutil.h"
+#include "settings/labelprompts.h"
 
 #include <wx/utils.h>
 
@@ -16,11 +17,7 @@ web_opener& opener()
 
 bool is_http_address(const wxString& url)
 {
-    const wxString lower = url.Lower();
-    for (const char* scheme : {"http://", "https://"})
-        if (lower.StartsWith(scheme) && lower.length() > wxString(scheme).length())
-            return true;
-    return false;
+    return is_web_address(url);
 }
 
 bool open_web_page(const wxString& url)

@@ -34,8 +34,8 @@ std::string_view find_resource(std::string_view type, int id)
     return {};
 }
 
-// The toolkit's handler list is not guarded; the application registers all
-// handlers at start-up, and this makes sure PNG works in tests and tools too.
+}
+
 void ensure_png_handler()
 {
     static std::once_flag once;
@@ -44,6 +44,8 @@ void ensure_png_handler()
             wxImage::AddHandler(new wxPNGHandler);
     });
 }
+
+namespace {
 
 wxImage decode_png(std::string_view bytes)
 {

@@ -15,6 +15,11 @@ inline constexpr int IDI_MAIN = 101;
 // any thread.
 std::string load_resource(const wxString& type, int id);
 
+// Makes sure pictures can be read and written as PNG (the application
+// registers every handler at start-up; tests and tools may not). The
+// toolkit's handler list is not guarded, so this runs once.
+void ensure_png_handler();
+
 // The "PNG" resource with that id, decoded; an invalid image when there is
 // none. Safe from any thread (worker threads use this, never wxBitmap).
 wxImage load_png_image(int id);

@@ -1,13 +1,222 @@
-// Stand-in until inventory-tag printing is built: prints nothing.
 #include "settings/inventorytags.h"
 
-void print_inventory_tag(const wxString&, const wxString&, const wxString&, const wxString&, const wxImage*,
-                         const wxString&, const wxString&, const wxString&, const wxString&, const wxString&,
-                         const wxString&, const wxString&, const wxString&, const wxString&, const wxString&,
-                         const wxString&)
+#include "core/resources.h"
+#include "core/settings.h"
+#include "ebay/listingcalls.h"
+#include "platform/httprequest.h"
+#include "platform/labelfile.h"
+#include "platform/labelprinters.h"
+#include "platform/programfolder.h"
+#include "settings/labelprompts.h"
+
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <charconv>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int largest_picture_side = 1200;
+
+// Prints the selected layouts; stops at the first failure or when there is
+// no label printer.
+void print_layouts(label::printing_system& printers, int files, const std::map<std::string, wxString>& values,
+                   const std::string* picture_png, const label_prompts& prompts)
 {
+    for (int n = 0; n < 5; ++n) {
+        if (!(files & (1 << n)))
+            continue;
+        label::document tag = label::document::open(label_template_path(n).utf8_string());
+        const std::vector<std::string> names = tag.object_names();
+        for (const std::string& name : names) {
+            if (name == "GRAPHIC" && picture_png) {
+                tag.set_picture(name, *picture_png);
+                continue;
+            }
+            const auto value = values.find(name);
+            if (value != values.end())
+                tag.set_text(name, value->second.utf8_string());
+        }
+        const std::vector<label::destination> found = printers.label_printers();
+        if (found.empty()) {
+            prompts.message("No label printers found.", "Message");
+            return;
+        }
+        printers.print(tag, found.front());
+    }
 }
 
-void print_item_tag(const std::string&)
+struct web_address {
+    bool secure = false;
+    std::string host;
+    int port = 80;
+    std::string path;
+};
+
+// Splits an http(s) address into host, port and path; the query and the
+// fragment are dropped.
+web_address split_address(const std::string& url)
 {
+    web_address a;
+    const size_t scheme_end = url.find("://");
+    a.secure = wxString::FromUTF8(url.substr(0, scheme_end)).Lower() == "https";
+    a.port = a.secure ? 443 : 80;
+    const size_t host_start = scheme_end + 3;
+    const size_t path_start = url.find_first_of("/?#", host_start);
+    std::string authority = url.substr(host_start, path_start == std::string::npos ? std::string::npos
+                                                                                    : path_start - host_start);
+    const size_t host_end = authority.starts_with('[') ? authority.find(']') : 0;
+    if (const size_t colon = authority.find(':', host_end == std::string::npos ? 0 : host_end);
+        colon != std::string::npos) {
+        const std::string_view digits = std::string_view(authority).substr(colon + 1);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), a.port);
+        if (ec != std::errc() || end != digits.data() + digits.size() || a.port <= 0 || a.port > 65535)
+            throw std::runtime_error("the picture address " + url + " has no valid port.");
+        authority.resize(colon);
+    }
+    a.host = authority;
+    if (path_start != std::string::npos && url[path_start] == '/') {
+        const size_t end = url.find_first_of("?#", path_start);
+        a.path = url.substr(path_start, end == std::string::npos ? std::string::npos : end - path_start);
+    }
+    if (a.path.empty())
+        a.path = "/";
+    return a;
+}
+
+// The picture at that address; an invalid image when the reply is not a
+// picture. A transfer failure throws.
+wxImage fetch_picture(const std::string& url)
+{
+    const web_address a = split_address(url);
+    HttpRequest request(a.host, a.path, true);
+    request.secure = a.secure;
+    request.port = a.port;
+    const std::string bytes = request.send();
+    wxImage picture;
+    if (!bytes.empty()) {
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        wxLogNull quiet;
+        picture.LoadFile(in, wxBITMAP_TYPE_ANY);
+    }
+    return picture;
+}
+
+}
+
+wxString label_template_path(int n)
+{
+    const std::string folder = platform::program_folder();
+    if (n == 0)
+        return wxString::FromUTF8(folder + "/custom.label");
+    return wxString::FromUTF8(folder + "/template" + std::to_string(n - 1) + ".label");
+}
+
+wxString printer_alert_text()
+{
+    return "Partwright is having trouble finding your printer. You may have an old version of dymo software "
+           "installed.\n"
+           "1. Unplug the usb cable from printer\n"
+           "2. Uninstall dymo software\n"
+           "3. Install the newest Dymo printer driver for CUPS (the package printer-driver-dymo) and make sure the "
+           "CUPS printing service is running\n"
+           "4. After installation, plug in the usb into the printer\n"
+           "If the problem is not resolved, please call Partwright support at 1-800-555-0142.";
+}
+
+std::string label_picture_png(const wxImage& picture)
+{
+    if (!picture.IsOk())
+        return {};
+    wxImage scaled = picture;
+    const int side = std::max(picture.GetWidth(), picture.GetHeight());
+    if (side > largest_picture_side) {
+        const double scale = double(largest_picture_side) / side;
+        scaled = picture.Scale(std::max(1, int(picture.GetWidth() * scale)), std::max(1, int(picture.GetHeight() * scale)),
+                               wxIMAGE_QUALITY_HIGH);
+    }
+    ensure_png_handler();
+    wxMemoryOutputStream out;
+    if (!scaled.SaveFile(out, wxBITMAP_TYPE_PNG))
+        return {};
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+void print_inventory_tag(const wxString& item, const wxString& title, const wxString& url, const wxString& label,
+                         const wxImage* picture, const wxString& stock_number, const wxString& mpn,
+                         const wxString& price, const wxString& brand, const wxString& make,
+                         const wxString& model, const wxString& year, const wxString& batch_name,
+                         const wxString& stock_location, const wxString& mileage, const wxString& part_type)
+{
+    const label_prompts prompts = get_label_prompts();
+    try {
+        const int options = read_registry_dword("Inventory Options", 5);
+        if ((options & 1) && is_web_address(url))
+            prompts.open_page(url);
+        const int files = (options >> 1) & 0x1f;
+        if (!files)
+            return;
+        std::unique_ptr<label::printing_system> printers;
+        try {
+            printers = label::connect_printing_system();
+        } catch (const label::unavailable&) {
+            if (read_registry_dword("Printer Alert", 1) != 0 && prompts.printer_alert(printer_alert_text(), true))
+                write_registry_dword("Printer Alert", 0);
+            return;
+        }
+        const std::map<std::string, wxString> values = {
+            {"ITEM_NUMBER", item},   {"CUSTOM_LABEL", label},     {"TITLE", title},       {"STOCK_NUMBER", stock_number},
+            {"MPN", mpn},            {"PRICE", price},            {"BRAND", brand},       {"MAKE", make},
+            {"MODEL", model},        {"YEAR", year},              {"BATCH_NAME", batch_name},
+            {"STOCK_LOCATION", stock_location},                   {"MILEAGE", mileage},   {"PART_TYPE", part_type},
+        };
+        // A picture that failed to load still counts as given: its bytes
+        // are empty and the label's picture stays blank.
+        std::string png;
+        if (picture)
+            png = label_picture_png(*picture);
+        print_layouts(*printers, files, values, picture ? &png : nullptr, prompts);
+    } catch (const label::error& e) {
+        prompts.message(wxString::FromUTF8(e.description()), wxString::FromUTF8(e.caption()));
+    } catch (const std::exception& e) {
+        prompts.message(wxString::FromUTF8(e.what()), "Message");
+    }
+}
+
+void print_item_tag(const std::string& number)
+{
+    const label_prompts prompts = get_label_prompts();
+    wxString title, url, sku;
+    std::unique_ptr<wxImage> picture;
+    try {
+        if (number.size() < 4)
+            throw std::runtime_error("the item number \"" + number + "\" is too short.");
+        ebay::item it;
+        it.item_id = number;
+        ebay::get_item(get_ebay_access_token().utf8_string(), it);
+        title = wxString::FromUTF8(it.title);
+        url = wxString::FromUTF8(it.view_url);
+        sku = wxString::FromUTF8(it.sku);
+        if (!it.pictures.empty()) {
+            const std::string& address = it.pictures.front();
+            wxImage fetched;
+            if (is_web_address(wxString::FromUTF8(address)))
+                fetched = fetch_picture(address);
+            if (fetched.IsOk())
+                picture = std::make_unique<wxImage>(fetched);
+            else
+                prompts.message("Failed to download image from " + wxString::FromUTF8(address), "Message");
+        }
+    } catch (const std::exception& e) {
+        prompts.message("Failed to fetch item:" + wxString::FromUTF8(e.what()), "Partwright");
+        return;
+    }
+    const wxString stock_number = wxString::FromUTF8(number.substr(number.size() - 4));
+    print_inventory_tag(wxString::FromUTF8(number), title, url, sku, picture.get(), stock_number, {}, {}, {}, {}, {},
+                        {}, {}, {}, {}, {});
 }

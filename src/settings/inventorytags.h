@@ -1,18 +1,43 @@
 #pragma once
 // Inventory tags on the label printer.
+//
+// The setting "Inventory Options" (default 5) says what happens for a listed
+// item: bit 0 opens the item's page in the browser; bits 1 to 5 print the
+// custom tag ("custom.label", made for one customer and not shipped) and the
+// tag styles A to D ("template0.label" to "template3.label"), in that order,
+// one label each. The layouts lie beside the program. Messages and the
+// printer alert go through the label prompts (settings/labelprompts.h), so
+// the upload thread may call these and wait for the user's answers.
 #include <wx/image.h>
 #include <wx/string.h>
 
 #include <string>
 
 // Carries out the setting "Inventory Options" for one listed item: opens the
-// item page and prints the selected tag layouts. Called by the upload thread,
-// which waits for it; its own failures end in a message.
+// item page and prints the selected tag layouts. Throws nothing; its failures
+// end in a message. Without a printing system it shows the printer alert
+// unless "Printer Alert" is 0.
 void print_inventory_tag(const wxString& item, const wxString& title, const wxString& url, const wxString& label,
                          const wxImage* picture, const wxString& stock_number, const wxString& mpn,
                          const wxString& price, const wxString& brand, const wxString& make,
                          const wxString& model, const wxString& year, const wxString& batch_name,
                          const wxString& stock_location, const wxString& mileage, const wxString& part_type);
 
-// Reads the item from eBay and prints its tag through print_inventory_tag.
+// Reads the item from eBay (GetItem) and prints its tag through
+// print_inventory_tag, with the item's first picture, and the last four
+// characters of the item number as its stock number. Its failures show
+// "Failed to fetch item:" and the error; nothing is printed then.
 void print_item_tag(const std::string& item);
+
+// The layout of tag file n: 0 "custom.label", 1 to 4 "template0.label" to
+// "template3.label", in the program's folder.
+wxString label_template_path(int n);
+
+// The printer alert's text: what to check when the printing system cannot be
+// reached.
+wxString printer_alert_text();
+
+// The picture as it goes on a label: a PNG file of at most 1200 pixels on its
+// longer side; empty for an image that is not valid (its file failed to
+// load), which leaves the label's picture blank.
+std::string label_picture_png(const wxImage& picture);

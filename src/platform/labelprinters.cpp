@@ -1,0 +1,145 @@
+#include "platform/labelprinters.h"
+
+#include "platform/labelrender.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace label {
+
+namespace {
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+// The paper name CUPS knows for the label's page: the layout's own, else
+// a custom size in millimetres.
+std::string media_name(const document& label)
+{
+    if (!label.media().empty())
+        return label.media();
+    return "Custom." + std::to_string(std::lround(label.width())) + "x" + std::to_string(std::lround(label.height())) +
+           "mm";
+}
+
+class cups_system : public printing_system {
+public:
+    explicit cups_system(http_t* http) : http_(http)
+    {
+        count_ = cupsGetDests2(http_, &dests_);
+    }
+    ~cups_system() override
+    {
+        cupsFreeDests(count_, dests_);
+        httpClose(http_);
+    }
+
+    std::vector<destination> label_printers() override
+    {
+        std::vector<destination> all;
+        for (int i = 0; i < count_; ++i) {
+            const cups_dest_t& d = dests_[i];
+            if (d.instance)
+                continue;
+            const char* model = cupsGetOption("printer-make-and-model", d.num_options, d.options);
+            const char* info = cupsGetOption("printer-info", d.num_options, d.options);
+            all.push_back({d.name, model ? model : "", info ? info : "", d.is_default != 0});
+        }
+        return choose_label_printers(all);
+    }
+
+    void print(const document& label, const destination& printer) override
+    {
+        const std::string pdf = render_pdf(label);
+        cups_dest_t* dest = cupsGetDest(printer.name.c_str(), nullptr, count_, dests_);
+        if (!dest)
+            throw error("The label printer " + printer.name + " is gone.", "Printer error");
+        cups_dinfo_t* info = cupsCopyDestInfo(http_, dest);
+        cups_option_t* options = nullptr;
+        int option_count = cupsAddOption("copies", "1", 0, &options);
+        option_count = cupsAddOption("media", media_name(label).c_str(), option_count, &options);
+        int job = 0;
+        ipp_status_t status = cupsCreateDestJob(http_, dest, info, &job, "Label", option_count, options);
+        bool ok = status == IPP_STATUS_OK;
+        if (ok) {
+            ok = cupsStartDestDocument(http_, dest, info, job, "Label", CUPS_FORMAT_PDF, option_count, options, 1) ==
+                     HTTP_STATUS_CONTINUE &&
+                 cupsWriteRequestData(http_, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+            const ipp_status_t finished = cupsFinishDestDocument(http_, dest, info);
+            ok = ok && finished == IPP_STATUS_OK;
+        }
+        cupsFreeOptions(option_count, options);
+        cupsFreeDestInfo(info);
+        if (!ok) {
+            const ipp_status_t last = cupsLastError();
+            throw error(cupsLastErrorString() ? cupsLastErrorString() : "", ippErrorString(last));
+        }
+    }
+
+private:
+    http_t* http_;
+    cups_dest_t* dests_ = nullptr;
+    int count_ = 0;
+};
+
+std::mutex factory_mutex;
+printing_system_factory& factory()
+{
+    static printing_system_factory f;
+    return f;
+}
+
+}
+
+bool is_label_printer(const destination& d)
+{
+    const std::string model = lower(d.make_and_model);
+    return model.find("label") != std::string::npos || model.find("dymo") != std::string::npos;
+}
+
+std::vector<destination> choose_label_printers(const std::vector<destination>& all)
+{
+    std::vector<destination> chosen;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(chosen), is_label_printer);
+    std::stable_sort(chosen.begin(), chosen.end(), [](const destination& a, const destination& b) {
+        if (a.is_default != b.is_default)
+            return a.is_default;
+        return a.name < b.name;
+    });
+    return chosen;
+}
+
+std::unique_ptr<printing_system> connect_to_cups()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        throw unavailable("The printing system (CUPS) is not running on this computer.", "Printer error");
+    return std::make_unique<cups_system>(http);
+}
+
+std::unique_ptr<printing_system> connect_printing_system()
+{
+    printing_system_factory f;
+    {
+        std::lock_guard lock(factory_mutex);
+        f = factory();
+    }
+    return f ? f() : connect_to_cups();
+}
+
+printing_system_factory set_printing_system_factory(printing_system_factory replacement)
+{
+    std::lock_guard lock(factory_mutex);
+    printing_system_factory old = std::move(factory());
+    factory() = std::move(replacement);
+    return old;
+}
+
+}

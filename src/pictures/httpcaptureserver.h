@@ -39,9 +39,10 @@ struct capture_server_options {
 class HttpCaptureServer {
 public:
     // Called on a server thread with the full path of each new picture, after
-    // the file is written and closed. It must not wait for the GUI thread or
-    // take the frame lock: the GUI thread may be stopping the server while it
-    // runs. Hand the path over with frame_call_after().
+    // the file is written and closed; two phones can make it run on two
+    // threads at once. It must not wait for the GUI thread or take the frame
+    // lock: the GUI thread may be stopping the server while it runs. Hand the
+    // path over with frame_call_after().
     using callback = std::function<void(const std::string& path)>;
 
     explicit HttpCaptureServer(callback on_picture, capture_server_options options = {});

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -25,31 +24,28 @@ std::string lower(std::string_view text)
     return out;
 }
 
+// The extensions of each kind, the usual one first.
+struct kind_extensions {
+    picture_kind kind;
+    const char* names[3];
+};
+const kind_extensions extensions[] = {
+    {picture_kind::jpeg, {".jpg", ".jpeg", ".jpe"}},
+    {picture_kind::png, {".png"}},
+    {picture_kind::gif, {".gif"}},
+    {picture_kind::bmp, {".bmp"}},
+    {picture_kind::tiff, {".tif", ".tiff"}},
+    {picture_kind::webp, {".webp"}},
+};
+
 bool extension_fits(std::string_view extension, picture_kind kind)
 {
     const std::string e = lower(extension);
-    auto any = [&](std::initializer_list<const char*> list) {
-        for (const char* x : list)
-            if (e == x)
-                return true;
-        return false;
-    };
-    switch (kind) {
-    case picture_kind::jpeg:
-        return any({".jpg", ".jpeg", ".jpe"});
-    case picture_kind::png:
-        return e == ".png";
-    case picture_kind::gif:
-        return e == ".gif";
-    case picture_kind::bmp:
-        return e == ".bmp";
-    case picture_kind::tiff:
-        return any({".tif", ".tiff"});
-    case picture_kind::webp:
-        return e == ".webp";
-    case picture_kind::none:
-        break;
-    }
+    for (const kind_extensions& k : extensions)
+        if (k.kind == kind)
+            for (const char* name : k.names)
+                if (name && e == name)
+                    return true;
     return false;
 }
 
@@ -120,22 +116,9 @@ picture_kind picture_kind_of(std::string_view bytes)
 
 const char* picture_extension(picture_kind kind)
 {
-    switch (kind) {
-    case picture_kind::jpeg:
-        return ".jpg";
-    case picture_kind::png:
-        return ".png";
-    case picture_kind::gif:
-        return ".gif";
-    case picture_kind::bmp:
-        return ".bmp";
-    case picture_kind::tiff:
-        return ".tif";
-    case picture_kind::webp:
-        return ".webp";
-    case picture_kind::none:
-        break;
-    }
+    for (const kind_extensions& k : extensions)
+        if (k.kind == kind)
+            return k.names[0];
     return "";
 }
 

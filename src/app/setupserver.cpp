@@ -4,8 +4,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
-
-#include <sys/random.h>
+#include "platform/randomtext.h"
 
 #include <stdexcept>
 #include <vector>
@@ -87,25 +86,6 @@ std::string value_after(const std::string& path, const char* marker)
     const size_t at = path.find(marker) + std::char_traits<char>::length(marker);
     const size_t end = path.find('&', at);
     return path.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
-std::string random_hex(size_t bytes)
-{
-    std::vector<unsigned char> data(bytes);
-    size_t got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::getrandom(data.data() + got, data.size() - got, 0);
-        if (n <= 0)
-            throw std::runtime_error("No random numbers for the setup page address");
-        got += size_t(n);
-    }
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : data) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
 }
 
 bool same_secret(const std::string& a, const std::string& b)
@@ -331,7 +311,7 @@ void setup_server::handle(const httplib::Request& req, httplib::Response& res)
             std::lock_guard lock(mutex_);
             login_ = std::move(info);
             if (nonce_.empty())
-                nonce_ = random_hex(16);
+                nonce_ = platform::random_hex(16);
         }
         if (!get_my_postal_code().empty()) {
             send_end_page(res);

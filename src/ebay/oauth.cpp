@@ -3,10 +3,10 @@
 #include "core/settings.h"
 #include "ebay/request.h"
 #include "ebay/xml.h"
+#include "platform/randomtext.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
-#include <sys/random.h>
 #include <wx/base64.h>
 #include <wx/utils.h>
 
@@ -45,25 +45,6 @@ std::string encode(const std::string& text)
         throw std::runtime_error("Out of memory");
     std::string out = e;
     curl_free(e);
-    return out;
-}
-
-std::string random_state()
-{
-    unsigned char bytes[16];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0)
-            throw std::runtime_error("No random numbers for the sign-in state");
-        got += static_cast<size_t>(n);
-    }
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
     return out;
 }
 
@@ -128,7 +109,7 @@ bool is_login_state(const std::string& state)
 
 std::string begin_login()
 {
-    const std::string state = random_state();
+    const std::string state = platform::random_hex(16);
     {
         std::lock_guard lock(state_mutex);
         current_state = state;

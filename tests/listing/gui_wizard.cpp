@@ -223,7 +223,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
 
     // Back: the conditions page again, with the part still chosen; the phone
     // capture server of the listing page is gone.
-    frame.capture_server = std::make_unique<HttpCaptureServer>([](const char*, unsigned, const char*) {});
+    frame.capture_server = std::make_unique<HttpCaptureServer>([](const std::string&) {});
     open.back();
     EXPECT_EQ(frame.capture_server, nullptr);
     EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");

@@ -87,10 +87,12 @@ private:
 
 // ---- the held camera and the registered handlers ----------------------------
 
+// These live for the whole process: the held camera is ended by a static
+// destructor at exit, and its event thread may still dispatch until then.
 std::mutex& holder_mutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::unique_ptr<camera>& held()
@@ -106,14 +108,14 @@ struct handler_entry {
 
 std::mutex& handlers_mutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::vector<handler_entry>& handlers()
 {
-    static std::vector<handler_entry> v;
-    return v;
+    static auto* v = new std::vector<handler_entry>;
+    return *v;
 }
 
 std::uint64_t next_handler_id = 1;

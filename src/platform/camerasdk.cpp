@@ -21,10 +21,12 @@ struct stream_object : object {
     int fd = -1;
 };
 
+// The layer's statics live for the whole process: the held camera is ended
+// by a static destructor at exit and still needs them.
 std::mutex& layer_lock()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 // Every object handed out and not yet released; guarded by layer_lock().

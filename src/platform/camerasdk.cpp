@@ -139,37 +139,36 @@ error set_capacity(ref camera, capacity c)
     return as_camera(camera) ? current()->set_capacity(camera, c) : err_invalid_handle;
 }
 
-error set_property_event_handler(ref camera, std::uint32_t, property_handler h, void* context)
+namespace {
+
+// Sets one of a camera's handlers; waits for a handler that is running.
+template <class H>
+error set_handler(ref camera, H camera_object::*slot, void* camera_object::*slot_context, H h, void* context)
 {
     auto* c = as_camera(camera);
     if (!c)
         return err_invalid_handle;
     std::lock_guard lock(c->dispatch);
-    c->on_property = h;
-    c->property_context = context;
+    c->*slot = h;
+    c->*slot_context = context;
     return ok;
+}
+
+}
+
+error set_property_event_handler(ref camera, std::uint32_t, property_handler h, void* context)
+{
+    return set_handler(camera, &camera_object::on_property, &camera_object::property_context, h, context);
 }
 
 error set_camera_state_event_handler(ref camera, std::uint32_t, state_handler h, void* context)
 {
-    auto* c = as_camera(camera);
-    if (!c)
-        return err_invalid_handle;
-    std::lock_guard lock(c->dispatch);
-    c->on_state = h;
-    c->state_context = context;
-    return ok;
+    return set_handler(camera, &camera_object::on_state, &camera_object::state_context, h, context);
 }
 
 error set_object_event_handler(ref camera, std::uint32_t, object_handler h, void* context)
 {
-    auto* c = as_camera(camera);
-    if (!c)
-        return err_invalid_handle;
-    std::lock_guard lock(c->dispatch);   // waits for a handler that is running
-    c->on_object = h;
-    c->object_context = context;
-    return ok;
+    return set_handler(camera, &camera_object::on_object, &camera_object::object_context, h, context);
 }
 
 error send_command(ref camera, std::uint32_t command, std::int32_t param)

@@ -4,6 +4,9 @@
 #include "platform/cameragphoto2.h"
 
 #include <gphoto2/gphoto2.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -65,6 +68,15 @@ error from_gphoto2(int result)
 
 namespace {
 
+// libgphoto2 loses memory of its own when it opens its driver modules and
+// when it probes USB devices; the leak checker of sanitizer builds is told
+// to look away from those calls (on this thread only).
+#if defined(__SANITIZE_ADDRESS__)
+using library_allocations = __lsan::ScopedDisabler;
+#else
+struct library_allocations {};
+#endif
+
 struct port_entry {
     std::string model;
     std::string port;
@@ -122,6 +134,40 @@ struct gp_item : object {
     std::string name;
 };
 
+// The camera drivers and ports, loaded once for the process: loading them
+// opens every driver module, which is slow, and unloading them again would
+// drop what the modules set up when they were opened.
+struct drivers {
+    std::mutex lock;
+    CameraAbilitiesList* abilities = nullptr;
+    GPPortInfoList* ports = nullptr;
+    int loaded = GP_ERROR;
+
+    static drivers& instance()
+    {
+        static auto* d = new drivers;
+        return *d;
+    }
+
+    // Loads the lists when they are not yet loaded; the caller holds `lock`.
+    int load(GPContext* context)
+    {
+        if (loaded >= GP_OK)
+            return loaded;
+        [[maybe_unused]] library_allocations outside_leak_checks;
+        int rc = abilities ? GP_OK : gp_abilities_list_new(&abilities);
+        if (rc >= GP_OK)
+            rc = gp_abilities_list_load(abilities, context);
+        if (rc >= GP_OK && !ports)
+            rc = gp_port_info_list_new(&ports);
+        if (rc >= GP_OK)
+            rc = gp_port_info_list_load(ports);
+        if (rc >= GP_OK)
+            loaded = GP_OK;
+        return rc;
+    }
+};
+
 void watch_events(gp_camera* self)
 {
     while (!self->stop) {
@@ -162,8 +208,14 @@ public:
         GPContext* context = gp_context_new();
         CameraList* found = nullptr;
         int rc = gp_list_new(&found);
-        if (rc == GP_OK)
-            rc = gp_camera_autodetect(found, context);
+        if (rc >= GP_OK) {
+            drivers& d = drivers::instance();
+            std::lock_guard lock(d.lock);
+            rc = d.load(context);
+            [[maybe_unused]] library_allocations outside_leak_checks;
+            if (rc >= GP_OK)
+                rc = gp_abilities_list_detect(d.abilities, d.ports, found, context);
+        }
         auto* out = new gp_list;
         if (rc >= GP_OK) {
             for (int i = 0, n = gp_list_count(found); i < n; ++i) {
@@ -327,37 +379,25 @@ private:
             dev.cam = nullptr;
             return rc;
         }
-        CameraAbilitiesList* abilities = nullptr;
-        GPPortInfoList* ports = nullptr;
-        rc = gp_abilities_list_new(&abilities);
-        if (rc >= GP_OK)
-            rc = gp_abilities_list_load(abilities, dev.context);
-        int at = rc >= GP_OK ? gp_abilities_list_lookup_model(abilities, entry.model.c_str()) : rc;
-        if (at >= GP_OK) {
+        {
+            drivers& d = drivers::instance();
+            std::lock_guard lock(d.lock);
+            rc = d.load(dev.context);
+            int at = rc >= GP_OK ? gp_abilities_list_lookup_model(d.abilities, entry.model.c_str()) : rc;
             CameraAbilities a;
-            rc = gp_abilities_list_get_abilities(abilities, at, &a);
+            rc = at >= GP_OK ? gp_abilities_list_get_abilities(d.abilities, at, &a) : at;
             if (rc >= GP_OK)
                 rc = gp_camera_set_abilities(dev.cam, a);
-        } else {
-            rc = at;
-        }
-        if (rc >= GP_OK)
-            rc = gp_port_info_list_new(&ports);
-        if (rc >= GP_OK)
-            rc = gp_port_info_list_load(ports);
-        if (rc >= GP_OK) {
-            int p = gp_port_info_list_lookup_path(ports, entry.port.c_str());
+            int p = rc >= GP_OK ? gp_port_info_list_lookup_path(d.ports, entry.port.c_str()) : rc;
             GPPortInfo info;
-            rc = p >= GP_OK ? gp_port_info_list_get_info(ports, p, &info) : p;
+            rc = p >= GP_OK ? gp_port_info_list_get_info(d.ports, p, &info) : p;
             if (rc >= GP_OK)
                 rc = gp_camera_set_port_info(dev.cam, info);
         }
-        if (rc >= GP_OK)
+        if (rc >= GP_OK) {
+            [[maybe_unused]] library_allocations outside_leak_checks;
             rc = gp_camera_init(dev.cam, dev.context);
-        if (ports)
-            gp_port_info_list_free(ports);
-        if (abilities)
-            gp_abilities_list_free(abilities);
+        }
         if (rc < GP_OK) {
             gp_camera_unref(dev.cam);
             dev.cam = nullptr;

@@ -153,7 +153,7 @@ TEST_F(NetworkCamera, StopDuringAPendingPollSendsDeleteAndAddsNothingLate)
     shoot("name=IMG_0009.JPG", "late");
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(added_now().empty());
-    EXPECT_TRUE(standin.server().received("/ccapi/ver100/contents/card1/100CANON/IMG_0009.JPG").empty());
+    EXPECT_TRUE(standin.server().received("/ccapi/ver100/contents/card1/100PICTS/IMG_0009.JPG").empty());
     EXPECT_EQ(count("GET", polling), 1u);
     EXPECT_TRUE(fs::is_empty(photos));
 }
@@ -169,7 +169,7 @@ TEST_F(NetworkCamera, ContentIsFetchedFromTheConfiguredCameraOnly)
     foreign.start();
     const std::string standin_base = standin.base_url();
     shoot("name=F.JPG&address=" + httplib::detail::encode_query_param(foreign.base_url() +
-                                                              "/ccapi/ver100/contents/card1/100CANON/F.JPG"),
+                                                              "/ccapi/ver100/contents/card1/100PICTS/F.JPG"),
           "from the camera");
     shoot("name=P&address=" + httplib::detail::encode_query_param(standin_base + "/standin/secret"), "outside /ccapi/");
     shoot("name=M&address=" + httplib::detail::encode_query_param(standin_base + "/ccapi/ver100/missing/M.JPG"), "");
@@ -198,8 +198,8 @@ TEST_F(NetworkCamera, EmptyHostStartsNothing)
 TEST(NetworkCameraAddresses, OnlyPathsUnderCcapiAreFetched)
 {
     struct { const char* address; const char* path; } table[] = {
-        {"http://192.168.1.2:8080/ccapi/ver100/contents/sd/100CANON/IMG_1.JPG",
-         "/ccapi/ver100/contents/sd/100CANON/IMG_1.JPG"},
+        {"http://192.168.1.2:8080/ccapi/ver100/contents/sd/100PICTS/IMG_1.JPG",
+         "/ccapi/ver100/contents/sd/100PICTS/IMG_1.JPG"},
         {"http://evil.example:80/ccapi/ver110/contents/a.jpg?kind=main", "/ccapi/ver110/contents/a.jpg?kind=main"},
         {"/ccapi/ver100/contents/b.jpg", "/ccapi/ver100/contents/b.jpg"},
         {"http://camera/etc/passwd", nullptr},

@@ -143,7 +143,7 @@ TEST(DeviceFileNames, ReducedToASafeBaseName)
         {"../x.jpg", "x.jpg"},
         {"/etc/passwd", "passwd"},
         {"..\\..\\win.jpg", "win.jpg"},
-        {"/ccapi/ver100/contents/card1/100CANON/IMG_2.JPG?kind=original", "IMG_2.JPG"},
+        {"/ccapi/ver100/contents/card1/100PICTS/IMG_2.JPG?kind=original", "IMG_2.JPG"},
         {"a.jpg#frag", "a.jpg"},
         {"", "picture.jpg"},
         {".", "picture.jpg"},

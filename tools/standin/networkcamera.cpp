@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const contents_prefix = "/ccapi/ver100/contents/card1/100CANON/";
+const char* const contents_prefix = "/ccapi/ver100/contents/card1/100PICTS/";
 const char* const demo_names[] = {"IMG_0001.JPG", "IMG_0002.JPG"};
 
 struct camera_state {

@@ -10,6 +10,7 @@
 #include "ebay/categories.h"
 #include "ebay/referencedata.h"
 #include "ebay/referencerefresh.h"
+#include "platform/camerasdk.h"
 
 #include <wx/artprov.h>
 #include <wx/dialog.h>
@@ -25,7 +26,7 @@
 
 int app_env::init_camera()
 {
-    return 0;   // no camera layer yet: nothing to prepare
+    return int(camsdk::initialize());
 }
 
 bool app_env::category_tree_empty()

@@ -1,27 +1,394 @@
-// Stand-ins until the camera session is built: there is never a camera.
 #include "pictures/camera.h"
 
-#include "app/mainframe.h"
-#include "app/notbuilt.h"
+#include "platform/knownfolders.h"
+#include "platform/newfile.h"
+#include "platform/notices.h"
 
-#include <memory>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
-camera::camera() = default;
-camera::~camera() = default;
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void message(std::string text)
+{
+    platform::notice n;
+    n.text = std::move(text);
+    n.caption = "Message";
+    platform::show_notice(std::move(n));
+}
+
+// ---- the camera thread ------------------------------------------------------
+
+class camera_thread {
+public:
+    static camera_thread& instance()
+    {
+        static auto* t = new camera_thread;   // lives for the whole process
+        return *t;
+    }
+
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_all();
+    }
+
+    void wait_idle()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+
+private:
+    camera_thread()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !jobs_.empty(); });
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            try {
+                job();
+            } catch (const std::exception& e) {
+                message(e.what());
+            } catch (...) {
+            }
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;
+};
+
+// ---- the held camera and the registered handlers ----------------------------
+
+// These live for the whole process: the held camera is ended by a static
+// destructor at exit, and its event thread may still dispatch until then.
+std::mutex& holder_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::unique_ptr<camera>& held()
+{
+    static std::unique_ptr<camera> h;   // its destructor ends the camera at exit
+    return h;
+}
+
+struct handler_entry {
+    std::uint64_t id;
+    camera::object_handler handler;
+};
+
+std::mutex& handlers_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::vector<handler_entry>& handlers()
+{
+    static auto* v = new std::vector<handler_entry>;
+    return *v;
+}
+
+std::uint64_t next_handler_id = 1;
+
+// Set on every camera that has handlers: hands the event to the newest
+// registration, or drops the item when there is none.
+camsdk::error dispatch_object_event(std::uint32_t event, camsdk::ref item, void*)
+{
+    camera::object_handler handler;
+    {
+        std::lock_guard lock(handlers_mutex());
+        if (!handlers().empty())
+            handler = handlers().back().handler;
+    }
+    if (handler)
+        handler(event, item);
+    else
+        camsdk::release(item);
+    return camsdk::ok;
+}
+
+camsdk::error on_property_event(std::uint32_t, std::uint32_t, std::uint32_t, void*)
+{
+    return camsdk::ok;
+}
+
+camsdk::error on_state_event(std::uint32_t, std::uint32_t, void*)
+{
+    return camsdk::ok;
+}
+
+camsdk::capacity free_space()
+{
+    camsdk::capacity c;
+    struct statvfs fs {};
+    if (::statvfs(platform::photos_folder().c_str(), &fs) != 0 && ::statvfs("/", &fs) != 0)
+        return c;
+    c.free_clusters = int(std::min<unsigned long long>(fs.f_bavail, INT_MAX));
+    c.bytes_per_sector = int(std::min<unsigned long long>(fs.f_frsize, INT_MAX));
+    c.reset = true;
+    return c;
+}
+
+}
+
+void run_on_camera_thread(std::function<void()> job)
+{
+    camera_thread::instance().post(std::move(job));
+}
+
+void wait_for_camera_thread()
+{
+    camera_thread::instance().wait_idle();
+}
+
+camera::camera()
+{
+    camsdk::ref list = nullptr;
+    if (camsdk::get_camera_list(&list) != camsdk::ok) {
+        message("Failed to get camera list.");
+    }
+    int count = 0;
+    camsdk::get_child_count(list, &count);
+    // An empty list means no camera is connected: nothing to report.
+    if (list && count == 0) {
+        camsdk::release(list);
+        return;
+    }
+    if (camsdk::get_child_at_index(list, 0, &ref) != camsdk::ok) {
+        message("EdsGetChildAtIndex() failed.");
+        ref = nullptr;
+    }
+    camsdk::release(list);
+    if (!ref)
+        return;
+    if (camsdk::open_session(ref) != camsdk::ok)
+        return;
+    if (camsdk::set_property_data(ref, camsdk::property_save_to, 0, camsdk::save_to_both) != camsdk::ok) {
+        message("EdsSetPropertyData() failed.");
+        return;
+    }
+    if (camsdk::set_capacity(ref, free_space()) != camsdk::ok) {
+        message("EdsSetCapacity() failed.");
+        return;
+    }
+    if (camsdk::set_property_event_handler(ref, camsdk::property_event_all, on_property_event, this) != camsdk::ok) {
+        message("EdsSetPropertyEventHandler() failed.");
+        return;
+    }
+    if (camsdk::set_camera_state_event_handler(ref, camsdk::state_event_all, on_state_event, this) != camsdk::ok)
+        message("EdsSetCameraStateEventHandler() failed.");
+    if (registered_handlers() > 0)
+        camsdk::set_object_event_handler(ref, camsdk::object_event_all, dispatch_object_event, nullptr);
+}
+
+camera::~camera()
+{
+    if (ref) {
+        camsdk::end_camera(ref);
+        camsdk::release(ref);
+    }
+}
 
 camera* camera::reset()
 {
-    static std::unique_ptr<camera> held;
-    held = std::make_unique<camera>();
-    return held.get();
+    std::lock_guard lock(holder_mutex());
+    held().reset();
+    held() = std::make_unique<camera>();
+    return held().get();
 }
 
-unsigned on_camera_object_event(unsigned, void*, void*)
+void camera::release_held()
 {
+    std::lock_guard lock(holder_mutex());
+    held().reset();
+}
+
+camera::registration::~registration()
+{
+    std::lock_guard lock(handlers_mutex());
+    auto& v = handlers();
+    v.erase(std::remove_if(v.begin(), v.end(), [this](const handler_entry& e) { return e.id == id_; }), v.end());
+}
+
+std::unique_ptr<camera::registration> camera::register_object_handler(object_handler handler,
+                                                                      camsdk::error* result)
+{
+    std::unique_ptr<registration> token(new registration);
+    {
+        std::lock_guard lock(handlers_mutex());
+        token->id_ = next_handler_id++;
+        handlers().push_back({token->id_, std::move(handler)});
+    }
+    std::lock_guard lock(holder_mutex());
+    camsdk::ref ref = held() ? held()->ref : nullptr;
+    camsdk::error e = camsdk::set_object_event_handler(ref, camsdk::object_event_all, dispatch_object_event, nullptr);
+    if (result)
+        *result = e;
+    return token;
+}
+
+int camera::registered_handlers()
+{
+    std::lock_guard lock(handlers_mutex());
+    return int(handlers().size());
+}
+
+unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* context)
+{
+    auto* to = static_cast<camera_downloads*>(context);
+    if (event != camsdk::object_event_transfer_request && event != camsdk::object_event_transfer_request_dt) {
+        camsdk::release(item);
+        return 0;
+    }
+    camsdk::item_info info;
+    if (camsdk::get_directory_item_info(item, &info) != camsdk::ok) {
+        message("EdsGetDirectoryItemInfo() failed.");
+        camsdk::release(item);
+        return 0;
+    }
+    // The camera's name, reduced to a base name, in a file of its own.
+    std::string name = platform::base_file_name(info.file_name);
+    std::string path;
+    camsdk::ref stream = nullptr;
+    camsdk::error e = camsdk::err_file_exists;
+    for (int n = 1; e == camsdk::err_file_exists && n < 10000; ++n) {
+        path = platform::join_path(to->photos_folder, platform::numbered_file_name(name, n));
+        e = camsdk::create_file_stream(path, camsdk::disposition::create_new, camsdk::access_read_write, &stream);
+    }
+    if (e != camsdk::ok) {
+        message("EdsCreateFileStream() failed.");
+        camsdk::release(item);
+        return 0;
+    }
+    bool whole = false;
+    if (camsdk::download(item, info.size, stream) != camsdk::ok)
+        message("EdsDownload() failed.");
+    else if (camsdk::download_complete(item) != camsdk::ok)
+        message("EdsDownloadComplete() failed.");
+    else
+        whole = true;
+    camsdk::release(stream);
+    if (whole) {
+        if (to->add_picture)
+            to->add_picture(path);
+    } else {
+        ::unlink(path.c_str());
+    }
+    camsdk::release(item);
     return 0;
 }
 
-void mainframe::on_take_picture(wxCommandEvent&)
+void take_picture(bool camera_present)
 {
-    show_not_built("Taking a picture with the camera");
+    if (!camera_present) {
+        message("Camera not ready.");
+        return;
+    }
+    run_on_camera_thread([] {
+        camera* c = camera::reset();
+        if (!c->ref) {
+            message("Camera not ready.");
+            return;
+        }
+        camsdk::error e = camsdk::send_command(c->ref, camsdk::command_take_picture, 0);
+        if (e != camsdk::ok) {
+            char text[80];
+            std::snprintf(text, sizeof text, "EdsSendCommand(kEdsCameraCommand_TakePicture): %x", unsigned(e));
+            message(text);
+        }
+    });
+}
+
+struct listing_camera::state {
+    camera_downloads downloads;
+    std::atomic<bool> present{false};
+    std::mutex mutex;
+    std::atomic<bool> closed{false};
+    std::unique_ptr<camera::registration> registration;
+};
+
+listing_camera::listing_camera(camera_downloads downloads, std::function<void(bool)> on_ready)
+    : state_(std::make_shared<state>())
+{
+    state_->downloads = std::move(downloads);
+    std::weak_ptr<state> weak = state_;
+    run_on_camera_thread([weak, on_ready = std::move(on_ready)] {
+        auto st = weak.lock();
+        if (!st)
+            return;
+        bool present = camera::reset()->ref != nullptr;
+        if (present) {
+            camera::reset();
+            // The handler holds only a weak reference: the page's token ends it.
+            auto handler = [weak](std::uint32_t event, camsdk::ref item) -> unsigned {
+                auto s = weak.lock();
+                if (!s) {
+                    camsdk::release(item);
+                    return 0;
+                }
+                camera_downloads to{s->downloads.photos_folder, [weak](const std::string& path) {
+                                        auto live = weak.lock();
+                                        if (live && !live->closed && live->downloads.add_picture)
+                                            live->downloads.add_picture(path);
+                                    }};
+                s.reset();
+                return on_camera_object_event(event, item, &to);
+            };
+            camsdk::error e = camsdk::ok;
+            auto token = camera::register_object_handler(handler, &e);
+            if (e != camsdk::ok)
+                message("EdsSetObjectEventHandler() failed.");
+            std::lock_guard lock(st->mutex);
+            if (!st->closed)
+                st->registration = std::move(token);
+        }
+        st->present = present;
+        if (on_ready)
+            on_ready(present);
+    });
+}
+
+listing_camera::~listing_camera()
+{
+    std::unique_ptr<camera::registration> token;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->closed = true;
+        token = std::move(state_->registration);
+    }
+}
+
+bool listing_camera::present() const
+{
+    return state_->present;
 }

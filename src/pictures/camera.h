@@ -1,19 +1,99 @@
 #pragma once
-// The one camera on USB. camera::reset ends the held camera and opens the
-// first connected one again; `ref` is null when no camera is connected.
+// The one camera on USB and its pictures.
+//
+// `camera` holds the first connected camera with an open session, prepared
+// to hand its pictures to the computer. camera::reset ends the held camera
+// and opens the first connected one again. Opening talks to the device, so
+// the holder is built and rebuilt on the camera thread (run_on_camera_thread),
+// never on the GUI thread. Failed steps are reported as notices (caption
+// "Message"); with no camera connected nothing is reported and `ref` stays
+// null.
+//
+// Object-event handlers are registered with the holder, not with one camera:
+// a registration lives until its token goes, across every reset, and the
+// newest living registration receives the events.
+#include "platform/camerasdk.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
 class camera {
 public:
     camera();
-    ~camera();
+    ~camera();   // ends the camera when `ref` is set
     camera(const camera&) = delete;
     camera& operator=(const camera&) = delete;
 
-    // Always rebuilds the holder; never returns null.
+    // Ends the held camera, builds a new holder and returns it; never null.
+    // Camera thread only.
     static camera* reset();
+    // Ends and drops the held camera (at exit; in tests).
+    static void release_held();
 
-    void* ref = nullptr;   // the camera SDK's reference
+    camsdk::ref ref = nullptr;   // the first camera; null when none is connected
+
+    // ---- object-event handlers ----
+    using object_handler = std::function<unsigned(std::uint32_t event, camsdk::ref item)>;
+    class registration {
+    public:
+        ~registration();
+        registration(const registration&) = delete;
+        registration& operator=(const registration&) = delete;
+
+    private:
+        friend class camera;
+        registration() = default;
+        std::uint64_t id_ = 0;
+    };
+    // Registers a handler and sets it on the held camera; `result` gets that
+    // layer result (non-zero when no camera could take it). The handler owns
+    // the item it receives and releases it.
+    static std::unique_ptr<registration> register_object_handler(object_handler handler, camsdk::error* result);
+    static int registered_handlers();
 };
 
-// The camera's object events on the listing page (context: the main window);
-// downloads a transferred picture and adds it to the listing. Returns 0.
-unsigned on_camera_object_event(unsigned event, void* item, void* context);
+// Runs `job` on the camera thread (one thread, jobs in order).
+void run_on_camera_thread(std::function<void()> job);
+// Waits until the camera thread has run every job queued so far (tests).
+void wait_for_camera_thread();
+
+// Where a camera's pictures go: the photos folder (a full path) and the photo
+// list, which is handed the full path of each picture that arrived whole.
+// add_picture is called on a camera thread; the page queues it to itself.
+struct camera_downloads {
+    std::string photos_folder;
+    std::function<void(const std::string& path)> add_picture;
+};
+
+// The listing page's object-event handler; `context` is a camera_downloads.
+// Transfer requests (0x208, 0x209) are downloaded into a new file of the
+// photos folder named after the camera's file, and handed over when the
+// download and its completion succeeded; a failed one leaves no file. Every
+// other event is ignored. Releases the item; returns 0.
+unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* context);
+
+// Take Picture: with no camera, "Camera not ready."; otherwise the camera is
+// rebuilt and told to shoot, on the camera thread. The picture arrives through
+// the object-event handler.
+void take_picture(bool camera_present);
+
+// The listing page's camera: opens the camera on the camera thread, keeps
+// the camera-present flag and, with a camera, the page's handler registration
+// (which outlives every reset). on_ready runs on the camera thread once the
+// flag is known.
+class listing_camera {
+public:
+    listing_camera(camera_downloads downloads, std::function<void(bool present)> on_ready = {});
+    ~listing_camera();
+    listing_camera(const listing_camera&) = delete;
+    listing_camera& operator=(const listing_camera&) = delete;
+
+    bool present() const;
+    void take_picture() const { ::take_picture(present()); }
+
+private:
+    struct state;
+    std::shared_ptr<state> state_;
+};

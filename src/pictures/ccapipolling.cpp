@@ -1,14 +1,176 @@
-// Stand-ins until the network camera polling is built: nothing is polled.
 #include "pictures/ccapipolling.h"
 
-#include "app/mainframe.h"
+#include "core/settings.h"
+#include "platform/httprequest.h"
+#include "platform/newfile.h"
 
-void poll_ccapi_events(std::shared_ptr<std::atomic<bool>>, mainframe*)
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const polling_path = "/ccapi/ver100/event/polling";
+
+// Waits on this network thread, giving up early when the chain ends.
+void pause_while_running(const ccapi_chain& chain, int milliseconds)
 {
+    using clock = std::chrono::steady_clock;
+    auto until = clock::now() + std::chrono::milliseconds(milliseconds);
+    while (*chain.running && clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-void mainframe::stop_ccapi_polling(const std::shared_ptr<std::atomic<bool>>& running)
+// One batch of downloads: the next poll follows the last of them, whether it
+// succeeded or not.
+struct batch {
+    std::shared_ptr<const ccapi_chain> chain;
+    std::atomic<int> pending{0};
+
+    void one_done()
+    {
+        if (--pending != 0 || !*chain->running)
+            return;
+        pause_while_running(*chain, 200);
+        if (*chain->running)
+            poll_ccapi_events(chain);
+    }
+};
+
+void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path, HttpRequest* request,
+                       const std::string& body)
 {
-    if (running)
-        *running = false;
+    const ccapi_chain& chain = *b->chain;
+    if (!*chain.running)
+        return;
+    unsigned status = 0;
+    try {
+        status = request->status_code();
+    } catch (const std::exception&) {
+    }
+    if (status >= 200 && status < 300) {
+        std::string file = platform::write_new_file(chain.downloads.photos_folder, platform::base_file_name(path),
+                                                    body);
+        if (!file.empty() && *chain.running && chain.downloads.add_picture)
+            chain.downloads.add_picture(file);
+    }
+    b->one_done();
+}
+
+void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, const std::string& body)
+{
+    if (body.empty() || !*chain->running)
+        return;
+    auto reply = nlohmann::json::parse(body);   // not JSON: the request layer reports it
+    std::vector<std::string> paths;
+    if (reply.is_object() && reply.contains("addedcontents")) {
+        const auto& added = reply["addedcontents"];
+        if (!added.is_array())
+            throw std::runtime_error("\"addedcontents\" is not a list");
+        for (const auto& address : added) {
+            if (!address.is_string())
+                throw std::runtime_error("an element of \"addedcontents\" is not a text");
+            if (auto path = ccapi_content_path(address.get<std::string>()))
+                paths.push_back(*path);
+        }
+    }
+    if (paths.empty()) {
+        pause_while_running(*chain, 1000);
+        if (*chain->running)
+            poll_ccapi_events(chain);
+        return;
+    }
+    auto b = std::make_shared<batch>();
+    b->chain = chain;
+    b->pending = int(paths.size());
+    for (const auto& path : paths) {
+        auto* get = new HttpRequest(chain->target.host, path, true);
+        get->port = chain->target.port;
+        get->max_reply_size = ccapi_max_picture_size;
+        get->send_async([b, path](HttpRequest* r, const std::string& data) { on_ccapi_download(b, path, r, data); },
+                        [b](HttpRequest*, const std::string&) { b->one_done(); });
+    }
+}
+
+}
+
+ccapi_target ccapi_target_from_settings()
+{
+    ccapi_target t;
+    t.host = read_registry_string("CCAPI Host").utf8_string();
+    t.port = read_registry_dword("CCAPI Port", 8080);
+    return t;
+}
+
+std::optional<std::string> ccapi_content_path(const std::string& address)
+{
+    std::string path;
+    if (!address.empty() && address[0] == '/') {
+        path = address;
+    } else {
+        auto scheme = address.find("://");
+        if (scheme == std::string::npos)
+            return std::nullopt;
+        auto slash = address.find('/', scheme + 3);
+        if (slash == std::string::npos)
+            return std::nullopt;
+        path = address.substr(slash);
+    }
+    if (path.size() > 1024 || path.rfind("/ccapi/", 0) != 0)
+        return std::nullopt;
+    std::string plain = path.substr(0, path.find_first_of("?#"));
+    size_t at = 0;
+    while (at <= plain.size()) {
+        size_t end = plain.find('/', at);
+        if (end == std::string::npos)
+            end = plain.size();
+        std::string segment = plain.substr(at, end - at);
+        std::string lower = segment;
+        for (char& c : lower)
+            c = char(std::tolower((unsigned char)c));
+        // Dots and separators written as escapes count as what they stand for.
+        if (segment == ".." || segment == "." || segment.find('\\') != std::string::npos ||
+            lower.find("%2e") != std::string::npos || lower.find("%2f") != std::string::npos ||
+            lower.find("%5c") != std::string::npos)
+            return std::nullopt;
+        at = end + 1;
+    }
+    return path;
+}
+
+void poll_ccapi_events(std::shared_ptr<const ccapi_chain> chain)
+{
+    auto* poll = new HttpRequest(chain->target.host, polling_path, true);
+    poll->port = chain->target.port;
+    poll->max_reply_size = 1 << 20;
+    poll->send_async([chain](HttpRequest*, const std::string& body) { on_ccapi_events(chain, body); });
+}
+
+std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, ccapi_downloads downloads)
+{
+    if (target.host.empty())
+        return nullptr;
+    auto chain = std::make_shared<ccapi_chain>();
+    chain->target = target;
+    chain->downloads = std::move(downloads);
+    chain->running = std::make_shared<std::atomic<bool>>(true);
+    poll_ccapi_events(chain);
+    return chain->running;
+}
+
+void stop_ccapi_feed(const std::shared_ptr<std::atomic<bool>>& running, const ccapi_target& target)
+{
+    if (!running)
+        return;
+    *running = false;
+    if (target.host.empty())
+        return;
+    auto* del = new HttpRequest(target.host, polling_path, true);
+    del->port = target.port;
+    del->verb = "DELETE";
+    del->send_async([](HttpRequest*, const std::string&) {}, [](HttpRequest*, const std::string&) {});
 }

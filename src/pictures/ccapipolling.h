@@ -1,10 +1,59 @@
 #pragma once
-// Polling of the network camera's event channel ("CCAPI Host", "CCAPI
-// Port"): new pictures are downloaded into the photos folder and added to the
-// listing while `running` is true.
+// The network camera's event channel ("CCAPI Host", "CCAPI Port"). While a
+// listing page is open, a chain of asynchronous requests long-polls the
+// camera; every new picture it announces is downloaded from the camera into
+// a new file of the photos folder and handed to the page. The chain runs on
+// the network threads and ends when `running` turns false, when a poll reply
+// is empty or unreadable, or when a poll fails.
+//
+// Content addresses from the camera are trusted only for their path: every
+// download goes to the configured host and port, and only paths under
+// "/ccapi/" are fetched.
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
-class mainframe;
+struct ccapi_target {
+    std::string host;   // empty: no network camera
+    int port = 8080;
+};
 
-void poll_ccapi_events(std::shared_ptr<std::atomic<bool>> running, mainframe* frame);
+// "CCAPI Host" and "CCAPI Port" (8080 when unset).
+ccapi_target ccapi_target_from_settings();
+
+// A downloaded picture is never taken larger than this.
+inline constexpr std::uint64_t ccapi_max_picture_size = std::uint64_t(100) << 20;
+
+// Where the pictures go. add_picture gets the full path of each picture that
+// was written whole, on a network thread, only while the chain runs; the page
+// queues it to itself.
+struct ccapi_downloads {
+    std::string photos_folder;
+    std::function<void(const std::string& path)> add_picture;
+};
+
+struct ccapi_chain {
+    ccapi_target target;
+    ccapi_downloads downloads;
+    std::shared_ptr<std::atomic<bool>> running;
+};
+
+// Starts the chain when the target has a host and returns its `running`
+// flag; with an empty host nothing starts and the result is null.
+std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, ccapi_downloads downloads);
+
+// Sends one long poll of the event channel; its completion goes on with the
+// chain.
+void poll_ccapi_events(std::shared_ptr<const ccapi_chain> chain);
+
+// Ends a chain (the page closes): `running` false, and a DELETE of the event
+// channel sent without waiting for it.
+void stop_ccapi_feed(const std::shared_ptr<std::atomic<bool>>& running, const ccapi_target& target);
+
+// The path (with its query) of a content address that may be fetched: it
+// must lie under "/ccapi/" without ".." segments. The address's own host and
+// port are ignored.
+std::optional<std::string> ccapi_content_path(const std::string& address);

@@ -102,9 +102,17 @@ std::string file_content(const std::string& path)
     return out.str();
 }
 
+struct body_sink {
+    std::string* out;
+    std::uint64_t limit;   // 0: none
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* sink = static_cast<body_sink*>(user);
+    if (sink->limit && sink->out->size() + size * count > sink->limit)
+        return 0;   // ends the transfer with a write error
+    sink->out->append(data, size * count);
     return size * count;
 }
 
@@ -250,7 +258,10 @@ int HttpRequest::perform(std::string& out, std::string& error)
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, receive_timeout);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &out);
+    body_sink sink{&out, max_reply_size};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (max_reply_size)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_reply_size));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
     if (!user.empty() || !password.empty()) {

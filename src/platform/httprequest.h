@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,7 @@ public:
     bool secure = false;            // TLS; callers that set it also set port 443
     bool reload = true;
     long receive_timeout = 270;     // seconds without data before the transfer is given up
+    std::uint64_t max_reply_size = 0;   // bytes; a longer reply fails the transfer. 0: no limit
 
     void set_user(const std::string& name) { user = name; }
     void set_password(const std::string& value) { password = value; }

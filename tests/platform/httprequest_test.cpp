@@ -394,3 +394,38 @@ TEST(HttpRequest, HundredAsyncRequestsCompleteOnABoundedSetOfThreads)
     ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(30), [&] { return done == 100; }));
     EXPECT_LE(threads.size(), http_worker_count());
 }
+
+TEST(HttpRequest, ReplyLargerThanItsLimitFails)
+{
+    notice_recorder notices;
+    loopback_server srv;
+    const std::string big(1000, 'x');
+    srv.http().Get("/sized", [&](const httplib::Request&, httplib::Response& res) { res.set_content(big, "image/jpeg"); });
+    srv.http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("image/jpeg", [&](size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 10; ++i)
+                sink.write(big.data(), 100);
+            sink.done();
+            return true;
+        });
+    });
+    srv.start();
+    struct { const char* path; std::uint64_t limit; bool delivered; } cases[] = {
+        {"/sized", 999, false},      // the announced length is over the limit
+        {"/chunked", 999, false},    // no length announced: stopped while reading
+        {"/sized", 1000, true},
+        {"/chunked", 0, true},       // no limit
+    };
+    for (const auto& c : cases) {
+        outcome o;
+        auto* r = make_async(srv.port(), c.path, o);
+        r->max_reply_size = c.limit;
+        send_async(r, o);
+        ASSERT_TRUE(o.wait());
+        EXPECT_EQ(o.done, c.delivered) << c.path << " " << c.limit;
+        EXPECT_EQ(o.failed, !c.delivered) << c.path << " " << c.limit;
+        if (c.delivered) {
+            EXPECT_EQ(o.reply, big);
+        }
+    }
+}

@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     int p = s.start("127.0.0.1", port);
     std::cout << "Stand-in serving on " << s.base_url() << "\n";
     std::cout << "Demo catalogue: " << data << "\n";
+    std::cout << "Network camera: POST /standin/camera/shoot announces a new picture\n";
     std::cout << "Modules:";
     for (const auto& m : s.modules())
         std::cout << ' ' << m;

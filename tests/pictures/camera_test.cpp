@@ -1,0 +1,219 @@
+// The camera session with the scripted camera: opening, Take Picture, and the
+// pictures the listing page's handler downloads into the photos folder.
+#include "pictures/camera.h"
+
+#include "platform/camerafake.h"
+#include "platform/knownfolders.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+
+namespace {
+
+class CameraSession : public ::testing::Test {
+protected:
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    std::shared_ptr<camsdk::fake_backend> fake = std::make_shared<camsdk::fake_backend>();
+    std::shared_ptr<camsdk::backend> previous;
+    std::string photos;
+    std::mutex mutex;
+    std::vector<std::string> added;
+
+    void SetUp() override
+    {
+        previous = camsdk::set_backend(fake);
+        photos = platform::photos_folder();
+        ASSERT_TRUE(platform::create_folders(photos));
+    }
+
+    void TearDown() override
+    {
+        settle();
+        camera::release_held();
+        EXPECT_EQ(camsdk::live_object_count(), 0) << "every reference released";
+        camsdk::set_backend(previous);
+    }
+
+    camera_downloads downloads()
+    {
+        return {photos, [this](const std::string& path) {
+                    std::lock_guard lock(mutex);
+                    added.push_back(path);
+                }};
+    }
+
+    std::vector<std::string> added_now()
+    {
+        std::lock_guard lock(mutex);
+        return added;
+    }
+
+    void settle()
+    {
+        wait_for_camera_thread();
+        fake->wait_idle();
+    }
+
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(photos))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+}
+
+TEST_F(CameraSession, NoCameraMeansNotReadyWithoutAMessage)
+{
+    fake->set_camera_count(0);
+    bool told = true;
+    {
+        listing_camera page(downloads(), [&](bool present) { told = present; });
+        settle();
+        EXPECT_FALSE(page.present());
+        EXPECT_FALSE(told);
+        EXPECT_EQ(camera::registered_handlers(), 0);
+        EXPECT_TRUE(notices.texts().empty()) << "nothing failed, so nothing is reported";
+
+        page.take_picture();
+        settle();
+        EXPECT_EQ(notices.texts(), std::vector<std::string>{"Camera not ready."});
+        EXPECT_EQ(notices.notices().at(0).caption, "Message");
+        EXPECT_EQ(fake->sessions_opened(), 0);
+        EXPECT_EQ(fake->commands_sent(), 0);
+    }
+    EXPECT_TRUE(added_now().empty());
+}
+
+TEST_F(CameraSession, NewPictureIsDownloadedWholeAndHandedOver)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    ASSERT_TRUE(page.present());
+    EXPECT_EQ(camera::registered_handlers(), 1);
+    EXPECT_EQ(fake->sessions_opened(), 2) << "opened, then opened again for the handler";
+
+    const std::string bytes("\xff\xd8\xff\xe0\0\x10JFIF\0 the picture \xff\xd9", 26);
+    fake->emit(camsdk::object_event_transfer_request, "IMG_1.JPG", bytes);
+    fake->emit(0x201, "IMG_X.JPG", "not a transfer request");
+    settle();
+    ASSERT_EQ(added_now(), std::vector<std::string>{photos + "/IMG_1.JPG"});
+    EXPECT_TRUE(fs::path(added_now()[0]).is_absolute());
+    EXPECT_EQ(read_file(added_now()[0]), bytes);
+    EXPECT_EQ(files(), std::vector<std::string>{"IMG_1.JPG"});
+    EXPECT_EQ(camsdk::live_object_count(), 1) << "only the held camera";
+    EXPECT_TRUE(notices.texts().empty());
+}
+
+TEST_F(CameraSession, FailedTransferAddsNothingAndReleasesEverything)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    struct { const char* operation; const char* message; } cases[] = {
+        {"item_info", "EdsGetDirectoryItemInfo() failed."},
+        {"download", "EdsDownload() failed."},
+        {"download_complete", "EdsDownloadComplete() failed."},
+    };
+    for (const auto& c : cases) {
+        testing_support::notice_recorder seen;
+        fake->fail(c.operation, camsdk::err_io, 1);
+        fake->emit(camsdk::object_event_transfer_request, "IMG_2.JPG", "0123456789");
+        settle();
+        EXPECT_EQ(seen.texts(), std::vector<std::string>{c.message}) << c.operation;
+        EXPECT_TRUE(added_now().empty()) << c.operation;
+        EXPECT_TRUE(files().empty()) << c.operation << ": no broken file left behind";
+        EXPECT_EQ(camsdk::live_object_count(), 1) << c.operation << ": item and stream released";
+    }
+}
+
+TEST_F(CameraSession, CameraFileNamesStayInThePhotosFolderAndNeverReplace)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    fake->emit(camsdk::object_event_transfer_request, "../x.jpg", "first");
+    fake->emit(camsdk::object_event_transfer_request, "x.jpg", "second");
+    fake->emit(camsdk::object_event_transfer_request, "..", "third");
+    settle();
+    EXPECT_EQ(added_now(), (std::vector<std::string>{photos + "/x.jpg", photos + "/x (2).jpg",
+                                                     photos + "/picture.jpg"}));
+    EXPECT_EQ(read_file(photos + "/x.jpg"), "first");
+    EXPECT_EQ(read_file(photos + "/x (2).jpg"), "second");
+    EXPECT_FALSE(fs::exists(fs::path(photos).parent_path() / "x.jpg"));
+}
+
+TEST_F(CameraSession, TakePictureReopensTheCameraAndKeepsThePagesHandler)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    const int opened = fake->sessions_opened();
+    const int ended = fake->cameras_ended();
+    fake->queue_shot("IMG_A.JPG", "shot A");
+    fake->queue_shot("IMG_B.JPG", "shot B");
+
+    page.take_picture();
+    settle();
+    page.take_picture();
+    settle();
+    EXPECT_EQ(fake->sessions_opened(), opened + 2);
+    EXPECT_EQ(fake->cameras_ended(), ended + 2);
+    EXPECT_EQ(fake->open_cameras(), 1);
+    EXPECT_EQ(camera::registered_handlers(), 1);
+    EXPECT_EQ(added_now(), (std::vector<std::string>{photos + "/IMG_A.JPG", photos + "/IMG_B.JPG"}));
+    EXPECT_EQ(read_file(photos + "/IMG_B.JPG"), "shot B");
+    EXPECT_TRUE(notices.texts().empty());
+
+    fake->fail("send_command", camsdk::err_camera, 1);
+    page.take_picture();
+    settle();
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"EdsSendCommand(kEdsCameraCommand_TakePicture): 11"});
+}
+
+TEST_F(CameraSession, ClosedPageReceivesNothing)
+{
+    fake->set_camera_count(1);
+    {
+        listing_camera page(downloads());
+        settle();
+    }
+    EXPECT_EQ(camera::registered_handlers(), 0);
+    fake->emit(camsdk::object_event_transfer_request, "IMG_3.JPG", "late");
+    settle();
+    EXPECT_TRUE(added_now().empty());
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(CameraSession, FailedStepsAreReportedOnceEach)
+{
+    struct { const char* operation; std::vector<std::string> messages; } cases[] = {
+        {"camera_list", {"Failed to get camera list.", "EdsGetChildAtIndex() failed."}},
+        {"open_session", {}},
+        {"set_property", {"EdsSetPropertyData() failed."}},
+        {"set_capacity", {"EdsSetCapacity() failed."}},
+    };
+    fake->set_camera_count(1);
+    for (const auto& c : cases) {
+        testing_support::notice_recorder seen;
+        fake->fail(c.operation, camsdk::err_io, 1);
+        run_on_camera_thread([] { camera::reset(); });
+        settle();
+        EXPECT_EQ(seen.texts(), c.messages) << c.operation;
+        camera::release_held();
+    }
+}

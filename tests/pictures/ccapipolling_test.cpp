@@ -1,0 +1,221 @@
+// Network camera polling against the stand-in's network camera.
+#include "pictures/ccapipolling.h"
+
+#include "platform/knownfolders.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using clock_type = std::chrono::steady_clock;
+using testing_support::read_file;
+
+namespace {
+
+const char* const polling = "/ccapi/ver100/event/polling";
+
+class NetworkCamera : public ::testing::Test {
+protected:
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    testing_support::standin_fixture standin;
+    std::string photos;
+    std::mutex mutex;
+    std::vector<std::string> added;
+    clock_type::time_point last_added;
+    std::shared_ptr<std::atomic<bool>> running;
+
+    void SetUp() override
+    {
+        photos = platform::photos_folder();
+        ASSERT_TRUE(platform::create_folders(photos));
+        standin.server().put("camera hold ms", "300");
+    }
+
+    void TearDown() override
+    {
+        if (running)
+            stop();
+        std::this_thread::sleep_for(100ms);
+    }
+
+    ccapi_target target() const { return {"127.0.0.1", standin.port()}; }
+
+    void start()
+    {
+        running = start_ccapi_feed(target(), {photos, [this](const std::string& path) {
+                                                  std::lock_guard lock(mutex);
+                                                  added.push_back(path);
+                                                  last_added = clock_type::now();
+                                              }});
+        ASSERT_TRUE(running);
+    }
+
+    void stop()
+    {
+        stop_ccapi_feed(running, target());
+        running.reset();
+    }
+
+    // "Shoots" a picture on the stand-in's camera; returns the announced address.
+    std::string shoot(const std::string& query, const std::string& bytes)
+    {
+        httplib::Client cli("127.0.0.1", standin.port());
+        auto res = cli.Post(("/standin/camera/shoot?" + query).c_str(), bytes, "image/jpeg");
+        return res ? res->body : std::string();
+    }
+
+    std::vector<std::string> added_now()
+    {
+        std::lock_guard lock(mutex);
+        return added;
+    }
+
+    size_t count(const std::string& method, const std::string& path)
+    {
+        size_t n = 0;
+        for (const auto& r : standin.server().received(path))
+            n += r.method == method;
+        return n;
+    }
+
+    template <class F>
+    bool wait_until(F done, std::chrono::milliseconds limit = 5000ms)
+    {
+        auto until = clock_type::now() + limit;
+        while (!done()) {
+            if (clock_type::now() > until)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+};
+
+}
+
+TEST_F(NetworkCamera, ThreePicturesThenTheNextPoll)
+{
+    // The camera answers at once, so each poll is recorded as it arrives.
+    standin.server().put("camera hold ms", "0");
+    shoot("name=IMG_0001.JPG", "one");
+    shoot("name=IMG_0002.JPG", "two");
+    shoot("name=IMG_0003.JPG", "three");
+    start();
+    ASSERT_TRUE(wait_until([&] { return added_now().size() == 3; }));
+    auto got = added_now();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{photos + "/IMG_0001.JPG", photos + "/IMG_0002.JPG",
+                                             photos + "/IMG_0003.JPG"}));
+    EXPECT_EQ(read_file(photos + "/IMG_0002.JPG"), "two");
+
+    // The next poll waits 200 ms after the last picture was handed over.
+    std::this_thread::sleep_until(last_added + 150ms);
+    EXPECT_EQ(count("GET", polling), 1u);
+    ASSERT_TRUE(wait_until([&] { return count("GET", polling) >= 2; }));
+
+    // A picture shot later arrives through a later poll, under a name of its
+    // own when the camera repeats one.
+    shoot("name=IMG_0001.JPG", "again");
+    ASSERT_TRUE(wait_until([&] { return added_now().size() == 4; }));
+    EXPECT_EQ(added_now().back(), photos + "/IMG_0001 (2).JPG");
+    EXPECT_EQ(read_file(photos + "/IMG_0001.JPG"), "one");
+    EXPECT_TRUE(notices.texts().empty());
+}
+
+TEST_F(NetworkCamera, ReplyThatIsNotJsonEndsTheChainWithAReport)
+{
+    standin.server().script("GET", polling, {200, "<html>not json</html>", "text/html", {}, 1});
+    start();
+    ASSERT_TRUE(notices.wait_for(1));
+    EXPECT_EQ(notices.notices()[0].kind, platform::notice_kind::process_failure);
+    EXPECT_EQ(notices.texts()[0].rfind("Failed to process reply from 127.0.0.1/ccapi/ver100/event/polling", 0), 0u)
+        << notices.texts()[0];
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(count("GET", polling), 1u) << "no poll after the failure";
+}
+
+TEST_F(NetworkCamera, StopDuringAPendingPollSendsDeleteAndAddsNothingLate)
+{
+    standin.server().put("camera hold ms", "1500");
+    start();
+    std::this_thread::sleep_for(300ms);   // the poll is now held by the camera
+    stop();
+    ASSERT_TRUE(wait_until([&] { return count("DELETE", polling) == 1; }));
+    // The held poll now answers with a new picture.
+    shoot("name=IMG_0009.JPG", "late");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(added_now().empty());
+    EXPECT_TRUE(standin.server().received("/ccapi/ver100/contents/card1/100PICTS/IMG_0009.JPG").empty());
+    EXPECT_EQ(count("GET", polling), 1u);
+    EXPECT_TRUE(fs::is_empty(photos));
+}
+
+TEST_F(NetworkCamera, ContentIsFetchedFromTheConfiguredCameraOnly)
+{
+    testing_support::loopback_server foreign;
+    std::atomic<int> foreign_requests{0};
+    foreign.http().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+        ++foreign_requests;
+        res.set_content("foreign", "image/jpeg");
+    });
+    foreign.start();
+    const std::string standin_base = standin.base_url();
+    shoot("name=F.JPG&address=" + httplib::detail::encode_query_param(foreign.base_url() +
+                                                              "/ccapi/ver100/contents/card1/100PICTS/F.JPG"),
+          "from the camera");
+    shoot("name=P&address=" + httplib::detail::encode_query_param(standin_base + "/standin/secret"), "outside /ccapi/");
+    shoot("name=M&address=" + httplib::detail::encode_query_param(standin_base + "/ccapi/ver100/missing/M.JPG"), "");
+    start();
+    ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }));
+    EXPECT_EQ(added_now()[0], photos + "/F.JPG");
+    EXPECT_EQ(read_file(photos + "/F.JPG"), "from the camera");
+    EXPECT_EQ(foreign_requests, 0);
+    EXPECT_TRUE(standin.server().received("/standin/secret").empty());
+
+    // The failed download (404) still lets the feed go on.
+    ASSERT_TRUE(wait_until([&] { return count("GET", polling) >= 2; }));
+    shoot("name=G.JPG", "next");
+    ASSERT_TRUE(wait_until([&] { return added_now().size() == 2; }));
+    foreign.stop();
+}
+
+TEST_F(NetworkCamera, EmptyHostStartsNothing)
+{
+    EXPECT_EQ(start_ccapi_feed({"", standin.port()}, {photos, [](const std::string&) {}}), nullptr);
+    stop_ccapi_feed(nullptr, target());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(standin.server().received().empty());
+}
+
+TEST(NetworkCameraAddresses, OnlyPathsUnderCcapiAreFetched)
+{
+    struct { const char* address; const char* path; } table[] = {
+        {"http://192.168.1.2:8080/ccapi/ver100/contents/sd/100PICTS/IMG_1.JPG",
+         "/ccapi/ver100/contents/sd/100PICTS/IMG_1.JPG"},
+        {"http://evil.example:80/ccapi/ver110/contents/a.jpg?kind=main", "/ccapi/ver110/contents/a.jpg?kind=main"},
+        {"/ccapi/ver100/contents/b.jpg", "/ccapi/ver100/contents/b.jpg"},
+        {"http://camera/etc/passwd", nullptr},
+        {"http://camera/ccapi", nullptr},
+        {"http://camera/ccapi/../admin", nullptr},
+        {"http://camera/ccapi/%2e%2E/admin", nullptr},
+        {"http://camera/ccapi/a%2Fb", nullptr},
+        {"http://camera", nullptr},
+        {"ccapi/ver100/x.jpg", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& row : table) {
+        auto path = ccapi_content_path(row.address);
+        if (row.path)
+            EXPECT_EQ(path.value_or("<refused>"), row.path) << row.address;
+        else
+            EXPECT_FALSE(path) << row.address;
+    }
+}

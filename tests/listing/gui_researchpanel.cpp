@@ -2,6 +2,7 @@
 // end: headers, rows, item data, thumbnails by generation, tooltips.
 #include "listing/researchpanel.h"
 #include "listing/researchrun.h"
+#include "listing/verificationpage.h"
 
 #include "core/settings.h"
 #include "support/guitest.h"
@@ -128,4 +129,31 @@ TEST(ResearchPanel, LateThumbnailsAreDropped)
     env.panel = nullptr;
     wait_until([] { return false; }, 1500);
     EXPECT_FALSE(gone);
+}
+
+TEST(ResearchPanel, VerificationPageInAWebView)
+{
+    research_env env;
+    // eBay asks once; the page in the web view then holds the results.
+    const std::string path = sold_search_path(words, 0, 0, true);
+    env.standin.server().script("GET", "/sch/i.html",
+                                {200, "<html><body><p>Please verify yourself</p></body></html>", "text/html", {}, 1});
+    research_runner runner(post_to_gui);
+    prepared_research p = prepare_research({words, "", "", ""}, "Used", "avg", 2, 0, 1);
+    std::vector<std::string> asked;
+    bool frame_disabled = false;
+    auto verify = [&](const std::string& at) {
+        asked.push_back(at);
+        wxTheApp->CallAfter([&] { frame_disabled = !env.frame->IsEnabled(); });
+        return show_verification_page(env.frame, at, 2);
+    };
+    std::optional<research_outcome> got;
+    runner.start(p.request, ebay_research_services(), verify, {}, [] { return true; },
+                 [&](research_outcome o) { got = std::move(o); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }, 20000));
+    EXPECT_EQ(asked, (std::vector<std::string>{path}));
+    EXPECT_TRUE(frame_disabled);
+    EXPECT_TRUE(env.frame->IsEnabled());
+    EXPECT_EQ(got->sold.size(), 60u);
+    EXPECT_TRUE(got->failures.empty());
 }

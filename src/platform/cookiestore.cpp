@@ -2,6 +2,8 @@
 
 #include "platform/knownfolders.h"
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +13,9 @@ namespace platform {
 namespace {
 
 std::mutex path_mutex;
-std::string& path_value()
+std::optional<std::string>& path_value()
 {
-    static std::string path;
+    static std::optional<std::string> path;   // unset: the default file
     return path;
 }
 
@@ -25,10 +27,16 @@ void set_cookie_file(std::string path)
     path_value() = std::move(path);
 }
 
+void use_default_cookie_file()
+{
+    std::lock_guard lock(path_mutex);
+    path_value().reset();
+}
+
 std::string cookie_file()
 {
     std::lock_guard lock(path_mutex);
-    return path_value();
+    return path_value() ? *path_value() : default_cookie_file();
 }
 
 std::string default_cookie_file()

@@ -17,12 +17,14 @@
 
 namespace platform {
 
-// The process's cookie file; "" (the start) means no file: a request that
-// opts in then keeps cookies for its own redirects only.
+// The process's cookie file: default_cookie_file() until set. "" means no
+// file: a request that opts in then keeps cookies for its own redirects only.
 void set_cookie_file(std::string path);
+void use_default_cookie_file();
 std::string cookie_file();
 
-// Where the program keeps it: "Partwright/cookies.txt" under Application Data.
+// Where the program keeps it: "Partwright/cookies.txt" under Application Data
+// (as the environment gives it at the time of asking).
 std::string default_cookie_file();
 
 // Creates the file (and its folder) empty with mode 0600 when it is missing,

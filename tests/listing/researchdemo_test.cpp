@@ -4,7 +4,6 @@
 #include "listing/researchrun.h"
 
 #include "core/settings.h"
-#include "platform/cookiestore.h"
 #include "standin/soldpage.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -67,12 +66,10 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
 TEST(ResearchDemo, BothListsFilledAndAPriceProposed)
 {
     demo_env env;
-    platform::set_cookie_file(platform::default_cookie_file());
     prepared_research p = prepare_research({"Honda CBR600RR Front Brake Caliper", "", "", ""}, "Used",
                                            "IF(n > 5, med, avg)", 2, research_order(research_kind::active),
                                            research_order(research_kind::sold));
     research_outcome o = run_research(p.request, ebay_research_services(), {});
-    platform::set_cookie_file("");
     EXPECT_TRUE(o.failures.empty());
     EXPECT_EQ(o.price_error, "");
     ASSERT_EQ(o.active.size(), 32u);

@@ -26,9 +26,7 @@ struct cookie_env {
             res.set_content(req.get_header_value("Cookie"), "text/plain");
         });
         server.start();
-        platform::set_cookie_file(file);
     }
-    ~cookie_env() { platform::set_cookie_file(""); }
 
     std::string get(const std::string& path, bool cookies)
     {
@@ -52,7 +50,7 @@ unsigned mode_of(const std::string& path)
 TEST(CookieStore, KeptBetweenRequestsThatOptIn)
 {
     cookie_env env;
-    EXPECT_EQ(env.file, env.home.data_dir() + "/Partwright/cookies.txt");
+    EXPECT_EQ(platform::cookie_file(), env.home.data_dir() + "/Partwright/cookies.txt");   // by default
     EXPECT_EQ(env.get("/echo", true), "");
     env.get("/verify", true);
     EXPECT_EQ(env.get("/echo", true), "human=yes");
@@ -80,4 +78,6 @@ TEST(CookieStore, NoFileKeepsCookiesWithinOneTransfer)
     env.get("/verify", true);
     EXPECT_EQ(env.get("/echo", true), "");
     EXPECT_EQ(mode_of(env.file), 0u);   // nothing written
+    platform::use_default_cookie_file();
+    EXPECT_EQ(platform::cookie_file(), env.file);
 }

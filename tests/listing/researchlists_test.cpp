@@ -3,31 +3,13 @@
 #include "core/settings.h"
 #include "support/tempsettings.h"
 
+#include "researchtest.h"
+
 #include <gtest/gtest.h>
 
-namespace {
-
-searchresult result(const char* id, double price, double shipping = 0, const char* title = "")
-{
-    searchresult r;
-    r.item_id = id;
-    r.price = price;
-    r.shipping = shipping;
-    r.title = title;
-    return r;
-}
-
-std::vector<std::string> ids(const std::vector<searchresult>& rs)
-{
-    std::vector<std::string> out;
-    for (const auto& r : rs)
-        out.push_back(r.item_id);
-    return out;
-}
-
-using list = std::vector<std::string>;
-
-}
+using research_test::ids;
+using research_test::list;
+using research_test::offer;
 
 TEST(ResearchLists, SortingIsStableBothWays)
 {
@@ -38,8 +20,8 @@ TEST(ResearchLists, SortingIsStableBothWays)
     EXPECT_EQ(research_order(research_kind::sold), 0u);
 
     // a and c tie at 30 (price plus shipping); b and e tie at 10.
-    const std::vector<searchresult> arrived = {result("a", 20, 10), result("b", 10), result("c", 30),
-                                               result("d", 50, -1), result("e", 5, 5)};
+    const std::vector<searchresult> arrived = {offer("a", 20, 10), offer("b", 10), offer("c", 30),
+                                               offer("d", 50, -1), offer("e", 5, 5)};
     std::vector<searchresult> up = arrived;
     sort_results(up, 0);
     EXPECT_EQ(ids(up), (list{"b", "e", "a", "c", "d"}));
@@ -53,13 +35,13 @@ TEST(ResearchLists, RowsLabelsAndItemData)
     testing_support::temp_home home;
     std::vector<searchresult> results;
     for (int i = 0; i < 55; ++i)
-        results.push_back(result(std::to_string(i).c_str(), 10 + i));
-    results[0] = result("first", 19.99, 0, "Front caliper");
+        results.push_back(offer(std::to_string(i).c_str(), 10 + i));
+    results[0] = offer("first", 19.99, 0, "Front caliper");
     results[0].seller = "buckeye_moto_salvage";
     results[0].url = "https://www.ebay.com/itm/1";
-    results[1] = result("second", 24.99, 12.35);
-    results[2] = result("third", 12.5, 5);
-    results[3] = result("fourth", 100, -1);
+    results[1] = offer("second", 24.99, 12.35);
+    results[2] = offer("third", 12.5, 5);
+    results[3] = offer("fourth", 100, -1);
 
     std::vector<research_row> rows = research_rows(results, research_kind::active, "Honda CBR600RR Caliper", false);
     ASSERT_EQ(rows.size(), 41u);   // the tile and 40 of the 55
@@ -117,9 +99,9 @@ TEST(ResearchLists, ThumbnailsOnlyFromWebAddresses)
               "http://127.0.0.1:8765/thumbs/1.bmp");
     EXPECT_EQ(thumbnail_address("http://127.0.0.1:87650/x", "http://127.0.0.1:8765"), "https://127.0.0.1/x");
 
-    searchresult with_file = result("f", 1);
+    searchresult with_file = offer("f", 1);
     with_file.image_url = "file:///etc/passwd";
-    searchresult without = result("n", 2);
+    searchresult without = offer("n", 2);
     std::vector<research_row> rows = research_rows({with_file, without}, research_kind::sold, "w", false);
     EXPECT_EQ(rows[1].thumbnail, "");
     EXPECT_EQ(rows[2].thumbnail, "");

@@ -2,6 +2,8 @@
 
 #include "support/tempsettings.h"
 
+#include "researchtest.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -13,26 +15,11 @@
 #include <set>
 #include <thread>
 
+using research_test::ids;
+using research_test::list;
+using research_test::offer;
+
 namespace {
-
-searchresult offer(const std::string& id, double price, double shipping = 0)
-{
-    searchresult r;
-    r.item_id = id;
-    r.price = price;
-    r.shipping = shipping;
-    return r;
-}
-
-std::vector<std::string> ids(const std::vector<searchresult>& rs)
-{
-    std::vector<std::string> out;
-    for (const auto& r : rs)
-        out.push_back(r.item_id);
-    return out;
-}
-
-using list = std::vector<std::string>;
 
 std::string sold_page(std::initializer_list<std::pair<const char*, const char*>> items)
 {

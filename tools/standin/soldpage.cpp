@@ -2,7 +2,7 @@
 // thumbnails its results show ("/thumbs/<n>.bmp").
 #include "standin/soldpage.h"
 
-#include "standin/standin.h"
+#include "standin/ebay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,21 +51,6 @@ std::string money(double value)
     for (long i = static_cast<long>(point) - 3; i > 0; i -= 3)
         text.insert(static_cast<size_t>(i), ",");
     return "$" + text;
-}
-
-std::string escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 std::vector<sold_item> make_items()
@@ -133,13 +118,13 @@ const std::vector<sold_item>& demo_sold_items()
 std::string sold_page_html(const std::vector<sold_item>& items, std::size_t first, std::size_t count,
                            const std::string& base, const std::string& keyword, std::size_t pad_to)
 {
-    std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + escape(keyword) +
+    std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + markup_escape(keyword) +
                        " | eBay</title>\n<link rel=\"stylesheet\" href=\"/s/srp.css\">\n"
                        "<script>window.SRP={\"pageType\":\"sold\",\"items\":\"<li class=\\\"lvresult\\\">\"};</script>"
                        "</head>\n<body class=\"sz1280 full-width\">\n<div id=\"Head\"><form id=\"gh-f\" action=\"/sch/i.html\">"
-                       "<input id=\"gh-ac\" name=\"_nkw\" value=\"" + escape(keyword) + "\"></form></div>\n"
+                       "<input id=\"gh-ac\" name=\"_nkw\" value=\"" + markup_escape(keyword) + "\"></form></div>\n"
                        "<div id=\"Results\" class=\"results\"><h1 class=\"rsHdr\"><span class=\"rcnt\">" +
-                       std::to_string(items.size()) + "</span> results for <span>" + escape(keyword) +
+                       std::to_string(items.size()) + "</span> results for <span>" + markup_escape(keyword) +
                        "</span></h1>\n<ul id=\"ListViewInner\">\n";
     const std::string tail = "</ul></div>\n<div id=\"PaginationAndExpansionsContainer\"><a class=\"gspr next\" "
                              "href=\"/sch/i.html?_pgn=2\">Next</a></div>\n</body></html>\n";
@@ -152,9 +137,9 @@ std::string sold_page_html(const std::vector<sold_item>& items, std::size_t firs
                         "\" r=\"" + std::to_string(i - first + 1) + "\">\n";
         r += "  <div class=\"lvpic pic img left\" iid=\"" + it.id + "\"><div class=\"lvpicinner full-width picW\">"
              "<a href=\"https://www.ebay.com/itm/" + it.id + "\" class=\"img imgWr2\"><img src=\"" + base + "/thumbs/" +
-             std::to_string(it.picture) + ".bmp\" class=\"img\" alt=\"" + escape(it.title) + "\"></a></div></div>\n";
+             std::to_string(it.picture) + ".bmp\" class=\"img\" alt=\"" + markup_escape(it.title) + "\"></a></div></div>\n";
         r += "  <h3 class=\"lvtitle\"><a href=\"https://www.ebay.com/itm/" + it.id + "\" class=\"vip\" title=\"Click this "
-             "link to access " + escape(it.title) + "\">" + escape(it.title) + "</a></h3>\n";
+             "link to access " + markup_escape(it.title) + "\">" + markup_escape(it.title) + "</a></h3>\n";
         r += "  <ul class=\"lvprices left space-zero\"><li class=\"lvprice prc\"><span class=\"bold bidsold\">" +
              it.price_text + "</span></li><li class=\"lvformat\"><span>Buy It Now</span></li>";
         if (it.shipping == 0)

@@ -43,7 +43,7 @@ void fetch_research_thumbnail(const std::string& address, std::function<bool()> 
         if (!image->IsOk())
             return;
         post([wanted, put, image] {
-            if (wanted())
+            if (!wanted || wanted())
                 put(*image);
         });
     });

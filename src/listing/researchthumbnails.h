@@ -15,7 +15,7 @@ wxImage research_thumbnail(const std::string& bytes);
 // Fetches the picture at an http(s) address (thumbnail_address() gives one)
 // on a network thread. A picture that decodes is posted to the GUI thread and
 // given to put there, only when wanted() (asked on the GUI thread) still
-// holds. A failed download is reported by the request layer; an address that
+// holds (an empty wanted always does). A failed download is reported by the request layer; an address that
 // is not http(s) fetches nothing.
 void fetch_research_thumbnail(const std::string& address, std::function<bool()> wanted,
                               std::function<void(std::function<void()>)> post,

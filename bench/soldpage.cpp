@@ -3,6 +3,7 @@
 // bytes alone. The figure to hold: the reader takes at most 1.5 times the
 // parse alone.
 #include "listing/soldsearch.h"
+#include "platform/htmlquery.h"
 #include "standin/soldpage.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +43,19 @@ void BM_ReadSoldPage(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 }
 
+// The selector queries alone, over a page parsed once: what the reader adds
+// to the parse.
+void BM_QueriesAlone(benchmark::State& state)
+{
+    const platform::html_document doc(page());
+    for (auto _ : state) {
+        std::vector<searchresult> r = read_sold_page(doc);
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+
 }
 
 BENCHMARK(BM_GumboParseAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSoldPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueriesAlone)->Unit(benchmark::kMillisecond);

@@ -192,9 +192,13 @@ bool asks_for_verification(std::string_view page)
 
 std::vector<searchresult> read_sold_page(std::string_view page)
 {
+    return read_sold_page(platform::html_document(page));
+}
+
+std::vector<searchresult> read_sold_page(const platform::html_document& doc)
+{
     const sold_selectors& sel = selectors();
     const sold_page::layout& layout = sold_page::current;
-    platform::html_document doc(page);
     std::vector<searchresult> out;
     for (const platform::html_node& result : doc.body().select(sel.result)) {
         platform::html_node link = result.select_first(sel.title_link);

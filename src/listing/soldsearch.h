@@ -7,6 +7,10 @@
 // The reader depends on the layout of eBay's page (see soldpagelayout.h).
 #include "ebay/search.h"
 
+namespace platform {
+class html_document;
+}
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -67,6 +71,8 @@ bool asks_for_verification(std::string_view page);
 // title link ends the page; a result without a picture, item box, price or
 // shipping element gets an empty text or 0 there. Seller and date stay empty.
 std::vector<searchresult> read_sold_page(std::string_view page);
+// The same over a page already parsed.
+std::vector<searchresult> read_sold_page(const platform::html_document& page);
 
 // How the search reaches eBay. fetch returns the page at a path of eBay's web
 // site and throws std::runtime_error when it cannot. verify shows the path to

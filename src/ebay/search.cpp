@@ -9,8 +9,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <mutex>
 
 std::map<std::string, std::vector<searchresult>> searchcache;
+
+namespace {
+std::mutex searchcache_mutex;
+}
 
 bool has_shipping_options(const nlohmann::json& summary)
 {
@@ -154,6 +159,9 @@ search_reply parse_search_reply(const std::string& reply)
                     row.shipping = number_of(text_of(first.at("shippingCost"), "value"));
             }
         }
+        auto seller = summary.find("seller");
+        if (seller != summary.end() && seller->is_object())
+            row.seller = text_of(*seller, "username");
         auto image = summary.find("image");
         if (image != summary.end() && image->is_object())
             row.image_url = text_of(*image, "imageUrl");
@@ -174,12 +182,17 @@ std::vector<searchresult> search_cached(const std::string& token, const char* qu
                                         bool used)
 {
     std::string key = search_key(query ? query : "", min_price, max_price, used);
-    auto found = searchcache.find(key);
-    if (found != searchcache.end())
-        return found->second;
+    {
+        std::lock_guard lock(searchcache_mutex);
+        auto found = searchcache.find(key);
+        if (found != searchcache.end())
+            return found->second;
+    }
     search_reply reply = search_once(token, query, postal_code, min_price, max_price, used);
-    if (!reply.errors)
+    if (!reply.errors) {
+        std::lock_guard lock(searchcache_mutex);
         searchcache[key] = reply.rows;
+    }
     return reply.rows;
 }
 

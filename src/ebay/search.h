@@ -13,14 +13,14 @@ struct searchresult {
     std::string title;
     std::string url;         // itemWebUrl
     std::string image_url;   // image/imageUrl; empty without an image
-    std::string seller;      // not read from the reply
+    std::string seller;      // seller/username; empty when the reply has none
     std::string date;        // not read from the reply
     double price = 0;        // price/value
     double shipping = 0;     // first shipping option's cost; 0 when none
 };
 
-// Search key -> rows. Filled by ebay::search_cached; lives for the process.
-// Used from the GUI thread only.
+// Search key -> rows. Filled by ebay::search_cached, which may run on any
+// thread and guards its own use; lives for the process.
 extern std::map<std::string, std::vector<searchresult>> searchcache;
 
 // True when the item summary is an object with "shippingOptions".

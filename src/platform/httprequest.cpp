@@ -1,5 +1,6 @@
 #include "platform/httprequest.h"
 
+#include "platform/cookiestore.h"
 #include "platform/failurefiles.h"
 #include "platform/notices.h"
 #include "platform/percentencode.h"
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/stat.h>
 
 std::atomic<bool> HttpRequest::hide_send_failures{false};
 
@@ -238,6 +241,15 @@ std::string HttpRequest::url() const
 
 int HttpRequest::perform(std::string& out, std::string& error)
 {
+    // The cookie file is read when the transfer starts and written when its
+    // handle is cleaned up; the lock spans both.
+    std::unique_lock<std::mutex> cookie_lock;
+    std::string jar = cookies ? platform::cookie_file() : std::string();
+    if (!jar.empty()) {
+        cookie_lock = std::unique_lock(platform::cookie_file_lock());
+        if (!platform::prepare_cookie_file(jar))
+            jar.clear();
+    }
     CURL* curl = curl_easy_init();
     if (!curl) {
         error = "curl_easy_init() failed";
@@ -264,6 +276,12 @@ int HttpRequest::perform(std::string& out, std::string& error)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_reply_size));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
+    if (!jar.empty()) {
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, jar.c_str());
+        curl_easy_setopt(curl, CURLOPT_COOKIEJAR, jar.c_str());
+    } else if (cookies) {
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");   // cookies within this transfer only
+    }
     if (!user.empty() || !password.empty()) {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
@@ -315,6 +333,8 @@ int HttpRequest::perform(std::string& out, std::string& error)
         error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
     curl_slist_free_all(list);
     curl_easy_cleanup(curl);
+    if (!jar.empty())
+        ::chmod(jar.c_str(), 0600);   // curl may have written a new file
     return rc;
 }
 

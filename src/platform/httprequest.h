@@ -44,6 +44,7 @@ public:
     int port = 80;
     bool secure = false;            // TLS; callers that set it also set port 443
     bool reload = true;
+    bool cookies = false;           // web pages: send and keep the shared cookie store's cookies (cookiestore.h)
     long receive_timeout = 270;     // seconds without data before the transfer is given up
     std::uint64_t max_reply_size = 0;   // bytes; a longer reply fails the transfer. 0: no limit
 

@@ -69,7 +69,7 @@ TEST(SearchReply, ReadsTheFixture)
     EXPECT_EQ(first.image_url, "https://i.ebayimg.com/images/g/Xk4AAOSw3Zxm9QbQ/s-l225.jpg");
     EXPECT_DOUBLE_EQ(first.price, 64.99);
     EXPECT_DOUBLE_EQ(first.shipping, 12.5);
-    EXPECT_EQ(first.seller, "");
+    EXPECT_EQ(first.seller, "buckeye_moto_salvage");
     EXPECT_EQ(first.date, "");
     EXPECT_DOUBLE_EQ(r.rows[1].shipping, 0);          // calculated, no cost
     EXPECT_EQ(r.rows[2].image_url, "");               // no image
@@ -109,7 +109,7 @@ TEST(SearchItems, AsksBrowseWithTheToken)
 {
     ebay_env env;
     auto rows = ebay::search_items("user-token", "Nuts & Bolts #5", "", "43215", 10.9, 50.2, true);
-    EXPECT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows.size(), 32u);   // the demo's offers
     auto got = env.server().received(search_path);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].method, "GET");
@@ -158,12 +158,12 @@ TEST(SearchCached, OneRequestPerSearch)
 
     env.server().script("GET", search_path, {401, fixture("browse-search-error.json"), "application/json", {}, 1});
     EXPECT_TRUE(ebay::search_cached("t", "refused", "", "", 0, 0, false).empty());
-    EXPECT_EQ(ebay::search_cached("t", "refused", "", "", 0, 0, false).size(), 6u);
+    EXPECT_EQ(ebay::search_cached("t", "refused", "", "", 0, 0, false).size(), 32u);
     EXPECT_EQ(count(), 6u);
 
     env.server().script("GET", search_path, {200, "<html>", "text/html", {}, 1});
     EXPECT_THROW(ebay::search_cached("t", "broken", "", "", 0, 0, false), nlohmann::json::exception);
-    EXPECT_EQ(ebay::search_cached("t", "broken", "", "", 0, 0, false).size(), 6u);
+    EXPECT_EQ(ebay::search_cached("t", "broken", "", "", 0, 0, false).size(), 32u);
     EXPECT_EQ(count(), 8u);
     searchcache.clear();
 }

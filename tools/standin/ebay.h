@@ -18,6 +18,9 @@ using trading_handler = std::function<void(server&, const httplib::Request&, htt
 // their STANDIN_MODULE body; calling it again with the same name is harmless.
 void add_trading_call(const std::string& call_name, trading_handler handler);
 
+// Text escaped for XML or HTML character data and double-quoted attributes.
+std::string markup_escape(const std::string& text);
+
 // Answers with a Trading XML reply.
 void send_xml(httplib::Response& res, const std::string& xml, int status = 200);
 

@@ -281,7 +281,8 @@ STANDIN_MODULE(ebaylisting)
         res.status = 200;
     });
 
-    // Browse search: the shared fixture answers every query.
+    // Browse search: the demo's current offers answer every query; their
+    // pictures are the stand-in's own ("{standin}" stands for its address).
     s.http().Get("/buy/browse/v1/item_summary/search", [&s](const httplib::Request& req, httplib::Response& res) {
         if (!require_bearer(req, res))
             return;
@@ -289,8 +290,12 @@ STANDIN_MODULE(ebaylisting)
             send_rest_error(res, 400, 12001, "The 'q' parameter is missing.");
             return;
         }
+        std::string reply = s.read_data("ebay/browse_search.json");
+        const std::string mark = "{standin}", base = "http://" + req.get_header_value("Host");
+        for (size_t at = reply.find(mark); at != std::string::npos; at = reply.find(mark, at + base.size()))
+            reply.replace(at, mark.size(), base);
         res.status = 200;
-        res.set_content(s.read_fixture("ebay/rest/browse-search.json"), "application/json");
+        res.set_content(reply, "application/json");
     });
 
     s.http().Post("/sell/metadata/v1/compatibilities/get_compatibility_property_values",

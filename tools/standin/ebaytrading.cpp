@@ -38,20 +38,6 @@ trading_handler find_call(const std::string& name)
     return it == calls().end() ? trading_handler() : it->second;
 }
 
-std::string escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Answers a call from a fixture file.
 trading_handler from_fixture(const std::string& file)
 {
@@ -68,6 +54,21 @@ void add_trading_call(const std::string& call_name, trading_handler handler)
     calls()[lower(call_name)] = std::move(handler);
 }
 
+std::string markup_escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 void send_xml(httplib::Response& res, const std::string& xml, int status)
 {
     res.status = status;
@@ -80,8 +81,8 @@ std::string trading_failure(const std::string& call_name, int code, const std::s
     name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + name +
            "Response xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Timestamp>2025-01-01T00:00:00.000Z</Timestamp>"
-           "<Ack>Failure</Ack><Errors><ShortMessage>" + escape(message) + "</ShortMessage><LongMessage>" +
-           escape(message) + "</LongMessage><ErrorCode>" + std::to_string(code) +
+           "<Ack>Failure</Ack><Errors><ShortMessage>" + markup_escape(message) + "</ShortMessage><LongMessage>" +
+           markup_escape(message) + "</LongMessage><ErrorCode>" + std::to_string(code) +
            "</ErrorCode><SeverityCode>Error</SeverityCode><ErrorClassification>RequestError</ErrorClassification>"
            "</Errors><Version>1271</Version><Build>E1271_CORE_API_1</Build></" + name + "Response>";
 }

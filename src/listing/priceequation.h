@@ -1,0 +1,56 @@
+#pragma once
+// The price step of the research: statistics of the current offers, the part
+// template's price equation evaluated over them in the script engine, and the
+// Price and Buy It Now texts with the cents that mark the month of listing.
+//
+// Every number written here (script text and field texts) is in the general
+// format with six significant digits and a point, whatever the locale.
+#include "ebay/search.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ScriptEngine;
+
+struct price_statistics {
+    float max = 0;     // highest offer price (starts at the smallest normal float)
+    float min = 0;     // lowest offer price
+    float mymax = 0;   // the maximum bound; the largest float when the bound is 0
+    float mymin = 0;   // the minimum bound
+    float med = 0;     // sorted prices at n / 2
+    float avg = 0;     // sum / n
+    unsigned n = 0;
+};
+
+// Over the offers' prices (shipping is not counted). Offers must not be empty.
+price_statistics offer_statistics(const std::vector<searchresult>& offers, float min_bound, float max_bound);
+
+// "max=60;min=10;mymax=3.40282e+38;mymin=0;med=20;avg=30;n=3;function IF(a, b, c) {if (a) return b; return c;}"
+std::string statistics_script(const price_statistics& s);
+
+// Six significant digits, trailing zeros dropped, exponent form below 1e-4
+// and from 1e6 on, always a point: 123.92, 3.40282e+38.
+std::string general_number(double value);
+
+// The cents of a listing made in a month (0 January .. 11 December): .90 to
+// .99 for January to October, .10 and .11 for November and December.
+int month_cents(int month);
+
+struct price_texts {
+    std::string price;
+    std::string buy_it_now;
+};
+
+// The whole step. Without offers both texts are the maximum bound. Otherwise
+// the equation is evaluated over the statistics (a fresh engine when none is
+// given): a number r gives the price floor(r) plus the month's cents and the
+// Buy It Now price one and a half times that; any other value gives
+// "UNSUPPORTED TYPE: " and its type number, and no Buy It Now text.
+// Throws script_error when the equation fails (a syntax error, a name the
+// statistics do not define, a run-time error, the time limit).
+price_texts propose_prices(const std::vector<searchresult>& offers, float min_bound, float max_bound,
+                           std::string_view equation, int month, ScriptEngine* engine = nullptr);
+
+// The month (0 January .. 11 December) of the local date now.
+int local_month();

@@ -1,0 +1,111 @@
+#include "listing/researchlists.h"
+
+#include "core/settings.h"
+#include "ebay/request.h"
+#include "listing/priceequation.h"
+#include "platform/percentencode.h"
+
+#include <wx/uri.h>
+
+#include <algorithm>
+#include <cmath>
+
+void sort_results(std::vector<searchresult>& results, unsigned order)
+{
+    auto key = [](const searchresult& r) { return r.price + r.shipping; };
+    if (order == 0)
+        std::stable_sort(results.begin(), results.end(),
+                         [&](const searchresult& a, const searchresult& b) { return key(a) < key(b); });
+    else
+        std::stable_sort(results.begin(), results.end(),
+                         [&](const searchresult& a, const searchresult& b) { return key(a) > key(b); });
+}
+
+unsigned research_order(research_kind kind)
+{
+    return kind == research_kind::active ? read_registry_dword("Price Order Active", 0)
+                                         : read_registry_dword("Price Order Sold", 1);
+}
+
+std::string shipping_text(double shipping)
+{
+    if (shipping < 0)
+        return "Calculated shipping";
+    if (shipping == 0)
+        return "Free shipping";
+    return "+$" + general_number(shipping) + " shipping";
+}
+
+std::string row_label(const searchresult& result, bool show_titles)
+{
+    std::string label = "$" + general_number(result.price);
+    if (show_titles)
+        label += " " + result.title;
+    return label + "\n" + shipping_text(result.shipping);
+}
+
+std::string research_tile_address(research_kind kind, std::string_view words)
+{
+    std::string path = kind == research_kind::active ? "/sch/i.html?_sop=15&LH_ItemCondition=3000&_nkw="
+                                                     : "/sch/i.html?_sop=16&LH_ItemCondition=3000&LH_Complete=1&_nkw=";
+    path += platform::percent_encode(words, platform::is_unreserved, platform::hex_case::upper);
+    return ebay::address(ebay::service::web, path);
+}
+
+std::string thumbnail_address(std::string_view image_url, std::string_view ebay_base)
+{
+    if (!ebay_base.empty() && image_url.size() > ebay_base.size() && image_url.substr(0, ebay_base.size()) == ebay_base &&
+        image_url[ebay_base.size()] == '/')
+        return std::string(image_url);
+    std::string text(image_url);
+    for (size_t at = text.find("http://"); at != std::string::npos; at = text.find("http://", at + 8))
+        text.replace(at, 7, "https://");
+    wxURI uri(wxString::FromUTF8(text));
+    if (uri.GetScheme().Lower() != "https" || !uri.HasServer())
+        return {};
+    std::string server = uri.GetServer().utf8_string();
+    std::string path = uri.GetPath().utf8_string();
+    if (server.empty() || server.find_first_of("/\\@ ") != std::string::npos)
+        return {};
+    if (uri.GetHostType() == wxURI_IPV6ADDRESS)
+        server = "[" + server + "]";
+    return "https://" + server + (path.empty() ? "/" : path);
+}
+
+std::vector<research_row> research_rows(const std::vector<searchresult>& results, research_kind kind,
+                                        std::string_view research_words, bool show_titles, std::string_view ebay_base)
+{
+    std::vector<research_row> rows;
+    research_row tile;
+    tile.tile = true;
+    tile.url = research_tile_address(kind, research_words);
+    rows.push_back(std::move(tile));
+    const size_t shown = std::min(results.size(), research_list_limit);
+    for (size_t i = 0; i < shown; ++i) {
+        const searchresult& r = results[i];
+        research_row row;
+        row.label = row_label(r, show_titles);
+        if (!r.image_url.empty())
+            row.thumbnail = thumbnail_address(r.image_url, ebay_base);
+        row.total = r.shipping > 0 ? r.price + r.shipping : r.price;
+        row.item_data = static_cast<long>(std::trunc(row.total * 100));
+        row.item_id = r.item_id;
+        row.url = r.url;
+        row.seller = r.seller;
+        row.title = r.title;
+        row.date = r.date;
+        row.price = r.price;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string research_header(research_kind kind, std::size_t count)
+{
+    return (kind == research_kind::active ? "Active (" : "Sold (") + std::to_string(count) + ")";
+}
+
+std::string research_tooltip(const research_row& row)
+{
+    return "[" + row.date + "] " + row.title;
+}

@@ -1,0 +1,136 @@
+#include "listing/researchpanel.h"
+
+#include "core/resources.h"
+#include "core/settings.h"
+#include "listing/researchthumbnails.h"
+
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+wxListCtrl* make_list(wxWindow* parent)
+{
+    auto* list = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(420, 300),
+                                wxLC_ICON | wxLC_AUTOARRANGE | wxLC_SINGLE_SEL);
+    return list;
+}
+
+void post_to_gui(std::function<void()> call)
+{
+    if (wxTheApp)
+        wxTheApp->CallAfter(std::move(call));
+}
+
+}
+
+research_panel::research_panel(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
+{
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto column = [&](wxStaticText*& header, wxListCtrl*& list, const char* title) {
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        header = new wxStaticText(this, wxID_ANY, title);
+        list = make_list(this);
+        list->Bind(wxEVT_MOTION, &research_panel::on_motion, this);
+        box->Add(header, 0, wxALL, 2);
+        box->Add(list, 1, wxEXPAND | wxALL, 2);
+        columns->Add(box, 1, wxEXPAND);
+    };
+    column(active_header_, active_, "Active (0)");
+    column(sold_header_, sold_, "Sold (0)");
+    SetSizer(columns);
+}
+
+research_panel::~research_panel()
+{
+    self_.reset();
+    // The lists go with the panel; they must not keep the image list.
+    active_->SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
+    sold_->SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
+}
+
+const research_row* research_panel::row(const wxWindow* list, long index) const
+{
+    auto it = rows_.find(list);
+    if (it == rows_.end() || index < 0 || static_cast<size_t>(index) >= it->second.size())
+        return nullptr;
+    return &it->second[static_cast<size_t>(index)];
+}
+
+void research_panel::show_results(const std::vector<searchresult>& active, const std::vector<searchresult>& sold,
+                                  std::string_view research_words, bool show_titles, std::function<bool()> wanted)
+{
+    // A new picture list for this run: a blank picture, the tile, then the
+    // thumbnails as they arrive.
+    auto images = std::make_unique<wxImageList>(research_picture_width, research_picture_height, true, 1);
+    wxImage blank(research_picture_width, research_picture_height);
+    blank.SetRGB(wxRect(0, 0, research_picture_width, research_picture_height), 255, 255, 255);
+    images->Add(wxBitmap(blank));
+    wxImage tile = load_png_image(105);
+    if (tile.IsOk())
+        tile.Rescale(research_picture_width, research_picture_height, wxIMAGE_QUALITY_HIGH);
+    images->Add(wxBitmap(tile.IsOk() ? tile : blank));
+    active_->SetImageList(images.get(), wxIMAGE_LIST_NORMAL);
+    sold_->SetImageList(images.get(), wxIMAGE_LIST_NORMAL);
+    images_ = std::move(images);
+    rows_.clear();
+    thumbnails_ = 0;
+
+    const std::string base = get_ebay_url();
+    fill(active_, research_rows(active, research_kind::active, research_words, show_titles, base));
+    fill(sold_, research_rows(sold, research_kind::sold, research_words, show_titles, base));
+    active_header_->SetLabel(wxString::FromUTF8(research_header(research_kind::active, active.size())));
+    sold_header_->SetLabel(wxString::FromUTF8(research_header(research_kind::sold, sold.size())));
+
+    std::weak_ptr<research_panel*> self = self_;
+    for (wxListCtrl* list : {active_, sold_}) {
+        const std::vector<research_row>& rows = rows_[list];
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].thumbnail.empty())
+                continue;
+            const long index = static_cast<long>(i);
+            fetch_research_thumbnail(rows[i].thumbnail, wanted, post_to_gui, [self, list, index](const wxImage& image) {
+                if (auto panel = self.lock())
+                    (*panel)->put_thumbnail(list, index, image);
+            });
+        }
+    }
+    Layout();
+}
+
+void research_panel::fill(wxListCtrl* list, std::vector<research_row> rows)
+{
+    list->DeleteAllItems();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const long index = static_cast<long>(i);
+        list->InsertItem(index, wxString::FromUTF8(rows[i].label), rows[i].tile ? 1 : 0);
+        list->SetItemData(index, rows[i].item_data);
+    }
+    rows_[list] = std::move(rows);
+}
+
+void research_panel::put_thumbnail(wxListCtrl* list, long index, const wxImage& image)
+{
+    if (!images_ || index >= list->GetItemCount())
+        return;
+    const int picture = images_->Add(wxBitmap(image));
+    list->SetItemImage(index, picture);
+    ++thumbnails_;
+}
+
+void research_panel::on_motion(wxMouseEvent& event)
+{
+    auto* list = dynamic_cast<wxListCtrl*>(event.GetEventObject());
+    if (!list)
+        return;
+    int flags = 0;
+    const long index = list->HitTest(event.GetPosition(), flags);
+    const research_row* r = index == wxNOT_FOUND ? nullptr : row(list, index);
+    if (!r)
+        return;
+    const wxString text = wxString::FromUTF8(research_tooltip(*r));
+    if (!list->GetToolTip() || list->GetToolTipText() != text)
+        list->SetToolTip(text);
+}

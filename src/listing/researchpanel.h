@@ -1,0 +1,60 @@
+#pragma once
+// The two research lists of the listing page, Active and Sold, side by side,
+// each under its header: the window that puts research_rows() on screen.
+// The listing page embeds it and hands it each run's outcome; the row menu
+// and the row handlers of the page read the rows back through row().
+//
+// Thumbnails are fetched off the GUI thread; one that arrives after a newer
+// run rebuilt the lists, or after the panel is gone, is dropped.
+#include "listing/researchlists.h"
+
+#include <wx/imaglist.h>
+#include <wx/panel.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class wxListCtrl;
+class wxMouseEvent;
+class wxStaticText;
+
+class research_panel : public wxPanel {
+public:
+    explicit research_panel(wxWindow* parent, wxWindowID id = wxID_ANY);
+    ~research_panel() override;
+
+    // Rebuilds both lists: the opening tile and at most 40 rows each, headers
+    // counting all results. Thumbnails are fetched for the rows and put in
+    // while wanted() holds (asked on the GUI thread: the run is still the
+    // newest and the page alive). GUI thread.
+    void show_results(const std::vector<searchresult>& active, const std::vector<searchresult>& sold,
+                      std::string_view research_words, bool show_titles, std::function<bool()> wanted);
+
+    wxListCtrl* list(research_kind kind) const { return kind == research_kind::active ? active_ : sold_; }
+    wxStaticText* header(research_kind kind) const
+    {
+        return kind == research_kind::active ? active_header_ : sold_header_;
+    }
+    // The row behind an item of one of the two lists; null when none.
+    const research_row* row(const wxWindow* list, long index) const;
+    // Thumbnails put in since the last rebuild.
+    int thumbnails_shown() const { return thumbnails_; }
+
+private:
+    void fill(wxListCtrl* list, std::vector<research_row> rows);
+    void put_thumbnail(wxListCtrl* list, long index, const wxImage& image);
+    void on_motion(wxMouseEvent& event);
+
+    wxListCtrl* active_ = nullptr;
+    wxListCtrl* sold_ = nullptr;
+    wxStaticText* active_header_ = nullptr;
+    wxStaticText* sold_header_ = nullptr;
+    std::unique_ptr<wxImageList> images_;
+    std::map<const wxWindow*, std::vector<research_row>> rows_;
+    int thumbnails_ = 0;
+    // Completions hold a weak copy: expired means the panel is gone.
+    std::shared_ptr<research_panel*> self_ = std::make_shared<research_panel*>(this);
+};

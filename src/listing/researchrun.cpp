@@ -1,0 +1,187 @@
+#include "listing/researchrun.h"
+
+#include "core/settings.h"
+#include "listing/researchlists.h"
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+prepared_research prepare_research(const research_boxes& boxes, std::string_view condition_text, std::string equation,
+                                   int month, unsigned active_order, unsigned sold_order)
+{
+    prepared_research p;
+    p.request.min = read_bound(boxes.min);
+    p.request.max = read_bound(boxes.max);
+    trimmed_search t = trim_search_text(boxes.search);
+    p.request.search_text = std::move(t.text);
+    p.rewrite_search_box = t.changed;
+    p.request.used = wants_used(condition_text);
+    p.request.or_text = boxes.or_text;
+    p.request.equation = std::move(equation);
+    p.request.month = month;
+    p.request.active_order = active_order;
+    p.request.sold_order = sold_order;
+    return p;
+}
+
+bool more_results_changes(std::string_view search_box, std::string_view words)
+{
+    return search_box != words;
+}
+
+research_services ebay_research_services()
+{
+    research_services s;
+    s.active_search = [](const std::string& text, float min, float max, bool used) {
+        const std::string token = get_ebay_access_token().utf8_string();
+        const std::string postal_code = get_my_postal_code().utf8_string();
+        return ebay::search_cached(token, text.c_str(), postal_code, min, max, used);
+    };
+    s.sold.fetch = fetch_ebay_page;
+    return s;
+}
+
+research_outcome run_research(const research_request& request, const research_services& services,
+                              std::vector<searchresult> previous_active)
+{
+    research_outcome out;
+    out.active = std::move(previous_active);
+    // Current offers: the search text's replace the previous results, the OR
+    // text's are added after them; a failure keeps what stood before it.
+    try {
+        std::vector<searchresult> active;
+        if (!request.search_text.empty())
+            active = services.active_search(request.search_text, request.min, request.max, request.used);
+        out.active = std::move(active);
+        if (!request.or_text.empty()) {
+            std::vector<searchresult> more = services.active_search(request.or_text, request.min, request.max, request.used);
+            out.active.insert(out.active.end(), more.begin(), more.end());
+        }
+    } catch (const research_cancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        out.failures.push_back(std::string("Search failed: ") + e.what());
+    }
+    // Sold listings: a failure ends the search for both texts.
+    try {
+        search_sold({request.search_text, request.or_text}, request.min, request.max, request.used, services.sold,
+                    out.sold);
+    } catch (const research_cancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        out.failures.push_back(std::string("Search failed: ") + e.what());
+    }
+    sort_results(out.active, request.active_order);
+    sort_results(out.sold, request.sold_order);
+    try {
+        out.prices = propose_prices(out.active, request.min, request.max, request.equation, request.month);
+    } catch (const std::exception& e) {
+        out.price_error = e.what();
+    }
+    return out;
+}
+
+// ---- the runner ----------------------------------------------------------
+
+struct research_runner::state {
+    std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> running{0};   // generation of the run not yet delivered, 0 when none
+    std::atomic<bool> verifying{false};
+};
+
+research_runner::research_runner(post_fn post) : state_(std::make_shared<state>()), post_(std::move(post)) {}
+
+research_runner::~research_runner()
+{
+    give_up();
+}
+
+void research_runner::give_up()
+{
+    ++state_->generation;
+    state_->running = 0;
+}
+
+bool research_runner::current(std::uint64_t generation) const
+{
+    return generation != 0 && state_->generation.load() == generation;
+}
+
+std::function<bool()> research_runner::still_current(std::uint64_t generation) const
+{
+    return [st = state_, generation] { return generation != 0 && st->generation.load() == generation; };
+}
+
+bool research_runner::running() const
+{
+    return state_->running.load() != 0;
+}
+
+bool research_runner::verifying() const
+{
+    return state_->verifying.load();
+}
+
+std::uint64_t research_runner::start(research_request request, research_services services, verify_fn verify,
+                                     std::vector<searchresult> previous_active, std::function<bool()> alive,
+                                     std::function<void(research_outcome)> done)
+{
+    if (state_->verifying.load())
+        return 0;
+    const std::uint64_t gen = ++state_->generation;
+    state_->running = gen;
+    std::shared_ptr<state> st = state_;
+    post_fn post = post_;
+    auto wanted = [st, gen, alive] { return st->generation.load() == gen && alive(); };
+
+    // The verification page is shown on the GUI thread; the run waits for its
+    // answer while it is still the newest run.
+    if (verify) {
+        services.sold.verify = [st, gen, post, verify, wanted](const std::string& path) {
+            auto answer = std::make_shared<std::promise<std::string>>();
+            std::future<std::string> page = answer->get_future();
+            post([st, verify, wanted, answer, path] {
+                if (!wanted()) {
+                    answer->set_exception(std::make_exception_ptr(research_cancelled()));
+                    return;
+                }
+                st->verifying = true;
+                try {
+                    answer->set_value(verify(path));
+                } catch (...) {
+                    answer->set_exception(std::current_exception());
+                }
+                st->verifying = false;
+            });
+            while (page.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                if (st->generation.load() != gen)
+                    throw research_cancelled();
+            return page.get();
+        };
+    }
+
+    std::thread([st, gen, post, wanted, done = std::move(done), request = std::move(request),
+                 services = std::move(services), previous = std::move(previous_active)]() mutable {
+        auto outcome = std::make_shared<research_outcome>();
+        try {
+            *outcome = run_research(request, services, std::move(previous));
+        } catch (const research_cancelled&) {
+            return;
+        } catch (const std::exception& e) {
+            outcome->price_error = e.what();
+        } catch (...) {
+            outcome->price_error = "The research failed.";
+        }
+        if (st->generation.load() != gen)
+            return;
+        post([st, gen, wanted, done, outcome] {
+            if (!wanted())
+                return;
+            st->running = 0;
+            done(std::move(*outcome));
+        });
+    }).detach();
+    return gen;
+}

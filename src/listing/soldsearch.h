@@ -1,0 +1,102 @@
+#pragma once
+// The sold-listings half of the price research: eBay's public search page
+// for sold listings, fetched and read with the selectors of soldpagelayout.h.
+// What the panel's boxes give a run is read here as well (the bounds, the
+// trimmed search text, the used flag), since both searches share it.
+//
+// The reader depends on the layout of eBay's page (see soldpagelayout.h).
+#include "ebay/search.h"
+
+namespace platform {
+class html_document;
+}
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- the panel's boxes --------------------------------------------------
+
+// A price bound from its box: the leading decimal number (leading white
+// space skipped, optional sign, digits, point, exponent; reading stops at the
+// first other character), in the C locale whatever the user's locale; 0 when
+// the text does not start with a number. Beyond the float range the bound is
+// the largest float of its sign. "10.50" -> 10.5, "abc" -> 0, " -3e1x" -> -30.
+float read_bound(std::string_view text);
+
+// The longest word kept, and the length the joined words stay below.
+inline constexpr size_t longest_search_word = 98;
+inline constexpr size_t search_text_limit = 350;
+
+struct trimmed_search {
+    std::string text;     // what the searches use
+    bool changed = false; // words were dropped: text goes back into the box
+};
+
+// Splits at blanks (a blank after a backslash belongs to its word and the
+// backslash goes; two blanks give an empty word), drops words longer than 98
+// characters, then drops words from the end until the words joined by single
+// blanks (a blank inside a word written backslash-blank) are shorter than 350
+// characters. When no word was dropped the text is used exactly as typed.
+trimmed_search trim_search_text(std::string_view text);
+
+// True when the condition's text does not contain "New" (case-sensitive):
+// "Used" and "new" ask for used items, "New other (see details)" does not.
+bool wants_used(std::string_view condition_text);
+
+// The words that "More Results" puts into the search box: the model's
+// price-search keywords, one blank, the part's title.
+std::string research_words(std::string_view model_keywords, std::string_view part_title);
+
+// ---- the sold-listings page ----------------------------------------------
+
+// The path of eBay's search page for sold listings: keyword percent-encoded
+// as one query value ("A&B" stays one keyword), bounds as whole dollars
+// (truncated toward zero, left out when 0), used items only when asked.
+std::string sold_search_path(std::string_view keyword, float min, float max, bool used);
+
+// The number in a text: from its first decimal digit, a decimal number as far
+// as it goes (C locale); 0 when there is no digit. "$24.99" -> 24.99,
+// "+$12.35 shipping" -> 12.35, "Free shipping" -> 0, "$10.00 to $20.00" -> 10,
+// "$1,234.56" -> 1.
+double number_in_text(std::string_view text);
+
+// True when eBay answered with its page that asks the visitor to prove it is
+// a person.
+bool asks_for_verification(std::string_view page);
+
+// The results of one page (UTF-8 bytes), in page order. A result without a
+// title link ends the page; a result without a picture, item box, price or
+// shipping element gets an empty text or 0 there. Seller and date stay empty.
+std::vector<searchresult> read_sold_page(std::string_view page);
+// The same over a page already parsed.
+std::vector<searchresult> read_sold_page(const platform::html_document& page);
+
+// How the search reaches eBay. fetch returns the page at a path of eBay's web
+// site and throws std::runtime_error when it cannot. verify shows the path to
+// the user in a web view and returns the page it then holds; it may throw
+// (research_cancelled when the run was given up meanwhile).
+struct sold_search_io {
+    std::function<std::string(const std::string& path)> fetch;
+    std::function<std::string(const std::string& path)> verify;
+};
+
+// Thrown through a search when its run was given up (a newer run started or
+// the page closed): nobody is waiting for its results.
+class research_cancelled : public std::runtime_error {
+public:
+    research_cancelled() : std::runtime_error("The research was given up.") {}
+};
+
+// Fetches eBay's web pages through the HTTP client with the shared cookie
+// store, fresh every time.
+std::string fetch_ebay_page(const std::string& path);
+
+// Searches each non-empty text in turn and appends what its page gives to
+// results. A page asking for verification is shown through io.verify once
+// per text and its answer read instead. Errors of fetch and verify pass
+// through; the results read before them stay in results.
+void search_sold(const std::vector<std::string>& texts, float min, float max, bool used, const sold_search_io& io,
+                 std::vector<searchresult>& results);

@@ -1,0 +1,467 @@
+#include "platform/htmlquery.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+// ---- selectors ---------------------------------------------------------
+
+struct css_selector::compound {
+    bool any_tag = true;
+    GumboTag tag = GUMBO_TAG_UNKNOWN;
+    std::string tag_name;                 // lower case; for tags gumbo does not know
+    std::vector<std::string> classes;
+    std::string id;
+    struct attribute_test {
+        std::string name;                 // lower case
+        bool has_value = false;
+        std::string value;
+    };
+    std::vector<attribute_test> attributes;
+};
+
+// Compounds from left to right; combinators[i] joins compounds[i] and
+// compounds[i + 1]: '>' child, ' ' descendant.
+struct css_selector::complex {
+    std::vector<compound> compounds;
+    std::vector<char> combinators;
+};
+
+namespace {
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool ident_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+class selector_reader {
+public:
+    explicit selector_reader(std::string_view text) : s_(text) {}
+
+    std::vector<css_selector::complex> read_list()
+    {
+        std::vector<css_selector::complex> list;
+        for (;;) {
+            skip_blanks();
+            list.push_back(read_complex());
+            skip_blanks();
+            if (at_end())
+                break;
+            expect(',');
+        }
+        return list;
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw std::invalid_argument("Unsupported CSS selector: \"" + std::string(s_) + "\"");
+    }
+
+    bool at_end() const { return i_ >= s_.size(); }
+    char peek() const { return at_end() ? '\0' : s_[i_]; }
+    void expect(char c)
+    {
+        if (peek() != c)
+            fail();
+        ++i_;
+    }
+    bool skip_blanks()
+    {
+        size_t start = i_;
+        while (!at_end() && blank(s_[i_]))
+            ++i_;
+        return i_ != start;
+    }
+
+    std::string read_ident()
+    {
+        size_t start = i_;
+        while (!at_end() && ident_char(s_[i_]))
+            ++i_;
+        if (i_ == start)
+            fail();
+        return std::string(s_.substr(start, i_ - start));
+    }
+
+    std::string read_value()
+    {
+        char q = peek();
+        if (q != '"' && q != '\'')
+            return read_ident();
+        ++i_;
+        size_t start = i_;
+        while (!at_end() && s_[i_] != q)
+            ++i_;
+        if (at_end())
+            fail();
+        std::string value(s_.substr(start, i_ - start));
+        ++i_;
+        return value;
+    }
+
+    css_selector::compound read_compound()
+    {
+        css_selector::compound c;
+        bool any = false;
+        if (peek() == '*') {
+            ++i_;
+            any = true;
+        } else if (ident_char(peek())) {
+            c.tag_name = lower(read_ident());
+            c.any_tag = false;
+            c.tag = gumbo_tag_enum(c.tag_name.c_str());
+            any = true;
+        }
+        for (;;) {
+            char ch = peek();
+            if (ch == '.') {
+                ++i_;
+                c.classes.push_back(read_ident());
+            } else if (ch == '#') {
+                ++i_;
+                c.id = read_ident();
+            } else if (ch == '[') {
+                ++i_;
+                skip_blanks();
+                css_selector::compound::attribute_test t;
+                t.name = lower(read_ident());
+                skip_blanks();
+                if (peek() == '=') {
+                    ++i_;
+                    skip_blanks();
+                    t.has_value = true;
+                    t.value = read_value();
+                    skip_blanks();
+                }
+                expect(']');
+                c.attributes.push_back(std::move(t));
+            } else {
+                break;
+            }
+            any = true;
+        }
+        if (!any)
+            fail();
+        return c;
+    }
+
+    css_selector::complex read_complex()
+    {
+        css_selector::complex x;
+        x.compounds.push_back(read_compound());
+        for (;;) {
+            bool blanks = skip_blanks();
+            char ch = peek();
+            if (ch == '>') {
+                ++i_;
+                skip_blanks();
+                x.combinators.push_back('>');
+            } else if (blanks && !at_end() && ch != ',') {
+                x.combinators.push_back(' ');
+            } else {
+                return x;
+            }
+            x.compounds.push_back(read_compound());
+        }
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+bool is_element(const GumboNode* n)
+{
+    return n && (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE);
+}
+
+const GumboAttribute* find_attribute(const GumboNode* n, std::string_view name)
+{
+    const GumboVector& attrs = n->v.element.attributes;
+    for (unsigned i = 0; i < attrs.length; ++i) {
+        const auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
+        if (name.size() == std::strlen(a->name) && std::equal(name.begin(), name.end(), a->name))
+            return a;
+    }
+    return nullptr;
+}
+
+bool has_class(const char* classes, const std::string& wanted)
+{
+    const char* p = classes;
+    while (*p) {
+        while (*p && blank(*p))
+            ++p;
+        const char* start = p;
+        while (*p && !blank(*p))
+            ++p;
+        if (static_cast<size_t>(p - start) == wanted.size() && std::equal(start, p, wanted.begin()))
+            return true;
+    }
+    return false;
+}
+
+std::string tag_of(const GumboNode* n)
+{
+    const GumboElement& e = n->v.element;
+    if (e.tag != GUMBO_TAG_UNKNOWN)
+        return gumbo_normalized_tagname(e.tag);
+    GumboStringPiece piece = e.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    return lower(std::string_view(piece.data, piece.length));
+}
+
+bool matches_compound(const GumboNode* n, const css_selector::compound& c)
+{
+    if (!c.any_tag) {
+        if (n->v.element.tag != c.tag)
+            return false;
+        if (c.tag == GUMBO_TAG_UNKNOWN && tag_of(n) != c.tag_name)
+            return false;
+    }
+    if (!c.id.empty()) {
+        const GumboAttribute* a = find_attribute(n, "id");
+        if (!a || c.id != a->value)
+            return false;
+    }
+    if (!c.classes.empty()) {
+        const GumboAttribute* a = find_attribute(n, "class");
+        if (!a)
+            return false;
+        for (const std::string& cls : c.classes)
+            if (!has_class(a->value, cls))
+                return false;
+    }
+    for (const auto& t : c.attributes) {
+        const GumboAttribute* a = find_attribute(n, t.name);
+        if (!a || (t.has_value && t.value != a->value))
+            return false;
+    }
+    return true;
+}
+
+// Does n match compounds[0..k] of x, with compounds[k] tested against n?
+bool matches_from(const GumboNode* n, const css_selector::complex& x, size_t k)
+{
+    if (!matches_compound(n, x.compounds[k]))
+        return false;
+    if (k == 0)
+        return true;
+    char comb = x.combinators[k - 1];
+    for (const GumboNode* p = n->parent; is_element(p); p = p->parent) {
+        if (matches_from(p, x, k - 1))
+            return true;
+        if (comb == '>')
+            return false;
+    }
+    return false;
+}
+
+bool matches_list(const GumboNode* n, const std::vector<css_selector::complex>& list)
+{
+    for (const auto& x : list)
+        if (matches_from(n, x, x.compounds.size() - 1))
+            return true;
+    return false;
+}
+
+const GumboVector* children_of(const GumboNode* n)
+{
+    if (is_element(n))
+        return &n->v.element.children;
+    if (n->type == GUMBO_NODE_DOCUMENT)
+        return &n->v.document.children;
+    return nullptr;
+}
+
+// Visits the descendant elements of n in document order until visit returns false.
+template <class F>
+void for_each_descendant(const GumboNode* n, F&& visit)
+{
+    std::vector<std::pair<const GumboNode*, unsigned>> stack;
+    stack.emplace_back(n, 0);
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        const GumboVector* kids = children_of(node);
+        if (!kids || next >= kids->length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(kids->data[next++]);
+        if (!is_element(child))
+            continue;
+        if (!visit(child))
+            return;
+        stack.emplace_back(child, 0);
+    }
+}
+
+bool hidden_text(const GumboNode* n)
+{
+    GumboTag t = n->v.element.tag;
+    return t == GUMBO_TAG_SCRIPT || t == GUMBO_TAG_STYLE || t == GUMBO_TAG_TEMPLATE || t == GUMBO_TAG_NOSCRIPT;
+}
+
+void collect_text(const GumboNode* n, std::string& out)
+{
+    const GumboVector* kids = children_of(n);
+    if (!kids)
+        return;
+    for (unsigned i = 0; i < kids->length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(kids->data[i]);
+        switch (child->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE:
+            out += child->v.text.text;
+            break;
+        case GUMBO_NODE_ELEMENT:
+            if (!hidden_text(child)) {
+                if (child->v.element.tag == GUMBO_TAG_BR)
+                    out += ' ';
+                collect_text(child, out);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+}
+
+css_selector::css_selector(std::string_view text)
+    : text_(text), list_(std::make_shared<const std::vector<complex>>(selector_reader(text).read_list()))
+{
+}
+
+css_selector::~css_selector() = default;
+css_selector::css_selector(const css_selector&) = default;
+css_selector& css_selector::operator=(const css_selector&) = default;
+
+// ---- nodes -------------------------------------------------------------
+
+std::vector<html_node> html_node::select(const css_selector& selector) const
+{
+    std::vector<html_node> out;
+    if (!node_)
+        return out;
+    for_each_descendant(node_, [&](const GumboNode* n) {
+        if (matches_list(n, *selector.list_))
+            out.push_back(html_node(n));
+        return true;
+    });
+    return out;
+}
+
+html_node html_node::select_first(const css_selector& selector) const
+{
+    html_node found;
+    if (!node_)
+        return found;
+    for_each_descendant(node_, [&](const GumboNode* n) {
+        if (!matches_list(n, *selector.list_))
+            return true;
+        found = html_node(n);
+        return false;
+    });
+    return found;
+}
+
+bool html_node::matches(const css_selector& selector) const
+{
+    return is_element(node_) && matches_list(node_, *selector.list_);
+}
+
+std::string html_node::tag() const
+{
+    return is_element(node_) ? tag_of(node_) : std::string();
+}
+
+std::string html_node::text() const
+{
+    if (!node_)
+        return {};
+    std::string raw;
+    collect_text(node_, raw);
+    std::string out;
+    out.reserve(raw.size());
+    bool pending_blank = false;
+    for (char c : raw) {
+        if (blank(c) || c == '\v') {
+            pending_blank = !out.empty();
+            continue;
+        }
+        if (pending_blank)
+            out += ' ';
+        pending_blank = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string html_node::attribute(std::string_view name) const
+{
+    if (!is_element(node_))
+        return {};
+    const GumboAttribute* a = find_attribute(node_, lower(name));
+    return a ? std::string(a->value) : std::string();
+}
+
+bool html_node::has_attribute(std::string_view name) const
+{
+    return is_element(node_) && find_attribute(node_, lower(name)) != nullptr;
+}
+
+// ---- documents ---------------------------------------------------------
+
+// gumbo keeps pointers into the text it parsed, so the document owns a copy.
+html_document::html_document(std::string_view utf8) : text_(utf8)
+{
+    output_ = gumbo_parse_with_options(&kGumboDefaultOptions, text_.data(), text_.size());
+}
+
+html_document::~html_document()
+{
+    if (output_)
+        gumbo_destroy_output(&kGumboDefaultOptions, output_);
+}
+
+html_node html_document::root() const
+{
+    return html_node(output_ ? output_->root : nullptr);
+}
+
+html_node html_document::body() const
+{
+    html_node r = root();
+    if (!r)
+        return r;
+    const GumboVector& kids = output_->root->v.element.children;
+    for (unsigned i = 0; i < kids.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(kids.data[i]);
+        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY)
+            return html_node(child);
+    }
+    return html_node();
+}
+
+}

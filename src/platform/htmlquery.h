@@ -1,0 +1,97 @@
+#pragma once
+// HTML pages read with CSS selectors: gumbo parses the page, a small matcher
+// of our own finds elements.
+//
+//   platform::html_document page(bytes);                  // UTF-8 bytes
+//   static const platform::css_selector item(".lvresult");
+//   for (platform::html_node n : page.body().select(item))
+//       n.select_first(platform::css_selector(".lvtitle a")).text();
+//
+// Selectors understood: type (`a`, `*`), class (`.lvprice`), id (`#main`),
+// attribute presence and equality (`[iid]`, `[data-x="1"]`), compounds of
+// those (`a.title[href]`), the descendant (blank) and child (`>`)
+// combinators, and lists (`a, img`). Anything else is refused when the
+// selector is built, so a typo in a selector table shows at once instead of
+// quietly matching nothing.
+//
+// Matching follows querySelectorAll: a scoped query returns descendants of
+// the scope (never the scope itself) in document order, and their ancestors
+// above the scope still count for the combinators.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GumboInternalNode;
+struct GumboInternalOutput;
+
+namespace platform {
+
+class css_selector {
+public:
+    // Throws std::invalid_argument naming the selector when it cannot be read.
+    explicit css_selector(std::string_view text);
+    ~css_selector();
+    css_selector(const css_selector&);
+    css_selector& operator=(const css_selector&);
+
+    const std::string& text() const { return text_; }
+
+    struct compound;
+    struct complex;
+
+private:
+    friend class html_node;
+    std::string text_;
+    std::shared_ptr<const std::vector<complex>> list_;
+};
+
+// One element of a parsed page; valid while its document lives. A default
+// (empty) node stands for "not found": it selects nothing and has no text.
+class html_node {
+public:
+    html_node() = default;
+    explicit operator bool() const { return node_ != nullptr; }
+
+    // Descendants matching the selector, in document order.
+    std::vector<html_node> select(const css_selector& selector) const;
+    // The first of them; an empty node when none.
+    html_node select_first(const css_selector& selector) const;
+    // True when this element itself matches.
+    bool matches(const css_selector& selector) const;
+
+    // The lower-case tag name ("" for an empty node).
+    std::string tag() const;
+    // The text of every text node below, entities decoded, runs of white
+    // space made one blank, trimmed at both ends (as a browser's innerText
+    // gives a line of text).
+    std::string text() const;
+    // The attribute's value, entities decoded; "" when absent.
+    std::string attribute(std::string_view name) const;
+    bool has_attribute(std::string_view name) const;
+
+private:
+    friend class html_document;
+    explicit html_node(const GumboInternalNode* node) : node_(node) {}
+    const GumboInternalNode* node_ = nullptr;
+};
+
+class html_document {
+public:
+    // Parses UTF-8 bytes; an invalid sequence becomes U+FFFD. Any bytes parse
+    // (HTML has no syntax errors that stop a parser), an empty text as well.
+    explicit html_document(std::string_view utf8);
+    ~html_document();
+    html_document(const html_document&) = delete;
+    html_document& operator=(const html_document&) = delete;
+
+    html_node root() const;   // the <html> element
+    html_node body() const;   // the <body> element (the parser always makes one)
+
+private:
+    std::string text_;
+    GumboInternalOutput* output_ = nullptr;
+};
+
+}

@@ -1,0 +1,159 @@
+// The research lists on screen, filled by a research run on the demo back
+// end: headers, rows, item data, thumbnails by generation, tooltips.
+#include "listing/researchpanel.h"
+#include "listing/researchrun.h"
+#include "listing/verificationpage.h"
+
+#include "core/settings.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+
+#include <cmath>
+#include <optional>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+struct research_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::notice_recorder notices;
+    wxFrame* frame = nullptr;
+    research_panel* panel = nullptr;
+
+    research_env()
+    {
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("demo-token");
+        searchcache.clear();
+        frame = new wxFrame(nullptr, wxID_ANY, "research", wxDefaultPosition, wxSize(1000, 700));
+        panel = new research_panel(frame);
+        frame->Show();
+        pump_events();
+    }
+    ~research_env()
+    {
+        frame->Destroy();
+        pump_events();
+        // Downloads still under way end before the stand-in stops.
+        wait_until([] { return false; }, 300);
+        searchcache.clear();
+    }
+};
+
+void post_to_gui(std::function<void()> call)
+{
+    wxTheApp->CallAfter(std::move(call));
+}
+
+const char* const words = "Honda CBR600RR Front Brake Caliper";
+
+}
+
+TEST(ResearchPanel, ARunFillsBothListsAndProposesAPrice)
+{
+    research_env env;
+    research_runner runner(post_to_gui);
+    prepared_research p = prepare_research({words, "", "", ""}, "Used", "IF(n > 5, med, avg)", 6,
+                                           research_order(research_kind::active), research_order(research_kind::sold));
+    std::optional<research_outcome> got;
+    const std::uint64_t gen = runner.start(p.request, ebay_research_services(), nullptr, {}, [] { return true; },
+                                           [&](research_outcome o) { got = std::move(o); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }, 10000));
+    EXPECT_TRUE(got->failures.empty());
+    EXPECT_EQ(got->prices.price.substr(got->prices.price.size() - 3), ".96");   // July
+    env.panel->show_results(got->active, got->sold, words, false, runner.still_current(gen));
+
+    wxListCtrl* active = env.panel->list(research_kind::active);
+    wxListCtrl* sold = env.panel->list(research_kind::sold);
+    EXPECT_EQ(env.panel->header(research_kind::active)->GetLabel(), "Active (32)");
+    EXPECT_EQ(env.panel->header(research_kind::sold)->GetLabel(), "Sold (60)");
+    ASSERT_EQ(active->GetItemCount(), 33);
+    ASSERT_EQ(sold->GetItemCount(), 41);
+    EXPECT_EQ(active->GetItemData(0), 0);
+    EXPECT_EQ(active->GetItemText(0), "");
+    const research_row* first = env.panel->row(active, 1);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->seller.empty());
+    EXPECT_EQ(static_cast<long>(active->GetItemData(1)), static_cast<long>(std::trunc(first->total * 100)));
+    EXPECT_EQ(active->GetItemText(1), wxString::FromUTF8(first->label));
+    EXPECT_EQ(env.panel->row(sold, 41), nullptr);
+
+    // The thumbnails of the stand-in arrive.
+    EXPECT_TRUE(wait_until([&] { return env.panel->thumbnails_shown() > 40; }, 10000)) << env.panel->thumbnails_shown();
+
+    // The tooltip of a row: its date in brackets (empty here) and its title.
+    wxRect rect;
+    ASSERT_TRUE(active->GetItemRect(1, rect));
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    motion.SetEventObject(active);
+    active->GetEventHandler()->ProcessEvent(motion);
+    EXPECT_EQ(active->GetToolTipText(), wxString::FromUTF8("[] " + first->title));
+    EXPECT_TRUE(env.notices.texts().empty());
+}
+
+TEST(ResearchPanel, LateThumbnailsAreDropped)
+{
+    research_env env;
+    research_runner runner(post_to_gui);
+    research_request request;
+    request.search_text = words;
+    request.equation = "avg";
+    research_outcome o = run_research(request, ebay_research_services(), {});
+
+    // A newer run started before the pictures came: none is put in.
+    const std::uint64_t gen = runner.start(request, ebay_research_services(), nullptr, {}, [] { return false; },
+                                           [](research_outcome) {});
+    env.panel->show_results(o.active, o.sold, words, false, runner.still_current(gen));
+    runner.give_up();
+    wait_until([] { return false; }, 1500);
+    EXPECT_EQ(env.panel->thumbnails_shown(), 0);
+
+    // The panel goes while its pictures are on their way.
+    env.panel->show_results(o.active, o.sold, words, true, [] { return true; });
+    EXPECT_EQ(env.panel->list(research_kind::sold)->GetItemText(1).BeforeFirst('\n'),
+              wxString::FromUTF8("$" + general_number(o.sold[0].price) + " " + o.sold[0].title));
+    wxWeakRef<research_panel> gone(env.panel);
+    env.panel->Destroy();
+    env.panel = nullptr;
+    wait_until([] { return false; }, 1500);
+    EXPECT_FALSE(gone);
+}
+
+TEST(ResearchPanel, VerificationPageInAWebView)
+{
+    research_env env;
+    // eBay asks once; the page in the web view then holds the results.
+    const std::string path = sold_search_path(words, 0, 0, true);
+    env.standin.server().script("GET", "/sch/i.html",
+                                {200, "<html><body><p>Please verify yourself</p></body></html>", "text/html", {}, 1});
+    research_runner runner(post_to_gui);
+    prepared_research p = prepare_research({words, "", "", ""}, "Used", "avg", 2, 0, 1);
+    std::vector<std::string> asked;
+    bool frame_disabled = false;
+    auto verify = [&](const std::string& at) {
+        asked.push_back(at);
+        wxTheApp->CallAfter([&] { frame_disabled = !env.frame->IsEnabled(); });
+        return show_verification_page(env.frame, at, 2);
+    };
+    std::optional<research_outcome> got;
+    runner.start(p.request, ebay_research_services(), verify, {}, [] { return true; },
+                 [&](research_outcome o) { got = std::move(o); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }, 20000));
+    EXPECT_EQ(asked, (std::vector<std::string>{path}));
+    EXPECT_TRUE(frame_disabled);
+    EXPECT_TRUE(env.frame->IsEnabled());
+    EXPECT_EQ(got->sold.size(), 60u);
+    EXPECT_TRUE(got->failures.empty());
+}

@@ -1,0 +1,172 @@
+#include "listing/priceequation.h"
+
+#include "core/scriptengine.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+#include <unistd.h>
+
+namespace {
+
+std::vector<searchresult> offers(std::initializer_list<double> prices)
+{
+    std::vector<searchresult> out;
+    for (double p : prices) {
+        searchresult r;
+        r.price = p;
+        out.push_back(r);
+    }
+    return out;
+}
+
+const char* const if_function = "function IF(a, b, c) {if (a) return b; return c;}";
+
+// Numbers in the German way (decimal comma) for the life of the object. The
+// locale is generated into a temporary folder when the system lacks it.
+class german_numbers {
+public:
+    german_numbers()
+    {
+        if (try_set())
+            return;
+        folder_ = std::make_unique<testing_support::temp_home>();
+        std::string command = "localedef -i de_DE -f UTF-8 '" + folder_->path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", folder_->path().c_str(), 1);
+            try_set();
+        }
+    }
+    ~german_numbers()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        std::locale::global(std::locale::classic());
+        if (folder_)
+            unsetenv("LOCPATH");
+    }
+    bool active() const { return active_; }
+
+private:
+    bool try_set()
+    {
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return false;
+        try {
+            std::locale::global(std::locale("de_DE.UTF-8"));
+        } catch (const std::exception&) {
+            std::setlocale(LC_NUMERIC, "C");
+            return false;
+        }
+        active_ = *std::localeconv()->decimal_point == ',';
+        return active_;
+    }
+    std::unique_ptr<testing_support::temp_home> folder_;
+    bool active_ = false;
+};
+
+struct worked_value {
+    double result;
+    int month;
+    const char* price;
+    const char* buy_it_now;
+};
+
+const worked_value worked_values[] = {
+    {123.7, 2, "123.92", "185.88"},   {30, 2, "30.92", "46.38"},      {99.999, 0, "99.9", "149.85"},
+    {0, 10, "0.1", "0.15"},           {-5.5, 9, "-5.01", "-7.515"},   {12345.67, 11, "12345.1", "18517.7"},
+    {19, 6, "19.96", "29.94"},        {1e6, 3, "1e+06", "1.5e+06"},
+};
+
+void expect_worked_values()
+{
+    for (const auto& w : worked_values) {
+        price_texts t = propose_prices(offers({10}), 0, 0, general_number(w.result), w.month);
+        EXPECT_EQ(t.price, w.price) << w.result;
+        EXPECT_EQ(t.buy_it_now, w.buy_it_now) << w.result;
+    }
+}
+
+}
+
+TEST(PriceEquation, StatisticsScript)
+{
+    EXPECT_EQ(statistics_script(offer_statistics(offers({10, 20, 60}), 0, 0)),
+              std::string("max=60;min=10;mymax=3.40282e+38;mymin=0;med=20;avg=30;n=3;") + if_function);
+
+    price_statistics even = offer_statistics(offers({60, 10, 100, 20}), 5, 150);
+    EXPECT_EQ(even.med, 60);   // the upper middle one
+    EXPECT_EQ(even.avg, 47.5f);
+    EXPECT_EQ(even.min, 10);
+    EXPECT_EQ(even.max, 100);
+    EXPECT_EQ(statistics_script(even), std::string("max=100;min=10;mymax=150;mymin=5;med=60;avg=47.5;n=4;") + if_function);
+
+    // A lone offer of 0 never lifts max above its start.
+    EXPECT_EQ(statistics_script(offer_statistics(offers({0}), 0, 0)),
+              std::string("max=1.17549e-38;min=0;mymax=3.40282e+38;mymin=0;med=0;avg=0;n=1;") + if_function);
+
+    // Shipping never counts.
+    std::vector<searchresult> shipped = offers({10, 20});
+    shipped[0].shipping = 5;
+    EXPECT_EQ(offer_statistics(shipped, 0, 0).avg, 15);
+}
+
+TEST(PriceEquation, WorkedValues)
+{
+    expect_worked_values();
+    for (int m = 0; m < 12; ++m)
+        EXPECT_EQ(month_cents(m), m < 10 ? 90 + m : m);
+}
+
+TEST(PriceEquation, WorkedValuesUnderAGermanLocale)
+{
+    german_numbers german;
+    if (!german.active())
+        GTEST_SKIP() << "The locale de_DE.UTF-8 is not installed and could not be generated with localedef; "
+                        "the C-locale number format is not checked under a decimal comma.";
+    expect_worked_values();
+    EXPECT_EQ(statistics_script(offer_statistics(offers({10.5, 20}), 0, 0.5f)),
+              std::string("max=20;min=10.5;mymax=0.5;mymin=0;med=20;avg=15.25;n=2;") + if_function);
+    EXPECT_EQ(propose_prices(offers({10.5, 20}), 0, 0, "avg * 1.5", 2).price, "22.92");
+}
+
+TEST(PriceEquation, Equations)
+{
+    struct {
+        std::vector<searchresult> offers;
+        float min, max;
+        const char* equation;
+        int month;
+        const char* price;
+        const char* buy_it_now;
+    } cases[] = {
+        {offers({10, 20}), 0, 0, "max*2", 6, "40.96", "61.44"},
+        {offers({10, 20, 30, 40, 50, 60}), 0, 0, "IF(n > 5, med, avg)", 0, "40.9", "61.35"},
+        {offers({10, 20, 30}), 0, 0, "IF(n > 5, med, avg)", 0, "20.9", "31.35"},
+        {offers({100, 200}), 0, 0, "IF(avg > mymax, mymax, avg)", 1, "150.91", "226.365"},   // no max bound
+        {offers({100, 200}), 0, 120, "IF(avg > mymax, mymax, avg)", 1, "120.91", "181.365"},
+        {{}, 0, 150, "avg", 4, "150", "150"},                    // no offers: no script runs
+        {{}, 0, 0, "undefined_name", 4, "0", "0"},
+        {offers({10}), 0, 0, "", 4, "UNSUPPORTED TYPE: 0", ""},
+        {offers({10}), 0, 0, "'cheap'", 4, "UNSUPPORTED TYPE: 8", ""},
+        {offers({10}), 0, 0, "true", 4, "UNSUPPORTED TYPE: 11", ""},
+        {offers({10}), 0, 0, "null", 4, "UNSUPPORTED TYPE: 1", ""},
+        {offers({10}), 0, 0, "[avg]", 4, "UNSUPPORTED TYPE: 9", ""},
+        {offers({10}), 0, 0, "1e300", 4, "3.40282e+38", "5.10424e+38"},   // held as a float
+    };
+    for (const auto& c : cases) {
+        price_texts t = propose_prices(c.offers, c.min, c.max, c.equation, c.month);
+        EXPECT_EQ(t.price, c.price) << c.equation;
+        EXPECT_EQ(t.buy_it_now, c.buy_it_now) << c.equation;
+    }
+}
+
+TEST(PriceEquation, FailingEquationsThrow)
+{
+    for (const char* equation : {"undefined_name * 2", "avg +", "(function(){ throw 1; })()", "while (true) {}"}) {
+        ScriptEngine engine(script_limits{std::chrono::milliseconds(200)});
+        EXPECT_THROW(propose_prices(offers({10}), 0, 0, equation, 0, &engine), script_error) << equation;
+    }
+}

@@ -1,0 +1,100 @@
+// The research against the stand-in: eBay's item search and its sold-listings
+// page as the demo back end serves them.
+#include "listing/researchlists.h"
+#include "listing/researchrun.h"
+
+#include "core/settings.h"
+#include "standin/soldpage.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct demo_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::notice_recorder notices;
+
+    demo_env()
+    {
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("demo-token");
+        set_my_postal_code("43215");
+        searchcache.clear();
+    }
+    ~demo_env() { searchcache.clear(); }
+};
+
+}
+
+TEST(ResearchDemo, ThePageReadsAsItWasMade)
+{
+    demo_env env;
+    const auto& items = standin::demo_sold_items();
+    ASSERT_EQ(items.size(), 240u);
+    std::vector<searchresult> read;
+    for (int page = 1; page <= 5; ++page) {
+        std::vector<searchresult> rows =
+            read_sold_page(fetch_ebay_page(sold_search_path("x", 0, 0, false) + "&_pgn=" + std::to_string(page)));
+        EXPECT_EQ(rows.size(), page <= 4 ? 60u : 0u) << page;
+        read.insert(read.end(), rows.begin(), rows.end());
+    }
+    ASSERT_EQ(read.size(), items.size());
+    int ranges = 0, utf8 = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(read[i].item_id, items[i].id);
+        EXPECT_EQ(read[i].title, items[i].title);
+        EXPECT_EQ(read[i].url, "https://www.ebay.com/itm/" + items[i].id);
+        EXPECT_EQ(read[i].image_url, env.standin.base_url() + "/thumbs/" + std::to_string(items[i].picture) + ".bmp");
+        EXPECT_DOUBLE_EQ(read[i].price, items[i].price) << items[i].price_text;
+        EXPECT_DOUBLE_EQ(read[i].shipping, items[i].shipping < 0 ? 0 : items[i].shipping);
+        ranges += items[i].price_text.find(" to ") != std::string::npos;
+        utf8 += items[i].title.find("\xc3\x98") != std::string::npos;
+    }
+    EXPECT_GT(ranges, 0);
+    EXPECT_GT(utf8, 0);
+    for (const auto& it : items)
+        EXPECT_LT(it.price, 1000) << "the demo's prices stay below a thousand, so no comma cuts them";
+
+    // Bounds narrow the page.
+    for (const searchresult& r : read_sold_page(fetch_ebay_page(sold_search_path("x", 100, 200, false))))
+        EXPECT_TRUE(r.price >= 100 && r.price <= 200) << r.price;
+}
+
+TEST(ResearchDemo, BothListsFilledAndAPriceProposed)
+{
+    demo_env env;
+    prepared_research p = prepare_research({"Honda CBR600RR Front Brake Caliper", "", "", ""}, "Used",
+                                           "IF(n > 5, med, avg)", 2, research_order(research_kind::active),
+                                           research_order(research_kind::sold));
+    research_outcome o = run_research(p.request, ebay_research_services(), {});
+    EXPECT_TRUE(o.failures.empty());
+    EXPECT_EQ(o.price_error, "");
+    ASSERT_EQ(o.active.size(), 32u);
+    ASSERT_EQ(o.sold.size(), 60u);
+    EXPECT_FALSE(o.active[0].seller.empty());   // the item search names its sellers
+    for (size_t i = 1; i < o.active.size(); ++i)
+        EXPECT_LE(o.active[i - 1].price + o.active[i - 1].shipping, o.active[i].price + o.active[i].shipping);
+    for (size_t i = 1; i < o.sold.size(); ++i)
+        EXPECT_GE(o.sold[i - 1].price + o.sold[i - 1].shipping, o.sold[i].price + o.sold[i].shipping);
+    EXPECT_FALSE(o.prices.price.empty());
+    EXPECT_EQ(o.prices.price.substr(o.prices.price.size() - 3), ".92");
+
+    // What went over the wire.
+    auto got = env.standin.server().received("/sch/i.html");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].params.at("_nkw"), "Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(got[0].params.at("LH_ItemCondition"), "4");
+
+    // Thumbnails of the demo come from the stand-in itself.
+    std::vector<research_row> rows =
+        research_rows(o.active, research_kind::active, "Honda CBR600RR Front Brake Caliper", false, get_ebay_url());
+    EXPECT_EQ(rows[0].url.rfind(env.standin.base_url() + "/sch/i.html?_sop=15", 0), 0u);
+    int pictures = 0;
+    for (const research_row& r : rows)
+        pictures += r.thumbnail.rfind(env.standin.base_url() + "/thumbs/", 0) == 0;
+    EXPECT_GT(pictures, 20);
+    EXPECT_TRUE(env.notices.texts().empty());
+}

@@ -1,0 +1,108 @@
+#include "listing/researchlists.h"
+
+#include "core/settings.h"
+#include "support/tempsettings.h"
+
+#include "researchtest.h"
+
+#include <gtest/gtest.h>
+
+using research_test::ids;
+using research_test::list;
+using research_test::offer;
+
+TEST(ResearchLists, SortingIsStableBothWays)
+{
+    testing_support::temp_home home;
+    EXPECT_EQ(research_order(research_kind::active), 0u);
+    EXPECT_EQ(research_order(research_kind::sold), 1u);
+    write_registry_dword("Price Order Sold", 0);
+    EXPECT_EQ(research_order(research_kind::sold), 0u);
+
+    // a and c tie at 30 (price plus shipping); b and e tie at 10.
+    const std::vector<searchresult> arrived = {offer("a", 20, 10), offer("b", 10), offer("c", 30),
+                                               offer("d", 50, -1), offer("e", 5, 5)};
+    std::vector<searchresult> up = arrived;
+    sort_results(up, 0);
+    EXPECT_EQ(ids(up), (list{"b", "e", "a", "c", "d"}));
+    std::vector<searchresult> down = arrived;
+    sort_results(down, 7);
+    EXPECT_EQ(ids(down), (list{"d", "a", "c", "b", "e"}));
+}
+
+TEST(ResearchLists, RowsLabelsAndItemData)
+{
+    testing_support::temp_home home;
+    std::vector<searchresult> results;
+    for (int i = 0; i < 55; ++i)
+        results.push_back(offer(std::to_string(i).c_str(), 10 + i));
+    results[0] = offer("first", 19.99, 0, "Front caliper");
+    results[0].seller = "buckeye_moto_salvage";
+    results[0].url = "https://www.ebay.com/itm/1";
+    results[1] = offer("second", 24.99, 12.35);
+    results[2] = offer("third", 12.5, 5);
+    results[3] = offer("fourth", 100, -1);
+
+    std::vector<research_row> rows = research_rows(results, research_kind::active, "Honda CBR600RR Caliper", false);
+    ASSERT_EQ(rows.size(), 41u);   // the tile and 40 of the 55
+    EXPECT_EQ(research_header(research_kind::active, results.size()), "Active (55)");
+    EXPECT_EQ(research_header(research_kind::sold, 0), "Sold (0)");
+
+    EXPECT_TRUE(rows[0].tile);
+    EXPECT_EQ(rows[0].label, "");
+    EXPECT_EQ(rows[0].item_data, 0);
+    EXPECT_EQ(rows[0].url, "https://www.ebay.com/sch/i.html?_sop=15&LH_ItemCondition=3000&_nkw=Honda%20CBR600RR%20Caliper");
+    EXPECT_EQ(research_tile_address(research_kind::sold, "A&B"),
+              "https://www.ebay.com/sch/i.html?_sop=16&LH_ItemCondition=3000&LH_Complete=1&_nkw=A%26B");
+
+    EXPECT_EQ(rows[1].label, "$19.99\nFree shipping");
+    EXPECT_EQ(rows[1].item_data, 1998);
+    EXPECT_EQ(rows[1].seller, "buckeye_moto_salvage");
+    EXPECT_EQ(rows[1].url, "https://www.ebay.com/itm/1");
+    EXPECT_EQ(rows[1].title, "Front caliper");
+    EXPECT_EQ(rows[2].label, "$24.99\n+$12.35 shipping");
+    EXPECT_EQ(rows[2].item_data, 3733);
+    EXPECT_DOUBLE_EQ(rows[2].total, 37.34);
+    EXPECT_EQ(rows[3].label, "$12.5\n+$5 shipping");
+    EXPECT_EQ(rows[4].label, "$100\nCalculated shipping");
+    EXPECT_DOUBLE_EQ(rows[4].total, 100);   // calculated shipping is not added
+    EXPECT_EQ(rows[40].item_id, "39");
+
+    std::vector<research_row> titled = research_rows(results, research_kind::sold, "x", true);
+    EXPECT_EQ(titled[1].label, "$19.99 Front caliper\nFree shipping");
+
+    EXPECT_EQ(research_tooltip(rows[1]), "[] Front caliper");
+    EXPECT_EQ(research_tooltip(rows[0]), "[] ");
+}
+
+TEST(ResearchLists, ThumbnailsOnlyFromWebAddresses)
+{
+    struct {
+        const char* image;
+        const char* fetched;
+    } cases[] = {
+        {"http://i.x/a.jpg?x=1#f", "https://i.x/a.jpg"},
+        {"https://user:pw@i.ebayimg.com:8443/images/g/s-l225.jpg", "https://i.ebayimg.com/images/g/s-l225.jpg"},
+        {"HTTPS://i.x", "https://i.x/"},
+        {"file:///etc/passwd", ""},
+        {"file://localhost/home/user/.ssh/id_rsa", ""},
+        {"data:image/png;base64,AAAA", ""},
+        {"ftp://i.x/a.jpg", ""},
+        {"/images/a.jpg", ""},
+        {"not an address", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(thumbnail_address(c.image), c.fetched) << c.image;
+    // The loopback back end serves its pictures as they are.
+    EXPECT_EQ(thumbnail_address("http://127.0.0.1:8765/thumbs/1.bmp", "http://127.0.0.1:8765"),
+              "http://127.0.0.1:8765/thumbs/1.bmp");
+    EXPECT_EQ(thumbnail_address("http://127.0.0.1:87650/x", "http://127.0.0.1:8765"), "https://127.0.0.1/x");
+
+    searchresult with_file = offer("f", 1);
+    with_file.image_url = "file:///etc/passwd";
+    searchresult without = offer("n", 2);
+    std::vector<research_row> rows = research_rows({with_file, without}, research_kind::sold, "w", false);
+    EXPECT_EQ(rows[1].thumbnail, "");
+    EXPECT_EQ(rows[2].thumbnail, "");
+}

@@ -1,0 +1,297 @@
+#include "listing/researchrun.h"
+
+#include "support/tempsettings.h"
+
+#include "researchtest.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <future>
+#include <map>
+#include <optional>
+#include <set>
+#include <thread>
+
+using research_test::ids;
+using research_test::list;
+using research_test::offer;
+
+namespace {
+
+std::string sold_page(std::initializer_list<std::pair<const char*, const char*>> items)
+{
+    std::string html = "<html><body><ul>";
+    for (const auto& [id, price] : items)
+        html += std::string("<li class=\"lvresult\"><div class=\"lvpic\" iid=\"") + id + "\"></div>"
+                "<h3 class=\"lvtitle\"><a href=\"/itm/" + id + "\">Part " + id + "</a></h3>"
+                "<span class=\"lvprice\">$" + price + "</span></li>";
+    return html + "</ul></body></html>";
+}
+
+// Plays the GUI thread: posted calls wait in a queue until the test pumps it.
+struct fake_gui {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> queue;
+    std::thread::id thread = std::this_thread::get_id();
+
+    static research_runner::post_fn post(const std::shared_ptr<fake_gui>& gui)
+    {
+        return [gui](std::function<void()> f) {
+            std::lock_guard l(gui->m);
+            gui->queue.push_back(std::move(f));
+            gui->cv.notify_all();
+        };
+    }
+
+    // Runs posted calls until done() holds or the time is up.
+    bool pump_until(const std::function<bool()>& done, int ms = 5000)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            std::function<void()> f;
+            {
+                std::unique_lock l(m);
+                if (!cv.wait_until(l, until, [&] { return !queue.empty(); }))
+                    return done();
+                f = std::move(queue.front());
+                queue.pop_front();
+            }
+            f();
+        }
+        return true;
+    }
+    // Runs what arrives during a while.
+    void pump_for(int ms)
+    {
+        pump_until([] { return false; }, ms);
+    }
+};
+
+// Fake eBay: offers by search text, sold pages by path.
+struct fake_ebay {
+    std::map<std::string, std::vector<searchresult>> offers;
+    std::map<std::string, std::string> pages;
+    std::set<std::string> failing;             // texts or paths that throw
+    std::vector<std::string> searched, fetched;
+    std::mutex m;
+
+    research_services services()
+    {
+        research_services s;
+        s.active_search = [this](const std::string& text, float, float, bool) {
+            std::lock_guard l(m);
+            searched.push_back(text);
+            if (failing.count(text))
+                throw std::runtime_error("The eBay access token has expired.");
+            return offers[text];
+        };
+        s.sold.fetch = [this](const std::string& path) {
+            std::lock_guard l(m);
+            fetched.push_back(path);
+            if (failing.count(path))
+                throw std::runtime_error("Could not resolve host: www.ebay.com");
+            return pages[path];
+        };
+        return s;
+    }
+};
+
+research_request request(const std::string& text, const std::string& or_text, const std::string& equation = "avg")
+{
+    research_request r;
+    r.search_text = text;
+    r.or_text = or_text;
+    r.equation = equation;
+    r.month = 2;
+    return r;
+}
+
+}
+
+TEST(ResearchRun, PreparingAndMoreResults)
+{
+    prepared_research p = prepare_research({"front  caliper", "brake", "12.9", "0"}, "Used", "avg", 2, 0, 1);
+    EXPECT_EQ(p.request.search_text, "front  caliper");
+    EXPECT_FALSE(p.rewrite_search_box);
+    EXPECT_FLOAT_EQ(p.request.min, 12.9f);
+    EXPECT_EQ(p.request.max, 0);
+    EXPECT_TRUE(p.request.used);
+    EXPECT_EQ(p.request.or_text, "brake");
+
+    p = prepare_research({"a " + std::string(120, 'x'), "", "", "150"}, "New other (see details)", "avg", 2, 0, 1);
+    EXPECT_EQ(p.request.search_text, "a");
+    EXPECT_TRUE(p.rewrite_search_box);
+    EXPECT_FALSE(p.request.used);
+
+    EXPECT_FALSE(more_results_changes("Honda CBR600RR Caliper", "Honda CBR600RR Caliper"));
+    EXPECT_TRUE(more_results_changes("honda CBR600RR Caliper", "Honda CBR600RR Caliper"));
+}
+
+TEST(ResearchRun, BothSearchesSortedAndPriced)
+{
+    fake_ebay ebay;
+    ebay.offers["caliper"] = {offer("a1", 30), offer("a2", 10, 5)};
+    ebay.offers["brake"] = {offer("b1", 20)};
+    ebay.pages[sold_search_path("caliper", 0, 0, false)] = sold_page({{"s1", "40"}, {"s2", "90"}});
+    ebay.pages[sold_search_path("brake", 0, 0, false)] = sold_page({{"s3", "60"}});
+
+    research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 1)});
+    EXPECT_EQ(ids(o.active), (list{"a2", "b1", "a1"}));   // lowest price plus shipping first
+    EXPECT_EQ(ids(o.sold), (list{"s2", "s3", "s1"}));     // highest first
+    EXPECT_TRUE(o.failures.empty());
+    EXPECT_EQ(o.prices.price, "20.92");                    // avg of 30, 10, 20 in March
+    EXPECT_EQ(o.prices.buy_it_now, "31.38");
+    EXPECT_EQ(o.price_error, "");
+}
+
+TEST(ResearchRun, FailuresAndTheOrTextAlone)
+{
+    {
+        // The first active search throws: one message, the previous offers
+        // stay, the sold listings are still read.
+        fake_ebay ebay;
+        ebay.failing.insert("caliper");
+        ebay.pages[sold_search_path("caliper", 0, 0, false)] = sold_page({{"s1", "40"}});
+        research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7)});
+        EXPECT_EQ(o.failures, (list{"Search failed: The eBay access token has expired."}));
+        EXPECT_EQ(ids(o.active), (list{"old"}));
+        EXPECT_EQ(ebay.searched, (list{"caliper"}));
+        EXPECT_EQ(ids(o.sold), (list{"s1"}));
+        EXPECT_EQ(o.prices.price, "7.92");
+    }
+    {
+        // The OR text's search throws: the search text's offers stay.
+        fake_ebay ebay;
+        ebay.offers["caliper"] = {offer("a1", 30)};
+        ebay.failing.insert("brake");
+        research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7)});
+        EXPECT_EQ(ids(o.active), (list{"a1"}));
+        EXPECT_EQ(o.failures.size(), 1u);
+    }
+    {
+        // The first sold page fails: no OR page, sorting and pricing still run.
+        fake_ebay ebay;
+        ebay.offers["caliper"] = {offer("a1", 30), offer("a2", 10)};
+        ebay.failing.insert(sold_search_path("caliper", 0, 0, false));
+        research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {});
+        EXPECT_EQ(ebay.fetched.size(), 1u);
+        EXPECT_EQ(o.failures, (list{"Search failed: Could not resolve host: www.ebay.com"}));
+        EXPECT_EQ(ids(o.active), (list{"a2", "a1"}));
+        EXPECT_EQ(o.prices.price, "20.92");
+    }
+    {
+        // An empty search box with an OR text: only the OR text is searched.
+        fake_ebay ebay;
+        ebay.offers["brake"] = {offer("b1", 20)};
+        ebay.pages[sold_search_path("brake", 0, 0, false)] = sold_page({{"s3", "60"}});
+        research_outcome o = run_research(request("", "brake"), ebay.services(), {offer("old", 7)});
+        EXPECT_EQ(ebay.searched, (list{"brake"}));
+        EXPECT_EQ(ebay.fetched, (list{sold_search_path("brake", 0, 0, false)}));
+        EXPECT_EQ(ids(o.active), (list{"b1"}));
+        EXPECT_EQ(ids(o.sold), (list{"s3"}));
+    }
+    {
+        // A failing equation: the results are there, the price step's error as well.
+        fake_ebay ebay;
+        ebay.offers["caliper"] = {offer("a1", 30)};
+        research_outcome o = run_research(request("caliper", "", "nosuchname"), ebay.services(), {});
+        EXPECT_EQ(ids(o.active), (list{"a1"}));
+        EXPECT_NE(o.price_error.find("nosuchname"), std::string::npos);
+        EXPECT_EQ(o.prices.price, "");
+    }
+}
+
+TEST(ResearchRun, OnlyTheNewestRunOfALivePageArrives)
+{
+    auto gui = std::make_shared<fake_gui>();
+    research_runner runner(fake_gui::post(gui));
+
+    // The first run's search waits until the test lets it go.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    research_services slow;
+    slow.active_search = [released](const std::string&, float, float, bool) {
+        released.wait();
+        return std::vector<searchresult>{offer("old-run", 1)};
+    };
+    slow.sold.fetch = [](const std::string&) { return std::string(); };
+    fake_ebay ebay;
+    ebay.offers["caliper"] = {offer("new-run", 2)};
+
+    std::vector<std::string> arrived;
+    std::vector<std::thread::id> threads;
+    auto done = [&](research_outcome o) {
+        arrived.push_back(ids(o.active).at(0));
+        threads.push_back(std::this_thread::get_id());
+    };
+    auto alive = [] { return true; };
+    std::uint64_t first = runner.start(request("caliper", ""), slow, nullptr, {}, alive, done);
+    std::uint64_t second = runner.start(request("caliper", ""), ebay.services(), nullptr, {}, alive, done);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(runner.current(first));
+    auto first_wanted = runner.still_current(first);
+    EXPECT_FALSE(first_wanted());
+    EXPECT_TRUE(runner.still_current(second)());
+
+    ASSERT_TRUE(gui->pump_until([&] { return !arrived.empty(); }));
+    release.set_value();
+    gui->pump_for(200);
+    EXPECT_EQ(arrived, (list{"new-run"}));
+    EXPECT_EQ(threads[0], gui->thread);
+    EXPECT_FALSE(runner.running());
+
+    // A page that is gone, or a run given up, delivers nothing.
+    bool page_alive = false;
+    runner.start(request("caliper", ""), ebay.services(), nullptr, {}, [&] { return page_alive; }, done);
+    gui->pump_for(200);
+    runner.start(request("caliper", ""), ebay.services(), nullptr, {}, alive, done);
+    runner.give_up();
+    gui->pump_for(200);
+    EXPECT_EQ(arrived.size(), 1u);
+}
+
+TEST(ResearchRun, VerificationPageOnTheGuiThread)
+{
+    auto gui = std::make_shared<fake_gui>();
+    research_runner runner(fake_gui::post(gui));
+    fake_ebay ebay;
+    const std::string path = sold_search_path("caliper", 0, 0, false);
+    ebay.pages[path] = "<p>Please verify yourself</p>";
+
+    std::vector<std::string> asked;
+    std::thread::id verify_thread;
+    bool refused_inside = false;
+    auto verify = [&](const std::string& p) {
+        asked.push_back(p);
+        verify_thread = std::this_thread::get_id();
+        // While the page is open no second research starts.
+        refused_inside = runner.verifying() &&
+                         runner.start(request("x", ""), ebay.services(), nullptr, {}, [] { return true; },
+                                      [](research_outcome) {}) == 0;
+        return sold_page({{"v1", "33"}});
+    };
+    std::optional<research_outcome> got;
+    runner.start(request("caliper", ""), ebay.services(), verify, {}, [] { return true; },
+                 [&](research_outcome o) { got = std::move(o); });
+    ASSERT_TRUE(gui->pump_until([&] { return got.has_value(); }));
+    EXPECT_EQ(asked, (list{path}));
+    EXPECT_EQ(verify_thread, gui->thread);
+    EXPECT_TRUE(refused_inside);
+    EXPECT_FALSE(runner.verifying());
+    EXPECT_EQ(ids(got->sold), (list{"v1"}));
+
+    // A run given up before the GUI thread gets to its page never shows it.
+    asked.clear();
+    got.reset();
+    runner.start(request("caliper", ""), ebay.services(), verify, {}, [] { return true; },
+                 [&](research_outcome o) { got = std::move(o); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    runner.give_up();
+    gui->pump_for(300);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(got.has_value());
+}

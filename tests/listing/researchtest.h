@@ -1,0 +1,31 @@
+#pragma once
+// Results for the research tests.
+#include "ebay/search.h"
+
+#include <string>
+#include <vector>
+
+namespace research_test {
+
+inline searchresult offer(const std::string& id, double price, double shipping = 0, const std::string& title = "")
+{
+    searchresult r;
+    r.item_id = id;
+    r.price = price;
+    r.shipping = shipping;
+    r.title = title;
+    return r;
+}
+
+// The item ids in order.
+inline std::vector<std::string> ids(const std::vector<searchresult>& rs)
+{
+    std::vector<std::string> out;
+    for (const auto& r : rs)
+        out.push_back(r.item_id);
+    return out;
+}
+
+using list = std::vector<std::string>;
+
+}

@@ -1,0 +1,83 @@
+#include "platform/cookiestore.h"
+#include "platform/httprequest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using testing_support::loopback_server;
+
+namespace {
+
+struct cookie_env {
+    testing_support::temp_home home;
+    loopback_server server;
+    std::string file = platform::default_cookie_file();
+
+    cookie_env()
+    {
+        server.http().Get("/verify", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "human=yes; Path=/; Max-Age=3600");
+            res.set_content("ok", "text/plain");
+        });
+        server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Cookie"), "text/plain");
+        });
+        server.start();
+    }
+
+    std::string get(const std::string& path, bool cookies)
+    {
+        HttpRequest r("127.0.0.1", path, true);
+        r.port = server.port();
+        r.cookies = cookies;
+        return r.send();
+    }
+};
+
+unsigned mode_of(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+}
+
+TEST(CookieStore, KeptBetweenRequestsThatOptIn)
+{
+    cookie_env env;
+    EXPECT_EQ(platform::cookie_file(), env.home.data_dir() + "/Partwright/cookies.txt");   // by default
+    EXPECT_EQ(env.get("/echo", true), "");
+    env.get("/verify", true);
+    EXPECT_EQ(env.get("/echo", true), "human=yes");
+    EXPECT_EQ(env.get("/echo", false), "");            // API requests carry no web cookies
+    EXPECT_NE(testing_support::read_file(env.file).find("human\tyes"), std::string::npos);
+    EXPECT_EQ(mode_of(env.file), 0600u);
+}
+
+TEST(CookieStore, ReadsWhatTheWebViewStored)
+{
+    cookie_env env;
+    // A cookie written by the other side (Netscape text format, as WebKit's
+    // text storage writes it), in a file that came with loose permissions.
+    testing_support::write_file(env.file, "# Netscape HTTP Cookie File\n"
+                                          "127.0.0.1\tFALSE\t/\tFALSE\t0\tpassed\t1\n");
+    ::chmod(env.file.c_str(), 0644);
+    EXPECT_EQ(env.get("/echo", true), "passed=1");
+    EXPECT_EQ(mode_of(env.file), 0600u);
+}
+
+TEST(CookieStore, NoFileKeepsCookiesWithinOneTransfer)
+{
+    cookie_env env;
+    platform::set_cookie_file("");
+    env.get("/verify", true);
+    EXPECT_EQ(env.get("/echo", true), "");
+    EXPECT_EQ(mode_of(env.file), 0u);   // nothing written
+    platform::use_default_cookie_file();
+    EXPECT_EQ(platform::cookie_file(), env.file);
+}

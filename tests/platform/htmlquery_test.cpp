@@ -1,0 +1,112 @@
+#include "platform/htmlquery.h"
+
+#include <gtest/gtest.h>
+
+using platform::css_selector;
+using platform::html_document;
+using platform::html_node;
+
+namespace {
+
+const char* const page = R"(<!DOCTYPE html>
+<html><head><title>t</title><script>var x = "<li class='r'>";</script></head>
+<body id="top">
+<ul id="list">
+  <li class="r first" data-n="1"><h3 class="title"><a href="/1?a=1&amp;b=2">One &amp; <b>only</b></a></h3>
+      <div class="pic" iid="11"><img src="http://i/1.jpg"></div></li>
+  <li class="r" data-n="2"><div><span class="title"><a href="/2">Two</a></span></div></li>
+  <li class="rr"><h3 class="title"><a href="/3">Three</a></h3></li>
+</ul>
+<p class="R">case</p>
+<x-widget class="r">custom</x-widget>
+</body></html>)";
+
+std::vector<std::string> texts(const std::vector<html_node>& nodes)
+{
+    std::vector<std::string> out;
+    for (const auto& n : nodes)
+        out.push_back(n.text());
+    return out;
+}
+
+using list = std::vector<std::string>;
+
+}
+
+TEST(HtmlQuery, SelectorsFindTheirElements)
+{
+    html_document doc(page);
+    html_node body = doc.body();
+    ASSERT_TRUE(body);
+    struct {
+        const char* selector;
+        list expected;
+    } cases[] = {
+        {".title a", {"One & only", "Two", "Three"}},
+        {"li.r > h3 > a", {"One & only"}},            // child chain
+        {"li.r > .title a", {"One & only"}},          // the second li's title is deeper
+        {"ul .r .title", {"One & only", "Two"}},       // ".r" is a whole class, not a prefix
+        {".r.first a", {"One & only"}},
+        {"#list > li[data-n=\"2\"] a", {"Two"}},
+        {"[data-n] h3", {"One & only"}},
+        {"li[data-n='1'] b", {"only"}},
+        {"a, b", {"One & only", "only", "Two", "Three"}},   // a list keeps document order
+        {"x-widget.r", {"custom"}},
+        {"P", {"case"}},                                   // tag names ignore case, classes do not
+        {".r p", {}},
+        {"#nothing", {}},
+        {"* > img", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(texts(body.select(css_selector(c.selector))), c.expected) << c.selector;
+}
+
+TEST(HtmlQuery, ScopedQueriesAndValues)
+{
+    html_document doc(page);
+    std::vector<html_node> items = doc.body().select(css_selector(".r"));
+    ASSERT_EQ(items.size(), 3u);   // the script's text is no markup; x-widget counts
+    EXPECT_EQ(items[0].tag(), "li");
+    EXPECT_EQ(items[2].tag(), "x-widget");
+
+    // Ancestors above the scope count; the scope itself is never returned.
+    EXPECT_TRUE(items[0].select_first(css_selector("body li a")));
+    EXPECT_FALSE(items[0].select_first(css_selector("li")));
+    EXPECT_TRUE(items[0].matches(css_selector("ul > .r")));
+
+    html_node a = items[0].select_first(css_selector(".title a"));
+    EXPECT_EQ(a.attribute("href"), "/1?a=1&b=2");
+    EXPECT_EQ(a.attribute("HREF"), "/1?a=1&b=2");
+    EXPECT_EQ(items[0].select_first(css_selector(".pic")).attribute("iid"), "11");
+    EXPECT_EQ(items[0].select_first(css_selector(".pic img")).attribute("src"), "http://i/1.jpg");
+    EXPECT_FALSE(items[1].select_first(css_selector(".pic img")));
+    EXPECT_EQ(items[1].select_first(css_selector(".pic img")).attribute("src"), "");
+    EXPECT_EQ(html_node().text(), "");
+    EXPECT_TRUE(html_node().select(css_selector("a")).empty());
+    EXPECT_FALSE(a.has_attribute("title"));
+}
+
+TEST(HtmlQuery, TextIsUtf8AndWhiteSpaceCollapses)
+{
+    html_document doc("<p class=t>\n  Brake \t caliper&nbsp;\xc3\x98 310mm &ndash; \xe2\x80\x93<br>left  </p>"
+                      "<p class=bad>a\xff" "b</p>");
+    EXPECT_EQ(doc.body().select_first(css_selector(".t")).text(),
+              "Brake caliper\xc2\xa0\xc3\x98 310mm \xe2\x80\x93 \xe2\x80\x93 left");
+    EXPECT_EQ(doc.body().select_first(css_selector(".bad")).text(), "a\xef\xbf\xbd" "b");
+}
+
+TEST(HtmlQuery, AnyBytesParse)
+{
+    for (const char* text : {"", "<", "<<<>>>", "\0\0", "<div class=", "</body></html><p>late"}) {
+        html_document doc(text);
+        EXPECT_TRUE(doc.body()) << text;
+        EXPECT_TRUE(doc.body().select(css_selector(".x")).empty());
+    }
+}
+
+TEST(HtmlQuery, UnsupportedSelectorsAreRefused)
+{
+    for (const char* s : {"", " ", "a:hover", "a + b", "a ~ b", "[x", ".", "#", "a >", "a,", "[x=\"1]", "::before"})
+        EXPECT_THROW(css_selector{s}, std::invalid_argument) << s;
+    EXPECT_NO_THROW(css_selector(" .a  >  b , c "));
+}

@@ -1,7 +1,7 @@
 #include "app/app.h"
 
 #include "app/appenv.h"
-#include "app/guinotices.h"
+#include "app/programsinks.h"
 #include "platform/crashreport.h"
 
 #include <wx/image.h>
@@ -38,7 +38,7 @@ bool app::OnInit()
     if (!platform::debugger_attached())
         platform::install_crash_handler();
     wxInitAllImageHandlers();
-    install_gui_notices();
+    install_program_sinks();
     // The session ending (or a terminal's Ctrl+C) closes the windows as the
     // close box would, so the program ends normally.
     auto close_all = [](int) {

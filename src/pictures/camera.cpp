@@ -1,9 +1,6 @@
 // Stand-ins until the camera session is built: there is never a camera.
 #include "pictures/camera.h"
 
-#include "app/mainframe.h"
-#include "app/notbuilt.h"
-
 #include <memory>
 
 camera::camera() = default;
@@ -19,9 +16,4 @@ camera* camera::reset()
 unsigned on_camera_object_event(unsigned, void*, void*)
 {
     return 0;
-}
-
-void mainframe::on_take_picture(wxCommandEvent&)
-{
-    show_not_built("Taking a picture with the camera");
 }

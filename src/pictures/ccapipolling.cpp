@@ -1,14 +1,6 @@
 // Stand-ins until the network camera polling is built: nothing is polled.
 #include "pictures/ccapipolling.h"
 
-#include "app/mainframe.h"
-
-void poll_ccapi_events(std::shared_ptr<std::atomic<bool>>, mainframe*)
+void poll_ccapi_events(std::shared_ptr<std::atomic<bool>>, std::function<bool(const wxString&)>)
 {
-}
-
-void mainframe::stop_ccapi_polling(const std::shared_ptr<std::atomic<bool>>& running)
-{
-    if (running)
-        *running = false;
 }

@@ -1,6 +1,6 @@
-#include "app/weblinks.h"
+#include "platform/weblinks.h"
 
-#include "core/textutil.h"
+#include "platform/percentencode.h"
 
 #include <wx/utils.h>
 
@@ -36,7 +36,9 @@ bool open_web_page(const wxString& url)
 
 wxString mpn_search_link(const wxString& number)
 {
-    return "https://www.google.com/search?q=" + url_encode(number);
+    const std::string query =
+        platform::percent_encode(number.utf8_string(), platform::is_ascii_alnum, platform::hex_case::lower);
+    return "https://www.google.com/search?q=" + wxString::FromAscii(query.c_str());
 }
 
 web_opener set_web_opener(web_opener o)

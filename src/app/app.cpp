@@ -1,7 +1,7 @@
 #include "app/app.h"
 
 #include "app/appenv.h"
-#include "app/guinotices.h"
+#include "app/programsinks.h"
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
 #include "core/settings.h"
@@ -63,7 +63,7 @@ bool app::OnInit()
     if (!platform::debugger_attached())
         platform::install_crash_handler();
     wxInitAllImageHandlers();
-    install_gui_notices();
+    install_program_sinks();
     SetSignalHandler(SIGTERM, on_end_signal);
     SetSignalHandler(SIGINT, on_end_signal);
 

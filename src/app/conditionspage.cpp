@@ -8,10 +8,9 @@
 #include "app/mainframe.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
-#include "app/priceproposal.h"
 #include "app/startup.h"
 #include "app/taglistrows.h"
-#include "app/weblinks.h"
+#include "platform/weblinks.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/taglists.h"
@@ -227,7 +226,6 @@ void mainframe::show_conditions(bool fresh)
     SetTitle(wxString::FromUTF8(programname) + ": " + current_model.make + " " +
              wxString::FromUTF8(current_model.models_text()) + " " + current_model.years_text() + " " +
              current_part.title);
-    active_list = nullptr;
     delete_page_in_view();
 
     auto* page = new conditionspage(*this, fresh);
@@ -445,34 +443,4 @@ void mainframe::show_conditions(bool fresh)
     SendSizeEvent();
     if (fresh)
         pictures.clear();
-}
-
-// The research rows' handlers that the listing page binds.
-void mainframe::on_link(wxListEvent& event)
-{
-    auto list = research_rows.find(dynamic_cast<wxWindow*>(event.GetEventObject()));
-    if (list == research_rows.end())
-        return;
-    auto row = list->second.find(event.GetIndex());
-    if (row == list->second.end())
-        return;
-    open_web_page(from_utf8(row->second.url));
-}
-
-void mainframe::on_research_activated(wxListEvent& event)
-{
-    const unsigned cents = static_cast<unsigned>(event.GetData());
-    if (cents == 0) {
-        on_link(event);
-        return;
-    }
-    if (!price_text)
-        return;
-    const wxString rate = !domestic_rows.empty() && domestic_rows.front().second
-                              ? domestic_rows.front().second->GetValue()
-                              : wxString();
-    const priceproposal proposal = propose_price(cents, rate, price_text->GetValue());
-    price_text->SetValue(proposal.price);
-    if (bin_text)
-        bin_text->SetValue(proposal.buy_it_now);
 }

@@ -107,13 +107,10 @@ void mainframe::on_home(wxCommandEvent&)
     {
         wxCriticalSectionLocker lock(frame_lock);
         set_current_model(model());
-        listing_title_text = nullptr;
         current_part.title.clear();
         variation_titles.Clear();
         specifics.clear();
         SetTitle(wxString::FromUTF8(programname));
-        active_list = nullptr;
-        sold_list = nullptr;
         delete_page_in_view();
         if (read_registry_dword("Enable RideRoster", 0) != 0) {
             try {

@@ -4,11 +4,10 @@
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/resources.h"
-#include "core/partstore.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
-#include "pictures/httpcaptureserver.h"
+#include "listing/listingpage.h"
 #include "settings/inventory.h"
 
 #include <wx/app.h>
@@ -76,11 +75,9 @@ mainframe::~mainframe()
         guard->window = nullptr;
     }
     clear_request_window(this);
-    // The phone capture server goes first (it closes its socket and waits for
-    // its thread).
-    capture_server.reset();
     // The pages go while every member is still whole (their destroy handlers
-    // may reach them) and before the image lists their controls show.
+    // may reach them) and before the image lists their controls show; the
+    // listing page takes its phone capture server with it.
     while (wxWindow* page = page_in_view())
         delete page;
 }
@@ -160,6 +157,16 @@ void mainframe::start_prefetches()
 {
     get_users(true);
     get_parts(true);
+}
+
+void mainframe::show_listing_page(wxString title, wxString description)
+{
+    delete_page_in_view();
+    conditions_list = nullptr;
+    tags_list = nullptr;
+    damages_list = nullptr;
+    new listing_page(this, title, description);
+    SendSizeEvent();
 }
 
 wxWindow* mainframe::page_in_view() const

@@ -14,7 +14,6 @@
 #include "core/model.h"
 #include "core/part.h"
 #include "core/tag.h"
-#include "ebay/search.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/arrstr.h>
@@ -34,7 +33,6 @@
 #include <utility>
 #include <vector>
 
-class HttpCaptureServer;
 class checklist;
 class icon_grid;
 class wxBitmapButton;
@@ -83,17 +81,6 @@ std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
 
 class mainframe : public wxFrame {
 public:
-    // The data behind one row of a research list.
-    struct listinginfo {
-        std::string item_id;
-        std::string url;      // row 0: the eBay search the list stands for
-        std::string seller;
-        std::string title;
-        std::string date;
-        double price = 0;
-        double total = 0;     // price plus shipping (shipping counted only above 0)
-    };
-
     mainframe();
     ~mainframe() override;
 
@@ -217,69 +204,15 @@ public:
     void on_delete_group(const wxString& group);
     // The conditions page; `fresh` forgets the rows ticked on an earlier visit.
     void show_conditions(bool fresh);
-    // The picture-count line of the listing page.
-    void update_picture_status();
 
     // --- listing workflow --------------------------------------------------
+    // The listing page with the composed title and description.
     void show_listing_page(wxString title, wxString description);
-    // Next on the listing page: assembles the listing and starts its upload.
-    // GUI thread, frame lock held.
-    void list_item();
     std::set<wxString> collect_mpn_choices();
     // Copies of the MPN database entries of the current part, vehicle and year.
     std::vector<mpnentry> find_mpn_entries();
     void add_specific_row(const wchar_t* name, const wchar_t* value);
     void edit_part_mpn(part& p);
-    void search_prices(wxCommandEvent& event);
-    // A research-row thumbnail arrived (run under the frame lock through the
-    // frame guard, from a network thread).
-    void on_research_thumbnail(wxListCtrl* list, long row, const std::string& reply);
-    void on_research_key(wxKeyEvent& event);
-    void on_more_results(wxCommandEvent& event);
-    void on_research_hover(wxMouseEvent& event);
-    void on_active_order(wxCommandEvent& event);
-    void on_sold_order(wxCommandEvent& event);
-    void on_show_titles(wxCommandEvent& event);
-    void on_link(wxListEvent& event);
-    void on_research_activated(wxListEvent& event);
-    void on_research_menu(wxContextMenuEvent& event);
-    void on_edit_price(wxCommandEvent& event);
-    void on_edit_listing(wxCommandEvent& event);
-    void on_title_text(wxCommandEvent& event);
-    void on_fits_button(wxCommandEvent& event, bool assembly);
-    void update_fits_label(wxButton* fits, bool assembly);
-    void on_mpn_text_changed(wxCommandEvent& event);
-    void on_fits_button_destroyed(wxWindowDestroyEvent& event);
-    void on_choose_video(wxCommandEvent& event);
-    void reload_photo_list();
-    void on_vertical_split_moved(wxSplitterEvent& event);
-    void on_horizontal_split_moved(wxSplitterEvent& event);
-    void on_save_shipping_for_part(wxCommandEvent& event);
-    std::pair<wxComboBox*, wxTextCtrl*> add_shipping_row(int position, bool international, bool flat);
-    void on_add_domestic_row(wxCommandEvent& event);
-    void on_add_international_row(wxCommandEvent& event);
-    void on_domestic_flat(wxCommandEvent& event);
-    void on_domestic_calculated(wxCommandEvent& event);
-    void on_international_flat(wxCommandEvent& event);
-    void on_international_calculated(wxCommandEvent& event);
-    void on_worldwide(int index);
-
-    // --- pictures and cameras ----------------------------------------------
-    // The phone capture server's callback (on the server's thread).
-    void on_phone_upload(const char* data, unsigned size, const char* filename);
-    bool add_picture(const wxString& path);
-    void show_preview(wxListEvent& event);
-    void on_add_pictures(wxCommandEvent& event);
-    void on_take_picture(wxCommandEvent& event);
-    void on_mobile_capture(wxCommandEvent& event);
-    void on_delete_pictures(wxCommandEvent& event);
-    void on_rotate_left(wxCommandEvent& event);
-    void on_rotate_right(wxCommandEvent& event);
-    void on_crop(wxCommandEvent& event);
-    void on_brightness(wxCommandEvent& event);
-    void on_auto_brightness(wxCommandEvent& event);
-    void on_auto_crop_mode(wxCommandEvent& event);
-    void stop_ccapi_polling(const std::shared_ptr<std::atomic<bool>>& running);
 
 private:
     const std::shared_ptr<frame_guard> guard;
@@ -291,18 +224,14 @@ private:
 
 public:
     // --- state of the listing in preparation and the page controls ---------
-    void* camera_ref = nullptr;              // the listing page's camera; null = none
     model current_model;
     range_index current_range;               // index into current_model.ranges; empty = none
     part current_part;
     tag current_condition;
-    std::vector<searchresult> active_results;
-    std::vector<searchresult> sold_results;
     double price_factor = 1.0;
     wxToolBar* toolbar = nullptr;
     wxToolBarToolBase* home_tool = nullptr;
     wxCriticalSection& frame_lock;           // the guard's lock; the outer lock wherever two are held
-    bool no_compatibility = false;
     wxString vehicle_type;
     wxString part_group;
     wxArrayString variation_titles;
@@ -320,50 +249,6 @@ public:
     nlohmann::json suggested_mpns = nlohmann::json::array();
     bool show_all_groups = false;
 
-    // Listing page: pictures and research.
-    wxListCtrl* photo_list = nullptr;
-    wxStaticBitmap* photo_preview = nullptr;
-    wxBitmapButton* auto_crop_button = nullptr;
-    wxStaticText* picture_status = nullptr;
-    wxListCtrl* active_list = nullptr;       // null whenever no listing page is shown
-    wxListCtrl* sold_list = nullptr;         // null whenever no listing page is shown
-    wxStaticText* active_header = nullptr;
-    wxStaticText* sold_header = nullptr;
-    wxChoice* active_order_choice = nullptr;
-    wxChoice* sold_order_choice = nullptr;
-    wxTextCtrl* search_text = nullptr;
-    wxTextCtrl* or_text = nullptr;
-    wxTextCtrl* min_price_text = nullptr;
-    wxTextCtrl* max_price_text = nullptr;
-    float research_min = 0;
-    float research_max = 0;
-    // Listing page: the form.
-    wxTextCtrl* listing_title_text = nullptr;
-    wxStaticText* title_counter = nullptr;
-    wxTextCtrl* subtitle_text = nullptr;
-    wxTextCtrl* description_text = nullptr;
-    wxTextCtrl* price_text = nullptr;
-    wxTextCtrl* bin_text = nullptr;
-    wxCheckBox* best_offer_check = nullptr;
-    wxTextCtrl* quantity_text = nullptr;
-    wxTextCtrl* brand_text = nullptr;
-    wxTextCtrl* mpn_text = nullptr;
-    wxTextCtrl* video_text = nullptr;
-    wxStaticBox* shipping_box = nullptr;
-    wxRadioButton* domestic_flat = nullptr;
-    wxRadioButton* domestic_calculated = nullptr;
-    wxRadioButton* international_flat = nullptr;
-    wxRadioButton* international_calculated = nullptr;
-    wxTextCtrl* length_text = nullptr;
-    wxTextCtrl* width_text = nullptr;
-    wxTextCtrl* depth_text = nullptr;
-    wxTextCtrl* pounds_text = nullptr;
-    wxTextCtrl* ounces_text = nullptr;
-    wxComboBox* store_category_box = nullptr;
-    wxTextCtrl* mileage_text = nullptr;
-    wxTextCtrl* batch_text = nullptr;
-    wxTextCtrl* stock_location_text = nullptr;
-    wxTextCtrl* stock_number_text = nullptr;
     // The donor-vehicle panel of the tracker.
     wxTextCtrl* tracker_name = nullptr;
     wxTextCtrl* tracker_price = nullptr;
@@ -374,18 +259,11 @@ public:
 
     // Thumbnails. Each list is given to its control before the one it
     // replaces is deleted, and the pages go before the lists do.
-    std::unique_ptr<wxImageList> picture_images;
     std::unique_ptr<wxImageList> parts_images;
-    std::unique_ptr<wxImageList> research_images;
 
     std::map<wxString, wxString> specifics;   // item specifics of the listing; cleared by Home
     int donor_speedo_mileage = 0;
     float donor_purchase_price = 0;
-    // Shipping rows: (service box, rate box) and (rate box, service box, ship-to codes).
-    std::vector<std::pair<wxComboBox*, wxTextCtrl*>> domestic_rows;
-    std::vector<std::tuple<wxTextCtrl*, wxComboBox*, std::set<wxString>>> international_rows;
-    std::map<wxWindow*, std::map<long, listinginfo>> research_rows;
     std::vector<wxString> pictures;           // at most 24
     std::map<std::string, recentbike> recent_vehicles;
-    std::unique_ptr<HttpCaptureServer> capture_server;   // only while a listing page is shown
 };

@@ -1,7 +1,7 @@
 // The menu commands of the main window. Stand-ins until the commands are
 // built: each says what is not available yet.
 #include "app/mainframe.h"
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 void mainframe::on_settings(wxCommandEvent&)
 {

@@ -81,7 +81,6 @@ wxWindow* mainframe::show_tiles(const std::set<wxString>& names, const char* add
 void mainframe::refresh_navigation()
 {
     delete_page_in_view();
-    active_list = nullptr;
     show_makes();
     SendSizeEvent();
 }

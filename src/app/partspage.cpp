@@ -13,7 +13,6 @@
 #include "app/icongrid.h"
 #include "app/mpnsearch.h"
 #include "app/partfilter.h"
-#include "app/picturestatus.h"
 #include "app/startup.h"
 #include "app/thumbnailloader.h"
 #include "core/mpndatabase.h"
@@ -21,6 +20,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ebay/accesstoken.h"
 
 #include <wx/button.h>
 #include <wx/listbase.h>
@@ -302,7 +302,7 @@ void mainframe::open_part(wxListEvent& event)
 
 void mainframe::open_part(std::uint32_t hash)
 {
-    if (get_ebay_access_token().empty()) {
+    if (ebay::access_token().empty()) {
         wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, this);
         Close();
         return;
@@ -402,17 +402,4 @@ void mainframe::on_delete_group(const wxString& group)
         on_part_group(wxString());
     else
         show_parts(nullptr);
-}
-
-void mainframe::update_picture_status()
-{
-    const modelrange* first = current_model.ranges.empty() ? nullptr : &current_model.ranges.front();
-    const bool listing_page_in_view =
-        !current_model.make.empty() && first && first->firstyear != 0 &&
-        (read_registry_dword("Enable RideRoster", 0) == 0 || !tracker_title_mileage) &&
-        !current_part.title.empty() && !conditions_list;
-    if (!listing_page_in_view || !picture_status)
-        return;
-    picture_status->SetLabel(picture_status_text(static_cast<int>(pictures.size()), current_part.min_pictures,
-                                                 read_registry_dword("Min Pictures", 0)));
 }

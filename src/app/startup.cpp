@@ -3,6 +3,7 @@
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
 
 #include <pugixml.hpp>
@@ -21,7 +22,7 @@ bool salvagedesk()
 std::string usable_token()
 {
     try {
-        return get_ebay_access_token().utf8_string();
+        return ebay::access_token().utf8_string();
     } catch (const ebay::token_refused&) {
         return {};
     }
@@ -124,7 +125,7 @@ bool run_startup(startup_env& env)
 
     if (salvagedesk()) {
         ServerRequest lister("/listers/default", true);
-        lister.set_multipart({{"token", get_ebay_access_token().utf8_string()}});
+        lister.set_multipart({{"token", ebay::access_token().utf8_string()}});
         std::string reply = lister.send();
         if (!reply.empty()) {
             std::string user, password;

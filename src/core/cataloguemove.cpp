@@ -8,10 +8,6 @@
 #include "platform/knownfolders.h"
 #include "platform/settingsstore.h"
 
-#include <wx/app.h>
-#include <wx/msgdlg.h>
-#include <wx/progdlg.h>
-#include <wx/thread.h>
 
 #include <memory>
 #include <mutex>
@@ -32,50 +28,14 @@ catalogue_move_prompt& installed_prompt()
     return *p;
 }
 
-bool on_gui_thread()
-{
-    return wxTheApp && wxThread::IsMain();
-}
-
-catalogue_move_answer default_ask(const wxString& caption, const wxString& text)
-{
-    if (!on_gui_thread())
-        return catalogue_move_answer::later;
-    wxMessageDialog dialog(nullptr, text, caption, wxYES_NO | wxCANCEL);
-    dialog.SetYesNoCancelLabels("&Yes", "&No", "Ask me &later");
-    switch (dialog.ShowModal()) {
-    case wxID_YES:
-        return catalogue_move_answer::yes;
-    case wxID_NO:
-        return catalogue_move_answer::no;
-    default:
-        return catalogue_move_answer::later;
-    }
-}
-
-void default_progress(int value, int range)
-{
-    static std::unique_ptr<wxProgressDialog> dialog;
-    if (!on_gui_thread())
-        return;
-    if (value < 0) {
-        dialog.reset();
-        return;
-    }
-    if (!dialog)
-        dialog = std::make_unique<wxProgressDialog>("Partwright", "Uploading database...", range, nullptr,
-                                                    wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    dialog->Update(value);
-}
-
 catalogue_move_prompt current_prompt()
 {
     std::lock_guard lock(prompt_mutex());
     catalogue_move_prompt p = installed_prompt();
     if (!p.ask)
-        p.ask = default_ask;
+        p.ask = [](const wxString&, const wxString&) { return catalogue_move_answer::later; };
     if (!p.progress)
-        p.progress = default_progress;
+        p.progress = [](int, int) {};
     return p;
 }
 

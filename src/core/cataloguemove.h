@@ -27,10 +27,9 @@ struct catalogue_move_prompt {
     std::function<void(int value, int range)> progress;
 };
 
-// Replaces the prompt; an empty member falls back to the default (a message
-// dialog and a progress dialog when called on the GUI thread of a running
-// application, else the answer "Ask me later" and no progress). Returns the
-// previous prompt.
+// Replaces the prompt; an empty member falls back to the default: the answer
+// "Ask me later" and no progress (the application installs the dialogs, see
+// app/programsinks.h). Returns the previous prompt.
 catalogue_move_prompt set_catalogue_move_prompt(catalogue_move_prompt prompt);
 
 // The question's text.

@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "core/waitevent.h"
-#include "editors/storecategories.h"
 #include "platform/notices.h"
 
 #include <filesystem>
@@ -33,6 +32,28 @@ parts_state& state()
     return *s;
 }
 
+std::mutex& source_lock()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+store_categories_source& installed_source()
+{
+    static auto* s = new store_categories_source;
+    return *s;
+}
+
+std::map<wxString, std::string> store_categories()
+{
+    store_categories_source source;
+    {
+        std::lock_guard lock(source_lock());
+        source = installed_source();
+    }
+    return source ? source() : std::map<wxString, std::string>();
+}
+
 void tell(std::string text)
 {
     platform::notice n;
@@ -51,7 +72,7 @@ void on_parts_failed(HttpRequest*, const std::string&)
 std::unique_ptr<ServerRequest> save_request(const part& p)
 {
     const std::int64_t store_category =
-        p.store_category.empty() ? 0 : store_category_number(p.store_category, load_store_categories());
+        p.store_category.empty() ? 0 : store_category_number(p.store_category, store_categories());
     std::map<std::string, std::string> fields;
     fields["part"] = write_part_json(p, store_category);
     std::map<std::string, std::string> files;
@@ -224,6 +245,12 @@ void on_part_deleted(HttpRequest* request, const std::string& reply)
 {
     if (request->status_code() != 200)
         tell("Failed to delete part: " + reply);
+}
+
+void set_store_categories_source(store_categories_source source)
+{
+    std::lock_guard lock(source_lock());
+    installed_source() = std::move(source);
 }
 
 void reset_parts_for_tests()

@@ -18,6 +18,8 @@
 #include "core/part.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -77,6 +79,13 @@ int save_part_now(const part& p);
 // registry template (save_part_now). Called by the move before it removes
 // the older keys.
 void upload_older_parts();
+
+// Where a save looks up the seller's eBay store categories (readable path
+// -> id, see store_category_number). The application installs the reader
+// of the stored store; without one a template's store category is sent as
+// its own text read as a number. Any thread.
+using store_categories_source = std::function<std::map<wxString, std::string>()>;
+void set_store_categories_source(store_categories_source source);
 
 // Forgets the kept reply and the download state (waits for a running
 // download first). The list itself is emptied by reset_database.

@@ -1,6 +1,5 @@
 #include "core/settings.h"
 
-#include "ebay/oauth.h"
 #include "platform/settingsstore.h"
 
 #include <chrono>
@@ -42,7 +41,7 @@ std::string unescape_text(const std::string& s)
 
 std::mutex seam_mutex;
 std::function<std::int64_t()> clock_override;
-std::function<ebay::accesstoken(const std::string&)> refresher_override;
+std::function<wxString()> token_source;
 
 std::string text_or(const char* name, const char* def)
 {
@@ -161,32 +160,25 @@ void set_clock_for_tests(std::function<std::int64_t()> now)
     clock_override = std::move(now);
 }
 
-void set_token_refresher_for_tests(std::function<ebay::accesstoken(const std::string&)> refresher)
+void set_access_token_source(std::function<wxString()> source)
 {
     std::lock_guard lock(seam_mutex);
-    refresher_override = std::move(refresher);
+    token_source = std::move(source);
+}
+
+wxString get_stored_ebay_access_token()
+{
+    return read_registry_string("eBay Access Token");
 }
 
 wxString get_ebay_access_token()
 {
-    int expires = read_registry_dword("eBay Access Token Expires At", 0);
-    if (settings_now() > expires) {
-        std::string refresh = read_registry_string("eBay Refresh Token").utf8_string();
-        if (!refresh.empty()) {
-            int refresh_expires = read_registry_dword("eBay Refresh Token Expires At", 0);
-            if (settings_now() > refresh_expires)
-                return {};
-            std::function<ebay::accesstoken(const std::string&)> renew;
-            {
-                std::lock_guard lock(seam_mutex);
-                renew = refresher_override;
-            }
-            ebay::accesstoken t = renew ? renew(refresh) : ebay::refresh_token(refresh);
-            set_ebay_access_token(t.access_token);
-            write_registry_dword("eBay Access Token Expires At", static_cast<int>(static_cast<std::int32_t>(t.expires_at)));
-        }
+    std::function<wxString()> source;
+    {
+        std::lock_guard lock(seam_mutex);
+        source = token_source;
     }
-    return read_registry_string("eBay Access Token");
+    return source ? source() : get_stored_ebay_access_token();
 }
 
 std::string get_server_url() { return text_or("Server URL", PARTWRIGHT_SERVER_URL); }

@@ -44,9 +44,12 @@ void set_ebay_access_token(const std::string& value);
 void set_ebay_refresh_token(const std::string& value);
 bool get_add_compatibility();
 
-// The access token, renewed through ebay::refresh_token when it has expired
-// while the refresh token is still valid.
+// The access token for requests to the maker's server and eBay: what the
+// installed source gives (the application installs ebay::access_token, which
+// renews an expired token); without one the stored "eBay Access Token".
 wxString get_ebay_access_token();
+wxString get_stored_ebay_access_token();
+void set_access_token_source(std::function<wxString()> source);
 
 // Endpoints and application credentials (settings with build-time defaults).
 std::string get_server_url();     // "Server URL"
@@ -56,9 +59,6 @@ std::string get_ebay_app_id();    // "eBay App ID"
 std::string get_ebay_cert_id();   // "eBay Cert ID"
 std::string get_ebay_runame();    // "eBay RuName"
 
-namespace ebay { struct accesstoken; }
-
-// Test seams: the clock that token expiry is judged by, and the renewal call.
+// Test seam: the clock that token expiry is judged by.
 void set_clock_for_tests(std::function<std::int64_t()> now);   // empty = real clock
 std::int64_t settings_now();
-void set_token_refresher_for_tests(std::function<ebay::accesstoken(const std::string&)> refresher);

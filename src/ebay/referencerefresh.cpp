@@ -1,6 +1,7 @@
 #include "ebay/referencerefresh.h"
 
 #include "core/settings.h"
+#include "ebay/accesstoken.h"
 #include "ebay/categories.h"
 #include "ebay/ebaydetails.h"
 #include "ebay/referencedata.h"
@@ -33,9 +34,9 @@ bool mappings_usable()
 void refresh_reference_data()
 {
     if (!details_usable())
-        set_ebay_details(get_details(get_ebay_access_token().utf8_string()));
+        set_ebay_details(get_details(ebay::access_token().utf8_string()));
     if (!mappings_usable())
-        write_registry_string(wxString::FromUTF8(get_category_mappings(get_ebay_access_token().utf8_string())),
+        write_registry_string(wxString::FromUTF8(get_category_mappings(ebay::access_token().utf8_string())),
                               "Category Mappings");
 }
 

@@ -1,7 +1,7 @@
 // Stand-in until the Reset dialog is built: says so and declines.
 #include "editors/backup.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 backup::backup() : wxDialog(nullptr, wxID_ANY, "Reset")
 {

@@ -1,7 +1,7 @@
 // Stand-in until the listing-template chooser is built: says so and declines.
 #include "editors/choosetmplt.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 choosetmplt::choosetmplt() : wxDialog(nullptr, wxID_ANY, "Choose template")
 {

@@ -1,7 +1,7 @@
 // Stand-in until the Show filter is built: says so and declines.
 #include "editors/customize.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 customize::customize() : wxDialog(nullptr, wxID_ANY, "Customize")
 {

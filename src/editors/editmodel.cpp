@@ -1,7 +1,7 @@
 // Stand-in until the vehicle model editor is built: says so and declines.
 #include "editors/editmodel.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 editmodel::editmodel(model* target, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Edit model"), target_(target)

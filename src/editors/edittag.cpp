@@ -1,7 +1,7 @@
 // Stand-in until the condition and tag editor is built: says so and declines.
 #include "editors/edittag.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 edittag::edittag(wxWindow* parent, tag* target, const wxArrayString&, bool, wxString)
     : wxDialog(parent, wxID_ANY, "Edit condition"), target_(target)

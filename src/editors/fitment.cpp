@@ -2,7 +2,7 @@
 // says it is not available.
 #include "editors/fitment.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 std::set<fitmentrow> lookup_fitment(const std::set<wxString>&)
 {

@@ -1,7 +1,7 @@
 // Stand-in until the category tree dialog is built: says so and declines.
 #include "editors/treedlg.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 #include <wx/app.h>
 

@@ -1,8 +1,8 @@
 // Next on the listing page. Stand-in until the listing assembly is built.
-#include "app/mainframe.h"
-#include "app/notbuilt.h"
+#include "listing/listingpage.h"
+#include "platform/notbuilt.h"
 
-void mainframe::list_item()
+void listing_page::list_item()
 {
     show_not_built("Submitting a listing");
 }

@@ -1,42 +1,12 @@
-// MPN selection of the conditions page: the database entries of the current
-// part and vehicle, and the ticked and typed rows turned into the listing's
-// item specifics.
+// The MPN database entries of the current part and vehicle.
 #include "listing/mpnselection.h"
 
-#include "app/mainframe.h"
 #include "core/mpndatabase.h"
-#include "core/settings.h"
 #include "core/textutil.h"
-#include "listing/mpnrows.h"
 #include "platform/notices.h"
-
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
-#include <wx/sizer.h>
 
 #include <algorithm>
 #include <mutex>
-
-namespace {
-
-// The rows a page box stands for, kept with the box (mpnrowdata, see the
-// conditions page). A box without one is read by its label.
-mpnrow row_of(wxCheckBox* box)
-{
-    if (auto* data = dynamic_cast<mpnrowdata*>(box->GetClientObject()))
-        return data->row;
-    mpnrow row;
-    row.label = box->GetLabel();
-    if (row.label.StartsWith("Assembly")) {
-        row.what = mpnrow::kind::assembly;
-    } else {
-        row.what = mpnrow::kind::remembered;
-        row.number = row.label.Mid(5);
-    }
-    return row;
-}
-
-}
 
 std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& vehicle, const modelrange* line,
                                       int year)
@@ -78,33 +48,4 @@ std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& v
         if (auto it = years->find(year); it != years->end())
             out.push_back(it->second);
     return out;
-}
-
-std::vector<mpnentry> mainframe::find_mpn_entries()
-{
-    return mpn_entries_for(current_part.title, current_model, chosen_range(), read_registry_dword("Year", 0));
-}
-
-std::set<wxString> mainframe::collect_mpn_choices()
-{
-    std::vector<mpnrow> rows;
-    std::vector<bool> ticked;
-    for (wxCheckBox* box : checks) {
-        rows.push_back(row_of(box));
-        ticked.push_back(box->GetValue());
-    }
-    std::vector<gridrow> grid;
-    if (specifics_sizer) {
-        const wxSizerItemList& items = specifics_sizer->GetChildren();
-        std::vector<wxWindow*> windows;
-        for (wxSizerItem* item : items)
-            windows.push_back(item->GetWindow());
-        for (size_t i = 0; i + 1 < windows.size(); i += 3) {
-            auto* name = dynamic_cast<wxComboBox*>(windows[i]);
-            auto* value = dynamic_cast<wxComboBox*>(windows[i + 1]);
-            if (name && value)
-                grid.push_back({name->GetValue(), value->GetValue()});
-        }
-    }
-    return collect_choices(rows, ticked, grid, specifics);
 }

@@ -1,6 +1,5 @@
 #include "listing/mpnvehicles.h"
 
-#include "app/mainframe.h"
 #include "core/mpndatabase.h"
 #include "core/textutil.h"
 
@@ -33,9 +32,4 @@ std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString& part_title)
         }
     }
     return out;
-}
-
-std::vector<mpnentry> member_mpn_entries(mainframe& frame)
-{
-    return frame.find_mpn_entries();
 }

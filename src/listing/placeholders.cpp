@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/xml.h"
-#include "editors/storecategories.h"
+#include "ebay/storecategories.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // "Save for part" of the shipping block. Stand-in until it is built.
-#include "app/mainframe.h"
+#include "listing/listingpage.h"
 
-void mainframe::on_save_shipping_for_part(wxCommandEvent&)
+void listing_page::on_save_shipping_for_part(wxCommandEvent&)
 {
 }

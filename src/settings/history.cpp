@@ -1,7 +1,7 @@
 // Stand-in until the History dialog is built: says so and declines.
 #include "settings/history.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 history::history(int) : wxDialog(nullptr, wxID_ANY, "History")
 {

@@ -1,7 +1,7 @@
 // Stand-in until the inventory check tool is built: says so.
 #include "settings/inventory.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 inventory::inventory(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Inventory")
 {

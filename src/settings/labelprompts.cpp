@@ -1,5 +1,7 @@
 #include "settings/labelprompts.h"
 
+#include "platform/weblinks.h"
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
@@ -119,10 +121,5 @@ label_prompts get_label_prompts()
 
 bool is_web_address(const wxString& url)
 {
-    const wxString lower = url.Lower();
-    for (const char* scheme : {"http://", "https://"}) {
-        if (lower.StartsWith(scheme) && lower.length() > wxString(scheme).length())
-            return true;
-    }
-    return false;
+    return is_http_address(url);
 }

@@ -1,7 +1,7 @@
 // Stand-in until the Settings dialog is built: says so and declines.
 #include "settings/settingsdlg.h"
 
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 settingsdlg::settingsdlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Settings", wxDefaultPosition, wxDefaultSize,

@@ -5,7 +5,7 @@
 #include "app/checklist.h"
 #include "app/conditionspage.h"
 #include "app/mainframe.h"
-#include "app/weblinks.h"
+#include "platform/weblinks.h"
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
@@ -745,52 +745,6 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     press(row[1]);
     EXPECT_EQ(env.opened.back(), "https://example.com/parts/45100-MEE-099");
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
-}
-
-TEST(ConditionsPage, ResearchRowsOpenPagesAndProposePrices)
-{
-    conditions_env env;
-    open_frame frame;
-    auto* page = new wxPanel(frame.frame);
-    auto* list = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
-    frame->price_text = new wxTextCtrl(page, wxID_ANY, "4.99");
-    frame->bin_text = new wxTextCtrl(page, wxID_ANY, "");
-    auto* rate = new wxTextCtrl(page, wxID_ANY, "1");
-    frame->domestic_rows.push_back({nullptr, rate});
-    list->InsertItem(0, "search");
-    list->InsertItem(1, "sold");
-    list->InsertItem(2, "script");
-    list->SetItemData(1, 500);
-    frame->research_rows[list][0].url = "https://www.ebay.com/sch/i.html?_nkw=caliper";
-    frame->research_rows[list][1].url = "https://www.ebay.com/itm/1";
-    frame->research_rows[list][2].url = "javascript:alert(1)";
-
-    auto event = [&](wxEventType type, long row) {
-        wxListEvent e(type, list->GetId());
-        e.SetEventObject(list);
-        e.m_itemIndex = row;
-        e.m_item.m_data = list->GetItemData(row);
-        return e;
-    };
-    wxListEvent open_tile = event(wxEVT_LIST_ITEM_SELECTED, 0);
-    frame->on_research_activated(open_tile);
-    EXPECT_EQ(env.opened, (std::vector<wxString>{"https://www.ebay.com/sch/i.html?_nkw=caliper"}));
-    wxListEvent sold = event(wxEVT_LIST_ITEM_SELECTED, 1);
-    frame->on_research_activated(sold);
-    EXPECT_EQ(frame->price_text->GetValue(), "3.99");
-    EXPECT_EQ(frame->bin_text->GetValue(), "5.985");
-    wxListEvent activated = event(wxEVT_LIST_ITEM_ACTIVATED, 1);
-    frame->on_link(activated);
-    EXPECT_EQ(env.opened.back(), "https://www.ebay.com/itm/1");
-    wxListEvent script = event(wxEVT_LIST_ITEM_ACTIVATED, 2);
-    frame->on_link(script);
-    EXPECT_EQ(env.opened.size(), 2u);   // not opened
-
-    frame->price_text = nullptr;
-    frame->bin_text = nullptr;
-    frame->domestic_rows.clear();
-    frame->research_rows.clear();
-    page->Destroy();
 }
 
 // With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page

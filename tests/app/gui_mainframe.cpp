@@ -263,8 +263,8 @@ TEST(MainFrame, PagesGoBeforeTheImageListsTheyShow)
     frame->delete_page_in_view();
     auto* list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
     bool images_gone = false;
-    frame->picture_images = std::make_unique<tracked_images>(images_gone);
-    list->SetImageList(frame->picture_images.get(), wxIMAGE_LIST_NORMAL);
+    frame->parts_images = std::make_unique<tracked_images>(images_gone);
+    list->SetImageList(frame->parts_images.get(), wxIMAGE_LIST_NORMAL);
     EXPECT_EQ(frame->page_in_view(), list);
 
     bool list_went = false;

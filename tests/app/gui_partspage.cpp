@@ -492,29 +492,6 @@ TEST(PartsPage, SelectedPartHashes)
               (std::set<std::uint32_t>{p.frame->vehicle_parts[0].hash(), p.frame->vehicle_parts[2].hash()}));
 }
 
-TEST(PartsPage, PictureStatusOnlyWhileTheListingPageIsInView)
-{
-    parts_env p;
-    auto* panel = new wxPanel(p.frame);
-    p.frame->picture_status = new wxStaticText(panel, wxID_ANY, "untouched");
-    p.frame->current_part.title = "Fuel Tank";
-    p.frame->current_part.min_pictures = 20;
-    p.frame->pictures.assign(5, "x.jpg");
-    write_registry_dword("Min Pictures", 10);
-
-    p.frame->update_picture_status();
-    EXPECT_EQ(p.frame->picture_status->GetLabel(), "5 pictures added. 15 pictures are required.");
-
-    p.frame->picture_status->SetLabel("untouched");
-    p.frame->current_model.ranges.front().firstyear = 0;   // no year: not the listing page
-    p.frame->update_picture_status();
-    EXPECT_EQ(p.frame->picture_status->GetLabel(), "untouched");
-
-    p.frame->picture_status = nullptr;   // no listing page at all
-    p.frame->current_model.ranges.front().firstyear = 2007;
-    p.frame->update_picture_status();
-}
-
 
 namespace {
 

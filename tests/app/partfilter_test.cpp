@@ -2,7 +2,7 @@
 // order, search words, group buttons; the picture-count line; the request
 // path of a template's picture.
 #include "app/partfilter.h"
-#include "app/picturestatus.h"
+#include "listing/picturestatus.h"
 #include "app/thumbnailloader.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
+#include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -68,7 +69,7 @@ struct startup_fixture : ::testing::Test {
     void TearDown() override
     {
         set_uploader_credentials("", "");
-        set_token_refresher_for_tests(nullptr);
+        ebay::set_token_refresher_for_tests(nullptr);
     }
     void status_reply(int code, std::multimap<std::string, std::string> headers = {})
     {
@@ -177,7 +178,7 @@ TEST_F(startup_fixture, SetupGate)
         write_registry_dword("eBay Access Token Expires At", r.refused ? 10 : 2000000000);
         set_ebay_refresh_token("refresh");
         write_registry_dword("eBay Refresh Token Expires At", 2000000000);
-        set_token_refresher_for_tests([](const std::string&) -> ebay::accesstoken {
+        ebay::set_token_refresher_for_tests([](const std::string&) -> ebay::accesstoken {
             throw ebay::token_refused("Failed to refresh token: invalid_grant");
         });
         status_reply(200);

@@ -6,6 +6,7 @@
 #include "core/partpictures.h"
 #include "core/partstore.h"
 #include "core/textutil.h"
+#include "ebay/storecategories.h"
 #include "platform/settingsstore.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,10 @@ TEST(PartStore, StoreCategoryGoesAsItsNumber)
 {
     parts_env env;
     set_store(env.standin.server().read_fixture("ebay/trading/GetStore.xml"));
+    set_store_categories_source(load_store_categories);
+    struct uninstall {
+        ~uninstall() { set_store_categories_source(nullptr); }
+    } uninstall;
     const struct {
         const char* store_category;
         const char* written;

@@ -1,33 +1,8 @@
 #include "core/settings.h"
-#include "ebay/oauth.h"
 #include "platform/settingsstore.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-struct seams {
-    std::int64_t now = 1000;
-    int renewals = 0;
-    seams()
-    {
-        set_clock_for_tests([this] { return now; });
-        set_token_refresher_for_tests([this](const std::string& refresh) {
-            ++renewals;
-            if (refresh == "refused")
-                throw std::runtime_error("Failed to refresh token: invalid_grant");
-            return ebay::accesstoken{"new-" + refresh, now + 7200};
-        });
-    }
-    ~seams()
-    {
-        set_clock_for_tests(nullptr);
-        set_token_refresher_for_tests(nullptr);
-    }
-};
-
-}
 
 TEST(Settings, TextsRoundTripExactly)
 {
@@ -67,51 +42,13 @@ TEST(Settings, TemplateFallsBackToWelcomePage)
     EXPECT_EQ(get_template(), "<p>$TITLE</p>");
 }
 
-TEST(Settings, AccessTokenRenewal)
-{
-    struct row {
-        const char* what;
-        int access_expires;
-        const char* refresh;
-        int refresh_expires;   // -1: absent
-        const char* expect;
-        int renewals;
-    };
-    const row rows[] = {
-        {"valid token", 2000, "r", 5000, "old", 0},
-        {"expiry equals now is still valid", 1000, "r", 5000, "old", 0},
-        {"expired, no refresh token: the old token", 999, "", 5000, "old", 0},
-        {"expired, refresh valid: renewed", 999, "r", 5000, "new-r", 1},
-        {"refresh expiry equals now: renewed", 999, "r", 1000, "new-r", 1},
-        {"expired, refresh expired: empty", 999, "r", 999, "", 0},
-        {"refresh expiry absent: empty", 999, "r", -1, "", 0},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        testing_support::temp_home home;
-        seams s;
-        set_ebay_access_token("old");
-        write_registry_dword("eBay Access Token Expires At", r.access_expires);
-        set_ebay_refresh_token(r.refresh);
-        if (r.refresh_expires >= 0)
-            write_registry_dword("eBay Refresh Token Expires At", r.refresh_expires);
-        EXPECT_EQ(get_ebay_access_token().utf8_string(), r.expect);
-        EXPECT_EQ(s.renewals, r.renewals);
-        if (r.renewals) {
-            EXPECT_EQ(read_registry_dword("eBay Access Token Expires At", 0), 1000 + 7200);
-        }
-    }
-}
-
-TEST(Settings, FailedRenewalLeavesTokensAlone)
+TEST(Settings, AccessTokenComesFromTheInstalledSource)
 {
     testing_support::temp_home home;
-    seams s;
-    set_ebay_access_token("old");
-    write_registry_dword("eBay Access Token Expires At", 10);
-    set_ebay_refresh_token("refused");
-    write_registry_dword("eBay Refresh Token Expires At", 5000);
-    EXPECT_THROW(get_ebay_access_token(), std::runtime_error);
-    EXPECT_EQ(read_registry_string("eBay Access Token"), "old");
-    EXPECT_EQ(read_registry_dword("eBay Access Token Expires At", 0), 10);
+    set_ebay_access_token("stored");
+    EXPECT_EQ(get_ebay_access_token(), "stored");
+    set_access_token_source([] { return wxString("renewed"); });
+    EXPECT_EQ(get_ebay_access_token(), "renewed");
+    set_access_token_source(nullptr);
+    EXPECT_EQ(get_ebay_access_token(), "stored");
 }

@@ -1,3 +1,4 @@
+#include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
 #include "ebay/xml.h"
 #include "ebaytest.h"
@@ -308,7 +309,7 @@ TEST(EbayOAuth, ExpiredAccessTokenIsRenewedThroughEbay)
     write_registry_dword("eBay Access Token Expires At", 1'699'999'999);
     set_ebay_refresh_token("refresh+me/please");
     write_registry_dword("eBay Refresh Token Expires At", 1'800'000'000);
-    const std::string renewed = get_ebay_access_token().utf8_string();
+    const std::string renewed = ebay::access_token().utf8_string();
     EXPECT_EQ(renewed, nlohmann::json::parse(fixture("rest/oauth-token-refresh.json"))["access_token"]);
     EXPECT_EQ(read_registry_dword("eBay Access Token Expires At", 0), 1'700'000'000 + 7200);
     EXPECT_EQ(standin.server().get("oauth.last_refresh_token").value_or(""), "refresh+me/please");

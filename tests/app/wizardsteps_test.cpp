@@ -1,6 +1,6 @@
 // The wizard's Back and Next decisions, the vehicles-database check of Back,
 // the number fields and the donor-vehicle record Next posts.
-#include "listing/wizardsteps.h"
+#include "app/wizardsteps.h"
 
 #include "core/model.h"
 #include "core/settings.h"

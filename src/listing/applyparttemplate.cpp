@@ -1,9 +1,9 @@
-#include "core/applyparttemplate.h"
+#include "listing/applyparttemplate.h"
 
 #include "core/settings.h"
-#include "core/shippingchoice.h"
 #include "core/textutil.h"
-#include "editors/storecategories.h"
+#include "ebay/shippingchoice.h"
+#include "ebay/storecategories.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "listing/wizardsteps.h"
+#include "app/wizardsteps.h"
 
 #include "app/vehiclesdb.h"
 #include "core/model.h"

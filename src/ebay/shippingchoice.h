@@ -3,15 +3,14 @@
 // with, refilling a choice with the services of one kind (keeping the
 // earlier choice where it can), and turning a chosen text back into a
 // service code. The services come from the cached eBay details
-// (read_shipping_services: shipping category -> its services).
+// (read_shipping_services: shipping category -> its services). The choice
+// control itself is filled by listing/shippingchoicebox.h.
 #include "ebay/ebaydetails.h"
 
 #include <wx/string.h>
 
 #include <map>
 #include <vector>
-
-class wxChoice;
 
 using shipping_services = std::map<wxString, std::vector<shippingservice>>;
 
@@ -43,9 +42,6 @@ struct shipping_choice {
 // "-" item and the first service that did not match.
 shipping_choice shipping_choice_items(const shipping_services& services, const wxString& previous, bool flat,
                                       bool international, bool add_dash, bool add_empty);
-
-// Refills the choice from the cached eBay details (GUI thread).
-void fill_shipping_services(wxChoice* choice, bool flat, bool international, bool add_dash, bool add_empty);
 
 // The service code for a choice text (leading blanks ignored), a
 // description or a code: a category's name gives the code of its first

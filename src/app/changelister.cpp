@@ -1,6 +1,6 @@
 // "Change lister". Stand-in until it is built.
 #include "app/mainframe.h"
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 void mainframe::on_change_lister(wxCommandEvent&)
 {

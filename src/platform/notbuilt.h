@@ -11,3 +11,7 @@ void show_not_built(const wxString& what);
 // A plain black page in `parent` that says "<what> is not available in this
 // build yet."; the caller lays it out.
 wxWindow* make_not_built_page(wxWindow* parent, const wxString& what);
+
+// The same in a page the caller made (a black background, the sentence in
+// the middle, its sizer set).
+void fill_not_built_page(wxWindow* page, const wxString& what);

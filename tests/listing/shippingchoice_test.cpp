@@ -1,6 +1,6 @@
-#include "core/applyparttemplate.h"
 #include "core/settings.h"
-#include "core/shippingchoice.h"
+#include "ebay/shippingchoice.h"
+#include "listing/applyparttemplate.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>

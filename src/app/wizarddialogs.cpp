@@ -1,4 +1,4 @@
-#include "listing/wizarddialogs.h"
+#include "app/wizarddialogs.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

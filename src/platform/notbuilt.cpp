@@ -1,4 +1,4 @@
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -19,9 +19,8 @@ void show_not_built(const wxString& what)
     wxMessageBox(sentence(what), "Message", wxOK | wxCENTRE);
 }
 
-wxWindow* make_not_built_page(wxWindow* parent, const wxString& what)
+void fill_not_built_page(wxWindow* page, const wxString& what)
 {
-    auto* page = new wxPanel(parent, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     page->SetBackgroundColour(*wxBLACK);
     auto* text = new wxStaticText(page, wxID_ANY, sentence(what));
     text->SetForegroundColour(*wxWHITE);
@@ -30,5 +29,11 @@ wxWindow* make_not_built_page(wxWindow* parent, const wxString& what)
     sizer->Add(text, 0, wxALIGN_CENTER_HORIZONTAL);
     sizer->AddStretchSpacer();
     page->SetSizer(sizer);
+}
+
+wxWindow* make_not_built_page(wxWindow* parent, const wxString& what)
+{
+    auto* page = new wxPanel(parent, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    fill_not_built_page(page, what);
     return page;
 }

@@ -1,4 +1,4 @@
-#include "editors/storecategories.h"
+#include "ebay/storecategories.h"
 
 #include "core/settings.h"
 #include "core/textutil.h"

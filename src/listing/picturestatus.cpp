@@ -1,4 +1,4 @@
-#include "app/picturestatus.h"
+#include "listing/picturestatus.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The price proposed from a sold listing of the research lists.
-#include "app/priceproposal.h"
+#include "listing/priceproposal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // "MPN..." of the parts page. Stand-in until it is built.
 #include "app/mainframe.h"
-#include "app/notbuilt.h"
+#include "platform/notbuilt.h"
 
 void mainframe::edit_part_mpn(part&)
 {

@@ -7,17 +7,18 @@
 #include "app/checklist.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
+#include "app/wizarddialogs.h"
+#include "app/wizardsteps.h"
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/textutil.h"
 #include "core/vehicles.h"
+#include "ebay/accesstoken.h"
 #include "editors/fitment.h"
+#include "listing/listingpage.h"
 #include "listing/listingwords.h"
 #include "listing/mpnvehicles.h"
 #include "listing/title.h"
-#include "listing/wizarddialogs.h"
-#include "listing/wizardsteps.h"
-#include "pictures/httpcaptureserver.h"
 
 #include <wx/textctrl.h>
 
@@ -121,7 +122,7 @@ void conditions_next(mainframe& frame)
     listing_word_sources sources;
     const wxString category = frame.current_part.category;
     sources.aspects = [category] {
-        const std::string token = to_utf8(get_ebay_access_token());
+        const std::string token = to_utf8(ebay::access_token());
         return ebay::get_aspects(token.c_str(), static_cast<unsigned>(leading_int(category)));
     };
     sources.keep_oem = keep_oem_brand;
@@ -143,7 +144,7 @@ void conditions_next(mainframe& frame)
     in.smart_titles = read_registry_dword("Smart Titles", 0);
     in.title_caps = read_registry_dword("Title Caps", 0);
     in.mpn_vehicles = [&frame] { return mpn_vehicle_entries(frame.current_part.title); };
-    in.member_entries = [&frame] { return member_mpn_entries(frame); };
+    in.member_entries = [&frame] { return frame.find_mpn_entries(); };
     in.fitment = lookup_fitment;
     const std::string title = compose_title(in);
     const std::string description = listing_description(words.description);
@@ -160,7 +161,6 @@ void conditions_next(mainframe& frame)
 void mainframe::on_back(wxCommandEvent&)
 {
     wxCriticalSectionLocker lock(frame_lock);
-    capture_server.reset();
     switch (back_step_for(view_of(*this))) {
     case back_step::vehicle_types:
         delete_page_in_view();
@@ -249,7 +249,8 @@ void mainframe::on_next(wxCommandEvent&)
         donor_vehicle_next(*this);
         break;
     case next_step::list_item:
-        list_item();
+        if (auto* page = dynamic_cast<listing_page*>(page_in_view()))
+            page->list_item();
         break;
     case next_step::prepare_listing:
         conditions_next(*this);

@@ -1,7 +1,6 @@
-#include "app/weblinks.h"
+#include "platform/weblinks.h"
 
-#include "core/textutil.h"
-#include "settings/labelprompts.h"
+#include "platform/percentencode.h"
 
 #include <wx/utils.h>
 
@@ -17,7 +16,11 @@ web_opener& opener()
 
 bool is_http_address(const wxString& url)
 {
-    return is_web_address(url);
+    const wxString lower = url.Lower();
+    for (const char* scheme : {"http://", "https://"})
+        if (lower.StartsWith(scheme) && lower.length() > wxString(scheme).length())
+            return true;
+    return false;
 }
 
 bool open_web_page(const wxString& url)
@@ -33,7 +36,9 @@ bool open_web_page(const wxString& url)
 
 wxString mpn_search_link(const wxString& number)
 {
-    return "https://www.google.com/search?q=" + url_encode(number);
+    const std::string query =
+        platform::percent_encode(number.utf8_string(), platform::is_ascii_alnum, platform::hex_case::lower);
+    return "https://www.google.com/search?q=" + wxString::FromAscii(query.c_str());
 }
 
 web_opener set_web_opener(web_opener o)

@@ -1,5 +1,5 @@
 #include "core/settings.h"
-#include "editors/storecategories.h"
+#include "ebay/storecategories.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/priceproposal.h"
+#include "listing/priceproposal.h"
 
 #include "core/textutil.h"
 

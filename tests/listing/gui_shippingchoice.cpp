@@ -1,8 +1,9 @@
 // Shipping-service choices and part bitmaps on real windows.
 #include "core/partpictures.h"
 #include "core/settings.h"
-#include "core/shippingchoice.h"
 #include "core/textutil.h"
+#include "ebay/shippingchoice.h"
+#include "listing/shippingchoicebox.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"

@@ -8,12 +8,12 @@
 #include "app/groupbutton.h"
 #include "app/icongrid.h"
 #include "app/windowenv.h"
+#include "app/wizarddialogs.h"
 #include "core/cataloguestores.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "listing/listingpage.h"
 #include "listing/listingwords.h"
-#include "listing/wizarddialogs.h"
-#include "pictures/httpcaptureserver.h"
 #include "support/guitest.h"
 #include "app/tilewindow.h"
 #include "core/cataloguereset.h"
@@ -221,11 +221,11 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     EXPECT_EQ(frame.specifics["Engine"], "Low miles");
     EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
 
-    // Back: the conditions page again, with the part still chosen; the phone
-    // capture server of the listing page is gone.
-    frame.capture_server = std::make_unique<HttpCaptureServer>([](const std::string&) {});
+    // Back: the conditions page again, with the part still chosen; the
+    // listing page is gone, and its phone capture server with it.
+    ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
     open.back();
-    EXPECT_EQ(frame.capture_server, nullptr);
+    EXPECT_EQ(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
     EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
     EXPECT_EQ(open.shown("title"), "<none>");
     // The same rows ticked as when Next left the page.

@@ -7,6 +7,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ebay/accesstoken.h"
 #include "ebay/aspects.h"
 #include "ebay/notify.h"
 #include "listing/addvariation.h"
@@ -168,7 +169,7 @@ void mainframe::add_specific_row(const wchar_t* name, const wchar_t* value)
     // The name choices come from the category's aspects, at once when they
     // are kept, else when eBay answers.
     const wxString category = current_part.category;
-    const std::string token = to_utf8(get_ebay_access_token());
+    const std::string token = to_utf8(ebay::access_token());
     if (const auto id = category_id(category); id && !token.empty()) {
         const std::shared_ptr<frame_guard> frame_guard = get_guard();
         try {

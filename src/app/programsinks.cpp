@@ -1,0 +1,63 @@
+#include "app/programsinks.h"
+
+#include "app/guinotices.h"
+#include "core/cataloguemove.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "ebay/accesstoken.h"
+#include "ebay/storecategories.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/thread.h>
+
+#include <memory>
+
+namespace {
+
+bool on_gui_thread()
+{
+    return wxTheApp && wxThread::IsMain();
+}
+
+catalogue_move_answer ask_in_dialog(const wxString& caption, const wxString& text)
+{
+    if (!on_gui_thread())
+        return catalogue_move_answer::later;
+    wxMessageDialog dialog(nullptr, text, caption, wxYES_NO | wxCANCEL);
+    dialog.SetYesNoCancelLabels("&Yes", "&No", "Ask me &later");
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        return catalogue_move_answer::yes;
+    case wxID_NO:
+        return catalogue_move_answer::no;
+    default:
+        return catalogue_move_answer::later;
+    }
+}
+
+void show_progress_dialog(int value, int range)
+{
+    static std::unique_ptr<wxProgressDialog> dialog;
+    if (!on_gui_thread())
+        return;
+    if (value < 0) {
+        dialog.reset();
+        return;
+    }
+    if (!dialog)
+        dialog = std::make_unique<wxProgressDialog>("Partwright", "Uploading database...", range, nullptr,
+                                                    wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    dialog->Update(value);
+}
+
+}
+
+void install_program_sinks()
+{
+    install_gui_notices();
+    set_catalogue_move_prompt({ask_in_dialog, show_progress_dialog});
+    set_access_token_source(ebay::access_token);
+    set_store_categories_source(load_store_categories);
+}

@@ -1,0 +1,64 @@
+#include "ebay/accesstoken.h"
+
+#include "core/settings.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace ebay {
+
+namespace {
+
+std::mutex& seam_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::function<accesstoken(const std::string&)>& refresher_override()
+{
+    static auto* f = new std::function<accesstoken(const std::string&)>;
+    return *f;
+}
+
+// Held for the whole check-and-renew, so that two threads never renew at
+// once and the second finds the first one's token fresh.
+std::mutex& renewal_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+}
+
+void set_token_refresher_for_tests(std::function<accesstoken(const std::string&)> refresher)
+{
+    std::lock_guard lock(seam_mutex());
+    refresher_override() = std::move(refresher);
+}
+
+wxString access_token()
+{
+    std::lock_guard renewing(renewal_mutex());
+    const int expires = read_registry_dword("eBay Access Token Expires At", 0);
+    if (settings_now() > expires) {
+        const std::string refresh = read_registry_string("eBay Refresh Token").utf8_string();
+        if (!refresh.empty()) {
+            const int refresh_expires = read_registry_dword("eBay Refresh Token Expires At", 0);
+            if (settings_now() > refresh_expires)
+                return {};
+            std::function<accesstoken(const std::string&)> renew;
+            {
+                std::lock_guard lock(seam_mutex());
+                renew = refresher_override();
+            }
+            const accesstoken t = renew ? renew(refresh) : refresh_token(refresh);
+            set_ebay_access_token(t.access_token);
+            write_registry_dword("eBay Access Token Expires At",
+                                 static_cast<int>(static_cast<std::int32_t>(t.expires_at)));
+        }
+    }
+    return get_stored_ebay_access_token();
+}
+
+}

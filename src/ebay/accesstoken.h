@@ -1,0 +1,25 @@
+#pragma once
+// The seller's eBay access token, renewed when it has expired.
+#include "ebay/oauth.h"
+
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+
+namespace ebay {
+
+// The stored access token ("eBay Access Token"). When it has expired
+// ("eBay Access Token Expires At", judged by settings_now) and a refresh
+// token is stored, the token is renewed first (refresh_token) and the new
+// token and its expiry are stored; empty when the refresh token has expired
+// too. One renewal at a time: a thread that finds another one renewing waits
+// for it and then takes the token it stored. Throws what the renewal throws
+// (token_refused when eBay refused the refresh token), leaving the stored
+// tokens alone. Any thread.
+wxString access_token();
+
+// Test seam: the renewal call (empty = refresh_token).
+void set_token_refresher_for_tests(std::function<accesstoken(const std::string&)> refresher);
+
+}

@@ -229,6 +229,7 @@ void mainframe::show_conditions(bool fresh)
     delete_page_in_view();
 
     auto* page = new conditionspage(*this, fresh);
+    page_built(page, page_kind::conditions);
     conditions_panel = new wxScrolledWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                             wxHSCROLL | wxVSCROLL, "panel");
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -35,6 +35,9 @@
 #include <vector>
 
 class checklist;
+class conditionspage;
+class wxFont;
+struct tagrowoptions;
 class icon_grid;
 class wxBitmapButton;
 class wxButton;
@@ -231,6 +234,10 @@ private:
 
     void build_menus();
     void build_toolbar();
+    // The parts of show_conditions.
+    tagrowoptions fill_condition_lists(bool fresh);
+    void build_mpn_column(conditionspage* page, wxSizer* column, const wxFont& big);
+    void build_specifics_grid(wxSizer* column);
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
 

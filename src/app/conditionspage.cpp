@@ -103,6 +103,20 @@ std::optional<mpnrow> row_of(wxCheckBox* box)
     return std::nullopt;
 }
 
+// The vehicles that both fit: `running` (none yet: every vehicle) narrowed
+// to those of `fits`.
+void narrow_fitment(std::optional<std::set<fitmentrow>>& running, const std::set<fitmentrow>& fits)
+{
+    if (!running) {
+        running = fits;
+        return;
+    }
+    std::set<fitmentrow> both;
+    std::set_intersection(running->begin(), running->end(), fits.begin(), fits.end(),
+                          std::inserter(both, both.end()));
+    running = std::move(both);
+}
+
 // The Assembly row's count: the vehicles that every ticked part-number row
 // (members' and maker's) fits.
 void recount_assembly_fits(mainframe& frame, wxButton* button)
@@ -114,14 +128,7 @@ void recount_assembly_fits(mainframe& frame, wxButton* button)
             (row->what != mpnrow::kind::variation && row->what != mpnrow::kind::suggested))
             continue;
         const std::set<fitmentrow> fits = lookup_fitment_mpn(row->number);
-        if (!running) {
-            running = fits;
-            continue;
-        }
-        std::set<fitmentrow> both;
-        std::set_intersection(running->begin(), running->end(), fits.begin(), fits.end(),
-                              std::inserter(both, both.end()));
-        running = std::move(both);
+        narrow_fitment(running, fits);
     }
     button->SetLabel(fits_label(running ? running->size() : 0));
 }
@@ -220,15 +227,13 @@ void mainframe::show_conditions(bool fresh)
 {
     wxCriticalSectionLocker lock(frame_lock);
     wxWindowUpdateLocker no_updates(this);
-    const modelrange* line = chosen_range();
-    const int year = read_registry_dword("Year", 0);
-
     SetTitle(wxString::FromUTF8(programname) + ": " + current_model.make + " " +
              wxString::FromUTF8(current_model.models_text()) + " " + current_model.years_text() + " " +
              current_part.title);
     delete_page_in_view();
 
     auto* page = new conditionspage(*this, fresh);
+    page_built(page, page_kind::conditions);
     conditions_panel = new wxScrolledWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                             wxHSCROLL | wxVSCROLL, "panel");
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -239,7 +244,70 @@ void mainframe::show_conditions(bool fresh)
     for (checklist* list : {conditions_list, damages_list, tags_list})
         list->SetFont(big);
 
-    // The three lists.
+    const tagrowoptions options = fill_condition_lists(fresh);
+
+    auto* grid = new wxGridBagSizer(1, 1);
+    const wxFont heading_font = big.Larger();
+    int heading_column = 0;
+    for (const char* heading : {"Conditions", "Specifics", "Damages"}) {
+        auto* text = new wxStaticText(page, wxID_ANY, heading);
+        text->SetFont(heading_font);
+        grid->Add(text, wxGBPosition(0, heading_column++), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    }
+
+    build_mpn_column(page, column, big);
+    build_specifics_grid(column);
+
+    // The tag list last, tall enough to show every row: the column scrolls.
+    if (tags_list->GetCount() > 0)
+        tags_list->SetMinSize(tags_list->full_size());
+    column->Add(tags_list, 0, wxEXPAND | wxTOP, 4);
+
+    conditions_panel->SetSizer(column);
+    // The three columns share the width equally, except that the middle one
+    // is never narrower than its rows (their buttons sit at the right end);
+    // only rows wider than three fifths of the window scroll sideways.
+    const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
+    const int widest = GetClientSize().GetWidth() * 3 / 5;
+    conditions_panel->SetScrollRate(needed > widest ? 9 : 0, 9);
+    conditions_panel->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
+    conditions_panel->FitInside();
+    conditions_list->SetMinSize(wxSize(40, 40));
+    damages_list->SetMinSize(wxSize(40, 40));
+    grid->Add(conditions_list, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
+    grid->Add(conditions_panel, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
+    grid->Add(damages_list, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
+    for (int c = 0; c < 3; ++c)
+        grid->AddGrowableCol(c, 1);
+    grid->AddGrowableRow(1);
+
+    if (!options.tag_groups.empty()) {
+        auto* all_groups = new wxCheckBox(page, wxID_ANY, "Show all groups", wxDefaultPosition, wxDefaultSize, 0,
+                                          wxDefaultValidator, "check");
+        all_groups->SetValue(show_all_groups);
+        grid->Add(all_groups, wxGBPosition(2, 0), wxGBSpan(1, 3), wxALL, 2);
+        const unsigned serial = page->serial;
+        const std::shared_ptr<frame_guard> frame_guard = get_guard();
+        all_groups->Bind(wxEVT_CHECKBOX, [this, frame_guard, serial](wxCommandEvent&) {
+            show_all_groups = !show_all_groups;
+            // The box goes with the page: rebuild once its handler is done.
+            frame_call_after(frame_guard, [serial](mainframe& frame) {
+                if (conditions_page_in_view(frame, serial))
+                    rebuild_conditions_page(frame);
+            });
+        });
+    }
+
+    page->SetSizer(grid);
+    SendSizeEvent();
+    if (fresh)
+        pictures.clear();
+}
+
+// The condition, damage and tag lists of the page in construction, filled
+// from the catalogue with the rows this visit starts with ticked.
+tagrowoptions mainframe::fill_condition_lists(bool fresh)
+{
     tagrowoptions options;
     options.show = read_registry_dword("Show", 219);
     options.tag_groups = split_list(current_part.groups);
@@ -261,17 +329,17 @@ void mainframe::show_conditions(bool fresh)
         if (conditions_list && event.GetInt() >= 0)
             conditions_list->uncheck_all_but(static_cast<unsigned>(event.GetInt()));
     });
+    return options;
+}
 
-    auto* grid = new wxGridBagSizer(1, 1);
-    const wxFont heading_font = big.Larger();
-    int heading_column = 0;
-    for (const char* heading : {"Conditions", "Specifics", "Damages"}) {
-        auto* text = new wxStaticText(page, wxID_ANY, heading);
-        text->SetFont(heading_font);
-        grid->Add(text, wxGBPosition(0, heading_column++), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
-    }
-
-    // The part numbers and specifics.
+// The part-number rows of the page's middle column: the members' entries,
+// the maker's suggestions and the template's specifics (mpnrows.h), each
+// number with its fitment count, and the Assembly row with the vehicles that
+// every number fits.
+void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wxFont& big)
+{
+    const modelrange* line = chosen_range();
+    const int year = read_registry_dword("Year", 0);
     std::vector<specific> template_specifics;
     try {
         template_specifics = current_part.get_specifics();
@@ -288,7 +356,6 @@ void mainframe::show_conditions(bool fresh)
     checks.clear();
     std::set<wxString>& all_numbers = page->all_mpns;
     std::optional<std::set<fitmentrow>> common;   // the vehicles every part-number row fits
-    const std::shared_ptr<frame_guard> frame_guard = get_guard();
 
     auto section_box = [&](const wxString& label, size_t begin, size_t end) {
         auto* box = new wxCheckBox(conditions_panel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
@@ -320,14 +387,7 @@ void mainframe::show_conditions(bool fresh)
         all_numbers.insert(number);
         const std::set<fitmentrow> fits = lookup_fitment_mpn(number);
         fits_button(row, fits.size(), [this, number] { show_fitment(*this, {number}); });
-        if (!common) {
-            common = fits;
-        } else {
-            std::set<fitmentrow> both;
-            std::set_intersection(common->begin(), common->end(), fits.begin(), fits.end(),
-                                  std::inserter(both, both.end()));
-            common = std::move(both);
-        }
+        narrow_fitment(common, fits);
         column->Add(row, 0, wxEXPAND);
     };
 
@@ -386,9 +446,12 @@ void mainframe::show_conditions(bool fresh)
                 event.Skip();
             });
     }
+}
 
-    // The specifics grid: what an earlier visit chose and no row above took,
-    // then an empty row.
+// The specifics grid: what an earlier visit chose and no row above took,
+// then an empty row.
+void mainframe::build_specifics_grid(wxSizer* column)
+{
     auto* specifics_grid = new wxFlexGridSizer(3, 0, 0);
     specifics_grid->AddGrowableCol(0);
     specifics_grid->AddGrowableCol(1);
@@ -399,48 +462,4 @@ void mainframe::show_conditions(bool fresh)
         add_specific_row(name.wc_str(), value.wc_str());
     add_specific_row(nullptr, nullptr);
     specifics.clear();
-
-    // The tag list last, tall enough to show every row: the column scrolls.
-    if (tags_list->GetCount() > 0)
-        tags_list->SetMinSize(tags_list->full_size());
-    column->Add(tags_list, 0, wxEXPAND | wxTOP, 4);
-
-    conditions_panel->SetSizer(column);
-    // The three columns share the width equally, except that the middle one
-    // is never narrower than its rows (their buttons sit at the right end);
-    // only rows wider than three fifths of the window scroll sideways.
-    const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
-    const int widest = GetClientSize().GetWidth() * 3 / 5;
-    conditions_panel->SetScrollRate(needed > widest ? 9 : 0, 9);
-    conditions_panel->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
-    conditions_panel->FitInside();
-    conditions_list->SetMinSize(wxSize(40, 40));
-    damages_list->SetMinSize(wxSize(40, 40));
-    grid->Add(conditions_list, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
-    grid->Add(conditions_panel, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
-    grid->Add(damages_list, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
-    for (int c = 0; c < 3; ++c)
-        grid->AddGrowableCol(c, 1);
-    grid->AddGrowableRow(1);
-
-    if (!options.tag_groups.empty()) {
-        auto* all_groups = new wxCheckBox(page, wxID_ANY, "Show all groups", wxDefaultPosition, wxDefaultSize, 0,
-                                          wxDefaultValidator, "check");
-        all_groups->SetValue(show_all_groups);
-        grid->Add(all_groups, wxGBPosition(2, 0), wxGBSpan(1, 3), wxALL, 2);
-        const unsigned serial = page->serial;
-        all_groups->Bind(wxEVT_CHECKBOX, [this, frame_guard, serial](wxCommandEvent&) {
-            show_all_groups = !show_all_groups;
-            // The box goes with the page: rebuild once its handler is done.
-            frame_call_after(frame_guard, [serial](mainframe& frame) {
-                if (conditions_page_in_view(frame, serial))
-                    rebuild_conditions_page(frame);
-            });
-        });
-    }
-
-    page->SetSizer(grid);
-    SendSizeEvent();
-    if (fresh)
-        pictures.clear();
 }

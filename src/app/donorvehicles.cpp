@@ -90,43 +90,49 @@ void mainframe::on_ignore_recent(const wxString& label)
 void mainframe::show_tracker_record(const wxString& name, const recentbike* record)
 {
     show_year_page();
-    if (!tracker_title_mileage)
-        return;
-    const recentbike empty;
-    const recentbike& r = record ? *record : empty;
-    tracker_name->SetValue(name);
-    tracker_title_mileage->SetValue(wxString::Format("%u", unsigned(r.title_mileage)));
-    tracker_year->SetValue(wxString::Format("%u", unsigned(r.year)));
-    tracker_video->SetValue(from_utf8(r.video_url));
-    tracker_speedo->SetValue(wxString::Format("%u", unsigned(r.speedo_mileage)));
-    tracker_price->SetValue(wxString::Format("%u", unsigned(r.purchase_price)));
+    if (kind() == page_kind::donor_panel)
+        static_cast<donor_panel*>(page_in_view())->show_record(name, record);
 }
 
-void show_donor_panel(mainframe& frame)
+donor_panel::donor_panel(wxWindow* frame)
+    : wxPanel(frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
 {
-    auto* panel = new wxPanel(&frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
-    wxTextCtrl** boxes[] = {&frame.tracker_name,   &frame.tracker_price,          &frame.tracker_year,
-                            &frame.tracker_speedo, &frame.tracker_title_mileage, &frame.tracker_video};
+    wxTextCtrl** boxes[] = {&name, &price, &year, &speedo, &title_mileage, &video};
     const char* labels[] = {"Name of Bike:",   "Purchase Price:", "Year:",
                             "Speedo Mileage:", "Title Mileage:",  "Video:"};
     for (int i = 0; i < 6; ++i) {
-        auto* label = new wxStaticText(panel, wxID_ANY, labels[i], wxDefaultPosition, wxDefaultSize, 0, "staticText");
-        auto* box = new wxTextCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
+        auto* label = new wxStaticText(this, wxID_ANY, labels[i], wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        auto* box = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "text");
         grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 6);
         grid->Add(box, 1, wxEXPAND | wxALL, 6);
         *boxes[i] = box;
     }
-    panel->SetSizer(grid, true);
-    // The boxes' pointers say whether the panel is in view: they go with it.
-    panel->Bind(wxEVT_DESTROY, [&frame, panel](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == panel) {
-            frame.tracker_name = frame.tracker_price = frame.tracker_year = nullptr;
-            frame.tracker_speedo = frame.tracker_title_mileage = frame.tracker_video = nullptr;
-        }
-        event.Skip();
-    });
-    frame.tracker_name->SetFocus();
-    frame.SendSizeEvent();
+    SetSizer(grid, true);
+    name->SetFocus();
+}
+
+void donor_panel::show_record(const wxString& label, const recentbike* record)
+{
+    const recentbike empty;
+    const recentbike& r = record ? *record : empty;
+    name->SetValue(label);
+    title_mileage->SetValue(wxString::Format("%u", unsigned(r.title_mileage)));
+    year->SetValue(wxString::Format("%u", unsigned(r.year)));
+    video->SetValue(from_utf8(r.video_url));
+    speedo->SetValue(wxString::Format("%u", unsigned(r.speedo_mileage)));
+    price->SetValue(wxString::Format("%u", unsigned(r.purchase_price)));
+}
+
+donor_fields donor_panel::fields() const
+{
+    donor_fields f;
+    f.name = name->GetValue();
+    f.price = price->GetValue();
+    f.year = year->GetValue();
+    f.speedo = speedo->GetValue();
+    f.title_mileage = title_mileage->GetValue();
+    f.video = video->GetValue();
+    return f;
 }

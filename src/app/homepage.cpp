@@ -55,6 +55,7 @@ void mainframe::show_vehicle_types()
     page->SetSizer(column, false);   // the grid lives on inside the column
     page->Layout();
     text->SetFocus();
+    page_built(page, page_kind::home);
 
     // The search replaces this page, so it runs after the key or click that
     // asked for it has been handled.

@@ -165,7 +165,7 @@ void mainframe::show_listing_page(wxString title, wxString description)
     conditions_list = nullptr;
     tags_list = nullptr;
     damages_list = nullptr;
-    new listing_page(this, title, description);
+    page_built(new listing_page(this, title, description), page_kind::listing);
     SendSizeEvent();
 }
 
@@ -177,6 +177,18 @@ wxWindow* mainframe::page_in_view() const
             return child;
     }
     return nullptr;
+}
+
+page_kind mainframe::kind() const
+{
+    wxWindow* page = page_in_view();
+    return page && page == built_page.get() ? built_kind : page_kind::none;
+}
+
+void mainframe::page_built(wxWindow* page, page_kind kind)
+{
+    built_page = page;
+    built_kind = kind;
 }
 
 void mainframe::delete_page_in_view()

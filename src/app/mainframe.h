@@ -21,6 +21,7 @@
 #include <wx/imaglist.h>
 #include <wx/string.h>
 #include <wx/thread.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,9 @@
 #include <vector>
 
 class checklist;
+class conditionspage;
+class wxFont;
+struct tagrowoptions;
 class icon_grid;
 class wxBitmapButton;
 class wxButton;
@@ -79,6 +83,10 @@ void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mai
 // The part hashes (item data) of the selected rows of a parts list.
 std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
 
+// What the page in view is. Vehicle tile pages of both roads are `tiles`;
+// what they stand for is in the vehicle state.
+enum class page_kind { none, home, tiles, donor_panel, parts, conditions, listing };
+
 class mainframe : public wxFrame {
 public:
     mainframe();
@@ -92,6 +100,11 @@ public:
     // it before it builds the next page and then sends the frame a size event.
     wxWindow* page_in_view() const;
     void delete_page_in_view();
+    // The kind of the page in view: what the builder of that page said it
+    // was (page_built); none when no page, or a page built otherwise, is in
+    // view.
+    page_kind kind() const;
+    void page_built(wxWindow* page, page_kind kind);
 
     // `current_model` becomes m and no model line is chosen.
     void set_current_model(const model& m);
@@ -216,9 +229,15 @@ public:
 
 private:
     const std::shared_ptr<frame_guard> guard;
+    wxWeakRef<wxWindow> built_page;   // null once that page is gone
+    page_kind built_kind = page_kind::none;
 
     void build_menus();
     void build_toolbar();
+    // The parts of show_conditions.
+    tagrowoptions fill_condition_lists(bool fresh);
+    void build_mpn_column(conditionspage* page, wxSizer* column, const wxFont& big);
+    void build_specifics_grid(wxSizer* column);
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
 
@@ -248,14 +267,6 @@ public:
     std::vector<int> damage_rows;
     nlohmann::json suggested_mpns = nlohmann::json::array();
     bool show_all_groups = false;
-
-    // The donor-vehicle panel of the tracker.
-    wxTextCtrl* tracker_name = nullptr;
-    wxTextCtrl* tracker_price = nullptr;
-    wxTextCtrl* tracker_year = nullptr;
-    wxTextCtrl* tracker_speedo = nullptr;
-    wxTextCtrl* tracker_video = nullptr;
-    wxTextCtrl* tracker_title_mileage = nullptr;   // non-null exactly while the panel is in view
 
     // Thumbnails. Each list is given to its control before the one it
     // replaces is deleted, and the pages go before the lists do.

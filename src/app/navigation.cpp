@@ -64,6 +64,7 @@ wxWindow* mainframe::make_tile_panel(std::vector<tile> tiles, const char* add_la
     }
     page->SetSizer(grid);
     page->SetFocus();   // the first tile takes it
+    page_built(page, page_kind::tiles);
     SendSizeEvent();
     return page;
 }
@@ -262,7 +263,8 @@ void mainframe::show_year_page()
     variation_titles.Clear();
     if (read_registry_dword("Enable RideRoster", 0) != 0) {
         delete_page_in_view();
-        show_donor_panel(*this);
+        page_built(new donor_panel(this), page_kind::donor_panel);
+        SendSizeEvent();
         return;
     }
     const modelrange* range = chosen_range();

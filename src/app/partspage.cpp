@@ -206,6 +206,7 @@ void mainframe::show_parts(const wxString* mpn)
     panel->SetSizer(column);
     panel->Layout();
     list->SetFocus();
+    page_built(panel, page_kind::parts);
     SendSizeEvent();
     fill_parts(list, mpn_parts, wxString());
 }

@@ -1,10 +1,11 @@
 // Back and Next of the listing wizard. Neither keeps a page history: each
-// judges from the main window's state which page is in view and which comes
-// before or after it (wizardsteps.h). Both run on the GUI thread under the
-// frame lock.
+// judges from the kind of page in view and the vehicle state which page
+// comes before or after it (wizardsteps.h). Both run on the GUI thread under
+// the frame lock.
 #include "app/mainframe.h"
 
 #include "app/checklist.h"
+#include "app/donorpanel.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
 #include "app/wizarddialogs.h"
@@ -20,8 +21,6 @@
 #include "listing/mpnvehicles.h"
 #include "listing/title.h"
 
-#include <wx/textctrl.h>
-
 #include <cstdint>
 
 namespace {
@@ -33,9 +32,9 @@ wizard_view view_of(const mainframe& frame)
     view.range = frame.current_model.range_at(frame.current_range);
     view.part_chosen = !frame.current_part.title.empty();
     view.rideroster = read_registry_dword("Enable RideRoster", 0) != 0;
-    view.donor_panel = frame.tracker_title_mileage != nullptr;
+    view.donor_panel = frame.kind() == page_kind::donor_panel;
     view.variations = !frame.variation_titles.empty();
-    view.conditions_page = frame.conditions_list != nullptr;
+    view.conditions_page = frame.kind() == page_kind::conditions;
     return view;
 }
 
@@ -59,11 +58,6 @@ std::vector<std::uint32_t> row_hashes(const checklist* list, const std::vector<i
     return out;
 }
 
-wxString text_of(wxTextCtrl* box)
-{
-    return box ? box->GetValue() : wxString();
-}
-
 // Eases the OEM question: skipped for good once the seller said so.
 bool keep_oem_brand()
 {
@@ -79,13 +73,7 @@ bool keep_oem_brand()
 
 void donor_vehicle_next(mainframe& frame)
 {
-    donor_fields fields;
-    fields.name = text_of(frame.tracker_name);
-    fields.price = text_of(frame.tracker_price);
-    fields.year = text_of(frame.tracker_year);
-    fields.speedo = text_of(frame.tracker_speedo);
-    fields.title_mileage = text_of(frame.tracker_title_mileage);
-    fields.video = text_of(frame.tracker_video);
+    const donor_fields fields = static_cast<donor_panel*>(frame.page_in_view())->fields();
     const donor_numbers numbers = donor_numbers_of(fields);
     frame.donor_speedo_mileage = numbers.speedo_mileage;
     frame.donor_purchase_price = numbers.purchase_price;
@@ -93,9 +81,6 @@ void donor_vehicle_next(mainframe& frame)
 
     frame.specifics.clear();
     frame.show_parts();
-    // The panel is gone with the page.
-    frame.tracker_name = frame.tracker_price = frame.tracker_year = nullptr;
-    frame.tracker_speedo = frame.tracker_video = frame.tracker_title_mileage = nullptr;
 }
 
 // Next on the conditions page: the listing is prepared and its page built.

@@ -2,6 +2,7 @@
 // under a display, walked on the demo back end (the stand-in): tiles are
 // chosen the way a press or the keyboard chooses them.
 #include "app/mainframe.h"
+#include "app/donorpaneltest.h"
 
 #include "app/tilepictures.h"
 #include "app/tilewindow.h"
@@ -117,7 +118,7 @@ struct nav_env {
     // The page after the vehicle: no tiles and no donor panel.
     bool parts_page_shown() const
     {
-        return frame->page_in_view() && tiles().empty() && !frame->tracker_title_mileage;
+        return frame->page_in_view() && tiles().empty() && frame->kind() != page_kind::donor_panel;
     }
     std::vector<standin::recorded_request> requests(const std::string& path)
     {
@@ -463,21 +464,20 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
     EXPECT_TRUE(env.find("Blue CBR")->has_menu());
 
     env.press("Blue CBR");
-    ASSERT_NE(env.frame->tracker_title_mileage, nullptr);
-    EXPECT_EQ(env.frame->tracker_name->GetValue(), "Blue CBR");
-    EXPECT_EQ(env.frame->tracker_price->GetValue(), "1800");
-    EXPECT_EQ(env.frame->tracker_year->GetValue(), "2005");
-    EXPECT_EQ(env.frame->tracker_speedo->GetValue(), "21455");
-    EXPECT_EQ(env.frame->tracker_title_mileage->GetValue(), "21450");
-    EXPECT_EQ(env.frame->tracker_video->GetValue(), "https://video.example.com/blue-cbr");
+    ASSERT_EQ(env.frame->kind(), page_kind::donor_panel);
+    EXPECT_EQ(donor_fields_of(env.frame).name, "Blue CBR");
+    EXPECT_EQ(donor_fields_of(env.frame).price, "1800");
+    EXPECT_EQ(donor_fields_of(env.frame).year, "2005");
+    EXPECT_EQ(donor_fields_of(env.frame).speedo, "21455");
+    EXPECT_EQ(donor_fields_of(env.frame).title_mileage, "21450");
+    EXPECT_EQ(donor_fields_of(env.frame).video, "https://video.example.com/blue-cbr");
     EXPECT_EQ(env.frame->current_model.make, "Honda");
     EXPECT_EQ(env.frame->current_model.title, "Honda CBR600RR");
     EXPECT_EQ(env.frame->current_range, range_index(0));
 
     // The panel's boxes go with it.
     env.frame->on_home(home);
-    EXPECT_EQ(env.frame->tracker_title_mileage, nullptr);
-    EXPECT_EQ(env.frame->tracker_name, nullptr);
+    EXPECT_NE(env.frame->kind(), page_kind::donor_panel);
 
     // "Add New..." walks the model list.
     env.press("Add New...");
@@ -494,10 +494,10 @@ TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
     env.press("2004-2013/2004-2008");
     env.press("Sportster 1200");
     env.press("Roadster");
-    ASSERT_NE(env.frame->tracker_title_mileage, nullptr);
+    ASSERT_EQ(env.frame->kind(), page_kind::donor_panel);
     EXPECT_EQ(env.frame->page_in_view()->GetName(), "panel");
     EXPECT_EQ(env.frame->current_range, range_index(1));
-    EXPECT_TRUE(env.frame->tracker_name->GetValue().empty());
+    EXPECT_TRUE(donor_fields_of(env.frame).name.empty());
 }
 
 TEST(DonorVehicles, HidingAVehicleKeepsItOffTheList)
@@ -547,7 +547,7 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
     pump_events();
     EXPECT_TRUE(page);
     EXPECT_EQ(env.frame->page_in_view(), page.get());
-    EXPECT_EQ(env.frame->tracker_title_mileage, nullptr);
+    EXPECT_NE(env.frame->kind(), page_kind::donor_panel);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_NE(env.dialogs.messages[0].find("RideRoster is switched off"), std::string::npos);
 

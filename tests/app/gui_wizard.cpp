@@ -5,6 +5,7 @@
 #include "app/mainframe.h"
 
 #include "app/checklist.h"
+#include "app/donorpaneltest.h"
 #include "app/groupbutton.h"
 #include "app/icongrid.h"
 #include "app/windowenv.h"
@@ -396,7 +397,7 @@ struct road {
     // The parts page (or its stand-in): a page without tiles or donor panel.
     bool parts_page() const
     {
-        return open.frame->page_in_view() && tiles().empty() && !open.frame->tracker_title_mileage;
+        return open.frame->page_in_view() && tiles().empty() && open.frame->kind() != page_kind::donor_panel;
     }
 };
 
@@ -524,8 +525,8 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
     open.frame->on_home(home);
     r.press("Blue CBR");
-    ASSERT_NE(open.frame->tracker_title_mileage, nullptr);
-    open.frame->tracker_price->SetValue("1750.25");
+    ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
+    donor_box(open.frame, 1)->SetValue("1750.25");   // "Purchase Price:"
     open.frame->specifics["Brand"] = "Honda";
 
     open.next();
@@ -543,16 +544,16 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
     EXPECT_EQ(open.frame->donor_purchase_price, 1750.25f);
     EXPECT_EQ(open.frame->donor_speedo_mileage, 21455);
-    EXPECT_EQ(open.frame->tracker_title_mileage, nullptr);
+    EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
     EXPECT_TRUE(open.frame->specifics.empty());
     EXPECT_TRUE(r.parts_page());
 
     // Back: the panel of the same donor vehicle, then Home's recent vehicles.
     open.back();
-    ASSERT_NE(open.frame->tracker_title_mileage, nullptr);
-    EXPECT_EQ(open.frame->tracker_name->GetValue(), "Blue CBR");
+    ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
+    EXPECT_EQ(donor_fields_of(open.frame).name, "Blue CBR");
     open.back();
-    EXPECT_EQ(open.frame->tracker_title_mileage, nullptr);
+    EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
     EXPECT_TRUE(r.has("Blue CBR"));
     EXPECT_TRUE(r.has("Add New..."));
 }

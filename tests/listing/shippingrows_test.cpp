@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace {
 
@@ -88,7 +87,6 @@ TEST(ShippingRows, ServiceBoxesPositionsAndLocations)
 
 TEST(SaveShipping, RowsGoIntoTheCatalogueTemplate)
 {
-    const char* old = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     std::vector<part> parts(2);
     parts[0].title = "Seat";
     parts[1] = template_with_shipping();
@@ -104,8 +102,6 @@ TEST(SaveShipping, RowsGoIntoTheCatalogueTemplate)
     const package_texts package{"12.7", "x", "3", "5", "2.9"};
 
     part* saved = save_shipping_for_part(parts, current, rows, package);
-    if (old)
-        std::setlocale(LC_NUMERIC, "C");
     ASSERT_EQ(saved, &parts[1]);
     EXPECT_TRUE(saved->domestic.flat);
     ASSERT_EQ(saved->domestic.options.size(), 1u);

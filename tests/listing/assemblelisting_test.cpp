@@ -2,6 +2,7 @@
 // the part template and the settings, and the checks that stop it.
 #include "listing/assemblelisting.h"
 #include "listing/gtin.h"
+#include "listing/mpnimagepost.h"
 
 #include "core/settings.h"
 #include "support/tempsettings.h"
@@ -390,4 +391,20 @@ TEST(AssembleListing, VideoThatExistsIsTaken)
     testing_support::write_file(video, "x");
     e.in.form.video = wxString::FromUTF8(video);
     EXPECT_EQ(e.item().item.video_file, e.in.form.video);
+}
+
+TEST(MpnImagePost, FirstModelLineAndOnlyWithLinesAndPictures)
+{
+    model vehicle;
+    vehicle.make = "Honda";
+    part templ;
+    templ.title = "Front Fender";
+    wxArrayString pictures;
+    pictures.Add("/p/1.jpg");
+    EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, pictures).empty());   // no model lines
+    vehicle.ranges = {line("CBR600RR", "ABS", 2005, 2006), line("CBR1000RR", "", 2008, 2009)};
+    EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, wxArrayString()).empty());   // no pictures
+    const std::map<std::string, std::string> expected{
+        {"part", "Front Fender"}, {"make", "Honda"}, {"model", "CBR600RR"}, {"submodel", "ABS"}, {"year", "0"}};
+    EXPECT_EQ(mpn_image_fields(templ, vehicle, 0, pictures), expected);
 }

@@ -14,16 +14,6 @@
 
 namespace {
 
-modelrange line(const char* name, const char* submodel, int first, int last)
-{
-    modelrange r;
-    r.name = name;
-    r.submodel = submodel;
-    r.firstyear = first;
-    r.lastyear = last;
-    return r;
-}
-
 shipping_services ground_services()
 {
     shippingservice ground;
@@ -50,7 +40,7 @@ struct assembly_env {
         set_my_postal_code("97201");
         set_template("<p>$DESCRIPTION</p>$MAKE");
         vehicle.make = "Honda";
-        vehicle.ranges = {line("CBR600RR", "", 2005, 2006)};
+        vehicle.ranges = {modelrange{"CBR600RR", "", 2005, 2006}};
         templ.title = "Front Fender";
         templ.category = "33596";
         listing_form& f = in.form;
@@ -240,7 +230,7 @@ TEST(AssembleListing, YearsAppendedToTheMpnStayWithin65Characters)
         assembly_env e;
         write_registry_dword("Add Compatibility", 1);
         write_registry_dword("Add Years to MPN", 1);
-        e.vehicle.ranges = {line("CBR600RR", "", 2001, 2020)};
+        e.vehicle.ranges = {modelrange{"CBR600RR", "", 2001, 2020}};
         e.in.form.mpn = c.mpn;
         const listing l = e.item();
         // The item carries the value with its ';' turned into ',' like every specific.
@@ -255,8 +245,8 @@ TEST(AssembleListing, CompatibilityFromModelLinesAndTheMpnBox)
 {
     assembly_env e;
     write_registry_dword("Add Compatibility", 1);
-    e.vehicle.ranges = {line("CBR600RR", "ABS", 2005, 2006), line("CBR600RR", "ABS", 2006, 2006),
-                        line("CBR1000RR", "", 2009, 2007)};
+    e.vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2005, 2006}, modelrange{"CBR600RR", "ABS", 2006, 2006},
+                        modelrange{"CBR1000RR", "", 2009, 2007}};
     e.in.form.mpn = "61100-MEE";
     e.fitment = {fitmentrow{"Honda", "CBR600RR", "ABS", 2006, "Motorcycle"},
                  fitmentrow{"Honda", "CBR600F4i", "", 2003, "Motorcycle"}};
@@ -402,7 +392,7 @@ TEST(MpnImagePost, FirstModelLineAndOnlyWithLinesAndPictures)
     wxArrayString pictures;
     pictures.Add("/p/1.jpg");
     EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, pictures).empty());   // no model lines
-    vehicle.ranges = {line("CBR600RR", "ABS", 2005, 2006), line("CBR1000RR", "", 2008, 2009)};
+    vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2005, 2006}, modelrange{"CBR1000RR", "", 2008, 2009}};
     EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, wxArrayString()).empty());   // no pictures
     const std::map<std::string, std::string> expected{
         {"part", "Front Fender"}, {"make", "Honda"}, {"model", "CBR600RR"}, {"submodel", "ABS"}, {"year", "0"}};

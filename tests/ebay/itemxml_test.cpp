@@ -414,9 +414,11 @@ TEST(ItemXml, SpecificWithoutNameIsNotSent)
 {
     ebay::item it;
     it.specifics[""] = {"nameless"};
-    EXPECT_TRUE(parse(it)->item.select_nodes("ItemSpecifics").empty());
+    auto nameless = parse(it);
+    EXPECT_TRUE(nameless->item.select_nodes("ItemSpecifics").empty());
     it.specifics["Brand"] = {"Honda"};
-    auto lists = parse(it)->item.select_nodes("ItemSpecifics/NameValueList");
+    auto p = parse(it);
+    auto lists = p->item.select_nodes("ItemSpecifics/NameValueList");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(text(lists[0].node(), "Name"), "Brand");
 }

@@ -75,10 +75,12 @@ void fill_compatibility(const listing_inputs& in, const model& vehicle, const li
 {
     if (in.no_compatibility || !setting_on("Add Compatibility", 0))
         return;
-    for (const modelrange& r : vehicle.ranges)
+    for (const modelrange& r : vehicle.ranges) {
+        // A model line marks "no submodel" with "--"; the item has none then.
+        const std::string submodel = r.submodel == "--" ? std::string() : to_utf8(r.submodel);
         for (int year = r.firstyear; year <= r.lastyear; ++year)
-            add_compatibility(it, to_utf8(vehicle.make), to_utf8(r.name), to_utf8(r.submodel),
-                              static_cast<unsigned>(year));
+            add_compatibility(it, to_utf8(vehicle.make), to_utf8(r.name), submodel, static_cast<unsigned>(year));
+    }
     if (in.form.mpn.empty())
         return;
     auto assembly = in.specifics.find("Assembly");

@@ -246,13 +246,13 @@ TEST(AssembleListing, CompatibilityFromModelLinesAndTheMpnBox)
     assembly_env e;
     write_registry_dword("Add Compatibility", 1);
     e.vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2005, 2006}, modelrange{"CBR600RR", "ABS", 2006, 2006},
-                        modelrange{"CBR1000RR", "", 2009, 2007}};
+                        modelrange{"CBR1000RR", "", 2009, 2007}, modelrange{"CB500", "--", 1999, 1999}};
     e.in.form.mpn = "61100-MEE";
     e.fitment = {fitmentrow{"Honda", "CBR600RR", "ABS", 2006, "Motorcycle"},
                  fitmentrow{"Honda", "CBR600F4i", "", 2003, "Motorcycle"}};
     listing l = e.item();
     const ebay::compatibility_map expected{
-        {"Honda", {{"CBR600RR", {{"ABS", {2005, 2006}}}}, {"CBR600F4i", {{"", {2003}}}}}}};
+        {"Honda", {{"CBR600RR", {{"ABS", {2005, 2006}}}}, {"CBR600F4i", {{"", {2003}}}}, {"CB500", {{"", {1999}}}}}}};
     EXPECT_EQ(l.item.compatibility, expected);
     EXPECT_EQ(e.looked_up, (std::set<wxString>{"61100-MEE"}));
 

@@ -1,6 +1,8 @@
 // The item's shipping blocks from the listing page's rows.
 #include "listing/shippingblocks.h"
 
+#include "support/tempsettings.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -186,6 +188,7 @@ TEST(DiscountProfiles, LastNodeOfEachKindDecides)
 
 TEST(DiscountProfiles, UnreadableProfilesStopTheListing)
 {
+    testing_support::temp_home home;   // the unreadable reply is kept in the working folder
     shipping_rows rows;
     rows.domestic = {row("UPS Ground", "5")};
     shipping_settings settings;

@@ -17,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -444,6 +445,7 @@ wxString settingsdlg::builder_value(const char* id, const wxString& stored)
         "(function(){var e=document.getElementById('%s');return JSON.stringify(e?e.value:null);})()", id);
     wxString out;
     try {
+        wxLogNull quiet;   // a page not yet loaded is no error to show
         if (!builder->RunScript(script, &out))
             return stored;
         const nlohmann::json value = nlohmann::json::parse(to_utf8(out));

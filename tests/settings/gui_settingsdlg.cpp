@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/display.h>
+#include <wx/log.h>
+#include <wx/webview.h>
 
 #include <functional>
 #include <vector>
@@ -324,6 +325,35 @@ TEST(SettingsDialog, EachOpeningServesItsTemplateAndPageChangesServeTheEdit)
     settingsdlg second(nullptr);   // the edit was cancelled: not shown again
     EXPECT_EQ(preview_port(), port);
     EXPECT_EQ(parse_raw_reply(raw_get(port, "/")).body, "<p>stored</p>");
+}
+
+// WebKit smoke test: the builder page shows stored values whole, OK stores
+// what its inputs hold, and the preview loads the server's address.
+TEST(SettingsDialog, BuilderInputsAndPreviewInAWebView)
+{
+    settings_env env;
+    settingsdlg::use_web_views = true;
+    set_my_paypal("p");
+    set_my_postal_code("1");
+    write_registry_string("a\"b<c&d", "My Image");
+    write_registry_string("old video", "Video");
+    settingsdlg dialog(nullptr);
+    ASSERT_NE(dialog.builder, nullptr);
+    ASSERT_NE(dialog.preview, nullptr);
+    dialog.Show();
+    wxString shown;
+    wxLogNull quiet;   // scripts run before the page is there fail
+    ASSERT_TRUE(wait_until([&] {
+        return !dialog.builder->IsBusy() &&
+               dialog.builder->RunScript("document.getElementById('myimg').value", &shown) && !shown.empty();
+    }, 30000));
+    EXPECT_EQ(shown, "a\"b<c&d");
+    EXPECT_TRUE(dialog.builder->RunScript("document.getElementById('video').value='v<1>&\"'"));
+    EXPECT_TRUE(wait_until([&] { return dialog.preview->GetCurrentURL() == dialog.preview_address; }, 30000));
+    dialog.Hide();
+    run(dialog, [&] { dialog.EndModal(wxID_OK); });
+    EXPECT_EQ(read_registry_string("My Image"), "a\"b<c&d");
+    EXPECT_EQ(read_registry_string("Video"), "v<1>&\"");
 }
 
 }

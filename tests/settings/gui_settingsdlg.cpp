@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 #include <wx/webview.h>
 
 #include <functional>
@@ -325,6 +328,80 @@ TEST(SettingsDialog, EachOpeningServesItsTemplateAndPageChangesServeTheEdit)
     settingsdlg second(nullptr);   // the edit was cancelled: not shown again
     EXPECT_EQ(preview_port(), port);
     EXPECT_EQ(parse_raw_reply(raw_get(port, "/")).body, "<p>stored</p>");
+}
+
+// Answers the sub-dialogs: the watermark question with a chosen button, the
+// file dialog with Cancel, a text entry with OK and a text; keeps the titles.
+class answers : public wxModalDialogHook {
+public:
+    int question = wxID_NO;
+    wxString entry_text;
+    std::vector<std::string> titles;
+    answers() { Register(); }
+    ~answers() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            titles.back() = files->GetMessage().utf8_string();   // GTK keeps the title there
+            EXPECT_TRUE(files->GetWildcard().StartsWith("Image Files ("));
+        }
+        if (dynamic_cast<wxMessageDialog*>(dialog))
+            return question;
+        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog)) {
+            titles.back() += " [" + entry->GetValue().utf8_string() + "]";
+            entry->SetValue(entry_text);
+            return wxID_OK;
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST(SettingsDialog, WatermarkIsChangedOrClearedAtOnce)
+{
+    settings_env env;
+    settingsdlg dialog(nullptr);
+    wxCommandEvent click;
+    {
+        answers a;   // nothing stored: straight to the file dialog, cancelled
+        dialog.on_watermark(click);
+        EXPECT_EQ(a.titles, (std::vector<std::string>{"Select a file"}));
+    }
+    write_registry_string("/pictures/mark.png", "Watermark");
+    {
+        answers a;
+        a.question = wxID_YES;   // "Change", then the file dialog cancelled
+        dialog.on_watermark(click);
+        EXPECT_EQ(a.titles, (std::vector<std::string>{"Partwright", "Select a file"}));
+        EXPECT_EQ(read_registry_string("Watermark"), "/pictures/mark.png");
+        a.question = wxID_CANCEL;
+        dialog.on_watermark(click);
+        EXPECT_EQ(read_registry_string("Watermark"), "/pictures/mark.png");
+        a.question = wxID_NO;    // "Clear": no file dialog
+        a.titles.clear();
+        dialog.on_watermark(click);
+        EXPECT_EQ(a.titles, (std::vector<std::string>{"Partwright"}));
+        EXPECT_EQ(read_registry_string("Watermark"), "");
+    }
+}
+
+TEST(SettingsDialog, CheckoutInstructionsAndPolicyKeepTheirLines)
+{
+    settings_env env;
+    settingsdlg dialog(nullptr);
+    wxCommandEvent click;
+    answers a;
+    a.entry_text = "Pay within 3 days.\nPickup on Fridays.";
+    dialog.on_checkout_instructions(click);
+    a.entry_text = "No returns on electrics.";
+    dialog.on_return_policy(click);
+    a.entry_text = "changed";
+    dialog.on_checkout_instructions(click);   // opens with the stored lines
+    EXPECT_EQ(a.titles.back(), "Partwright [Pay within 3 days.\nPickup on Fridays.]");
+    EXPECT_EQ(read_registry_string("Return Policy"), "No returns on electrics.");
 }
 
 // WebKit smoke test: the builder page shows stored values whole, OK stores

@@ -319,12 +319,9 @@ settingsdlg::settingsdlg(wxWindow* parent)
     auto* area = new wxBoxSizer(wxHORIZONTAL);
     notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     wxWindow* preview_page = nullptr;
-    if (use_web_views) {
-        preview = wxWebView::New(notebook, wxID_ANY, "about:blank");
-        preview_page = preview;
-    } else {
-        preview_page = new wxPanel(notebook);
-    }
+    if (use_web_views)
+        preview = wxWebView::New(notebook, wxID_ANY, "about:blank");   // null without a web engine
+    preview_page = preview ? static_cast<wxWindow*>(preview) : new wxPanel(notebook);
     notebook->AddPage(preview_page, "Preview");
     html = new wxTextCtrl(notebook, wxID_ANY, template_text, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxHSCROLL);
@@ -335,8 +332,9 @@ settingsdlg::settingsdlg(wxWindow* parent)
     notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &settingsdlg::on_html_changed, this);
     notebook->SetMinSize(wxSize(420, 220));
     area->Add(notebook, 1, wxEXPAND | wxRIGHT, 5);
-    if (use_web_views) {
+    if (use_web_views)
         builder = wxWebView::New(this, wxID_ANY, "about:blank");
+    if (builder) {
         builder->SetPage(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
                          "about:blank");
         builder->SetMinSize(wxSize(320, 220));

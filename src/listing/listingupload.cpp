@@ -18,6 +18,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include <atomic>
 #include <chrono>
@@ -252,7 +253,11 @@ int listing_upload::run()
     complete_history_record(history_key_, it, stock_number);
 
     wxImage first;
-    const bool has_picture = !it.picture_files.empty() && first.LoadFile(it.picture_files[0]);
+    bool has_picture = false;
+    if (!it.picture_files.empty()) {
+        wxLogNull quiet;   // a picture that cannot be read just leaves the tag without one
+        has_picture = first.LoadFile(it.picture_files[0]);
+    }
     auto field = [&](const char* name) {
         auto f = fields.find(name);
         return f == fields.end() ? wxString() : wxString::FromUTF8(f->second);

@@ -7,6 +7,7 @@
 #include <wx/arrstr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -28,14 +29,27 @@ std::string best_picture_address(const ebay::picture& pic)
 
 std::string replace_image_placeholders(std::string text, const std::map<int, std::string>& addresses)
 {
-    for (auto it = addresses.rbegin(); it != addresses.rend(); ++it) {
-        const std::string placeholder = "$IMAGE" + std::to_string(it->first);
-        for (auto at = text.find(placeholder); at != std::string::npos;
-             at = text.find(placeholder, at + it->second.size())) {
-            text.replace(at, placeholder.size(), it->second);
-        }
+    // One pass, taking each "$IMAGE" with all the digits that follow it, so
+    // that "$IMAGE10" is never read as "$IMAGE1" and "0" and an address is
+    // never searched again.
+    static const std::string mark = "$IMAGE";
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, from)) {
+        size_t end = at + mark.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && end - at < mark.size() + 9)
+            ++end;
+        out.append(text, from, at - from);
+        auto address = end > at + mark.size() ? addresses.find(std::atoi(text.c_str() + at + mark.size()))
+                                              : addresses.end();
+        if (address != addresses.end() && (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
+            out += address->second;
+        else
+            out.append(text, at, end - at);
+        from = end;
     }
-    return text;
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 namespace {
@@ -180,9 +194,15 @@ void write_history_values(const std::string& key, const upload_copies& c)
 std::string write_history_record(std::int64_t now, const upload_copies& c)
 {
     std::lock_guard lock(history_mutex);
+    // Never earlier than a record already there: a key freed by the pruning
+    // below is not taken again, so the newest record always sorts last.
     std::int64_t second = now;
-    while (platform::reg_key_exists(history_root + "\\" + std::to_string(second)))
-        ++second;
+    for (const std::string& name : platform::reg_subkeys(history_root)) {
+        char* end = nullptr;
+        long long n = std::strtoll(name.c_str(), &end, 10);
+        if (end && *end == '\0' && !name.empty() && n >= second)
+            second = n + 1;
+    }
     const std::string key = history_root + "\\" + std::to_string(second);
     write_history_values(key, c);
 

@@ -17,9 +17,9 @@
 // height, the earlier of equal sizes); the full-size address when it made none.
 std::string best_picture_address(const ebay::picture& pic);
 
-// Replaces every "$IMAGE<n>" by the address of picture n, from the highest
-// number down (so "$IMAGE1" never eats the start of "$IMAGE10"). Placeholders
-// of pictures that do not exist stay.
+// Replaces every "$IMAGE<n>" by the address of picture n; the number is all
+// the digits after "$IMAGE", so "$IMAGE1" never eats the start of
+// "$IMAGE10". Placeholders of pictures that do not exist stay.
 std::string replace_image_placeholders(std::string text, const std::map<int, std::string>& addresses);
 
 // The form fields sent with the report and the draft.
@@ -49,8 +49,9 @@ std::string stock_number_text(const ebay::item& it, bool incremental);
 // History records ("History\<seconds>") --------------------------------------
 
 // Creates the record of a listing about to be sent and returns its key. The
-// key is the first second from `now` on that no record has yet, taken under a
-// process-wide lock, so two listings of the same second get two records.
+// key is `now` in seconds, or one past the newest record when that is not
+// earlier, taken under a process-wide lock, so two listings of the same
+// second get two records and the newest always sorts last.
 // Then removes the records whose keys sort first until ten are left.
 std::string write_history_record(std::int64_t now, const upload_copies& c);
 

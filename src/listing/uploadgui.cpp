@@ -54,3 +54,8 @@ int last_exit_request()
 {
     return exit_request;
 }
+
+void note_exit_request(int code)
+{
+    exit_request = code;
+}

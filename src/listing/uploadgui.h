@@ -59,3 +59,5 @@ public:
 void set_upload_gui(std::shared_ptr<upload_gui> gui);
 std::shared_ptr<upload_gui> get_upload_gui();
 int last_exit_request();   // 0 while nobody asked
+// Remembers the exit code an upload asked for; the application returns it.
+void note_exit_request(int code);

@@ -2,7 +2,6 @@
 
 #include "app/workerrequests.h"
 #include "core/partstore.h"
-#include "platform/notices.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -21,15 +20,8 @@ bool has_top_window()
 
 int window_upload_gui::ask(const upload_question& q)
 {
-    if (!has_top_window()) {
-        if (q.kind != upload_question::buttons::ok)
-            return q.kind == upload_question::buttons::yes_no_cancel ? wxID_CANCEL : wxID_NO;
-        platform::notice n;
-        n.text = q.text;
-        n.caption = q.caption;
-        platform::show_notice(n);
-        return wxID_OK;
-    }
+    if (!has_top_window())
+        return answer_without_window(q);
     auto answer = std::make_shared<std::promise<int>>();
     std::future<int> chosen = answer->get_future();
     wxTheApp->CallAfter([q, answer] {

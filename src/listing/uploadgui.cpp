@@ -15,16 +15,7 @@ std::atomic<int> exit_request{0};
 // and edits are declined.
 class no_window_gui : public upload_gui {
 public:
-    int ask(const upload_question& question) override
-    {
-        if (question.kind != upload_question::buttons::ok)
-            return question.kind == upload_question::buttons::yes_no_cancel ? wxID_CANCEL : wxID_NO;
-        platform::notice n;
-        n.text = question.text;
-        n.caption = question.caption;
-        platform::show_notice(n);
-        return wxID_OK;
-    }
+    int ask(const upload_question& question) override { return answer_without_window(question); }
     bool edit_model(model&) override { return false; }
     std::optional<part> edit_part(std::uint32_t) override { return std::nullopt; }
     std::optional<unsigned> choose_category(unsigned, std::uint32_t) override { return std::nullopt; }
@@ -48,6 +39,17 @@ std::shared_ptr<upload_gui> get_upload_gui()
     if (!current_gui)
         return std::make_shared<no_window_gui>();
     return current_gui;
+}
+
+int answer_without_window(const upload_question& question)
+{
+    if (question.kind != upload_question::buttons::ok)
+        return question.kind == upload_question::buttons::yes_no_cancel ? wxID_CANCEL : wxID_NO;
+    platform::notice n;
+    n.text = question.text;
+    n.caption = question.caption;
+    platform::show_notice(n);
+    return wxID_OK;
 }
 
 int last_exit_request()

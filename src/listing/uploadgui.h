@@ -61,3 +61,8 @@ std::shared_ptr<upload_gui> get_upload_gui();
 int last_exit_request();   // 0 while nobody asked
 // Remembers the exit code an upload asked for; the application returns it.
 void note_exit_request(int code);
+
+// What a question gets when no window can show it: a message goes to the
+// notice sink and counts as OK; a question is declined (No, or Cancel where
+// there is one).
+int answer_without_window(const upload_question& question);

@@ -2,7 +2,12 @@
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
 #include "platform/settingsstore.h"
+#include "pictures/picturefiles.h"
 #include "uploadenv.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/utils.h>
 
 #include <gtest/gtest.h>
 
@@ -376,4 +381,32 @@ TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)
     ASSERT_EQ(gui.asked.size(), 2u);
     EXPECT_EQ(gui.asked[1].caption, "Partwright Upload Failed");
     EXPECT_NE(gui.asked[1].text.find("37: "), std::string::npos);
+}
+
+TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
+{
+    upload_env env;
+    const std::string temp = env.home.path() + "/tmp";
+    wxMkdir(wxString::FromUTF8(temp));
+    wxSetEnv("TMPDIR", wxString::FromUTF8(temp));
+    write_registry_dword("Auto Crop", 2);
+    listing l = fender_listing(env, 0);
+    for (int i = 1; i <= 2; ++i)
+        l.item.picture_files.Add(wxString::FromUTF8(
+            env.write_picture("w" + std::to_string(i) + ".jpg", picture_files::jpeg_bytes(picture_files::quarters(80, 40)))));
+    listing_upload up = make_upload(env, l);
+    ASSERT_EQ(up.run(), 0);
+    wxUnsetEnv("TMPDIR");
+
+    // The stand-in numbers pictures as they arrive; find each by its address.
+    std::vector<wxSize> sizes;
+    const std::string prefix = env.standin.base_url() + "/images/g/";
+    for (const std::string& url : up.result().item.pictures) {
+        const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
+        const std::string bytes = env.server().get("ebay/image/" + n).value_or("");
+        const vips::VImage got = vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+        sizes.push_back(wxSize(got.width(), got.height()));
+    }
+    EXPECT_EQ(sizes, (std::vector<wxSize>{{40, 40}, {80, 40}}));
+    EXPECT_FALSE(wxDir(wxString::FromUTF8(temp)).HasFiles());
 }

@@ -1,13 +1,18 @@
 #include "editors/backup.h"
 #include "editors/choosetmplt.h"
 #include "editors/customize.h"
+#include "core/cataloguestores.h"
+#include "core/serverrequest.h"
+#include "core/settings.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/webview.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +118,59 @@ TEST(ResetDialog, ThreeWarningButtonsAndOk)
     EXPECT_EQ(labels[0], "Reset Vehicles");
     EXPECT_EQ(labels[1], "Reset Parts");
     EXPECT_EQ(labels[2], "Reset Conditions");
+}
+
+namespace {
+
+// Answers the confirmation with Yes and keeps "caption: text" of each box.
+class yes_answerer : public wxModalDialogHook {
+public:
+    yes_answerer() { Register(); }
+    ~yes_answerer() override { Unregister(); }
+    std::vector<std::string> boxes;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        boxes.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
+        return box->GetTitle() == "Partwright" ? wxID_YES : wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}
+
+TEST(ResetDialog, AResetRunsOffTheGuiThreadAndDropsTheCaches)
+{
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+    set_uploader_credentials("lister", "secret");
+    partlist().emplace_back();
+    yes_answerer answers;
+    {
+        backup dialog;
+        wxWindow* parts = nullptr;
+        for (wxWindow* child : dialog.GetChildren())
+            if (child->GetLabel() == "Reset Parts")
+                parts = child;
+        ASSERT_NE(parts, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, parts->GetId());
+        click.SetEventObject(parts);
+        parts->GetEventHandler()->ProcessEvent(click);
+        // The request is under way: the buttons wait for it.
+        EXPECT_FALSE(parts->IsEnabled());
+        EXPECT_TRUE(testing_support::wait_until([&] { return answers.boxes.size() == 2; }));
+        EXPECT_TRUE(parts->IsEnabled());
+    }
+    EXPECT_EQ(answers.boxes, (std::vector<std::string>{
+                                 "Partwright: Are you sure you want to reset your database? This will alter your Parts.",
+                                 "Message: Reset succeeded."}));
+    EXPECT_TRUE(partlist().empty());
+    set_uploader_credentials("", "");
 }
 
 TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)

@@ -9,9 +9,9 @@ namespace {
 
 std::string source_template(const std::string& name)
 {
-    // The templates folder of the source tree, two levels above this file.
-    std::string root = __FILE__;
-    for (int i = 0; i < 3; ++i)
+    // The templates folder of the source tree, two levels above the test data.
+    std::string root = PARTWRIGHT_TEST_DATA_DIR;
+    for (int i = 0; i < 2; ++i)
         root = root.substr(0, root.rfind('/'));
     return testing_support::read_file(root + "/templates/" + name);
 }

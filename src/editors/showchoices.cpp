@@ -2,6 +2,8 @@
 
 #include "core/part.h"
 
+#include <set>
+
 namespace {
 
 // Each box's field and its bit of "Show".
@@ -46,4 +48,61 @@ std::map<wxString, bool> template_groups(const std::vector<part>& templates)
                 at->second = at->second || !p.hidden;
         }
     return groups;
+}
+
+namespace {
+
+wxString join_groups(const wxArrayString& names)
+{
+    wxString out;
+    for (const wxString& name : names) {
+        if (!out.empty())
+            out += ",";
+        wxString escaped = name;
+        escaped.Replace(",", "\\,");
+        out += escaped;
+    }
+    return out;
+}
+
+}
+
+std::vector<size_t> apply_group_choices(std::vector<part>& templates, const std::map<wxString, bool>& groups)
+{
+    std::set<wxString> in_view;
+    for (const part& p : templates)
+        if (!p.hidden)
+            for (const wxString& g : p.get_groups())
+                in_view.insert(g);
+
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < templates.size(); ++i) {
+        part& p = templates[i];
+        const wxArrayString own = p.get_groups();
+        const auto has = [&](const wxString& name) { return own.Index(name) != wxNOT_FOUND; };
+        if (p.builtin) {
+            for (const auto& [name, ticked] : groups) {
+                if (!has(name) || (ticked && in_view.count(name)))
+                    continue;
+                if (p.hidden == ticked) {
+                    p.hidden = !ticked;
+                    changed.push_back(i);
+                }
+                break;
+            }
+        } else {
+            wxArrayString kept;
+            for (const wxString& g : own) {
+                const auto at = groups.find(g);
+                if (at == groups.end() || at->second)
+                    kept.push_back(g);
+            }
+            const wxString joined = join_groups(kept);
+            if (joined != p.group) {
+                p.group = joined;
+                changed.push_back(i);
+            }
+        }
+    }
+    return changed;
 }

@@ -32,3 +32,13 @@ int show_bits_from_choices(const show_choices& choices, int previous);
 // least one of its templates is not hidden. Templates without groups add
 // nothing.
 std::map<wxString, bool> template_groups(const std::vector<part>& templates);
+
+// Applies the dialog's group ticks to the templates; returns the indexes of
+// the templates that changed (the caller saves each). The groups in view are
+// those of the templates that are not hidden.
+// - A built-in template: the first dialog group (in the dialog's order) among
+//   its groups that is unticked, or ticked but not in view; when its hidden
+//   flag equals that tick, the flag becomes the opposite of the tick.
+// - A custom template: every unticked dialog group leaves its group list
+//   (joined again with ",", a backslash before a comma inside a name).
+std::vector<size_t> apply_group_choices(std::vector<part>& templates, const std::map<wxString, bool>& groups);

@@ -64,3 +64,30 @@ TEST(ShowChoices, AGroupIsShownWhenOneOfItsTemplatesIsVisible)
     EXPECT_EQ(template_groups(templates).rbegin()->first, "b");
     EXPECT_TRUE(template_groups({}).empty());
 }
+
+TEST(ShowChoices, GroupTicksHideBuiltInTemplatesAndTrimCustomGroupLists)
+{
+    const auto built_in = [](const char* groups, bool hidden) {
+        part p = template_in(groups, hidden);
+        p.builtin = true;
+        return p;
+    };
+    std::vector<part> templates = {
+        built_in("A", false),            // 0: A unticked: hidden
+        built_in("B", true),             // 1: B ticked but not in view: shown again
+        built_in("C", false),            // 2: C ticked and in view: unchanged
+        template_in("A,C", false),       // 3: custom: loses A
+        template_in("Doors\\, Hinges,C", false),   // 4: keeps its escaped comma
+        template_in("C", false),         // 5: nothing to remove
+    };
+    const std::map<wxString, bool> ticks = {{"A", false}, {"B", true}, {"C", true}, {"Doors, Hinges", true}};
+    EXPECT_EQ(apply_group_choices(templates, ticks), (std::vector<size_t>{0, 1, 3}));
+    EXPECT_TRUE(templates[0].hidden);
+    EXPECT_FALSE(templates[1].hidden);
+    EXPECT_FALSE(templates[2].hidden);
+    EXPECT_EQ(templates[3].group, "C");
+    EXPECT_EQ(templates[4].group, "Doors\\, Hinges,C");
+    // The ticks as the dialog opened with them change nothing.
+    std::vector<part> again = templates;
+    EXPECT_TRUE(apply_group_choices(again, template_groups(again)).empty());
+}

@@ -43,8 +43,9 @@ TEST(ChangeLister, ASignInPutsTheNewListerInForceAndKeepsTheWindow)
     // Held in memory only: no file of the settings folders holds the password.
     namespace fs = std::filesystem;
     for (const auto& entry : fs::recursive_directory_iterator(home.path()))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file()) {
             EXPECT_EQ(testing_support::read_file(entry.path().string()).find("new"), std::string::npos)
                 << entry.path();
+        }
     set_uploader_credentials("", "");
 }

@@ -13,6 +13,7 @@
 //
 // Requests are answered one at a time; time-outs and size caps keep a
 // connection that sends nothing or too much from holding setup up.
+#include "core/setupimages.h"
 #include "ebay/oauth.h"
 #include "platform/localserver.h"
 
@@ -25,13 +26,6 @@
 #include <mutex>
 #include <string>
 
-// One picture of the setup pages: request path and PNG resource id.
-struct setupimage {
-    const char* path;
-    int png;
-};
-// Ended by an entry with an empty path.
-extern const setupimage setupimages[];
 
 // The keys and values of the query of a request path: only the text after
 // the last "?" counts; items are split at "&" and each at "=" (a backslash

@@ -1,7 +1,7 @@
 // The first start of the real program, end to end: an empty settings folder,
 // the program under a virtual display, the stand-in as the maker's server and
 // eBay, and this test as the user's browser.
-#include "app/listingtemplates.h"
+#include "core/listingtemplates.h"
 #include "core/settings.h"
 #include "platform/localserver.h"
 #include "support/loopback.h"

@@ -1,5 +1,5 @@
 #include "app/firstrunsetup.h"
-#include "app/listingtemplates.h"
+#include "core/listingtemplates.h"
 #include "app/setupserver.h"
 #include "core/resources.h"
 #include "core/settings.h"

@@ -1,10 +1,13 @@
 #include "app/appenv.h"
 
 #include "app/app.h"
+#include "app/cataloguequestion.h"
+#include "app/consentwait.h"
 #include "app/firstrunsetup.h"
 #include "app/mainframe.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "core/vehicles.h"
 #include "ebay/categories.h"
 #include "ebay/referencedata.h"
 #include "ebay/referencerefresh.h"
@@ -37,6 +40,13 @@ bool app_env::run_setup()
 {
     first_run_hooks hooks;
     hooks.message = [this](const std::string& text, const std::string& caption) { message(text, caption); };
+    std::string address;
+    bool opened = false;
+    hooks.open_consent = [&] {
+        address = ebay::begin_login();
+        opened = open_consent_in_browser(address);
+    };
+    hooks.wait_for_browser = [&](setup_server& server) { wait_for_consent(nullptr, server, address, opened); };
     return run_first_run_setup(hooks);
 }
 
@@ -109,12 +119,23 @@ void app_env::open_url(const std::string& url)
         wxLaunchDefaultBrowser(wxString::FromUTF8(url));
 }
 
-void app_env::start_vehicles_download() {}
+void app_env::start_vehicles_download()
+{
+    // Starts the background download and returns; the request runs on a
+    // network thread and gives the gate back however it ends.
+    try {
+        get_vehicles(true);
+    } catch (const std::exception&) {
+        // Nothing could be sent: the first vehicle page downloads it and
+        // reports what goes wrong then.
+    }
+}
 
 void app_env::create_main_window()
 {
     frame = new mainframe;
     frame->Show();
+    install_catalogue_move_question();
 }
 
 void app_env::start_shipping_discount_profiles()

@@ -195,6 +195,16 @@ ebay::logininfo setup_server::login() const
     return login_;
 }
 
+void setup_server::cancel()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (outcome_ != outcome::serving)
+            return;
+    }
+    finish(outcome::cancelled);
+}
+
 void setup_server::finish(outcome o)
 {
     {
@@ -267,6 +277,12 @@ void setup_server::handle(const httplib::Request& req, httplib::Response& res)
     if (path.find("code=") != std::string::npos) {
         if (!has_this_runs_state(path))
             return refuse(res, 400);
+        if (!nonce.empty()) {
+            // Signed in already (the browser reloaded or went back): the code
+            // is used up, the sign-in holds; the profile page again.
+            send_page(res, 114);
+            return;
+        }
         ebay::logininfo info;
         try {
             info = ebay::login(value_after(path, "code="));

@@ -5,7 +5,8 @@
 //
 // eBay's consent page sends the browser back here with "code=" (or "error=")
 // and the state of this run's consent address; anything else carrying
-// "code=" or "error=" gets 400. After a successful code exchange the profile
+// "code=" or "error=" gets 400. A "code=" after a successful exchange is not
+// exchanged again: the sign-in holds and the profile form is served again. After a successful code exchange the profile
 // form (HTML 114) and the template picker (HTML 107) are served with a base
 // address "/<nonce>/", a secret made for this run, so their relative links
 // lead to "/<nonce>/?..."; profile and template choices are accepted only on
@@ -56,6 +57,7 @@ public:
         complete,               // consent given, profile and template chosen (or profile known)
         authorization_failed,   // eBay's redirect carried "error="
         exchange_failed,        // the code exchange threw
+        cancelled,              // the user gave up waiting
     };
 
     explicit setup_server(setup_server_options options = {});
@@ -71,6 +73,8 @@ public:
     // The same with a time limit; serving when it passed.
     outcome wait_for(std::chrono::milliseconds timeout);
     void stop() { server_.stop(); }
+    // Ends the wait as cancelled (any thread); nothing more is served.
+    void cancel();
 
     // The value of "error=" after authorization_failed.
     std::string authorization_error() const;

@@ -43,14 +43,7 @@ catalogue_move_answer default_ask(const wxString& caption, const wxString& text)
         return catalogue_move_answer::later;
     wxMessageDialog dialog(nullptr, text, caption, wxYES_NO | wxCANCEL);
     dialog.SetYesNoCancelLabels("&Yes", "&No", "Ask me &later");
-    switch (dialog.ShowModal()) {
-    case wxID_YES:
-        return catalogue_move_answer::yes;
-    case wxID_NO:
-        return catalogue_move_answer::no;
-    default:
-        return catalogue_move_answer::later;
-    }
+    return catalogue_move_answer_of(dialog.ShowModal());
 }
 
 void default_progress(int value, int range)
@@ -102,6 +95,18 @@ void upload_older_catalogue(const std::vector<model>& older, const catalogue_mov
     progress.step(5);
 }
 
+}
+
+catalogue_move_answer catalogue_move_answer_of(int code)
+{
+    switch (code) {
+    case wxID_YES:
+        return catalogue_move_answer::yes;
+    case wxID_NO:
+        return catalogue_move_answer::no;
+    default:
+        return catalogue_move_answer::later;
+    }
 }
 
 catalogue_move_prompt set_catalogue_move_prompt(catalogue_move_prompt prompt)

@@ -228,7 +228,7 @@ TEST(SetupEndToEnd, FirstStartRunsSetupAndOpensTheMainWindow)
         nlohmann::json::parse(standin.server().read_fixture("ebay/rest/oauth-token-code.json"));
     EXPECT_EQ(read_registry_string("eBay Access Token").utf8_string(), tokens["access_token"]);
     EXPECT_EQ(read_registry_string("eBay Refresh Token").utf8_string(), tokens["refresh_token"]);
-    EXPECT_EQ(read_registry_string("eBay user"), "buckeye_moto_salvage");
+    EXPECT_EQ(read_registry_string("eBay user"), "cedarflats_parts");
     EXPECT_EQ(read_registry_string("My Postal Code"), "97201");
     std::string program_folder = PARTWRIGHT_EXE;
     program_folder = program_folder.substr(0, program_folder.rfind('/'));

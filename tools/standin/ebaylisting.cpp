@@ -24,7 +24,7 @@ namespace standin {
 
 namespace {
 
-const char* const fixture_item_id = "336412907815";
+const char* const fixture_item_id = "335207641982";
 
 std::string remove_namespace(std::string xml)
 {

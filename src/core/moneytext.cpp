@@ -1,11 +1,9 @@
-#include "ebay/money.h"
+#include "core/moneytext.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace ebay {
-
-std::string format_money(double amount)
+std::string money_text(double amount)
 {
     if (!std::isfinite(amount))
         return "0";
@@ -23,6 +21,4 @@ std::string format_money(double amount)
     if (text == "-0")
         text = "0";
     return text;
-}
-
 }

@@ -6,6 +6,18 @@
 
 namespace fuzz {
 
+namespace {
+
+std::string scratch_folder;
+
+void remove_scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder, ignored);
+}
+
+}
+
 void enter_scratch_folder()
 {
     static const bool entered = [] {
@@ -18,6 +30,8 @@ void enter_scratch_folder()
         ::setenv("XDG_CACHE_HOME", pattern.c_str(), 1);
         if (::chdir(pattern.c_str()) != 0)
             std::abort();
+        scratch_folder = pattern;
+        std::atexit(remove_scratch_folder);
         return true;
     }();
     (void)entered;

@@ -14,7 +14,8 @@ namespace fuzz {
 // The program writes some files beside it when a reply cannot be read
 // ("last_failed_reply.xml") and keeps settings in the user's folders: a
 // target runs in a folder of its own under the temporary folder, with HOME
-// and the XDG folders pointing there. Called once; later calls do nothing.
+// and the XDG folders pointing there, removed again at exit. Called once;
+// later calls do nothing.
 void enter_scratch_folder();
 
 inline std::string text(const std::uint8_t* data, std::size_t size)

@@ -4,6 +4,7 @@
 #include "app/programsinks.h"
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
+#include "app/uploadwindow.h"
 #include "core/settings.h"
 #include "platform/crashreport.h"
 
@@ -64,6 +65,7 @@ bool app::OnInit()
         platform::install_crash_handler();
     wxInitAllImageHandlers();
     install_program_sinks();
+    set_upload_gui(std::make_shared<window_upload_gui>());
     SetSignalHandler(SIGTERM, on_end_signal);
     SetSignalHandler(SIGINT, on_end_signal);
 
@@ -80,7 +82,9 @@ bool app::OnInit()
 
 int app::OnRun()
 {
-    return wxApp::OnRun();
+    const int code = wxApp::OnRun();
+    // An upload that could not report its listing ends the program with -1.
+    return last_exit_request() != 0 ? last_exit_request() : code;
 }
 
 void app::OnUnhandledException()

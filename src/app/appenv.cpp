@@ -1,12 +1,15 @@
 #include "app/appenv.h"
 
 #include "app/app.h"
+#include "app/cataloguequestion.h"
+#include "app/consentwait.h"
 #include "app/firstrunsetup.h"
 #include "app/mainframe.h"
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "core/vehicles.h"
 #include "ebay/categories.h"
 #include "ebay/referencedata.h"
 #include "ebay/referencerefresh.h"
@@ -42,7 +45,17 @@ bool app_env::run_setup()
 {
     first_run_hooks hooks;
     hooks.message = [this](const std::string& text, const std::string& caption) { message(text, caption); };
-    hooks.open_consent = [] { call_on_gui_thread([] { ebay::open_login(); }); };
+    std::string address;
+    bool opened = false;
+    hooks.open_consent = [&] {
+        address = ebay::begin_login();
+        call_on_gui_thread([&] { opened = open_consent_in_browser(address); });
+    };
+    // The wait has a window of its own with Cancel (and the address when no
+    // browser could be started); the starting window steps aside meanwhile.
+    hooks.wait_for_browser = [&](setup_server& server) {
+        dialog([&] { wait_for_consent(nullptr, server, address, opened); });
+    };
     return run_first_run_setup(hooks);
 }
 
@@ -138,13 +151,24 @@ void app_env::open_url(const std::string& url)
         call_on_gui_thread([&] { wxLaunchDefaultBrowser(wxString::FromUTF8(url)); });
 }
 
-void app_env::start_vehicles_download() {}
+void app_env::start_vehicles_download()
+{
+    // Starts the background download and returns; the request runs on a
+    // network thread and gives the gate back however it ends.
+    try {
+        get_vehicles(true);
+    } catch (const std::exception&) {
+        // Nothing could be sent: the first vehicle page downloads it and
+        // reports what goes wrong then.
+    }
+}
 
 void app_env::create_main_window()
 {
     call_on_gui_thread([this] {
         frame = new mainframe;
         frame->Show();
+        install_catalogue_move_question();
         if (starting)
             starting->close();
     });

@@ -40,7 +40,7 @@ void mainframe::show_database_years()
 
 void mainframe::on_database_year(const tile_pick* pick)
 {
-    const int year = leading_number(pick ? pick->label : wxString());
+    const int year = leading_digits(pick ? pick->label : wxString());
     write_registry_dword("Year", year);
     modelrange range;
     range.firstyear = range.lastyear = year;

@@ -14,8 +14,11 @@ bool run_first_run_setup(const first_run_hooks& hooks, setup_server_options opti
         return false;
     }
     hooks.open_consent();
+    hooks.wait_for_browser(server);
 
     switch (server.wait()) {
+    case setup_server::outcome::cancelled:
+        return false;
     case setup_server::outcome::authorization_failed:
         hooks.message("Failed to authorize: " + server.authorization_error(), "Message");
         return false;

@@ -13,11 +13,15 @@ struct first_run_hooks {
     std::function<void(const std::string&, const std::string&)> message;
     // Opens eBay's consent page; the default starts the browser.
     std::function<void()> open_consent = [] { ebay::open_login(); };
+    // Returns when the server's outcome is known, showing meanwhile that
+    // setup waits for the browser, with a way out (server.cancel()). The
+    // default waits without a window.
+    std::function<void(setup_server&)> wait_for_browser = [](setup_server& server) { server.wait(); };
 };
 
 // The whole setup; false when start-up must end ("Partwright already
 // running." when the port is taken, "Failed to authorize: " and eBay's error
-// when consent was refused). What the code exchange or the reference-data
+// when consent was refused, nothing more when the user cancelled the wait). What the code exchange or the reference-data
 // requests throw reaches the caller; what was stored before stays stored.
 bool run_first_run_setup(const first_run_hooks& hooks, setup_server_options options = {});
 

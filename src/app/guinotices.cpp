@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/notifmsg.h>
 
 #include <cstdio>
 #include <mutex>
@@ -16,6 +17,13 @@ bool has_do_not_show_again(platform::notice_kind kind)
 bool show_message_dialog(const platform::notice& n)
 {
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (n.kind == platform::notice_kind::notification) {
+        // A desktop notification, gone after three seconds; it never waits.
+        wxNotificationMessage note(wxString::FromUTF8(n.caption), wxString::FromUTF8(n.text), parent,
+                                   n.error_icon ? wxICON_ERROR : wxICON_INFORMATION);
+        note.Show(3);
+        return false;
+    }
     long style = wxOK | wxCENTRE | (n.error_icon ? wxICON_ERROR : wxICON_NONE);
     if (!has_do_not_show_again(n.kind)) {
         wxMessageDialog dialog(parent, wxString::FromUTF8(n.text), wxString::FromUTF8(n.caption), style);

@@ -1,7 +1,8 @@
 #pragma once
 // The GUI sink of platform::show_notice: each notice becomes a message box on
-// the GUI thread, queued with CallAfter so the thread that raised it goes on
-// without waiting. "Failed to send request to ..." and "Failed to get item
+// the GUI thread (a notification a desktop notification shown for three
+// seconds, never modal), queued with CallAfter so the thread that raised it
+// goes on without waiting. "Failed to send request to ..." and "Failed to get item
 // specifics: ..." carry a "Do No Show Again" button.
 #include "platform/notices.h"
 
@@ -11,7 +12,8 @@
 void install_gui_notices();
 
 // How one notice is put on screen, on the GUI thread; returns true when the
-// user chose "Do No Show Again". The default shows a message dialog; tests
+// user chose "Do No Show Again". The default shows a message dialog or a
+// desktop notification; tests
 // put their own in place. Returns the previous one.
 using notice_presenter = std::function<bool(const platform::notice&)>;
 notice_presenter set_notice_presenter(notice_presenter presenter);

@@ -108,12 +108,12 @@ range_index find_submodel_range(const model& m, const wxString& range_name, cons
 std::set<wxString> range_year_names(const modelrange& r)
 {
     std::set<wxString> out;
-    for (long long y = r.firstyear; y <= r.lastyear; ++y)
-        out.insert(wxString::Format("%lld", y));
+    for (int y : r.each_year())
+        out.insert(wxString::Format("%d", y));
     return out;
 }
 
-int leading_number(const wxString& text)
+int leading_digits(const wxString& text)
 {
     long long value = 0;
     for (wxUniChar c : text) {

@@ -54,7 +54,7 @@ std::set<wxString> range_year_names(const modelrange& r);
 
 // The number of the leading decimal digits of text; 0 when there are none
 // (values beyond int's range stop growing).
-int leading_number(const wxString& text);
+int leading_digits(const wxString& text);
 
 // The items of a make or model-text tile's context menu: "&Set Image",
 // "&Delete Image", then "&Show" when a model of that make is hidden and

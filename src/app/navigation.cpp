@@ -270,7 +270,7 @@ void mainframe::show_year_page()
     const modelrange* range = chosen_range();
     const auto names = range ? range_year_names(*range) : std::set<wxString>();
     if (names.size() == 1) {
-        choose_year(leading_number(*names.begin()));
+        choose_year(leading_digits(*names.begin()));
         return;
     }
     delete_page_in_view();
@@ -279,7 +279,7 @@ void mainframe::show_year_page()
 
 void mainframe::on_year_tile(const tile_pick* pick)
 {
-    choose_year(leading_number(pick ? pick->label : wxString()));
+    choose_year(leading_digits(pick ? pick->label : wxString()));
 }
 
 void mainframe::choose_year(int year)

@@ -27,14 +27,7 @@ catalogue_move_answer ask_in_dialog(const wxString& caption, const wxString& tex
         return catalogue_move_answer::later;
     wxMessageDialog dialog(nullptr, text, caption, wxYES_NO | wxCANCEL);
     dialog.SetYesNoCancelLabels("&Yes", "&No", "Ask me &later");
-    switch (dialog.ShowModal()) {
-    case wxID_YES:
-        return catalogue_move_answer::yes;
-    case wxID_NO:
-        return catalogue_move_answer::no;
-    default:
-        return catalogue_move_answer::later;
-    }
+    return catalogue_move_answer_of(dialog.ShowModal());
 }
 
 void show_progress_dialog(int value, int range)

@@ -27,6 +27,15 @@ std::uint32_t number(const json& record, const char* field)
     return record.at(field).get<std::uint32_t>();
 }
 
+// A year: 0 (not set) or a model year; anything else is refused.
+int year_of(const json& record, const char* field)
+{
+    const std::int64_t y = record.at(field).get<std::int64_t>();
+    if (y < 0 || y > last_model_year || !is_model_year(static_cast<int>(y)))
+        throw std::runtime_error(std::string("The recent vehicle's \"") + field + "\" is not a model year.");
+    return static_cast<int>(y);
+}
+
 wxString text(const json& record, const char* field)
 {
     return from_utf8(record.at(field).get<std::string>());
@@ -56,12 +65,12 @@ std::set<wxString> apply_recent_reply(const nlohmann::json& reply, const wxArray
         if (record.contains("video_url") && !record.at("video_url").is_null())
             video = record.at("video_url").get<std::string>();
         const std::uint32_t purchase_price = number(record, "purchase_price");
-        const std::uint32_t year = number(record, "year");
+        const std::uint32_t year = year_of(record, "year");
         modelrange range;
         range.name = text(record, "model");
         range.submodel = text(record, "submodel");
-        range.firstyear = static_cast<int>(number(record, "first_year"));
-        range.lastyear = static_cast<int>(number(record, "last_year"));
+        range.firstyear = year_of(record, "first_year");
+        range.lastyear = year_of(record, "last_year");
 
         recentbike& bike = records[name];
         bike.vehicle.make = make;

@@ -1,6 +1,6 @@
 #include "app/setupserver.h"
 
-#include "app/listingtemplates.h"
+#include "core/listingtemplates.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -8,12 +8,6 @@
 
 #include <stdexcept>
 #include <vector>
-
-const setupimage setupimages[] = {
-    {"/gradient.png", 109}, {"/logo.png", 110},     {"/world.png", 112},     {"/entry.png", 115},
-    {"/getstarted.png", 118}, {"/template.png", 106}, {"/templates.png", 111}, {"/next.png", 116},
-    {"", 0},
-};
 
 namespace {
 
@@ -60,24 +54,6 @@ std::string percent_decode(const std::string& text)
         }
     }
     return out;
-}
-
-// A number the way C's conversion reads a leading one: blanks, a sign,
-// digits; 0 when there are none. Held far from overflow.
-long long leading_number(const wxString& text)
-{
-    const std::string s = to_utf8(text);
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    long long value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-        if (value < 1000000000000LL)
-            value = value * 10 + (s[i] - '0');
-    return negative ? -value : value;
 }
 
 // The text after marker up to the next "&" or the end.
@@ -155,11 +131,7 @@ std::map<wxString, wxString> parse_query(const std::string& path)
 
 int template_index_at(const wxString& x, const wxString& y)
 {
-    const long long column = (leading_number(x) - 7) / 496;
-    const long long row = (leading_number(y) - 200) / 84;
-    if ((column == 0 || column == 1) && row >= 0 && row <= 4)
-        return int(row + 5 * column);
-    return -1;
+    return template_index_at(leading_decimal(to_utf8(x)), leading_decimal(to_utf8(y)));
 }
 
 setup_server::setup_server(setup_server_options options)
@@ -221,6 +193,16 @@ ebay::logininfo setup_server::login() const
 {
     std::lock_guard lock(mutex_);
     return login_;
+}
+
+void setup_server::cancel()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (outcome_ != outcome::serving)
+            return;
+    }
+    finish(outcome::cancelled);
 }
 
 void setup_server::finish(outcome o)
@@ -295,6 +277,12 @@ void setup_server::handle(const httplib::Request& req, httplib::Response& res)
     if (path.find("code=") != std::string::npos) {
         if (!has_this_runs_state(path))
             return refuse(res, 400);
+        if (!nonce.empty()) {
+            // Signed in already (the browser reloaded or went back): the code
+            // is used up, the sign-in holds; the profile page again.
+            send_page(res, 114);
+            return;
+        }
         ebay::logininfo info;
         try {
             info = ebay::login(value_after(path, "code="));

@@ -5,7 +5,8 @@
 //
 // eBay's consent page sends the browser back here with "code=" (or "error=")
 // and the state of this run's consent address; anything else carrying
-// "code=" or "error=" gets 400. After a successful code exchange the profile
+// "code=" or "error=" gets 400. A "code=" after a successful exchange is not
+// exchanged again: the sign-in holds and the profile form is served again. After a successful code exchange the profile
 // form (HTML 114) and the template picker (HTML 107) are served with a base
 // address "/<nonce>/", a secret made for this run, so their relative links
 // lead to "/<nonce>/?..."; profile and template choices are accepted only on
@@ -13,6 +14,7 @@
 //
 // Requests are answered one at a time; time-outs and size caps keep a
 // connection that sends nothing or too much from holding setup up.
+#include "core/setupimages.h"
 #include "ebay/oauth.h"
 #include "platform/localserver.h"
 
@@ -25,13 +27,6 @@
 #include <mutex>
 #include <string>
 
-// One picture of the setup pages: request path and PNG resource id.
-struct setupimage {
-    const char* path;
-    int png;
-};
-// Ended by an entry with an empty path.
-extern const setupimage setupimages[];
 
 // The keys and values of the query of a request path: only the text after
 // the last "?" counts; items are split at "&" and each at "=" (a backslash
@@ -62,6 +57,7 @@ public:
         complete,               // consent given, profile and template chosen (or profile known)
         authorization_failed,   // eBay's redirect carried "error="
         exchange_failed,        // the code exchange threw
+        cancelled,              // the user gave up waiting
     };
 
     explicit setup_server(setup_server_options options = {});
@@ -77,6 +73,8 @@ public:
     // The same with a time limit; serving when it passed.
     outcome wait_for(std::chrono::milliseconds timeout);
     void stop() { server_.stop(); }
+    // Ends the wait as cancelled (any thread); nothing more is served.
+    void cancel();
 
     // The value of "error=" after authorization_failed.
     std::string authorization_error() const;

@@ -5,12 +5,16 @@
 #include "editors/editpartdlg.h"
 #include "editors/treedlg.h"
 
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
 #include <algorithm>
 #include <vector>
 
 wxDEFINE_EVENT(edit_model_event, wxThreadEvent);
 wxDEFINE_EVENT(edit_part_event, wxThreadEvent);
 wxDEFINE_EVENT(choose_category_event, wxThreadEvent);
+wxDEFINE_EVENT(question_event, wxThreadEvent);
 
 void done_event::set()
 {
@@ -130,11 +134,53 @@ int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, unsigned& cat
     return send(type, category);
 }
 
+int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, worker_question& question)
+{
+    return send(type, question);
+}
+
+namespace {
+
+int message_box_question(worker_question& q)
+{
+    wxMessageDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, q.text, q.caption,
+                           wxYES_NO | wxCANCEL);
+    dialog.SetYesNoCancelLabels(q.yes, q.no, q.cancel);
+    const int code = dialog.ShowModal();
+    return code == wxID_YES || code == wxID_NO ? code : int(wxID_CANCEL);
+}
+
+}
+
+int ask_worker_question(worker_question& question)
+{
+    const auto& run = get_worker_request_dialogs().ask;
+    return run ? run(question) : message_box_question(question);
+}
+
+namespace {
+
+// GUI thread: the question of a worker, whatever window answers.
+void on_thread_question(wxThreadEvent& event)
+{
+    const auto request = event.GetPayload<threadeventdata<worker_question>>();
+    if (!run_request(request, [&](worker_question& q) { return ask_worker_question(q); }))
+        return;
+    request.done->set();
+}
+
+}
+
 void set_request_window(wxEvtHandler* window)
 {
     std::lock_guard lock(port_mutex);
-    if (request_window != window)
+    if (request_window != window) {
         decline_waiting();
+        if (request_window)
+            request_window->Unbind(question_event, on_thread_question);
+        if (window)
+            window->Bind(question_event, on_thread_question);
+    }
     request_window = window;
 }
 
@@ -144,6 +190,7 @@ void clear_request_window(wxEvtHandler* window)
     if (request_window != window)
         return;
     decline_waiting();
+    request_window->Unbind(question_event, on_thread_question);
     request_window = nullptr;
 }
 

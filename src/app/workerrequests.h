@@ -8,6 +8,7 @@
 // the dialog's return code; the GUI thread touches them only until it sets
 // the event. wxID_OK (5100) means accepted, anything else declined.
 #include <wx/event.h>
+#include <wx/string.h>
 
 #include <condition_variable>
 #include <functional>
@@ -38,10 +39,24 @@ struct threadeventdata {
     int* result = nullptr;        // receives the dialog's return code
 };
 
-// The three request types (payload threadeventdata<model>, <part>, <unsigned>).
+// A question with up to three buttons, asked of the user for a worker; the
+// answer is wxID_YES, wxID_NO or wxID_CANCEL (the third button or closing).
+struct worker_question {
+    wxString caption;
+    wxString text;
+    wxString yes = "&Yes";
+    wxString no = "&No";
+    wxString cancel = "Cancel";
+};
+
+// The request types (payload threadeventdata<model>, <part>, <unsigned>,
+// <worker_question>). The window that answers handles the first three; the
+// question is answered by whichever window is registered, without a handler
+// of its own (set_request_window binds it).
 wxDECLARE_EVENT(edit_model_event, wxThreadEvent);
 wxDECLARE_EVENT(edit_part_event, wxThreadEvent);
 wxDECLARE_EVENT(choose_category_event, wxThreadEvent);
+wxDECLARE_EVENT(question_event, wxThreadEvent);
 
 // Sends one request from a worker thread and waits for the answer; returns
 // the dialog's return code. With no window to answer, nothing is queued, the
@@ -50,6 +65,9 @@ wxDECLARE_EVENT(choose_category_event, wxThreadEvent);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, model& value);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, part& value);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, unsigned& category);
+int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, worker_question& question);
+// GUI thread: asks the question at once (the installed runner or a message dialog).
+int ask_worker_question(worker_question& question);
 
 // The window that answers requests: the main window registers itself while it
 // lives and withdraws as its destruction begins. Withdrawing (or replacing
@@ -75,6 +93,7 @@ struct worker_request_dialogs {
     std::function<int(mainframe& frame, model& target)> edit_model;
     std::function<int(mainframe& frame, part& target)> edit_part;
     std::function<int(unsigned& category)> choose_category;
+    std::function<int(worker_question& question)> ask;   // default: a message dialog
 };
 // Replaces the runners (an empty member keeps the default); returns the old set.
 worker_request_dialogs set_worker_request_dialogs(worker_request_dialogs dialogs);

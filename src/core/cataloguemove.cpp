@@ -64,6 +64,18 @@ void upload_older_catalogue(const std::vector<model>& older, const catalogue_mov
 
 }
 
+catalogue_move_answer catalogue_move_answer_of(int code)
+{
+    switch (code) {
+    case wxID_YES:
+        return catalogue_move_answer::yes;
+    case wxID_NO:
+        return catalogue_move_answer::no;
+    default:
+        return catalogue_move_answer::later;
+    }
+}
+
 catalogue_move_prompt set_catalogue_move_prompt(catalogue_move_prompt prompt)
 {
     std::lock_guard lock(prompt_mutex());

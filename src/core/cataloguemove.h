@@ -17,6 +17,9 @@
 
 enum class catalogue_move_answer { yes, no, later };
 
+// The answer of the question's dialog code: wxID_YES, wxID_NO, anything else later.
+catalogue_move_answer catalogue_move_answer_of(int code);
+
 // How the move talks to the user. The application installs forms that show
 // the question and the progress on the GUI thread; tests script them.
 struct catalogue_move_prompt {

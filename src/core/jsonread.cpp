@@ -54,10 +54,18 @@ wxString to_text(const json& value, const char* key)
 int to_int(const json& value, const char* key)
 {
     switch (value.type()) {
-    case json::value_t::number_integer:
-        return static_cast<int>(value.get<std::int64_t>());
-    case json::value_t::number_unsigned:
-        return static_cast<int>(value.get<std::uint64_t>());
+    case json::value_t::number_integer: {
+        const std::int64_t n = value.get<std::int64_t>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            throw catalogue_format_error(std::string("member \"") + key + "\" is out of range");
+        return static_cast<int>(n);
+    }
+    case json::value_t::number_unsigned: {
+        const std::uint64_t n = value.get<std::uint64_t>();
+        if (n > std::uint64_t(std::numeric_limits<int>::max()))
+            throw catalogue_format_error(std::string("member \"") + key + "\" is out of range");
+        return static_cast<int>(n);
+    }
     case json::value_t::number_float: {
         double d = value.get<double>();
         if (!std::isfinite(d) || d <= double(std::numeric_limits<int>::min()) - 1 ||

@@ -35,7 +35,8 @@ int number(const json& object, const char* key);
 // Optional members: absent gives the default; present must have the right type.
 wxString text_or(const json& object, const char* key, const wxString& absent);
 
-// Converts a JSON value to an int (number or boolean); throws naming key otherwise.
+// Converts a JSON value to an int (number or boolean); throws naming key
+// otherwise, and when the number does not fit an int.
 int to_int(const json& value, const char* key);
 wxString to_text(const json& value, const char* key);
 

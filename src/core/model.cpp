@@ -2,6 +2,8 @@
 
 #include "core/identityhash.h"
 
+#include <algorithm>
+
 std::string modelrange::years_text() const
 {
     if (firstyear == lastyear)
@@ -9,12 +11,25 @@ std::string modelrange::years_text() const
     return std::to_string(firstyear) + '-' + std::to_string(lastyear);
 }
 
+bool is_model_year(int year)
+{
+    return year == 0 || (year >= first_model_year && year <= last_model_year);
+}
+
+std::vector<int> modelrange::each_year() const
+{
+    std::vector<int> out;
+    for (int y = std::max(firstyear, first_model_year); y <= std::min(lastyear, last_model_year); ++y)
+        out.push_back(y);
+    return out;
+}
+
 std::set<int> model::years() const
 {
     std::set<int> out;
     for (const auto& r : ranges)
-        for (long long y = r.firstyear; y <= r.lastyear; ++y)
-            out.insert(int(y));
+        for (int y : r.each_year())
+            out.insert(y);
     return out;
 }
 

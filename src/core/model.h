@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// Model years: 0 stands for "not set"; any other year lies within these.
+constexpr int first_model_year = 1900;
+constexpr int last_model_year = 2100;
+bool is_model_year(int year);   // 0 or within first_model_year..last_model_year
+
 // One model line of a vehicle model: model name, submodel and model years.
 struct modelrange {
     wxString name;
@@ -19,6 +24,9 @@ struct modelrange {
 
     // "2005" when both years are equal, else "2005-2009".
     std::string years_text() const;
+    // Each year from firstyear to lastyear that lies within the model years
+    // (so never more than their span, whatever the range holds).
+    std::vector<int> each_year() const;
 };
 
 // A reference to one model line of a model, kept as an index so it stays

@@ -28,6 +28,15 @@ const char* bool_text(bool b)
     return b ? "true" : "false";
 }
 
+// A model year: 0 (not set) or within the model years.
+int year(const nlohmann::json& o, const char* key)
+{
+    const int y = jsonread::number(o, key);
+    if (!is_model_year(y))
+        throw catalogue_format_error(std::string("member \"") + key + "\" is not a model year: " + std::to_string(y));
+    return y;
+}
+
 model read_model(const nlohmann::json& element)
 {
     using namespace jsonread;
@@ -47,8 +56,8 @@ model read_model(const nlohmann::json& element)
         modelrange range;
         range.name = text(ro, "name");
         range.submodel = text_or(ro, "submodel", {});
-        range.firstyear = number(ro, "firstyear");
-        range.lastyear = number(ro, "lastyear");
+        range.firstyear = year(ro, "firstyear");
+        range.lastyear = year(ro, "lastyear");
         m.ranges.push_back(std::move(range));
     }
     m.builtin = flag(o, "builtin");

@@ -20,6 +20,18 @@ void report_refusal(const std::string& reply)
     platform::show_notice(std::move(n));
 }
 
+// The server's answer to a save: only once it holds the list is the older
+// catalogue given up (without its first model it is no longer read); a
+// refused save keeps it, so nothing is lost.
+void models_saved(const std::string& reply)
+{
+    if (reply != "ok") {
+        report_refusal(reply);
+        return;
+    }
+    platform::reg_delete_value(old_models_key, "0 Make");
+}
+
 }
 
 std::vector<model> download_models()
@@ -46,9 +58,6 @@ void save_models(const std::vector<model>& models, bool async)
         std::lock_guard lock(modellock());
         modellist() = models;
     }
-    // Without its first model the older catalogue is no longer read.
-    platform::reg_delete_value(old_models_key, "0 Make");
-
     std::map<std::string, std::string> fields;
     fields["models"] = write_models_json(models);
     fields["token"] = get_ebay_access_token().utf8_string();
@@ -60,13 +69,10 @@ void save_models(const std::vector<model>& models, bool async)
     }
     ServerRequest request("/models.json", true);
     request.set_multipart(std::move(fields));
-    std::string reply = request.send();
-    if (reply != "ok")
-        report_refusal(reply);
+    models_saved(request.send());
 }
 
 void on_models_saved(HttpRequest*, const std::string& reply)
 {
-    if (reply != "ok")
-        report_refusal(reply);
+    models_saved(reply);
 }

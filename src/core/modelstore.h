@@ -15,11 +15,11 @@ class HttpRequest;
 // throughout.
 std::vector<model> get_models();
 
-// Makes the list the cached list, retires the older catalogue's first model
-// and posts the list to the server. async false: waits for the reply and
-// reports a refusal ("Failed to save models: " + reply); async true: returns
-// at once and reports through on_models_saved. Throws when the request
-// cannot be sent.
+// Makes the list the cached list and posts it to the server; once the server
+// answered "ok" the older catalogue's first model is retired. async false:
+// waits for the reply and reports a refusal ("Failed to save models: " +
+// reply); async true: returns at once and reports through on_models_saved.
+// Throws when the request cannot be sent.
 void save_models(const std::vector<model>& models, bool async);
 
 // Completion of the asynchronous save.

@@ -120,12 +120,17 @@ mpnmakes& get_mpn_database(const char* part)
         AuthorizedRequest request(part_path(part), false);
         const std::string reply = request.send();
         const unsigned status = request.status_code();
-        if (status < 200 || status > 299)
-            messages.push_back("Failed to load MPN database for part" + std::string(part) + ": " +
+        const bool refused = status < 200 || status > 299;
+        if (refused)
+            messages.push_back("Failed to load MPN database for part " + std::string(part) + ": " +
                                std::to_string(status));
-        const json doc = jsonread::parse(reply);
-        std::lock_guard lock(mpnlock());
-        fill_mpn_tree(doc, *tree);
+        // A refusal is read all the same when it is JSON; its error page is
+        // not reported a second time as a parse error.
+        if (!refused || json::accept(reply)) {
+            const json doc = jsonread::parse(reply);
+            std::lock_guard lock(mpnlock());
+            fill_mpn_tree(doc, *tree);
+        }
     } catch (const std::exception& e) {
         messages.push_back(std::string("Failed to load MPN database: ") + e.what());
     }

@@ -33,7 +33,7 @@ std::vector<std::string>& get_mpn_parts();
 // The part's tree (make level), downloaded from "/media/mpn/by-part/" +
 // the part name ('/' made '_', percent-encoded) + ".json" when it holds no
 // make yet. Never throws: a refused reply shows "Failed to load MPN database
-// for part<name>: <status>" (and is read all the same), any other failure
+// for part <name>: <status>" (and is read all the same when it is JSON), any other failure
 // "Failed to load MPN database: <error>"; what was read stays.
 mpnmakes& get_mpn_database(const char* part);
 

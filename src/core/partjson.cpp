@@ -3,6 +3,7 @@
 #include "core/cdecimal.h"
 #include "core/jsonescape.h"
 #include "core/jsonread.h"
+#include "core/moneytext.h"
 #include "core/textutil.h"
 
 #include <cmath>
@@ -39,11 +40,11 @@ void tight_text(std::string& out, const char* key, const wxString& value)
     append_json_string(out, value);
 }
 
-// A price or a rate in the default stream format. A value that is not a
-// number would make the list unreadable; it is sent as 0.
+// A price or a rate: at most two decimals, no exponent, C locale. A value that
+// is not a number would make the list unreadable; it is sent as 0.
 std::string money(float value)
 {
-    return std::isfinite(value) ? to_text(value) : std::string("0");
+    return money_text(value);
 }
 
 const char* truth(bool b)

@@ -9,8 +9,18 @@
 
 namespace {
 
-std::mutex credentials_mutex;
-uploader_credentials credentials;
+struct credentials_store {
+    std::mutex lock;
+    uploader_credentials value;
+};
+
+// Never destroyed: a request on a network thread may still read it while the
+// process ends.
+credentials_store& stored_credentials()
+{
+    static auto* s = new credentials_store;
+    return *s;
+}
 
 std::string build_date_iso()
 {
@@ -89,14 +99,16 @@ std::string version_header_line()
 
 uploader_credentials get_uploader_credentials()
 {
-    std::lock_guard lock(credentials_mutex);
-    return credentials;
+    credentials_store& s = stored_credentials();
+    std::lock_guard lock(s.lock);
+    return s.value;
 }
 
 void set_uploader_credentials(const std::string& user, const std::string& password)
 {
-    std::lock_guard lock(credentials_mutex);
-    credentials = {user, password};
+    credentials_store& s = stored_credentials();
+    std::lock_guard lock(s.lock);
+    s.value = {user, password};
 }
 
 ServerRequest::ServerRequest(const std::string& path_, bool reload_) : HttpRequest(std::string(), path_, reload_)

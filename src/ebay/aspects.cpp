@@ -16,10 +16,12 @@ struct aspect_cache {
     std::map<unsigned, aspectmap> entries;
 };
 
+// Never destroyed: a completion on a network thread may still fill it while
+// the process ends.
 aspect_cache& cache()
 {
-    static aspect_cache c;
-    return c;
+    static auto* c = new aspect_cache;
+    return *c;
 }
 
 void forget(unsigned category_id)

@@ -65,8 +65,17 @@ bool has_child_nodes(const nlohmann::json& node)
     return node.is_object() && node.contains("childCategoryTreeNodes");
 }
 
-void parse_category_node(const nlohmann::json& node, categorytree& tree)
+namespace {
+
+// eBay's category trees are a handful of levels deep; a deeper reply is
+// refused before it could exhaust the stack.
+constexpr int max_category_depth = 64;
+
+void parse_category_node_at(const nlohmann::json& node, categorytree& tree, int depth)
 {
+    if (depth > max_category_depth)
+        throw std::runtime_error("The category tree is nested more than " + std::to_string(max_category_depth) +
+                                 " levels deep");
     const std::string href = node.at("parentCategoryTreeNodeHref").get<std::string>();
     const size_t eq = href.find('=');
     const int parent = eq == std::string::npos ? 0 : std::atoi(href.c_str() + eq + 1);
@@ -75,7 +84,14 @@ void parse_category_node(const nlohmann::json& node, categorytree& tree)
     tree[parent][id] = wxString::FromUTF8(category.at("categoryName").get<std::string>());
     if (has_child_nodes(node))
         for (const nlohmann::json& child : node.at("childCategoryTreeNodes"))
-            parse_category_node(child, tree);
+            parse_category_node_at(child, tree, depth + 1);
+}
+
+}
+
+void parse_category_node(const nlohmann::json& node, categorytree& tree)
+{
+    parse_category_node_at(node, tree, 1);
 }
 
 categorytree load_category_tree()

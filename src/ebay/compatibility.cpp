@@ -91,6 +91,8 @@ namespace ebay {
 
 namespace {
 
+const char* const failed_text = "Failed to get compatibility values: ";
+
 const char* const values_path = "/sell/metadata/v1/compatibilities/get_compatibility_property_values";
 
 bool is_error_reply(unsigned status, const std::string& reply)
@@ -102,6 +104,8 @@ bool is_error_reply(unsigned status, const std::string& reply)
 }
 
 }
+
+compatibility_error::compatibility_error(const std::string& reason) : std::runtime_error(failed_text + reason) {}
 
 std::vector<std::string> get_compatibility_values(const std::string& token, const std::string& category_id,
                                                   const std::string& make, const std::string& model,
@@ -116,15 +120,15 @@ std::vector<std::string> get_compatibility_values(const std::string& token, cons
     if (!done) {
         std::string reply = r->send();
         unsigned status = r->status_code();
-        if (status < 200 || status > 299)
-            return {};
+        if (is_error_reply(status, reply))
+            throw compatibility_error(compatibility_error_text(status, reply));
         return read_compatibility_values(reply);
     }
     r.release()->send_async([done = std::move(done)](HttpRequest* request, const std::string& reply) {
         unsigned status = request->status_code();
         if (is_error_reply(status, reply)) {
             platform::notice n;
-            n.text = "Failed to get compatibility values: " + compatibility_error_text(status, reply);
+            n.text = failed_text + compatibility_error_text(status, reply);
             platform::show_notice(std::move(n));
             return;
         }

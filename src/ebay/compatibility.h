@@ -3,6 +3,7 @@
 // Submodel, then Year), each narrowed by the values already chosen, asked of
 // eBay's Sell Metadata service for the eBay Motors marketplace.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,15 @@ std::vector<std::string> read_compatibility_values(const std::string& reply);
 // status and the reply.
 std::string compatibility_error_text(unsigned status, const std::string& reply);
 
+// An error reply to the synchronous form: "Failed to get compatibility
+// values: " with the reason. Never read as "no vehicles".
+struct compatibility_error : std::runtime_error {
+    explicit compatibility_error(const std::string& reason);
+};
+
 // Without done: asks synchronously and returns the values; category 6763
-// gives an empty list without asking, and so does a status outside 2xx.
+// gives an empty list without asking; a status outside 2xx or an "errors"
+// reply throws compatibility_error.
 // With done: returns an empty list at once; done later receives the values on
 // a network thread. An error reply does not call done; it is shown as
 // "Failed to get compatibility values: " with the reason.

@@ -7,6 +7,7 @@
 
 #include <uuid/uuid.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string_view>
 
@@ -228,10 +229,13 @@ void compatibility(writer& w, const item& it)
 
 void specifics(writer& w, const item& it)
 {
-    if (it.specifics.empty())
+    // A specific without a name is refused by eBay and never sent.
+    if (std::none_of(it.specifics.begin(), it.specifics.end(), [](const auto& s) { return !s.first.empty(); }))
         return;
     w.open("ItemSpecifics");
     for (const auto& [name, values] : it.specifics) {
+        if (name.empty())
+            continue;
         w.open("NameValueList");
         w.text("Name", name);
         for (const std::string& value : values)

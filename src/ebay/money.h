@@ -1,13 +1,16 @@
 #pragma once
 // Amounts of money as eBay and the maker's server read them.
+#include "core/moneytext.h"
+
 #include <string>
 
 namespace ebay {
 
-// Dollars with at most two decimals, trailing zeros dropped, never in exponent
-// form and always with a point, whatever the user's locale: 45.5 -> "45.5",
-// 12345.67 -> "12345.67", 1000000 -> "1000000", 0.35f -> "0.35".
-// A value that is not a finite number is written "0".
-std::string format_money(double amount);
+// money_text: at most two decimals, no exponent, C locale; "0" for a value
+// that is not a finite number.
+inline std::string format_money(double amount)
+{
+    return money_text(amount);
+}
 
 }

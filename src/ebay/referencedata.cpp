@@ -54,34 +54,46 @@ std::string get_store(const std::string& token, const std::string& user_id)
     return call(token, "GetStore", body, 100);
 }
 
-std::string get_category_features(const std::string& token, int category_id)
-{
-    RestRequest request(service::api,
-                        "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies?filter=categoryIds:{" +
-                            std::to_string(category_id) + "}",
-                        token);
-    return request.send();
-}
+namespace {
 
-std::string get_category_mappings(const std::string& token)
+// Sends a REST GET whose reply is stored as it came. An error status or a 2xx
+// reply that is not JSON writes both failure files and
+// throws std::runtime_error with eBay's message or "Failed to get <what>: ".
+std::string checked_rest_get(RestRequest& request, const char* what)
 {
-    RestRequest request(service::api, "/commerce/taxonomy/v1/category_tree/100/get_expired_categories", token);
     const std::string reply = request.send();
     const unsigned status = request.status_code();
     std::string message;
     if (!success(status)) {
         message = rest_error_message(reply);
         if (message.empty())
-            message = "Failed to get category mappings: " + std::to_string(status) + " " +
+            message = std::string("Failed to get ") + what + ": " + std::to_string(status) + " " +
                       request.status_text().utf8_string();
     } else if (status != 204 && !nlohmann::json::accept(reply)) {
-        message = "Failed to get category mappings: the reply is not JSON";
+        message = std::string("Failed to get ") + what + ": the reply is not JSON";
     }
     if (!message.empty()) {
         platform::write_failure_files("GET " + request.path, reply);
         throw std::runtime_error(message);
     }
     return reply;
+}
+
+}
+
+std::string get_category_features(const std::string& token, int category_id)
+{
+    RestRequest request(service::api,
+                        "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies?filter=categoryIds:{" +
+                            std::to_string(category_id) + "}",
+                        token);
+    return checked_rest_get(request, "category conditions");
+}
+
+std::string get_category_mappings(const std::string& token)
+{
+    RestRequest request(service::api, "/commerce/taxonomy/v1/category_tree/100/get_expired_categories", token);
+    return checked_rest_get(request, "category mappings");
 }
 
 std::string get_category_tree(const std::string& token)

@@ -21,7 +21,8 @@ std::string get_store(const std::string& token, const std::string& user_id);
 
 // The item conditions of a category: Sell Metadata
 // get_item_condition_policies of EBAY_MOTORS_US filtered by the category
-// (the reply stored as "Conditions").
+// (the reply stored as "Conditions"). An error reply writes both failure
+// files and throws std::runtime_error with eBay's message.
 std::string get_category_features(const std::string& token, int category_id);
 
 // The mapping of expired to current categories: Taxonomy

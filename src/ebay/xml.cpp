@@ -26,13 +26,23 @@ std::string without_default_namespaces(std::string text)
     return text;
 }
 
+// Walks the descendants without recursion: a reply may nest elements far
+// deeper than the stack could follow.
 void append_text(pugi::xml_node node, std::string& out)
 {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    pugi::xml_node c = node.first_child();
+    while (c) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             out += c.value();
-        else if (c.type() == pugi::node_element)
-            append_text(c, out);
+        else if (c.type() == pugi::node_element && c.first_child()) {
+            c = c.first_child();
+            continue;
+        }
+        while (c != node && !c.next_sibling())
+            c = c.parent();
+        if (c == node)
+            break;
+        c = c.next_sibling();
     }
 }
 

@@ -1,14 +1,96 @@
-// Stand-in until the Reset dialog is built: says so and declines.
 #include "editors/backup.h"
 
-#include "platform/notbuilt.h"
+#include "editors/resetsteps.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include <exception>
+#include <thread>
 
 backup::backup() : wxDialog(nullptr, wxID_ANY, "Reset")
 {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Reset to Default"));
+    using handler = void (backup::*)(wxCommandEvent&);
+    const handler handlers[3] = {&backup::on_reset_models, &backup::on_reset_parts, &backup::on_reset_tags};
+    for (int i = 0; i < 3; ++i) {
+        buttons_[i] = new wxButton(this, wxID_ANY, catalogue_resets[i].button);
+        buttons_[i]->SetBitmap(wxArtProvider::GetBitmap(wxART_WARNING, wxART_OTHER, wxSize(16, 16)), wxLEFT);
+        buttons_[i]->Bind(wxEVT_BUTTON, handlers[i], this);
+        sizer->Add(buttons_[i]);
+    }
+    sizer->Add(CreateButtonSizer(wxOK));
+    SetSizerAndFit(sizer);
 }
 
-int backup::ShowModal()
+backup::~backup()
 {
-    show_not_built("Resetting the catalogue");
-    return wxID_CANCEL;
+    *alive_ = false;
+}
+
+void backup::on_reset_models(wxCommandEvent&)
+{
+    run_reset(catalogue_resets[0]);
+}
+
+void backup::on_reset_parts(wxCommandEvent&)
+{
+    run_reset(catalogue_resets[1]);
+}
+
+void backup::on_reset_tags(wxCommandEvent&)
+{
+    run_reset(catalogue_resets[2]);
+}
+
+void backup::enable_resets(bool enable)
+{
+    for (wxButton* b : buttons_)
+        b->Enable(enable);
+}
+
+void backup::run_reset(const catalogue_reset& reset)
+{
+    reset_hooks hooks;
+    hooks.confirm = [this](const std::string& text) {
+        return wxMessageBox(wxString::FromUTF8(text), "Partwright", wxYES_NO, this) == wxYES;
+    };
+    hooks.notice = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
+    hooks.error = [](const std::string& text) {
+        wxMessageBox(wxString::FromUTF8(text), "Exception", wxOK | wxICON_ERROR);
+    };
+    std::weak_ptr<bool> alive = alive_;
+    hooks.run = [this, alive](std::function<std::string()> work, std::function<void(const std::string&)> done,
+                              std::function<void(const std::string&)> failed) {
+        enable_resets(false);
+        wxBeginBusyCursor();
+        // The outcome is shown and the caches dropped even when the dialog
+        // has closed meanwhile: the server's catalogue changed either way.
+        auto finish = [this, alive](std::function<void()> report) {
+            wxEndBusyCursor();
+            const auto guard = alive.lock();
+            if (guard && *guard)
+                enable_resets(true);
+            report();
+        };
+        std::thread([work, done, failed, finish] {
+            std::string reply, error;
+            bool ok = true;
+            try {
+                reply = work();
+            } catch (const std::exception& e) {
+                ok = false;
+                error = e.what();
+            }
+            if (wxTheApp)
+                wxTheApp->CallAfter([=] { finish([&] { ok ? done(reply) : failed(error); }); });
+        }).detach();
+    };
+    start_catalogue_reset(reset, hooks);
 }

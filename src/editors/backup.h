@@ -1,10 +1,28 @@
 #pragma once
 // The "Reset" dialog: resets the maker's catalogue (models, part templates or
-// conditions) and then the local caches. Its result is not used.
+// conditions) and then the local caches. Its result is not used. The resets
+// take effect at once; OK only closes the dialog. The requests run off the
+// GUI thread under a busy cursor, with the reset buttons disabled meanwhile.
 #include <wx/dialog.h>
+
+#include <memory>
+
+class wxButton;
+struct catalogue_reset;
 
 class backup : public wxDialog {
 public:
     backup();
-    int ShowModal() override;
+    ~backup() override;
+
+private:
+    void on_reset_models(wxCommandEvent& event);
+    void on_reset_parts(wxCommandEvent& event);
+    void on_reset_tags(wxCommandEvent& event);
+    void run_reset(const catalogue_reset& reset);
+    void enable_resets(bool enable);
+
+    wxButton* buttons_[3] = {};
+    // Cleared when the dialog goes, so that a late reply leaves it alone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,14 +1,58 @@
-// Stand-in until the listing-template chooser is built: says so and declines.
 #include "editors/choosetmplt.h"
 
-#include "platform/notbuilt.h"
+#include "core/listingtemplates.h"
+#include "core/resources.h"
+#include "editors/templatechoice.h"
 
-choosetmplt::choosetmplt() : wxDialog(nullptr, wxID_ANY, "Choose template")
-{
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+namespace {
+
+// The page's address: it lets the page's own relative navigation after a
+// click resolve (and be refused) instead of failing in its script. The
+// ".invalid" name never reaches a network.
+const char* const gallery_base = "https://gallery.invalid/";
+
 }
 
-int choosetmplt::ShowModal()
+choosetmplt::choosetmplt() : choosetmplt(listing_templates_folder()) {}
+
+choosetmplt::choosetmplt(std::string templates_folder)
+    : wxDialog(nullptr, wxID_ANY, "Choose template"), folder_(std::move(templates_folder))
 {
-    show_not_built("The listing-template chooser");
-    return wxID_CANCEL;
+    create_gallery();
+    view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &choosetmplt::on_title, this);
+    view->Bind(wxEVT_WEBVIEW_NAVIGATING, &choosetmplt::on_navigating, this);
+}
+
+void choosetmplt::create_gallery()
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    view = wxWebView::New(this, wxID_ANY, "about:blank");
+    sizer->Add(view, 1, wxEXPAND);
+    // The pictures travel inside the page, so the view needs no server and
+    // no scheme of its own.
+    const std::string page = gallery_page(load_resource("HTML", 107), png_data_address);
+    view->SetPage(wxString::FromUTF8(page), gallery_base);
+    SetSizer(sizer);
+    SetClientSize(1021, 645);
+}
+
+void choosetmplt::on_title(wxWebViewEvent& event)
+{
+    const std::optional<std::string> text = template_for_title(event.GetString().utf8_string(), folder_);
+    if (!text || !IsModal())
+        return;
+    html = *text;
+    EndModal(wxID_OK);
+}
+
+void choosetmplt::on_navigating(wxWebViewEvent& event)
+{
+    // The page goes on to "?x=..&y=.." after a click, for the setup server;
+    // here the title has said all, so the page stays.
+    const wxString url = event.GetURL();
+    if (url != "about:blank" && url != gallery_base)
+        event.Veto();
 }

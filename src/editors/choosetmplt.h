@@ -1,14 +1,30 @@
 #pragma once
 // The listing-template chooser of the Settings dialog: a gallery of the ten
-// templates. After wxID_OK, `html` holds the chosen template file's bytes.
+// templates in a web view. A click on a template reads its file and ends the
+// dialog with wxID_OK; `html` then holds the template as UTF-8 text (empty
+// when the file could not be read). The close box ends it with wxID_CANCEL
+// and an empty `html`. The process's current directory is left alone.
 #include <wx/dialog.h>
 
 #include <string>
 
+class wxWebView;
+class wxWebViewEvent;
+
 class choosetmplt : public wxDialog {
 public:
+    // The templates of the folder beside the program.
     choosetmplt();
-    int ShowModal() override;
+    // The templates of another folder.
+    explicit choosetmplt(std::string templates_folder);
 
     std::string html;
+    wxWebView* view = nullptr;
+
+private:
+    void create_gallery();
+    void on_title(wxWebViewEvent& event);
+    void on_navigating(wxWebViewEvent& event);
+
+    std::string folder_;
 };

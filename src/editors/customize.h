@@ -1,26 +1,32 @@
 #pragma once
 // The "Customize" dialog (the Show filter). The caller sets the ten fields
-// before ShowModal and reads them and `groups` after wxID_OK.
+// (show_choices_from_bits of "Show") before ShowModal and reads them and
+// `groups` after wxID_OK; Cancel leaves them as they were set. The dialog
+// writes neither the setting nor the templates.
+#include "editors/showchoices.h"
+
 #include <wx/dialog.h>
 #include <wx/string.h>
 
 #include <map>
+#include <vector>
 
-class customize : public wxDialog {
+class wxCheckBox;
+
+class customize : public wxDialog, public show_choices {
 public:
+    // The groups of the catalogue's part templates as they are cached now.
     customize();
-    int ShowModal() override;
+    // These groups (template_groups) instead of the catalogue's.
+    explicit customize(std::map<wxString, bool> groups);
 
-    bool parts_builtin = false;
-    bool parts_custom = false;
-    bool parts_hidden = false;
-    bool variations = false;
-    bool conditions_builtin = false;
-    bool conditions_custom = false;
-    bool conditions_hidden = false;
-    bool models_builtin = false;
-    bool models_custom = false;
-    bool models_hidden = false;
     // Part-template group name to shown, sorted by name.
     std::map<wxString, bool> groups;
+
+    // The boxes: the ten of show_choices in its field order, then one per
+    // group in the order of groups.
+    std::vector<wxCheckBox*> boxes;
+
+private:
+    void build();
 };

@@ -66,8 +66,8 @@ vehicle_map collect_vehicles(const title_input& in, bool assembly)
 {
     vehicle_map vehicles;
     for (const auto& r : in.vehicle->ranges)
-        for (long long y = r.firstyear; y <= r.lastyear; ++y)
-            vehicles[in.vehicle->make.Lower()][r.name.Lower()].insert(int(y));
+        for (int y : r.each_year())
+            vehicles[in.vehicle->make.Lower()][r.name.Lower()].insert(y);
 
     if (!in.mpns.empty() && in.mpn_vehicles) {
         for (const auto& e : in.mpn_vehicles()) {

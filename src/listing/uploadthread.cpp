@@ -1,18 +1,30 @@
-// Stand-in until the upload thread is built: says on the GUI thread that the
-// listing was not sent.
 #include "listing/uploadthread.h"
 
-#include "platform/notices.h"
+#include <wx/defs.h>
 
-UploadThread::UploadThread(const listing&, const std::string&, const model&, const part&, int, int, int)
-    : wxThread(wxTHREAD_DETACHED)
+UploadThread::UploadThread(const listing& item, const std::string& description, const model& vehicle,
+                           const part& templ, int purchase_price, int year, int speedo_mileage)
+    : wxThread(wxTHREAD_DETACHED),
+      upload_(item, description, vehicle, templ, purchase_price, year, speedo_mileage, get_upload_gui())
 {
+}
+
+int run_upload(listing_upload& upload, upload_gui& gui)
+{
+    try {
+        return upload.run();
+    } catch (const std::exception& e) {
+        upload_question q;
+        q.text = e.what();
+        q.caption = "Partwright Upload Failed";
+        gui.ask(q);
+        return 0;
+    }
 }
 
 wxThread::ExitCode UploadThread::Entry()
 {
-    platform::notice n;
-    n.text = "Uploading listings is not available in this build yet; the listing was not sent.";
-    platform::show_notice(n);
+    std::shared_ptr<upload_gui> gui = get_upload_gui();
+    run_upload(upload_, *gui);
     return nullptr;
 }

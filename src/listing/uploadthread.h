@@ -2,6 +2,7 @@
 // The upload of one submitted listing: one detached thread per listing,
 // started with Run; nothing keeps a pointer to it or waits for it.
 #include "listing/listing.h"
+#include "listing/listingupload.h"
 
 #include <wx/thread.h>
 
@@ -12,9 +13,19 @@ struct part;
 
 class UploadThread : public wxThread {
 public:
+    // Note the order: the purchase price comes before the year.
     UploadThread(const listing& item, const std::string& description, const model& vehicle, const part& templ,
                  int purchase_price, int year, int speedo_mileage);
 
 protected:
+    // Runs the upload with the GUI installed by set_upload_gui; a failure
+    // that escapes it is shown as "Partwright Upload Failed".
     ExitCode Entry() override;
+
+private:
+    listing_upload upload_;
 };
+
+// The body of UploadThread::Entry, usable without a thread: runs the upload
+// and shows an escaping std::exception's text through the GUI.
+int run_upload(listing_upload& upload, upload_gui& gui);

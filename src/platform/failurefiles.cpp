@@ -153,8 +153,10 @@ std::string mask_secrets(const std::string& text)
 
 bool write_private_file(const std::string& path, const std::string& content)
 {
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A temporary name of this write's own, so that writers on several
+    // threads never write into one file; made with mode 0600.
+    std::string tmp = path + ".XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     ::fchmod(fd, 0600);

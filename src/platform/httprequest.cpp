@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -229,6 +230,44 @@ HttpRequest& HttpRequest::set_multipart(std::map<std::string, std::string> field
     return *this;
 }
 
+bool HttpRequest::carries_credentials() const
+{
+    if (!user.empty() || !password.empty() || body.find("token") != std::string::npos)
+        return true;
+    std::istringstream lines(headers);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string name = trim(line.substr(0, line.find(':')));
+        if (iequals(name, "Authorization") || iequals(name, "X-Access-Token") ||
+            (name.size() > 11 && iequals(name.substr(0, 11), "X-EBAY-API-")))
+            return true;
+    }
+    return false;
+}
+
+bool same_origin(const std::string& from, const std::string& to)
+{
+    auto origin = [](const std::string& address, std::string& out) {
+        CURLU* u = curl_url();
+        bool ok = u && curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
+        for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+            char* value = nullptr;
+            ok = ok && curl_url_get(u, part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK;
+            if (value) {
+                std::string v = value;
+                for (char& c : v)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                out += v + "|";
+                curl_free(value);
+            }
+        }
+        curl_url_cleanup(u);
+        return ok;
+    };
+    std::string a, b;
+    return origin(from, a) && origin(to, b) && a == b;
+}
+
 std::string HttpRequest::url() const
 {
     std::string u = secure ? "https://" : "http://";
@@ -263,7 +302,10 @@ int HttpRequest::perform(std::string& out, std::string& error)
     std::string address = url();
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // A request that carries credentials follows redirects itself, one hop at
+    // a time and only within its origin (below); others let curl follow them.
+    const bool guarded = carries_credentials();
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
@@ -329,6 +371,23 @@ int HttpRequest::perform(std::string& out, std::string& error)
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     CURLcode rc = curl_easy_perform(curl);
+    for (int hop = 0; rc == CURLE_OK && guarded && hop < 10; ++hop) {
+        char* location = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
+            !same_origin(address, location))
+            break;   // the redirect reply itself is the answer
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        if (code == 303 || ((code == 301 || code == 302) && method == "POST")) {
+            // As curl does when it follows: the next request is a GET.
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            method = "GET";
+        }
+        address = location;
+        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        out.clear();
+        rc = curl_easy_perform(curl);
+    }
     if (rc != CURLE_OK)
         error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
     curl_slist_free_all(list);

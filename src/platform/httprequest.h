@@ -87,6 +87,13 @@ public:
     // The address the request goes to: scheme, host, port and the encoded path.
     std::string url() const;
 
+    // Whether the request carries a secret: a user or password, an
+    // Authorization, X-Access-Token or X-EBAY-API-* header, or a body naming a
+    // token. Such a request follows a redirect only within its own origin
+    // (scheme, host and port: so never from https to http); a redirect
+    // elsewhere is not followed and its reply is the answer.
+    bool carries_credentials() const;
+
     // Silences the send-failure notice for the rest of the process.
     static std::atomic<bool> hide_send_failures;
 
@@ -99,6 +106,10 @@ private:
     std::string status_text_;
     std::vector<std::pair<std::string, std::string>> reply_headers_;
 };
+
+// Whether two absolute addresses share scheme, host and port (a missing port
+// is the scheme's default). False when either cannot be read.
+bool same_origin(const std::string& from, const std::string& to);
 
 // Percent-encodes what may not stand raw in a request path (blanks, controls,
 // bytes outside ASCII and a few delimiters); '%' and reserved characters stay.

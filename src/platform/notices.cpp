@@ -7,23 +7,26 @@ namespace platform {
 
 namespace {
 
-std::mutex sink_mutex;
+struct sink_state {
+    std::mutex lock;
+    notice_sink sink = [](const notice& n) { std::fprintf(stderr, "%s: %s\n", n.caption.c_str(), n.text.c_str()); };
+};
 
-notice_sink& current_sink()
+// Never destroyed: network threads raise notices until the process ends.
+sink_state& state()
 {
-    static notice_sink sink = [](const notice& n) {
-        std::fprintf(stderr, "%s: %s\n", n.caption.c_str(), n.text.c_str());
-    };
-    return sink;
+    static auto* s = new sink_state;
+    return *s;
 }
 
 }
 
 notice_sink set_notice_sink(notice_sink sink)
 {
-    std::lock_guard lock(sink_mutex);
-    notice_sink old = std::move(current_sink());
-    current_sink() = std::move(sink);
+    sink_state& s = state();
+    std::lock_guard lock(s.lock);
+    notice_sink old = std::move(s.sink);
+    s.sink = std::move(sink);
     return old;
 }
 
@@ -31,8 +34,9 @@ void show_notice(notice n)
 {
     notice_sink sink;
     {
-        std::lock_guard lock(sink_mutex);
-        sink = current_sink();
+        sink_state& s = state();
+        std::lock_guard lock(s.lock);
+        sink = s.sink;
     }
     try {
         if (sink)

@@ -1,16 +1,571 @@
-// Stand-in until the Settings dialog is built: says so and declines.
 #include "settings/settingsdlg.h"
 
-#include "platform/notbuilt.h"
+#include "core/cdecimal.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "editors/choosetmplt.h"
+#include "platform/programfolder.h"
+#include "settings/inventoryoptions.h"
+#include "settings/previewserver.h"
+#include "settings/surchargedlg.h"
+
+#include <nlohmann/json.hpp>
+#include <wx/accel.h>
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <fstream>
+#include <iterator>
+
+bool settingsdlg::use_web_views = true;
+std::function<void(const wxString&)> settingsdlg::open_browser;
+
+namespace {
+
+// The page the preview shows for a template chosen or loaded: relative
+// addresses in it resolve against eBay's site.
+const char* const ebay_base_address = "https://www.ebay.com/";
+
+wxArrayString strings(std::initializer_list<const char*> items)
+{
+    wxArrayString out;
+    for (const char* item : items)
+        out.push_back(item);
+    return out;
+}
+
+// Chooses the item with exactly this text (case counts: "CU" and "Cu" are
+// two countries); no choice when there is none.
+void select_exact(wxItemContainer* list, const wxString& text)
+{
+    list->SetSelection(list->FindString(text, true));
+}
+
+wxString number_text(long long v)
+{
+    return wxString::Format("%lld", v);
+}
+
+wxStaticText* label(wxWindow* parent, const char* text)
+{
+    return new wxStaticText(parent, wxID_ANY, text);
+}
+
+void add(wxSizer* row, wxWindow* w, int proportion = 0)
+{
+    row->Add(w, proportion, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+}
+
+void write_flag(const char* name, wxCheckBox* box)
+{
+    write_registry_dword(name, box->GetValue() ? 1 : 0);
+}
+
+}
+
+void read_returns_within(int& domestic, int& international)
+{
+    domestic = read_registry_dword("Domestic Returns Within", 30);
+    international = read_registry_dword("International Returns Within", 30);
+}
 
 settingsdlg::settingsdlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Settings", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX, "dialog")
 {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* upper = new wxBoxSizer(wxHORIZONTAL);
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    auto new_row = [&] {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        rows->Add(row, 0, wxEXPAND | wxBOTTOM, 4);
+        return row;
+    };
+    auto check = [&](const char* text, int stored) {
+        auto* box = new wxCheckBox(this, wxID_ANY, text);
+        box->SetValue(stored != 0);
+        return box;
+    };
+    auto button = [&](const char* text, void (settingsdlg::*handler)(wxCommandEvent&)) {
+        auto* b = new wxButton(this, wxID_ANY, text);
+        b->Bind(wxEVT_BUTTON, handler, this);
+        return b;
+    };
+
+    // 1. Profile.
+    auto* row = new_row();
+    first_name = new wxTextCtrl(this, wxID_ANY, get_first_name());
+    last_name = new wxTextCtrl(this, wxID_ANY, get_last_name());
+    paypal = new wxTextCtrl(this, wxID_ANY, get_my_paypal());
+    wxArrayString codes;
+    for (const std::string& c : country_codes())
+        codes.push_back(c);
+    country = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, codes);
+    const wxString stored_country = read_registry_string("Country");
+    select_exact(country, stored_country.empty() ? wxString("US") : stored_country);
+    phone = new wxTextCtrl(this, wxID_ANY, get_phone());
+    postal_code = new wxTextCtrl(this, wxID_ANY, get_my_postal_code());
+    // Narrow boxes: the whole dialog fits a 1280 pixel wide screen.
+    for (wxTextCtrl* box : {first_name, last_name, paypal})
+        box->SetInitialSize(wxSize(80, -1));
+    for (wxTextCtrl* box : {phone, postal_code})
+        box->SetInitialSize(wxSize(100, -1));
+    add(row, label(this, "First Name:"));
+    add(row, first_name, 1);
+    add(row, label(this, "Last Name:"));
+    add(row, last_name, 1);
+    add(row, label(this, "PayPal:"));
+    add(row, paypal, 1);
+    add(row, label(this, "Country:"));
+    add(row, country);
+    add(row, label(this, "Phone:"));
+    add(row, phone);
+    add(row, label(this, "Postal Code:"));
+    add(row, postal_code);
+
+    // 2. Compatibility, minimum pictures, watermark, title style.
+    row = new_row();
+    add_compatibility = check("Add &Part Compatibility", get_add_compatibility() ? 1 : 0);
+    const int min_pics = read_registry_dword("Min Pictures", 0);
+    min_pictures_box = check("Minimum pictures:", min_pics);
+    wxArrayString counts;
+    for (int i = 0; i <= 12; ++i)
+        counts.push_back(number_text(i));
+    min_pictures = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, counts);
+    select_exact(min_pictures, number_text(min_pics == 0 ? 1 : min_pics));
+    all_caps = new wxRadioButton(this, wxID_ANY, "ALL CAPS", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    initial_caps = new wxRadioButton(this, wxID_ANY, "Initial Caps");
+    auto* as_written = new wxRadioButton(this, wxID_ANY, "As Written");
+    switch (title_style_from_setting(read_registry_dword("Title Caps", 0))) {
+    case title_style::all_caps: all_caps->SetValue(true); break;
+    case title_style::initial_caps: initial_caps->SetValue(true); break;
+    case title_style::as_written: as_written->SetValue(true); break;
+    }
+    add(row, add_compatibility);
+    add(row, min_pictures_box);
+    add(row, min_pictures);
+    add(row, button("Set &Watermark...", &settingsdlg::on_watermark));
+    add(row, label(this, "Title Style:"));
+    add(row, all_caps);
+    add(row, initial_caps);
+    add(row, as_written);
+
+    // 3, 4. Returns.
+    int domestic_days = 0, international_days = 0;
+    read_returns_within(domestic_days, international_days);
+    auto returns_row = [&](const char* text, int days, const char* paid_by_name, wxCheckBox*& box,
+                           wxComboBox*& list, wxChoice*& paid_by) {
+        auto* r = new_row();
+        box = check(text, days);
+        list = new wxComboBox(this, wxID_ANY, number_text(days == 0 ? 14 : days), wxDefaultPosition,
+                              wxDefaultSize, strings({"14", "30", "60"}));
+        paid_by = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"Buyer", "Seller"}));
+        paid_by->SetSelection(read_registry_dword(paid_by_name, 1) != 0 ? 0 : 1);
+        add(r, box);
+        add(r, list);
+        add(r, label(this, "days. Return Shipping Paid by"));
+        add(r, paid_by);
+    };
+    returns_row("Domestic returns accepted within", domestic_days, "Domestic Returns Paid By Buyer",
+                domestic_returns_box, domestic_returns, domestic_paid_by);
+    returns_row("International returns accepted within", international_days, "International Returns Paid By Buyer",
+                international_returns_box, international_returns, international_paid_by);
+
+    // 5. Restocking fee and return policy.
+    row = new_row();
+    restocking_fee = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"0", "10", "15", "20"}));
+    select_exact(restocking_fee, number_text(read_registry_dword("Restocking Fee", 0)));
+    add(row, label(this, "Restocking Fee:"));
+    add(row, restocking_fee);
+    add(row, label(this, "%"));
+    add(row, button("Policy...", &settingsdlg::on_return_policy));
+
+    // 6. Payment, auction and duration.
+    row = new_row();
+    auto_pay = check("Immediate Payment Required", read_registry_dword("Auto Pay", 0));
+    credit_cards = check("Accept Credit Cards", read_registry_dword("Accept Credit Cards", 0));
+    best_offer = check("Best Offer", read_registry_dword("Best Offer", 0));
+    auction = check("Auction", read_registry_dword("Buy It Now", 1) == 0 ? 1 : 0);
+    auction->Bind(wxEVT_CHECKBOX, &settingsdlg::on_auction, this);
+    duration = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, duration_choices(auction->GetValue()));
+    select_exact(duration, duration_text(read_registry_dword("Duration", 0)));
+    add(row, auto_pay);
+    add(row, credit_cards);
+    add(row, best_offer);
+    add(row, auction);
+    add(row, label(this, "Duration:"));
+    add(row, duration);
+
+    // 7. Inventory numbering, tag options, schedule.
+    row = new_row();
+    inventory_number = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    strings({"eBay Item Number", "Incremental"}));
+    const int incremental = read_registry_dword("Incremental Inventory", 0);
+    if (incremental == 0 || incremental == 1)
+        inventory_number->SetSelection(incremental);
+    const int schedule = read_registry_dword("Schedule Time", 0);
+    const schedule_shown shown = schedule_from_seconds(schedule);
+    schedule_box = check("Schedule", schedule);
+    schedule_number = new wxTextCtrl(this, wxID_ANY, number_text(shown.number));
+    wxArrayString units;
+    for (const char* u : schedule_unit_names)
+        units.push_back(u);
+    schedule_number->SetInitialSize(wxSize(70, -1));
+    schedule_unit_list = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, units);
+    schedule_unit_list->SetSelection(int(shown.unit));
+    add(row, label(this, "Inventory Number:"));
+    add(row, inventory_number);
+    add(row, button("Inventory Tag &Options...", &settingsdlg::on_inventory_options));
+    add(row, schedule_box);
+    add(row, schedule_number);
+    add(row, schedule_unit_list);
+    add(row, label(this, "in future"));
+
+    // 8. Shipping.
+    row = new_row();
+    global_shipping = check("Global Shipping", read_registry_dword("Global Shipping", 0));
+    ship_worldwide = check("Ship Worldwide", read_registry_dword("Ship Worldwide", 0));
+    free_shipping = check("Free Shipping", read_registry_dword("Free Shipping", 0));
+    no_international = check("No &International Shipping", read_registry_dword("No International Shipping", 0));
+    local_pickup = check("Local Pickup Accepted", read_registry_dword("Local Pickup", 0));
+    for (wxWindow* w : {global_shipping, ship_worldwide, free_shipping, no_international, local_pickup})
+        add(row, w);
+
+    // 9. Combined shipping, handling, checkout, surcharge.
+    row = new_row();
+    combined_shipping = check("Apply combined shipping rules", read_registry_dword("Apply combined shipping rules", 0));
+    handling_time = new wxTextCtrl(this, wxID_ANY, number_text(read_registry_dword("Dispatch Time", 3)));
+    handling_charge = new wxTextCtrl(this, wxID_ANY, handling_charge_text(read_registry_dword("Handling Charge", 0)));
+    handling_time->SetInitialSize(wxSize(50, -1));
+    handling_charge->SetInitialSize(wxSize(70, -1));
+    add(row, combined_shipping);
+    add(row, label(this, "Handling time:"));
+    add(row, handling_time);
+    add(row, label(this, "days"));
+    add(row, button("Checkout instructions...", &settingsdlg::on_checkout_instructions));
+    add(row, label(this, "Handling charge:"));
+    add(row, handling_charge);
+    add(row, button("AK,PR,HI &Surcharge...", &settingsdlg::on_surcharge));
+
+    upper->Add(rows, 1, wxEXPAND | wxALL, 5);
+
+    // The features group.
+    auto* features = new wxStaticBoxSizer(wxVERTICAL, this);
+    const wxBitmap banner = load_png(145);
+    if (banner.IsOk())
+        features->Add(new wxStaticBitmap(features->GetStaticBox(), wxID_ANY, banner), 0, wxALL, 2);
+    auto feature = [&](const char* text, const char* path) {
+        auto* line = new wxBoxSizer(wxHORIZONTAL);
+        auto* box = new wxCheckBox(features->GetStaticBox(), wxID_ANY, text);
+        auto* info = new wxBitmapButton(features->GetStaticBox(), wxID_ANY,
+                                        wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_OTHER, wxSize(16, 16)));
+        info->Bind(wxEVT_BUTTON, [this, path](wxCommandEvent&) { open_feature_page(path); });
+        line->Add(box, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        line->Add(info, 0, wxALIGN_CENTER_VERTICAL);
+        features->Add(line, 0, wxALL, 2);
+        return box;
+    };
+    oem_fitment = feature("OEM Fitment", "/oem-fitment-catalog");
+    search_by_mpn = feature("Search by MPN", "/search-by-mpn");
+    smart_titles = feature("Smart &Titles", "/smart-titles");
+    for (wxCheckBox* fixed : {oem_fitment, search_by_mpn}) {
+        fixed->SetValue(true);
+        fixed->Disable();
+    }
+    smart_titles->SetValue(read_registry_dword("Smart Titles", 0) != 0);
+    upper->Add(features, 0, wxALL, 5);
+    top->Add(upper, 0, wxEXPAND);
+
+    // Subtitles.
+    row = new wxBoxSizer(wxHORIZONTAL);
+    auto* subtitles_off = new wxRadioButton(this, wxID_ANY, "OFF", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    subtitles_on = new wxRadioButton(this, wxID_ANY, "ON");
+    (read_registry_dword("Subtitiles", 0) != 0 ? subtitles_on : subtitles_off)->SetValue(true);
+    default_subtitle = new wxTextCtrl(this, wxID_ANY, read_registry_string("Default Subtitle"));
+    default_subtitle->SetMaxLength(55);
+    default_subtitle->SetHint("Default Subtitle");
+    add(row, label(this, "Subtitles: "));
+    add(row, subtitles_off);
+    add(row, subtitles_on);
+    add(row, default_subtitle, 1);
+    top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
+    // The template row.
+    row = new wxBoxSizer(wxHORIZONTAL);
+    add(row, label(this, "Template:"));
+    add(row, button("&Choose...", &settingsdlg::on_choose_template));
+    add(row, button("&Load...", &settingsdlg::on_load_template));
+    top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
+    // The template area: the notebook with the preview and the HTML text,
+    // and the builder page beside it.
+    const wxString template_text = get_template();
+    stored_my_image = read_registry_string("My Image");
+    stored_video = read_registry_string("Video");
+    auto* area = new wxBoxSizer(wxHORIZONTAL);
+    notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    wxWindow* preview_page = nullptr;
+    if (use_web_views)
+        preview = wxWebView::New(notebook, wxID_ANY, "about:blank");   // null without a web engine
+    preview_page = preview ? static_cast<wxWindow*>(preview) : new wxPanel(notebook);
+    notebook->AddPage(preview_page, "Preview");
+    html = new wxTextCtrl(notebook, wxID_ANY, template_text, wxDefaultPosition, wxDefaultSize,
+                          wxTE_MULTILINE | wxHSCROLL);
+    wxAcceleratorEntry select_all(wxACCEL_CTRL, 'A', wxID_SELECTALL);
+    html->SetAcceleratorTable(wxAcceleratorTable(1, &select_all));
+    html->Bind(wxEVT_MENU, [this](wxCommandEvent&) { html->SelectAll(); }, wxID_SELECTALL);
+    notebook->AddPage(html, "HTML");
+    notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &settingsdlg::on_html_changed, this);
+    notebook->SetMinSize(wxSize(420, 220));
+    area->Add(notebook, 1, wxEXPAND | wxRIGHT, 5);
+    if (use_web_views)
+        builder = wxWebView::New(this, wxID_ANY, "about:blank");
+    if (builder) {
+        builder->SetPage(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
+                         "about:blank");
+        builder->SetMinSize(wxSize(320, 220));
+        area->Add(builder, 1, wxEXPAND);
+    }
+    top->Add(area, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+
+    // Every opening serves its own template, so the preview never shows an
+    // edit an earlier dialog dropped.
+    preview_address = show_in_preview(to_utf8(template_text));
+    if (preview) {
+        if (!preview_address.empty())
+            preview->LoadURL(preview_address);
+        else
+            preview->SetPage(template_text, ebay_base_address);
+    }
+
+    SetSizer(top);
+    Fit();
+    SetMinSize(GetSize());
+
+    size_surcharge = parse_surcharges(read_registry_string("Size Surcharge"));
+    weight_surcharge = parse_surcharges(read_registry_string("Weight Surcharge"));
 }
 
-int settingsdlg::ShowModal()
+settingsdlg::~settingsdlg() = default;
+
+void settingsdlg::EndModal(int code)
 {
-    show_not_built("The Settings dialog");
-    return wxID_CANCEL;
+    if (code != wxID_OK) {
+        wxDialog::EndModal(code);
+        return;
+    }
+    if (paypal->GetValue().empty()) {
+        wxMessageBox("PayPal is required.", "Message", wxOK, this);
+        return;
+    }
+    if (postal_code->GetValue().empty()) {
+        wxMessageBox("Postal code is required.", "Message", wxOK, this);
+        return;
+    }
+    // Read before anything is written, so a page that cannot be read leaves
+    // the stored values as they are.
+    const wxString my_image = builder_value("myimg", stored_my_image);
+    const wxString video = builder_value("video", stored_video);
+
+    write_registry_string(first_name->GetValue(), "First Name");
+    set_last_name(last_name->GetValue());
+    set_my_paypal(paypal->GetValue());
+    write_registry_string(phone->GetValue(), "Phone");
+    write_registry_string(postal_code->GetValue(), "My Postal Code");
+    write_registry_string(country->GetStringSelection(), "Country");
+    write_flag("Add Compatibility", add_compatibility);
+    write_registry_string(my_image, "My Image");
+    write_registry_string(video, "Video");
+    write_flag("Smart Titles", smart_titles);
+    write_registry_dword("Subtitiles", subtitles_on->GetValue() ? 1 : 0);
+    write_registry_string(default_subtitle->GetValue(), "Default Subtitle");
+    write_registry_dword("Buy It Now", auction->GetValue() ? 0 : 1);
+    write_registry_dword("Duration", leading_number(duration->GetStringSelection()));
+    write_flag("Best Offer", best_offer);
+    write_flag("Auto Pay", auto_pay);
+    write_flag("Accept Credit Cards", credit_cards);
+    write_registry_dword("Title Caps", title_caps_setting(all_caps->GetValue(), initial_caps->GetValue()));
+    write_flag("Local Pickup", local_pickup);
+    write_flag("Free Shipping", free_shipping);
+    write_flag("Global Shipping", global_shipping);
+    write_flag("Ship Worldwide", ship_worldwide);
+    write_flag("No International Shipping", no_international);
+    write_flag("Apply combined shipping rules", combined_shipping);
+    write_registry_dword("Dispatch Time", leading_number(handling_time->GetValue()));
+    write_registry_dword("Restocking Fee", leading_number(restocking_fee->GetStringSelection()));
+    write_registry_dword("Handling Charge", handling_charge_cents(handling_charge->GetValue()));
+    write_registry_dword("Domestic Returns Within",
+                         domestic_returns_box->GetValue() ? leading_number(domestic_returns->GetValue()) : 0);
+    write_registry_dword("International Returns Within",
+                         international_returns_box->GetValue() ? leading_number(international_returns->GetValue()) : 0);
+    write_registry_dword("Domestic Returns Paid By Buyer", domestic_paid_by->GetSelection() == 0 ? 1 : 0);
+    write_registry_dword("International Returns Paid By Buyer", international_paid_by->GetSelection() == 0 ? 1 : 0);
+    write_registry_dword("Min Pictures",
+                         min_pictures_box->GetValue() ? leading_number(min_pictures->GetStringSelection()) : 0);
+    // A stored numbering this list does not offer stays as it was.
+    const int numbering = inventory_number->GetSelection();
+    if (numbering != wxNOT_FOUND)
+        write_registry_dword("Incremental Inventory", numbering);
+    const int unit = schedule_unit_list->GetSelection();
+    write_registry_dword("Schedule Time",
+                         schedule_box->GetValue() && unit != wxNOT_FOUND
+                             ? schedule_to_seconds(leading_int64(to_utf8(schedule_number->GetValue())), schedule_unit(unit))
+                             : 0);
+    write_registry_string(html->GetValue(), "Template");
+
+    wxDialog::EndModal(wxID_OK);
+
+    write_registry_string(format_surcharges(size_surcharge), "Size Surcharge");
+    write_registry_string(format_surcharges(weight_surcharge), "Weight Surcharge");
+}
+
+wxString settingsdlg::builder_value(const char* id, const wxString& stored)
+{
+    if (!builder)
+        return stored;
+    const wxString script = wxString::Format(
+        "(function(){var e=document.getElementById('%s');return JSON.stringify(e?e.value:null);})()", id);
+    wxString out;
+    try {
+        wxLogNull quiet;   // a page not yet loaded is no error to show
+        if (!builder->RunScript(script, &out))
+            return stored;
+        const nlohmann::json value = nlohmann::json::parse(to_utf8(out));
+        if (!value.is_string())
+            return stored;
+        return wxString::FromUTF8(value.get<std::string>());
+    } catch (const std::exception&) {
+        return stored;
+    }
+}
+
+void settingsdlg::open_feature_page(const char* path)
+{
+    const wxString url = wxString::FromUTF8(get_server_url()) + path;
+    const wxString lower = url.Lower();
+    if (!lower.StartsWith("http://") && !lower.StartsWith("https://"))
+        return;
+    if (open_browser)
+        open_browser(url);
+    else
+        wxLaunchDefaultBrowser(url);
+}
+
+void settingsdlg::on_watermark(wxCommandEvent&)
+{
+    if (!read_registry_string("Watermark").empty()) {
+        wxMessageDialog ask(this, "Watermark is already set.", "Partwright", wxYES_NO | wxCANCEL);
+        ask.SetYesNoCancelLabels("Change", "Clear", wxMessageDialog::ButtonLabel(wxID_CANCEL));
+        const int answer = ask.ShowModal();
+        if (answer == wxID_NO) {
+            write_registry_string("", "Watermark");
+            return;
+        }
+        if (answer != wxID_YES)
+            return;
+    }
+    wxFileDialog choose(this, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (choose.ShowModal() == wxID_OK)
+        write_registry_string(choose.GetPath(), "Watermark");
+}
+
+namespace {
+
+void edit_text_setting(wxWindow* parent, const char* message, const char* name)
+{
+    wxTextEntryDialog entry(parent, message, "Partwright", read_registry_string(name),
+                            wxOK | wxCANCEL | wxCENTRE | wxTE_MULTILINE);
+    if (entry.ShowModal() == wxID_OK)
+        write_registry_string(entry.GetValue(), name);
+}
+
+}
+
+void settingsdlg::on_checkout_instructions(wxCommandEvent&)
+{
+    edit_text_setting(this, "Enter additional checkout instructions:", "Checkout Instructions");
+}
+
+void settingsdlg::on_return_policy(wxCommandEvent&)
+{
+    edit_text_setting(this, "Enter return policy description:", "Return Policy");
+}
+
+void settingsdlg::on_inventory_options(wxCommandEvent&)
+{
+    inventoryoptions dlg(this);
+    dlg.ShowModal();
+}
+
+void settingsdlg::on_surcharge(wxCommandEvent&)
+{
+    surchargedlg dlg(this, weight_surcharge, size_surcharge);
+    dlg.ShowModal();
+}
+
+void settingsdlg::on_auction(wxCommandEvent&)
+{
+    if (auction->GetValue()) {
+        for (int i = 0; i < 2 && duration->GetCount() > 0; ++i)
+            duration->Delete(duration->GetCount() - 1);
+        if (duration->GetSelection() == wxNOT_FOUND)
+            duration->SetSelection(3);
+    } else {
+        duration->Append("30 days");
+        duration->Append("GTC");
+    }
+}
+
+void settingsdlg::make_template_current(const std::string& bytes)
+{
+    const wxString text = decode_template_bytes(bytes);
+    if (preview)
+        preview->SetPage(text, ebay_base_address);
+    html->SetValue(text);
+}
+
+void settingsdlg::on_choose_template(wxCommandEvent&)
+{
+    choosetmplt chooser;
+    if (chooser.ShowModal() == wxID_OK)
+        make_template_current(chooser.html);
+}
+
+void settingsdlg::on_load_template(wxCommandEvent&)
+{
+    wxFileDialog choose(this, "Select a file", wxString::FromUTF8(platform::program_folder() + "/templates"), "",
+                        "HTML files (*.html; *.html)|*.htm;*.html", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (choose.ShowModal() != wxID_OK)
+        return;
+    std::ifstream in(choose.GetPath().utf8_string(), std::ios::binary);
+    std::string bytes;
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    make_template_current(bytes);
+}
+
+void settingsdlg::on_html_changed(wxBookCtrlEvent& event)
+{
+    set_preview_page(to_utf8(html->GetValue()));
+    if (preview && !preview_address.empty())
+        preview->LoadURL(preview_address);
+    event.Skip();
 }

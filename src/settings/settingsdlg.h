@@ -1,10 +1,118 @@
 #pragma once
-// The "Settings" dialog: edits and writes the seller, listing, shipping,
-// return and picture settings (among them "Use Salvagedesk").
+// The "Settings" dialog: the seller's profile and the defaults every listing
+// takes (listing options, returns, payment, shipping, inventory numbering,
+// scheduling, subtitles, the HTML listing template).
+//
+// The constructor reads every value with its default; OK checks "PayPal:"
+// and "Postal Code:" and writes every value back; Cancel and the close box
+// write nothing. The watermark, checkout instructions, return policy and
+// inventory tag options are written by their own dialogs at once. Opening
+// the dialog starts the template preview server when none runs and serves
+// this dialog's template there.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <string>
+
+#include "settings/settingsvalues.h"
+
+class wxWebView;
 
 class settingsdlg : public wxDialog {
 public:
     explicit settingsdlg(wxWindow* parent);
-    int ShowModal() override;
+    ~settingsdlg() override;
+    void EndModal(int code) override;
+
+    // Test seams: build without the two web views (the builder's values then
+    // stay as stored), and what opens the feature pages.
+    static bool use_web_views;
+    static std::function<void(const wxString&)> open_browser;
+
+    wxTextCtrl* first_name = nullptr;
+    wxTextCtrl* last_name = nullptr;
+    wxTextCtrl* paypal = nullptr;
+    wxChoice* country = nullptr;
+    wxTextCtrl* phone = nullptr;
+    wxTextCtrl* postal_code = nullptr;
+    wxCheckBox* add_compatibility = nullptr;
+    wxCheckBox* min_pictures_box = nullptr;
+    wxChoice* min_pictures = nullptr;
+    wxRadioButton* all_caps = nullptr;
+    wxRadioButton* initial_caps = nullptr;
+    wxCheckBox* domestic_returns_box = nullptr;
+    wxComboBox* domestic_returns = nullptr;
+    wxChoice* domestic_paid_by = nullptr;
+    wxCheckBox* international_returns_box = nullptr;
+    wxComboBox* international_returns = nullptr;
+    wxChoice* international_paid_by = nullptr;
+    wxChoice* restocking_fee = nullptr;
+    wxCheckBox* auto_pay = nullptr;
+    wxCheckBox* credit_cards = nullptr;
+    wxCheckBox* best_offer = nullptr;
+    wxCheckBox* auction = nullptr;
+    wxChoice* duration = nullptr;
+    wxChoice* inventory_number = nullptr;
+    wxCheckBox* schedule_box = nullptr;
+    wxTextCtrl* schedule_number = nullptr;
+    wxChoice* schedule_unit_list = nullptr;
+    wxCheckBox* global_shipping = nullptr;
+    wxCheckBox* ship_worldwide = nullptr;
+    wxCheckBox* free_shipping = nullptr;
+    wxCheckBox* no_international = nullptr;
+    wxCheckBox* local_pickup = nullptr;
+    wxCheckBox* combined_shipping = nullptr;
+    wxTextCtrl* handling_time = nullptr;
+    wxTextCtrl* handling_charge = nullptr;
+    wxCheckBox* oem_fitment = nullptr;
+    wxCheckBox* search_by_mpn = nullptr;
+    wxCheckBox* smart_titles = nullptr;
+    wxRadioButton* subtitles_on = nullptr;
+    wxTextCtrl* default_subtitle = nullptr;
+    wxNotebook* notebook = nullptr;
+    wxTextCtrl* html = nullptr;
+    wxWebView* preview = nullptr;   // null without web views
+    wxWebView* builder = nullptr;
+
+    surcharge_bands weight_surcharge{};
+    surcharge_bands size_surcharge{};
+
+    // The preview's address ("" when no preview server could start).
+    std::string preview_address;
+
+    // Handlers (tests call some of them directly).
+    void on_watermark(wxCommandEvent& event);
+    void on_return_policy(wxCommandEvent& event);
+    void on_auction(wxCommandEvent& event);
+    void on_inventory_options(wxCommandEvent& event);
+    void on_checkout_instructions(wxCommandEvent& event);
+    void on_surcharge(wxCommandEvent& event);
+    void on_choose_template(wxCommandEvent& event);
+    void on_load_template(wxCommandEvent& event);
+    void on_html_changed(wxBookCtrlEvent& event);
+
+    // Makes template bytes the dialog's template text: shown in the preview
+    // at once and put into the HTML text.
+    void make_template_current(const std::string& bytes);
+
+    // Opens "<server>/<path>" of the maker's site when it is http(s).
+    void open_feature_page(const char* path);
+
+private:
+    wxString stored_my_image;
+    wxString stored_video;
+
+    // The builder input's current value; the stored one when the page or
+    // the input cannot be read.
+    wxString builder_value(const char* id, const wxString& stored);
 };
+
+// The two returns rows' days ("Domestic Returns Within", "International
+// Returns Within"; 30 each when absent).
+void read_returns_within(int& domestic, int& international);

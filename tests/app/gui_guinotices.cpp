@@ -4,6 +4,8 @@
 
 #include "support/guitest.h"
 
+#include <wx/modalhook.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -85,4 +87,45 @@ TEST(GuiNotices, DoNotShowAgainCallsBackOnlyWhenChosen)
     }
     EXPECT_TRUE(testing_support::wait_until([&] { return sink.shown.size() == 2; }));
     EXPECT_EQ(silenced, 1);
+}
+
+namespace {
+
+// Counts the modal dialogs that are about to be shown and answers them at
+// once, so that a modal box cannot hold the test up.
+struct modal_counter : wxModalDialogHook {
+    int modal = 0;
+    modal_counter() { Register(); }
+    ~modal_counter() override { Unregister(); }
+    int Enter(wxDialog*) override
+    {
+        ++modal;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}
+
+TEST(GuiNotices, NotificationsAreNeverModal)
+{
+    install_gui_notices();
+    modal_counter counter;
+    // A refused listing: one notification per error and per warning.
+    for (const char* text : {"Error 1", "Error 2", "Warning 1"}) {
+        platform::notice n;
+        n.kind = platform::notice_kind::notification;
+        n.caption = "eBay";
+        n.text = text;
+        platform::show_notice(n);
+    }
+    testing_support::pump_events();
+    EXPECT_EQ(counter.modal, 0);
+
+    platform::notice box;
+    box.text = "A message box stays a box";
+    platform::show_notice(box);
+    testing_support::pump_events();
+    EXPECT_EQ(counter.modal, 1);
+    platform::set_notice_sink(nullptr);
 }

@@ -3,6 +3,7 @@
 // must end with the worker released: a hang fails the test by its time-out.
 #include "app/workerrequests.h"
 
+#include "app/cataloguequestion.h"
 #include "app/mainframe.h"
 #include "support/guitest.h"
 #include "windowenv.h"
@@ -67,7 +68,7 @@ TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
                            m.make = "Yamaha";
                            return int(wxID_OK);
                        },
-                       nullptr, nullptr});
+                       nullptr, nullptr, nullptr});
 
     model worker_model;
     worker_model.make = "Yamahaa";
@@ -99,7 +100,7 @@ TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
                        [](unsigned& category) {
                            category = 33564;
                            return int(wxID_CANCEL);
-                       }});
+                       }, nullptr});
 
     model m;
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
@@ -129,7 +130,7 @@ TEST(WorkerRequests, AcceptedPartAndCategory)
                        [](unsigned& category) {
                            category = 43972;
                            return int(wxID_OK);
-                       }});
+                       }, nullptr});
     part p;
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
     EXPECT_EQ(p.category, "179753");
@@ -146,7 +147,7 @@ TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
     open_frame open;
     testing_support::take_handler_exceptions();
     fake_dialogs fake({[](mainframe&, model&) -> int { throw std::runtime_error("editor failed"); },
-                       [](mainframe&, part&) -> int { throw std::runtime_error("part editor failed"); }, nullptr});
+                       [](mainframe&, part&) -> int { throw std::runtime_error("part editor failed"); }, nullptr, nullptr});
     open.frame->current_model.make = "kept";
 
     model m;
@@ -167,7 +168,7 @@ TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)
     std::atomic<int> dialogs_run{0};
     fake_dialogs fake({[&](mainframe&, model&) { return ++dialogs_run, int(wxID_OK); },
                        [&](mainframe&, part&) { return ++dialogs_run, int(wxID_OK); },
-                       [&](unsigned&) { return ++dialogs_run, int(wxID_OK); }});
+                       [&](unsigned&) { return ++dialogs_run, int(wxID_OK); }, nullptr});
     {
         open_frame open;   // a window that has come and gone
     }
@@ -190,7 +191,7 @@ TEST(WorkerRequests, AWindowThatGoesBeforeAnsweringDeclinesWhatWaits)
 {
     window_env env;
     std::atomic<int> dialogs_run{0};
-    fake_dialogs fake({[&](mainframe&, model&) { return ++dialogs_run, int(wxID_OK); }, nullptr, nullptr});
+    fake_dialogs fake({[&](mainframe&, model&) { return ++dialogs_run, int(wxID_OK); }, nullptr, nullptr, nullptr});
     auto* frame = new mainframe;
 
     model m;
@@ -229,7 +230,7 @@ TEST(WorkerRequests, ASecondRequestOpensOverTheFirstAndIsAnsweredFirst)
                            order.push_back("category dialog");
                            c = 6763;
                            return int(wxID_OK);
-                       }});
+                       }, nullptr});
     model m;
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_OK);
     EXPECT_EQ(second.get(), wxID_OK);
@@ -246,4 +247,29 @@ TEST(WorkerRequests, DoneEventIsAutoReset)
     EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     done.set();
     EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+TEST(WorkerRequests, OlderCatalogueQuestionFromAWorkerIsAskedThroughTheWindow)
+{
+    window_env env;
+    std::thread::id asked_on;
+    fake_dialogs fake({nullptr, nullptr, nullptr, [&](worker_question& q) {
+                           asked_on = std::this_thread::get_id();
+                           EXPECT_EQ(q.text, "Move it?");
+                           EXPECT_EQ(q.cancel, "Ask me &later");
+                           return int(wxID_NO);
+                       }});
+    {
+        open_frame open;
+        EXPECT_EQ(on_worker([] { return ask_catalogue_move("Partwright", "Move it?"); }), catalogue_move_answer::no);
+        EXPECT_EQ(asked_on, std::this_thread::get_id());   // the GUI thread asked
+        // On the GUI thread the question is asked at once.
+        asked_on = {};
+        EXPECT_EQ(ask_catalogue_move("Partwright", "Move it?"), catalogue_move_answer::no);
+        EXPECT_EQ(asked_on, std::this_thread::get_id());
+    }
+    // No window to ask: "Ask me later", without waiting.
+    asked_on = {};
+    EXPECT_EQ(on_worker([] { return ask_catalogue_move("Partwright", "Move it?"); }), catalogue_move_answer::later);
+    EXPECT_EQ(asked_on, std::thread::id());
 }

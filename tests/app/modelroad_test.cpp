@@ -132,7 +132,7 @@ TEST(ModelRoad, RangesSubmodelsAndYears)
     const std::pair<const char*, int> numbers[] = {{"2015", 2015}, {"2015-2016", 2015}, {"", 0}, {"abc", 0},
                                                    {"07", 7},     {"99999999999", 2147483647}};
     for (const auto& [text, value] : numbers)
-        EXPECT_EQ(leading_number(text), value) << text;
+        EXPECT_EQ(leading_digits(text), value) << text;
 }
 
 TEST(ModelRoad, MakeTileMenuOffersShowAndHideAsTheModelsAre)

@@ -2,6 +2,7 @@
 // (ctest runs under xvfb-run) and judges how it ends.
 #include "core/settings.h"
 #include "ebay/categories.h"
+#include "support/ebayreplies.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -144,8 +145,7 @@ struct program_run : ::testing::Test {
         set_ebay_user("demo_seller");
         set_ebay_access_token("demo-access-token");
         write_registry_dword("eBay Access Token Expires At", 2000000000);
-        save_category_tree(testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) +
-                                                      "/ebay/rest/taxonomy-subtree-6028.json"));
+        save_category_tree(testing_support::ebay_reply("rest/taxonomy-subtree-6028.json"));
     }
 
     void TearDown() override

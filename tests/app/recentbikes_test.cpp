@@ -103,6 +103,24 @@ TEST(RecentBikes, NumbersAndMalformedFields)
     EXPECT_THROW(apply_recent_reply(json(nullptr), {}, records), std::runtime_error);
 }
 
+TEST(RecentBikes, YearsOutsideTheModelYearsAreRefused)
+{
+    for (const char* field : {"first_year", "last_year", "year"}) {
+        for (json value : {json(2147483647), json(4294967296LL), json(1850), json(2101), json(-1)}) {
+            std::map<std::string, recentbike> records;
+            json r = record("Bad year");
+            r[field] = value;
+            EXPECT_THROW(apply_recent_reply(json::array({r}), {}, records), std::runtime_error) << field << value;
+            EXPECT_EQ(records.count("Bad year"), 0u);
+        }
+    }
+    std::map<std::string, recentbike> records;
+    json unset = record("Unset");
+    unset["first_year"] = 0;
+    unset["last_year"] = 0;
+    EXPECT_NO_THROW(apply_recent_reply(json::array({unset}), {}, records));
+}
+
 TEST(RecentBikes, LaterRecordsOverwriteAndAMissingVideoKeepsTheOldOne)
 {
     std::map<std::string, recentbike> records;

@@ -1,7 +1,7 @@
 // The first start of the real program, end to end: an empty settings folder,
 // the program under a virtual display, the stand-in as the maker's server and
 // eBay, and this test as the user's browser.
-#include "app/listingtemplates.h"
+#include "core/listingtemplates.h"
 #include "core/settings.h"
 #include "platform/localserver.h"
 #include "support/loopback.h"
@@ -228,7 +228,7 @@ TEST(SetupEndToEnd, FirstStartRunsSetupAndOpensTheMainWindow)
         nlohmann::json::parse(standin.server().read_fixture("ebay/rest/oauth-token-code.json"));
     EXPECT_EQ(read_registry_string("eBay Access Token").utf8_string(), tokens["access_token"]);
     EXPECT_EQ(read_registry_string("eBay Refresh Token").utf8_string(), tokens["refresh_token"]);
-    EXPECT_EQ(read_registry_string("eBay user"), "buckeye_moto_salvage");
+    EXPECT_EQ(read_registry_string("eBay user"), "cedarflats_parts");
     EXPECT_EQ(read_registry_string("My Postal Code"), "97201");
     std::string program_folder = PARTWRIGHT_EXE;
     program_folder = program_folder.substr(0, program_folder.rfind('/'));

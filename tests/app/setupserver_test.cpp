@@ -1,5 +1,5 @@
 #include "app/firstrunsetup.h"
-#include "app/listingtemplates.h"
+#include "core/listingtemplates.h"
 #include "app/setupserver.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -267,7 +267,7 @@ TEST_F(setup_flow, ConsentProfileAndTemplateThenStoresTokensLast)
     EXPECT_EQ(stored("eBay Refresh Token"), tokens["refresh_token"]);
     EXPECT_EQ(read_registry_dword("eBay Access Token Expires At", 0), fixed_now + 7200);
     EXPECT_EQ(read_registry_dword("eBay Refresh Token Expires At", 0), fixed_now + 47304000);
-    EXPECT_EQ(stored("eBay user"), "buckeye_moto_salvage");
+    EXPECT_EQ(stored("eBay user"), "cedarflats_parts");
     EXPECT_THAT(stored("Conditions"), HasSubstr("itemConditionPolicies"));
     EXPECT_THAT(stored("eBay Details"), HasSubstr("GeteBayDetailsResponse"));
     EXPECT_THAT(stored("Store"), HasSubstr("GetStoreResponse"));
@@ -287,7 +287,7 @@ TEST_F(setup_flow, ConsentProfileAndTemplateThenStoresTokensLast)
                            "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/"
                            "get_item_condition_policies?filter=categoryIds:%7B6755%7D",
                            "GeteBayDetails", "GetStore"));
-    EXPECT_THAT(standin.server().received("/ws/api.dll").back().body, HasSubstr("<UserID>buckeye_moto_salvage<"));
+    EXPECT_THAT(standin.server().received("/ws/api.dll").back().body, HasSubstr("<UserID>cedarflats_parts<"));
 }
 
 TEST_F(setup_flow, StoredPostalCodeLetsConsentAloneComplete)
@@ -299,7 +299,7 @@ TEST_F(setup_flow, StoredPostalCodeLetsConsentAloneComplete)
     bool result = false;
     ASSERT_TRUE(finished(result));
     EXPECT_TRUE(result);
-    EXPECT_EQ(stored("eBay user"), "buckeye_moto_salvage");
+    EXPECT_EQ(stored("eBay user"), "cedarflats_parts");
     EXPECT_EQ(stored("Template"), "");
 }
 
@@ -386,6 +386,30 @@ TEST_F(setup_flow, PicturesAndUnknownPaths)
     EXPECT_EQ(running.wait_for(50ms), std::future_status::timeout);
 }
 
+TEST_F(setup_flow, ASecondCodeAfterASignInServesTheProfileAgain)
+{
+    start();
+    const std::string redirect = consent_redirect();
+    const raw_reply profile = browse(options.port, redirect);
+    ASSERT_THAT(profile.body, HasSubstr("placeholder=\"PayPal email\""));
+    // The browser comes back with the used code (reload, Back): the good
+    // sign-in holds, the code is not exchanged again and setup goes on.
+    const raw_reply again = browse(options.port, redirect);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_THAT(again.body, HasSubstr("placeholder=\"PayPal email\""));
+    EXPECT_EQ(base_of(again.body), base_of(profile.body));
+    EXPECT_EQ(standin.server().received("/identity/v1/oauth2/token").size(), 1u);
+    EXPECT_NE(running.wait_for(200ms), std::future_status::ready);
+
+    const std::string base = base_of(profile.body);
+    browse(options.port, base + "?name=A&number=1&paypal=p&zip=97230");
+    browse(options.port, base + "?x=7&y=200");
+    bool result = false;
+    ASSERT_TRUE(finished(result));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(stored("eBay user"), "cedarflats_parts");
+}
+
 TEST_F(setup_flow, FailedCodeExchangeReachesTheCaller)
 {
     standin.server().script("POST", "/identity/v1/oauth2/token",
@@ -402,6 +426,19 @@ TEST_F(setup_flow, FailedCodeExchangeReachesTheCaller)
     }
     EXPECT_EQ(stored("eBay Access Token"), "");
     EXPECT_TRUE(load_category_tree().empty());
+}
+
+TEST_F(setup_flow, CancelledWaitEndsSetupQuietly)
+{
+    first_run_hooks hooks;
+    hooks.message = [this](const std::string& text, const std::string& caption) {
+        messages.push_back(caption + ": " + text);
+    };
+    hooks.open_consent = [] {};   // no browser came up
+    hooks.wait_for_browser = [](setup_server& server) { server.cancel(); };
+    EXPECT_FALSE(run_first_run_setup(hooks, options));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(stored("eBay Access Token"), "");
 }
 
 TEST_F(setup_flow, TakenPortEndsStartUp)
@@ -440,6 +477,7 @@ TEST(SetupStore, ReferenceDataFirstTokensLast)
         seen.push_back(s);
     };
     bool tree_fails = true;
+    bool conditions_fail = true;
     ebay.http().Get("/commerce/taxonomy/v1/category_tree/100/get_category_subtree",
                     [&](const httplib::Request&, httplib::Response& res) {
                         snapshot("tree");
@@ -450,6 +488,12 @@ TEST(SetupStore, ReferenceDataFirstTokensLast)
     ebay.http().Get("/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies",
                     [&](const httplib::Request& req, httplib::Response& res) {
                         snapshot("conditions " + req.get_param_value("filter"));
+                        if (conditions_fail) {
+                            res.status = 500;
+                            res.set_content(R"({"errors":[{"errorId":2,"message":"Internal error"}]})",
+                                            "application/json");
+                            return;
+                        }
                         res.set_content(R"({"itemConditionPolicies":[]})", "application/json");
                     });
     ebay.http().Post("/ws/api.dll", [&](const httplib::Request& req, httplib::Response& res) {
@@ -472,7 +516,19 @@ TEST(SetupStore, ReferenceDataFirstTokensLast)
     EXPECT_EQ(read_registry_string("eBay Access Token"), "");
     EXPECT_EQ(read_registry_string("Conditions"), "");
 
+    // An error reply for the conditions is reported, never stored as "Conditions".
     tree_fails = false;
+    try {
+        store_setup_data(login);
+        ADD_FAILURE() << "the error reply was stored";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Internal error");
+    }
+    EXPECT_EQ(read_registry_string("Conditions"), "");
+    EXPECT_EQ(read_registry_string("eBay Access Token"), "");
+
+    conditions_fail = false;
+    std::filesystem::remove(category_tree_path());
     seen.clear();
     store_setup_data(login);
     EXPECT_THAT(seen, ::testing::ElementsAre("tree:", "conditions categoryIds:{6755}: tree",

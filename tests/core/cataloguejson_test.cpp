@@ -146,6 +146,38 @@ TEST(ModelJson, ReaderRejectsMissingOrMistypedMembers)
         EXPECT_THROW(read_models_json(text), std::exception) << text;
 }
 
+TEST(ModelJson, YearsAreUnsetOrModelYears)
+{
+    struct {
+        const char* first;
+        const char* last;
+        bool good;
+    } const rows[] = {
+        {"0", "0", true},           {"1900", "2100", true},      {"2005", "2003", true},
+        {"0", "2147483647", false}, {"1899", "2005", false},     {"2005", "2101", false},
+        {"-1", "2005", false},      {"2005", "4294967296", false}, {"2005", "9223372036854775808", false},
+    };
+    for (const auto& r : rows) {
+        const std::string text = std::string(R"([{"make":"M","keywords":"","title":"T","builtin":true,"hidden":false,)") +
+                                 R"("submodels":[{"name":"A","firstyear":)" + r.first + R"(,"lastyear":)" + r.last + "}]}]";
+        if (r.good)
+            EXPECT_NO_THROW(read_models_json(text)) << text;
+        else
+            EXPECT_THROW(read_models_json(text), catalogue_format_error) << text;
+    }
+}
+
+TEST(ModelJson, NoRangeExpandsBeyondTheModelYears)
+{
+    model m;
+    m.ranges = {{"A", "", 0, 2147483647}, {"B", "", -2147483647 - 1, 1901}, {"C", "", 2006, 2005}, {"D", "", 2005, 2006}};
+    EXPECT_EQ(m.ranges[0].each_year().size(), 201u);   // 1900..2100, at once
+    EXPECT_EQ(m.ranges[1].each_year(), (std::vector<int>{1900, 1901}));
+    EXPECT_TRUE(m.ranges[2].each_year().empty());
+    EXPECT_EQ(m.ranges[3].each_year(), (std::vector<int>{2005, 2006}));
+    EXPECT_EQ(m.years().size(), 201u);
+}
+
 TEST(TagJson, WriterExactBytes)
 {
     EXPECT_EQ(write_tag_list_json({}), "[]");

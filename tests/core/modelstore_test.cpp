@@ -113,6 +113,10 @@ TEST(ModelStore, SaveRetiresTheOlderCatalogue)
     write_registry_string("Models", "Honda", "0 Make");
     write_registry_string("Models", "CBR", "0 Model");
     ASSERT_EQ(read_registry_models().size(), 1u);
+    // A refused save keeps the older catalogue: the server does not hold the list.
+    env.standin.server().script("POST", "/models.json", {200, "not allowed", "text/plain", {}, 1});
+    save_models({sample("Honda", 2005, 2009)}, false);
+    EXPECT_EQ(read_registry_models().size(), 1u);
     save_models({sample("Honda", 2005, 2009)}, false);
     EXPECT_TRUE(read_registry_models().empty());
     EXPECT_FALSE(platform::reg_get("Models", "0 Make"));

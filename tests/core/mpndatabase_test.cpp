@@ -200,9 +200,9 @@ TEST(MpnDatabase, FailedDownloadIsShownAndTriedAgain)
 {
     mpn_env env;
     EXPECT_TRUE(get_mpn_database("Unknown").empty());
-    ASSERT_EQ(env.notices.texts().size(), 2u);
-    EXPECT_EQ(env.notices.texts()[0], "Failed to load MPN database for partUnknown: 404");
-    EXPECT_EQ(env.notices.texts()[1].rfind("Failed to load MPN database: ", 0), 0u);
+    // One notice, with a blank before the name; the error page is no parse error.
+    ASSERT_EQ(env.notices.texts().size(), 1u);
+    EXPECT_EQ(env.notices.texts()[0], "Failed to load MPN database for part Unknown: 404");
 
     catalogue_env::point_at("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
     EXPECT_TRUE(get_mpn_database("Unknown").empty());

@@ -58,7 +58,7 @@ TEST(PartJson, WriterBytes)
     EXPECT_EQ(write_part_json(full_template(), 38861429010),
               R"J({"conditions": "Used,For parts","depth" : -1,"domestic_flat" : 1,"group" : "Body \"A\"",)J"
               R"J("groups" : "Body","intl_flat" : 0,"keywords" : "tank\\ \"x\"","length" : 10,)J"
-              R"J("listing_title" : "Fuel\tTank","max_price" : 1.23457e+06,"min_price" : 12.5,"min_pictures" : 3,)J"
+              R"J("listing_title" : "Fuel\tTank","max_price" : 1234567,"min_price" : 12.5,"min_pictures" : 3,)J"
               "\"title\" : \"Fuel Tank \xC3\xA9\","
               R"J("stock_location" : "Shelf\n2","variations": "A,B","builtin" : true,"hidden" : false,"id" : 7,)J"
               R"J("equation" : "IF(n > 5, med, avg)","shipping": {"domestic": [{"service" : "USPSPriority",)J"
@@ -94,6 +94,31 @@ TEST(PartJson, WriterLeavesOutWhatWouldBreakTheList)
     EXPECT_NE(written.find(R"("title" : "a\u0001b")"), std::string::npos);
     // Whatever the template holds, the text is JSON.
     EXPECT_TRUE(nlohmann::json::accept(written));
+}
+
+TEST(PartJson, MoneyHasAtMostTwoDecimalsAndNoExponent)
+{
+    struct {
+        float price;
+        const char* text;
+    } const cases[] = {
+        {1234567, "1234567"}, {16777216, "16777216"}, {0.35f, "0.35"}, {19.999f, "20"}, {45.5f, "45.5"}, {-3, "-3"},
+    };
+    for (const auto& c : cases) {
+        part p = full_template();
+        p.max_price = c.price;
+        p.domestic.options[0].rate = c.price;
+        const std::string written = write_part_json(p, 0);
+        EXPECT_NE(written.find(std::string("\"max_price\" : ") + c.text + ","), std::string::npos) << written;
+        EXPECT_NE(written.find(std::string("\"rate\" : ") + c.text + "}"), std::string::npos) << written;
+    }
+    // Lists written before keep reading, exponent and all.
+    std::string written = write_part_json(full_template(), 0);
+    const std::string price = "\"max_price\" : 1234567,";
+    written.replace(written.find(price), price.size(), "\"max_price\" : 1.23457e+06,");
+    const auto old = read_parts_json(as_server_list(written));
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_FLOAT_EQ(old[0].max_price, 1234570.0f);
 }
 
 TEST(PartJson, SpecificsComeFromTheReceivedJsonUntilParsed)

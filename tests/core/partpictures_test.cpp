@@ -114,7 +114,7 @@ TEST(PartPictures, LoadingNeverEndsTheProgram)
     EXPECT_EQ(missing.GetWidth(), 64);
     EXPECT_EQ(missing.GetHeight(), 64);
 
-    const wxImage good = load_part_image(STANDIN_DATA_DIR "/media/parts/fuel-tank.bmp");
+    const wxImage good = load_part_image(PARTWRIGHT_TEST_DATA_DIR "/standin/media/parts/fuel-tank.bmp");
     ASSERT_TRUE(good.IsOk());
     EXPECT_EQ(good.GetWidth(), 64);
     EXPECT_FALSE(same_pixels(good, placeholder));
@@ -126,7 +126,7 @@ TEST(PartPictures, LoadingNeverEndsTheProgram)
         {"png.bmp", load_resource("PNG", 113)},
         {"text.bmp", "not a picture"},
         {"empty.bmp", ""},
-        {"cut.bmp", testing_support::read_file(STANDIN_DATA_DIR "/media/parts/fuel-tank.bmp").substr(0, 60)},
+        {"cut.bmp", testing_support::read_file(PARTWRIGHT_TEST_DATA_DIR "/standin/media/parts/fuel-tank.bmp").substr(0, 60)},
     };
     for (const auto& b : broken) {
         testing_support::write_file(in_folder(b.name), b.content);
@@ -154,7 +154,7 @@ TEST(PartPictures, WorkersLoadTheSamePictureAtOnce)
             for (int n = 0; n < 20; ++n) {
                 if (load_part_image(from_utf8(in_folder("shared.bmp"))).GetWidth() == 64)
                     ++placeholders;
-                load_part_image(STANDIN_DATA_DIR "/media/parts/headlight.bmp");
+                load_part_image(PARTWRIGHT_TEST_DATA_DIR "/standin/media/parts/headlight.bmp");
             }
         });
     for (auto& w : workers)

@@ -320,8 +320,8 @@ TEST(PartStore, StoreCategoryGoesAsItsNumber)
         const char* store_category;
         const char* written;
     } rows[] = {
-        {"Brakes > Rotors > Front", R"("store_category" : 38861431010,)"},
-        {"38861427010", R"("store_category" : 38861427010,)"},
+        {"Brakes > Rotors > Front", R"("store_category" : 41207431010,)"},
+        {"41207427010", R"("store_category" : 41207427010,)"},
         {"Engine", nullptr},
     };
     for (const auto& r : rows) {

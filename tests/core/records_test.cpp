@@ -60,8 +60,9 @@ TEST(ModelTexts, YearsCoverEveryRangeOnce)
     model m;
     m.ranges = {range("A", "", 2005, 2007), range("B", "", 2006, 2008), range("C", "", 2012, 2010)};
     EXPECT_EQ(m.years(), (std::set<int>{2005, 2006, 2007, 2008}));
-    m.ranges = {range("A", "", 2147483646, 2147483647)};
-    EXPECT_EQ(m.years(), (std::set<int>{2147483646, 2147483647}));
+    // Years beyond the model years are never listed.
+    m.ranges = {range("A", "", 2099, 2147483647)};
+    EXPECT_EQ(m.years(), (std::set<int>{2099, 2100}));
 }
 
 TEST(ModelIdentity, HashOfMakeTitleYearsAndBuiltin)

@@ -1,5 +1,6 @@
 #include "ebay/compatibility.h"
 #include "listingenv.h"
+#include "support/ebayreplies.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +15,7 @@ const char* const values_path = "/sell/metadata/v1/compatibilities/get_compatibi
 
 std::string fixture(const std::string& name)
 {
-    return testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/rest/" + name);
+    return testing_support::ebay_reply("rest/" + name);
 }
 
 }
@@ -87,9 +88,25 @@ TEST(CompatibilityValues, SynchronousEdgeCases)
     // Category 6763 has no compatibility: nothing is asked.
     EXPECT_TRUE(ebay::get_compatibility_values("t", "6763", "Honda", "", nullptr).empty());
     EXPECT_TRUE(env.server().received().empty());
-    // A refusal gives an empty list.
-    env.server().script("POST", values_path, {500, R"({"errors":[{"errorId":2}]})", "application/json", {}, 1});
-    EXPECT_TRUE(ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr).empty());
+    // A refusal or an error reply is reported, never read as "no vehicles".
+    struct {
+        unsigned status;
+        const char* reply;
+        const char* what;
+    } const refusals[] = {
+        {500, R"({"errors":[{"errorId":2}]})", "Failed to get compatibility values: 500\n{\"errors\":[{\"errorId\":2}]}"},
+        {200, R"({"errors":[{"errorId":3,"longMessage":"Bad filter."}]})", "Failed to get compatibility values: Bad filter."},
+        {404, "", "Failed to get compatibility values: 404\n"},
+    };
+    for (const auto& r : refusals) {
+        env.server().script("POST", values_path, {int(r.status), r.reply, "application/json", {}, 1});
+        try {
+            ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr);
+            ADD_FAILURE() << "no error for " << r.reply;
+        } catch (const ebay::compatibility_error& e) {
+            EXPECT_STREQ(e.what(), r.what);
+        }
+    }
     EXPECT_TRUE(env.notices.notices().empty());
     // A 2xx reply that is not JSON is the reader's error.
     env.server().script("POST", values_path, {200, "<html>", "text/html", {}, 1});

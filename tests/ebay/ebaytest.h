@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the eBay client's tests.
 #include "core/settings.h"
+#include "support/ebayreplies.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -34,7 +35,7 @@ inline void use_ebay_at(const std::string& base_url)
 
 inline std::string fixture(const std::string& relative)
 {
-    return testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/" + relative);
+    return testing_support::ebay_reply(relative);
 }
 
 // Accepts one connection on a free loopback port and keeps the request

@@ -410,6 +410,19 @@ TEST(ItemXml, Specifics)
     EXPECT_EQ(text(lists[2].node(), "Value[2]"), "Rear");
 }
 
+TEST(ItemXml, SpecificWithoutNameIsNotSent)
+{
+    ebay::item it;
+    it.specifics[""] = {"nameless"};
+    auto nameless = parse(it);
+    EXPECT_TRUE(nameless->item.select_nodes("ItemSpecifics").empty());
+    it.specifics["Brand"] = {"Honda"};
+    auto p = parse(it);
+    auto lists = p->item.select_nodes("ItemSpecifics/NameValueList");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(text(lists[0].node(), "Name"), "Brand");
+}
+
 TEST(ItemXml, EveryTextIsEscaped)
 {
     const std::string nasty = "A&B <c> \"d\" 'e' ]]> &amp;";

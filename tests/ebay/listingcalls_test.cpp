@@ -2,6 +2,7 @@
 #include "ebay/listingcalls.h"
 #include "ebay/xml.h"
 #include "listingenv.h"
+#include "support/ebayreplies.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(AddItem, RefusalRaisesEbayErrorWithNoticesAndFailureFiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         ebay_env env;
-        std::string reply = env.fixture(std::string("ebay/trading/") + c.fixture);
+        std::string reply = env.fixture(std::string("trading/") + c.fixture);
         env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
         ebay::item it = listable("Fender & <Trim>");
         try {
@@ -183,7 +184,7 @@ TEST(AddItem, FailingReadBackDoesNotReportTheListingAsFailed)
 {
     ebay_env env;
     // eBay lists the item, but the item it names cannot be read back.
-    std::string reply = replace(env.fixture("ebay/trading/AddItem-success.xml"), "<ItemID>336412907815</ItemID>",
+    std::string reply = replace(env.fixture("trading/AddItem-success.xml"), "<ItemID>335207641982</ItemID>",
                                 "<ItemID>110000000042</ItemID>");
     env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
     ebay::item it = listable();
@@ -204,7 +205,7 @@ TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
 {
     ebay_env env;
     std::string reply =
-        "<AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack><ItemID>336412907815</ItemID>"
+        "<AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack><ItemID>335207641982</ItemID>"
         "<Fees><Fee><Name>InsertionFee</Name><Fee currencyID=\"USD\">0.0</Fee></Fee>"
         "<Fee><Name>FeaturedFee</Name><Fee currencyID=\"USD\">0.35</Fee></Fee>"
         "<Fee><Name>BoldFee</Name><Fee currencyID=\"USD\">1.5</Fee></Fee>"
@@ -214,7 +215,7 @@ TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
     ebay::item it = listable();
     ebay::add_item("t", it, 100);
     EXPECT_EQ(it.fees, (std::map<std::string, float>{{"BoldFee", 2.25f}, {"FeaturedFee", 0.35f}}));
-    EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/336412907815");
+    EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/335207641982");
 }
 
 TEST(ReviseItem, RequestBytes)
@@ -224,14 +225,14 @@ TEST(ReviseItem, RequestBytes)
         const char* sku;
         const char* item;
     } cases[] = {
-        {0, nullptr, "<Item><ItemID>336412907815</ItemID></Item>"},
-        {45.5f, nullptr, "<Item><ItemID>336412907815</ItemID><StartPrice>45.5</StartPrice></Item>"},
-        {1000000, "", "<Item><ItemID>336412907815</ItemID><StartPrice>1000000</StartPrice><SKU></SKU></Item>"},
-        {12.34f, "PW&<1>", "<Item><ItemID>336412907815</ItemID><StartPrice>12.34</StartPrice><SKU>PW&amp;&lt;1&gt;</SKU></Item>"},
+        {0, nullptr, "<Item><ItemID>335207641982</ItemID></Item>"},
+        {45.5f, nullptr, "<Item><ItemID>335207641982</ItemID><StartPrice>45.5</StartPrice></Item>"},
+        {1000000, "", "<Item><ItemID>335207641982</ItemID><StartPrice>1000000</StartPrice><SKU></SKU></Item>"},
+        {12.34f, "PW&<1>", "<Item><ItemID>335207641982</ItemID><StartPrice>12.34</StartPrice><SKU>PW&amp;&lt;1&gt;</SKU></Item>"},
     };
     for (const auto& c : cases) {
         ebay_env env;
-        ebay::revise_item("t", "336412907815", c.price, c.sku);   // the reply's warning is ignored
+        ebay::revise_item("t", "335207641982", c.price, c.sku);   // the reply's warning is ignored
         auto calls = env.server().received("/ws/api.dll");
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].header("X-EBAY-API-CALL-NAME"), "ReviseItem");
@@ -271,7 +272,7 @@ TEST(ReviseItem, ChangesWhatGetItemReads)
 
 TEST(ParseItem, Table)
 {
-    const std::string fixture = testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/trading/GetItem.xml");
+    const std::string fixture = testing_support::ebay_reply("trading/GetItem.xml");
     const std::string error_reply =
         "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Failure</Ack><Errors><ShortMessage>x"
         "</ShortMessage><LongMessage>Item not found.</LongMessage><ErrorCode>17</ErrorCode><SeverityCode>Error"
@@ -281,18 +282,18 @@ TEST(ParseItem, Table)
     // A new, empty item takes everything the reply has.
     ebay::item fresh;
     ebay::parse_item(fixture, fresh);
-    EXPECT_EQ(fresh.view_url, "https://www.ebay.com/itm/336412907815");
-    EXPECT_EQ(fresh.title, "Honda VTX1300 Rear Fender Chrome Trim Used OEM 2004-2008");
-    EXPECT_EQ(fresh.item_id, "336412907815");
+    EXPECT_EQ(fresh.view_url, "https://www.ebay.com/itm/335207641982");
+    EXPECT_EQ(fresh.title, "Honda VTX1300 Rear Fender With Chrome Trim OEM 2004-2008 Used");
+    EXPECT_EQ(fresh.item_id, "335207641982");
     EXPECT_EQ(fresh.listing_status, "Active");
-    EXPECT_EQ(fresh.sku, "PW-1042-FND-R");
+    EXPECT_EQ(fresh.sku, "CF-2291-FND-R");
     ASSERT_EQ(fresh.pictures.size(), 1u);
-    EXPECT_EQ(fresh.pictures[0], "https://i.ebayimg.com/00/s/MTIwMFgxNjAw/z/Xq4AAeSwR2tnk1Lm/$_10.JPG?set_id=880000500F");
+    EXPECT_EQ(fresh.pictures[0], "https://i.ebayimg.com/00/s/MTIwMFgxNjAw/z/Pb6AAeSwz4Unr2Tk/$_10.JPG?set_id=880000500F");
 
     // An item that has its own title, id, SKU and pictures keeps them; the status is replaced.
     ebay::item own;
     own.title = "Mine";
-    own.item_id = "336412907815";
+    own.item_id = "335207641982";
     own.sku = "MY-SKU";
     own.pictures = {"a", "b"};
     own.listing_status = "Completed";
@@ -301,7 +302,7 @@ TEST(ParseItem, Table)
     EXPECT_EQ(own.sku, "MY-SKU");
     EXPECT_EQ(own.pictures, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(own.listing_status, "Active");
-    EXPECT_EQ(own.view_url, "https://www.ebay.com/itm/336412907815");
+    EXPECT_EQ(own.view_url, "https://www.ebay.com/itm/335207641982");
 
     // An error reply for a known id raises; for an item without id it changes nothing.
     ebay::item known;
@@ -336,7 +337,7 @@ TEST(GetItem, SynchronousKeepsTitleAndReplacesStatus)
 {
     ebay_env env;
     ebay::item it;
-    it.item_id = "336412907815";
+    it.item_id = "335207641982";
     it.title = "Already named";
     it.listing_status = "Ended";
     ebay::get_item("t", it);
@@ -346,7 +347,7 @@ TEST(GetItem, SynchronousKeepsTitleAndReplacesStatus)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].body, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GetItemRequest "
                              "xmlns=\"urn:ebay:apis:eBLBaseComponents\"><WarningLevel>High</WarningLevel>"
-                             "<ItemID>336412907815</ItemID></GetItemRequest>");
+                             "<ItemID>335207641982</ItemID></GetItemRequest>");
 }
 
 TEST(GetItem, EscapedSkuRoundTrip)
@@ -370,7 +371,7 @@ TEST(GetItem, AsynchronousGivesANewItem)
         const char* url;
         const char* status;
     } cases[] = {
-        {"336412907815", "https://www.ebay.com/itm/336412907815", "Active"},
+        {"335207641982", "https://www.ebay.com/itm/335207641982", "Active"},
         {"999", "", ""},   // eBay's error reply: done still runs, with an empty item
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 // A test environment for the eBay listing calls: temporary settings with
 // "eBay URL" pointing at the stand-in, and a recorder of the notices.
 #include "core/settings.h"
+#include "support/ebayreplies.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -19,7 +20,7 @@ struct ebay_env {
     standin::server& server() { return standin.server(); }
     std::string fixture(const std::string& relative) const
     {
-        return testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/" + relative);
+        return testing_support::ebay_reply(relative);
     }
     std::string cwd_file(const std::string& name) const { return testing_support::read_file(home.path() + "/cwd/" + name); }
     std::string write_temp(const std::string& name, const std::string& content) const

@@ -152,11 +152,11 @@ TEST(EbayOAuth, ConsentCodeExchangeIdentityAndGetUser)
     EXPECT_EQ(info.refresh_token, tokens["refresh_token"]);
     EXPECT_EQ(info.expires_in, 7200);
     EXPECT_EQ(info.refresh_token_expires_in, 47304000);
-    EXPECT_EQ(info.username, "buckeye_moto_salvage");
-    EXPECT_EQ(info.email, "parts.desk@example.com");
-    EXPECT_EQ(info.name, "Dana K. Whitfield");
-    EXPECT_EQ(info.phone, "(503) 555-0186");
-    EXPECT_EQ(info.postal_code, "97230");
+    EXPECT_EQ(info.username, "cedarflats_parts");
+    EXPECT_EQ(info.email, "orders@cedarflats.example");
+    EXPECT_EQ(info.name, "Morgan T. Ellery");
+    EXPECT_EQ(info.phone, "(740) 555-0142");
+    EXPECT_EQ(info.postal_code, "43701");
 
     const auto token = standin.server().received("/identity/v1/oauth2/token");
     ASSERT_EQ(token.size(), 1u);
@@ -173,7 +173,7 @@ TEST(EbayOAuth, ConsentCodeExchangeIdentityAndGetUser)
     EXPECT_EQ(getuser[0].header("X-EBAY-API-IAF-TOKEN"), info.access_token);
     EXPECT_EQ(getuser[0].body,
               "<?xml version=\"1.0\" encoding=\"utf-8\"?><GetUserRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
-              "<UserID>buckeye_moto_salvage</UserID><DetailLevel>ReturnAll</DetailLevel></GetUserRequest>");
+              "<UserID>cedarflats_parts</UserID><DetailLevel>ReturnAll</DetailLevel></GetUserRequest>");
 
     // A code is good once.
     try {

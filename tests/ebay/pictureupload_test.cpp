@@ -2,6 +2,7 @@
 #include "ebay/pictureupload.h"
 #include "ebay/xml.h"
 #include "listingenv.h"
+#include "support/ebayreplies.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ const char* const media = "/commerce/media/v1_beta";
 TEST(CreateImageReply, Table)
 {
     const std::string created =
-        body_of(testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/rest/media-create-image-201.txt"));
+        body_of(testing_support::ebay_reply("rest/media-create-image-201.txt"));
     ASSERT_FALSE(created.empty());
     ebay::picture p = ebay::parse_create_image(201, created);
-    EXPECT_EQ(p.url, "https://i.ebayimg.com/images/g/Xq4AAeSwR2tnk1Lm/s-l1600.jpg");
+    EXPECT_EQ(p.url, "https://i.ebayimg.com/images/g/Pb6AAeSwz4Unr2Tk/s-l1600.jpg");
     EXPECT_TRUE(p.members.empty());
 
     const std::string refused =

@@ -140,6 +140,34 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
     }
 }
 
+TEST(EbayReferenceData, ConditionPolicyErrorsAreReportedNotStored)
+{
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    use_ebay_at(standin.base_url());
+    const std::string path = "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies";
+    struct {
+        int status;
+        const char* body;
+        const char* message;
+    } const rows[] = {
+        {400, R"({"errors":[{"errorId":62004,"message":"The category is not valid."}]})", "The category is not valid."},
+        {502, "<html>Bad gateway</html>", "Failed to get category conditions: 502 Bad Gateway"},
+        {200, "<html>login</html>", "Failed to get category conditions: the reply is not JSON"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.status);
+        standin.server().script("GET", path, {r.status, r.body, "application/json", {}, 1});
+        try {
+            ebay::get_category_features(token, 6755);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+        EXPECT_EQ(testing_support::read_file("last_failed_reply.xml"), r.body);
+    }
+}
+
 TEST(EbayReferenceData, CategoryTreeNeeds2xx)
 {
     testing_support::temp_home home;

@@ -1,5 +1,6 @@
 #include "ebay/search.h"
 #include "listingenv.h"
+#include "support/ebayreplies.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,7 +13,7 @@ const char* const search_path = "/buy/browse/v1/item_summary/search";
 
 std::string fixture(const std::string& name)
 {
-    return testing_support::read_file(std::string(PARTWRIGHT_FIXTURES_DIR) + "/ebay/rest/" + name);
+    return testing_support::ebay_reply("rest/" + name);
 }
 
 }
@@ -63,10 +64,10 @@ TEST(SearchReply, ReadsTheFixture)
     EXPECT_FALSE(r.errors);
     ASSERT_EQ(r.rows.size(), 6u);
     const searchresult& first = r.rows[0];
-    EXPECT_EQ(first.item_id, "305512873390");
-    EXPECT_EQ(first.title, "2013-2023 Honda CBR600RR Front Right Brake Caliper Tokico OEM Tested");
-    EXPECT_EQ(first.url, "https://www.ebay.com/itm/305512873390");
-    EXPECT_EQ(first.image_url, "https://i.ebayimg.com/images/g/Xk4AAOSw3Zxm9QbQ/s-l225.jpg");
+    EXPECT_EQ(first.item_id, "305930148267");
+    EXPECT_EQ(first.title, "2013-2023 Honda CBR600RR Right Front Brake Caliper OEM Tokico Clean Pistons");
+    EXPECT_EQ(first.url, "https://www.ebay.com/itm/305930148267");
+    EXPECT_EQ(first.image_url, "https://i.ebayimg.com/images/g/Lr2AAOSwT8vn4XcP/s-l225.jpg");
     EXPECT_DOUBLE_EQ(first.price, 64.99);
     EXPECT_DOUBLE_EQ(first.shipping, 12.5);
     EXPECT_EQ(first.seller, "buckeye_moto_salvage");
@@ -74,7 +75,7 @@ TEST(SearchReply, ReadsTheFixture)
     EXPECT_DOUBLE_EQ(r.rows[1].shipping, 0);          // calculated, no cost
     EXPECT_EQ(r.rows[2].image_url, "");               // no image
     EXPECT_DOUBLE_EQ(r.rows[4].price, 72.86);         // converted price
-    EXPECT_EQ(r.rows[4].title, "Front Brake Caliper \xc3\x98" "310mm Disc \xe2\x80\x93 Honda CBR600RR 2007-2023 Right Side");
+    EXPECT_EQ(r.rows[4].title, "Right Front Brake Caliper \xc3\x98" "310mm Disc \xe2\x80\x93 Honda CBR600RR 2007-2023 OEM");
     EXPECT_DOUBLE_EQ(r.rows[5].shipping, 7.99);       // the first of two options
 }
 

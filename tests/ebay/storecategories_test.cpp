@@ -1,5 +1,6 @@
 #include "core/settings.h"
 #include "ebay/storecategories.h"
+#include "support/ebayreplies.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +22,22 @@ TEST(StoreCategories, PathsToIds)
     EXPECT_TRUE(get_store().empty());
     EXPECT_TRUE(load_store_categories().empty());
 
-    set_store(testing_support::read_file(PARTWRIGHT_FIXTURES_DIR "/ebay/trading/GetStore.xml"));
+    set_store(testing_support::ebay_reply("trading/GetStore.xml"));
     const auto categories = load_store_categories();
     const std::map<wxString, std::string> expected = {
-        {"Body Panels", "38861433010"},
-        {"Body Panels > Fenders", "38861434010"},
-        {"Body Panels > Hoods", "38861435010"},
-        {"Brakes", "38861427010"},
-        {"Brakes > Calipers", "38861429010"},
-        {"Brakes > Pads & Shoes", "38861428010"},
-        {"Brakes > Rotors", "38861430010"},
-        {"Brakes > Rotors > Front", "38861431010"},
-        {"Brakes > Rotors > Rear", "38861432010"},
-        {"Motorcycle Parts", "38861436010"},
-        {"Motorcycle Parts > Brakes", "38861439010"},
-        {"Motorcycle Parts > Exhaust", "38861438010"},
-        {"Motorcycle Parts > Fenders", "38861437010"},
+        {"Body Panels", "41207433010"},
+        {"Body Panels > Fenders", "41207434010"},
+        {"Body Panels > Hoods", "41207435010"},
+        {"Brakes", "41207427010"},
+        {"Brakes > Calipers", "41207429010"},
+        {"Brakes > Pads & Shoes", "41207428010"},
+        {"Brakes > Rotors", "41207430010"},
+        {"Brakes > Rotors > Front", "41207431010"},
+        {"Brakes > Rotors > Rear", "41207432010"},
+        {"Motorcycle Parts", "41207436010"},
+        {"Motorcycle Parts > Brakes", "41207439010"},
+        {"Motorcycle Parts > Exhaust", "41207438010"},
+        {"Motorcycle Parts > Fenders", "41207437010"},
         {"Other", "1"},
     };
     EXPECT_EQ(categories, expected);

@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 #include "ebay/shippingchoice.h"
 #include "listing/shippingchoicebox.h"
+#include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -26,7 +27,7 @@ wxString code_of(wxChoice* choice, int index)
 TEST(ShippingChoiceWindow, RefillKeepsTheChoice)
 {
     testing_support::temp_home home;
-    set_ebay_details(testing_support::read_file(PARTWRIGHT_FIXTURES_DIR "/ebay/trading/GeteBayDetails.xml"));
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "shipping");
     auto* choice = new wxChoice(frame, wxID_ANY);
 
@@ -69,7 +70,7 @@ TEST(PartBitmaps, BlankPictureAndPlaceholder)
     ASSERT_TRUE(placeholder.IsOk());
     EXPECT_EQ(placeholder.GetHeight(), 64);
     EXPECT_EQ(notices.texts().size(), 1u);
-    const wxBitmap demo = load_bitmap(STANDIN_DATA_DIR "/media/parts/front-wheel.bmp");
+    const wxBitmap demo = load_bitmap(PARTWRIGHT_TEST_DATA_DIR "/standin/media/parts/front-wheel.bmp");
     EXPECT_TRUE(demo.IsOk());
     EXPECT_EQ(notices.texts().size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 #include "ebay/shippingchoice.h"
 #include "listing/applyparttemplate.h"
+#include "support/ebayreplies.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,8 @@ struct stored_details {
     testing_support::temp_home home;
     stored_details()
     {
-        set_ebay_details(testing_support::read_file(PARTWRIGHT_FIXTURES_DIR "/ebay/trading/GeteBayDetails.xml"));
-        set_store(testing_support::read_file(PARTWRIGHT_FIXTURES_DIR "/ebay/trading/GetStore.xml"));
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        set_store(testing_support::ebay_reply("trading/GetStore.xml"));
     }
 };
 
@@ -172,7 +173,7 @@ TEST(ApplyPartTemplate, CopiesCategoriesShippingAndPackage)
     it.international.options = {{9.f, "Before", 0, {}}};
     apply_part_template(p, it);
     EXPECT_EQ(it.category_id, "177945");
-    EXPECT_EQ(it.store_category_id, "38861429010");
+    EXPECT_EQ(it.store_category_id, "41207429010");
     EXPECT_FALSE(it.domestic.flat);
     EXPECT_EQ(it.domestic.discount_profile, "42");
     ASSERT_EQ(it.domestic.options.size(), 3u);
@@ -191,9 +192,9 @@ TEST(ApplyPartTemplate, CopiesCategoriesShippingAndPackage)
     EXPECT_EQ(it.depth, 6);
 
     // A store category that is not a path of the store goes as it is.
-    p.store_category = "38861436010";
+    p.store_category = "41207436010";
     apply_part_template(p, it);
-    EXPECT_EQ(it.store_category_id, "38861436010");
+    EXPECT_EQ(it.store_category_id, "41207436010");
 
     // Without international shipping the item keeps its own block.
     write_registry_dword("No International Shipping", 1);

@@ -1,4 +1,12 @@
 #include "platform/failurefiles.h"
+#include "support/tempsettings.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,4 +32,32 @@ TEST(FailureFiles, MasksEverySecretForm)
     };
     for (const auto& r : rows)
         EXPECT_EQ(platform::mask_secrets(r.in), r.out) << r.in;
+}
+
+TEST(FailureFiles, ConcurrentWritesEachLeaveAWholeFile)
+{
+    testing_support::temp_home home;
+    const std::string path = home.path() + "/last_failed_reply.xml";
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 6; ++w)
+        writers.emplace_back([&, w] {
+            const std::string content(200000, char('a' + w));
+            for (int i = 0; i < 20; ++i)
+                if (!platform::write_private_file(path, content))
+                    ++failed;
+        });
+    for (auto& t : writers)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    const std::string kept = testing_support::read_file(path);
+    ASSERT_EQ(kept.size(), 200000u);
+    EXPECT_EQ(kept.find_first_not_of(kept[0]), std::string::npos);   // one writer's text, whole
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.path()))
+        files += e.path().filename().string().rfind("last_failed_reply.xml", 0) == 0;
+    EXPECT_EQ(files, 1);   // no temporary file left behind
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -429,3 +429,100 @@ TEST(HttpRequest, ReplyLargerThanItsLimitFails)
         }
     }
 }
+
+namespace {
+
+// An origin on 127.0.0.1 whose /away-* paths redirect to another host
+// (127.0.0.2) and whose /here-* paths redirect within the origin.
+struct redirect_servers {
+    loopback_server elsewhere;
+    loopback_server origin;
+    std::mutex m;
+    std::vector<std::string> reached_elsewhere;
+
+    redirect_servers()
+    {
+        elsewhere.http().Get(".*", [this](const httplib::Request& req, httplib::Response& res) { note(req, res); });
+        elsewhere.http().Post(".*", [this](const httplib::Request& req, httplib::Response& res) { note(req, res); });
+        elsewhere.start("127.0.0.2");
+        auto redirect = [this](const httplib::Request& req, httplib::Response& res) {
+            const bool away = req.path.rfind("/away-", 0) == 0;
+            res.status = std::stoi(req.path.substr(req.path.size() - 3));
+            res.set_header("Location", (away ? elsewhere.base_url() : origin.base_url()) + "/landed");
+            res.set_content("moved", "text/plain");
+        };
+        auto landed = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("landed " + req.method + " " + req.get_header_value("X-Access-Token") + " " + req.body,
+                            "text/plain");
+        };
+        origin.http().Get("/landed", landed);
+        origin.http().Post("/landed", landed);
+        origin.http().Get("/(away|here)-.*", redirect);
+        origin.http().Post("/(away|here)-.*", redirect);
+        origin.start();
+    }
+
+    void note(const httplib::Request& req, httplib::Response& res)
+    {
+        std::lock_guard lock(m);
+        reached_elsewhere.push_back(req.method + " " + req.path + " " + req.body);
+        res.set_content("caught", "text/plain");
+    }
+};
+
+}
+
+TEST(HttpRequest, CredentialsFollowNoRedirectToAnotherOrigin)
+{
+    redirect_servers srv;
+    struct row {
+        const char* name;
+        const char* path;
+        const char* headers;
+        const char* body;
+        unsigned status;
+        const char* reply;
+    } const rows[] = {
+        {"access token, 302 away", "/away-302", "X-Access-Token: s3cret\r\n", "", 302, "moved"},
+        {"eBay token, 301 away", "/away-301", "X-EBAY-API-IAF-TOKEN: s3cret\r\n", "", 301, "moved"},
+        {"bearer, 307 away", "/away-307", "Authorization: Bearer s3cret\r\n", "", 307, "moved"},
+        {"refresh body, 307 away", "/away-307", "", "grant_type=refresh_token&refresh_token=s3cret", 307, "moved"},
+        {"token field, 308 away", "/away-308", "", "{\"token\":\"s3cret\"}", 308, "moved"},
+        {"access token, within the origin", "/here-302", "X-Access-Token: s3cret\r\n", "", 200, "landed GET s3cret "},
+        {"token body kept by 307 within the origin", "/here-307", "", "token=s3cret", 200, "landed POST  token=s3cret"},
+        {"token body, 303 within the origin", "/here-303", "", "token=s3cret", 200, "landed GET  "},
+        {"nothing secret follows anywhere", "/away-302", "", "", 200, "caught"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        HttpRequest req("127.0.0.1", r.path, true);
+        req.port = srv.origin.port();
+        req.headers = r.headers;
+        req.body = r.body;
+        EXPECT_EQ(req.send(), r.reply);
+        EXPECT_EQ(req.status_code(), r.status);
+    }
+    std::lock_guard lock(srv.m);
+    EXPECT_EQ(srv.reached_elsewhere, std::vector<std::string>{"GET /landed "});   // only the last row
+}
+
+TEST(HttpRequest, SameOrigin)
+{
+    struct row {
+        const char* from;
+        const char* to;
+        bool same;
+    } const rows[] = {
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b?c=d", true},
+        {"HTTP://Example.com/a", "http://example.com:80/b", true},
+        {"https://example.com/a", "https://example.com:443/b", true},
+        {"https://example.com/a", "http://example.com/a", false},   // never down to http
+        {"http://example.com/a", "https://example.com/a", false},
+        {"http://127.0.0.1:8080/a", "http://127.0.0.2:8080/a", false},
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:8081/a", false},
+        {"http://example.com/a", "ftp://example.com/a", false},
+        {"http://example.com/a", "not an address", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(same_origin(r.from, r.to), r.same) << r.from << " -> " << r.to;
+}

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 using namespace platform;
@@ -89,14 +91,22 @@ TEST(SettingsStore, FailedWriteThrowsAndKeepsTheOldFile)
     temp_home home;
     reg_set("", "Kept", reg_value::of_text("yes"));
     std::string before = read_file(settings_file_path());
-    // The temporary file cannot be created when its name is taken by a folder.
-    std::filesystem::create_directory(settings_file_path() + ".tmp" + std::to_string(::getpid()));
+    // The new file cannot be written in full: a file size limit below its
+    // size (the limit holds for root too).
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     try {
         reg_set("", "New Value", reg_value::of_text("no"));
-        FAIL() << "no exception";
+        ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to write registry key: New Value");
     }
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_signal);
     EXPECT_EQ(read_file(settings_file_path()), before);
     EXPECT_FALSE(reg_get("", "New Value"));   // memory matches the file
 }

@@ -16,9 +16,10 @@ loopback_server::~loopback_server()
     stop();
 }
 
-int loopback_server::start()
+int loopback_server::start(const std::string& address)
 {
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    address_ = address;
+    port_ = server_.bind_to_any_port(address);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -33,7 +34,7 @@ void loopback_server::stop()
     }
 }
 
-standin_fixture::standin_fixture() : server_(std::make_unique<standin::server>())
+standin_fixture::standin_fixture() : server_(std::make_unique<standin::server>(PARTWRIGHT_TEST_DATA_DIR "/standin"))
 {
     server_->start();
 }

@@ -21,18 +21,22 @@ public:
     loopback_server();
     ~loopback_server();
     httplib::Server& http() { return server_; }
-    int start();
+    int start(const std::string& address = "127.0.0.1");   // any loopback address
     void stop();
     int port() const { return port_; }
-    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base_url() const { return "http://" + address_ + ":" + std::to_string(port_); }
 
 private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    std::string address_ = "127.0.0.1";
 };
 
-// The stand-in, started on a free port for the life of the object.
+// The stand-in, started on a free port for the life of the object, serving
+// the tests' own small catalogue (tests/data/standin), so that the demo
+// catalogue can grow without changing what tests see. eBay replies come from
+// the demo catalogue (tools/standin/demo/ebay) either way.
 class standin_fixture {
 public:
     standin_fixture();

@@ -6,13 +6,17 @@
 // Listed items live in the key-value store for the run: "ebay/item/<id>"
 // holds the AddItem request, "ebay/item/<id>/sku" and ".../price" what
 // ReviseItem changed. Tests make AddItem fail with script("POST",
-// "/ws/api.dll", ...) and times 1: the reply of the first Trading call.
+// "/ws/api.dll", ...) and times 1: the reply of the first Trading call, or
+// put "ebay/refuse additem" = "87,21917122": the next AddItem is refused with
+// those codes. "ebay/picture delay ms" delays every picture upload.
 #include "standin/ebay.h"
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -20,7 +24,7 @@ namespace standin {
 
 namespace {
 
-const char* const fixture_item_id = "336412907815";
+const char* const fixture_item_id = "335207641982";
 
 std::string remove_namespace(std::string xml)
 {
@@ -54,6 +58,26 @@ std::string next_number(server& s, const std::string& key, long long first)
     return std::to_string(n);
 }
 
+// An AddItem failure with one error per code of a comma list ("87,21917122").
+std::string refusal_reply(const std::string& codes)
+{
+    std::string errors;
+    size_t from = 0;
+    while (from <= codes.size()) {
+        size_t comma = codes.find(',', from);
+        std::string code = codes.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!code.empty())
+            errors += "<Errors><ShortMessage>Refused.</ShortMessage><LongMessage>Refused with code " + code +
+                      ".</LongMessage><ErrorCode>" + code +
+                      "</ErrorCode><SeverityCode>Error</SeverityCode></Errors>";
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+           "<Ack>Failure</Ack>" + errors + "</AddItemResponse>";
+}
+
 void add_item(server& s, const httplib::Request& req, httplib::Response& res)
 {
     pugi::xml_document request;
@@ -62,6 +86,11 @@ void add_item(server& s, const httplib::Request& req, httplib::Response& res)
         return;
     }
     pugi::xml_node item = request.child("AddItemRequest").child("Item");
+    if (auto refusal = s.get("ebay/refuse additem"); refusal && !refusal->empty()) {
+        s.put("ebay/refuse additem", "");
+        send_xml(res, refusal_reply(*refusal));
+        return;
+    }
     if (std::string(item.child_value("Title")).empty()) {
         send_xml(res, trading_failure("AddItem", 37, "Input data for tag <Item.Title> is invalid or missing."));
         return;
@@ -232,6 +261,8 @@ STANDIN_MODULE(ebaylisting)
             send_rest_error(res, 400, 190002, "The image file is missing. Send it as the multipart part 'image'.");
             return;
         }
+        if (auto delay = s.get("ebay/picture delay ms"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(*delay)));
         std::string n = next_number(s, "ebay/next image", 1);
         s.put("ebay/image/" + n, image->second.content);
         res.set_header("Location", s.base_url() + media + "/image/v1%7C" + n + "%7C0");

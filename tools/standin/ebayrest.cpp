@@ -1,6 +1,6 @@
 // The stand-in's eBay REST interfaces for reference data: Taxonomy (category
 // subtree, item aspects, expired categories), Sell Metadata (item condition
-// policies) and Commerce Identity, answered from the shared fixtures.
+// policies) and Commerce Identity, answered from the demo catalogue's eBay replies.
 #include "standin/ebay.h"
 
 #include <nlohmann/json.hpp>

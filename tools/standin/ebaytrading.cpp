@@ -1,6 +1,6 @@
 // The stand-in's eBay Trading interface: POST "/ws/api.dll", dispatched by
 // the call name. This module answers the reference-data calls and GetUser
-// from the shared fixtures; other modules add their calls with
+// from the demo catalogue's eBay replies; other modules add their calls with
 // add_trading_call.
 #include "standin/ebay.h"
 

@@ -385,7 +385,7 @@ std::string server::read_data(const std::string& relative) const
 
 std::string server::read_fixture(const std::string& relative) const
 {
-    return read_file(std::string(STANDIN_FIXTURES_DIR) + "/" + relative);
+    return read_file(std::string(STANDIN_DATA_DIR) + "/" + relative);
 }
 
 std::optional<std::string> server::get(const std::string& key) const

@@ -64,7 +64,7 @@ public:
     // Shared, mutable state of the demo catalogue for this run.
     std::string data_dir() const { return data_dir_; }
     std::string read_data(const std::string& relative) const;   // demo file text, empty when missing
-    std::string read_fixture(const std::string& relative) const; // shared eBay fixture text
+    std::string read_fixture(const std::string& relative) const; // an eBay reply of the demo catalogue ("ebay/...")
     // Key-value store modules use for what is posted during the run.
     std::optional<std::string> get(const std::string& key) const;
     void put(const std::string& key, std::string value);

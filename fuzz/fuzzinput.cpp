@@ -1,0 +1,40 @@
+#include "fuzzinput.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fuzz {
+
+namespace {
+
+std::string scratch_folder;
+
+void remove_scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder, ignored);
+}
+
+}
+
+void enter_scratch_folder()
+{
+    static const bool entered = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pwfuzz.XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        ::setenv("HOME", pattern.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", pattern.c_str(), 1);
+        if (::chdir(pattern.c_str()) != 0)
+            std::abort();
+        scratch_folder = pattern;
+        std::atexit(remove_scratch_folder);
+        return true;
+    }();
+    (void)entered;
+}
+
+}

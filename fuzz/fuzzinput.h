@@ -1,0 +1,46 @@
+#pragma once
+// Shared by the fuzz targets: each target defines LLVMFuzzerTestOneInput and
+// hands the bytes to one reader of outside input. A reader may refuse what it
+// gets by throwing (that is its contract); anything else that goes wrong (a
+// crash, a sanitizer report, a hang, an exception of no standard kind) is a
+// fault of the reader.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace fuzz {
+
+// The program writes some files beside it when a reply cannot be read
+// ("last_failed_reply.xml") and keeps settings in the user's folders: a
+// target runs in a folder of its own under the temporary folder, with HOME
+// and the XDG folders pointing there, removed again at exit. Called once;
+// later calls do nothing.
+void enter_scratch_folder();
+
+inline std::string text(const std::uint8_t* data, std::size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// Runs read on the input; a refusal by a standard exception is fine.
+template <class Read>
+int run(Read&& read)
+{
+    enter_scratch_folder();
+    try {
+        read();
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
+
+}
+
+// PW_FUZZ_TARGET({ statements reading `input` })
+#define PW_FUZZ_TARGET(...)                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) \
+    {                                                                         \
+        const std::string input = fuzz::text(data, size);                     \
+        return fuzz::run([&] { __VA_ARGS__; });                                      \
+    }

@@ -1,0 +1,13 @@
+// The EXIF orientation of a picture file (from a camera, a phone or a folder).
+#include "fuzzinput.h"
+#include "pictures/pictureops.h"
+
+#include <fstream>
+
+PW_FUZZ_TARGET({
+    {
+        std::ofstream out("picture.jpg", std::ios::binary | std::ios::trunc);
+        out << input;
+    }
+    upright_quarter_turns(exif_orientation("picture.jpg"));
+})

@@ -1,0 +1,102 @@
+#include "app/uploadwindow.h"
+
+#include "app/workerrequests.h"
+#include "core/partstore.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include <future>
+#include <memory>
+
+namespace {
+
+bool has_top_window()
+{
+    return wxTheApp && wxTheApp->GetTopWindow();
+}
+
+}
+
+int window_upload_gui::ask(const upload_question& q)
+{
+    if (!has_top_window())
+        return answer_without_window(q);
+    auto answer = std::make_shared<std::promise<int>>();
+    std::future<int> chosen = answer->get_future();
+    wxTheApp->CallAfter([q, answer] {
+        int code = wxID_CANCEL;
+        try {
+            long style = wxCENTRE;
+            if (q.kind == upload_question::buttons::ok)
+                style |= wxOK;
+            else if (q.kind == upload_question::buttons::yes_no)
+                style |= wxYES_NO;
+            else
+                style |= wxYES_NO | wxCANCEL;
+            wxMessageDialog dialog(wxTheApp->GetTopWindow(), wxString::FromUTF8(q.text), wxString::FromUTF8(q.caption),
+                                   style);
+            if (!q.yes_label.empty() || !q.no_label.empty())
+                dialog.SetYesNoLabels(wxString::FromUTF8(q.yes_label), wxString::FromUTF8(q.no_label));
+            code = dialog.ShowModal();
+        } catch (...) {
+            answer->set_value(wxID_CANCEL);   // the thread never waits for ever
+            throw;
+        }
+        answer->set_value(code);
+    });
+    return chosen.get();
+}
+
+bool window_upload_gui::edit_model(model& vehicle)
+{
+    return send_worker_request(edit_model_event, vehicle) == wxID_OK;
+}
+
+std::optional<part> window_upload_gui::edit_part(std::uint32_t hash)
+{
+    std::optional<part> copy;
+    {
+        parts_ref parts = get_parts(false);
+        if (part* p = find_part(*parts, hash))
+            copy = *p;
+    }
+    if (!copy || send_worker_request(edit_part_event, *copy) != wxID_OK)
+        return std::nullopt;
+    {
+        parts_ref parts = get_parts(false);
+        if (part* p = find_part(*parts, hash))
+            *p = *copy;
+    }
+    copy->save();
+    return copy;
+}
+
+std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std::uint32_t part_hash)
+{
+    unsigned category = current;
+    if (send_worker_request(choose_category_event, category) != wxID_OK)
+        return std::nullopt;
+    std::optional<part> changed;
+    {
+        parts_ref parts = get_parts(false);
+        if (part* p = find_part(*parts, part_hash)) {
+            p->category = wxString::Format("%u", category);
+            changed = *p;
+        }
+    }
+    if (changed)
+        changed->save();
+    return category;
+}
+
+void window_upload_gui::end_process(int code)
+{
+    note_exit_request(code);
+    if (!wxTheApp)
+        return;
+    wxTheApp->CallAfter([] {
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            top->Close(true);
+    });
+}

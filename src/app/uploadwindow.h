@@ -1,0 +1,15 @@
+#pragma once
+// The main window's side of a listing upload: the upload thread's messages
+// and questions are shown on the GUI thread as children of the top window
+// while the thread waits; the edits go through the worker requests; the end
+// of the program closes the top window and the application returns the code.
+#include "listing/uploadgui.h"
+
+class window_upload_gui : public upload_gui {
+public:
+    int ask(const upload_question& question) override;
+    bool edit_model(model& vehicle) override;
+    std::optional<part> edit_part(std::uint32_t hash) override;
+    std::optional<unsigned> choose_category(unsigned current, std::uint32_t part_hash) override;
+    void end_process(int code) override;
+};

@@ -1,0 +1,41 @@
+#include "editors/resetsteps.h"
+
+#include "core/cataloguereset.h"
+#include "core/serverrequest.h"
+
+const catalogue_reset catalogue_resets[3] = {
+    {"Reset Vehicles", "Are you sure you want to reset your database? This will alter your Vehicles.", "/reset/models"},
+    {"Reset Parts", "Are you sure you want to reset your database? This will alter your Parts.", "/reset/parts"},
+    {"Reset Conditions", "Are you sure you want to reset your database? This will alter your Conditions.",
+     "/reset/tags"},
+};
+
+std::string reset_notice(const std::string& reply)
+{
+    return reply == "ok" ? std::string("Reset succeeded.") : "Reset failed:" + reply;
+}
+
+std::string send_catalogue_reset(const std::string& path)
+{
+    AuthorizedRequest request(path, true);
+    return request.send();
+}
+
+bool start_catalogue_reset(const catalogue_reset& reset, const reset_hooks& hooks)
+{
+    if (!hooks.confirm(reset.confirmation))
+        return false;
+    const std::string path = reset.path;
+    auto send = hooks.send;
+    auto notice = hooks.notice;
+    auto error = hooks.error;
+    hooks.run([send, path] { return send(path); },
+              [notice](const std::string& reply) {
+                  notice(reset_notice(reply));
+                  // The server may have changed the catalogue even when its
+                  // reply is not "ok": read it again when next needed.
+                  reset_database();
+              },
+              [error](const std::string& what) { error(what); });
+    return true;
+}

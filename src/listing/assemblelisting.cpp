@@ -1,0 +1,339 @@
+#include "listing/assemblelisting.h"
+
+#include "listing/applyparttemplate.h"
+#include "core/cdecimal.h"
+#include "core/serverrequest.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/categories.h"
+#include "ebay/ebaydetails.h"
+#include "editors/conditionvalues.h"
+#include "ebay/storecategories.h"
+#include "listing/gtin.h"
+#include "listing/placeholders.h"
+
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+
+namespace {
+
+bool setting_on(const char* name, int def)
+{
+    return read_registry_dword(name, def) != 0;
+}
+
+unsigned setting_unsigned(const char* name, int def)
+{
+    return static_cast<unsigned>(std::max(read_registry_dword(name, def), 0));
+}
+
+double number_of(const wxString& text)
+{
+    return leading_double(to_utf8(text));
+}
+
+int whole_of(const wxString& text)
+{
+    return leading_int(to_utf8(text));
+}
+
+// The text with "$DESCRIPTION" replaced and the placeholders expanded.
+wxString expanded(wxString text, const listing_inputs& in, const model& vehicle, const part& templ)
+{
+    text.Replace("$DESCRIPTION", in.form.description);
+    expand_placeholders(text, vehicle, in.range, templ, in.form.title);
+    return text;
+}
+
+// Splits at ';'; a backslash keeps the character after it.
+std::vector<wxString> split_numbers(const wxString& text)
+{
+    std::vector<wxString> out(1);
+    for (size_t i = 0; i < text.length(); ++i) {
+        const wxUniChar c = text[i];
+        if (c == '\\' && i + 1 < text.length())
+            out.back() += text[++i];
+        else if (c == ';')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+void add_compatibility(ebay::item& it, const std::string& make, const std::string& model_name,
+                       const std::string& submodel, unsigned year)
+{
+    it.compatibility[make][model_name][submodel].insert(year);
+}
+
+void fill_compatibility(const listing_inputs& in, const model& vehicle, const listing_services& services,
+                        ebay::item& it)
+{
+    if (in.no_compatibility || !setting_on("Add Compatibility", 0))
+        return;
+    for (const modelrange& r : vehicle.ranges) {
+        // A model line marks "no submodel" with "--"; the item has none then.
+        const std::string submodel = r.submodel == "--" ? std::string() : to_utf8(r.submodel);
+        for (int year = r.firstyear; year <= r.lastyear; ++year)
+            add_compatibility(it, to_utf8(vehicle.make), to_utf8(r.name), submodel, static_cast<unsigned>(year));
+    }
+    if (in.form.mpn.empty())
+        return;
+    auto assembly = in.specifics.find("Assembly");
+    const std::set<wxString> numbers = assembly != in.specifics.end() && assembly->second == "Yes"
+                                           ? assembly_numbers(in.form.mpn, in.mpn_entries)
+                                           : std::set<wxString>{in.form.mpn};
+    for (const fitmentrow& row : services.lookup_fitment(numbers))
+        add_compatibility(it, row.make, row.model, row.submodel, row.year);
+}
+
+unsigned condition_id_of(const wxString& condition, const listing_services& services, unsigned fallback)
+{
+    const std::string name = to_utf8(condition);
+    for (const auto& [id, display] : services.condition_values())
+        if (display == name)
+            return static_cast<unsigned>(id);
+    return fallback;
+}
+
+void fill_store_categories(const wxString& box, model& vehicle, part& templ, const listing_services& services,
+                           ebay::item& it)
+{
+    const std::map<wxString, std::string> categories = services.store_categories();
+    auto found = categories.find(box);
+    if (vehicle.store_category.empty()) {
+        templ.store_category = found != categories.end() ? wxString::FromUTF8(found->second) : box;
+        apply_part_template(templ, it);
+        return;
+    }
+    apply_part_template(templ, it);
+    it.store_category2_id = it.store_category_id;
+    vehicle.store_category = box;
+    it.store_category_id = found != categories.end() ? found->second : to_utf8(box);
+}
+
+void fill_settings(ebay::item& it)
+{
+    it.duration = read_registry_dword("Duration", 7);
+    it.dispatch = setting_unsigned("Dispatch Time", 3);
+    it.auto_pay = setting_on("Auto Pay", 0);
+    it.credit_cards = setting_on("Accept Credit Cards", 0);
+    it.local_pickup = setting_on("Local Pickup", 0);
+    it.global_shipping = setting_on("Global Shipping", 0);
+    it.ship_worldwide = setting_on("Ship Worldwide", 0);
+    it.returns_days = setting_unsigned("Domestic Returns Within", 30);
+    it.returns_buyer_pays = setting_on("Domestic Returns Paid By Buyer", 1);
+    it.intl_returns_days = setting_unsigned("International Returns Within", 30);
+    it.intl_returns_buyer_pays = setting_on("International Returns Paid By Buyer", 1);
+    it.return_description = to_utf8(read_registry_string("Return Policy"));
+    it.payment_instructions = to_utf8(read_registry_string("Checkout Instructions"));
+}
+
+// "Manufacturer Part Number" with the compatibility years appended while the
+// value stays within 65 characters.
+wxString mpn_with_years(wxString value, const ebay::item& it)
+{
+    std::set<unsigned> years;
+    for (const auto& [make, models] : it.compatibility)
+        for (const auto& [name, submodels] : models)
+            for (const auto& [submodel, ys] : submodels)
+                years.insert(ys.begin(), ys.end());
+    for (unsigned year : years) {
+        const wxString text = wxString::Format("%u", year);
+        if (value.length() + 1 + text.length() > 65)
+            break;
+        if (!value.empty())
+            value += ";";
+        value += text;
+    }
+    return value;
+}
+
+std::map<wxString, wxString> item_specifics(const listing_inputs& in, const ebay::item& it)
+{
+    std::map<wxString, wxString> specifics = in.specifics;
+    specifics["Manufacturer Part Name"] = wxString();
+    wxString mpn = in.form.mpn.empty() ? wxString("Does Not Apply") : in.form.mpn;
+    if (setting_on("Add Years to MPN", 0))
+        mpn = mpn_with_years(mpn, it);
+    specifics["Manufacturer Part Number"] = mpn;
+    specifics["Brand"] = in.form.brand.empty() ? wxString("Not Specified") : in.form.brand;
+    return specifics;
+}
+
+void copy_specifics(const std::map<wxString, wxString>& specifics, const part& templ, ebay::item& it)
+{
+    for (const auto& [name, value] : specifics) {
+        // eBay refuses a specific without a name; the page can leave one behind.
+        if (value.empty() || name.empty())
+            continue;
+        wxString v = value;
+        v.Replace(";", ",");
+        v.Replace("+", ",");
+        it.specifics[to_utf8(name)].insert(to_utf8(v));
+    }
+    auto type = it.specifics.find("Type");
+    if (type == it.specifics.end() || type->second.empty())
+        it.specifics["Type"].insert(to_utf8(templ.title));
+}
+
+listing_stop message_stop(const wxString& message)
+{
+    return listing_stop{message, "Message"};
+}
+
+}
+
+std::set<wxString> assembly_numbers(const wxString& mpn_box, const std::vector<mpnentry>& entries)
+{
+    std::set<wxString> out;
+    for (wxString number : split_numbers(mpn_box)) {
+        for (const mpnentry& entry : entries) {
+            const wxString wanted = number.Lower();
+            for (const mpnvariation& v : entry.variations) {
+                if (v.mpn.Lower() != wanted && v.old_mpn.Lower() != wanted)
+                    continue;
+                number = v.old_mpn.empty() ? v.mpn : v.mpn + ";" + v.old_mpn;
+                break;
+            }
+        }
+        out.insert(number);
+    }
+    return out;
+}
+
+std::string next_number_path(const wxString& stock_number)
+{
+    return "/nextnumber?number=" + to_utf8(url_encode(stock_number));
+}
+
+std::string description_footer()
+{
+    const std::string logo = get_server_url() + "/media/partwright-logo.png";
+    return "<br><center><img src=\"" + logo + "\" border=\"0\"><br>"
+           "<font face=\"Arial,Helvetica\" size=\"2\">Powered by Partwright<br>"
+           "The most powerful listing tool for ebay motors.</font></center>";
+}
+
+listing_services default_listing_services(wxWindow* parent)
+{
+    listing_services s;
+    s.lookup_fitment = [](const std::set<wxString>& numbers) { return lookup_fitment(numbers); };
+    s.condition_values = [] { return load_condition_values(); };
+    s.store_categories = [] { return load_store_categories(); };
+    s.needs_upc = [](const std::string& category) { return under_category_6747(category); };
+    s.upc_unavailable_text = [] { return get_product_identifier_unavailable_text(); };
+    s.shipping_services_of = [] { return read_shipping_services(); };
+    s.confirm_free_international = [parent] {
+        return wxMessageBox("Are you sure you want to offer free international shipping?",
+                            wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Partwright"), wxYES_NO, parent)
+               == wxYES;
+    };
+    s.tell_stock_number = [](const std::string& path) { AuthorizedRequest(path, true).send(); };
+    s.now = [] { return std::time(nullptr); };
+    return s;
+}
+
+listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& templ,
+                                const listing_services& services)
+{
+    const listing_form& form = in.form;
+    listing result;
+    ebay::item& it = result.item;
+    it.handling = read_registry_dword("Handling Charge", 0) * 0.01;
+    it.restocking_fee = setting_unsigned("Restocking Fee", 0);
+
+    if (!form.valid)
+        return message_stop("Invalid data.");
+    if (get_my_paypal().empty())
+        return message_stop("PayPal is not specified. Please enter at File > Settings.");
+    if (get_my_postal_code().empty())
+        return message_stop("Postal Code is not specified. Please enter at File > Settings.");
+
+    it.title = to_utf8(form.title);
+    if (setting_on("Subtitiles", 0))
+        it.subtitle = to_utf8(form.subtitle);
+    fill_compatibility(in, vehicle, services, it);
+
+    it.condition_description = to_utf8(form.description.Left(1000));
+    it.condition_id = condition_id_of(in.condition, services, it.condition_id);
+
+    write_registry_string(expanded(form.mileage, in, vehicle, templ), "Mileage");
+    const std::string description =
+        to_utf8(listing_template_description(form.description, vehicle, in.range, templ, form.title))
+        + description_footer();
+
+    fill_store_categories(form.store_category, vehicle, templ, services, it);
+
+    const double price = number_of(form.price);
+    if (form.buy_it_now) {
+        it.price = number_of(*form.buy_it_now);
+        it.start_price = price;
+    } else {
+        it.price = price;
+    }
+    if (price == 0)
+        return message_stop("Price is invalid.");
+
+    it.best_offer = form.best_offer;
+    it.quantity = static_cast<unsigned>(std::max(whole_of(form.quantity), 0));
+    fill_settings(it);
+    it.length = whole_of(form.package.length);
+    it.width = whole_of(form.package.width);
+    it.depth = whole_of(form.package.depth);
+    it.weight_major = whole_of(form.package.pounds);
+    it.weight_minor = whole_of(form.package.ounces);
+
+    const shipping_services shipping = services.shipping_services_of();
+    if (auto stop = shipping_stage1(it, form.shipping, shipping, read_shipping_settings(),
+                                    services.confirm_free_international))
+        return stop->message.empty() ? listing_stop{} : message_stop(stop->message);
+
+    result.batch_name = expanded(form.batch_name, in, vehicle, templ);
+    write_registry_string(result.batch_name, "Batch Name");
+    result.stock_location = expanded(form.stock_location, in, vehicle, templ);
+    it.sku = to_utf8(result.batch_name + " " + result.stock_location + " " + form.stock_number);
+    set_custom_label(it.sku);
+    services.tell_stock_number(next_number_path(form.stock_number));
+    it.stock_number = whole_of(form.stock_number);
+    shipping_stage2(it);
+
+    it.paypal_email = to_utf8(get_my_paypal());
+    const wxString country = read_registry_string("Country");
+    it.country = country.empty() ? std::string("US") : to_utf8(country);
+    it.postal_code = to_utf8(get_my_postal_code());
+    it.description = description;
+    it.upc = "Does Not Apply";
+
+    const std::map<wxString, wxString> specifics = item_specifics(in, it);
+    if (it.condition_id >= 1000 && it.condition_id <= 1999) {
+        if (services.needs_upc(it.category_id))
+            it.upc = !form.mpn.empty() && is_gtin(form.mpn) ? to_utf8(form.mpn)
+                                                                  : services.upc_unavailable_text();
+        else if (form.brand.empty() || form.mpn.empty())
+            return message_stop("Brand and UPC/MPN are required for new items");
+    }
+    copy_specifics(specifics, templ, it);
+
+    const int schedule = read_registry_dword("Schedule Time", 0);
+    if (schedule != 0)
+        it.schedule_time = services.now() + schedule;
+    it.picture_files = in.pictures;
+    if (!form.video.empty()) {
+        if (!wxFileExists(form.video))
+            return listing_stop{"File " + form.video + " does not exist.", wxString()};
+        it.video_file = form.video;
+    }
+    const size_t required =
+        static_cast<size_t>(std::max({read_registry_dword("Min Pictures", 0), templ.min_pictures, 0}));
+    if (required != 0 && in.pictures.size() < required)
+        return listing_stop{wxString::Format("%d more pictures required.", int(required - in.pictures.size())),
+                            wxString()};
+    if (vehicle.vehicle_type.empty())
+        vehicle.vehicle_type = in.vehicle_type;
+    return result;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Next on the listing page without its controls: the page's values, the
+// current vehicle model and part template and the stored settings turned
+// into the `listing` handed to the upload, or the message that stops it.
+//
+// Settings are read from the settings store as the listing needs them;
+// "Mileage", "Batch Name" and "Custom Label" are written on the way (they
+// stay written when a later check stops), and the maker's server is told the
+// stock number through tell_stock_number. What needs eBay's cached data, the
+// maker's server or the user comes in through listing_services, so tests
+// drive the whole assembly without a display or a network.
+#include "core/model.h"
+#include "core/mpnentry.h"
+#include "core/part.h"
+#include "editors/fitment.h"
+#include "listing/listing.h"
+#include "listing/shippingblocks.h"
+#include "listing/shippingsave.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The listing page's fields as the user left them.
+struct listing_form {
+    bool valid = true;                   // the page's validators passed
+    wxString title;
+    wxString subtitle;                   // used only with the setting "Subtitiles"
+    wxString description;                // the description box
+    wxString price;                      // "Price:"
+    std::optional<wxString> buy_it_now;  // "BIN Price:" when the page has that box
+    bool best_offer = false;
+    wxString quantity;
+    wxString brand;
+    wxString mpn;                        // the MPN (or MPN / UPC) box
+    wxString video;                      // "Video:"; empty = none
+    shipping_rows shipping;
+    package_texts package;               // "Size (inches):" and "Weight:"
+    wxString store_category;
+    wxString mileage;
+    wxString batch_name;
+    wxString stock_location;
+    wxString stock_number;
+};
+
+// The rest of the listing in preparation.
+struct listing_inputs {
+    listing_form form;
+    const modelrange* range = nullptr;        // the selected model line; null = none
+    wxString condition;                       // the current condition's eBay condition name
+    std::map<wxString, wxString> specifics;   // the page's item specifics
+    wxArrayString pictures;                   // picture files, in order
+    std::vector<mpnentry> mpn_entries;        // the MPN entries of the part for this vehicle
+    bool no_compatibility = false;            // "Continue without compatibility" was chosen
+    wxString vehicle_type;                    // the vehicle type chosen while navigating
+};
+
+// What the assembly asks of eBay's cached data, the maker's server and the user.
+struct listing_services {
+    std::function<std::set<fitmentrow>(const std::set<wxString>&)> lookup_fitment;
+    std::function<std::map<int, std::string>()> condition_values;         // id -> display name
+    std::function<std::map<wxString, std::string>()> store_categories;    // path -> id
+    std::function<bool(const std::string& category_id)> needs_upc;
+    std::function<std::string()> upc_unavailable_text;
+    std::function<shipping_services()> shipping_services_of;
+    std::function<bool()> confirm_free_international;                     // Yes = true
+    std::function<void(const std::string& path)> tell_stock_number;       // a GET on the maker's server
+    std::function<std::time_t()> now;
+};
+// The program's own: the lookups and cached replies, a Yes/No question
+// (parent may be null) and a synchronous authorized GET with reload.
+listing_services default_listing_services(wxWindow* parent);
+
+// A check that stopped the listing. An empty message means the user ended it
+// (nothing more is shown); an empty caption means the program's name.
+struct listing_stop {
+    wxString message;
+    wxString caption;
+};
+
+using listing_result = std::variant<listing, listing_stop>;
+
+// Builds the listing. vehicle and templ are the current model and part
+// template: the "Store Category" box may change their store category and an
+// empty vehicle type is taken from the inputs (in memory only). Errors of the
+// settings store, of the cached replies and of tell_stock_number are thrown.
+listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& templ,
+                                const listing_services& services);
+
+// The page's "Assembly" numbers: the MPN box split at ';' (a backslash keeps
+// the next character), each number rewritten through the entries: in each
+// entry, in order, the first variation whose MPN or old MPN equals the number
+// (case-insensitive) makes it the variation's MPN, followed by ';' and its
+// old MPN when it has one; a later entry compares against the rewritten text.
+std::set<wxString> assembly_numbers(const wxString& mpn_box, const std::vector<mpnentry>& entries);
+
+// The request that tells the maker's server the stock number used; the
+// number is percent-encoded.
+std::string next_number_path(const wxString& stock_number);
+
+// The fixed HTML footer of every description.
+std::string description_footer();

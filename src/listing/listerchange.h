@@ -1,0 +1,12 @@
+#pragma once
+// "Change lister" of the companion-service mode: another lister signs in
+// without a restart. The credentials stay in memory only.
+#include <functional>
+
+// Forgets the stored lister password (the user name stays until the sign-in
+// replaces it) and runs sign_in, which asks for and checks new credentials
+// and stores them in memory. When sign_in gives up (a cancelled or empty
+// prompt), close is called, a normal close of the main window that ends the
+// program. Returns what sign_in returned. Any thread but the GUI thread when
+// sign_in sends its check request from the calling thread.
+bool change_lister(const std::function<bool()>& sign_in, const std::function<void()>& close);

@@ -1,0 +1,419 @@
+#include "listing/listingupload.h"
+
+#include "listing/applyparttemplate.h"
+#include "core/modelstore.h"
+#include "core/serverrequest.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/categories.h"
+#include "ebay/compatibility.h"
+#include "ebay/error.h"
+#include "ebay/listingcalls.h"
+#include "ebay/pictureupload.h"
+#include "listing/uploadsteps.h"
+#include "pictures/pictureops.h"
+#include "settings/inventorytags.h"
+
+#include <wx/defs.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <future>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string utf8(const wxString& s)
+{
+    return s.utf8_string();
+}
+
+std::string access_token()
+{
+    return utf8(get_ebay_access_token());
+}
+
+// Temporary picture copies, removed when the upload ends however it ends.
+class temp_copies {
+public:
+    ~temp_copies()
+    {
+        for (const wxString& p : paths_)
+            if (wxFileExists(p))
+                wxRemoveFile(p);
+    }
+    // A fresh name in the temporary folder with the extension of `like`.
+    wxString make(const wxString& like)
+    {
+        wxString reserved = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/");
+        paths_.push_back(reserved);
+        wxString name = reserved + "." + wxFileName(like).GetExt();
+        paths_.push_back(name);
+        return name;
+    }
+
+private:
+    std::vector<wxString> paths_;
+};
+
+// One transfer of one picture.
+struct transfer_outcome {
+    ebay::picture pic;
+    std::exception_ptr error;
+    bool via_server = false;   // went to the maker's "/uploadpic" (no retries)
+};
+
+transfer_outcome transfer_picture(const std::string& path)
+{
+    transfer_outcome o;
+    try {
+        std::string token = access_token();
+        if (token.empty()) {
+            o.via_server = true;
+            UploaderRequest r("/uploadpic");
+            const std::map<std::string, std::string> files{{"img", path}};
+            r.set_multipart({}, &files);
+            o.pic = ebay::parse_upload_picture(r.send());
+        } else {
+            o.pic = ebay::upload_picture(token, path);
+        }
+    } catch (...) {
+        o.error = std::current_exception();
+    }
+    return o;
+}
+
+}
+
+upload_services upload_services::standard()
+{
+    upload_services s;
+    s.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    s.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    s.print_tag = print_inventory_tag;
+    return s;
+}
+
+listing_upload::listing_upload(const listing& l, const std::string& description, const model& vehicle,
+                               const part& templ, int purchase_price, int year, int speedo_mileage,
+                               std::shared_ptr<upload_gui> gui, upload_services services)
+    : listing_(l), part_(templ), model_(vehicle), description_(description), year_(year),
+      purchase_price_(purchase_price), speedo_mileage_(speedo_mileage), gui_(std::move(gui)),
+      services_(std::move(services))
+{
+}
+
+int listing_upload::ask(const std::string& text, const std::string& caption)
+{
+    upload_question q;
+    q.text = text;
+    q.caption = caption;
+    return gui_->ask(q);
+}
+
+void listing_upload::upload_pictures()
+{
+    ebay::item& it = listing_.item;
+    wxImage watermark;
+    const wxString watermark_path = read_registry_string("Watermark");
+    if (!watermark_path.empty() && !watermark.LoadFile(watermark_path))
+        ask("Failed to load watermark at " + utf8(watermark_path));
+    const int crop = read_registry_dword("Auto Crop", 0);
+
+    temp_copies copies;
+    std::counting_semaphore<64> slots(std::min(64u, std::max(1u, services_.transfers)));
+    std::atomic<bool> cancelled{false};
+    std::vector<std::string> paths;
+    std::vector<std::future<transfer_outcome>> running;
+    // Set before the futures are joined on every way out, so that transfers
+    // not yet begun do not begin.
+    struct cancel_on_exit {
+        std::atomic<bool>& flag;
+        ~cancel_on_exit() { flag = true; }
+    };
+
+    auto start = [&](size_t i) {
+        return std::async(std::launch::async, [&slots, &cancelled, path = paths[i]] {
+            slots.acquire();
+            struct release {
+                std::counting_semaphore<64>& s;
+                ~release() { s.release(); }
+            } r{slots};
+            if (cancelled)
+                return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true};
+            return transfer_picture(path);
+        });
+    };
+
+    const size_t first_index = it.pictures.size();
+    {
+        cancel_on_exit guard{cancelled};
+        // Prepared in order; each transfer starts as soon as its picture is ready.
+        for (size_t i = 0; i < it.picture_files.size(); ++i) {
+            wxString path = it.picture_files[i];
+            const int index = static_cast<int>(first_index + i);
+            const bool mark = watermark.IsOk() && index == 0;
+            if (mark || crop != 0) {
+                wxString target = copies.make(path);
+                std::string why;
+                if (prepare_picture(path, index, crop, mark ? watermark : wxImage(), target, &why))
+                    path = target;
+                else if (mark)
+                    ask("Failed to load " + utf8(path));
+            }
+            paths.push_back(utf8(path));
+            running.push_back(start(i));
+        }
+
+        for (size_t i = 0; i < running.size(); ++i) {
+            for (int counter = 0;; ++counter) {
+                transfer_outcome o = running[i].get();
+                if (!o.error) {
+                    it.pictures.push_back(o.pic.url);
+                    addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(o.pic);
+                    break;
+                }
+                if (o.via_server)
+                    std::rethrow_exception(o.error);
+                try {
+                    std::rethrow_exception(o.error);
+                } catch (const ebay::error& e) {
+                    const bool silent = counter <= 5 && (e.has(21917241) || e.has(10007));
+                    if (!silent) {
+                        upload_question q;
+                        q.text = std::string("Failed to upload picture:\n") + e.what() + "\n\nRetry?";
+                        q.caption = "Partwright";
+                        q.kind = upload_question::buttons::yes_no;
+                        if (gui_->ask(q) != wxID_YES)
+                            throw;
+                    }
+                }
+                services_.pause(1000);
+                running[i] = start(i);
+            }
+        }
+    }
+}
+
+int listing_upload::run()
+{
+    ebay::item& it = listing_.item;
+    upload_pictures();
+    if (!it.video_file.empty())
+        it.video_id = ebay::upload_video(access_token(), utf8(it.video_file));
+    it.description = replace_image_placeholders(it.description, addresses_);
+
+    const upload_copies copies{it, model_, part_, description_, year_, purchase_price_, speedo_mileage_};
+    history_key_ = write_history_record(services_.now(), copies);
+    const std::map<std::string, std::string> fields = upload_form_fields(copies);
+    const bool incremental = read_registry_dword("Incremental Inventory", 0) != 0;
+
+    std::string stock_number;
+    unsigned status = 0;
+    if (read_registry_dword("Use Salvagedesk", 0) != 0) {
+        std::map<std::string, std::string> draft = fields;
+        draft["xml"] = ebay::item_xml(it);
+        draft["keywords"] = fields.at("keywords");
+        draft["description"] = description_;
+        draft["template"] = utf8(get_template());
+        UploaderRequest r("/mkdraft");
+        r.set_multipart(draft);
+        const std::string reply = r.send();
+        status = r.status_code();
+        if (status == 200) {
+            if (incremental) {
+                it.item_id = reply;
+                stock_number = reply;
+            }
+        } else {
+            ask("Upload item failed:" + reply);
+        }
+    } else {
+        const int site = listing_site(load_category_tree(), it.category_id);
+        try {
+            ebay::add_item(access_token(), it, site);
+        } catch (const ebay::error& e) {
+            if (!recover(e))
+                return 0;
+        }
+        stock_number = stock_number_text(it, incremental);
+        bool ended = false;
+        status = send_report(fields, stock_number, ended);
+        if (ended)
+            return -1;
+    }
+
+    complete_history_record(history_key_, it, stock_number);
+
+    wxImage first;
+    bool has_picture = false;
+    if (!it.picture_files.empty()) {
+        wxLogNull quiet;   // a picture that cannot be read just leaves the tag without one
+        has_picture = first.LoadFile(it.picture_files[0]);
+    }
+    auto field = [&](const char* name) {
+        auto f = fields.find(name);
+        return f == fields.end() ? wxString() : wxString::FromUTF8(f->second);
+    };
+    auto brand = it.specifics.find("Brand");
+    services_.print_tag(wxString::FromUTF8(it.item_id), wxString::FromUTF8(it.title), wxString::FromUTF8(it.view_url),
+                        wxString::FromUTF8(it.sku), has_picture ? &first : nullptr, wxString::FromUTF8(stock_number),
+                        field("mpn"), wxString::FromUTF8(to_text(static_cast<float>(it.price))),
+                        brand != it.specifics.end() && !brand->second.empty()
+                            ? wxString::FromUTF8(*brand->second.begin())
+                            : wxString(),
+                        field("make"), field("model"), field("first_year"), listing_.batch_name,
+                        listing_.stock_location, read_registry_string("Mileage"), part_.title);
+
+    if (status != 200) {
+        ask("Failed to connect to server. Status code: " + std::to_string(status));
+        gui_->end_process(-1);
+        return -1;
+    }
+    return 0;
+}
+
+unsigned listing_upload::send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number,
+                                     bool& ended)
+{
+    for (int failures = 1;; ++failures) {
+        try {
+            ServerRequest r(report_path(utf8(get_ebay_user()), listing_.item, stock_number), true);
+            r.set_multipart(fields);
+            r.send();
+            return r.status_code();
+        } catch (const std::exception& e) {
+            if (failures % 5 == 0) {
+                upload_question q;
+                q.text = std::string("Failed to connect to server: ") + e.what() + ". Retry?";
+                q.caption = "Partwright";
+                q.kind = upload_question::buttons::yes_no;
+                if (gui_->ask(q) != wxID_YES) {
+                    gui_->end_process(-1);
+                    ended = true;
+                    return 0;
+                }
+            }
+            services_.pause(1000);
+        }
+    }
+}
+
+bool listing_upload::recover(const ebay::error& refused)
+{
+    ebay::item& it = listing_.item;
+    upload_question q;
+    q.caption = "Partwright";
+    q.kind = upload_question::buttons::yes_no_cancel;
+    switch (classify_refusal(refused)) {
+    case refusal::compatibility: {
+        bool known = false;
+        if (!it.compatibility.empty() && !it.compatibility.begin()->second.empty()) {
+            const std::string make = it.compatibility.begin()->first;
+            const std::string name = it.compatibility.begin()->second.begin()->first;
+            known = !ebay::get_compatibility_values(access_token(), "10063", make, name, nullptr).empty() ||
+                    !ebay::get_compatibility_values(access_token(), "6763", make, name, nullptr).empty();
+        }
+        q.text = known ? "Part compatibility inputs invalid for selected ebay category" : "Part Compatibility inputs invalid.";
+        q.yes_label = "Continue &without compatibility";
+        q.no_label = known ? "Change c&ategory" : "&Edit vehicle";
+        const int answer = gui_->ask(q);
+        if (answer == wxID_YES)
+            it.compatibility.clear();
+        else if (answer == wxID_NO && known)
+            request_category();
+        else if (answer == wxID_NO)
+            request_model_edit();
+        else
+            return false;
+        break;
+    }
+    case refusal::category: {
+        q.text = "eBay category selected for the part is not valid";
+        q.yes_label = "&List in \"Other Parts\" category";
+        q.no_label = "&Edit part";
+        const int answer = gui_->ask(q);
+        if (answer == wxID_YES)
+            it.category_id = "6755";
+        else if (answer == wxID_NO)
+            request_part_edit();
+        else
+            return false;
+        break;
+    }
+    case refusal::other: {
+        AuthorizedRequest report("/addfaileditem", true);
+        report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
+        report.send();
+        q.text = refused.what();
+        q.yes_label = "&Edit model";
+        q.no_label = "&Edit part";
+        const int answer = gui_->ask(q);
+        if (answer == wxID_YES)
+            request_model_edit();
+        else if (answer == wxID_NO)
+            request_part_edit();
+        else
+            return false;
+        break;
+    }
+    }
+    ebay::add_item(access_token(), it, 100);
+    return true;
+}
+
+void listing_upload::request_model_edit()
+{
+    ebay::item& it = listing_.item;
+    if (it.compatibility.empty() || it.compatibility.begin()->second.empty())
+        return;
+    const std::string make = it.compatibility.begin()->first;
+    const auto& first_model = *it.compatibility.begin()->second.begin();
+    const std::string name = first_model.first;
+    int year = 0;
+    if (!first_model.second.empty() && !first_model.second.begin()->second.empty())
+        year = static_cast<int>(*first_model.second.begin()->second.begin());
+
+    std::vector<model> models = get_models();
+    for (model& m : models) {
+        if (utf8(m.make) != make)
+            continue;
+        for (size_t r = 0; r < m.ranges.size(); ++r) {
+            const modelrange& range = m.ranges[r];
+            if (utf8(range.name) != name || range.firstyear > year || year > range.lastyear)
+                continue;
+            if (!gui_->edit_model(m))
+                continue;
+            save_models(models, true);
+            it.compatibility.clear();
+            auto& submodels = it.compatibility[utf8(m.make)];
+            if (!m.ranges.empty()) {
+                const modelrange& edited = m.ranges.front();
+                auto& years = submodels[utf8(edited.name)][utf8(edited.submodel)];
+                for (int y = edited.firstyear; y <= edited.lastyear; ++y)
+                    years.insert(static_cast<unsigned>(y));
+            }
+            return;
+        }
+    }
+}
+
+void listing_upload::request_part_edit()
+{
+    if (std::optional<part> edited = gui_->edit_part(part_.hash()))
+        apply_part_template(*edited, listing_.item);
+}
+
+void listing_upload::request_category()
+{
+    const unsigned current = static_cast<unsigned>(std::atoi(listing_.item.category_id.c_str()));
+    if (std::optional<unsigned> chosen = gui_->choose_category(current, part_.hash()))
+        listing_.item.category_id = std::to_string(*chosen);
+}

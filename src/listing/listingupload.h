@@ -1,0 +1,78 @@
+#pragma once
+// The upload of one submitted listing, run on its upload thread: pictures and
+// video, the history record, AddItem (or the companion service's draft) with
+// the recovery of a refusal, the report to the maker's server, the inventory
+// tag and the final judgement. It talks to the user only through upload_gui.
+#include "core/model.h"
+#include "core/part.h"
+#include "listing/listing.h"
+#include "listing/uploadgui.h"
+
+#include <wx/image.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ebay { class error; }
+
+// What the upload does besides talking to the servers, replaceable in tests.
+struct upload_services {
+    std::function<void(int milliseconds)> pause;   // the waits between retries
+    std::function<std::int64_t()> now;             // seconds since 1970
+    // Carries out the inventory-tag options (print_inventory_tag's arguments).
+    std::function<void(const wxString& item, const wxString& title, const wxString& url, const wxString& label,
+                       const wxImage* picture, const wxString& stock_number, const wxString& mpn,
+                       const wxString& price, const wxString& brand, const wxString& make, const wxString& model,
+                       const wxString& year, const wxString& batch_name, const wxString& stock_location,
+                       const wxString& mileage, const wxString& part_type)>
+        print_tag;
+    unsigned transfers = 4;   // picture transfers running at once
+
+    static upload_services standard();
+};
+
+class listing_upload {
+public:
+    listing_upload(const listing& l, const std::string& description, const model& vehicle, const part& templ,
+                   int purchase_price, int year, int speedo_mileage, std::shared_ptr<upload_gui> gui,
+                   upload_services services = upload_services::standard());
+
+    // Runs the whole upload. 0 when it ended normally or quietly (a refusal
+    // the user cancelled), -1 when it asked the GUI to end the program.
+    // Other failures escape as exceptions, with what was done left done.
+    int run();
+
+    // The listing as the upload left it (addresses, ids, fees).
+    const listing& result() const { return listing_; }
+    // The history key written ("History\<seconds>"), empty before.
+    const std::string& history_key() const { return history_key_; }
+
+    // Refusal recovery: settles the first AddItem's refusal with the user and
+    // sends the item once more. True when it was listed, false when the user
+    // cancelled.
+    bool recover(const ebay::error& refused);
+
+    // The three edits the recovery can ask for.
+    void request_model_edit();
+    void request_part_edit();
+    void request_category();
+
+private:
+    int ask(const std::string& text, const std::string& caption = "Message");
+    void upload_pictures();
+    unsigned send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number, bool& ended);
+
+    listing listing_;
+    part part_;
+    model model_;
+    std::string description_;
+    int year_ = 0;
+    int purchase_price_ = 0;
+    int speedo_mileage_ = 0;
+    std::shared_ptr<upload_gui> gui_;
+    upload_services services_;
+    std::string history_key_;
+    std::map<int, std::string> addresses_;
+};

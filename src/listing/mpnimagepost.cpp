@@ -1,0 +1,28 @@
+#include "listing/mpnimagepost.h"
+
+#include "core/serverrequest.h"
+#include "core/textutil.h"
+
+std::map<std::string, std::string> mpn_image_fields(const part& templ, const model& vehicle, int year,
+                                                    const wxArrayString& pictures)
+{
+    if (vehicle.ranges.empty() || pictures.empty())
+        return {};
+    const modelrange& line = vehicle.ranges.front();
+    return {{"part", to_utf8(templ.title)},
+            {"make", to_utf8(vehicle.make)},
+            {"model", to_utf8(line.name)},
+            {"submodel", to_utf8(line.submodel)},
+            {"year", std::to_string(year)}};
+}
+
+void post_mpn_image(const part& templ, const model& vehicle, int year, const wxArrayString& pictures)
+{
+    std::map<std::string, std::string> fields = mpn_image_fields(templ, vehicle, year, pictures);
+    if (fields.empty())
+        return;
+    const std::map<std::string, std::string> files{{"image", to_utf8(pictures[0])}};
+    auto* request = new AuthorizedRequest("/mpn-images/", true);
+    request->set_multipart(std::move(fields), &files);
+    request->send_async([](HttpRequest*, const std::string&) {}, [](HttpRequest*, const std::string&) {});
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Offers a listing's first picture to the maker's MPN picture collection.
+#include "core/model.h"
+#include "core/part.h"
+
+#include <wx/arrstr.h>
+
+#include <map>
+#include <string>
+
+// The form fields of the "/mpn-images/" post: "part", "make", "model" and
+// "submodel" (of the model's first line) and "year"; empty when the model
+// has no lines or there are no pictures (nothing is posted then).
+std::map<std::string, std::string> mpn_image_fields(const part& templ, const model& vehicle, int year,
+                                                    const wxArrayString& pictures);
+
+// Posts the first picture as the file field "image" in the background when
+// mpn_image_fields gives fields; the outcome is not reported.
+void post_mpn_image(const part& templ, const model& vehicle, int year, const wxArrayString& pictures);

@@ -1,0 +1,176 @@
+#include "listing/shippingblocks.h"
+
+#include "core/cdecimal.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/xml.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+float rate_of(const wxString& text)
+{
+    return static_cast<float>(leading_double(to_utf8(text)));
+}
+
+std::vector<shippingoption> options_of(const std::vector<shipping_row>& rows, const shipping_services& services,
+                                       bool with_locations)
+{
+    std::vector<shippingoption> options;
+    for (const shipping_row& row : rows) {
+        shippingoption o;
+        o.rate = rate_of(row.rate);
+        o.service = find_shipping_service(services, row.service);
+        if (with_locations)
+            o.locations = row.locations;
+        options.push_back(std::move(o));
+    }
+    return options;
+}
+
+// The id of the last node of the kind; none without such a node.
+std::optional<std::string> last_profile_id(const pugi::xml_document& doc, const char* path)
+{
+    std::optional<std::string> id;
+    for (const pugi::xpath_node& n : doc.select_nodes(path))
+        id = ebay::required_text(n.node(), "DiscountProfile/DiscountProfileID");
+    return id;
+}
+
+void drop_unusable(std::vector<shippingoption>& options)
+{
+    std::set<wxString> seen;
+    std::vector<shippingoption> kept;
+    for (shippingoption& o : options) {
+        if (o.service.empty() || o.service == "-" || !seen.insert(o.service).second)
+            continue;
+        kept.push_back(std::move(o));
+    }
+    options = std::move(kept);
+}
+
+}
+
+surcharge_table read_surcharge_table(const wxString& text)
+{
+    surcharge_table table{};
+    const wxArrayString items = split_list(text);
+    for (size_t i = 0; i < items.size() && i < table.size(); ++i)
+        table[i] = leading_double(to_utf8(items[i]));
+    return table;
+}
+
+std::optional<int> weight_surcharge_index(int pounds)
+{
+    if (pounds < 1)
+        return std::nullopt;
+    if (pounds <= 4)
+        return pounds - 1;
+    if (pounds <= 10)
+        return 4;
+    if (pounds <= 40)
+        return 5 + (pounds - 11) / 10;
+    return 8;
+}
+
+int length_plus_girth(int length, int width, int depth)
+{
+    return 2 * (length + width + depth) - std::max({length, width, depth});
+}
+
+std::optional<int> size_surcharge_index(int length_plus_girth)
+{
+    if (length_plus_girth < 1)
+        return std::nullopt;
+    return std::min((length_plus_girth - 1) / 10, 8);
+}
+
+double surcharge_amount(const surcharge_table& by_weight, const surcharge_table& by_size, int pounds, int length,
+                        int width, int depth)
+{
+    const std::optional<int> w = weight_surcharge_index(pounds);
+    const double weight_amount = w ? by_weight[*w] : 0;
+    const std::optional<int> s = size_surcharge_index(length_plus_girth(length, width, depth));
+    if (!s)
+        return weight_amount;
+    return std::max(weight_amount, by_size[*s]);
+}
+
+shipping_settings read_shipping_settings()
+{
+    shipping_settings s;
+    s.combined_rules = read_registry_dword("Apply combined shipping rules", 0) != 0;
+    s.discount_profiles = to_utf8(read_registry_string("Shipping Discount Profiles"));
+    s.by_weight = read_surcharge_table(read_registry_string("Weight Surcharge"));
+    s.by_size = read_surcharge_table(read_registry_string("Size Surcharge"));
+    return s;
+}
+
+void apply_discount_profiles(ebay::item& it, const std::string& reply)
+{
+    if (reply.empty())
+        throw std::runtime_error("Shipping discount profiles are not loaded.");
+    const pugi::xml_document doc = ebay::load_xml(reply);
+    const std::optional<std::string> flat = last_profile_id(doc, "//FlatShippingDiscount");
+    const std::optional<std::string> calculated = last_profile_id(doc, "//CalculatedShippingDiscount");
+    for (shippingdetails* block : {&it.domestic, &it.international}) {
+        const std::optional<std::string>& id = block->flat ? flat : calculated;
+        if (id)
+            block->discount_profile = *id;
+    }
+}
+
+void apply_surcharges(ebay::item& it, const shipping_services& services, double amount)
+{
+    for (shippingoption& o : it.domestic.options) {
+        for (const auto& [category, list] : services) {
+            auto found = std::find_if(list.begin(), list.end(), [&](const shippingservice& s) {
+                return s.service == o.service && s.surcharge;
+            });
+            if (found != list.end())
+                o.surcharge = amount;
+        }
+    }
+}
+
+void change_heavy_international_service(ebay::item& it)
+{
+    if (it.weight_major <= 4)
+        return;
+    for (shippingoption& o : it.international.options)
+        if (o.service == "USPSFirstClassMailInternational")
+            o.service = "USPSPriorityMailInternational";
+}
+
+std::optional<shipping_stop> shipping_stage1(ebay::item& it, const shipping_rows& rows,
+                                             const shipping_services& services, const shipping_settings& settings,
+                                             const std::function<bool()>& confirm_free_international)
+{
+    it.domestic.flat = rows.domestic_flat;
+    it.domestic.options = options_of(rows.domestic, services, false);
+    if (it.domestic.options.empty() || it.domestic.options.front().service.empty())
+        return shipping_stop{"Domestic shipping service not selected."};
+
+    it.international.flat = rows.international_flat;
+    it.international.options = options_of(rows.international, services, true);
+    const std::vector<shippingoption>& intl = it.international.options;
+    if (it.international.flat && !intl.empty() && intl.front().rate == 0 && !intl.front().service.empty()
+        && !confirm_free_international())
+        return shipping_stop{};
+
+    if (settings.combined_rules)
+        apply_discount_profiles(it, settings.discount_profiles);
+    apply_surcharges(it, services,
+                     surcharge_amount(settings.by_weight, settings.by_size, it.weight_major, it.length, it.width,
+                                      it.depth));
+    change_heavy_international_service(it);
+    return std::nullopt;
+}
+
+void shipping_stage2(ebay::item& it)
+{
+    drop_unusable(it.domestic.options);
+    drop_unusable(it.international.options);
+}

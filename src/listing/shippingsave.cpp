@@ -1,0 +1,54 @@
+#include "listing/shippingsave.h"
+
+#include "core/cdecimal.h"
+#include "core/textutil.h"
+
+#include <algorithm>
+
+namespace {
+
+void save_block(bool flat, const std::vector<shipping_row>& rows, bool with_locations, shippingdetails& block)
+{
+    block.flat = flat;
+    block.options.clear();
+    for (const shipping_row& row : rows) {
+        if (row.service.empty() || row.service == "-")
+            continue;
+        shippingoption o;
+        o.rate = static_cast<float>(leading_double(to_utf8(row.rate)));
+        o.service = row.service;
+        if (with_locations)
+            o.locations = row.locations;
+        block.options.push_back(std::move(o));
+    }
+}
+
+int whole(const wxString& text)
+{
+    return leading_int(to_utf8(text));
+}
+
+}
+
+void save_shipping_to_part(const shipping_rows& rows, const package_texts& package, part& p)
+{
+    save_block(rows.domestic_flat, rows.domestic, false, p.domestic);
+    save_block(rows.international_flat, rows.international, true, p.international);
+    if (p.builtin)
+        return;
+    p.depth = whole(package.depth);
+    p.length = whole(package.length);
+    p.weight_major = whole(package.pounds);
+    p.weight_minor = whole(package.ounces);
+    p.width = whole(package.width);
+}
+
+part* save_shipping_for_part(std::vector<part>& parts, const part& current, const shipping_rows& rows,
+                             const package_texts& package)
+{
+    auto found = std::find(parts.begin(), parts.end(), current);
+    if (found == parts.end())
+        return nullptr;
+    save_shipping_to_part(rows, package, *found);
+    return &*found;
+}

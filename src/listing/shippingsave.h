@@ -1,0 +1,28 @@
+#pragma once
+// "Save for part" of the listing page without its controls: the page's
+// shipping rows (and, for the user's own templates, the package) written
+// into the catalogue's part template.
+#include "core/part.h"
+#include "listing/shippingblocks.h"
+
+#include <wx/string.h>
+
+#include <vector>
+
+// The texts of the listing page's "Size (inches):" and "Weight:" boxes.
+struct package_texts {
+    wxString length, width, depth;
+    wxString pounds, ounces;
+};
+
+// Both blocks of the template from the rows: the flat choice and one option
+// per row whose service text is neither empty nor "-" (the text as shown,
+// the rate read in the C locale, international rows with their locations);
+// the discount profile ids stay. A template that is not built-in also takes
+// the package sizes and weights as whole numbers ("12.7" -> 12, "x" -> 0).
+void save_shipping_to_part(const shipping_rows& rows, const package_texts& package, part& p);
+
+// Finds the first template of the list equal to current and saves the rows
+// into it; null (and nothing changed) when the list has none.
+part* save_shipping_for_part(std::vector<part>& parts, const part& current, const shipping_rows& rows,
+                             const package_texts& package);

@@ -1,0 +1,63 @@
+#include "listing/uploadgui.h"
+
+#include "platform/notices.h"
+
+#include <wx/defs.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<int> exit_request{0};
+
+// Without a window nothing can be asked: messages become notices, questions
+// and edits are declined.
+class no_window_gui : public upload_gui {
+public:
+    int ask(const upload_question& question) override { return answer_without_window(question); }
+    bool edit_model(model&) override { return false; }
+    std::optional<part> edit_part(std::uint32_t) override { return std::nullopt; }
+    std::optional<unsigned> choose_category(unsigned, std::uint32_t) override { return std::nullopt; }
+    void end_process(int code) override { exit_request = code; }
+};
+
+std::mutex gui_mutex;
+std::shared_ptr<upload_gui> current_gui;
+
+}
+
+void set_upload_gui(std::shared_ptr<upload_gui> gui)
+{
+    std::lock_guard lock(gui_mutex);
+    current_gui = std::move(gui);
+}
+
+std::shared_ptr<upload_gui> get_upload_gui()
+{
+    std::lock_guard lock(gui_mutex);
+    if (!current_gui)
+        return std::make_shared<no_window_gui>();
+    return current_gui;
+}
+
+int answer_without_window(const upload_question& question)
+{
+    if (question.kind != upload_question::buttons::ok)
+        return question.kind == upload_question::buttons::yes_no_cancel ? wxID_CANCEL : wxID_NO;
+    platform::notice n;
+    n.text = question.text;
+    n.caption = question.caption;
+    platform::show_notice(n);
+    return wxID_OK;
+}
+
+int last_exit_request()
+{
+    return exit_request;
+}
+
+void note_exit_request(int code)
+{
+    exit_request = code;
+}

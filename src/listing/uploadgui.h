@@ -1,0 +1,68 @@
+#pragma once
+// What the upload of a listing asks of the GUI thread. The upload runs on a
+// worker thread; every call here blocks that worker until the GUI thread has
+// answered (the main window implements it with a queued call and a wait;
+// tests answer from a script). No call may be made on the GUI thread.
+#include "core/model.h"
+#include "core/part.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A message box or question of the upload. Buttons: ok (a centred message),
+// yes_no, or yes_no_cancel (a message dialog; empty labels keep the usual
+// ones). The answer is wxID_OK, wxID_YES, wxID_NO or wxID_CANCEL; closing a
+// dialog counts as Cancel.
+struct upload_question {
+    enum class buttons { ok, yes_no, yes_no_cancel };
+    std::string text;
+    std::string caption = "Message";
+    buttons kind = buttons::ok;
+    std::string yes_label;
+    std::string no_label;
+};
+
+class upload_gui {
+public:
+    virtual ~upload_gui() = default;
+
+    // Shows the message or question and returns the button chosen.
+    virtual int ask(const upload_question& question) = 0;
+
+    // Lets the user edit the model (a copy the upload owns). True when the
+    // edit was accepted (wxID_OK).
+    virtual bool edit_model(model& vehicle) = 0;
+
+    // Lets the user edit the part template whose hash is given, in the
+    // process-wide list: the GUI thread finds it, runs the editor, saves an
+    // accepted edit and returns a copy of it. Empty when declined or when no
+    // template has that hash. The worker never touches the list itself.
+    virtual std::optional<part> edit_part(std::uint32_t hash) = 0;
+
+    // Lets the user choose an eBay category, starting from `current`. On an
+    // accepted choice the GUI thread also gives the template with the hash
+    // that category and saves it (when one exists); returns the chosen id.
+    virtual std::optional<unsigned> choose_category(unsigned current, std::uint32_t part_hash) = 0;
+
+    // Ends the program with this exit code: the main window closes on the
+    // GUI thread and the application returns the code. The calling upload
+    // returns after this call.
+    virtual void end_process(int code) = 0;
+};
+
+// The GUI that upload threads use; the main window installs its own at
+// start-up. Until then (or after it is cleared) messages go to the notice
+// sink, questions and requests count as declined (wxID_NO / nothing) and
+// end_process does nothing but is remembered by last_exit_request().
+void set_upload_gui(std::shared_ptr<upload_gui> gui);
+std::shared_ptr<upload_gui> get_upload_gui();
+int last_exit_request();   // 0 while nobody asked
+// Remembers the exit code an upload asked for; the application returns it.
+void note_exit_request(int code);
+
+// What a question gets when no window can show it: a message goes to the
+// notice sink and counts as OK; a question is declined (No, or Cancel where
+// there is one).
+int answer_without_window(const upload_question& question);

@@ -1,0 +1,230 @@
+#include "listing/uploadsteps.h"
+
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "platform/settingsstore.h"
+
+#include <wx/arrstr.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+std::string best_picture_address(const ebay::picture& pic)
+{
+    std::string best = pic.url;
+    long long largest = 0;
+    for (const auto& m : pic.members) {
+        long long size = static_cast<long long>(m.width) * m.height;
+        if (size > largest) {
+            largest = size;
+            best = m.url;
+        }
+    }
+    return best;
+}
+
+std::string replace_image_placeholders(std::string text, const std::map<int, std::string>& addresses)
+{
+    // One pass, taking each "$IMAGE" with all the digits that follow it, so
+    // that "$IMAGE10" is never read as "$IMAGE1" and "0" and an address is
+    // never searched again.
+    static const std::string mark = "$IMAGE";
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, from)) {
+        size_t end = at + mark.size();
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && end - at < mark.size() + 9)
+            ++end;
+        out.append(text, from, at - from);
+        auto address = end > at + mark.size() ? addresses.find(std::atoi(text.c_str() + at + mark.size()))
+                                              : addresses.end();
+        if (address != addresses.end() && (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
+            out += address->second;
+        else
+            out.append(text, at, end - at);
+        from = end;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+namespace {
+
+std::string fixed6(float value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value));
+    return buf;
+}
+
+std::string utf8(const wxString& s)
+{
+    return s.utf8_string();
+}
+
+// The setting "Mileage" as a number; a text value counts by its leading digits.
+int mileage_number()
+{
+    int n = read_registry_dword("Mileage", 0);
+    if (n != 0)
+        return n;
+    return std::atoi(utf8(read_registry_string("Mileage")).c_str());
+}
+
+int cents(double amount)
+{
+    return static_cast<int>(amount * 100);
+}
+
+}
+
+std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
+{
+    std::map<std::string, std::string> f;
+    f["minprice"] = fixed6(c.templ.min_price);
+    f["maxprice"] = fixed6(c.templ.max_price);
+    if (!c.vehicle.ranges.empty()) {
+        const modelrange& r = c.vehicle.ranges.front();
+        f["make"] = utf8(c.vehicle.make);
+        f["model"] = utf8(r.name);
+        f["submodel"] = utf8(r.submodel);
+        f["first_year"] = std::to_string(r.firstyear);
+        f["last_year"] = std::to_string(r.lastyear);
+        f["description"] = c.description;
+    }
+    f["part"] = utf8(c.templ.title);
+    wxString vehicle = c.vehicle.vehicle_type;
+    if (vehicle.empty()) {
+        wxArrayString groups = c.templ.get_groups();
+        if (!groups.empty())
+            vehicle = groups[0];
+    }
+    if (!vehicle.empty())
+        f["vehicle"] = utf8(vehicle);
+    auto mpn = c.item.specifics.find("Manufacturer Part Number");
+    if (mpn != c.item.specifics.end() && !mpn->second.empty())
+        f["mpn"] = *mpn->second.begin();
+    if (read_registry_dword("Enable RideRoster", 0) != 0) {
+        f["bike_name"] = utf8(get_custom_label());
+        f["purchase_price"] = std::to_string(c.purchase_price);
+        f["year"] = std::to_string(c.year);
+        f["speedo_mileage"] = std::to_string(c.speedo_mileage);
+    }
+    if (int mileage = mileage_number(); mileage != 0)
+        f["title_mileage"] = std::to_string(mileage);
+    f["video_url"] = utf8(read_registry_string("Video"));
+    f["keywords"] = utf8(c.vehicle.keywords) + " " + utf8(c.templ.keywords);
+    return f;
+}
+
+int listing_site(const categorytree& tree, const std::string& category_id)
+{
+    int id = std::atoi(category_id.c_str());
+    for (const auto& [parent, children] : tree)
+        if (children.count(id))
+            return 100;
+    return 0;
+}
+
+std::string report_path(const std::string& user, const ebay::item& it, const std::string& stock_number)
+{
+    std::string path = "/additem?username=" + url_encode(user) + "&url=" + url_encode(it.view_url) +
+                       "&id=" + url_encode(it.item_id) + "&number=" + url_encode(stock_number);
+    for (const auto& [name, amount] : it.fees) {
+        std::string value = to_text(amount);
+        for (auto at = value.find('+'); at != std::string::npos; at = value.find('+'))
+            value.replace(at, 1, "%2b");
+        path += "&fee=" + url_encode(name) + ":" + value;
+    }
+    return path;
+}
+
+std::string stock_number_text(const ebay::item& it, bool incremental)
+{
+    if (incremental)
+        return std::to_string(it.stock_number);
+    return it.item_id.size() > 4 ? it.item_id.substr(it.item_id.size() - 4) : it.item_id;
+}
+
+namespace {
+
+std::mutex history_mutex;
+const std::string history_root = "History";
+
+void write_history_values(const std::string& key, const upload_copies& c)
+{
+    auto text = [&](const char* name, const wxString& value) { write_registry_string(key, value, name); };
+    auto dword = [&](const char* name, int value) { write_registry_dword(key, name, value); };
+    const ebay::item& it = c.item;
+    text("images", wxJoin(it.picture_files, ';', '\\'));
+    text("make", c.vehicle.make);
+    text("model", wxString::FromUTF8(c.vehicle.models_text()));
+    text("years", c.vehicle.years_text());
+    text("part", c.templ.title);
+    text("description", wxString::FromUTF8(c.description));
+    dword("bin price", cents(it.price));
+    dword("start price", cents(it.start_price));
+    dword("best offer", it.best_offer ? 1 : 0);
+    text("title", wxString::FromUTF8(it.title));
+    text("label", wxString::FromUTF8(it.sku));
+    dword("quantity", it.quantity);
+    dword("domestic flat", it.domestic.flat ? 1 : 0);
+    if (!it.domestic.options.empty()) {
+        text("domestic service", it.domestic.options.front().service);
+        dword("domestic rate", cents(it.domestic.options.front().rate));
+    }
+    dword("international flat", it.international.flat ? 1 : 0);
+    if (!it.international.options.empty()) {
+        text("international service", it.international.options.front().service);
+        dword("international rate", cents(it.international.options.front().rate));
+    }
+    dword("depth", it.depth);
+    dword("length", it.length);
+    dword("width", it.width);
+    dword("weight major", it.weight_major);
+    dword("weight minor", it.weight_minor);
+}
+
+}
+
+std::string write_history_record(std::int64_t now, const upload_copies& c)
+{
+    std::lock_guard lock(history_mutex);
+    // Never earlier than a record already there: a key freed by the pruning
+    // below is not taken again, so the newest record always sorts last.
+    std::int64_t second = now;
+    for (const std::string& name : platform::reg_subkeys(history_root)) {
+        char* end = nullptr;
+        long long n = std::strtoll(name.c_str(), &end, 10);
+        if (end && *end == '\0' && !name.empty() && n >= second)
+            second = n + 1;
+    }
+    const std::string key = history_root + "\\" + std::to_string(second);
+    write_history_values(key, c);
+
+    std::vector<std::string> keys = platform::reg_subkeys(history_root);
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i + 10 < keys.size(); ++i)
+        platform::reg_delete_key(history_root + "\\" + keys[i]);
+    return key;
+}
+
+void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number)
+{
+    write_registry_string(key, wxString::FromUTF8(it.item_id), "id");
+    write_registry_string(key, wxString::FromUTF8(it.view_url), "url");
+    write_registry_string(key, wxString::FromUTF8(stock_number), "stock number");
+}
+
+refusal classify_refusal(const ebay::error& e)
+{
+    if (e.has(21916724) || e.has(21917122))
+        return refusal::compatibility;
+    if (e.has(87))
+        return refusal::category;
+    return refusal::other;
+}

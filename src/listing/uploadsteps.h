@@ -1,0 +1,66 @@
+#pragma once
+// The decisions of a listing upload that need neither network nor window:
+// picture addresses and placeholders, the form fields, the listing site, the
+// report path, the history record and the sorting of a refusal.
+#include "core/model.h"
+#include "core/part.h"
+#include "ebay/categories.h"
+#include "ebay/error.h"
+#include "ebay/item.h"
+#include "ebay/pictureupload.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// The address of the largest size eBay made of the picture (width times
+// height, the earlier of equal sizes); the full-size address when it made none.
+std::string best_picture_address(const ebay::picture& pic);
+
+// Replaces every "$IMAGE<n>" by the address of picture n; the number is all
+// the digits after "$IMAGE", so "$IMAGE1" never eats the start of
+// "$IMAGE10". Placeholders of pictures that do not exist stay.
+std::string replace_image_placeholders(std::string text, const std::map<int, std::string>& addresses);
+
+// The form fields sent with the report and the draft.
+struct upload_copies {
+    const ebay::item& item;
+    const model& vehicle;
+    const part& templ;   // the non-const accessors of part are not used
+    const std::string& description;
+    int year = 0;
+    int purchase_price = 0;
+    int speedo_mileage = 0;
+};
+std::map<std::string, std::string> upload_form_fields(const upload_copies& c);
+
+// 100 (eBay Motors) when the category id is a child category anywhere in the
+// tree, else 0.
+int listing_site(const categorytree& tree, const std::string& category_id);
+
+// "/additem?username=...&url=...&id=...&number=...&fee=name:amount..." with
+// every value percent-encoded and the fees in name order.
+std::string report_path(const std::string& user, const ebay::item& it, const std::string& stock_number);
+
+// The stock number text of the report: the item's stock number with
+// incremental inventory, else the last four characters of the item id.
+std::string stock_number_text(const ebay::item& it, bool incremental);
+
+// History records ("History\<seconds>") --------------------------------------
+
+// Creates the record of a listing about to be sent and returns its key. The
+// key is `now` in seconds, or one past the newest record when that is not
+// earlier, taken under a process-wide lock, so two listings of the same
+// second get two records and the newest always sorts last.
+// Then removes the records whose keys sort first until ten are left.
+std::string write_history_record(std::int64_t now, const upload_copies& c);
+
+// Adds "id", "url" and "stock number" to the record.
+void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number);
+
+// Refusals of AddItem -----------------------------------------------------------
+
+enum class refusal { compatibility, category, other };
+
+// Compatibility (21916724 or 21917122) before category (87) before the rest.
+refusal classify_refusal(const ebay::error& e);

@@ -1,0 +1,114 @@
+#include "settings/previewserver.h"
+
+#include "platform/localserver.h"
+
+#include <wx/module.h>
+
+preview_server::preview_server() = default;
+
+preview_server::~preview_server()
+{
+    stop();
+}
+
+bool preview_server::start()
+{
+    platform::local_server_options options;
+    options.host = "127.0.0.1";
+    options.port = 0;
+    options.threads = 2;
+    options.read_timeout = std::chrono::milliseconds(2000);
+    options.request_timeout = std::chrono::milliseconds(5000);
+    options.write_timeout = std::chrono::milliseconds(5000);
+    server_ = std::make_unique<platform::local_server>(options);
+    auto answer = [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(page(), "text/html; charset=utf-8");
+        res.set_header("Cache-Control", "no-store");
+    };
+    server_->get(".*", answer);
+    server_->post(".*", answer);
+    if (!server_->start()) {
+        server_.reset();
+        return false;
+    }
+    return true;
+}
+
+void preview_server::stop()
+{
+    if (server_)
+        server_->stop();
+}
+
+int preview_server::port() const
+{
+    return server_ ? server_->port() : 0;
+}
+
+void preview_server::set_page(std::string utf8)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    page_ = std::move(utf8);
+}
+
+std::string preview_server::page() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return page_;
+}
+
+namespace {
+
+std::mutex running_lock;
+std::unique_ptr<preview_server> running;
+
+// Stops the server when the toolkit cleans up, before static destruction.
+class preview_server_module : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { stop_preview_server(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(preview_server_module);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(preview_server_module, wxModule);
+
+}
+
+std::string show_in_preview(const std::string& utf8_page)
+{
+    std::lock_guard<std::mutex> hold(running_lock);
+    if (!running) {
+        auto server = std::make_unique<preview_server>();
+        if (!server->start())
+            return {};
+        running = std::move(server);
+    }
+    running->set_page(utf8_page);
+    return "http://127.0.0.1:" + std::to_string(running->port()) + "/";
+}
+
+void set_preview_page(const std::string& utf8_page)
+{
+    std::lock_guard<std::mutex> hold(running_lock);
+    if (running)
+        running->set_page(utf8_page);
+}
+
+int preview_port()
+{
+    std::lock_guard<std::mutex> hold(running_lock);
+    return running ? running->port() : 0;
+}
+
+void stop_preview_server()
+{
+    std::unique_ptr<preview_server> server;
+    {
+        std::lock_guard<std::mutex> hold(running_lock);
+        server = std::move(running);
+    }
+    if (server)
+        server->stop();
+}

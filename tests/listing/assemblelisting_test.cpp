@@ -1,0 +1,400 @@
+// Next on the listing page: the listing assembled from the page, the model,
+// the part template and the settings, and the checks that stop it.
+#include "listing/assemblelisting.h"
+#include "listing/gtin.h"
+#include "listing/mpnimagepost.h"
+
+#include "core/settings.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+shipping_services ground_services()
+{
+    shippingservice ground;
+    ground.service = "UPSGround";
+    ground.description = "UPS Ground";
+    ground.flat = ground.calculated = true;
+    return {{"NONE", {ground}}};
+}
+
+struct assembly_env {
+    testing_support::temp_home home;
+    model vehicle;
+    part templ;
+    listing_inputs in;
+    listing_services services;
+    std::vector<std::string> told;        // paths sent to the maker's server
+    std::set<wxString> looked_up;         // numbers handed to the fitment lookup
+    std::set<fitmentrow> fitment;         // what the lookup answers
+    bool needs_upc = false;
+
+    assembly_env()
+    {
+        set_my_paypal("seller@example.com");
+        set_my_postal_code("97201");
+        set_template("<p>$DESCRIPTION</p>$MAKE");
+        vehicle.make = "Honda";
+        vehicle.ranges = {modelrange{"CBR600RR", "", 2005, 2006}};
+        templ.title = "Front Fender";
+        templ.category = "33596";
+        listing_form& f = in.form;
+        f.title = "Honda CBR600RR Front Fender";
+        f.description = "Clean fender";
+        f.price = "49.99";
+        f.quantity = "1";
+        f.brand = "Honda";
+        f.shipping.domestic = {{"UPS Ground", "10", {}}};
+        f.batch_name = "B1";
+        f.stock_number = "7";
+        in.condition = "Used";
+        services.lookup_fitment = [this](const std::set<wxString>& numbers) {
+            looked_up = numbers;
+            return fitment;
+        };
+        services.condition_values = [] {
+            return std::map<int, std::string>{{1000, "New"}, {2500, "Seller refurbished"}, {3000, "Used"}};
+        };
+        services.store_categories = [] { return std::map<wxString, std::string>{{"Fenders", "111"}}; };
+        services.needs_upc = [this](const std::string&) { return needs_upc; };
+        services.upc_unavailable_text = [] { return std::string("Does not apply"); };
+        services.shipping_services_of = [] { return ground_services(); };
+        services.confirm_free_international = [] { return true; };
+        services.tell_stock_number = [this](const std::string& path) { told.push_back(path); };
+        services.now = [] { return std::time_t(1000); };
+    }
+
+    listing_result run() { return assemble_listing(in, vehicle, templ, services); }
+
+    listing item()
+    {
+        listing_result r = run();
+        if (auto* stop = std::get_if<listing_stop>(&r))
+            ADD_FAILURE() << "stopped: " << stop->message;
+        return std::holds_alternative<listing>(r) ? std::get<listing>(r) : listing{};
+    }
+};
+
+std::set<std::string> values(const listing& l, const char* name)
+{
+    auto found = l.item.specifics.find(name);
+    return found == l.item.specifics.end() ? std::set<std::string>{} : found->second;
+}
+
+}
+
+TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
+{
+    const struct {
+        const char* what;
+        std::function<void(assembly_env&)> change;
+        const char* message;
+        bool mileage_written, batch_written;
+    } cases[] = {
+        {"validators", [](assembly_env& e) { e.in.form.valid = false; }, "Invalid data.", false, false},
+        {"paypal", [](assembly_env&) { set_my_paypal(""); },
+         "PayPal is not specified. Please enter at File > Settings.", false, false},
+        {"postal code", [](assembly_env&) { set_my_postal_code(""); },
+         "Postal Code is not specified. Please enter at File > Settings.", false, false},
+        {"empty price", [](assembly_env& e) { e.in.form.price = ""; }, "Price is invalid.", true, false},
+        {"zero price", [](assembly_env& e) { e.in.form.price = "0"; }, "Price is invalid.", true, false},
+        {"letters", [](assembly_env& e) { e.in.form.price = "abc"; }, "Price is invalid.", true, false},
+        {"no domestic service", [](assembly_env& e) { e.in.form.shipping.domestic[0].service = "-"; },
+         "Domestic shipping service not selected.", true, false},
+        {"new item without brand",
+         [](assembly_env& e) {
+             e.in.condition = "New";
+             e.in.form.brand = "";
+             e.in.form.mpn = "F-1";
+         },
+         "Brand and UPC/MPN are required for new items", true, true},
+        {"missing video", [](assembly_env& e) { e.in.form.video = "/nonexistent/clip.mp4"; },
+         "File /nonexistent/clip.mp4 does not exist.", true, true},
+        {"pictures",
+         [](assembly_env& e) {
+             write_registry_dword("Min Pictures", 3);
+             e.templ.min_pictures = 5;
+             e.in.pictures.Add("a.jpg");
+             e.in.pictures.Add("b.jpg");
+         },
+         "3 more pictures required.", true, true},
+    };
+    for (const auto& c : cases) {
+        assembly_env e;
+        e.in.form.mileage = "12000 $MAKE";
+        c.change(e);
+        listing_result r = e.run();
+        ASSERT_TRUE(std::holds_alternative<listing_stop>(r)) << c.what;
+        EXPECT_EQ(std::get<listing_stop>(r).message, c.message) << c.what;
+        EXPECT_EQ(read_registry_string("Mileage"), c.mileage_written ? "12000 Honda" : "") << c.what;
+        EXPECT_EQ(read_registry_string("Batch Name"), c.batch_written ? "B1" : "") << c.what;
+        EXPECT_EQ(get_custom_label(), c.batch_written ? "B1  7" : "") << c.what;
+        EXPECT_EQ(e.told.size(), c.batch_written ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(AssembleListing, DecliningFreeInternationalShippingEndsSilently)
+{
+    assembly_env e;
+    e.in.form.shipping.international_flat = true;
+    e.in.form.shipping.international = {{"UPS Ground", "0", {}}};
+    e.services.shipping_services_of = [] {
+        shipping_services s = ground_services();
+        s["NONE"][0].international = true;   // the same service offered abroad
+        shippingservice domestic = s["NONE"][0];
+        domestic.international = false;
+        domestic.service = "UPSGroundDomestic";
+        s["NONE"].push_back(domestic);
+        return s;
+    };
+    e.services.confirm_free_international = [] { return false; };
+    listing_result r = e.run();
+    ASSERT_TRUE(std::holds_alternative<listing_stop>(r));
+    EXPECT_TRUE(std::get<listing_stop>(r).message.empty());
+}
+
+TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
+{
+    assembly_env e;
+    write_registry_dword("Handling Charge", 250);
+    write_registry_dword("Schedule Time", 60);
+    write_registry_string("DE", "Country");
+    e.in.form.buy_it_now = wxString("0");   // a Buy It Now of 0 is accepted
+    e.in.form.price = "49.99";
+    e.in.form.quantity = "3";
+    e.in.form.package = {"12.7", "10", "5", "6", "4"};
+    e.in.form.description = wxString('d', 1200);
+    e.in.pictures.Add("/tmp/a.jpg");
+    e.in.vehicle_type = "Motorcycle";
+    const listing l = e.item();
+    const ebay::item& it = l.item;
+    EXPECT_EQ(it.title, "Honda CBR600RR Front Fender");
+    EXPECT_DOUBLE_EQ(it.price, 0.0);
+    EXPECT_DOUBLE_EQ(it.start_price, 49.99);
+    EXPECT_EQ(it.quantity, 3u);
+    EXPECT_DOUBLE_EQ(it.handling, 2.5);
+    EXPECT_EQ(it.duration, 7);
+    EXPECT_EQ(it.length, 12);
+    EXPECT_EQ(it.weight_major, 6);
+    EXPECT_EQ(it.country, "DE");
+    EXPECT_EQ(it.postal_code, "97201");
+    EXPECT_EQ(it.paypal_email, "seller@example.com");
+    EXPECT_EQ(it.schedule_time, 1060);
+    EXPECT_EQ(it.condition_description.size(), 1000u);
+    EXPECT_EQ(it.upc, "Does Not Apply");
+    EXPECT_EQ(it.picture_files.size(), 1u);
+    EXPECT_EQ(it.category_id, "33596");
+    ASSERT_EQ(it.domestic.options.size(), 1u);
+    EXPECT_EQ(it.domestic.options[0].service, "UPSGround");
+    EXPECT_EQ(it.description.rfind("<p>" + std::string(1200, 'd') + "</p>Honda", 0), 0u);
+    EXPECT_NE(it.description.find("Powered by Partwright<br>The most powerful listing tool for ebay motors."),
+              std::string::npos);
+    EXPECT_EQ(e.vehicle.vehicle_type, "Motorcycle");
+    EXPECT_TRUE(it.compatibility.empty());   // "Add Compatibility" is off
+}
+
+TEST(AssembleListing, ItemSpecifics)
+{
+    assembly_env e;
+    e.in.specifics = {{"Color", "4;5+6"}, {"", "nameless"}, {"Manufacturer Part Name", "Fender"}, {"Empty", ""}};
+    e.in.form.brand = "";
+    listing l = e.item();
+    EXPECT_EQ(values(l, "Color"), (std::set<std::string>{"4,5,6"}));
+    EXPECT_FALSE(l.item.specifics.count(""));
+    EXPECT_FALSE(l.item.specifics.count("Manufacturer Part Name"));
+    EXPECT_FALSE(l.item.specifics.count("Empty"));
+    EXPECT_EQ(values(l, "Type"), (std::set<std::string>{"Front Fender"}));
+    EXPECT_EQ(values(l, "Manufacturer Part Number"), (std::set<std::string>{"Does Not Apply"}));
+    EXPECT_EQ(values(l, "Brand"), (std::set<std::string>{"Not Specified"}));
+
+    e.in.specifics = {{"Type", "Fairing"}};
+    l = e.item();
+    EXPECT_EQ(values(l, "Type"), (std::set<std::string>{"Fairing"}));
+}
+
+TEST(AssembleListing, YearsAppendedToTheMpnStayWithin65Characters)
+{
+    const struct {
+        const char* mpn;
+        const char* expected;
+    } cases[] = {
+        {"ABC", "ABC;2001;2002;2003;2004;2005;2006;2007;2008;2009;2010;2011;2012"},   // 63 characters
+        {"", "Does Not Apply;2001;2002;2003;2004;2005;2006;2007;2008;2009;2010"},
+    };
+    for (const auto& c : cases) {
+        assembly_env e;
+        write_registry_dword("Add Compatibility", 1);
+        write_registry_dword("Add Years to MPN", 1);
+        e.vehicle.ranges = {modelrange{"CBR600RR", "", 2001, 2020}};
+        e.in.form.mpn = c.mpn;
+        const listing l = e.item();
+        // The item carries the value with its ';' turned into ',' like every specific.
+        std::string sent = c.expected;
+        std::replace(sent.begin(), sent.end(), ';', ',');
+        EXPECT_EQ(values(l, "Manufacturer Part Number"), (std::set<std::string>{sent})) << c.mpn;
+        EXPECT_LE(std::string(c.expected).size(), 65u);
+    }
+}
+
+TEST(AssembleListing, CompatibilityFromModelLinesAndTheMpnBox)
+{
+    assembly_env e;
+    write_registry_dword("Add Compatibility", 1);
+    e.vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2005, 2006}, modelrange{"CBR600RR", "ABS", 2006, 2006},
+                        modelrange{"CBR1000RR", "", 2009, 2007}, modelrange{"CB500", "--", 1999, 1999}};
+    e.in.form.mpn = "61100-MEE";
+    e.fitment = {fitmentrow{"Honda", "CBR600RR", "ABS", 2006, "Motorcycle"},
+                 fitmentrow{"Honda", "CBR600F4i", "", 2003, "Motorcycle"}};
+    listing l = e.item();
+    const ebay::compatibility_map expected{
+        {"Honda", {{"CBR600RR", {{"ABS", {2005, 2006}}}}, {"CBR600F4i", {{"", {2003}}}}, {"CB500", {{"", {1999}}}}}}};
+    EXPECT_EQ(l.item.compatibility, expected);
+    EXPECT_EQ(e.looked_up, (std::set<wxString>{"61100-MEE"}));
+
+    // Assembly: each number rewritten through the MPN entries' variations.
+    e.in.specifics = {{"Assembly", "Yes"}};
+    e.in.form.mpn = "a1;B2";
+    mpnentry entry;
+    entry.variations = {mpnvariation{"Left", "A1", "X9", "", 0}};
+    e.in.mpn_entries = {entry};
+    e.item();
+    EXPECT_EQ(e.looked_up, (std::set<wxString>{"A1;X9", "B2"}));
+
+    // The no-compatibility flag, or the setting off: nothing at all.
+    e.looked_up.clear();
+    e.in.no_compatibility = true;
+    EXPECT_TRUE(e.item().item.compatibility.empty());
+    EXPECT_TRUE(e.looked_up.empty());
+    e.in.no_compatibility = false;
+    write_registry_dword("Add Compatibility", 0);
+    EXPECT_TRUE(e.item().item.compatibility.empty());
+    EXPECT_TRUE(e.looked_up.empty());
+}
+
+TEST(AssembleListing, AssemblyNumbersKeepEscapesAndCompareCaseInsensitively)
+{
+    mpnentry first;
+    first.variations = {mpnvariation{"Left", "A1", "", "", 0}, mpnvariation{"Right", "B2", "b0", "", 0}};
+    mpnentry second;
+    second.variations = {mpnvariation{"Old", "Z7", "", "", 0}};
+    EXPECT_EQ(assembly_numbers("a1;B0;c\\;3", {first, second}), (std::set<wxString>{"A1", "B2;b0", "c;3"}));
+    EXPECT_EQ(assembly_numbers("q", {}), (std::set<wxString>{"q"}));
+}
+
+TEST(AssembleListing, SkuAndTheStockNumberToldToTheServer)
+{
+    const struct {
+        const char* batch;
+        const char* location;
+        const char* number;
+        const char* sku;
+        const char* path;
+        int stock;
+    } cases[] = {
+        {"B1", "", "7", "B1  7", "/nextnumber?number=7", 7},
+        {"", "Shelf $MAKE", "A12", " Shelf Honda A12", "/nextnumber?number=A12", 0},
+        {"B1", "", "7&x=1 #", "B1  7&x=1 #", "/nextnumber?number=7%26x%3d1%20%23", 7},
+    };
+    for (const auto& c : cases) {
+        assembly_env e;
+        e.in.form.batch_name = c.batch;
+        e.in.form.stock_location = c.location;
+        e.in.form.stock_number = c.number;
+        const listing l = e.item();
+        EXPECT_EQ(l.item.sku, c.sku);
+        EXPECT_EQ(get_custom_label(), c.sku);
+        ASSERT_EQ(e.told.size(), 1u);
+        EXPECT_EQ(e.told[0], c.path);
+        EXPECT_EQ(l.item.stock_number, c.stock);
+        EXPECT_EQ(l.batch_name, c.batch);
+    }
+}
+
+TEST(AssembleListing, StoreCategoryAndConditionFallbacks)
+{
+    {
+        assembly_env e;   // the model has no store category: the template takes the box's id
+        e.in.form.store_category = "Fenders";
+        const listing l = e.item();
+        EXPECT_EQ(e.templ.store_category, "111");
+        EXPECT_EQ(l.item.store_category_id, "111");
+        EXPECT_TRUE(l.item.store_category2_id.empty());
+    }
+    {
+        assembly_env e;   // the model has one: the box's name, or the name itself when unknown
+        e.vehicle.store_category = "Honda";
+        e.templ.store_category = "222";
+        e.in.form.store_category = "No Such Category";
+        const listing l = e.item();
+        EXPECT_EQ(l.item.store_category_id, "No Such Category");
+        EXPECT_EQ(l.item.store_category2_id, "222");
+        EXPECT_EQ(e.vehicle.store_category, "No Such Category");
+    }
+    const struct {
+        const char* condition;
+        unsigned id;
+    } conditions[] = {{"Used", 3000}, {"Seller refurbished", 2500}, {"Mint", 3000}};
+    for (const auto& c : conditions) {
+        assembly_env e;
+        e.in.condition = c.condition;
+        EXPECT_EQ(e.item().item.condition_id, c.id) << c.condition;
+    }
+}
+
+TEST(AssembleListing, NewItemsTakeTheGtinOrEbaysUnavailableText)
+{
+    const struct {
+        const char* mpn;
+        const char* upc;
+    } cases[] = {{"036000291452", "036000291452"}, {"036000291453", "Does not apply"}, {"", "Does not apply"}};
+    for (const auto& c : cases) {
+        assembly_env e;
+        e.needs_upc = true;
+        e.in.condition = "New";
+        e.in.form.mpn = c.mpn;
+        const listing l = e.item();
+        EXPECT_EQ(l.item.condition_id, 1000u);
+        EXPECT_EQ(l.item.upc, c.upc) << c.mpn;
+    }
+}
+
+TEST(Gtin, CheckDigitLengthAndDigits)
+{
+    const struct {
+        const char* code;
+        bool valid;
+    } cases[] = {{"036000291452", true}, {"4006381333931", true}, {"036000291453", false},
+                 {"03600029145A", false}, {"03600029145", false}, {"96385074", true}, {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(is_gtin(c.code), c.valid) << c.code;
+}
+
+TEST(AssembleListing, VideoThatExistsIsTaken)
+{
+    assembly_env e;
+    const std::string video = e.home.path() + "/clip.mp4";
+    testing_support::write_file(video, "x");
+    e.in.form.video = wxString::FromUTF8(video);
+    EXPECT_EQ(e.item().item.video_file, e.in.form.video);
+}
+
+TEST(MpnImagePost, FirstModelLineAndOnlyWithLinesAndPictures)
+{
+    model vehicle;
+    vehicle.make = "Honda";
+    part templ;
+    templ.title = "Front Fender";
+    wxArrayString pictures;
+    pictures.Add("/p/1.jpg");
+    EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, pictures).empty());   // no model lines
+    vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2005, 2006}, modelrange{"CBR1000RR", "", 2008, 2009}};
+    EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, wxArrayString()).empty());   // no pictures
+    const std::map<std::string, std::string> expected{
+        {"part", "Front Fender"}, {"make", "Honda"}, {"model", "CBR600RR"}, {"submodel", "ABS"}, {"year", "0"}};
+    EXPECT_EQ(mpn_image_fields(templ, vehicle, 0, pictures), expected);
+}

@@ -1,0 +1,51 @@
+#include "core/serverrequest.h"
+#include "listing/listerchange.h"
+
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(ChangeLister, GivingUpClosesTheWindowWithThePasswordForgotten)
+{
+    set_uploader_credentials("anna", "old");
+    int closes = 0;
+    uploader_credentials during;
+    EXPECT_FALSE(change_lister(
+        [&] {
+            during = get_uploader_credentials();
+            return false;
+        },
+        [&] { ++closes; }));
+    EXPECT_EQ(closes, 1);
+    // The user name stays until a sign-in replaces it; the password is gone.
+    EXPECT_EQ(during.user, "anna");
+    EXPECT_EQ(during.password, "");
+    EXPECT_EQ(get_uploader_credentials().password, "");
+    set_uploader_credentials("", "");
+}
+
+TEST(ChangeLister, ASignInPutsTheNewListerInForceAndKeepsTheWindow)
+{
+    testing_support::temp_home home;
+    set_uploader_credentials("anna", "old");
+    int closes = 0;
+    EXPECT_TRUE(change_lister(
+        [] {
+            set_uploader_credentials("ben", "new");
+            return true;
+        },
+        [&] { ++closes; }));
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(get_uploader_credentials().user, "ben");
+    EXPECT_EQ(get_uploader_credentials().password, "new");
+    // Held in memory only: no file of the settings folders holds the password.
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(testing_support::read_file(entry.path().string()).find("new"), std::string::npos)
+                << entry.path();
+        }
+    set_uploader_credentials("", "");
+}

@@ -1,0 +1,115 @@
+#pragma once
+// A listing upload against the stand-in: temporary settings pointing eBay and
+// the maker's server at it, a valid eBay token, a scripted GUI that records
+// what is asked and answers from a list, and recorded pauses and tags.
+#include "core/settings.h"
+#include "listing/listingupload.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <wx/defs.h>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace upload_test {
+
+class scripted_gui : public upload_gui {
+public:
+    int ask(const upload_question& q) override
+    {
+        std::lock_guard lock(mutex);
+        asked.push_back(q);
+        if (q.kind == upload_question::buttons::ok)
+            return wxID_OK;
+        if (answers.empty())
+            return q.kind == upload_question::buttons::yes_no ? wxID_NO : wxID_CANCEL;
+        int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    bool edit_model(model&) override { return false; }
+    std::optional<part> edit_part(std::uint32_t hash) override
+    {
+        std::lock_guard lock(mutex);
+        part_requests.push_back(hash);
+        return std::nullopt;
+    }
+    std::optional<unsigned> choose_category(unsigned current, std::uint32_t) override
+    {
+        std::lock_guard lock(mutex);
+        category_requests.push_back(current);
+        return category_answer;
+    }
+    void end_process(int code) override
+    {
+        std::lock_guard lock(mutex);
+        exits.push_back(code);
+    }
+
+    std::vector<std::string> texts() const
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        for (const auto& q : asked)
+            out.push_back(q.text);
+        return out;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<upload_question> asked;
+    std::deque<int> answers;
+    std::vector<int> exits;
+    std::vector<std::uint32_t> part_requests;
+    std::vector<unsigned> category_requests;
+    std::optional<unsigned> category_answer;
+};
+
+struct upload_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::notice_recorder notices;
+    std::shared_ptr<scripted_gui> gui = std::make_shared<scripted_gui>();
+    std::vector<int> pauses;
+    std::vector<std::vector<wxString>> tags;
+    std::int64_t now = 1'800'000'000;
+
+    upload_env()
+    {
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+        set_ebay_access_token("demo-token");
+        write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+        set_ebay_user("seller&co");
+    }
+
+    standin::server& server() { return standin.server(); }
+
+    upload_services services()
+    {
+        upload_services s;
+        s.pause = [this](int ms) { pauses.push_back(ms); };
+        s.now = [this] { return now; };
+        s.print_tag = [this](const wxString& item, const wxString& title, const wxString& url, const wxString& label,
+                             const wxImage*, const wxString& stock, const wxString& mpn, const wxString& price,
+                             const wxString& brand, const wxString& make, const wxString& model,
+                             const wxString& year, const wxString& batch, const wxString& location,
+                             const wxString& mileage, const wxString& part_type) {
+            tags.push_back({item, title, url, label, stock, mpn, price, brand, make, model, year, batch, location,
+                            mileage, part_type});
+        };
+        return s;
+    }
+
+    std::string write_picture(const std::string& name, const std::string& bytes) const
+    {
+        std::string path = home.path() + "/" + name;
+        testing_support::write_file(path, bytes);
+        return path;
+    }
+};
+
+}

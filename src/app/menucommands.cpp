@@ -1,16 +1,20 @@
-// The menu commands of the main window. Stand-ins until the commands are
-// built: each says what is not available yet.
+// The menu commands of the main window. Commands still to come say what is
+// not available yet.
 #include "app/mainframe.h"
+#include "editors/backup.h"
 #include "platform/notbuilt.h"
+#include "settings/settingsdlg.h"
 
 void mainframe::on_settings(wxCommandEvent&)
 {
-    show_not_built("The Settings command");
+    settingsdlg dialog(this);
+    dialog.ShowModal();
 }
 
 void mainframe::on_reset(wxCommandEvent&)
 {
-    show_not_built("The Reset command");
+    backup dialog;
+    dialog.ShowModal();
 }
 
 void mainframe::on_update_categories(wxCommandEvent&)

@@ -21,6 +21,10 @@ void add_trading_call(const std::string& call_name, trading_handler handler);
 // Text escaped for XML or HTML character data and double-quoted attributes.
 std::string markup_escape(const std::string& text);
 
+// The next number of a counter kept under key (first when it has none yet);
+// the counter moves on by one. Safe from any handler thread.
+std::string next_number(server& s, const std::string& key, long long first);
+
 // Answers with a Trading XML reply.
 void send_xml(httplib::Response& res, const std::string& xml, int status = 200);
 

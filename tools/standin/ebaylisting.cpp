@@ -22,6 +22,17 @@
 
 namespace standin {
 
+std::string next_number(server& s, const std::string& key, long long first)
+{
+    static std::mutex m;
+    std::lock_guard lock(m);
+    long long n = first;
+    if (auto v = s.get(key))
+        n = std::stoll(*v);
+    s.put(key, std::to_string(n + 1));
+    return std::to_string(n);
+}
+
 namespace {
 
 const char* const fixture_item_id = "335207641982";
@@ -45,17 +56,6 @@ void set_text(pugi::xml_node parent, const char* path, const std::string& value)
 {
     if (pugi::xpath_node n = parent.select_node(path))
         n.node().text().set(value.c_str());
-}
-
-std::string next_number(server& s, const std::string& key, long long first)
-{
-    static std::mutex m;
-    std::lock_guard lock(m);
-    long long n = first;
-    if (auto v = s.get(key))
-        n = std::stoll(*v);
-    s.put(key, std::to_string(n + 1));
-    return std::to_string(n);
 }
 
 // An AddItem failure with one error per code of a comma list ("87,21917122").

@@ -6,22 +6,12 @@
 // ("/addfaileditem"). What arrives is kept in the store: "maker/picture/<n>",
 // "maker/draft/<n>" (the xml field), "maker/report/<item id>" (the query),
 // "maker/failed/<n>" (the request field). Refusals are scripted by tests.
+#include "standin/ebay.h"
 #include "standin/standin.h"
 
 #include <mutex>
 
 namespace {
-
-std::string counter(standin::server& s, const std::string& key, long long first)
-{
-    static std::mutex m;
-    std::lock_guard lock(m);
-    long long n = first;
-    if (auto v = s.get(key))
-        n = std::stoll(*v);
-    s.put(key, std::to_string(n + 1));
-    return std::to_string(n);
-}
 
 void plain(httplib::Response& res, int status, const std::string& text)
 {
@@ -52,7 +42,7 @@ STANDIN_MODULE(listingreport)
         auto img = form.find("img");
         if (img == form.end() || img->second.content.empty())
             return plain(res, 400, "missing file img");
-        std::string n = counter(s, "maker/next picture", 1);
+        std::string n = standin::next_number(s, "maker/next picture", 1);
         s.put("maker/picture/" + n, img->second.content);
         res.set_content(picture_reply(s.base_url() + "/maker-pictures/" + n), "text/xml");
     });
@@ -67,7 +57,7 @@ STANDIN_MODULE(listingreport)
         auto xml = form.find("xml");
         if (xml == form.end() || xml->second.content.empty())
             return plain(res, 400, "missing field xml");
-        std::string n = counter(s, "maker/next stock number", 1001);
+        std::string n = standin::next_number(s, "maker/next stock number", 1001);
         s.put("maker/draft/" + n, xml->second.content);
         plain(res, 200, n);
     });
@@ -82,7 +72,7 @@ STANDIN_MODULE(listingreport)
         auto request = form.find("request");
         if (request == form.end() || form.find("response") == form.end())
             return plain(res, 400, "missing request or response");
-        s.put("maker/failed/" + counter(s, "maker/next failed", 1), request->second.content);
+        s.put("maker/failed/" + standin::next_number(s, "maker/next failed", 1), request->second.content);
         plain(res, 200, "ok");
     });
 }

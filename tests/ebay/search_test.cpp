@@ -70,7 +70,7 @@ TEST(SearchReply, ReadsTheFixture)
     EXPECT_EQ(first.image_url, "https://i.ebayimg.com/images/g/Lr2AAOSwT8vn4XcP/s-l225.jpg");
     EXPECT_DOUBLE_EQ(first.price, 64.99);
     EXPECT_DOUBLE_EQ(first.shipping, 12.5);
-    EXPECT_EQ(first.seller, "buckeye_moto_salvage");
+    EXPECT_EQ(first.seller, "cedarflats_parts");
     EXPECT_EQ(first.date, "");
     EXPECT_DOUBLE_EQ(r.rows[1].shipping, 0);          // calculated, no cost
     EXPECT_EQ(r.rows[2].image_url, "");               // no image

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "ebay/listingcalls.h"
 #include "platform/httprequest.h"
+#include "platform/weblinks.h"
 #include "platform/labelfile.h"
 #include "platform/labelprinters.h"
 #include "platform/programfolder.h"
@@ -156,7 +157,7 @@ void print_inventory_tag(const wxString& item, const wxString& title, const wxSt
     const label_prompts prompts = get_label_prompts();
     try {
         const int options = read_registry_dword("Inventory Options", 5);
-        if ((options & 1) && is_web_address(url))
+        if ((options & 1) && is_http_address(url))
             prompts.open_page(url);
         const int files = (options >> 1) & 0x1f;
         if (!files)
@@ -205,7 +206,7 @@ void print_item_tag(const std::string& number)
         if (!it.pictures.empty()) {
             const std::string& address = it.pictures.front();
             wxImage fetched;
-            if (is_web_address(wxString::FromUTF8(address)))
+            if (is_http_address(wxString::FromUTF8(address)))
                 fetched = fetch_picture(address);
             if (fetched.IsOk())
                 picture = std::make_unique<wxImage>(fetched);

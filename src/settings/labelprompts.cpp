@@ -113,13 +113,9 @@ label_prompts get_label_prompts()
         return chosen;
     };
     callers.open_page = [open = presenters.open_page](const wxString& url) {
-        if (is_web_address(url))
+        if (is_http_address(url))
             on_gui_thread([&] { open(url); });
     };
     return callers;
 }
 
-bool is_web_address(const wxString& url)
-{
-    return is_http_address(url);
-}

@@ -27,7 +27,3 @@ label_prompts set_label_prompts(label_prompts prompts);
 // running application, a caller off the GUI thread gets the text on
 // standard error and the alert's default answer.
 label_prompts get_label_prompts();
-
-// True for an address that may be opened or fetched: http:// or https://
-// followed by something.
-bool is_web_address(const wxString& url);

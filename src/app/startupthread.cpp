@@ -5,7 +5,6 @@
 #include <wx/thread.h>
 
 #include <exception>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -28,24 +27,4 @@ bool run_beside_event_loop(const std::function<bool()>& work)
     if (failure)
         std::rethrow_exception(failure);
     return result;
-}
-
-void call_on_gui_thread(const std::function<void()>& fn)
-{
-    if (wxIsMainThread()) {
-        fn();
-        return;
-    }
-    // The GUI thread holds the promise until it is quite done with it.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> answer = done->get_future();
-    wxTheApp->CallAfter([&fn, done] {
-        try {
-            fn();
-            done->set_value();
-        } catch (...) {
-            done->set_exception(std::current_exception());
-        }
-    });
-    answer.get();
 }

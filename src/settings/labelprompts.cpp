@@ -1,5 +1,6 @@
 #include "settings/labelprompts.h"
 
+#include "platform/guithread.h"
 #include "platform/weblinks.h"
 
 #include <wx/app.h>
@@ -7,45 +8,11 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 
 namespace {
-
-// Runs fn on the GUI thread and waits for it. With no application (tools,
-// tests without one) or when the application goes away before it ran, fn
-// does not run and the call returns false.
-bool on_gui_thread(const std::function<void()>& fn)
-{
-    if (wxThread::IsMain()) {
-        fn();
-        return true;
-    }
-    wxAppConsole* app = wxAppConsole::GetInstance();
-    if (!app)
-        return false;
-    struct state {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
-    };
-    auto s = std::make_shared<state>();
-    app->CallAfter([s, fn] {
-        fn();
-        std::lock_guard lock(s->mutex);
-        s->done = true;
-        s->changed.notify_all();
-    });
-    std::unique_lock lock(s->mutex);
-    while (!s->changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return s->done; })) {
-        if (!wxAppConsole::GetInstance())
-            return false;
-    }
-    return true;
-}
 
 void show_message(const wxString& text, const wxString& caption)
 {
@@ -103,18 +70,18 @@ label_prompts get_label_prompts()
     }
     label_prompts callers;
     callers.message = [show = presenters.message](const wxString& text, const wxString& caption) {
-        if (!on_gui_thread([&] { show(text, caption); }))
+        if (!call_on_gui_thread([&] { show(text, caption); }))
             to_stderr(caption, text);
     };
     callers.printer_alert = [show = presenters.printer_alert](const wxString& text, bool do_not_show) {
         bool chosen = false;
-        if (!on_gui_thread([&] { chosen = show(text, do_not_show); }))
+        if (!call_on_gui_thread([&] { chosen = show(text, do_not_show); }))
             to_stderr("Partwright", text);
         return chosen;
     };
     callers.open_page = [open = presenters.open_page](const wxString& url) {
         if (is_http_address(url))
-            on_gui_thread([&] { open(url); });
+            call_on_gui_thread([&] { open(url); });
     };
     return callers;
 }

@@ -14,6 +14,7 @@
 #include "core/model.h"
 #include "core/part.h"
 #include "core/tag.h"
+#include "listing/listingsession.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/arrstr.h>
@@ -243,16 +244,18 @@ private:
 
 public:
     // --- state of the listing in preparation and the page controls ---------
-    model current_model;
-    range_index current_range;               // index into current_model.ranges; empty = none
-    part current_part;
-    tag current_condition;
-    double price_factor = 1.0;
+    // What the user chose; the names below are views of it.
+    listing_session session;
+    model& current_model = session.vehicle;
+    range_index& current_range = session.range;   // index into current_model.ranges; empty = none
+    part& current_part = session.chosen_part;
+    tag& current_condition = session.condition;
+    double& price_factor = session.price_factor;
     wxToolBar* toolbar = nullptr;
     wxToolBarToolBase* home_tool = nullptr;
     wxCriticalSection& frame_lock;           // the guard's lock; the outer lock wherever two are held
-    wxString vehicle_type;
-    wxString part_group;
+    wxString& vehicle_type = session.vehicle_type;
+    wxString& part_group = session.part_group;
     wxArrayString variation_titles;
     wxArrayString variation_groups;
     std::vector<part> vehicle_parts;
@@ -262,9 +265,9 @@ public:
     std::vector<wxCheckBox*> checks;
     wxSizer* specifics_sizer = nullptr;
     wxScrolledWindow* conditions_panel = nullptr;
-    std::vector<int> condition_rows;
-    std::vector<int> tag_rows;
-    std::vector<int> damage_rows;
+    std::vector<int>& condition_rows = session.condition_rows;
+    std::vector<int>& tag_rows = session.tag_rows;
+    std::vector<int>& damage_rows = session.damage_rows;
     nlohmann::json suggested_mpns = nlohmann::json::array();
     bool show_all_groups = false;
 
@@ -272,9 +275,9 @@ public:
     // replaces is deleted, and the pages go before the lists do.
     std::unique_ptr<wxImageList> parts_images;
 
-    std::map<wxString, wxString> specifics;   // item specifics of the listing; cleared by Home
-    int donor_speedo_mileage = 0;
-    float donor_purchase_price = 0;
-    std::vector<wxString> pictures;           // at most 24
+    std::map<wxString, wxString>& specifics = session.specifics;   // cleared by Home
+    int& donor_speedo_mileage = session.donor_speedo_mileage;
+    float& donor_purchase_price = session.donor_purchase_price;
+    std::vector<wxString>& pictures = session.pictures;
     std::map<std::string, recentbike> recent_vehicles;
 };

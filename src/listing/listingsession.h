@@ -1,0 +1,41 @@
+#pragma once
+// What the user chose for the listing in preparation. One value travels from
+// page to page: each page is given it, and hands it on (or back, on Back)
+// with its own choices added. Plain data; any thread may hold a copy.
+#include "core/model.h"
+#include "core/part.h"
+#include "core/tag.h"
+
+#include <wx/string.h>
+
+#include <map>
+#include <vector>
+
+struct listing_session {
+    // The vehicle: the model and its chosen line (empty = none chosen).
+    model vehicle;
+    range_index range;
+    // The vehicle type tile the road started from, and the parts group in view.
+    wxString vehicle_type;
+    wxString part_group;
+
+    // The donor vehicle of the tracker road.
+    float donor_purchase_price = 0;
+    int donor_speedo_mileage = 0;
+
+    // The part template chosen on the parts page (a copy); an empty title
+    // means no part is chosen.
+    part chosen_part;
+
+    // The eBay condition of the ticked condition row, and the ticked rows
+    // of the three lists (indexes, ascending), which Back restores.
+    tag condition;
+    std::vector<int> condition_rows;
+    std::vector<int> tag_rows;
+    std::vector<int> damage_rows;
+    double price_factor = 1.0;
+
+    // Item specifics of the listing, and the pictures collected (at most 24).
+    std::map<wxString, wxString> specifics;
+    std::vector<wxString> pictures;
+};

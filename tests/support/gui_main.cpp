@@ -143,6 +143,9 @@ int main(int argc, char** argv)
         return 2;
     }
     wxLog::SetLogLevel(wxLOG_Info);
+    // Toolkit log messages go to the test's output: a log window would hold
+    // the test like any modal box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     exception_box_answerer answer_exception_boxes;
     answer_exception_boxes.Register();
     int result = 1;

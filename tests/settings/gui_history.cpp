@@ -118,9 +118,7 @@ TEST_F(HistoryDialog, RowsOfferWhatFitsTheirListingAndTheFilterShowsTheFailed)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetBitmap().GetSize(), wxSize(90, 60));   // scaled, aspect not kept
 
-    dialog.errors_only->SetValue(true);
-    wxCommandEvent toggle(wxEVT_CHECKBOX, dialog.errors_only->GetId());
-    dialog.errors_only->GetEventHandler()->ProcessEvent(toggle);
+    testing_support::set_check(dialog.errors_only, true);
     EXPECT_EQ(cells(dialog), with_header({"picture", "", "Failed Fender", "[Try again]", "[Delete]"}));
 }
 

@@ -89,14 +89,7 @@ void scan(inventory& dialog, const wxString& text)
     dialog.lookup->GetEventHandler()->ProcessEvent(event);
 }
 
-void toggle(wxCheckBox* box, bool value)
-{
-    box->SetValue(value);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetInt(value);
-    event.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(event);
-}
+using testing_support::set_check;
 
 struct InventoryDialog : ::testing::Test {
     label_env env;
@@ -202,7 +195,7 @@ TEST_F(InventoryDialog, TheFilterRefillsFromTheResultsAndTheExportWritesWhatIsSh
     scan(*dialog, "#EMPTY");   // a location without items: not in the results, so gone with a refill
     work.run_all();
 
-    toggle(dialog->errors_only, true);
+    set_check(dialog->errors_only, true);
     using row = inventory_row;
     EXPECT_EQ(dialog->shown_rows(), (std::vector<row>{{"", "", ""}, {"", "=1+1", "Not Found"}, {"#B,1", "", ""},
                                                       {"", "4002", "Not Active"}}));
@@ -215,7 +208,7 @@ TEST_F(InventoryDialog, TheFilterRefillsFromTheResultsAndTheExportWritesWhatIsSh
     EXPECT_EQ(testing_support::read_file(path), ",,\n,'=1+1,Not Found\n\"#B,1\",,\n,4002,Not Active\n");
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Message: Saved to " + path});
 
-    toggle(dialog->errors_only, false);   // everything again, each item once
+    set_check(dialog->errors_only, false);   // everything again, each item once
     EXPECT_EQ(dialog->shown_rows(), (std::vector<row>{{"", "", ""}, {"", "=1+1", "Not Found"}, {"#B,1", "", ""},
                                                       {"", "4001", "Updated"}, {"", "4002", "Not Active"}}));
     EXPECT_EQ(colour_of(3), wxColour(72, 158, 92));
@@ -235,14 +228,14 @@ TEST_F(InventoryDialog, HideInstructionsIsKeptInItsSetting)
 {
     EXPECT_FALSE(dialog->hide_instructions->GetValue());
     EXPECT_TRUE(dialog->instructions->IsShown());
-    toggle(dialog->hide_instructions, true);
+    set_check(dialog->hide_instructions, true);
     EXPECT_FALSE(dialog->instructions->IsShown());
     EXPECT_EQ(read_registry_dword("Hide Inventory Instructions", 0), 1);
 
     auto second = make();
     EXPECT_TRUE(second->hide_instructions->GetValue());
     EXPECT_FALSE(second->instructions->IsShown());
-    toggle(second->hide_instructions, false);
+    set_check(second->hide_instructions, false);
     EXPECT_TRUE(second->instructions->IsShown());
     EXPECT_EQ(read_registry_dword("Hide Inventory Instructions", 1), 0);
 }

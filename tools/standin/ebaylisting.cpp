@@ -1,7 +1,8 @@
 // The stand-in's eBay for listing work: the Trading calls AddItem, ReviseItem
 // and GetItem (through the Trading dispatch), the media service (pictures
 // and video), Browse item search and the compatibility values of the demo
-// vehicles (tools/standin/demo/ebay/compatibility.json).
+// vehicles (tools/standin/demo/ebay/compatibility.json), and the item pages
+// ("/itm/<id>") a browser opens.
 //
 // Listed items live in the key-value store for the run: "ebay/item/<id>"
 // holds the AddItem request, "ebay/item/<id>/sku" and ".../price" what
@@ -283,6 +284,29 @@ STANDIN_MODULE(ebaylisting)
     add_trading_call("AddItem", add_item);
     add_trading_call("GetItem", get_item);
     add_trading_call("ReviseItem", revise_item);
+
+    // The web page of an item, for the browser: its title and status.
+    s.http().Get(R"(/itm/([0-9]+))", [&s](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = req.matches[1].str();
+        if (!known_item(s, id)) {
+            res.status = 404;
+            res.set_content("<html><body><p>We looked everywhere. The item " + id + " was not found.</p></body></html>",
+                            "text/html");
+            return;
+        }
+        pugi::xml_document item;
+        item.load_string(remove_namespace(item_reply(s, id)).c_str());
+        pugi::xml_node node = item.child("GetItemResponse").child("Item");
+        pugi::xml_document page;
+        pugi::xml_node body = page.append_child("html").append_child("body");
+        body.append_child("h1").text().set(node.child_value("Title"));
+        body.append_child("p").text().set(("Item " + id + ": " +
+                                           std::string(node.child("SellingStatus").child_value("ListingStatus")) +
+                                           ", SKU " + node.child_value("SKU")).c_str());
+        std::ostringstream out;
+        page.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+        res.set_content(out.str(), "text/html");
+    });
 
     const std::string media = "/commerce/media/v1_beta";
 

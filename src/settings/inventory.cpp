@@ -238,11 +238,11 @@ void inventory::on_print_item_tag(wxCommandEvent&)
 {
     const wxString text = item_tag->GetValue();
     item_tag->Clear();
+    if (text.empty())
+        return;
     std::vector<std::string> numbers;
     for (const wxString& part : wxSplit(text, ',', '\\'))
         numbers.push_back(part.utf8_string());
-    if (numbers.empty())
-        return;
     run_in_background([numbers] {
         for (const std::string& number : numbers)
             print_item_tag(number);

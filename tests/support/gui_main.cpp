@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/toplevel.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -80,6 +81,15 @@ class unexpected_exceptions : public testing::EmptyTestEventListener {
 }
 
 namespace testing_support {
+
+void set_check(wxCheckBox* box, bool value)
+{
+    box->SetValue(value);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetInt(value);
+    event.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(event);
+}
 
 void pump_events()
 {

@@ -213,7 +213,7 @@ void part_specifics_section::on_specific_value(const std::shared_ptr<row>& r)
     dialog_->Layout();
 }
 
-void part_specifics_section::on_delete(const std::shared_ptr<row>& r)
+void part_specifics_section::on_delete(std::shared_ptr<row> r)
 {
     auto it = std::find(rows.begin(), rows.end(), r);
     if (it == rows.end())

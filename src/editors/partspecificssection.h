@@ -58,7 +58,7 @@ public:
     void add_row(const specific* s);
     void on_specific_name(const std::shared_ptr<row>& r);
     void on_specific_value(const std::shared_ptr<row>& r);
-    void on_delete(const std::shared_ptr<row>& r);
+    void on_delete(std::shared_ptr<row> r);   // by value: r may be an element of rows
     // Puts aspects that arrived into every row's name box.
     void on_aspects(const ebay::aspectmap& aspects);
 

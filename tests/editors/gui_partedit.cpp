@@ -458,3 +458,51 @@ TEST(CategoryTreeDialog, TypedNumberSelectionAndCancel)
         EXPECT_EQ(dialog.category, 0);
     }
 }
+
+TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
+{
+    editor_env env;
+    write_registry_string(wxString::FromUTF8(env.standin.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    auto aspect_requests = [&] {
+        return env.standin.server()
+            .received("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category")
+            .size();
+    };
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.specifics = {{"Brand", "Bosch", 0}, {"Size", "XL", 0}};
+
+    jacket.category.clear();
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        testing_support::pump_events();
+        EXPECT_EQ(dialog.specifics->rows.size(), 3u);
+    }
+    EXPECT_EQ(aspect_requests(), 0u);
+
+    jacket.category = "33563";
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& section = *dialog.specifics;
+    ASSERT_TRUE(testing_support::wait_until([&] { return section.rows[0]->name->GetCount() > 2; }));
+    EXPECT_GE(aspect_requests(), 1u);
+    for (const auto& row : section.rows) {
+        // The eight aspects with values in name order, "Assembly", "Retail Price".
+        ASSERT_EQ(row->name->GetCount(), 10u);
+        EXPECT_EQ(row->name->GetString(0), "Brand");
+        EXPECT_EQ(row->name->GetString(8), "Assembly");
+        EXPECT_EQ(row->name->GetString(9), "Retail Price");
+    }
+    // The names stay what the rows were made with.
+    EXPECT_EQ(section.rows[0]->name->GetValue(), "Brand");
+    EXPECT_EQ(section.rows[1]->name->GetValue(), "Size");
+    EXPECT_EQ(section.rows[2]->name->GetValue(), "");
+
+    section.on_specific_name(section.rows[0]);
+    ASSERT_GE(section.rows[0]->value->GetCount(), 3u);
+    EXPECT_EQ(section.rows[0]->value->GetString(0), "ACDelco");
+    section.rows[1]->name->SetValue("Assembly");
+    section.on_specific_name(section.rows[1]);
+    ASSERT_EQ(section.rows[1]->value->GetCount(), 1u);
+    EXPECT_EQ(section.rows[1]->value->GetString(0), "Yes");
+}

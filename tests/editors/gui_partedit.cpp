@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/categories.h"
+#include "ebay/ebaydetails.h"
 #include "ebay/storecategories.h"
 #include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
@@ -19,6 +20,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
@@ -505,4 +507,64 @@ TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
     section.on_specific_name(section.rows[1]);
     ASSERT_EQ(section.rows[1]->value->GetCount(), 1u);
     EXPECT_EQ(section.rows[1]->value->GetString(0), "Yes");
+}
+
+TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.international.options = {{20, "USPSPriorityMailInternational", 0, {"MX", "CA"}}};
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& international = *dialog.international;
+    ASSERT_EQ(international.rows.size(), 1u);
+    EXPECT_EQ(international.rows[0].ship_to->GetLabel(), "CA,MX");
+
+    // The chooser answers with Canada and Mexico; a row added since keeps its own option.
+    international.add_row();
+    struct choose_hook : wxModalDialogHook {
+        choose_hook() { Register(); }
+        ~choose_hook() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            auto* chooser = dynamic_cast<wxMultiChoiceDialog*>(d);
+            if (!chooser)
+                return wxID_NONE;
+            wxArrayInt picks;
+            for (const char* name : {"Canada", "Mexico"})
+                if (int i = descriptions.Index(name); i != wxNOT_FOUND)
+                    picks.Add(i);
+            chooser->SetSelections(picks);
+            chooser->TransferDataFromWindow();   // what its OK button does
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+        wxArrayString descriptions;
+    } hook;
+    for (const auto& [description, code] : read_shipping_locations())
+        hook.descriptions.Add(description);
+    international.choose_locations(0);
+    EXPECT_EQ(international.rows[0].ship_to->GetLabel(), "CA, MX");
+    EXPECT_EQ(international.rows[1].ship_to->GetLabel(), "Worldwide");
+
+    // Draw starts from the stored picture (none: a blank one) and takes what the editor saved.
+    wxString edited;
+    auto previous = set_picture_editor_runner([&](const wxString& path) {
+        edited = path;
+        wxImage drawn(32, 32);
+        drawn.SetRGB(wxRect(0, 0, 32, 32), 0, 0, 240);
+        drawn.SaveFile(path, wxBITMAP_TYPE_BMP);
+    });
+    dialog.picture->on_draw();
+    set_picture_editor_runner(previous);
+    EXPECT_TRUE(edited.EndsWith(".bmp"));
+    ASSERT_FALSE(dialog.picture->new_picture().empty());
+    wxImage square;
+    ASSERT_TRUE(square.LoadFile(from_utf8(dialog.picture->new_picture()), wxBITMAP_TYPE_BMP));
+    EXPECT_EQ(square.GetSize(), wxSize(64, 64));
+    EXPECT_EQ(square.GetBlue(5, 5), 240);
+
+    // Capture without a camera says so.
+    dialog.picture->on_capture();
+    EXPECT_TRUE(env.notices.wait_for(1));
+    EXPECT_EQ(env.notices.texts().back(), "Camera not ready.");
 }

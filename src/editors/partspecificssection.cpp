@@ -3,6 +3,7 @@
 #include "core/cdecimal.h"
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
+#include "ebay/aspectchoices.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -30,32 +31,6 @@ std::map<wxString, ebay::aspectmap>& aspect_cache()
     return *cache;
 }
 
-}
-
-wxArrayString specific_name_entries(const ebay::aspectmap& aspects)
-{
-    wxArrayString out;
-    for (const auto& [name, values] : aspects)
-        out.Add(from_utf8(name));
-    out.Add("Assembly");
-    out.Add("Retail Price");
-    return out;
-}
-
-std::optional<wxArrayString> specific_value_entries(const wxString& name, const ebay::aspectmap& aspects)
-{
-    if (name == "Assembly") {
-        wxArrayString yes;
-        yes.Add("Yes");
-        return yes;
-    }
-    const auto it = aspects.find(to_utf8(name));
-    if (it == aspects.end())
-        return std::nullopt;
-    wxArrayString out;
-    for (const std::string& v : it->second)
-        out.Add(from_utf8(v));
-    return out;
 }
 
 ebay::aspectmap kept_aspects(const wxString& category)
@@ -130,7 +105,7 @@ void part_specifics_section::ask_aspects()
 
 void part_specifics_section::on_aspects(const ebay::aspectmap& aspects)
 {
-    const wxArrayString names = specific_name_entries(aspects);
+    const wxArrayString names = aspect_name_choices(aspects);
     for (const auto& r : rows) {
         if (!r->name || builtin_)
             continue;
@@ -158,7 +133,7 @@ void part_specifics_section::add_row(const specific* s)
     } else {
         const ebay::aspectmap aspects = kept_aspects(category_);
         if (!aspects.empty()) {
-            r->name->Set(specific_name_entries(aspects));
+            r->name->Set(aspect_name_choices(aspects));
             r->name->ChangeValue(r->made_with);
         }
         std::weak_ptr<row> weak = r;
@@ -198,7 +173,7 @@ void part_specifics_section::on_specific_name(const std::shared_ptr<row>& r)
 {
     if (!r->name || !r->value)
         return;
-    const auto values = specific_value_entries(r->name->GetValue(), kept_aspects(category_));
+    const auto values = aspect_value_choices(kept_aspects(category_), r->name->GetValue());
     if (!values)
         return;
     r->value->Set(*values);

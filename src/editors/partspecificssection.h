@@ -20,13 +20,6 @@ class wxFlexGridSizer;
 class wxStaticBoxSizer;
 class wxWindow;
 
-// The names a name box offers: the aspect names in order, then "Assembly"
-// and "Retail Price".
-wxArrayString specific_name_entries(const ebay::aspectmap& aspects);
-// The values a value box offers for a name: "Yes" for "Assembly", the
-// aspect's values for a known aspect, nothing (no change) otherwise.
-std::optional<wxArrayString> specific_value_entries(const wxString& name, const ebay::aspectmap& aspects);
-
 // The aspects kept for a category text (the template's category field) for
 // the whole run; empty when none arrived yet.
 ebay::aspectmap kept_aspects(const wxString& category);

@@ -13,6 +13,7 @@
 #include "editors/partspecificssection.h"
 #include "editors/treedlg.h"
 #include "support/ebayreplies.h"
+#include "dialogdriver.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -35,20 +36,8 @@ namespace {
 
 using testing_support::box_recorder;
 
-int run_modal(wxDialog& dialog, std::function<void()> act)
-{
-    wxTheApp->CallAfter([act] { act(); });
-    return dialog.ShowModal();
-}
-
-void press(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using testing_support::press;
+using testing_support::run_modal;
 
 void type_into(wxTextCtrl* box, const wxString& text)
 {
@@ -318,9 +307,6 @@ TEST(PartEditor, SpecificRowsAddAndDelete)
     const auto texts = section.texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], (std::pair<wxString, wxString>{"B", "22"}));
-
-    EXPECT_EQ(specific_value_entries("Assembly", {}), (wxArrayString(1, std::vector<wxString>{"Yes"}.data())));
-    EXPECT_FALSE(specific_value_entries("Retail Price", {{"Brand", {"OEM"}}}));
 }
 
 TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)

@@ -493,6 +493,15 @@ TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
     section.on_specific_name(section.rows[1]);
     ASSERT_EQ(section.rows[1]->value->GetCount(), 1u);
     EXPECT_EQ(section.rows[1]->value->GetString(0), "Yes");
+
+    // An editor closed before its answer arrives: the late answer changes nothing.
+    const std::size_t asked = aspect_requests();
+    jacket.category = "33564";
+    {
+        editpartdlg closed(nullptr, &jacket, nullptr, false);
+    }
+    EXPECT_TRUE(testing_support::wait_until([&] { return aspect_requests() > asked; }));
+    EXPECT_TRUE(testing_support::wait_until([&] { return kept_aspects("33564").count("Brand") == 1; }));
 }
 
 TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)

@@ -70,6 +70,22 @@ wxBitmap delete_bitmap(int size)
     return wxArtProvider::GetBitmap(wxART_DELETE, wxART_OTHER, wxSize(size, size));
 }
 
+// Takes the row whose remove button this is out of its grid and the rows,
+// destroying its windows; false when no row has this button (any more).
+template <class Row, class Windows>
+bool remove_row(std::vector<Row>& rows, wxSizer* grid, const wxWindow* button, Windows windows_of)
+{
+    auto it = std::find_if(rows.begin(), rows.end(), [button](const Row& r) { return r.remove == button; });
+    if (it == rows.end())
+        return false;
+    for (wxWindow* w : windows_of(*it)) {
+        grid->Detach(w);
+        w->Destroy();
+    }
+    rows.erase(it);
+    return true;
+}
+
 wxString trimmed(const wxTextEntry* field)
 {
     return field->GetValue().Strip(wxString::both);
@@ -345,36 +361,27 @@ void editmpn::on_open_link(const wxTextCtrl* url)
 void editmpn::on_remove_variation(wxWindow* button)
 {
     CallAfter([this, button] {
-        auto it = std::find_if(variation_rows.begin(), variation_rows.end(),
-                               [button](const variation_row& r) { return r.remove == button; });
-        if (it == variation_rows.end())
-            return;
-        for (wxWindow* w : std::initializer_list<wxWindow*>{it->name, it->old_mpn, it->mpn, it->url, it->open,
-                                                            it->remove, it->who}) {
-            variation_grid->Detach(w);
-            w->Destroy();
-        }
-        variation_rows.erase(it);
-        entry.deleted = true;
-        Layout();
+        if (remove_row(variation_rows, variation_grid, button, [](const variation_row& r) {
+                return std::vector<wxWindow*>{r.name, r.old_mpn, r.mpn, r.url, r.open, r.remove, r.who};
+            }))
+            row_removed();
     });
 }
 
 void editmpn::on_remove_specific(wxWindow* button)
 {
     CallAfter([this, button] {
-        auto it = std::find_if(specific_rows.begin(), specific_rows.end(),
-                               [button](const specific_row& r) { return r.remove == button; });
-        if (it == specific_rows.end())
-            return;
-        for (wxWindow* w : std::initializer_list<wxWindow*>{it->name, it->value, it->remove, it->who}) {
-            specifics_grid->Detach(w);
-            w->Destroy();
-        }
-        specific_rows.erase(it);
-        entry.deleted = true;
-        Layout();
+        if (remove_row(specific_rows, specifics_grid, button, [](const specific_row& r) {
+                return std::vector<wxWindow*>{r.name, r.value, r.remove, r.who};
+            }))
+            row_removed();
     });
+}
+
+void editmpn::row_removed()
+{
+    entry.deleted = true;
+    Layout();
 }
 
 void editmpn::on_variation_changed(const wxTextCtrl* changed, const wxTextCtrl* partner)

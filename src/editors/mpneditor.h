@@ -98,6 +98,7 @@ public:
 
 private:
     void show_picture(const wxImage& image);
+    void row_removed();
     void started();
     void finished();
     void show_users(const std::map<int, user>& users);

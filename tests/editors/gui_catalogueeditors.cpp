@@ -41,32 +41,12 @@ using testing_support::wait_until;
 
 namespace {
 
-// Answers message boxes with OK and keeps "caption: text" of each; other
-// dialogs run as they are.
-class message_recorder : public wxModalDialogHook {
-public:
-    message_recorder() { Register(); }
-    ~message_recorder() override { Unregister(); }
-    std::vector<std::string> boxes;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        boxes.push_back(dialog->GetTitle().utf8_string() + ": " + box->GetMessage().utf8_string());
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 // A settings folder of its own, the stand-in as the maker's server and eBay,
 // and an eBay token.
 struct editor_env {
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
-    message_recorder boxes;
+    testing_support::box_recorder boxes{true};   // the tests run the editors themselves
     editor_env()
     {
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -529,7 +509,7 @@ TEST(ModelEditor, OkChecksTheFirstRangeAndCancelKeepsTheAddedRange)
         m.title = "t";
         m.keywords = "k";
         m.ranges = {{"CBR600RR", "", 2005, 2007}, {"CRF450R", "", 2013, 2014}};
-        message_recorder boxes;
+        testing_support::box_recorder boxes{true};
         editmodel dialog(&m, nullptr);
         ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
         const int result = run_modal(dialog, [&] {

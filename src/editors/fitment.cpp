@@ -121,7 +121,7 @@ struct fits_ticket : wxClientData {
 
 }
 
-void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each)
+void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each, bool hide_when_none)
 {
     auto* ticket = dynamic_cast<fits_ticket*>(button->GetClientObject());
     if (!ticket) {
@@ -136,13 +136,23 @@ void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& ea
         std::optional<std::set<fitmentrow>> common;
     };
     auto state = std::make_shared<count>(count{button, number, each.size(), std::nullopt});
-    auto show = [state] {
+    auto show = [state, hide_when_none] {
         wxButton* b = state->button.get();
         auto* t = b ? dynamic_cast<fits_ticket*>(b->GetClientObject()) : nullptr;
-        if (t && t->number == state->number)
-            b->SetLabel(wxString::Format("Fits: %zu", state->common ? state->common->size() : size_t(0)));
+        if (!t || t->number != state->number)
+            return;
+        const size_t n = state->common ? state->common->size() : 0;
+        b->SetLabel(wxString::Format("Fits: %zu", n));
+        if (hide_when_none && b->IsShown() != (n > 0)) {
+            b->Show(n > 0);
+            b->GetParent()->Layout();
+        }
     };
-    button->SetLabel(each.empty() ? "Fits: 0" : "Fits: ...");
+    button->SetLabel("Fits: ...");
+    if (hide_when_none)
+        button->Hide();
+    if (each.empty())
+        show();
     // The button's weak reference is the guard; the flag only lives as long as the lookups.
     auto alive = std::make_shared<bool>(true);
     for (const std::set<wxString>& numbers : each)

@@ -71,8 +71,9 @@ void lookup_fitment_later(const std::set<wxString>& mpns, std::weak_ptr<bool> al
 // fits (0 without sets). With every set kept the label is set at once;
 // otherwise it reads "Fits: ..." until the lookups have answered. A later
 // call for the same button wins over an earlier one still waiting; a button
-// that goes meanwhile is left alone. GUI thread.
-void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each);
+// that goes meanwhile is left alone. With hide_when_none the button is shown
+// only once the count is known and not 0. GUI thread.
+void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each, bool hide_when_none = false);
 
 // Forgets every kept answer (tests only).
 void reset_fitment_for_tests();

@@ -655,6 +655,14 @@ TEST(FitsCount, CountsWhatEverySetFitsOnceTheLookupsAnswer)
     show_fits_count(button, {});
     EXPECT_EQ(button->GetLabel(), "Fits: 0");
 
+    // Shown only for a count: hidden while waiting and for none.
+    show_fits_count(button, {{"no-such-number"}}, true);
+    EXPECT_FALSE(button->IsShown());
+    ASSERT_TRUE(wait_until([&] { return button->GetLabel() == "Fits: 0"; }));
+    EXPECT_FALSE(button->IsShown());
+    show_fits_count(button, {{"45150-MEE-013"}}, true);
+    EXPECT_TRUE(button->IsShown());
+
     // A button that goes before the answer is left alone.
     reset_fitment_for_tests();
     show_fits_count(button, {{"45150-MEE-013"}});

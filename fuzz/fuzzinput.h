@@ -35,6 +35,17 @@ int run(Read&& read)
     return 0;
 }
 
+// For a target that hands one input to several readers: runs read, and a
+// refusal by a standard exception lets the next reader have its turn.
+template <class Read>
+void attempt(Read&& read)
+{
+    try {
+        read();
+    } catch (const std::exception&) {
+    }
+}
+
 }
 
 // PW_FUZZ_TARGET({ statements reading `input` })

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace fuzz {
 
@@ -28,16 +30,22 @@ std::string exchange(int port, std::string_view request)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         fail("no socket");
+    // Each connection ends in TIME_WAIT on this side, which holds its port
+    // for a minute: a run opens far more connections than there are ports,
+    // so they come from ever other addresses of the loopback network.
+    static std::uint32_t next_source = 0;
+    next_source = next_source % 65534 + 1;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) | next_source);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+        fail(std::strerror(errno));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-        fail("the server refused the connection");
-    // Closing with a reset leaves no TIME_WAIT behind: a long run opens
-    // far more connections than there are ports.
-    const linger reset{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        fail(std::strerror(errno));
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     auto left_ms = [&] {

@@ -10,6 +10,7 @@
 #include "pictures/photopanel.h"
 #include "platform/weblinks.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,25 @@ TEST(ListingPage, ResearchRowsOpenPagesAndProposePrices)
     EXPECT_EQ(opened.size(), 2u);   // not opened
 
     set_web_opener(previous);
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+TEST(ListingPage, NextThatStopsSaysWhyAndKeepsThePage)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    bool submitted = false;
+    // No PayPal address is set up: the assembly stops off the GUI thread.
+    page->list_item([&](const listing_session&) { submitted = true; });
+    EXPECT_TRUE(page->assembling());
+    page->list_item([&](const listing_session&) { submitted = true; });   // a second Next waits
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"PayPal is not specified. Please enter at File > Settings."});
     frame->Destroy();
     testing_support::pump_events();
 }

@@ -92,7 +92,7 @@ wxString fits_label(size_t n)
 
 void show_fitment(mainframe& frame, const std::set<wxString>& numbers)
 {
-    fitment dialog(&frame, numbers, &frame.current_model);
+    fitment dialog(&frame, numbers, &frame.session.vehicle);
     dialog.ShowModal();
 }
 
@@ -226,10 +226,12 @@ void rebuild_conditions_page(mainframe& frame, bool fresh)
 void mainframe::show_conditions(bool fresh)
 {
     wxCriticalSectionLocker lock(frame_lock);
+    if (!session.chosen_part)
+        return;
     wxWindowUpdateLocker no_updates(this);
-    SetTitle(wxString::FromUTF8(programname) + ": " + current_model.make + " " +
-             wxString::FromUTF8(current_model.models_text()) + " " + current_model.years_text() + " " +
-             current_part.title);
+    SetTitle(wxString::FromUTF8(programname) + ": " + session.vehicle.make + " " +
+             wxString::FromUTF8(session.vehicle.models_text()) + " " + session.vehicle.years_text() + " " +
+             session.chosen_part->title);
     delete_page_in_view();
 
     auto* page = new conditionspage(*this, fresh);
@@ -301,7 +303,7 @@ void mainframe::show_conditions(bool fresh)
     page->SetSizer(grid);
     SendSizeEvent();
     if (fresh)
-        pictures.clear();
+        session.pictures.clear();
 }
 
 // The condition, damage and tag lists of the page in construction, filled
@@ -310,17 +312,17 @@ tagrowoptions mainframe::fill_condition_lists(bool fresh)
 {
     tagrowoptions options;
     options.show = read_registry_dword("Show", 219);
-    options.tag_groups = split_list(current_part.groups);
+    options.tag_groups = split_list(session.chosen_part->groups);
     options.show_all_groups = show_all_groups;
     options.fresh = fresh;
-    options.default_conditions = split_list(current_part.conditions);
+    options.default_conditions = split_list(session.chosen_part->conditions);
     options.conditions = true;
-    options.saved_rows = condition_rows;
+    options.saved_rows = session.condition_rows;
     fill_list(conditions_list, list_or_empty(get_conditions), options);
     options.conditions = false;
-    options.saved_rows = damage_rows;
+    options.saved_rows = session.damage_rows;
     fill_list(damages_list, list_or_empty(get_damages), options);
-    options.saved_rows = tag_rows;
+    options.saved_rows = session.tag_rows;
     fill_list(tags_list, list_or_empty(get_tags), options);
     tags_list->Refresh();
 
@@ -342,13 +344,13 @@ void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wx
     const int year = read_registry_dword("Year", 0);
     std::vector<specific> template_specifics;
     try {
-        template_specifics = current_part.get_specifics();
+        template_specifics = session.chosen_part->get_specifics();
     } catch (const std::exception&) {
         // An unreadable specifics list offers no rows.
     }
-    suggested_mpns = line ? fetch_suggestions(current_model.make, line->name, year, current_part.title)
+    suggested_mpns = line ? fetch_suggestions(session.vehicle.make, line->name, year, session.chosen_part->title)
                           : nlohmann::json::array();
-    const mpnrowplan plan = plan_mpn_rows(find_mpn_entries(), suggested_mpns, template_specifics, specifics);
+    const mpnrowplan plan = plan_mpn_rows(find_mpn_entries(), suggested_mpns, template_specifics, session.specifics);
 
     if (wxStaticBitmap* picture = make_mpn_picture(conditions_panel, plan.picture, GetClientSize().GetWidth() / 3))
         column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
@@ -457,9 +459,9 @@ void mainframe::build_specifics_grid(wxSizer* column)
     specifics_grid->AddGrowableCol(1);
     specifics_sizer = specifics_grid;
     column->Add(specifics_grid, 0, wxEXPAND | wxTOP, 4);
-    const std::map<wxString, wxString> remaining = specifics;
+    const std::map<wxString, wxString> remaining = session.specifics;
     for (const auto& [name, value] : remaining)
         add_specific_row(name.wc_str(), value.wc_str());
     add_specific_row(nullptr, nullptr);
-    specifics.clear();
+    session.specifics.clear();
 }

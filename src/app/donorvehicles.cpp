@@ -61,7 +61,7 @@ void mainframe::on_recent_vehicle(const tile_pick* pick)
     }
     set_current_model(*found);
     // The record matched the model's first line: that is the line chosen.
-    current_range = 0;
+    session.range = 0;
     show_tracker_record(label, &record);
 }
 

@@ -71,8 +71,8 @@ void mainframe::show_vehicle_types()
 void mainframe::on_vehicle_type(const tile_pick* pick)
 {
     const wxString label = pick ? pick->label : wxString();
-    part_group = label;
-    vehicle_type = label;
+    session.part_group = label;
+    session.vehicle_type = label;
     if (label.empty()) {
         delete_page_in_view();
         show_type_picker();
@@ -92,12 +92,12 @@ void mainframe::on_mpn_search()
     const wxString mpn = box->GetValue();
     if (mpn.empty())
         return;
-    vehicle_type.clear();
-    specifics["Manufacturer Part Number"] = mpn;
+    session.vehicle_type.clear();
+    session.specifics["Manufacturer Part Number"] = mpn;
     const wxString vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
     if (!vehicle.empty()) {
-        part_group = vehicle;
-        vehicle_type = vehicle;
+        session.part_group = vehicle;
+        session.vehicle_type = vehicle;
     }
     show_parts(&mpn);
 }
@@ -108,9 +108,9 @@ void mainframe::on_home(wxCommandEvent&)
     {
         wxCriticalSectionLocker lock(frame_lock);
         set_current_model(model());
-        current_part.title.clear();
+        session.chosen_part.reset();
         variation_titles.Clear();
-        specifics.clear();
+        session.specifics.clear();
         SetTitle(wxString::FromUTF8(programname));
         delete_page_in_view();
         if (read_registry_dword("Enable RideRoster", 0) != 0) {

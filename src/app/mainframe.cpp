@@ -199,8 +199,8 @@ void mainframe::delete_page_in_view()
 
 void mainframe::set_current_model(const model& m)
 {
-    current_model = m;
-    current_range.reset();
+    session.vehicle = m;
+    session.range.reset();
 }
 
 void mainframe::on_exit(wxCommandEvent&)

@@ -107,10 +107,10 @@ public:
     page_kind kind() const;
     void page_built(wxWindow* page, page_kind kind);
 
-    // `current_model` becomes m and no model line is chosen.
+    // `session.vehicle` becomes m and no model line is chosen.
     void set_current_model(const model& m);
     // The chosen model line of `current_model`; null when none.
-    modelrange* chosen_range() { return current_model.range_at(current_range); }
+    modelrange* chosen_range() { return session.vehicle.range_at(session.range); }
 
     // --- menus and toolbar -------------------------------------------------
     void on_exit(wxCommandEvent& event);
@@ -244,18 +244,11 @@ private:
 
 public:
     // --- state of the listing in preparation and the page controls ---------
-    // What the user chose; the names below are views of it.
+    // What the user chose.
     listing_session session;
-    model& current_model = session.vehicle;
-    range_index& current_range = session.range;   // index into current_model.ranges; empty = none
-    part& current_part = session.chosen_part;
-    tag& current_condition = session.condition;
-    double& price_factor = session.price_factor;
     wxToolBar* toolbar = nullptr;
     wxToolBarToolBase* home_tool = nullptr;
     wxCriticalSection& frame_lock;           // the guard's lock; the outer lock wherever two are held
-    wxString& vehicle_type = session.vehicle_type;
-    wxString& part_group = session.part_group;
     wxArrayString variation_titles;
     wxArrayString variation_groups;
     std::vector<part> vehicle_parts;
@@ -265,9 +258,6 @@ public:
     std::vector<wxCheckBox*> checks;
     wxSizer* specifics_sizer = nullptr;
     wxScrolledWindow* conditions_panel = nullptr;
-    std::vector<int>& condition_rows = session.condition_rows;
-    std::vector<int>& tag_rows = session.tag_rows;
-    std::vector<int>& damage_rows = session.damage_rows;
     nlohmann::json suggested_mpns = nlohmann::json::array();
     bool show_all_groups = false;
 
@@ -275,9 +265,5 @@ public:
     // replaces is deleted, and the pages go before the lists do.
     std::unique_ptr<wxImageList> parts_images;
 
-    std::map<wxString, wxString>& specifics = session.specifics;   // cleared by Home
-    int& donor_speedo_mileage = session.donor_speedo_mileage;
-    float& donor_purchase_price = session.donor_purchase_price;
-    std::vector<wxString>& pictures = session.pictures;
     std::map<std::string, recentbike> recent_vehicles;
 };

@@ -33,7 +33,9 @@ mpnrow row_of(wxCheckBox* box)
 
 std::vector<mpnentry> mainframe::find_mpn_entries()
 {
-    return mpn_entries_for(current_part.title, current_model, chosen_range(), read_registry_dword("Year", 0));
+    if (!session.chosen_part)
+        return {};
+    return mpn_entries_for(session.chosen_part->title, session.vehicle, chosen_range(), read_registry_dword("Year", 0));
 }
 
 std::set<wxString> mainframe::collect_mpn_choices()
@@ -57,5 +59,5 @@ std::set<wxString> mainframe::collect_mpn_choices()
                 grid.push_back({name->GetValue(), value->GetValue()});
         }
     }
-    return collect_choices(rows, ticked, grid, specifics);
+    return collect_choices(rows, ticked, grid, session.specifics);
 }

@@ -154,7 +154,7 @@ void mainframe::show_parts(const wxString* mpn)
     }
     const std::set<wxString> mpn_parts = mpn ? mpn_part_names(*mpn) : std::set<wxString>();
 
-    SetTitle(frame_title(current_model));
+    SetTitle(frame_title(session.vehicle));
     delete_page_in_view();
     vehicle_parts = std::move(listed);
 
@@ -181,7 +181,7 @@ void mainframe::show_parts(const wxString* mpn)
     column->Add(search, 0, wxEXPAND);
     column->Add(list, 1, wxEXPAND);
 
-    const std::vector<group_button_spec> buttons = group_row(vehicle_parts, part_group);
+    const std::vector<group_button_spec> buttons = group_row(vehicle_parts, session.part_group);
     if (!buttons.empty()) {
         const wxFont standard = wxButton::GetClassDefaultAttributes().font;
         int natural = 0;
@@ -227,7 +227,7 @@ void mainframe::fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts,
     }
 
     part_filter filter;
-    filter.part_group = part_group;
+    filter.part_group = session.part_group;
     filter.variation_titles = variation_titles;
     filter.variation_groups = variation_groups;
     filter.mpn_parts = mpn_parts;
@@ -322,23 +322,23 @@ void mainframe::open_part(std::uint32_t hash)
         show_parts(nullptr);
         return;
     }
-    current_part = chosen;
+    session.chosen_part = chosen;
 
-    auto mpn = specifics.find("Manufacturer Part Number");
-    if (mpn != specifics.end()) {
+    auto mpn = session.specifics.find("Manufacturer Part Number");
+    if (mpn != session.specifics.end()) {
         // The vehicle of an MPN search is the make whose data holds the number.
-        current_model.ranges.clear();
+        session.vehicle.ranges.clear();
         std::lock_guard lock(mpnlock());
-        const mpnmakes& makes = get_mpn_database(to_utf8(current_part.title).c_str());
+        const mpnmakes& makes = get_mpn_database(to_utf8(session.chosen_part->title).c_str());
         for (const auto& [make, models] : makes)
             for (const auto& [model_name, submodels] : models)
                 for (const auto& [submodel, years] : submodels)
                     for (const auto& [year, entry] : years)
                         for (const mpnvariation& v : entry.variations)
                             if (v.mpn == mpn->second || v.old_mpn == mpn->second) {
-                                current_model.make = make;
-                                current_model.ranges.clear();
-                                current_range.reset();
+                                session.vehicle.make = make;
+                                session.vehicle.ranges.clear();
+                                session.range.reset();
                                 write_registry_dword("Year", 0);
                             }
     }
@@ -347,7 +347,7 @@ void mainframe::open_part(std::uint32_t hash)
 
 void mainframe::on_part_group(const wxString& group)
 {
-    part_group = group;
+    session.part_group = group;
     write_registry_string(group, "Part Group");
     show_parts(nullptr);
 }
@@ -379,7 +379,7 @@ void mainframe::on_hide_group(const wxString& group)
     }
     // A chosen group that is gone from the buttons would leave the page
     // empty with no button lit.
-    if (part_group.IsSameAs(group, false))
+    if (session.part_group.IsSameAs(group, false))
         on_part_group(wxString());
     else
         show_parts(nullptr);
@@ -399,7 +399,7 @@ void mainframe::on_delete_group(const wxString& group)
             p.save();
         }
     }
-    if (part_group.IsSameAs(group, false))
+    if (session.part_group.IsSameAs(group, false))
         on_part_group(wxString());
     else
         show_parts(nullptr);

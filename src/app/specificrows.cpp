@@ -72,7 +72,8 @@ void deliver_aspects(const std::shared_ptr<frame_guard>& guard, const wxString& 
     frame_call_after(guard, [category, aspects](mainframe& frame) {
         wxCriticalSectionLocker lock(frame.frame_lock);
         store_specific_aspects(category, aspects);
-        if (conditions_page_in_view(frame) && frame.current_part.category == category)
+        if (conditions_page_in_view(frame) && frame.session.chosen_part &&
+            frame.session.chosen_part->category == category)
             fill_name_boxes(frame, category);
     });
 }
@@ -92,7 +93,9 @@ void play_chime()
 void on_specific_name(mainframe& frame, wxComboBox* name, wxComboBox* value)
 {
     wxCriticalSectionLocker lock(frame.frame_lock);
-    const auto values = aspect_value_choices(specific_aspects(frame.current_part.category), name->GetValue());
+    if (!frame.session.chosen_part)
+        return;
+    const auto values = aspect_value_choices(specific_aspects(frame.session.chosen_part->category), name->GetValue());
     if (!values)
         return;
     value->Set(*values);
@@ -117,7 +120,7 @@ void on_specific_value(mainframe& frame, wxComboBox* value, size_t count_when_ma
 void on_add_to_mpn_database(mainframe& frame, wxComboBox* name_box, wxComboBox* value_box)
 {
     const modelrange* line = frame.chosen_range();
-    if (!line)
+    if (!line || !frame.session.chosen_part)
         return;
     const wxString name = name_box->GetValue();
     const wxString value = value_box->GetValue();
@@ -137,7 +140,7 @@ void on_add_to_mpn_database(mainframe& frame, wxComboBox* name_box, wxComboBox* 
     } else {
         entry.specifics.push_back({name, value, 0});
     }
-    save_mpn(year, entry, frame.current_part.title, frame.current_model.make, line->name, line->submodel);
+    save_mpn(year, entry, frame.session.chosen_part->title, frame.session.vehicle.make, line->name, line->submodel);
     play_chime();
     notify(L"Partwright", L"MPN added");
 
@@ -157,7 +160,7 @@ void on_add_to_mpn_database(mainframe& frame, wxComboBox* name_box, wxComboBox* 
 void mainframe::add_specific_row(const wchar_t* name, const wchar_t* value)
 {
     wxCriticalSectionLocker lock(frame_lock);
-    if (!conditions_page_in_view(*this) || !specifics_sizer || !conditions_panel)
+    if (!conditions_page_in_view(*this) || !specifics_sizer || !conditions_panel || !session.chosen_part)
         return;
     const wxString given_name = name ? wxString(name) : wxString();
 
@@ -168,7 +171,7 @@ void mainframe::add_specific_row(const wchar_t* name, const wchar_t* value)
 
     // The name choices come from the category's aspects, at once when they
     // are kept, else when eBay answers.
-    const wxString category = current_part.category;
+    const wxString category = session.chosen_part->category;
     const std::string token = to_utf8(ebay::access_token());
     if (const auto id = category_id(category); id && !token.empty()) {
         const std::shared_ptr<frame_guard> frame_guard = get_guard();

@@ -28,9 +28,9 @@ namespace {
 wizard_view view_of(const mainframe& frame)
 {
     wizard_view view;
-    view.vehicle = &frame.current_model;
-    view.range = frame.current_model.range_at(frame.current_range);
-    view.part_chosen = !frame.current_part.title.empty();
+    view.vehicle = &frame.session.vehicle;
+    view.range = frame.session.vehicle.range_at(frame.session.range);
+    view.part_chosen = frame.session.chosen_part.has_value();
     view.rideroster = read_registry_dword("Enable RideRoster", 0) != 0;
     view.donor_panel = frame.kind() == page_kind::donor_panel;
     view.variations = !frame.variation_titles.empty();
@@ -75,37 +75,39 @@ void donor_vehicle_next(mainframe& frame)
 {
     const donor_fields fields = static_cast<donor_panel*>(frame.page_in_view())->fields();
     const donor_numbers numbers = donor_numbers_of(fields);
-    frame.donor_speedo_mileage = numbers.speedo_mileage;
-    frame.donor_purchase_price = numbers.purchase_price;
+    frame.session.donor_speedo_mileage = numbers.speedo_mileage;
+    frame.session.donor_purchase_price = numbers.purchase_price;
     update_donor_vehicle(fields, numbers);
 
-    frame.specifics.clear();
+    frame.session.specifics.clear();
     frame.show_parts();
 }
 
 // Next on the conditions page: the listing is prepared and its page built.
 void conditions_next(mainframe& frame)
 {
-    frame.condition_rows = ticked_indexes(frame.conditions_list);
-    frame.tag_rows = ticked_indexes(frame.tags_list);
-    frame.damage_rows = ticked_indexes(frame.damages_list);
-    if (frame.condition_rows.empty()) {
+    if (!frame.session.chosen_part)
+        return;
+    frame.session.condition_rows = ticked_indexes(frame.conditions_list);
+    frame.session.tag_rows = ticked_indexes(frame.tags_list);
+    frame.session.damage_rows = ticked_indexes(frame.damages_list);
+    if (frame.session.condition_rows.empty()) {
         wizard_message(condition_missing_message);
         return;
     }
-    frame.price_factor = 1.0;
+    frame.session.price_factor = 1.0;
 
     ticked_rows ticked;
-    ticked.conditions = row_hashes(frame.conditions_list, frame.condition_rows);
-    ticked.damages = row_hashes(frame.damages_list, frame.damage_rows);
-    ticked.tags = row_hashes(frame.tags_list, frame.tag_rows);
+    ticked.conditions = row_hashes(frame.conditions_list, frame.session.condition_rows);
+    ticked.damages = row_hashes(frame.damages_list, frame.session.damage_rows);
+    ticked.tags = row_hashes(frame.tags_list, frame.session.tag_rows);
     tag_catalogue catalogue;
     catalogue.conditions = get_conditions();
     catalogue.damages = get_damages();
     catalogue.tags = get_tags();
 
     listing_word_sources sources;
-    const wxString category = frame.current_part.category;
+    const wxString category = frame.session.chosen_part->category;
     sources.aspects = [category] {
         const std::string token = to_utf8(ebay::access_token());
         return ebay::get_aspects(token.c_str(), static_cast<unsigned>(leading_int(category)));
@@ -113,22 +115,22 @@ void conditions_next(mainframe& frame)
     sources.keep_oem = keep_oem_brand;
     sources.failed = report_item_specifics_failure;
     const listing_words words =
-        gather_listing_words(ticked, catalogue, frame.current_model.make, frame.specifics, sources);
+        gather_listing_words(ticked, catalogue, frame.session.vehicle.make, frame.session.specifics, sources);
     if (words.cancelled)
         return;
     if (words.condition)
-        frame.current_condition = *words.condition;
+        frame.session.condition = *words.condition;
 
     title_input in;
     in.words = words.title;
     in.mpns = frame.collect_mpn_choices();
-    in.specifics = &frame.specifics;
-    in.vehicle = &frame.current_model;
-    in.range = frame.current_model.range_at(frame.current_range);
-    in.item = &frame.current_part;
+    in.specifics = &frame.session.specifics;
+    in.vehicle = &frame.session.vehicle;
+    in.range = frame.session.vehicle.range_at(frame.session.range);
+    in.item = &*frame.session.chosen_part;
     in.smart_titles = read_registry_dword("Smart Titles", 0);
     in.title_caps = read_registry_dword("Title Caps", 0);
-    in.mpn_vehicles = [&frame] { return mpn_vehicle_entries(frame.current_part.title); };
+    in.mpn_vehicles = [&frame] { return mpn_vehicle_entries(frame.session.chosen_part->title); };
     in.member_entries = [&frame] { return frame.find_mpn_entries(); };
     in.fitment = lookup_fitment;
     const std::string title = compose_title(in);
@@ -156,18 +158,18 @@ void mainframe::on_back(wxCommandEvent&)
         break;
     case back_step::makes:
         SetTitle(wxString::FromUTF8(programname));
-        current_model.make.clear();
+        session.vehicle.make.clear();
         refresh_navigation();
         break;
     case back_step::make_tile:
         on_make_tile();   // without a tile
         break;
     case back_step::database_makes:
-        current_model.make.clear();
+        session.vehicle.make.clear();
         show_database_makes();
         break;
     case back_step::database_models:
-        current_model.ranges.front().name.clear();
+        session.vehicle.ranges.front().name.clear();
         show_models();
         break;
     case back_step::home: {
@@ -183,19 +185,19 @@ void mainframe::on_back(wxCommandEvent&)
     }
     case back_step::variation_parts:
         variation_titles.Clear();
-        specifics.clear();
+        session.specifics.clear();
         show_parts();
         break;
     case back_step::database_submodels: {
         const modelrange* range = chosen_range();
-        const char code = vehicle_type_code(to_utf8(vehicle_type).c_str());
+        const char code = vehicle_type_code(to_utf8(session.vehicle_type).c_str());
         const nlohmann::json& db = get_vehicles(false);
-        if (database_has_submodels(db, code, range->firstyear, current_model.make, range->name)) {
+        if (database_has_submodels(db, code, range->firstyear, session.vehicle.make, range->name)) {
             show_submodels();
         } else {
             // The models page, in the state it leaves: no model chosen yet.
-            current_range.reset();
-            current_model.ranges.front().name.clear();
+            session.range.reset();
+            session.vehicle.ranges.front().name.clear();
             show_models();
         }
         break;
@@ -204,8 +206,8 @@ void mainframe::on_back(wxCommandEvent&)
         on_model_tile();
         break;
     case back_step::parts:
-        current_part.title.clear();
-        specifics.clear();
+        session.chosen_part.reset();
+        session.specifics.clear();
         conditions_list = nullptr;
         tags_list = nullptr;
         damages_list = nullptr;
@@ -227,7 +229,7 @@ void mainframe::on_next(wxCommandEvent&)
     }
     switch (step) {
     case next_step::all_makes:
-        vehicle_type.clear();
+        session.vehicle_type.clear();
         refresh_navigation();
         break;
     case next_step::donor_update:

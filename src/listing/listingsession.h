@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 struct listing_session {
@@ -23,9 +24,8 @@ struct listing_session {
     float donor_purchase_price = 0;
     int donor_speedo_mileage = 0;
 
-    // The part template chosen on the parts page (a copy); an empty title
-    // means no part is chosen.
-    part chosen_part;
+    // The part template chosen on the parts page (a copy); none until one is.
+    std::optional<part> chosen_part;
 
     // The eBay condition of the ticked condition row, and the ticked rows
     // of the three lists (indexes, ascending), which Back restores.

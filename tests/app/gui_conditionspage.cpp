@@ -107,8 +107,8 @@ void choose(mainframe& frame, const model& m, const part& p, bool with_line = tr
 {
     frame.set_current_model(m);
     if (with_line)
-        frame.current_range = 0;
-    frame.current_part = p;
+        frame.session.range = 0;
+    frame.session.chosen_part = p;
 }
 
 std::vector<std::string> rows_of(const checklist* list)
@@ -494,17 +494,17 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     EXPECT_EQ(specific_rows(*frame.frame).size(), 2u);   // not the last row: none
 
     // What Next does on this page: empty the map and collect.
-    frame->specifics.clear();
+    frame->session.specifics.clear();
     const std::set<wxString> chosen = frame->collect_mpn_choices();
     EXPECT_EQ(chosen, (std::set<wxString>{"45150-MEE-013", "45150-MEE-023"}));
-    EXPECT_EQ(frame->specifics, (std::map<wxString, wxString>{{"Color", "Red"},
+    EXPECT_EQ(frame->session.specifics, (std::map<wxString, wxString>{{"Color", "Red"},
                                                                {"Manufacturer Part Name", "Left,45150-MEE-023"},
                                                                {"Manufacturer Part Number", "45150-MEE-013;45150-MEE-023"},
                                                                {"Retail Price", "289.99"},
                                                                {"Type", "Caliper"}}));
 
     // Back from the listing page: the same rows ticked again, the typed row back.
-    frame->condition_rows = {3};
+    frame->session.condition_rows = {3};
     frame->show_conditions(false);
     EXPECT_EQ(rows_of(frame->conditions_list)[3], "Good *");
     EXPECT_EQ(rows_of(frame->conditions_list)[0], "Excellent");
@@ -517,7 +517,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name->GetValue(), "Color");
     EXPECT_EQ(rows[0].value->GetValue(), "Red");
-    EXPECT_TRUE(frame->specifics.empty());
+    EXPECT_TRUE(frame->session.specifics.empty());
 }
 
 TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
@@ -564,14 +564,14 @@ TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
     click(check_labelled(*frame.frame, "MPN - : 16100-MEN-A71"));
     EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 0");
 
-    frame->specifics.clear();
+    frame->session.specifics.clear();
     click(check_labelled(*frame.frame, "Assembly: Yes"));
     frame->collect_mpn_choices();
-    EXPECT_EQ(frame->specifics["Assembly"], "Yes");
+    EXPECT_EQ(frame->session.specifics["Assembly"], "Yes");
     // The old number of a ticked member's row joins the part numbers; an
     // empty variation name adds no name.
-    EXPECT_EQ(frame->specifics["Manufacturer Part Number"], "16100-MEN-A51;16100-MEN-A71");
-    EXPECT_EQ(frame->specifics.count("Manufacturer Part Name"), 0u);
+    EXPECT_EQ(frame->session.specifics["Manufacturer Part Number"], "16100-MEN-A51;16100-MEN-A71");
+    EXPECT_EQ(frame->session.specifics.count("Manufacturer Part Name"), 0u);
 }
 
 TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
@@ -597,7 +597,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     p.title = "Test Widget";
     p.category = fresh_category();
     choose(*frame.frame, cbr600rr(), p);
-    frame->specifics = {{"Brand", "Acme"}};
+    frame->session.specifics = {{"Brand", "Acme"}};
     frame->show_conditions(true);
     auto rows = specific_rows(*frame.frame);
     ASSERT_EQ(rows.size(), 2u);
@@ -759,7 +759,7 @@ TEST(ConditionsPage, Screenshot)
     frame->SetSize(0, 0, 1500, 950);
     frame->Show();
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->tag_rows = {};
+    frame->session.tag_rows = {};
     frame->show_conditions(true);
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     left_click(frame->tags_list, 2);

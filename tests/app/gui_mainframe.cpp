@@ -172,17 +172,17 @@ TEST(MainFrame, OpensAtFourFifthsOfTheScreenWithItsTitleAndAPage)
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
     open.frame->set_current_model(m);
-    open.frame->current_range = 0;
-    open.frame->specifics["Brand"] = "Honda";
+    open.frame->session.range = 0;
+    open.frame->session.specifics["Brand"] = "Honda";
     wxCommandEvent home_click(wxEVT_TOOL, wxID_HOME);
     open.frame->ProcessWindowEvent(home_click);
     pump_events();
     wxWindow* second = open.frame->page_in_view();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, open.frame->GetToolBar());
-    EXPECT_EQ(open.frame->current_model.make, "");
-    EXPECT_FALSE(open.frame->current_range.has_value());
-    EXPECT_TRUE(open.frame->specifics.empty());
+    EXPECT_EQ(open.frame->session.vehicle.make, "");
+    EXPECT_FALSE(open.frame->session.range.has_value());
+    EXPECT_TRUE(open.frame->session.specifics.empty());
     size_t pages = 0;
     for (wxWindow* child : open.frame->GetChildren())
         pages += open.frame->IsClientAreaChild(child) && !child->IsTopLevel() ? 1 : 0;
@@ -213,7 +213,7 @@ TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
 
     // A call queued before the window goes does not run after it has gone.
     frame_call_after(guard, [&](mainframe& f) {
-        f.price_factor = 2;
+        f.session.price_factor = 2;
         ++reached;
     });
     delete frame;
@@ -227,7 +227,7 @@ TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
     bool ran = true;
     std::thread([&] {
         ran = with_frame(guard, [&](mainframe& f) {
-            f.price_factor = 3;
+            f.session.price_factor = 3;
             ++reached;
         });
     }).join();

@@ -179,9 +179,9 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
 {
     nav_env env;
     env.press("Sportbike");
-    EXPECT_EQ(env.frame->vehicle_type, "Sportbike");
-    EXPECT_EQ(env.frame->part_group, "Sportbike");
-    EXPECT_TRUE(env.frame->current_model.from_database);
+    EXPECT_EQ(env.frame->session.vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
+    EXPECT_TRUE(env.frame->session.vehicle.from_database);
     EXPECT_EQ(env.labels(), years(2016, 2003));   // newest first, no add tiles
     // The first tile takes the keyboard focus (when the display gives the window any).
     if (wxWindow* focus = wxWindow::FindFocus()) {
@@ -200,7 +200,7 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
     env.press("ABS");
 
     EXPECT_TRUE(env.parts_page_shown());
-    const model& m = env.frame->current_model;
+    const model& m = env.frame->session.vehicle;
     EXPECT_EQ(m.make, "Honda");
     EXPECT_EQ(m.title, "Honda CBR600RR ABS");
     EXPECT_EQ(m.keywords, "cbr600rr abs");
@@ -210,9 +210,9 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
     EXPECT_EQ(m.ranges[0].submodel, "ABS");
     EXPECT_EQ(m.ranges[0].firstyear, 2005);
     EXPECT_EQ(m.ranges[0].lastyear, 2005);
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.range, range_index(0));
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_TRUE(env.frame->current_part.title.empty());
+    EXPECT_FALSE(env.frame->session.chosen_part);
 }
 
 TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
@@ -224,9 +224,9 @@ TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"KX250F"}));
     env.press("KX250F");   // only the empty submodel: no submodel page
     EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_EQ(env.frame->current_model.title, "Kawasaki KX250F");
-    EXPECT_EQ(env.frame->current_model.ranges.at(0).submodel, "");
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.vehicle.title, "Kawasaki KX250F");
+    EXPECT_EQ(env.frame->session.vehicle.ranges.at(0).submodel, "");
+    EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // Choppers share the cruisers' entries ("CR"): the key contains the code.
     wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
@@ -237,10 +237,10 @@ TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Harley-Davidson", "Honda"}));
 
     // A type the database does not know (and one without code) shows no tiles.
-    env.frame->vehicle_type = "Golf Cart";
+    env.frame->session.vehicle_type = "Golf Cart";
     env.frame->show_database_years();
     EXPECT_FALSE(env.labels().empty());
-    env.frame->vehicle_type = "Car";
+    env.frame->session.vehicle_type = "Car";
     env.frame->show_database_years();
     EXPECT_TRUE(env.labels().empty());
 }
@@ -250,9 +250,9 @@ TEST(VehicleRoads, TypesWithoutVehiclesOpenThePartsPage)
     nav_env env;
     env.press("Boat");
     EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_EQ(env.frame->vehicle_type, "Boat");
-    EXPECT_EQ(env.frame->part_group, "Boat");
-    EXPECT_TRUE(env.frame->current_model.make.empty());
+    EXPECT_EQ(env.frame->session.vehicle_type, "Boat");
+    EXPECT_EQ(env.frame->session.part_group, "Boat");
+    EXPECT_TRUE(env.frame->session.vehicle.make.empty());
     EXPECT_TRUE(env.requests("/media/vehicles.json").empty());
 }
 
@@ -260,14 +260,14 @@ TEST(VehicleRoads, MyVehiclesFromTypeToYear)
 {
     nav_env env;
     env.press("My Vehicles");
-    EXPECT_TRUE(env.frame->vehicle_type.empty());
+    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"ATV", "Apparel", "Car", "Cruiser", "Dirtbike", "Sportbike",
                                                       "Tires & Accessories", "Truck", "See All Vehicles"}));
     env.press("Sportbike");
     // Ducati's only model is hidden; the custom Suzuki shows; two add tiles complete the row.
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha", "Add New...",
                                                       "Add New..."}));
-    EXPECT_TRUE(env.frame->current_model.make.empty());
+    EXPECT_TRUE(env.frame->session.vehicle.make.empty());
     env.press("Honda");
     EXPECT_EQ(env.frame->GetTitle(), "Partwright: Honda");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
@@ -275,26 +275,26 @@ TEST(VehicleRoads, MyVehiclesFromTypeToYear)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
     EXPECT_TRUE(env.find("2003-2006/2007-2012")->picture().IsOk());   // a built-in model shows the icon
     env.press("2003-2006/2007-2012");
-    EXPECT_EQ(env.frame->current_model.title, "Honda CBR600RR");
+    EXPECT_EQ(env.frame->session.vehicle.title, "Honda CBR600RR");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR", "Add New...", "Add New..."}));
     env.press("CBR600RR");
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.range, range_index(0));
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"ABS", "All Submodels", "Add New..."}));
     env.press("ABS");
-    EXPECT_EQ(env.frame->current_range, range_index(1));
+    EXPECT_EQ(env.frame->session.range, range_index(1));
     EXPECT_EQ(env.labels(), years(2007, 2012));
     env.press("2010");
 
     EXPECT_TRUE(env.parts_page_shown());
     EXPECT_EQ(read_registry_dword("Year", 0), 2010);
-    const model& m = env.frame->current_model;
+    const model& m = env.frame->session.vehicle;
     EXPECT_EQ(m.make, "Honda");
     EXPECT_EQ(m.vehicle_type, "Sportbike");
     EXPECT_FALSE(m.from_database);
     ASSERT_EQ(m.ranges.size(), 2u);
     ASSERT_NE(env.frame->chosen_range(), nullptr);
     EXPECT_EQ(env.frame->chosen_range()->submodel, "ABS");
-    EXPECT_EQ(env.frame->part_group, "Sportbike");
+    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
 }
 
 TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
@@ -307,7 +307,7 @@ TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
     // One range, one submodel label: straight to the years.
     env.press("2006-2016");
     EXPECT_EQ(env.labels(), years(2006, 2016));
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // "See All Vehicles" lists the makes of every type; the add tile of the
     // makes grid opens the model editor (not accepted here: nothing changes).
@@ -315,7 +315,7 @@ TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
     env.frame->on_home(home);
     env.press("My Vehicles");
     env.press("See All Vehicles");
-    EXPECT_TRUE(env.frame->vehicle_type.empty());
+    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Ford", "Harley-Davidson", "Honda", "Kawasaki", "Polaris",
                                                       "Suzuki", "Toyota", "Yamaha", "Add New..."}));
     const auto shown = env.labels();
@@ -385,9 +385,9 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
     box->ChangeValue("45100-MEE-013");
     key_down(box, WXK_RETURN);
     ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
-    EXPECT_EQ(env.frame->vehicle_type, "Sportbike");
-    EXPECT_EQ(env.frame->part_group, "Sportbike");
-    EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "45100-MEE-013");
+    EXPECT_EQ(env.frame->session.vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
+    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "45100-MEE-013");
     // Asked twice: by the search, and by the parts page for the part names.
     const auto asked = env.requests("/mpn2part/45100-MEE-013/");
     ASSERT_EQ(asked.size(), 2u);
@@ -397,14 +397,14 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
 TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
 {
     nav_env env;
-    env.frame->part_group = "Cruiser";
-    env.frame->vehicle_type = "Cruiser";
+    env.frame->session.part_group = "Cruiser";
+    env.frame->session.vehicle_type = "Cruiser";
     mpn_box(env.frame)->ChangeValue("NOPE 1/2");
     env.frame->on_mpn_search();
     EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_TRUE(env.frame->vehicle_type.empty());
-    EXPECT_EQ(env.frame->part_group, "Cruiser");   // unchanged when no vehicle was found
-    EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "NOPE 1/2");
+    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
+    EXPECT_EQ(env.frame->session.part_group, "Cruiser");   // unchanged when no vehicle was found
+    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "NOPE 1/2");
     // The parts page's thumbnails may be asked for meanwhile: the lookups only.
     std::vector<standin::recorded_request> lookups;
     for (auto& r : env.standin.server().received())
@@ -426,7 +426,7 @@ TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)
     pump_events();
     EXPECT_TRUE(home);
     EXPECT_EQ(env.frame->page_in_view(), home.get());
-    EXPECT_TRUE(env.frame->specifics.empty());
+    EXPECT_TRUE(env.frame->session.specifics.empty());
     for (const auto& r : env.standin.server().received())
         EXPECT_EQ(r.path.rfind("/mpn2part/", 0), std::string::npos) << r.path;
 
@@ -471,9 +471,9 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
     EXPECT_EQ(donor_fields_of(env.frame).speedo, "21455");
     EXPECT_EQ(donor_fields_of(env.frame).title_mileage, "21450");
     EXPECT_EQ(donor_fields_of(env.frame).video, "https://video.example.com/blue-cbr");
-    EXPECT_EQ(env.frame->current_model.make, "Honda");
-    EXPECT_EQ(env.frame->current_model.title, "Honda CBR600RR");
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.vehicle.make, "Honda");
+    EXPECT_EQ(env.frame->session.vehicle.title, "Honda CBR600RR");
+    EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // The panel's boxes go with it.
     env.frame->on_home(home);
@@ -487,7 +487,7 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
 TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
 {
     nav_env env(true);
-    env.frame->vehicle_type = "Cruiser";
+    env.frame->session.vehicle_type = "Cruiser";
     env.frame->refresh_navigation();
     env.press("Harley-Davidson");
     env.press("Sportster 1200 Custom/Sportster 1200 Roadster");
@@ -496,7 +496,7 @@ TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
     env.press("Roadster");
     ASSERT_EQ(env.frame->kind(), page_kind::donor_panel);
     EXPECT_EQ(env.frame->page_in_view()->GetName(), "panel");
-    EXPECT_EQ(env.frame->current_range, range_index(1));
+    EXPECT_EQ(env.frame->session.range, range_index(1));
     EXPECT_TRUE(donor_fields_of(env.frame).name.empty());
 }
 

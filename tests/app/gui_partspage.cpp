@@ -212,7 +212,7 @@ TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
     EXPECT_FALSE(p.button("Brakes")->is_chosen());
 
     p.press(p.button("Brakes"));
-    EXPECT_EQ(p.frame->part_group, "Brakes");
+    EXPECT_EQ(p.frame->session.part_group, "Brakes");
     EXPECT_EQ(read_registry_string("Part Group"), "Brakes");
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper", "Rear Brake Caliper", "Brake Caliper",
                                                     "Brake Rotor", "Riding Jacket"}));
@@ -220,18 +220,18 @@ TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
     EXPECT_FALSE(p.button("ALL")->is_chosen());
 
     // A group chosen by its vehicle-type name lights its button ignoring case.
-    p.frame->part_group = "wheels";
+    p.frame->session.part_group = "wheels";
     p.frame->show_parts();
     EXPECT_TRUE(p.button("Wheels")->is_chosen());
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Wheel", "Riding Jacket"}));
 
     p.press(p.button("ALL"));
-    EXPECT_TRUE(p.frame->part_group.empty());
+    EXPECT_TRUE(p.frame->session.part_group.empty());
     EXPECT_EQ(p.titles(), demo_titles);
 
     // The vehicle type the vehicle pages chose is shown as the chosen group
     // even when no template has it, and "ALL" widens the list again.
-    p.frame->part_group = "Sportbike";
+    p.frame->session.part_group = "Sportbike";
     p.frame->show_parts();
     ASSERT_NE(p.button("Sportbike"), nullptr);
     EXPECT_TRUE(p.button("Sportbike")->is_chosen());
@@ -271,8 +271,8 @@ TEST(PartsPage, ChoosingATemplateReachesTheConditionsPageWithItsCopy)
     parts_env p;
     p.frame->show_parts();
     p.activate("Fuel Tank");
-    EXPECT_EQ(p.frame->current_part.title, "Fuel Tank");
-    EXPECT_EQ(p.frame->current_part.image, "parts/fuel-tank.bmp");
+    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Fuel Tank");
+    EXPECT_EQ(p.frame->session.chosen_part.value().image, "parts/fuel-tank.bmp");
     EXPECT_EQ(p.list(), nullptr) << "the parts page is gone";
     EXPECT_NE(p.frame->page_in_view(), nullptr);
 }
@@ -293,11 +293,11 @@ TEST(PartsPage, APlainClickOpensAPartAndCtrlOrShiftOnlySelect)
     };
     press("Muffler", true, false);
     press("Headlight", false, true);
-    EXPECT_TRUE(p.frame->current_part.title.empty());
+    EXPECT_FALSE(p.frame->session.chosen_part);
     ASSERT_NE(p.list(), nullptr);
     EXPECT_EQ(selected_part_hashes(p.list()).size(), 2u);
     press("Muffler", false, false);
-    EXPECT_EQ(p.frame->current_part.title, "Muffler");
+    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Muffler");
 }
 
 TEST(PartsPage, TemplateWithVariationsOpensThemFirst)
@@ -305,21 +305,21 @@ TEST(PartsPage, TemplateWithVariationsOpensThemFirst)
     parts_env p;
     p.frame->show_parts();
     p.activate("Front Brake Caliper");
-    EXPECT_TRUE(p.frame->current_part.title.empty());
+    EXPECT_FALSE(p.frame->session.chosen_part);
     EXPECT_EQ(p.frame->variation_titles.size(), 2u);
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
 
     p.activate("Front Brake Caliper Right");
-    EXPECT_EQ(p.frame->current_part.title, "Front Brake Caliper Right");
+    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
 
     // With variations shown as parts of their own there is no drill-down.
     p.frame->variation_titles.Clear();
-    p.frame->current_part = part();
+    p.frame->session.chosen_part.reset();
     write_registry_dword("Show", 219 | 0x200);
     p.frame->show_parts();
     EXPECT_NE(p.row_of("Front Brake Caliper Left"), -1);
     p.activate("Front Brake Caliper");
-    EXPECT_EQ(p.frame->current_part.title, "Front Brake Caliper");
+    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Brake Caliper");
 }
 
 TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
@@ -334,7 +334,7 @@ TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
     wxWeakRef<mainframe> window(p.frame);
     p.frame->open_part(fuel_tank);
     EXPECT_EQ(answers.messages, std::vector<std::string>{"Message: eBay token expired. Please log-in again."});
-    EXPECT_TRUE(p.frame->current_part.title.empty());
+    EXPECT_FALSE(p.frame->session.chosen_part);
     EXPECT_EQ(p.frame->page_in_view(), page) << "no conditions page";
     EXPECT_TRUE(wait_until([&] { return !window; })) << "the window closes";
     p.frame = nullptr;
@@ -410,12 +410,12 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
     // Opening a part of an MPN search takes the make whose data holds the
     // number (as old number here) and forgets the model lines and year.
     write_registry_dword("Year", 2010);
-    p.frame->specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    p.frame->session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
     p.frame->show_parts(&number);
     p.activate("Carburetor");
-    EXPECT_EQ(p.frame->current_part.title, "Carburetor");
-    EXPECT_EQ(p.frame->current_model.make, "honda");
-    EXPECT_TRUE(p.frame->current_model.ranges.empty());
+    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Carburetor");
+    EXPECT_EQ(p.frame->session.vehicle.make, "honda");
+    EXPECT_TRUE(p.frame->session.vehicle.ranges.empty());
     EXPECT_EQ(p.frame->chosen_range(), nullptr);
     EXPECT_EQ(read_registry_dword("Year", -1), 0);
 }
@@ -445,7 +445,7 @@ TEST(PartsPage, HidingAndDeletingAGroup)
         seat.builtin = false;
         parts->push_back(seat);
     }
-    p.frame->part_group = "Exhaust";
+    p.frame->session.part_group = "Exhaust";
     p.frame->show_parts();
     EXPECT_TRUE(p.button("Exhaust")->is_chosen());
 
@@ -455,7 +455,7 @@ TEST(PartsPage, HidingAndDeletingAGroup)
         for (const part& t : *parts)
             EXPECT_EQ(t.hidden, t.group == "Exhaust" || t.title == "Timing Chain Kit") << t.title.utf8_string();
     }
-    EXPECT_TRUE(p.frame->part_group.empty()) << "the chosen group went with its button";
+    EXPECT_TRUE(p.frame->session.part_group.empty()) << "the chosen group went with its button";
     EXPECT_EQ(p.button("Exhaust"), nullptr);
     EXPECT_TRUE(p.button("ALL")->is_chosen());
     EXPECT_EQ(p.row_of("Muffler"), -1);

@@ -122,13 +122,13 @@ void choose_vehicle_and_part(mainframe& frame, const char* category)
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
     frame.set_current_model(m);
-    frame.current_range = 0;
+    frame.session.range = 0;
     write_registry_dword("Year", 2005);
     part p;
     p.title = "Front Brake Caliper";
     p.listing_title = "Front Brake Caliper";
     p.category = category;
-    frame.current_part = p;
+    frame.session.chosen_part = p;
 }
 
 }
@@ -161,11 +161,11 @@ TEST(WizardWindow, NextChecksShowTheirMessagesAndKeepThePage)
 
     // No make: the makes of every type, with the type filter cleared.
     frame.set_current_model(model());
-    frame.vehicle_type = "Sportbike";
+    frame.session.vehicle_type = "Sportbike";
     env.messages.clear();
     open.next();
     EXPECT_TRUE(env.messages.empty());
-    EXPECT_EQ(frame.vehicle_type, "");
+    EXPECT_EQ(frame.session.vehicle_type, "");
 }
 
 TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
@@ -183,8 +183,8 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
     EXPECT_EQ(frame.page_in_view(), page);
-    EXPECT_TRUE(frame.condition_rows.empty());
-    EXPECT_EQ(frame.tag_rows.size(), 1u);
+    EXPECT_TRUE(frame.session.condition_rows.empty());
+    EXPECT_EQ(frame.session.tag_rows.size(), 1u);
 
     conditions_lists::tick(frame.conditions_list, "Good");
     conditions_lists::tick(frame.tags_list, "Aftermarket");
@@ -194,7 +194,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
         wxArrayInt rows = frame.tags_list->checked_rows();
         return std::vector<int>(rows.begin(), rows.end());
     }();
-    frame.price_factor = 0.5;
+    frame.session.price_factor = 0.5;
     env.messages.clear();
     open.next();
     EXPECT_TRUE(env.messages.empty());
@@ -211,23 +211,23 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     EXPECT_EQ(open.shown("description").utf8_string(), listing_description(words));
 
     EXPECT_EQ(frame.conditions_list, nullptr);
-    EXPECT_EQ(frame.current_condition.title, "Good");
-    EXPECT_EQ(frame.price_factor, 1.0);
-    EXPECT_EQ(frame.tag_rows, ticked_tags);
-    EXPECT_EQ(frame.condition_rows.size(), 1u);
-    EXPECT_EQ(frame.damage_rows.size(), 1u);
+    EXPECT_EQ(frame.session.condition.title, "Good");
+    EXPECT_EQ(frame.session.price_factor, 1.0);
+    EXPECT_EQ(frame.session.tag_rows, ticked_tags);
+    EXPECT_EQ(frame.session.condition_rows.size(), 1u);
+    EXPECT_EQ(frame.session.damage_rows.size(), 1u);
     // Tags become specifics through the category's aspects; a tag without a
     // group gives none.
-    EXPECT_EQ(frame.specifics.count(""), 0u);
-    EXPECT_EQ(frame.specifics["Engine"], "Low miles");
-    EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
+    EXPECT_EQ(frame.session.specifics.count(""), 0u);
+    EXPECT_EQ(frame.session.specifics["Engine"], "Low miles");
+    EXPECT_EQ(frame.session.chosen_part.value().title, "Front Brake Caliper");
 
     // Back: the conditions page again, with the part still chosen; the
     // listing page is gone, and its phone capture server with it.
     ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
     open.back();
     EXPECT_EQ(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
-    EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
+    EXPECT_EQ(frame.session.chosen_part.value().title, "Front Brake Caliper");
     EXPECT_EQ(open.shown("title"), "<none>");
     // The same rows ticked as when Next left the page.
     ASSERT_NE(frame.conditions_list, nullptr);
@@ -235,9 +235,9 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
         wxArrayInt r = list->checked_rows();
         return std::vector<int>(r.begin(), r.end());
     };
-    EXPECT_EQ(rows(frame.conditions_list), frame.condition_rows);
+    EXPECT_EQ(rows(frame.conditions_list), frame.session.condition_rows);
     EXPECT_EQ(rows(frame.tags_list), ticked_tags);
-    EXPECT_EQ(rows(frame.damages_list), frame.damage_rows);
+    EXPECT_EQ(rows(frame.damages_list), frame.session.damage_rows);
 
     // And Next from there builds the same listing page again.
     open.next();
@@ -247,8 +247,8 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     open.back();
     open.back();
     EXPECT_EQ(frame.conditions_list, nullptr);
-    EXPECT_EQ(frame.current_part.title, "");
-    EXPECT_TRUE(frame.specifics.empty());
+    EXPECT_FALSE(frame.session.chosen_part);
+    EXPECT_TRUE(frame.session.specifics.empty());
 }
 
 TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
@@ -326,7 +326,7 @@ TEST(WizardWindow, OemBrandQuestion)
     EXPECT_EQ(env.oem_questions.size(), 2u);
     EXPECT_EQ(read_registry_dword("Skip OEM Brand", 0), 1);
     EXPECT_EQ(open.shown("title"), "oem 2005 Honda CBR600RR Front Brake Caliper");
-    EXPECT_EQ(frame.specifics["Brand"], "Honda");
+    EXPECT_EQ(frame.session.specifics["Brand"], "Honda");
 
     // Asked no more.
     prepare();
@@ -343,10 +343,10 @@ TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
     choose_vehicle_and_part(frame, "177945");
     conditions_lists lists;
     lists.build(frame);
-    frame.specifics["Color"] = "Red";
+    frame.session.specifics["Color"] = "Red";
     open.back();
-    EXPECT_EQ(frame.current_part.title, "");
-    EXPECT_TRUE(frame.specifics.empty());
+    EXPECT_FALSE(frame.session.chosen_part);
+    EXPECT_TRUE(frame.session.specifics.empty());
     EXPECT_EQ(frame.conditions_list, nullptr);
     EXPECT_EQ(frame.tags_list, nullptr);
 }
@@ -437,16 +437,16 @@ TEST(WizardWindow, BackOverTheDatabaseRoad)
     r.press("CBR600RR");
     r.press("ABS");
     ASSERT_TRUE(r.parts_page());
-    EXPECT_EQ(open.frame->current_model.title, "Honda CBR600RR ABS");
+    EXPECT_EQ(open.frame->session.vehicle.title, "Honda CBR600RR ABS");
 
     open.back();   // parts -> submodels
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));
-    EXPECT_FALSE(open.frame->current_range.has_value());
+    EXPECT_FALSE(open.frame->session.range.has_value());
     open.back();   // submodels -> models
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
     open.back();   // models -> makes
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
-    EXPECT_EQ(open.frame->current_model.make, "");
+    EXPECT_EQ(open.frame->session.vehicle.make, "");
     open.back();   // makes -> years
     EXPECT_EQ(r.labels(), years(2016, 2003));
     open.back();   // years -> home
@@ -458,7 +458,7 @@ TEST(WizardWindow, BackOverTheDatabaseRoad)
     r.press("2005");
     // Next on the makes page: the makes of every type from the model list.
     open.next();
-    EXPECT_EQ(open.frame->vehicle_type, "");
+    EXPECT_EQ(open.frame->session.vehicle_type, "");
     EXPECT_TRUE(r.has("Harley-Davidson"));
     EXPECT_TRUE(r.has("Honda"));
     EXPECT_TRUE(env.messages.empty());
@@ -479,8 +479,8 @@ TEST(WizardWindow, BackFromThePartsPageOfAModelWithoutSubmodels)
     // unchosen, so that the next Back goes on to the makes.
     open.back();
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"KX250F"}));
-    EXPECT_FALSE(open.frame->current_range.has_value());
-    EXPECT_EQ(open.frame->current_model.ranges.at(0).name, "");
+    EXPECT_FALSE(open.frame->session.range.has_value());
+    EXPECT_EQ(open.frame->session.vehicle.ranges.at(0).name, "");
     open.back();
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "KTM", "Kawasaki", "Yamaha"}));
 }
@@ -506,7 +506,7 @@ TEST(WizardWindow, BackOverTheModelListRoad)
 
     open.back();   // parts -> the model entries of the model text
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
-    EXPECT_FALSE(open.frame->current_range.has_value());
+    EXPECT_FALSE(open.frame->session.range.has_value());
     open.back();   // -> the model texts of the make
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
     open.back();   // -> the makes of the type
@@ -527,7 +527,7 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     r.press("Blue CBR");
     ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
     donor_box(open.frame, 1)->SetValue("1750.25");   // "Purchase Price:"
-    open.frame->specifics["Brand"] = "Honda";
+    open.frame->session.specifics["Brand"] = "Honda";
 
     open.next();
     EXPECT_TRUE(env.messages.empty());
@@ -542,10 +542,10 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     EXPECT_EQ(read_registry_string("Custom Label"), "Blue CBR");
     EXPECT_EQ(read_registry_dword("Mileage", 0), 21450);
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_EQ(open.frame->donor_purchase_price, 1750.25f);
-    EXPECT_EQ(open.frame->donor_speedo_mileage, 21455);
+    EXPECT_EQ(open.frame->session.donor_purchase_price, 1750.25f);
+    EXPECT_EQ(open.frame->session.donor_speedo_mileage, 21455);
     EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
-    EXPECT_TRUE(open.frame->specifics.empty());
+    EXPECT_TRUE(open.frame->session.specifics.empty());
     EXPECT_TRUE(r.parts_page());
 
     // Back: the panel of the same donor vehicle, then Home's recent vehicles.
@@ -609,7 +609,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     open_row("Front Brake Caliper");
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open_row("Front Brake Caliper Right");
-    ASSERT_EQ(open.frame->current_part.title, "Front Brake Caliper Right");
+    ASSERT_EQ(open.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
     ASSERT_NE(open.frame->conditions_list, nullptr);
 
     // Next wants a condition; with one ticked it hands over to the listing page.
@@ -623,7 +623,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     EXPECT_TRUE(env.messages.empty());
     EXPECT_EQ(open.shown("title"), "Aftermarket Honda CBR600RR ABS Front Right Brake Caliper");
     EXPECT_EQ(open.frame->conditions_list, nullptr);
-    EXPECT_EQ(open.frame->current_condition.title, "Good");
+    EXPECT_EQ(open.frame->session.condition.title, "Good");
 
     // Back, page by page.
     open.back();   // listing -> conditions, with the same rows ticked
@@ -631,7 +631,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     const wxArrayInt again = open.frame->conditions_list->checked_rows();
     EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(ticked.begin(), ticked.end()));
     open.back();   // conditions -> the part's variations
-    EXPECT_EQ(open.frame->current_part.title, "");
+    EXPECT_FALSE(open.frame->session.chosen_part);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open.back();   // variations -> every part
     EXPECT_TRUE(open.frame->variation_titles.empty());

@@ -341,7 +341,7 @@ tagrowoptions mainframe::fill_condition_lists(bool fresh)
 void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wxFont& big)
 {
     const modelrange* line = chosen_range();
-    const int year = read_registry_dword("Year", 0);
+    const int year = session.year;
     std::vector<specific> template_specifics;
     try {
         template_specifics = session.chosen_part->get_specifics();

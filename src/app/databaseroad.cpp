@@ -41,7 +41,7 @@ void mainframe::show_database_years()
 void mainframe::on_database_year(const tile_pick* pick)
 {
     const int year = leading_digits(pick ? pick->label : wxString());
-    write_registry_dword("Year", year);
+    choose_year_setting(year);
     modelrange range;
     range.firstyear = range.lastyear = year;
     session.vehicle.ranges.assign(1, range);
@@ -104,7 +104,7 @@ void mainframe::on_database_submodel(const tile_pick* pick)
     const wxString value = pick ? pick->label : wxString("--");
     modelrange& range = database_range(session.vehicle);
     session.range = 0;
-    const int year = read_registry_dword("Year", 0);
+    const int year = session.year;
     const database_vehicle vehicle = find_database_vehicle(get_vehicles(false), type_code(session.vehicle_type), year,
                                                            session.vehicle.make, range.name, value);
     session.vehicle.title = vehicle.title;

@@ -58,6 +58,7 @@ mainframe::mainframe()
       frame_lock(guard->lock)
 {
     guard->window = this;
+    session.year = read_registry_dword("Year", 0);
     build_menus();
     build_toolbar();
     show_vehicle_types();
@@ -201,6 +202,12 @@ void mainframe::set_current_model(const model& m)
 {
     session.vehicle = m;
     session.range.reset();
+}
+
+void mainframe::choose_year_setting(int year)
+{
+    session.year = year;
+    write_registry_dword("Year", year);
 }
 
 void mainframe::on_exit(wxCommandEvent&)

@@ -111,6 +111,8 @@ public:
     void set_current_model(const model& m);
     // The chosen model line of `current_model`; null when none.
     modelrange* chosen_range() { return session.vehicle.range_at(session.range); }
+    // The session's year becomes `year`, which the "Year" setting keeps.
+    void choose_year_setting(int year);
 
     // --- menus and toolbar -------------------------------------------------
     void on_exit(wxCommandEvent& event);

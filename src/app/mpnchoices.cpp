@@ -35,7 +35,7 @@ std::vector<mpnentry> mainframe::find_mpn_entries()
 {
     if (!session.chosen_part)
         return {};
-    return mpn_entries_for(session.chosen_part->title, session.vehicle, chosen_range(), read_registry_dword("Year", 0));
+    return mpn_entries_for(session.chosen_part->title, session.vehicle, chosen_range(), session.year);
 }
 
 std::set<wxString> mainframe::collect_mpn_choices()

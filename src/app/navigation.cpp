@@ -284,7 +284,7 @@ void mainframe::on_year_tile(const tile_pick* pick)
 
 void mainframe::choose_year(int year)
 {
-    write_registry_dword("Year", year);
+    choose_year_setting(year);
     show_parts();
 }
 

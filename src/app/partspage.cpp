@@ -339,7 +339,7 @@ void mainframe::open_part(std::uint32_t hash)
                                 session.vehicle.make = make;
                                 session.vehicle.ranges.clear();
                                 session.range.reset();
-                                write_registry_dword("Year", 0);
+                                choose_year_setting(0);
                             }
     }
     show_conditions(true);

@@ -127,7 +127,7 @@ void on_add_to_mpn_database(mainframe& frame, wxComboBox* name_box, wxComboBox* 
     // An empty row has nothing to save.
     if (name.empty() || (name != "Assembly" && value.empty()))
         return;
-    const int year = read_registry_dword("Year", 0);
+    const int year = frame.session.year;
     const std::vector<mpnentry> entries = frame.find_mpn_entries();
     mpnentry entry = entries.empty() ? mpnentry() : entries.front();
     if (name == "Assembly") {

@@ -77,6 +77,7 @@ void donor_vehicle_next(mainframe& frame)
     const donor_numbers numbers = donor_numbers_of(fields);
     frame.session.donor_speedo_mileage = numbers.speedo_mileage;
     frame.session.donor_purchase_price = numbers.purchase_price;
+    frame.session.year = numbers.year;
     update_donor_vehicle(fields, numbers);
 
     frame.session.specifics.clear();

@@ -196,6 +196,7 @@ donor_numbers donor_numbers_of(const donor_fields& fields)
     donor_numbers numbers;
     numbers.speedo_mileage = leading_int(fields.speedo);
     numbers.purchase_price = leading_float(fields.price);
+    numbers.year = leading_int(fields.year);
     return numbers;
 }
 
@@ -204,7 +205,7 @@ void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbe
     write_registry_string(fields.name, "Custom Label");
     write_registry_dword("Mileage", leading_int(fields.title_mileage));
     write_registry_string(fields.video, "Video");
-    write_registry_dword("Year", leading_int(fields.year));
+    write_registry_dword("Year", numbers.year);
 
     AuthorizedRequest request("/updatebike", true);
     request.set_multipart(updatebike_form(fields, numbers));

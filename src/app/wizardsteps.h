@@ -85,6 +85,7 @@ struct donor_fields {
 struct donor_numbers {
     float purchase_price = 0;
     int speedo_mileage = 0;
+    int year = 0;
 };
 
 // The form of "/updatebike".

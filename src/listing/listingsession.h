@@ -16,6 +16,9 @@ struct listing_session {
     // The vehicle: the model and its chosen line (empty = none chosen).
     model vehicle;
     range_index range;
+    // The model year chosen on the road (0: none). The "Year" setting keeps
+    // the last one for the next start.
+    int year = 0;
     // The vehicle type tile the road started from, and the parts group in view.
     wxString vehicle_type;
     wxString part_group;

@@ -190,6 +190,7 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
 
     env.press("2005");
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
+    EXPECT_EQ(env.frame->session.year, 2005);
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
     env.press("Honda");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
@@ -287,6 +288,7 @@ TEST(VehicleRoads, MyVehiclesFromTypeToYear)
 
     EXPECT_TRUE(env.parts_page_shown());
     EXPECT_EQ(read_registry_dword("Year", 0), 2010);
+    EXPECT_EQ(env.frame->session.year, 2010);
     const model& m = env.frame->session.vehicle;
     EXPECT_EQ(m.make, "Honda");
     EXPECT_EQ(m.vehicle_type, "Sportbike");

@@ -409,7 +409,7 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
 
     // Opening a part of an MPN search takes the make whose data holds the
     // number (as old number here) and forgets the model lines and year.
-    write_registry_dword("Year", 2010);
+    p.frame->choose_year_setting(2010);
     p.frame->session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
     p.frame->show_parts(&number);
     p.activate("Carburetor");
@@ -418,6 +418,7 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
     EXPECT_TRUE(p.frame->session.vehicle.ranges.empty());
     EXPECT_EQ(p.frame->chosen_range(), nullptr);
     EXPECT_EQ(read_registry_dword("Year", -1), 0);
+    EXPECT_EQ(p.frame->session.year, 0);
 }
 
 TEST(PartsPage, HoverShowsTheTemplatesGroup)

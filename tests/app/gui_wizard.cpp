@@ -123,7 +123,7 @@ void choose_vehicle_and_part(mainframe& frame, const char* category)
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
     frame.set_current_model(m);
     frame.session.range = 0;
-    write_registry_dword("Year", 2005);
+    frame.choose_year_setting(2005);
     part p;
     p.title = "Front Brake Caliper";
     p.listing_title = "Front Brake Caliper";

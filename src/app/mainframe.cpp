@@ -163,9 +163,6 @@ void mainframe::start_prefetches()
 void mainframe::show_listing_page(wxString title, wxString description)
 {
     delete_page_in_view();
-    conditions_list = nullptr;
-    tags_list = nullptr;
-    damages_list = nullptr;
     page_built(new listing_page(this, title, description), page_kind::listing);
     SendSizeEvent();
 }

@@ -224,10 +224,6 @@ public:
     // --- listing workflow --------------------------------------------------
     // The listing page with the composed title and description.
     void show_listing_page(wxString title, wxString description);
-    std::set<wxString> collect_mpn_choices();
-    // Copies of the MPN database entries of the current part, vehicle and year.
-    std::vector<mpnentry> find_mpn_entries();
-    void add_specific_row(const wchar_t* name, const wchar_t* value);
     void edit_part_mpn(part& p);
 
 private:
@@ -237,10 +233,6 @@ private:
 
     void build_menus();
     void build_toolbar();
-    // The parts of show_conditions.
-    tagrowoptions fill_condition_lists(bool fresh);
-    void build_mpn_column(conditionspage* page, wxSizer* column, const wxFont& big);
-    void build_specifics_grid(wxSizer* column);
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
 
@@ -254,18 +246,13 @@ public:
     wxArrayString variation_titles;
     wxArrayString variation_groups;
     std::vector<part> vehicle_parts;
-    checklist* conditions_list = nullptr;    // app/checklist.h
-    checklist* tags_list = nullptr;
-    checklist* damages_list = nullptr;
-    std::vector<wxCheckBox*> checks;
-    wxSizer* specifics_sizer = nullptr;
-    wxScrolledWindow* conditions_panel = nullptr;
-    nlohmann::json suggested_mpns = nlohmann::json::array();
-    bool show_all_groups = false;
 
     // Thumbnails. Each list is given to its control before the one it
     // replaces is deleted, and the pages go before the lists do.
     std::unique_ptr<wxImageList> parts_images;
 
     std::map<std::string, recentbike> recent_vehicles;
+    // The conditions page lists the tags of every group, not only the part's
+    // (kept for the window's life).
+    bool show_all_groups = false;
 };

@@ -1,6 +1,8 @@
 // MPN selection of the conditions page: the database entries of the current
 // part and vehicle, and the ticked and typed rows turned into the listing's
 // item specifics.
+#include "app/conditionspage.h"
+
 #include "app/mainframe.h"
 #include "core/settings.h"
 #include "listing/mpnrows.h"
@@ -31,24 +33,24 @@ mpnrow row_of(wxCheckBox* box)
 
 }
 
-std::vector<mpnentry> mainframe::find_mpn_entries()
+std::vector<mpnentry> conditionspage::find_mpn_entries() const
 {
     if (!session.chosen_part)
         return {};
-    return mpn_entries_for(session.chosen_part->title, session.vehicle, chosen_range(), session.year);
+    return mpn_entries_for(session.chosen_part->title, session.vehicle, session.vehicle.range_at(session.range), session.year);
 }
 
-std::set<wxString> mainframe::collect_mpn_choices()
+std::set<wxString> conditionspage::collect_mpn_choices()
 {
     std::vector<mpnrow> rows;
     std::vector<bool> ticked;
-    for (wxCheckBox* box : checks) {
+    for (wxCheckBox* box : number_boxes) {
         rows.push_back(row_of(box));
         ticked.push_back(box->GetValue());
     }
     std::vector<gridrow> grid;
-    if (specifics_sizer) {
-        const wxSizerItemList& items = specifics_sizer->GetChildren();
+    {
+        const wxSizerItemList& items = specifics_grid->GetChildren();
         std::vector<wxWindow*> windows;
         for (wxSizerItem* item : items)
             windows.push_back(item->GetWindow());

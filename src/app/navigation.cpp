@@ -110,7 +110,6 @@ void mainframe::on_picker_type(const tile_pick* pick)
         // "See All Vehicles": what Next does with neither part nor make
         // chosen (as always here, Home having emptied both): the makes of
         // every type.
-        conditions_list = nullptr;
         session.vehicle_type.clear();
         refresh_navigation();
     } else if (picker_type_without_vehicle(label)) {

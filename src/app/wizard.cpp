@@ -5,6 +5,7 @@
 #include "app/mainframe.h"
 
 #include "app/checklist.h"
+#include "app/conditionspage.h"
 #include "app/donorpanel.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
@@ -87,11 +88,12 @@ void donor_vehicle_next(mainframe& frame)
 // Next on the conditions page: the listing is prepared and its page built.
 void conditions_next(mainframe& frame)
 {
-    if (!frame.session.chosen_part)
+    conditionspage* page = conditions_page_in_view(frame);
+    if (!page || !frame.session.chosen_part)
         return;
-    frame.session.condition_rows = ticked_indexes(frame.conditions_list);
-    frame.session.tag_rows = ticked_indexes(frame.tags_list);
-    frame.session.damage_rows = ticked_indexes(frame.damages_list);
+    frame.session.condition_rows = ticked_indexes(page->conditions_list());
+    frame.session.tag_rows = ticked_indexes(page->tags_list());
+    frame.session.damage_rows = ticked_indexes(page->damages_list());
     if (frame.session.condition_rows.empty()) {
         wizard_message(condition_missing_message);
         return;
@@ -99,9 +101,9 @@ void conditions_next(mainframe& frame)
     frame.session.price_factor = 1.0;
 
     ticked_rows ticked;
-    ticked.conditions = row_hashes(frame.conditions_list, frame.session.condition_rows);
-    ticked.damages = row_hashes(frame.damages_list, frame.session.damage_rows);
-    ticked.tags = row_hashes(frame.tags_list, frame.session.tag_rows);
+    ticked.conditions = row_hashes(page->conditions_list(), frame.session.condition_rows);
+    ticked.damages = row_hashes(page->damages_list(), frame.session.damage_rows);
+    ticked.tags = row_hashes(page->tags_list(), frame.session.tag_rows);
     tag_catalogue catalogue;
     catalogue.conditions = get_conditions();
     catalogue.damages = get_damages();
@@ -124,7 +126,7 @@ void conditions_next(mainframe& frame)
 
     title_input in;
     in.words = words.title;
-    in.mpns = frame.collect_mpn_choices();
+    in.mpns = page->collect_mpn_choices();
     in.specifics = &frame.session.specifics;
     in.vehicle = &frame.session.vehicle;
     in.range = frame.session.vehicle.range_at(frame.session.range);
@@ -132,15 +134,11 @@ void conditions_next(mainframe& frame)
     in.smart_titles = read_registry_dword("Smart Titles", 0);
     in.title_caps = read_registry_dword("Title Caps", 0);
     in.mpn_vehicles = [&frame] { return mpn_vehicle_entries(frame.session.chosen_part->title); };
-    in.member_entries = [&frame] { return frame.find_mpn_entries(); };
+    in.member_entries = [page] { return page->find_mpn_entries(); };
     in.fitment = lookup_fitment;
     const std::string title = compose_title(in);
     const std::string description = listing_description(words.description);
 
-    // The conditions page goes with the hand-over.
-    frame.conditions_list = nullptr;
-    frame.tags_list = nullptr;
-    frame.damages_list = nullptr;
     frame.show_listing_page(from_utf8(title), from_utf8(description));
 }
 
@@ -209,9 +207,6 @@ void mainframe::on_back(wxCommandEvent&)
     case back_step::parts:
         session.chosen_part.reset();
         session.specifics.clear();
-        conditions_list = nullptr;
-        tags_list = nullptr;
-        damages_list = nullptr;
         show_parts();
         break;
     case back_step::conditions:

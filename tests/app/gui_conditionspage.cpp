@@ -3,8 +3,8 @@
 // rows with eBay's aspects, saving a row into the MPN database, and what Next
 // takes from the page.
 #include "app/checklist.h"
-#include "app/conditionspage.h"
 #include "app/mainframe.h"
+#include "app/conditionspagetest.h"
 #include "platform/weblinks.h"
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
@@ -128,7 +128,7 @@ std::vector<std::string> rows_of(const checklist* list)
 std::vector<std::string> check_labels(const mainframe& frame)
 {
     std::vector<std::string> out;
-    for (const wxCheckBox* box : frame.checks)
+    for (const wxCheckBox* box : conditions_shown(frame)->checks())
         out.push_back(box->GetLabel().utf8_string() + (box->GetValue() ? " *" : ""));
     return out;
 }
@@ -143,7 +143,7 @@ wxCheckBox* box_labelled(wxWindow* parent, const wxString& label)
 
 wxCheckBox* check_labelled(const mainframe& frame, const wxString& label)
 {
-    for (wxCheckBox* box : frame.checks)
+    for (wxCheckBox* box : conditions_shown(frame)->checks())
         if (box->GetLabel() == label)
             return box;
     return nullptr;
@@ -170,7 +170,7 @@ std::vector<specific_row> specific_rows(const mainframe& frame)
 {
     std::vector<specific_row> out;
     std::vector<wxWindow*> w;
-    for (wxSizerItem* item : frame.specifics_sizer->GetChildren())
+    for (wxSizerItem* item : conditions_shown(frame)->specifics_sizer()->GetChildren())
         w.push_back(item->GetWindow());
     for (size_t i = 0; i + 2 < w.size(); i += 3)
         out.push_back({dynamic_cast<wxComboBox*>(w[i]), dynamic_cast<wxComboBox*>(w[i + 1]),
@@ -282,14 +282,14 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     frame->show_conditions(true);
 
     EXPECT_EQ(frame->GetTitle(), "Partwright: Honda CBR600RR/CBR600RR ABS 2003-2006/2007-2012 Front Brake Caliper");
-    ASSERT_NE(frame->conditions_list, nullptr);
+    ASSERT_NE(conditions_list_of(*frame.frame), nullptr);
     ASSERT_NE(dynamic_cast<conditionspage*>(frame->page_in_view()), nullptr);
     // The part's first default condition; entries without a group stay
     // listed although the part names only "Brakes" as its tag group.
-    EXPECT_EQ(rows_of(frame->conditions_list),
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame)),
               (std::vector<std::string>{"Excellent *", "Fair", "For parts", "Good", "New old stock", "Rebuilt"}));
-    EXPECT_EQ(rows_of(frame->tags_list), (std::vector<std::string>{"Aftermarket", "Complete", "OEM"}));
-    EXPECT_EQ(rows_of(frame->damages_list), std::vector<std::string>{});
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame)), (std::vector<std::string>{"Aftermarket", "Complete", "OEM"}));
+    EXPECT_EQ(rows_of(damages_list_of(*frame.frame)), std::vector<std::string>{});
     EXPECT_NE(box_labelled(frame->page_in_view(), "Show all groups"), nullptr);
 
     // Members' rows, the maker's rows with their retail price, the template's.
@@ -298,9 +298,9 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
                                         "MPN - Front Left, Tokico: 45150-MEE-023", "Retail Price: 289.99",
                                         "MPN - Front Right, Tokico: 45100-MEE-023", "Placement on Vehicle: Front",
                                         "Type: Caliper"}));
-    EXPECT_NE(box_labelled(frame->conditions_panel, "MEMBER SUGGESTED"), nullptr);
-    EXPECT_NE(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"), nullptr);
-    EXPECT_EQ(frame->suggested_mpns.size(), 2u);
+    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "MEMBER SUGGESTED"), nullptr);
+    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"), nullptr);
+    EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns().size(), 2u);
     const auto asked = env.standin.server().received("/partwright-suggested/");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].target, "/partwright-suggested/?make=Honda&model=CBR600RR&year=2004&part=Front%20Brake%20Caliper");
@@ -323,12 +323,12 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     EXPECT_EQ(env.opened, (std::vector<wxString>{"https://www.google.com/search?q=45150%2dMEE%2d023"}));
 
     // The section boxes tick their own rows.
-    click(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"));
+    click(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"));
     EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico");
     EXPECT_EQ(check_labels(*frame.frame)[3], "MPN - Front Left, Tokico: 45150-MEE-023 *");
     EXPECT_EQ(check_labels(*frame.frame)[5], "MPN - Front Right, Tokico: 45100-MEE-023 *");
     EXPECT_EQ(check_labels(*frame.frame)[6], "Placement on Vehicle: Front");
-    click(box_labelled(frame->conditions_panel, "MEMBER SUGGESTED"));
+    click(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "MEMBER SUGGESTED"));
     EXPECT_EQ(check_labels(*frame.frame)[0], "MPN - Left: 45150-MEE-013 *");
     EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico *");
 
@@ -343,7 +343,7 @@ TEST(ConditionsPage, WithoutModelLineNoSuggestionsAndNoSaving)
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"), false);
     frame->show_conditions(true);
     EXPECT_TRUE(env.standin.server().received("/partwright-suggested/").empty());
-    EXPECT_EQ(frame->suggested_mpns, nlohmann::json::array());
+    EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"Placement on Vehicle: Front", "Type: Caliper"}));
     ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
     EXPECT_FALSE(specific_rows(*frame.frame)[0].save->IsEnabled());
@@ -356,11 +356,11 @@ TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    EXPECT_EQ(frame->suggested_mpns, nlohmann::json::array());
+    EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);   // two members' numbers, Brand, two template specifics
-    EXPECT_EQ(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"), nullptr);
+    EXPECT_EQ(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"), nullptr);
     ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
-    EXPECT_NE(frame->tags_list, nullptr);
+    EXPECT_NE(tags_list_of(*frame.frame), nullptr);
 
     env.standin.server().script("GET", "/partwright-suggested/", {200, "{\"not\":\"a list\"}", "application/json", {}, -1});
     frame->show_conditions(true);
@@ -374,7 +374,7 @@ TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    checklist* list = frame->conditions_list;
+    checklist* list = conditions_list_of(*frame.frame);
     ASSERT_TRUE(list->IsChecked(0));
     left_click(list, 3);   // Good
     EXPECT_EQ(rows_of(list),
@@ -386,9 +386,9 @@ TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
     left_click(list, 1);
     EXPECT_TRUE(list->checked_rows().empty());
     // Tags take any number of ticks.
-    left_click(frame->tags_list, 0);
-    left_click(frame->tags_list, 2);
-    EXPECT_EQ(rows_of(frame->tags_list), (std::vector<std::string>{"Aftermarket *", "Complete", "OEM *"}));
+    left_click(tags_list_of(*frame.frame), 0);
+    left_click(tags_list_of(*frame.frame), 2);
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame)), (std::vector<std::string>{"Aftermarket *", "Complete", "OEM *"}));
 }
 
 TEST(ConditionsPage, KeyboardMovesAndToggles)
@@ -398,7 +398,7 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     frame->show_all_groups = true;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    checklist* tags = frame->tags_list;
+    checklist* tags = tags_list_of(*frame.frame);
     ASSERT_EQ(rows_of(tags)[3], "[Body,Brakes,Suspension,Wheels]");
     std::vector<int> events;
     tags->Bind(wxEVT_CHECKLISTBOX, [&](wxCommandEvent& e) { events.push_back(e.GetInt()); });
@@ -433,7 +433,7 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     EXPECT_FALSE(tags->IsChecked(3));
 
     // In the conditions list Space also unticks the other conditions.
-    checklist* conditions = frame->conditions_list;
+    checklist* conditions = conditions_list_of(*frame.frame);
     key(conditions, WXK_DOWN);
     key(conditions, WXK_DOWN);
     key(conditions, WXK_SPACE);
@@ -451,7 +451,7 @@ TEST(ConditionsPage, RealKeysAndClicks)
     frame->Show();
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    checklist* tags = frame->tags_list;
+    checklist* tags = tags_list_of(*frame.frame);
     tags->SetFocus();
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == tags; }));
     wxUIActionSimulator input;
@@ -461,7 +461,7 @@ TEST(ConditionsPage, RealKeysAndClicks)
     EXPECT_TRUE(wait_until([&] { return tags->IsChecked(1); }));
     EXPECT_EQ(rows_of(tags), (std::vector<std::string>{"Aftermarket", "Complete *", "OEM"}));
 
-    checklist* conditions = frame->conditions_list;
+    checklist* conditions = conditions_list_of(*frame.frame);
     const wxRect row = conditions->GetItemRect(2);
     input.MouseMove(conditions->ClientToScreen(wxPoint(row.x + 30, row.y + row.height / 2)));
     pump_events();
@@ -495,7 +495,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
 
     // What Next does on this page: empty the map and collect.
     frame->session.specifics.clear();
-    const std::set<wxString> chosen = frame->collect_mpn_choices();
+    const std::set<wxString> chosen = conditions_shown(*frame.frame)->collect_mpn_choices();
     EXPECT_EQ(chosen, (std::set<wxString>{"45150-MEE-013", "45150-MEE-023"}));
     EXPECT_EQ(frame->session.specifics, (std::map<wxString, wxString>{{"Color", "Red"},
                                                                {"Manufacturer Part Name", "Left,45150-MEE-023"},
@@ -506,8 +506,8 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     // Back from the listing page: the same rows ticked again, the typed row back.
     frame->session.condition_rows = {3};
     frame->show_conditions(false);
-    EXPECT_EQ(rows_of(frame->conditions_list)[3], "Good *");
-    EXPECT_EQ(rows_of(frame->conditions_list)[0], "Excellent");
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[0], "Excellent");
     EXPECT_EQ(check_labels(*frame.frame),
               (std::vector<std::string>{"MPN - Left: 45150-MEE-013 *", "MPN - Right: 45100-MEE-013", "Brand: Tokico",
                                         "MPN - Front Left, Tokico: 45150-MEE-023 *", "Retail Price: 289.99 *",
@@ -526,19 +526,19 @@ TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    left_click(frame->conditions_list, 3);   // Good instead of the default
-    left_click(frame->tags_list, 2);         // OEM
+    left_click(conditions_list_of(*frame.frame), 3);   // Good instead of the default
+    left_click(tags_list_of(*frame.frame), 2);         // OEM
     click(check_labelled(*frame.frame, "Brand: Tokico"));
     type_into(specific_rows(*frame.frame)[0].name, "Color");
     type_into(specific_rows(*frame.frame)[0].value, "Black");
 
     click(box_labelled(frame->page_in_view(), "Show all groups"));
-    ASSERT_TRUE(wait_until([&] { return frame->tags_list && frame->tags_list->GetCount() > 3; }));
+    ASSERT_TRUE(wait_until([&] { return tags_list_of(*frame.frame) && tags_list_of(*frame.frame)->GetCount() > 3; }));
     EXPECT_TRUE(frame->show_all_groups);
-    EXPECT_EQ(rows_of(frame->conditions_list)[3], "Good *");
-    EXPECT_EQ(frame->conditions_list->checked_rows().size(), 1u);
-    EXPECT_EQ(rows_of(frame->tags_list)[2], "OEM *");
-    EXPECT_EQ(rows_of(frame->tags_list)[3], "[Body,Brakes,Suspension,Wheels]");
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
+    EXPECT_EQ(conditions_list_of(*frame.frame)->checked_rows().size(), 1u);
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame))[2], "OEM *");
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame))[3], "[Body,Brakes,Suspension,Wheels]");
     EXPECT_EQ(check_labelled(*frame.frame, "Brand: Tokico")->GetValue(), true);
     EXPECT_EQ(specific_rows(*frame.frame)[0].value->GetValue(), "Black");
     EXPECT_TRUE(box_labelled(frame->page_in_view(), "Show all groups")->GetValue());
@@ -566,7 +566,7 @@ TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
 
     frame->session.specifics.clear();
     click(check_labelled(*frame.frame, "Assembly: Yes"));
-    frame->collect_mpn_choices();
+    conditions_shown(*frame.frame)->collect_mpn_choices();
     EXPECT_EQ(frame->session.specifics["Assembly"], "Yes");
     // The old number of a ticked member's row joins the part numbers; an
     // empty variation name adds no name.
@@ -762,7 +762,7 @@ TEST(ConditionsPage, Screenshot)
     frame->session.tag_rows = {};
     frame->show_conditions(true);
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
-    left_click(frame->tags_list, 2);
+    left_click(tags_list_of(*frame.frame), 2);
     wait_until([] { return false; }, 1500);
     const std::string command = std::string("import -window root '") + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);

@@ -3,6 +3,7 @@
 // the listing page with the composed title, and the walk along the road of a
 // listing on the demo back end.
 #include "app/mainframe.h"
+#include "app/conditionspagetest.h"
 
 #include "app/checklist.h"
 #include "app/donorpaneltest.h"
@@ -178,7 +179,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     lists.build(frame);
 
     // Without a condition: the message; the ticked rows are kept.
-    conditions_lists::tick(frame.tags_list, "Front");
+    conditions_lists::tick(tags_list_of(frame), "Front");
     wxWindow* page = frame.page_in_view();
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
@@ -186,12 +187,12 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     EXPECT_TRUE(frame.session.condition_rows.empty());
     EXPECT_EQ(frame.session.tag_rows.size(), 1u);
 
-    conditions_lists::tick(frame.conditions_list, "Good");
-    conditions_lists::tick(frame.tags_list, "Aftermarket");
-    conditions_lists::tick(frame.tags_list, "Low miles");
-    conditions_lists::tick(frame.damages_list, "Scratched");
+    conditions_lists::tick(conditions_list_of(frame), "Good");
+    conditions_lists::tick(tags_list_of(frame), "Aftermarket");
+    conditions_lists::tick(tags_list_of(frame), "Low miles");
+    conditions_lists::tick(damages_list_of(frame), "Scratched");
     const std::vector<int> ticked_tags = [&] {
-        wxArrayInt rows = frame.tags_list->checked_rows();
+        wxArrayInt rows = tags_list_of(frame)->checked_rows();
         return std::vector<int>(rows.begin(), rows.end());
     }();
     frame.session.price_factor = 0.5;
@@ -210,7 +211,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
             words.emplace_back(t.order, t.description);
     EXPECT_EQ(open.shown("description").utf8_string(), listing_description(words));
 
-    EXPECT_EQ(frame.conditions_list, nullptr);
+    EXPECT_EQ(conditions_list_of(frame), nullptr);
     EXPECT_EQ(frame.session.condition.title, "Good");
     EXPECT_EQ(frame.session.price_factor, 1.0);
     EXPECT_EQ(frame.session.tag_rows, ticked_tags);
@@ -230,14 +231,14 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     EXPECT_EQ(frame.session.chosen_part.value().title, "Front Brake Caliper");
     EXPECT_EQ(open.shown("title"), "<none>");
     // The same rows ticked as when Next left the page.
-    ASSERT_NE(frame.conditions_list, nullptr);
+    ASSERT_NE(conditions_list_of(frame), nullptr);
     auto rows = [](const checklist* list) {
         wxArrayInt r = list->checked_rows();
         return std::vector<int>(r.begin(), r.end());
     };
-    EXPECT_EQ(rows(frame.conditions_list), frame.session.condition_rows);
-    EXPECT_EQ(rows(frame.tags_list), ticked_tags);
-    EXPECT_EQ(rows(frame.damages_list), frame.session.damage_rows);
+    EXPECT_EQ(rows(conditions_list_of(frame)), frame.session.condition_rows);
+    EXPECT_EQ(rows(tags_list_of(frame)), ticked_tags);
+    EXPECT_EQ(rows(damages_list_of(frame)), frame.session.damage_rows);
 
     // And Next from there builds the same listing page again.
     open.next();
@@ -246,7 +247,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     // Back twice: the conditions page, then the parts page without the part.
     open.back();
     open.back();
-    EXPECT_EQ(frame.conditions_list, nullptr);
+    EXPECT_EQ(conditions_list_of(frame), nullptr);
     EXPECT_FALSE(frame.session.chosen_part);
     EXPECT_TRUE(frame.session.specifics.empty());
 }
@@ -263,8 +264,8 @@ TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
     choose_vehicle_and_part(frame, "35596");
     conditions_lists lists;
     lists.build(frame);
-    conditions_lists::tick(frame.conditions_list, "Rebuilt");
-    conditions_lists::tick(frame.tags_list, "Front");
+    conditions_lists::tick(conditions_list_of(frame), "Rebuilt");
+    conditions_lists::tick(tags_list_of(frame), "Front");
     open.next();
 
     // Conditions give no title words; the tag gave none either.
@@ -307,8 +308,8 @@ TEST(WizardWindow, OemBrandQuestion)
         choose_vehicle_and_part(frame, "177945");
         conditions_lists lists;
         lists.build(frame);
-        conditions_lists::tick(frame.conditions_list, "Good");
-        conditions_lists::tick(frame.tags_list, "oem");
+        conditions_lists::tick(conditions_list_of(frame), "Good");
+        conditions_lists::tick(tags_list_of(frame), "oem");
     };
 
     // Cancel: no listing page.
@@ -318,7 +319,7 @@ TEST(WizardWindow, OemBrandQuestion)
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 1u);
     EXPECT_EQ(frame.page_in_view(), page);
-    EXPECT_NE(frame.conditions_list, nullptr);
+    EXPECT_NE(conditions_list_of(frame), nullptr);
 
     // OK with "Don't show again": the make is the brand, OEM stays in the title.
     env.oem = {true, true};
@@ -347,8 +348,8 @@ TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
     open.back();
     EXPECT_FALSE(frame.session.chosen_part);
     EXPECT_TRUE(frame.session.specifics.empty());
-    EXPECT_EQ(frame.conditions_list, nullptr);
-    EXPECT_EQ(frame.tags_list, nullptr);
+    EXPECT_EQ(conditions_list_of(frame), nullptr);
+    EXPECT_EQ(tags_list_of(frame), nullptr);
 }
 
 namespace {
@@ -610,25 +611,25 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open_row("Front Brake Caliper Right");
     ASSERT_EQ(open.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
-    ASSERT_NE(open.frame->conditions_list, nullptr);
+    ASSERT_NE(conditions_list_of(*open.frame), nullptr);
 
     // Next wants a condition; with one ticked it hands over to the listing page.
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
     env.messages.clear();
-    conditions_lists::tick(open.frame->conditions_list, "Good");
-    conditions_lists::tick(open.frame->tags_list, "Aftermarket");
-    const wxArrayInt ticked = open.frame->conditions_list->checked_rows();
+    conditions_lists::tick(conditions_list_of(*open.frame), "Good");
+    conditions_lists::tick(tags_list_of(*open.frame), "Aftermarket");
+    const wxArrayInt ticked = conditions_list_of(*open.frame)->checked_rows();
     open.next();
     EXPECT_TRUE(env.messages.empty());
     EXPECT_EQ(open.shown("title"), "Aftermarket Honda CBR600RR ABS Front Right Brake Caliper");
-    EXPECT_EQ(open.frame->conditions_list, nullptr);
+    EXPECT_EQ(conditions_list_of(*open.frame), nullptr);
     EXPECT_EQ(open.frame->session.condition.title, "Good");
 
     // Back, page by page.
     open.back();   // listing -> conditions, with the same rows ticked
-    ASSERT_NE(open.frame->conditions_list, nullptr);
-    const wxArrayInt again = open.frame->conditions_list->checked_rows();
+    ASSERT_NE(conditions_list_of(*open.frame), nullptr);
+    const wxArrayInt again = conditions_list_of(*open.frame)->checked_rows();
     EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(ticked.begin(), ticked.end()));
     open.back();   // conditions -> the part's variations
     EXPECT_FALSE(open.frame->session.chosen_part);

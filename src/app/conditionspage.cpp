@@ -21,6 +21,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcscreen.h>
 #include <wx/gbsizer.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -111,6 +112,28 @@ void narrow_fitment(std::optional<std::set<fitmentrow>>& running, const std::set
     running = std::move(both);
 }
 
+// A check box in the larger font. GTK measures a widget in a new font only
+// once it has drawn it, so the size the layout gives the box at first would
+// be that of the smaller font it was made with, less than GTK then needs:
+// the box's least size is worked out from the text in the larger font.
+wxCheckBox* big_check_box(wxWindow* parent, const wxString& label, const wxFont& font)
+{
+    auto* box = new wxCheckBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                               "check");
+    const wxSize made = box->GetBestSize();
+    wxScreenDC dc;
+    dc.SetFont(box->GetFont());
+    const wxSize text = dc.GetMultiLineTextExtent(label);
+    dc.SetFont(font);
+    const wxSize larger = dc.GetMultiLineTextExtent(label);
+    box->SetFont(font);
+    const wxSize least(made.GetWidth() + std::max(0, larger.GetWidth() - text.GetWidth()),
+                       made.GetHeight() + std::max(0, larger.GetHeight() - text.GetHeight()));
+    box->SetMinSize(least);
+    box->SetSize(least);
+    return box;
+}
+
 // A scaled copy of the first picture of the members' entries; none when it
 // cannot be loaded.
 wxStaticBitmap* make_mpn_picture(wxWindow* parent, const wxString& address, int width)
@@ -142,7 +165,7 @@ std::set<fitmentrow> lookup_fitment_mpns(const wxArrayString& mpns)
 }
 
 conditionspage::conditionspage(mainframe& f, bool fresh_)
-    : wxPanel(&f, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+    : wxPanel(&f, wxID_ANY, wxDefaultPosition, f.GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       serial(next_serial()),
       fresh(fresh_),
       frame(f),
@@ -157,6 +180,10 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
     const wxFont big = conditions->GetFont().Larger().Larger().Larger();
     for (checklist* list : {conditions, damages, tags})
         list->SetFont(big);
+    // GTK may show the scrolled windows before the page is laid out: until
+    // then they are given room for their scroll bars.
+    for (wxWindow* w : std::initializer_list<wxWindow*>{conditions, damages, tags, middle})
+        w->SetSize(wxSize(200, 200));
 
     const tagrowoptions options = fill_condition_lists();
 
@@ -353,9 +380,7 @@ void conditionspage::build_mpn_column(wxSizer* column, const wxFont& big)
     std::optional<std::set<fitmentrow>> common;   // the vehicles every part-number row fits
 
     auto section_box = [&](const wxString& label, size_t begin, size_t end) {
-        auto* box = new wxCheckBox(middle, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
-                                   wxDefaultValidator, "check");
-        box->SetFont(big);
+        wxCheckBox* box = big_check_box(middle, label, big);
         column->Add(box, 0, wxALL, 2);
         box->Bind(wxEVT_CHECKBOX, [this, begin, end](wxCommandEvent& event) {
             for (size_t i = begin; i < end && i < number_boxes.size(); ++i)
@@ -395,9 +420,7 @@ void conditionspage::build_mpn_column(wxSizer* column, const wxFont& big)
                         0, wxEXPAND | wxTOP | wxBOTTOM, 4);
             section_box("PARTWRIGHT SUGGESTED", plan.maker_begin, plan.maker_end);
         }
-        auto* box = new wxCheckBox(middle, wxID_ANY, r.label, wxDefaultPosition, wxDefaultSize, 0,
-                                   wxDefaultValidator, "check");
-        box->SetFont(big);
+        wxCheckBox* box = big_check_box(middle, r.label, big);
         box->SetValue(r.ticked);
         box->SetClientObject(new mpnrowdata(r));
         number_boxes.push_back(box);

@@ -12,12 +12,14 @@
 #include "core/settings.h"
 #include "core/users.h"
 #include "listing/specificaspects.h"
+#include "support/gtkcriticals.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
@@ -749,6 +751,47 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
 
 // With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page
 // and writes a picture of the screen there (ImageMagick's import).
+// Built in a shown window from 1024x768 up, every row gets at least the room
+// it needs (GTK reports no widget squeezed below its size), and every button
+// of the middle column (Fits, the number searches, the specifics' save
+// buttons) is on the column or reached by scrolling it.
+TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
+{
+    conditions_env env;
+    open_frame frame;
+    testing_support::gtk_criticals criticals;
+    ASSERT_TRUE(criticals.watching());
+    for (const wxSize size : {wxSize(1200, 800), wxSize(1024, 768)}) {
+        frame->SetSize(wxRect(wxPoint(0, 0), size));
+        frame->Show();
+        pump_events();
+        choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+        frame->session.specifics = {{"Color", "Red"}};
+        frame->show_conditions(true);
+        wait_until([] { return false; }, 200);
+
+        wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
+        const wxSize seen = column->GetClientSize();
+        const wxSize whole = column->GetVirtualSize();
+        int step_x = 0, step_y = 0;
+        column->GetScrollPixelsPerUnit(&step_x, &step_y);
+        EXPECT_TRUE(whole.x <= seen.x || step_x > 0) << size.x;
+        EXPECT_TRUE(whole.y <= seen.y || step_y > 0) << size.x;
+        int buttons = 0;
+        for (wxWindow* child : column->GetChildren()) {
+            if (!dynamic_cast<wxButton*>(child) && !dynamic_cast<wxBitmapButton*>(child))
+                continue;
+            ++buttons;
+            int x = 0, y = 0;
+            column->CalcUnscrolledPosition(child->GetPosition().x, child->GetPosition().y, &x, &y);
+            EXPECT_LE(x + child->GetSize().x, whole.x) << size.x << " " << child->GetLabel();
+            EXPECT_LE(y + child->GetSize().y, whole.y) << size.x << " " << child->GetLabel();
+        }
+        EXPECT_GE(buttons, 8);
+    }
+    EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
+}
+
 TEST(ConditionsPage, Screenshot)
 {
     const char* path = std::getenv("PARTWRIGHT_SCREENSHOT");

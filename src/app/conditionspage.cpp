@@ -283,9 +283,7 @@ void mainframe::show_conditions(bool fresh)
     SetTitle(wxString::FromUTF8(programname) + ": " + session.vehicle.make + " " +
              wxString::FromUTF8(session.vehicle.models_text()) + " " + session.vehicle.years_text() + " " +
              session.chosen_part->title);
-    delete_page_in_view();
-    page_built(new conditionspage(*this, fresh), page_kind::conditions);
-    SendSizeEvent();
+    replace_page(page_kind::conditions, [this, fresh] { return new conditionspage(*this, fresh); });
     if (fresh)
         session.pictures.clear();
 }

@@ -31,7 +31,6 @@ modelrange& database_range(model& m)
 
 void mainframe::show_database_years()
 {
-    delete_page_in_view();
     set_current_model(model());
     session.vehicle.from_database = true;
     const auto names = database_years(get_vehicles(false), type_code(session.vehicle_type));
@@ -51,7 +50,6 @@ void mainframe::on_database_year(const tile_pick* pick)
 
 void mainframe::show_database_makes()
 {
-    delete_page_in_view();
     const int year = database_range(session.vehicle).firstyear;
     const auto names = database_makes(get_vehicles(false), type_code(session.vehicle_type), year);
     show_tiles(names, nullptr, true, &mainframe::on_database_make, nullptr);
@@ -66,7 +64,6 @@ void mainframe::on_database_make(const tile_pick* pick)
 
 void mainframe::show_models()
 {
-    delete_page_in_view();
     const int year = database_range(session.vehicle).firstyear;
     const auto names = database_models(get_vehicles(false), type_code(session.vehicle_type), year, session.vehicle.make);
     SetTitle(wxString::FromUTF8(programname) + ": " + session.vehicle.make);
@@ -95,7 +92,6 @@ void mainframe::show_submodels()
     }
     if (!names.count("--"))
         names.insert("All Submodels");
-    delete_page_in_view();
     show_tiles(names, nullptr, true, &mainframe::on_database_submodel, nullptr);
 }
 

@@ -2,6 +2,7 @@
 // and the Home tool.
 #include "app/mainframe.h"
 
+#include "app/framerequest.h"
 #include "app/mpnsearch.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
@@ -73,8 +74,9 @@ void mainframe::on_vehicle_type(const tile_pick* pick)
     const wxString label = pick ? pick->label : wxString();
     session.part_group = label;
     session.vehicle_type = label;
+    // A vehicle road leaves an earlier MPN search behind.
+    session.specifics.erase("Manufacturer Part Number");
     if (label.empty()) {
-        delete_page_in_view();
         show_type_picker();
     } else if (home_type_without_vehicle(label)) {
         show_parts();
@@ -92,14 +94,35 @@ void mainframe::on_mpn_search()
     const wxString mpn = box->GetValue();
     if (mpn.empty())
         return;
-    session.vehicle_type.clear();
-    session.specifics["Manufacturer Part Number"] = mpn;
-    const wxString vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
-    if (!vehicle.empty()) {
-        session.part_group = vehicle;
-        session.vehicle_type = vehicle;
-    }
-    show_parts(&mpn);
+    // The lookups run off the GUI thread; the road changes only once they
+    // succeeded.
+    struct found {
+        wxString vehicle;
+        std::set<wxString> parts;
+    };
+    run_off_gui_thread<found>(
+        get_guard(),
+        [mpn] {
+            found f;
+            f.vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
+            f.parts = mpn_part_names(mpn);
+            return f;
+        },
+        [mpn](mainframe& frame, found& f) {
+            wxCriticalSectionLocker lock(frame.frame_lock);
+            listing_session& session = frame.session;
+            const listing_session before = session;
+            session.vehicle_type = f.vehicle;
+            if (!f.vehicle.empty())
+                session.part_group = f.vehicle;
+            session.specifics["Manufacturer Part Number"] = mpn;
+            try {
+                frame.show_parts_page(f.parts);
+            } catch (...) {
+                session = before;
+                throw;
+            }
+        });
 }
 
 void mainframe::on_home(wxCommandEvent&)
@@ -112,12 +135,13 @@ void mainframe::on_home(wxCommandEvent&)
         variation_titles.Clear();
         session.specifics.clear();
         SetTitle(wxString::FromUTF8(programname));
-        delete_page_in_view();
         if (read_registry_dword("Enable RideRoster", 0) != 0) {
             try {
                 show_tiles(load_recent(), "Add New...", true, &mainframe::on_recent_vehicle,
                            &mainframe::on_recent_menu);
             } catch (const std::exception& e) {
+                // Home has forgotten the vehicle the page in view was for.
+                delete_page_in_view();
                 failure = e.what();
             }
         } else {

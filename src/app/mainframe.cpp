@@ -189,6 +189,27 @@ void mainframe::page_built(wxWindow* page, page_kind kind)
     built_kind = kind;
 }
 
+wxWindow* mainframe::replace_page(page_kind kind, const std::function<wxWindow*()>& build)
+{
+    wxWindow* const old = page_in_view();
+    wxWindow* page = nullptr;
+    try {
+        page = build();
+    } catch (...) {
+        while (wxWindow* made = page_in_view()) {
+            if (made == old)
+                break;
+            made->Destroy();
+        }
+        throw;
+    }
+    if (old && old != page)
+        old->Destroy();
+    page_built(page, kind);
+    SendSizeEvent();
+    return page;
+}
+
 void mainframe::delete_page_in_view()
 {
     if (wxWindow* page = page_in_view())

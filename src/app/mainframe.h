@@ -97,10 +97,14 @@ public:
     std::shared_ptr<frame_guard> get_guard() const { return guard; }
 
     // The page in view: the most recently created child window of the client
-    // area (neither a bar nor a dialog); null when none. A page builder deletes
-    // it before it builds the next page and then sends the frame a size event.
+    // area (neither a bar nor a dialog); null when none.
     wxWindow* page_in_view() const;
     void delete_page_in_view();
+    // Page switching: build() makes the next page (a child of this window)
+    // and returns it; then the page that was in view goes, the new one is
+    // recorded as of `kind` and the frame lays it out. When build() throws,
+    // what it made goes and the page in view stays as it was.
+    wxWindow* replace_page(page_kind kind, const std::function<wxWindow*()>& build);
     // The kind of the page in view: what the builder of that page said it
     // was (page_built); none when no page, or a page built otherwise, is in
     // view.
@@ -201,6 +205,8 @@ public:
 
     // The parts page of the current vehicle; with an MPN, the parts it names.
     void show_parts(const wxString* mpn = nullptr);
+    // The same with the part names of an MPN lookup already known.
+    void show_parts_page(const std::set<wxString>& mpn_parts);
     // Refills the parts page's list: the templates of `vehicle_parts` that the
     // chosen group, the variation drill-down, the MPN's part names and the
     // search text let through.

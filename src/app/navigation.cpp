@@ -35,6 +35,7 @@ wxString window_title(const wxString& rest)
 wxWindow* mainframe::make_tile_panel(std::vector<tile> tiles, const char* add_label, bool ascending,
                                      tile_handler click, tile_handler menu)
 {
+    return replace_page(page_kind::tiles, [&]() -> wxWindow* {
     auto* page = new wxPanel(this, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     page->SetBackgroundColour(*wxBLACK);
     const int columns = tile_columns(tiles.size());
@@ -64,9 +65,8 @@ wxWindow* mainframe::make_tile_panel(std::vector<tile> tiles, const char* add_la
     }
     page->SetSizer(grid);
     page->SetFocus();   // the first tile takes it
-    page_built(page, page_kind::tiles);
-    SendSizeEvent();
     return page;
+    });
 }
 
 wxWindow* mainframe::show_tiles(const std::set<wxString>& names, const char* add_label, bool ascending,
@@ -81,9 +81,7 @@ wxWindow* mainframe::show_tiles(const std::set<wxString>& names, const char* add
 
 void mainframe::refresh_navigation()
 {
-    delete_page_in_view();
     show_makes();
-    SendSizeEvent();
 }
 
 // --- type picker ------------------------------------------------------------
@@ -147,7 +145,6 @@ void mainframe::on_make_tile(const tile_pick* pick)
     session.chosen_part.reset();
     const auto names = model_texts(get_models(), session.vehicle.make, session.vehicle_type, read_show_setting());
     SetTitle(window_title(session.vehicle.make));
-    delete_page_in_view();
     show_tiles(names, "Add New...", true, &mainframe::on_model_tile, &mainframe::on_tile_menu);
 }
 
@@ -185,7 +182,6 @@ void mainframe::on_model_tile(const tile_pick* pick)
         tiles.push_back(std::move(t));
     }
     SetTitle(window_title(session.vehicle.make + " " + text));
-    delete_page_in_view();
     make_tile_panel(std::move(tiles), "Add New...", true, &mainframe::on_model_years, nullptr);
 }
 
@@ -211,7 +207,6 @@ void mainframe::on_model_years(const tile_pick* pick)
         return;
     }
     const auto names = range_names(session.vehicle);
-    delete_page_in_view();
     show_tiles(names, "Add New...", true, &mainframe::on_range_name, nullptr);
 }
 
@@ -239,7 +234,6 @@ void mainframe::show_submodel_tiles()
         show_year_page();
         return;
     }
-    delete_page_in_view();
     show_tiles(labels, "Add New...", true, &mainframe::on_submodel_tile, nullptr);
 }
 
@@ -261,9 +255,7 @@ void mainframe::show_year_page()
     session.chosen_part.reset();
     variation_titles.Clear();
     if (read_registry_dword("Enable RideRoster", 0) != 0) {
-        delete_page_in_view();
-        page_built(new donor_panel(this), page_kind::donor_panel);
-        SendSizeEvent();
+        replace_page(page_kind::donor_panel, [this] { return new donor_panel(this); });
         return;
     }
     const modelrange* range = chosen_range();
@@ -272,7 +264,6 @@ void mainframe::show_year_page()
         choose_year(leading_digits(*names.begin()));
         return;
     }
-    delete_page_in_view();
     show_tiles(names, nullptr, true, &mainframe::on_year_tile, nullptr);
 }
 

@@ -95,26 +95,6 @@ wxString frame_title(const model& m)
     return wxString::FromUTF8(programname) + ": " + m.make + " " + from_utf8(m.models_text()) + " " + m.years_text();
 }
 
-// The part names of an MPN lookup, with the MPN data of each loaded.
-std::set<wxString> mpn_part_names(const wxString& mpn)
-{
-    std::set<wxString> names;
-    const nlohmann::json records = fetch_mpn_part(mpn);
-    if (!records.is_array())
-        return names;
-    for (const auto& record : records) {
-        if (!record.is_object())
-            continue;
-        auto it = record.find("part");
-        if (it == record.end() || !it->is_string())
-            continue;
-        const std::string name = it->get<std::string>();
-        get_mpn_database(name.c_str());
-        names.insert(from_utf8(name));
-    }
-    return names;
-}
-
 // The scale of the group buttons' font: how many times their natural widths
 // fit into the width, at most three times (with a few groups a larger font
 // would make a row of giant letters); when they do not fit once, the share
@@ -141,6 +121,11 @@ std::set<std::uint32_t> selected_part_hashes(icon_grid* list)
 
 void mainframe::show_parts(const wxString* mpn)
 {
+    show_parts_page(mpn ? mpn_part_names(*mpn) : std::set<wxString>());
+}
+
+void mainframe::show_parts_page(const std::set<wxString>& mpn_parts)
+{
     // What the page lists comes first: when it cannot be had, the page in
     // view stays.
     const int show = show_mask();
@@ -152,12 +137,12 @@ void mainframe::show_parts(const wxString* mpn)
             if (shown_by_mask(p, show))
                 listed.push_back(p);
     }
-    const std::set<wxString> mpn_parts = mpn ? mpn_part_names(*mpn) : std::set<wxString>();
 
-    SetTitle(frame_title(session.vehicle));
-    delete_page_in_view();
-    vehicle_parts = std::move(listed);
-
+    // The new page's thumbnails replace the old page's once that is gone.
+    auto images = std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, false, 1);
+    images->Add(load_png(placeholder_picture));
+    parts_list* list = nullptr;
+    replace_page(page_kind::parts, [&]() -> wxWindow* {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxTAB_TRAVERSAL | wxBORDER_NONE,
                               "panel");
     panel->SetBackgroundColour(*wxBLACK);
@@ -165,11 +150,8 @@ void mainframe::show_parts(const wxString* mpn)
     auto* search = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "search");
     search->SetHint("Search");
-    auto* list = new parts_list(panel);
-    auto images = std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, false, 1);
-    images->Add(load_png(placeholder_picture));
+    list = new parts_list(panel);
     list->SetImageList(images.get());
-    parts_images = std::move(images);
 
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &mainframe::open_part, this);
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &mainframe::on_part_selected, this);
@@ -181,7 +163,7 @@ void mainframe::show_parts(const wxString* mpn)
     column->Add(search, 0, wxEXPAND);
     column->Add(list, 1, wxEXPAND);
 
-    const std::vector<group_button_spec> buttons = group_row(vehicle_parts, session.part_group);
+    const std::vector<group_button_spec> buttons = group_row(listed, session.part_group);
     if (!buttons.empty()) {
         const wxFont standard = wxButton::GetClassDefaultAttributes().font;
         int natural = 0;
@@ -205,9 +187,12 @@ void mainframe::show_parts(const wxString* mpn)
     }
     panel->SetSizer(column);
     panel->Layout();
+    return panel;
+    });
+    parts_images = std::move(images);
+    vehicle_parts = std::move(listed);
+    SetTitle(frame_title(session.vehicle));
     list->SetFocus();
-    page_built(panel, page_kind::parts);
-    SendSizeEvent();
     fill_parts(list, mpn_parts, wxString());
 }
 
@@ -328,8 +313,10 @@ void mainframe::open_part(std::uint32_t hash)
     if (mpn != session.specifics.end()) {
         // The vehicle of an MPN search is the make whose data holds the number.
         session.vehicle.ranges.clear();
-        std::lock_guard lock(mpnlock());
+        // The download (when the tree is not there yet) comes first; the
+        // lock is only for reading the tree.
         const mpnmakes& makes = get_mpn_database(to_utf8(session.chosen_part->title).c_str());
+        std::lock_guard lock(mpnlock());
         for (const auto& [make, models] : makes)
             for (const auto& [model_name, submodels] : models)
                 for (const auto& [submodel, years] : submodels)

@@ -149,7 +149,8 @@ void mainframe::on_back(wxCommandEvent&)
     wxCriticalSectionLocker lock(frame_lock);
     switch (back_step_for(view_of(*this))) {
     case back_step::vehicle_types:
-        delete_page_in_view();
+        // Back to the home page leaves an MPN search.
+        session.specifics.erase("Manufacturer Part Number");
         show_vehicle_types();
         break;
     case back_step::database_years:

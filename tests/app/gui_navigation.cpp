@@ -7,6 +7,7 @@
 #include "app/tilepictures.h"
 #include "app/tilewindow.h"
 #include "core/cataloguereset.h"
+#include "core/partstore.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "core/vehicles.h"
@@ -24,6 +25,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -403,7 +405,7 @@ TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
     env.frame->session.vehicle_type = "Cruiser";
     mpn_box(env.frame)->ChangeValue("NOPE 1/2");
     env.frame->on_mpn_search();
-    EXPECT_TRUE(env.parts_page_shown());
+    EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
     EXPECT_TRUE(env.frame->session.vehicle_type.empty());
     EXPECT_EQ(env.frame->session.part_group, "Cruiser");   // unchanged when no vehicle was found
     EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "NOPE 1/2");
@@ -414,6 +416,61 @@ TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
             lookups.push_back(std::move(r));
     ASSERT_FALSE(lookups.empty());
     EXPECT_EQ(lookups.back().target, "/mpn2part/NOPE%201%2F2/");
+}
+
+// The lookup waits off the GUI thread: the home page stays in view and the
+// window keeps handling events until the maker's server answers.
+TEST(MpnSearch, TheWindowWorksWhileTheLookupWaits)
+{
+    nav_env env;
+    testing_support::loopback_server maker;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    maker.http().Get(R"(/mpn2part/.*)", [released](const httplib::Request&, httplib::Response& res) {
+        released.wait();
+        res.set_content("[]", "application/json");
+    });
+    maker.start();
+    get_parts(false);   // the templates come from the stand-in
+    write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
+    wxWeakRef<wxWindow> home(env.frame->page_in_view());
+    mpn_box(env.frame)->ChangeValue("45100-MEE-013");
+    env.frame->on_mpn_search();
+    bool ran = false;
+    env.frame->CallAfter([&] { ran = true; });
+    EXPECT_TRUE(wait_until([&] { return ran; }, 2000));
+    EXPECT_EQ(env.frame->page_in_view(), home.get());
+    EXPECT_TRUE(env.frame->session.specifics.empty());
+
+    release.set_value();
+    EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
+    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "45100-MEE-013");
+    maker.stop();
+}
+
+// Back to the home page and a vehicle road started there leave the search:
+// its number is no longer among the specifics.
+TEST(MpnSearch, LeavingTheSearchForgetsItsNumber)
+{
+    nav_env env;
+    auto search = [&] {
+        mpn_box(env.frame)->ChangeValue("45100-MEE-013");
+        env.frame->on_mpn_search();
+        ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
+        ASSERT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 1u);
+    };
+    search();
+    wxCommandEvent back(wxEVT_TOOL);
+    env.frame->on_back(back);
+    EXPECT_EQ(env.frame->kind(), page_kind::home);
+    EXPECT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 0u);
+
+    search();
+    env.frame->on_back(back);
+    env.frame->session.specifics["Manufacturer Part Number"] = "45100-MEE-013";   // as an older build left it
+    const tile_pick sportbike{"Sportbike", std::nullopt};
+    env.frame->on_vehicle_type(&sportbike);
+    EXPECT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 0u);
 }
 
 TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)
@@ -449,9 +506,16 @@ TEST(MpnSearch, AReplyThatIsNoJsonLeavesThePageAndTellsWhy)
     env.standin.server().script("GET", "/mpn2part/X1/", bad);
     wxWeakRef<wxWindow> home(env.frame->page_in_view());
     mpn_box(env.frame)->ChangeValue("X1");
-    EXPECT_THROW(env.frame->on_mpn_search(), nlohmann::json::parse_error);
+    env.frame->on_mpn_search();
+    std::vector<std::string> thrown;
+    ASSERT_TRUE(wait_until([&] {
+        thrown = testing_support::take_handler_exceptions();
+        return !thrown.empty();
+    }));
+    EXPECT_NE(thrown[0].find("parse error"), std::string::npos) << thrown[0];
     EXPECT_TRUE(home);
     EXPECT_EQ(env.frame->page_in_view(), home.get());
+    EXPECT_TRUE(env.frame->session.specifics.empty());
 }
 
 TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)

@@ -283,6 +283,8 @@ void mainframe::show_conditions(bool fresh)
     SetTitle(wxString::FromUTF8(programname) + ": " + session.vehicle.make + " " +
              wxString::FromUTF8(session.vehicle.models_text()) + " " + session.vehicle.years_text() + " " +
              session.chosen_part->title);
+    if (fresh)
+        session.tag_specifics.clear();
     replace_page(page_kind::conditions, [this, fresh] { return new conditionspage(*this, fresh); });
     if (fresh)
         session.pictures.clear();
@@ -473,8 +475,11 @@ void conditionspage::build_specifics_grid(wxSizer* column)
     specifics_grid = rows;
     column->Add(rows, 0, wxEXPAND | wxTOP, 4);
     const std::map<wxString, wxString> remaining = session.specifics;
-    for (const auto& [name, value] : remaining)
-        add_specific_row(name.wc_str(), value.wc_str());
+    for (const auto& [name, value] : remaining) {
+        auto from_tag = session.tag_specifics.find(name);
+        if (from_tag == session.tag_specifics.end() || from_tag->second != value)
+            add_specific_row(name.wc_str(), value.wc_str());
+    }
     add_specific_row(nullptr, nullptr);
     session.specifics.clear();
 }

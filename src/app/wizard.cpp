@@ -109,6 +109,9 @@ void conditions_next(mainframe& frame)
     catalogue.damages = get_damages();
     catalogue.tags = get_tags();
 
+    // What an earlier Next (or one the user cancelled) left is collected
+    // afresh: unticked tags leave nothing behind.
+    frame.session.specifics.clear();
     listing_word_sources sources;
     const wxString category = frame.session.chosen_part->category;
     sources.aspects = [category] {
@@ -121,6 +124,7 @@ void conditions_next(mainframe& frame)
         gather_listing_words(ticked, catalogue, frame.session.vehicle.make, frame.session.specifics, sources);
     if (words.cancelled)
         return;
+    frame.session.tag_specifics = frame.session.specifics;
     if (words.condition)
         frame.session.condition = *words.condition;
 

@@ -40,5 +40,8 @@ struct listing_session {
 
     // Item specifics of the listing, and the pictures collected (at most 24).
     std::map<wxString, wxString> specifics;
+    // The specifics the ticked tags gave at the last Next of the conditions
+    // page: they come from the tags again, never from a remembered row.
+    std::map<wxString, wxString> tag_specifics;
     std::vector<wxString> pictures;
 };

@@ -648,3 +648,60 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     open.back();   // years -> home
     EXPECT_TRUE(r.has("My Vehicles"));
 }
+
+// What the ticked tags give the listing comes from the tags ticked at this
+// Next only: neither a Next the user cancelled at the OEM question nor a
+// visit before Back leaves a tag's specific behind.
+TEST(WizardWindow, UntickedTagsLeaveNoSpecifics)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    tag oem;
+    oem.title = "oem";
+    oem.group = "brand";   // its group sorts after "Engine": asked after "Low miles" was taken
+    {
+        get_tags();
+        std::lock_guard lock(taglock());
+        taglists()["tags"].push_back(oem);
+    }
+    struct cleanup {
+        ~cleanup()
+        {
+            std::lock_guard lock(taglock());
+            taglists()["tags"].pop_back();
+        }
+    } restore;
+    auto untick = [](checklist* list, const char* title) {
+        for (unsigned row = 0; row < list->GetCount(); ++row)
+            if (list->GetString(row) == title)
+                list->Check(row, false);
+    };
+
+    choose_vehicle_and_part(frame, "177945");
+    conditions_lists lists;
+    lists.build(frame);
+    conditions_lists::tick(conditions_list_of(frame), "Good");
+    conditions_lists::tick(tags_list_of(frame), "Low miles");
+    conditions_lists::tick(tags_list_of(frame), "oem");
+    env.oem = {false, false};
+    open.next();   // cancelled: the page stays
+    ASSERT_NE(conditions_list_of(frame), nullptr);
+    untick(tags_list_of(frame), "Low miles");
+    env.oem = {true, false};
+    open.next();
+    ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
+    EXPECT_EQ(frame.session.specifics.count("Engine"), 0u);
+    EXPECT_EQ(frame.session.specifics["Brand"], "Honda");
+
+    // Back, tick "Low miles", Next; Back, untick it, Next.
+    open.back();
+    conditions_lists::tick(tags_list_of(frame), "Low miles");
+    open.next();
+    EXPECT_EQ(frame.session.specifics["Engine"], "Low miles");
+    open.back();
+    untick(tags_list_of(frame), "Low miles");
+    open.next();
+    ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
+    EXPECT_EQ(frame.session.specifics.count("Engine"), 0u);
+}

@@ -42,6 +42,24 @@
 
 namespace {
 
+// The middle column. It shows the tag list whole and scrolls; a click into
+// the list must not scroll the list's top into view (the clicked row would
+// move away from under the pointer). Other rows still come into view when
+// the keyboard moves the focus to them.
+class middle_column : public wxScrolledWindow {
+public:
+    explicit middle_column(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel")
+    {
+    }
+
+protected:
+    bool ShouldScrollToChildOnFocus(wxWindow* child) override
+    {
+        return !dynamic_cast<checklist*>(child) && wxScrolledWindow::ShouldScrollToChildOnFocus(child);
+    }
+};
+
 unsigned next_serial()
 {
     static std::atomic<unsigned> serial{0};
@@ -172,7 +190,7 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
       session(f.session),
       guard(f.get_guard())
 {
-    middle = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel");
+    middle = new middle_column(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     conditions = new checklist(this);
     damages = new checklist(this);

@@ -792,6 +792,47 @@ TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
     EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
 }
 
+// A click on a tag ticks it where it is: the middle column does not scroll
+// the list to its top when the list takes the focus.
+TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
+{
+    conditions_env env;
+    open_frame frame;
+    frame->SetSize(0, 0, 1024, 768);
+    frame->Show();
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_all_groups = true;   // a long tag list
+    frame->show_conditions(true);
+    wait_until([] { return false; }, 300);
+    wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
+    checklist* tags = tags_list_of(*frame.frame);
+    ASSERT_GT(tags->GetCount(), 6u);
+    // Scrolled so that the list's top is above the column's view.
+    column->Scroll(0, tags->GetPosition().y / 9 + 3);
+    pump_events();
+    ASSERT_LT(tags->GetPosition().y, 0);
+    const unsigned row = [&] {
+        for (unsigned n = 0; n < tags->GetCount(); ++n) {
+            const wxRect r = tags->GetItemRect(n);
+            const int top = tags->GetPosition().y + r.y;
+            if (!tags->is_header(n) && top > 0 && top + r.height < column->GetClientSize().y)
+                return n;
+        }
+        return 0u;
+    }();
+    ASSERT_NE(row, 0u);
+    const wxRect rect = tags->GetItemRect(row);
+    const wxPoint at = tags->ClientToScreen(wxPoint(rect.x + 30, rect.y + rect.height / 2));
+    wxUIActionSimulator input;
+    input.MouseMove(at);
+    pump_events();
+    input.MouseClick();
+    ASSERT_TRUE(wait_until([&] { return tags->IsChecked(row); }));
+    wait_until([] { return false; }, 200);
+    const wxRect after = tags->GetItemRect(row);
+    EXPECT_EQ(tags->ClientToScreen(wxPoint(after.x + 30, after.y + after.height / 2)), at);
+}
+
 TEST(ConditionsPage, Screenshot)
 {
     const char* path = std::getenv("PARTWRIGHT_SCREENSHOT");

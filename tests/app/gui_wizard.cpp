@@ -116,6 +116,25 @@ struct conditions_lists {
     }
 };
 
+// An "oem" tag of the group given in the catalogue's tag list while it lives.
+struct extra_oem_tag {
+    explicit extra_oem_tag(const char* group)
+    {
+        tag oem;
+        oem.title = "oem";
+        oem.group = group;
+        oem.order = -1;
+        get_tags();
+        std::lock_guard lock(taglock());
+        taglists()["tags"].push_back(oem);
+    }
+    ~extra_oem_tag()
+    {
+        std::lock_guard lock(taglock());
+        taglists()["tags"].pop_back();
+    }
+};
+
 // The state the vehicle and parts pages leave for a chosen part.
 void choose_vehicle_and_part(mainframe& frame, const char* category)
 {
@@ -286,23 +305,8 @@ TEST(WizardWindow, OemBrandQuestion)
     wizard_env env;
     open_frame open;
     mainframe& frame = *open.frame;
-    tag oem;
-    oem.title = "oem";   // apart from the demo's own "OEM" tag, which has no group
-    oem.group = "Brand";
-    oem.order = -1;
-    {
-        get_tags();
-        std::lock_guard lock(taglock());
-        taglists()["tags"].push_back(oem);
-    }
-    struct cleanup {
-        ~cleanup()
-        {
-            std::lock_guard lock(taglock());
-            auto& list = taglists()["tags"];
-            list.pop_back();
-        }
-    } restore;
+    // Apart from the demo's own "OEM" tag, which has no group.
+    const extra_oem_tag oem("Brand");
 
     auto prepare = [&] {
         choose_vehicle_and_part(frame, "177945");
@@ -657,21 +661,8 @@ TEST(WizardWindow, UntickedTagsLeaveNoSpecifics)
     wizard_env env;
     open_frame open;
     mainframe& frame = *open.frame;
-    tag oem;
-    oem.title = "oem";
-    oem.group = "brand";   // its group sorts after "Engine": asked after "Low miles" was taken
-    {
-        get_tags();
-        std::lock_guard lock(taglock());
-        taglists()["tags"].push_back(oem);
-    }
-    struct cleanup {
-        ~cleanup()
-        {
-            std::lock_guard lock(taglock());
-            taglists()["tags"].pop_back();
-        }
-    } restore;
+    // Its group sorts after "Engine": asked after "Low miles" was taken.
+    const extra_oem_tag oem("brand");
     auto untick = [](checklist* list, const char* title) {
         for (unsigned row = 0; row < list->GetCount(); ++row)
             if (list->GetString(row) == title)

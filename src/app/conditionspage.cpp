@@ -5,6 +5,7 @@
 #include "app/conditionspage.h"
 
 #include "app/checklist.h"
+#include "app/framerequest.h"
 #include "app/mainframe.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
@@ -152,18 +153,6 @@ wxCheckBox* big_check_box(wxWindow* parent, const wxString& label, const wxFont&
     return box;
 }
 
-// A scaled copy of the first picture of the members' entries; none when it
-// cannot be loaded.
-wxStaticBitmap* make_mpn_picture(wxWindow* parent, const wxString& address, int width)
-{
-    if (address.empty())
-        return nullptr;
-    const wxImage image = load_mpn_picture(cache_server_picture(address), width);
-    if (!image.IsOk())
-        return nullptr;
-    return new wxStaticBitmap(parent, wxID_ANY, wxBitmap(image), wxDefaultPosition, wxDefaultSize, 0,
-                              "staticBitmap");
-}
 
 }
 
@@ -195,7 +184,7 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
     conditions = new checklist(this);
     damages = new checklist(this);
     tags = new checklist(middle);
-    const wxFont big = conditions->GetFont().Larger().Larger().Larger();
+    big = conditions->GetFont().Larger().Larger().Larger();
     for (checklist* list : {conditions, damages, tags})
         list->SetFont(big);
     // GTK may show the scrolled windows before the page is laid out: until
@@ -214,8 +203,13 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
         grid->Add(text, wxGBPosition(0, heading_column++), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
     }
 
-    build_mpn_column(column, big);
-    build_specifics_grid(column);
+    // The part-number rows and the specifics grid come once the maker's
+    // server has answered; meanwhile the column says that it waits.
+    number_rows = new wxBoxSizer(wxVERTICAL);
+    column->Add(number_rows, 0, wxEXPAND);
+    waiting = new wxStaticText(middle, wxID_ANY, "Loading...", wxDefaultPosition, wxDefaultSize, 0, "loading");
+    waiting->SetFont(big);
+    number_rows->Add(waiting, 0, wxALL, 4);
 
     // The tag list last, tall enough to show every row: the column scrolls.
     if (tags->GetCount() > 0)
@@ -223,14 +217,7 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
     column->Add(tags, 0, wxEXPAND | wxTOP, 4);
 
     middle->SetSizer(column);
-    // The three columns share the width equally, except that the middle one
-    // is never narrower than its rows (their buttons sit at the right end);
-    // only rows wider than three fifths of the window scroll sideways.
-    const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
-    const int widest = frame.GetClientSize().GetWidth() * 3 / 5;
-    middle->SetScrollRate(needed > widest ? 9 : 0, 9);
-    middle->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
-    middle->FitInside();
+    fit_middle_column();
     conditions->SetMinSize(wxSize(40, 40));
     damages->SetMinSize(wxSize(40, 40));
     grid->Add(conditions, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
@@ -255,9 +242,81 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
         });
     }
     SetSizer(grid);
+    start_loading();
 }
 
 conditionspage::~conditionspage() = default;
+
+// The three columns share the width equally, except that the middle one is
+// never narrower than its rows (their buttons sit at the right end); only
+// rows wider than three fifths of the window scroll sideways.
+void conditionspage::fit_middle_column()
+{
+    wxSizer* column = middle->GetSizer();
+    const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
+    const int widest = frame.GetClientSize().GetWidth() * 3 / 5;
+    middle->SetScrollRate(needed > widest ? 9 : 0, 9);
+    middle->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
+    middle->FitInside();
+}
+
+namespace {
+
+// What the middle column waits for: the maker's suggestions and the
+// members' picture.
+struct maker_answers {
+    nlohmann::json suggestions = nlohmann::json::array();
+    wxImage picture;
+};
+
+}
+
+void conditionspage::start_loading()
+{
+    // The members' entries are kept per part once downloaded.
+    std::vector<mpnentry> entries = find_mpn_entries();
+    wxString picture;
+    for (const mpnentry& e : entries)
+        if (picture.empty() && !e.image.empty())
+            picture = e.image;
+    const modelrange* line = frame.chosen_range();
+    const bool ask = line != nullptr;
+    const wxString make = session.vehicle.make;
+    const wxString model_name = line ? line->name : wxString();
+    const int year = session.year;
+    const wxString part_title = session.chosen_part->title;
+    const int width = frame.GetClientSize().GetWidth() / 3;
+    run_off_gui_thread<maker_answers>(
+        guard,
+        [=] {
+            maker_answers answers;
+            if (ask)
+                answers.suggestions = fetch_suggestions(make, model_name, year, part_title);
+            if (!picture.empty())
+                answers.picture = load_mpn_picture(cache_server_picture(picture), width);
+            return answers;
+        },
+        [serial = serial, entries = std::move(entries)](mainframe& f, maker_answers& answers) {
+            if (conditionspage* page = conditions_page_in_view(f, serial))
+                page->show_number_rows(entries, answers.suggestions, answers.picture);
+        });
+}
+
+void conditionspage::show_number_rows(const std::vector<mpnentry>& entries, const nlohmann::json& maker,
+                                      const wxImage& picture)
+{
+    wxCriticalSectionLocker lock(frame.frame_lock);
+    wxWindowUpdateLocker no_updates(this);
+    waiting->Destroy();
+    waiting = nullptr;
+    suggestions = maker;
+    build_mpn_column(number_rows, entries, picture);
+    build_specifics_grid(number_rows);
+    rows_shown = true;
+    fit_middle_column();
+    Layout();
+    middle->Layout();
+}
 
 conditionspage* conditions_page_in_view(mainframe& frame, unsigned serial)
 {
@@ -376,22 +435,20 @@ void conditionspage::on_assembly_fits(const std::set<wxString>& all_numbers)
 // the maker's suggestions and the template's specifics (mpnrows.h), each
 // number with its fitment count, and the Assembly row with the vehicles that
 // every number fits.
-void conditionspage::build_mpn_column(wxSizer* column, const wxFont& big)
+void conditionspage::build_mpn_column(wxSizer* column, const std::vector<mpnentry>& entries, const wxImage& picture)
 {
-    const modelrange* line = frame.chosen_range();
-    const int year = session.year;
     std::vector<specific> template_specifics;
     try {
         template_specifics = session.chosen_part->get_specifics();
     } catch (const std::exception&) {
         // An unreadable specifics list offers no rows.
     }
-    suggestions = line ? fetch_suggestions(session.vehicle.make, line->name, year, session.chosen_part->title)
-                       : nlohmann::json::array();
-    const mpnrowplan plan = plan_mpn_rows(find_mpn_entries(), suggestions, template_specifics, session.specifics);
+    const mpnrowplan plan = plan_mpn_rows(entries, suggestions, template_specifics, session.specifics);
 
-    if (wxStaticBitmap* picture = make_mpn_picture(middle, plan.picture, frame.GetClientSize().GetWidth() / 3))
-        column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    if (picture.IsOk())
+        column->Add(new wxStaticBitmap(middle, wxID_ANY, wxBitmap(picture), wxDefaultPosition, wxDefaultSize, 0,
+                                       "staticBitmap"),
+                    0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
 
     number_boxes.clear();
     std::set<wxString>& all_numbers = all_mpns;

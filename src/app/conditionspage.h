@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 #include <wx/arrstr.h>
+#include <wx/font.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/string.h>
 
@@ -26,6 +28,7 @@ class wxComboBox;
 class wxFont;
 class wxScrolledWindow;
 class wxSizer;
+class wxStaticText;
 struct frame_guard;
 struct listing_session;
 struct tagrowoptions;
@@ -62,6 +65,9 @@ public:
     const nlohmann::json& suggested_mpns() const { return suggestions; }
     // The Assembly row's "Fits" button; null when the page has none.
     wxButton* assembly_fits() const { return assembly_button; }
+    // The part-number rows and the specifics grid are there: the maker's
+    // server has answered (until then the column says "Loading...").
+    bool loaded() const { return rows_shown; }
 
     // Writes the ticked number and specific rows and the typed grid rows into
     // the session's specifics; returns the chosen part numbers.
@@ -84,9 +90,16 @@ private:
     nlohmann::json suggestions = nlohmann::json::array();
     wxButton* assembly_button = nullptr;
     std::set<wxString> all_mpns;    // every part number the page shows
+    wxFont big;                     // the font of the lists and rows
+    wxSizer* number_rows = nullptr; // the middle column above the tag list
+    wxStaticText* waiting = nullptr;
+    bool rows_shown = false;
 
     tagrowoptions fill_condition_lists();
-    void build_mpn_column(wxSizer* column, const wxFont& big);
+    void fit_middle_column();
+    void start_loading();
+    void show_number_rows(const std::vector<mpnentry>& entries, const nlohmann::json& maker, const wxImage& picture);
+    void build_mpn_column(wxSizer* column, const std::vector<mpnentry>& entries, const wxImage& picture);
     void build_specifics_grid(wxSizer* column);
     void recount_assembly_fits();
     void on_assembly_fits(const std::set<wxString>& all_numbers);

@@ -42,6 +42,10 @@ std::vector<mpnentry> conditionspage::find_mpn_entries() const
 
 std::set<wxString> conditionspage::collect_mpn_choices()
 {
+    // Before the rows are there, what an earlier visit chose is still all in
+    // the specifics.
+    if (!rows_shown)
+        return {};
     std::vector<mpnrow> rows;
     std::vector<bool> ticked;
     for (wxCheckBox* box : number_boxes) {

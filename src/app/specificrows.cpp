@@ -52,6 +52,8 @@ void play_chime()
 std::vector<wxComboBox*> conditionspage::name_boxes() const
 {
     std::vector<wxComboBox*> out;
+    if (!specifics_grid)
+        return out;
     size_t i = 0;
     for (wxSizerItem* item : specifics_grid->GetChildren())
         if (i++ % 3 == 0)

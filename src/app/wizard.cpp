@@ -89,7 +89,8 @@ void donor_vehicle_next(mainframe& frame)
 void conditions_next(mainframe& frame)
 {
     conditionspage* page = conditions_page_in_view(frame);
-    if (!page || !frame.session.chosen_part)
+    // The page's rows are still on their way: Next waits for them.
+    if (!page || !page->loaded() || !frame.session.chosen_part)
         return;
     frame.session.condition_rows = ticked_indexes(page->conditions_list());
     frame.session.tag_rows = ticked_indexes(page->tags_list());

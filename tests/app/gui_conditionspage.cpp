@@ -10,6 +10,7 @@
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/settings.h"
+#include "core/taglists.h"
 #include "core/users.h"
 #include "listing/specificaspects.h"
 #include "support/gtkcriticals.h"
@@ -282,6 +283,7 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
 
     EXPECT_EQ(frame->GetTitle(), "Partwright: Honda CBR600RR/CBR600RR ABS 2003-2006/2007-2012 Front Brake Caliper");
     ASSERT_NE(conditions_list_of(*frame.frame), nullptr);
@@ -344,6 +346,7 @@ TEST(ConditionsPage, WithoutModelLineNoSuggestionsAndNoSaving)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"), false);
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_TRUE(env.standin.server().received("/partwright-suggested/").empty());
     EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"Placement on Vehicle: Front", "Type: Caliper"}));
@@ -358,6 +361,7 @@ TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);   // two members' numbers, Brand, two template specifics
     EXPECT_EQ(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"), nullptr);
@@ -366,6 +370,7 @@ TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
 
     env.standin.server().script("GET", "/partwright-suggested/", {200, "{\"not\":\"a list\"}", "application/json", {}, -1});
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
@@ -376,6 +381,7 @@ TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     checklist* list = conditions_list_of(*frame.frame);
     ASSERT_TRUE(list->IsChecked(0));
     left_click(list, 3);   // Good
@@ -400,6 +406,7 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     frame->show_all_groups = true;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     checklist* tags = tags_list_of(*frame.frame);
     ASSERT_EQ(rows_of(tags)[3], "[Body,Brakes,Suspension,Wheels]");
     std::vector<int> events;
@@ -453,6 +460,7 @@ TEST(ConditionsPage, RealKeysAndClicks)
     frame->Show();
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     checklist* tags = tags_list_of(*frame.frame);
     tags->SetFocus();
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == tags; }));
@@ -482,6 +490,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     click(check_labelled(*frame.frame, "MPN - Front Left, Tokico: 45150-MEE-023"));
     click(check_labelled(*frame.frame, "Retail Price: 289.99"));
@@ -508,6 +517,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     // Back from the listing page: the same rows ticked again, the typed row back.
     frame->session.condition_rows = {3};
     frame->show_conditions(false);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
     EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[0], "Excellent");
     EXPECT_EQ(check_labels(*frame.frame),
@@ -528,6 +538,7 @@ TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     left_click(conditions_list_of(*frame.frame), 3);   // Good instead of the default
     left_click(tags_list_of(*frame.frame), 2);         // OEM
     click(check_labelled(*frame.frame, "Brand: Tokico"));
@@ -557,6 +568,7 @@ TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
     crf.ranges = {{"CRF450R", "", 2009, 2012}};
     choose(*frame.frame, crf, demo_part("Carburetor"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(check_labels(*frame.frame),
               (std::vector<std::string>{"MPN - : 16100-MEN-A71", "Brand: Keihin", "MPN - Carburetor Assembly: 16100-MEN-A72",
                                         "Retail Price: 899.95", "Assembly: Yes"}));
@@ -601,6 +613,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     choose(*frame.frame, cbr600rr(), p);
     frame->session.specifics = {{"Brand", "Acme"}};
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     auto rows = specific_rows(*frame.frame);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name->GetValue(), "Brand");
@@ -635,6 +648,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
 
     // A later page of the category gets the kept aspects at once.
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     ASSERT_TRUE(wait_until([&] { return specific_rows(*frame.frame)[0].name->GetCount() == 4; }));
     ebay.stop();
 }
@@ -659,6 +673,7 @@ TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
         p.category = fresh_category();
         choose(*frame.frame, cbr600rr(), p);
         frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     }
     release.set_value();
     // The answer arrives with no window to fill.
@@ -673,6 +688,7 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013"));
     auto rows = specific_rows(*frame.frame);
     type_into(rows[0].name, "Color");
@@ -768,6 +784,7 @@ TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
         choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
         frame->session.specifics = {{"Color", "Red"}};
         frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
         wait_until([] { return false; }, 200);
 
         wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
@@ -803,6 +820,7 @@ TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_all_groups = true;   // a long tag list
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     wait_until([] { return false; }, 300);
     wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
     checklist* tags = tags_list_of(*frame.frame);
@@ -833,6 +851,57 @@ TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
     EXPECT_EQ(tags->ClientToScreen(wxPoint(after.x + 30, after.y + after.height / 2)), at);
 }
 
+// The maker's suggestions are asked off the GUI thread: the page is there at
+// once with its lists and says that it waits; Next waits too; the rows come
+// when the server answers, and an answer for a page that is gone is dropped.
+TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
+{
+    conditions_env env;
+    // From the stand-in, before the server below takes over.
+    get_mpn_parts();
+    get_conditions();
+    get_damages();
+    get_tags();
+    testing_support::loopback_server maker;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    maker.http().Get("/partwright-suggested/", [released](const httplib::Request&, httplib::Response& res) {
+        released.wait();
+        res.set_content(R"([{"number":"W-1","name":"Widget"}])", "application/json");
+    });
+    maker.start();
+    write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
+
+    open_frame frame;
+    part p;
+    p.title = "Test Widget";
+    p.category = fresh_category();
+    choose(*frame.frame, cbr600rr(), p);
+    frame->session.specifics = {{"Color", "Red"}};
+    frame->show_conditions(true);
+    conditionspage* page = conditions_shown(*frame.frame);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->loaded());
+    EXPECT_NE(page->FindWindow("loading"), nullptr);
+    EXPECT_GT(conditions_list_of(*frame.frame)->GetCount(), 0u);
+    pump_events();
+    // Next waits for the rows and keeps what the earlier visit chose.
+    conditions_list_of(*frame.frame)->Check(0);
+    wxCommandEvent next(wxEVT_TOOL);
+    frame->on_next(next);
+    EXPECT_EQ(conditions_shown(*frame.frame), page);
+    EXPECT_EQ(frame->session.specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
+
+    release.set_value();
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    EXPECT_EQ(page->FindWindow("loading"), nullptr);
+    EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"MPN - Widget: W-1"}));
+    const auto rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name->GetValue(), "Color");
+    maker.stop();
+}
+
 TEST(ConditionsPage, Screenshot)
 {
     const char* path = std::getenv("PARTWRIGHT_SCREENSHOT");
@@ -845,6 +914,7 @@ TEST(ConditionsPage, Screenshot)
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->session.tag_rows = {};
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     left_click(tags_list_of(*frame.frame), 2);
     wait_until([] { return false; }, 1500);

@@ -74,6 +74,8 @@ struct open_frame {
         wxCommandEvent click(wxEVT_TOOL, bar->GetToolByPos(int(position))->GetId());
         frame->ProcessWindowEvent(click);
         pump_events();
+        if (conditions_shown(*frame))
+            wait_conditions_loaded(*frame);
     }
     void back() { press(1); }
     void next() { press(5); }
@@ -105,7 +107,7 @@ struct conditions_lists {
     void build(mainframe& frame)
     {
         frame.show_conditions(true);
-        pump_events();
+        ASSERT_TRUE(wait_conditions_loaded(frame));
     }
     const tag& find(const std::vector<tag>& list, const char* title) const
     {

@@ -89,8 +89,7 @@ void donor_vehicle_next(mainframe& frame)
 void conditions_next(mainframe& frame)
 {
     conditionspage* page = conditions_page_in_view(frame);
-    // The page's rows are still on their way: Next waits for them.
-    if (!page || !page->loaded() || !frame.session.chosen_part)
+    if (!page || !frame.session.chosen_part)
         return;
     frame.session.condition_rows = ticked_indexes(page->conditions_list());
     frame.session.tag_rows = ticked_indexes(page->tags_list());
@@ -99,6 +98,9 @@ void conditions_next(mainframe& frame)
         wizard_message(condition_missing_message);
         return;
     }
+    // The page's part-number rows are still on their way: Next waits for them.
+    if (!page->loaded())
+        return;
     frame.session.price_factor = 1.0;
 
     ticked_rows ticked;

@@ -617,7 +617,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open_row("Front Brake Caliper Right");
     ASSERT_EQ(open.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
-    ASSERT_NE(conditions_list_of(*open.frame), nullptr);
+    ASSERT_TRUE(wait_conditions_loaded(*open.frame));
 
     // Next wants a condition; with one ticked it hands over to the listing page.
     open.next();

@@ -19,7 +19,6 @@
 #include <nlohmann/json.hpp>
 #include <wx/arrstr.h>
 #include <wx/frame.h>
-#include <wx/imaglist.h>
 #include <wx/string.h>
 #include <wx/thread.h>
 #include <wx/weakref.h>
@@ -39,7 +38,6 @@ class checklist;
 class conditionspage;
 class wxFont;
 struct tagrowoptions;
-class icon_grid;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -80,9 +78,6 @@ bool with_frame(const std::shared_ptr<frame_guard>& guard, const std::function<v
 // Queues fn(window) to the GUI thread without waiting; it runs only when the
 // window is still alive then. Any thread.
 void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mainframe&)> fn);
-
-// The part hashes (item data) of the selected rows of a parts list.
-std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
 
 // What the page in view is. Vehicle tile pages of both roads are `tiles`;
 // what they stand for is in the vehicle state.
@@ -207,23 +202,6 @@ public:
     void show_parts(const wxString* mpn = nullptr);
     // The same with the part names of an MPN lookup already known.
     void show_parts_page(const std::set<wxString>& mpn_parts);
-    // Refills the parts page's list: the templates of `vehicle_parts` that the
-    // chosen group, the variation drill-down, the MPN's part names and the
-    // search text let through.
-    void fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts, const wxString& search);
-    // Item activation on the parts list; opens the template after the event.
-    void open_part(wxListEvent& event);
-    // Opens the catalogue template with that identity: its variations, or
-    // the conditions page with `current_part` set to a copy of it.
-    void open_part(std::uint32_t part_hash);
-    void on_part_selected(wxListEvent& event);
-    void on_parts_search(icon_grid* list, const std::set<wxString>& mpn_parts);
-    void on_parts_hover(wxMouseEvent& event);
-    // Group buttons: empty = "ALL".
-    void on_part_group(const wxString& group);
-    void on_group_menu(const wxString& group);
-    void on_hide_group(const wxString& group);
-    void on_delete_group(const wxString& group);
     // The conditions page; `fresh` forgets the rows ticked on an earlier visit.
     void show_conditions(bool fresh);
 
@@ -249,13 +227,10 @@ public:
     wxToolBar* toolbar = nullptr;
     wxToolBarToolBase* home_tool = nullptr;
     wxCriticalSection& frame_lock;           // the guard's lock; the outer lock wherever two are held
+    // The variation drill-down of the parts page: the titles and groups of
+    // the opened template's variations (empty: none).
     wxArrayString variation_titles;
     wxArrayString variation_groups;
-    std::vector<part> vehicle_parts;
-
-    // Thumbnails. Each list is given to its control before the one it
-    // replaces is deleted, and the pages go before the lists do.
-    std::unique_ptr<wxImageList> parts_images;
 
     std::map<std::string, recentbike> recent_vehicles;
     // The conditions page lists the tags of every group, not only the part's

@@ -547,6 +547,7 @@ TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
 
     click(box_labelled(frame->page_in_view(), "Show all groups"));
     ASSERT_TRUE(wait_until([&] { return tags_list_of(*frame.frame) && tags_list_of(*frame.frame)->GetCount() > 3; }));
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_TRUE(frame->show_all_groups);
     EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
     EXPECT_EQ(conditions_list_of(*frame.frame)->checked_rows().size(), 1u);

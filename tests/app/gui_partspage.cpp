@@ -4,6 +4,7 @@
 #include "app/groupbutton.h"
 #include "app/icongrid.h"
 #include "app/mainframe.h"
+#include "app/partspage.h"
 
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
@@ -169,10 +170,10 @@ TEST(PartsPage, DemoVehicleListsItsTemplatesWithThumbnails)
     EXPECT_EQ(p.frame->GetTitle(), "Partwright: Honda CBR600RR 2007-2012");
     // Hidden templates and the variations of Front Brake Caliper are not listed.
     EXPECT_EQ(p.titles(), demo_titles);
-    EXPECT_EQ(p.frame->vehicle_parts.size(), 16u);
-    EXPECT_EQ(p.list()->GetImageList(), p.frame->parts_images.get());
+    EXPECT_EQ(parts_page_in_view(*p.frame)->vehicle_parts().size(), 16u);
+    EXPECT_EQ(p.list()->GetImageList(), parts_page_in_view(*p.frame)->parts_images());
     // Item data: the template's identity.
-    EXPECT_EQ(p.list()->GetItemData(0), p.frame->vehicle_parts[0].hash());
+    EXPECT_EQ(p.list()->GetItemData(0), parts_page_in_view(*p.frame)->vehicle_parts()[0].hash());
 
     // The four templates with pictures on the server get them; the others keep the placeholder.
     const std::vector<std::string> pictured = {"Fuel Tank", "Front Wheel", "Front Brake Caliper", "Headlight"};
@@ -184,7 +185,7 @@ TEST(PartsPage, DemoVehicleListsItsTemplatesWithThumbnails)
     })) << "thumbnails did not arrive";
     EXPECT_EQ(p.image_of("Muffler"), 0);
     EXPECT_EQ(p.image_of("Riding Jacket"), 0);
-    EXPECT_EQ(p.frame->parts_images->GetImageCount(), 5);
+    EXPECT_EQ(parts_page_in_view(*p.frame)->parts_images()->GetImageCount(), 5);
     for (const char* name : {"fuel-tank.bmp", "front-wheel.bmp", "brake-caliper.bmp", "headlight.bmp"})
         EXPECT_TRUE(std::filesystem::exists(platform::images_folder() + "/" + name)) << name;
     const auto asked = p.env.standin.server().received("/media/parts/fuel-tank.bmp");
@@ -260,10 +261,10 @@ TEST(PartsPage, TypingSearchWordsFilters)
 
     // Thumbnails already made stay through refills.
     ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; }));
-    const int images = p.frame->parts_images->GetImageCount();
+    const int images = parts_page_in_view(*p.frame)->parts_images()->GetImageCount();
     p.search()->SetValue("head");
     EXPECT_GT(p.image_of("Headlight"), 0);
-    EXPECT_EQ(p.frame->parts_images->GetImageCount(), images);
+    EXPECT_EQ(parts_page_in_view(*p.frame)->parts_images()->GetImageCount(), images);
 }
 
 TEST(PartsPage, ChoosingATemplateReachesTheConditionsPageWithItsCopy)
@@ -332,7 +333,7 @@ TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
     const std::uint32_t fuel_tank = static_cast<std::uint32_t>(p.list()->GetItemData(p.row_of("Fuel Tank")));
     dialog_answerer answers;
     wxWeakRef<mainframe> window(p.frame);
-    p.frame->open_part(fuel_tank);
+    parts_page_in_view(*p.frame)->open_part(fuel_tank);
     EXPECT_EQ(answers.messages, std::vector<std::string>{"Message: eBay token expired. Please log-in again."});
     EXPECT_FALSE(p.frame->session.chosen_part);
     EXPECT_EQ(p.frame->page_in_view(), page) << "no conditions page";
@@ -450,7 +451,7 @@ TEST(PartsPage, HidingAndDeletingAGroup)
     p.frame->show_parts();
     EXPECT_TRUE(p.button("Exhaust")->is_chosen());
 
-    p.frame->on_hide_group("Exhaust");
+    parts_page_in_view(*p.frame)->on_hide_group("Exhaust");
     {
         parts_ref parts = get_parts(false);
         for (const part& t : *parts)
@@ -463,7 +464,7 @@ TEST(PartsPage, HidingAndDeletingAGroup)
     EXPECT_TRUE(wait_until([&] { return p.env.standin.server().received("/parts.json").size() >= 3; }))
         << "both templates are saved";
 
-    p.frame->on_delete_group("Body");
+    parts_page_in_view(*p.frame)->on_delete_group("Body");
     {
         parts_ref parts = get_parts(false);
         for (const part& t : *parts) {
@@ -490,7 +491,7 @@ TEST(PartsPage, SelectedPartHashes)
     list->Select(0);
     list->Select(2);
     EXPECT_EQ(selected_part_hashes(list),
-              (std::set<std::uint32_t>{p.frame->vehicle_parts[0].hash(), p.frame->vehicle_parts[2].hash()}));
+              (std::set<std::uint32_t>{parts_page_in_view(*p.frame)->vehicle_parts()[0].hash(), parts_page_in_view(*p.frame)->vehicle_parts()[2].hash()}));
 }
 
 

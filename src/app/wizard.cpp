@@ -7,6 +7,7 @@
 #include "app/checklist.h"
 #include "app/conditionspage.h"
 #include "app/donorpanel.h"
+#include "app/framerequest.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
 #include "app/wizarddialogs.h"
@@ -76,13 +77,25 @@ void donor_vehicle_next(mainframe& frame)
 {
     const donor_fields fields = static_cast<donor_panel*>(frame.page_in_view())->fields();
     const donor_numbers numbers = donor_numbers_of(fields);
-    frame.session.donor_speedo_mileage = numbers.speedo_mileage;
-    frame.session.donor_purchase_price = numbers.purchase_price;
-    frame.session.year = numbers.year;
-    update_donor_vehicle(fields, numbers);
-
-    frame.session.specifics.clear();
-    frame.show_parts();
+    store_donor_settings(fields, numbers);
+    // The record goes to the maker's server off the GUI thread; the parts
+    // page follows once it is there (a failure is shown, the panel stays).
+    run_off_gui_thread<bool>(
+        frame.get_guard(),
+        [fields, numbers] {
+            post_donor_vehicle(fields, numbers);
+            return true;
+        },
+        [numbers](mainframe& f, bool&) {
+            wxCriticalSectionLocker lock(f.frame_lock);
+            if (f.kind() != page_kind::donor_panel)
+                return;
+            f.session.donor_speedo_mileage = numbers.speedo_mileage;
+            f.session.donor_purchase_price = numbers.purchase_price;
+            f.session.year = numbers.year;
+            f.session.specifics.clear();
+            f.show_parts();
+        });
 }
 
 // Next on the conditions page: the listing is prepared and its page built.

@@ -537,6 +537,7 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     open.frame->session.specifics["Brand"] = "Honda";
 
     open.next();
+    ASSERT_TRUE(testing_support::wait_until([&] { return r.parts_page(); }));
     EXPECT_TRUE(env.messages.empty());
     const auto posted = env.standin.server().received("/updatebike");
     ASSERT_EQ(posted.size(), 1u);

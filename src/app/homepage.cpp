@@ -127,28 +127,20 @@ void mainframe::on_mpn_search()
 
 void mainframe::on_home(wxCommandEvent&)
 {
-    std::optional<std::string> failure;
-    {
-        wxCriticalSectionLocker lock(frame_lock);
-        set_current_model(model());
-        session.chosen_part.reset();
-        variation_titles.Clear();
-        session.specifics.clear();
-        SetTitle(wxString::FromUTF8(programname));
-        if (read_registry_dword("Enable RideRoster", 0) != 0) {
-            try {
-                show_tiles(load_recent(), "Add New...", true, &mainframe::on_recent_vehicle,
-                           &mainframe::on_recent_menu);
-            } catch (const std::exception& e) {
-                // Home has forgotten the vehicle the page in view was for.
-                delete_page_in_view();
-                failure = e.what();
-            }
-        } else {
-            show_vehicle_types();
-        }
+    wxCriticalSectionLocker lock(frame_lock);
+    set_current_model(model());
+    session.chosen_part.reset();
+    variation_titles.Clear();
+    session.specifics.clear();
+    SetTitle(wxString::FromUTF8(programname));
+    if (read_registry_dword("Enable RideRoster", 0) == 0) {
+        show_vehicle_types();
+        return;
     }
-    // Told after the lock is given back: completions need not wait for the user.
-    if (failure)
-        wxMessageBox(from_utf8(*failure), "Message", wxOK | wxCENTRE, this);
+    // Home has forgotten the vehicle the page in view was for; the donor
+    // vehicles come off the GUI thread.
+    delete_page_in_view();
+    with_recent([](mainframe& frame, const std::set<wxString>& names) {
+        frame.show_tiles(names, "Add New...", true, &mainframe::on_recent_vehicle, &mainframe::on_recent_menu);
+    });
 }

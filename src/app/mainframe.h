@@ -192,6 +192,11 @@ public:
     // Donor vehicles of the tracker ("Enable RideRoster").
     // Fetches "/recent.json" into recent_vehicles; the names to show.
     std::set<wxString> load_recent();
+    // The same off the GUI thread: then(frame, names) runs on the GUI thread
+    // once the list is there; a failure is told in a message box instead.
+    void with_recent(std::function<void(mainframe&, const std::set<wxString>&)> then);
+    // Reads a "/recent.json" reply into recent_vehicles; the names to show.
+    std::set<wxString> take_recent(const nlohmann::json& reply);
     void on_recent_vehicle(const tile_pick* pick);
     void on_recent_menu(const tile_pick* pick);
     void on_ignore_recent(const wxString& label);

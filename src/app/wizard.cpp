@@ -199,8 +199,9 @@ void mainframe::on_back(wxCommandEvent&)
     }
     case back_step::donor_panel: {
         const wxString name = get_custom_label();
-        load_recent();
-        show_tracker_record(name, &recent_vehicles[to_utf8(name)]);
+        with_recent([name](mainframe& frame, const std::set<wxString>&) {
+            frame.show_tracker_record(name, &frame.recent_vehicles[to_utf8(name)]);
+        });
         break;
     }
     case back_step::variation_parts:

@@ -82,6 +82,15 @@ struct nav_env {
         reset_database();
         reset_vehicles_for_tests();
     }
+    // Home, until its page is there (the donor vehicles come off the GUI
+    // thread) or a message told why not.
+    void go_home()
+    {
+        wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
+        const size_t told = dialogs.messages.size();
+        frame->on_home(home);
+        wait_until([&] { return frame->kind() != page_kind::none || dialogs.messages.size() > told; });
+    }
 
     std::vector<tilewindow*> tiles() const
     {
@@ -232,8 +241,7 @@ TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
     EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // Choppers share the cruisers' entries ("CR"): the key contains the code.
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
-    env.frame->on_home(home);
+    env.go_home();
     env.press("Chopper");
     EXPECT_FALSE(env.labels().empty());
     env.press("2004");
@@ -315,8 +323,7 @@ TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
 
     // "See All Vehicles" lists the makes of every type; the add tile of the
     // makes grid opens the model editor (not accepted here: nothing changes).
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
-    env.frame->on_home(home);
+    env.go_home();
     env.press("My Vehicles");
     env.press("See All Vehicles");
     EXPECT_TRUE(env.frame->session.vehicle_type.empty());
@@ -521,8 +528,7 @@ TEST(MpnSearch, AReplyThatIsNoJsonLeavesThePageAndTellsWhy)
 TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
 {
     nav_env env(true);
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Blue CBR", "Polaris from the auction", "Sportster shop bike",
                                                       "Add New...", "Add New...", "Add New..."}));
     EXPECT_FALSE(env.requests("/recent.json").empty());
@@ -542,7 +548,7 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
     EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // The panel's boxes go with it.
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_NE(env.frame->kind(), page_kind::donor_panel);
 
     // "Add New..." walks the model list.
@@ -570,10 +576,12 @@ TEST(DonorVehicles, HidingAVehicleKeepsItOffTheList)
 {
     nav_env env(true);
     env.frame->on_ignore_recent("Blue CBR");
+    ASSERT_TRUE(wait_until([&] { return env.frame->kind() == page_kind::tiles; }));
     EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR");
     EXPECT_EQ(env.find("Blue CBR"), nullptr);
     EXPECT_NE(env.find("Sportster shop bike"), nullptr);
     env.frame->on_ignore_recent("Polaris from the auction");
+    ASSERT_TRUE(wait_until([&] { return env.frame->kind() == page_kind::tiles; }));
     EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR\nPolaris from the auction");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Sportster shop bike", "Add New...", "Add New..."}));
 }
@@ -581,7 +589,6 @@ TEST(DonorVehicles, HidingAVehicleKeepsItOffTheList)
 TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
 {
     nav_env env(true);
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
     standin::scripted_reply recent;
     recent.content_type = "application/json";
     recent.body = R"([
@@ -591,7 +598,7 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
         {"bike_name": "No make", "model": "CBR600RR", "submodel": "", "first_year": 2003, "last_year": 2006,
          "year": 2005, "purchase_price": 1, "title_mileage": 2, "speedo_mileage": 3}])";
     env.standin.server().script("GET", "/recent.json", recent);
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Renamed", "Add New...", "Add New..."}));
 
     wxWeakRef<wxWindow> page(env.frame->page_in_view());
@@ -605,7 +612,7 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
 
     // RideRoster switched off while the donor page is shown: refused, page kept.
     env.standin.server().clear_scripts();
-    env.frame->on_home(home);
+    env.go_home();
     write_registry_dword("Enable RideRoster", 0);
     page = env.frame->page_in_view();
     env.dialogs.messages.clear();
@@ -623,7 +630,7 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
     broken.body = "not json";
     env.standin.server().script("GET", "/recent.json", broken);
     env.dialogs.messages.clear();
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_EQ(env.frame->page_in_view(), nullptr);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_NE(env.dialogs.messages[0].find("parse error"), std::string::npos) << env.dialogs.messages[0];

@@ -531,6 +531,7 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     road r{open};
     wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
     open.frame->on_home(home);
+    ASSERT_TRUE(testing_support::wait_until([&] { return r.has("Blue CBR"); }));
     r.press("Blue CBR");
     ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
     donor_box(open.frame, 1)->SetValue("1750.25");   // "Purchase Price:"
@@ -558,11 +559,11 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
 
     // Back: the panel of the same donor vehicle, then Home's recent vehicles.
     open.back();
-    ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
+    ASSERT_TRUE(testing_support::wait_until([&] { return open.frame->kind() == page_kind::donor_panel; }));
     EXPECT_EQ(donor_fields_of(open.frame).name, "Blue CBR");
     open.back();
+    ASSERT_TRUE(testing_support::wait_until([&] { return r.has("Blue CBR"); }));
     EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
-    EXPECT_TRUE(r.has("Blue CBR"));
     EXPECT_TRUE(r.has("Add New..."));
 }
 

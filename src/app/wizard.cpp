@@ -24,6 +24,8 @@
 #include "listing/title.h"
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -98,7 +100,16 @@ void donor_vehicle_next(mainframe& frame)
         });
 }
 
-// Next on the conditions page: the listing is prepared and its page built.
+// The category's item aspects as asked at Next, or why they could not be had.
+struct next_aspects {
+    ebay::aspectmap aspects;
+    std::string failure;
+};
+
+void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked);
+
+// Next on the conditions page: the category's aspects are asked off the GUI
+// thread, then the listing is prepared and its page built.
 void conditions_next(mainframe& frame)
 {
     conditionspage* page = conditions_page_in_view(frame);
@@ -114,6 +125,36 @@ void conditions_next(mainframe& frame)
     // The page's part-number rows are still on their way: Next waits for them.
     if (!page->loaded())
         return;
+    const wxString category = frame.session.chosen_part->category;
+    run_off_gui_thread<next_aspects>(
+        frame.get_guard(),
+        [category] {
+            next_aspects asked;
+            try {
+                const std::string token = to_utf8(ebay::access_token());
+                asked.aspects = ebay::get_aspects(token.c_str(), static_cast<unsigned>(leading_int(category)));
+            } catch (const std::exception& e) {
+                asked.failure = e.what();
+            }
+            return asked;
+        },
+        [serial = page->serial](mainframe& f, next_aspects& asked) {
+            wxCriticalSectionLocker lock(f.frame_lock);
+            if (conditionspage* shown = conditions_page_in_view(f, serial))
+                finish_conditions_next(f, shown, asked);
+        });
+}
+
+void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked)
+{
+    // The ticks as they are now (the user may have changed them meanwhile).
+    frame.session.condition_rows = ticked_indexes(page->conditions_list());
+    frame.session.tag_rows = ticked_indexes(page->tags_list());
+    frame.session.damage_rows = ticked_indexes(page->damages_list());
+    if (frame.session.condition_rows.empty()) {
+        wizard_message(condition_missing_message);
+        return;
+    }
     frame.session.price_factor = 1.0;
 
     ticked_rows ticked;
@@ -129,10 +170,10 @@ void conditions_next(mainframe& frame)
     // afresh: unticked tags leave nothing behind.
     frame.session.specifics.clear();
     listing_word_sources sources;
-    const wxString category = frame.session.chosen_part->category;
-    sources.aspects = [category] {
-        const std::string token = to_utf8(ebay::access_token());
-        return ebay::get_aspects(token.c_str(), static_cast<unsigned>(leading_int(category)));
+    sources.aspects = [&asked] {
+        if (!asked.failure.empty())
+            throw std::runtime_error(asked.failure);
+        return asked.aspects;
     };
     sources.keep_oem = keep_oem_brand;
     sources.failed = report_item_specifics_failure;

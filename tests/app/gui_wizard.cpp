@@ -74,6 +74,8 @@ struct open_frame {
         wxCommandEvent click(wxEVT_TOOL, bar->GetToolByPos(int(position))->GetId());
         frame->ProcessWindowEvent(click);
         pump_events();
+        // What the tool started off the GUI thread has come back.
+        testing_support::wait_until([] { return !wxIsBusy(); });
         if (conditions_shown(*frame))
             wait_conditions_loaded(*frame);
     }

@@ -108,20 +108,27 @@ struct next_aspects {
 
 void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked);
 
-// Next on the conditions page: the category's aspects are asked off the GUI
-// thread, then the listing is prepared and its page built.
-void conditions_next(mainframe& frame)
+// The ticked rows of the page into the session; false (after the message)
+// when no condition is ticked.
+bool take_ticked_rows(mainframe& frame, conditionspage* page)
 {
-    conditionspage* page = conditions_page_in_view(frame);
-    if (!page || !frame.session.chosen_part)
-        return;
     frame.session.condition_rows = ticked_indexes(page->conditions_list());
     frame.session.tag_rows = ticked_indexes(page->tags_list());
     frame.session.damage_rows = ticked_indexes(page->damages_list());
     if (frame.session.condition_rows.empty()) {
         wizard_message(condition_missing_message);
-        return;
+        return false;
     }
+    return true;
+}
+
+// Next on the conditions page: the category's aspects are asked off the GUI
+// thread, then the listing is prepared and its page built.
+void conditions_next(mainframe& frame)
+{
+    conditionspage* page = conditions_page_in_view(frame);
+    if (!page || !frame.session.chosen_part || !take_ticked_rows(frame, page))
+        return;
     // The page's part-number rows are still on their way: Next waits for them.
     if (!page->loaded())
         return;
@@ -148,13 +155,8 @@ void conditions_next(mainframe& frame)
 void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked)
 {
     // The ticks as they are now (the user may have changed them meanwhile).
-    frame.session.condition_rows = ticked_indexes(page->conditions_list());
-    frame.session.tag_rows = ticked_indexes(page->tags_list());
-    frame.session.damage_rows = ticked_indexes(page->damages_list());
-    if (frame.session.condition_rows.empty()) {
-        wizard_message(condition_missing_message);
+    if (!take_ticked_rows(frame, page))
         return;
-    }
     frame.session.price_factor = 1.0;
 
     ticked_rows ticked;

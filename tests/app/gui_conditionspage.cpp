@@ -272,6 +272,15 @@ wxString fresh_category()
     return wxString::Format("%d", ++next);
 }
 
+// A part of its own category, which no MPN data names.
+part test_widget()
+{
+    part p;
+    p.title = "Test Widget";
+    p.category = fresh_category();
+    return p;
+}
+
 const std::vector<std::string> demo_aspect_names = {
     "Brand", "Country/Region of Manufacture", "Features", "Fitment Type", "Friction Material", "Number of Pieces", "Placement on Vehicle", "Warranty", "Assembly", "Retail Price"};
 
@@ -608,10 +617,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
 
     open_frame frame;
-    part p;
-    p.title = "Test Widget";
-    p.category = fresh_category();
-    choose(*frame.frame, cbr600rr(), p);
+    choose(*frame.frame, cbr600rr(), test_widget());
     frame->session.specifics = {{"Brand", "Acme"}};
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
@@ -669,10 +675,7 @@ TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
     write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
     {
         open_frame frame;
-        part p;
-        p.title = "Test Widget";
-        p.category = fresh_category();
-        choose(*frame.frame, cbr600rr(), p);
+        choose(*frame.frame, cbr600rr(), test_widget());
         frame->show_conditions(true);
         ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     }
@@ -874,10 +877,7 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
 
     open_frame frame;
-    part p;
-    p.title = "Test Widget";
-    p.category = fresh_category();
-    choose(*frame.frame, cbr600rr(), p);
+    choose(*frame.frame, cbr600rr(), test_widget());
     frame->session.specifics = {{"Color", "Red"}};
     frame->show_conditions(true);
     conditionspage* page = conditions_shown(*frame.frame);

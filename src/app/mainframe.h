@@ -16,7 +16,7 @@
 #include "core/tag.h"
 #include "listing/listingsession.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/string.h>
@@ -108,7 +108,7 @@ public:
 
     // `session.vehicle` becomes m and no model line is chosen.
     void set_current_model(const model& m);
-    // The chosen model line of `current_model`; null when none.
+    // The chosen model line of `session.vehicle`; null when none.
     modelrange* chosen_range() { return session.vehicle.range_at(session.range); }
     // The session's year becomes `year`, which the "Year" setting keeps.
     void choose_year_setting(int year);
@@ -145,9 +145,9 @@ public:
     // --- vehicle navigation: tile pages -------------------------------------
     // A tile handler gets the chosen tile, or null when called without one.
     using tile_handler = void (mainframe::*)(const tile_pick* pick);
-    // Builds a tile page in place of nothing (the caller has removed the page
-    // in view): the tiles in label order, then the add tiles when add_label
-    // is given; `menu` (may be null) serves the named tiles' context menus.
+    // Builds a tile page in place of the page in view: the tiles in label
+    // order, then the add tiles when add_label is given; `menu` (may be null)
+    // serves the named tiles' context menus.
     wxWindow* make_tile_panel(std::vector<tile> tiles, const char* add_label, bool ascending, tile_handler click,
                               tile_handler menu);
     // The same with one tile per name, each with its tile picture file.

@@ -5,6 +5,7 @@
 #include "app/conditionspage.h"
 
 #include "app/checklist.h"
+#include "app/framerequest.h"
 #include "app/mainframe.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
@@ -21,6 +22,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcscreen.h>
 #include <wx/gbsizer.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -40,6 +42,24 @@
 #include <optional>
 
 namespace {
+
+// The middle column. It shows the tag list whole and scrolls; a click into
+// the list must not scroll the list's top into view (the clicked row would
+// move away from under the pointer). Other rows still come into view when
+// the keyboard moves the focus to them.
+class middle_column : public wxScrolledWindow {
+public:
+    explicit middle_column(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel")
+    {
+    }
+
+protected:
+    bool ShouldScrollToChildOnFocus(wxWindow* child) override
+    {
+        return !dynamic_cast<checklist*>(child) && wxScrolledWindow::ShouldScrollToChildOnFocus(child);
+    }
+};
 
 unsigned next_serial()
 {
@@ -90,12 +110,6 @@ wxString fits_label(size_t n)
     return "Fits: " + wxString::Format("%zu", n);
 }
 
-void show_fitment(mainframe& frame, const std::set<wxString>& numbers)
-{
-    fitment dialog(&frame, numbers, &frame.current_model);
-    dialog.ShowModal();
-}
-
 std::optional<mpnrow> row_of(wxCheckBox* box)
 {
     if (auto* data = dynamic_cast<mpnrowdata*>(box->GetClientObject()))
@@ -117,47 +131,28 @@ void narrow_fitment(std::optional<std::set<fitmentrow>>& running, const std::set
     running = std::move(both);
 }
 
-// The Assembly row's count: the vehicles that every ticked part-number row
-// (members' and maker's) fits.
-void recount_assembly_fits(mainframe& frame, wxButton* button)
+// A check box in the larger font. GTK measures a widget in a new font only
+// once it has drawn it, so the size the layout gives the box at first would
+// be that of the smaller font it was made with, less than GTK then needs:
+// the box's least size is worked out from the text in the larger font.
+wxCheckBox* big_check_box(wxWindow* parent, const wxString& label, const wxFont& font)
 {
-    std::optional<std::set<fitmentrow>> running;
-    for (wxCheckBox* box : frame.checks) {
-        const auto row = row_of(box);
-        if (!row || !box->GetValue() ||
-            (row->what != mpnrow::kind::variation && row->what != mpnrow::kind::suggested))
-            continue;
-        const std::set<fitmentrow> fits = lookup_fitment_mpn(row->number);
-        narrow_fitment(running, fits);
-    }
-    button->SetLabel(fits_label(running ? running->size() : 0));
+    auto* box = new wxCheckBox(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                               "check");
+    const wxSize made = box->GetBestSize();
+    wxScreenDC dc;
+    dc.SetFont(box->GetFont());
+    const wxSize text = dc.GetMultiLineTextExtent(label);
+    dc.SetFont(font);
+    const wxSize larger = dc.GetMultiLineTextExtent(label);
+    box->SetFont(font);
+    const wxSize least(made.GetWidth() + std::max(0, larger.GetWidth() - text.GetWidth()),
+                       made.GetHeight() + std::max(0, larger.GetHeight() - text.GetHeight()));
+    box->SetMinSize(least);
+    box->SetSize(least);
+    return box;
 }
 
-// The fitment of the ticked members' part numbers, or of every part number
-// of the page when none is ticked.
-void on_assembly_fits(mainframe& frame, const std::set<wxString>& all_numbers)
-{
-    std::set<wxString> numbers;
-    for (wxCheckBox* box : frame.checks) {
-        const auto row = row_of(box);
-        if (row && row->what == mpnrow::kind::variation && box->GetValue() && !row->number.empty())
-            numbers.insert(row->number);
-    }
-    show_fitment(frame, numbers.empty() ? all_numbers : numbers);
-}
-
-// A scaled copy of the first picture of the members' entries; none when it
-// cannot be loaded.
-wxStaticBitmap* make_mpn_picture(wxWindow* parent, const wxString& address, int width)
-{
-    if (address.empty())
-        return nullptr;
-    const wxImage image = load_mpn_picture(cache_server_picture(address), width);
-    if (!image.IsOk())
-        return nullptr;
-    return new wxStaticBitmap(parent, wxID_ANY, wxBitmap(image), wxDefaultPosition, wxDefaultSize, 0,
-                              "staticBitmap");
-}
 
 }
 
@@ -177,23 +172,150 @@ std::set<fitmentrow> lookup_fitment_mpns(const wxArrayString& mpns)
 }
 
 conditionspage::conditionspage(mainframe& f, bool fresh_)
-    : wxPanel(&f, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+    : wxPanel(&f, wxID_ANY, wxDefaultPosition, f.GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       serial(next_serial()),
       fresh(fresh_),
-      frame(f)
+      frame(f),
+      session(f.session),
+      guard(f.get_guard())
 {
+    middle = new middle_column(this);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    conditions = new checklist(this);
+    damages = new checklist(this);
+    tags = new checklist(middle);
+    big = conditions->GetFont().Larger().Larger().Larger();
+    for (checklist* list : {conditions, damages, tags})
+        list->SetFont(big);
+    // GTK may show the scrolled windows before the page is laid out: until
+    // then they are given room for their scroll bars.
+    for (wxWindow* w : std::initializer_list<wxWindow*>{conditions, damages, tags, middle})
+        w->SetSize(wxSize(200, 200));
+
+    const tagrowoptions options = fill_condition_lists();
+
+    auto* grid = new wxGridBagSizer(1, 1);
+    const wxFont heading_font = big.Larger();
+    int heading_column = 0;
+    for (const char* heading : {"Conditions", "Specifics", "Damages"}) {
+        auto* text = new wxStaticText(this, wxID_ANY, heading);
+        text->SetFont(heading_font);
+        grid->Add(text, wxGBPosition(0, heading_column++), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    }
+
+    // The part-number rows and the specifics grid come once the maker's
+    // server has answered; meanwhile the column says that it waits.
+    number_rows = new wxBoxSizer(wxVERTICAL);
+    column->Add(number_rows, 0, wxEXPAND);
+    waiting = new wxStaticText(middle, wxID_ANY, "Loading...", wxDefaultPosition, wxDefaultSize, 0, "loading");
+    waiting->SetFont(big);
+    number_rows->Add(waiting, 0, wxALL, 4);
+
+    // The tag list last, tall enough to show every row: the column scrolls.
+    if (tags->GetCount() > 0)
+        tags->SetMinSize(tags->full_size());
+    column->Add(tags, 0, wxEXPAND | wxTOP, 4);
+
+    middle->SetSizer(column);
+    fit_middle_column();
+    conditions->SetMinSize(wxSize(40, 40));
+    damages->SetMinSize(wxSize(40, 40));
+    grid->Add(conditions, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
+    grid->Add(middle, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
+    grid->Add(damages, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
+    for (int c = 0; c < 3; ++c)
+        grid->AddGrowableCol(c, 1);
+    grid->AddGrowableRow(1);
+
+    if (!options.tag_groups.empty()) {
+        auto* all_groups = new wxCheckBox(this, wxID_ANY, "Show all groups", wxDefaultPosition, wxDefaultSize, 0,
+                                          wxDefaultValidator, "check");
+        all_groups->SetValue(frame.show_all_groups);
+        grid->Add(all_groups, wxGBPosition(2, 0), wxGBSpan(1, 3), wxALL, 2);
+        all_groups->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+            frame.show_all_groups = !frame.show_all_groups;
+            // The box goes with the page: rebuild once its handler is done.
+            frame_call_after(guard, [serial = serial](mainframe& f) {
+                if (conditions_page_in_view(f, serial))
+                    rebuild_conditions_page(f);
+            });
+        });
+    }
+    SetSizer(grid);
+    start_loading();
 }
 
-conditionspage::~conditionspage()
+conditionspage::~conditionspage() = default;
+
+// The three columns share the width equally, except that the middle one is
+// never narrower than its rows (their buttons sit at the right end); only
+// rows wider than three fifths of the window scroll sideways.
+void conditionspage::fit_middle_column()
 {
-    // The frame's pointers into the page go with it (they are how the wizard
-    // tells that the page is in view).
-    frame.conditions_list = nullptr;
-    frame.tags_list = nullptr;
-    frame.damages_list = nullptr;
-    frame.conditions_panel = nullptr;
-    frame.specifics_sizer = nullptr;
-    frame.checks.clear();
+    wxSizer* column = middle->GetSizer();
+    const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
+    const int widest = frame.GetClientSize().GetWidth() * 3 / 5;
+    middle->SetScrollRate(needed > widest ? 9 : 0, 9);
+    middle->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
+    middle->FitInside();
+}
+
+namespace {
+
+// What the middle column waits for: the maker's suggestions and the
+// members' picture.
+struct maker_answers {
+    nlohmann::json suggestions = nlohmann::json::array();
+    wxImage picture;
+};
+
+}
+
+void conditionspage::start_loading()
+{
+    // The members' entries are kept per part once downloaded.
+    std::vector<mpnentry> entries = find_mpn_entries();
+    wxString picture;
+    for (const mpnentry& e : entries)
+        if (picture.empty() && !e.image.empty())
+            picture = e.image;
+    const modelrange* line = frame.chosen_range();
+    const bool ask = line != nullptr;
+    const wxString make = session.vehicle.make;
+    const wxString model_name = line ? line->name : wxString();
+    const int year = session.year;
+    const wxString part_title = session.chosen_part->title;
+    const int width = frame.GetClientSize().GetWidth() / 3;
+    run_off_gui_thread<maker_answers>(
+        guard,
+        [=] {
+            maker_answers answers;
+            if (ask)
+                answers.suggestions = fetch_suggestions(make, model_name, year, part_title);
+            if (!picture.empty())
+                answers.picture = load_mpn_picture(cache_server_picture(picture), width);
+            return answers;
+        },
+        [serial = serial, entries = std::move(entries)](mainframe& f, maker_answers& answers) {
+            if (conditionspage* page = conditions_page_in_view(f, serial))
+                page->show_number_rows(entries, answers.suggestions, answers.picture);
+        });
+}
+
+void conditionspage::show_number_rows(const std::vector<mpnentry>& entries, const nlohmann::json& maker,
+                                      const wxImage& picture)
+{
+    wxCriticalSectionLocker lock(frame.frame_lock);
+    wxWindowUpdateLocker no_updates(this);
+    waiting->Destroy();
+    waiting = nullptr;
+    suggestions = maker;
+    build_mpn_column(number_rows, entries, picture);
+    build_specifics_grid(number_rows);
+    rows_shown = true;
+    fit_middle_column();
+    Layout();
+    middle->Layout();
 }
 
 conditionspage* conditions_page_in_view(mainframe& frame, unsigned serial)
@@ -213,164 +335,136 @@ void rebuild_conditions_page(mainframe& frame)
 void rebuild_conditions_page(mainframe& frame, bool fresh)
 {
     wxCriticalSectionLocker lock(frame.frame_lock);
-    const auto conditions = ticked_hashes(frame.conditions_list);
-    const auto tags = ticked_hashes(frame.tags_list);
-    const auto damages = ticked_hashes(frame.damages_list);
-    frame.collect_mpn_choices();
+    conditionspage* page = conditions_page_in_view(frame);
+    if (!page)
+        return;
+    const auto conditions = ticked_hashes(page->conditions_list());
+    const auto tags = ticked_hashes(page->tags_list());
+    const auto damages = ticked_hashes(page->damages_list());
+    page->collect_mpn_choices();
     frame.show_conditions(fresh);
-    tick_hashes(frame.conditions_list, conditions);
-    tick_hashes(frame.tags_list, tags);
-    tick_hashes(frame.damages_list, damages);
+    page = conditions_page_in_view(frame);
+    if (!page)
+        return;
+    tick_hashes(page->conditions_list(), conditions);
+    tick_hashes(page->tags_list(), tags);
+    tick_hashes(page->damages_list(), damages);
 }
 
 void mainframe::show_conditions(bool fresh)
 {
     wxCriticalSectionLocker lock(frame_lock);
+    if (!session.chosen_part)
+        return;
     wxWindowUpdateLocker no_updates(this);
-    SetTitle(wxString::FromUTF8(programname) + ": " + current_model.make + " " +
-             wxString::FromUTF8(current_model.models_text()) + " " + current_model.years_text() + " " +
-             current_part.title);
-    delete_page_in_view();
-
-    auto* page = new conditionspage(*this, fresh);
-    page_built(page, page_kind::conditions);
-    conditions_panel = new wxScrolledWindow(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                            wxHSCROLL | wxVSCROLL, "panel");
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    conditions_list = new checklist(page);
-    damages_list = new checklist(page);
-    tags_list = new checklist(conditions_panel);
-    const wxFont big = conditions_list->GetFont().Larger().Larger().Larger();
-    for (checklist* list : {conditions_list, damages_list, tags_list})
-        list->SetFont(big);
-
-    const tagrowoptions options = fill_condition_lists(fresh);
-
-    auto* grid = new wxGridBagSizer(1, 1);
-    const wxFont heading_font = big.Larger();
-    int heading_column = 0;
-    for (const char* heading : {"Conditions", "Specifics", "Damages"}) {
-        auto* text = new wxStaticText(page, wxID_ANY, heading);
-        text->SetFont(heading_font);
-        grid->Add(text, wxGBPosition(0, heading_column++), wxDefaultSpan, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
-    }
-
-    build_mpn_column(page, column, big);
-    build_specifics_grid(column);
-
-    // The tag list last, tall enough to show every row: the column scrolls.
-    if (tags_list->GetCount() > 0)
-        tags_list->SetMinSize(tags_list->full_size());
-    column->Add(tags_list, 0, wxEXPAND | wxTOP, 4);
-
-    conditions_panel->SetSizer(column);
-    // The three columns share the width equally, except that the middle one
-    // is never narrower than its rows (their buttons sit at the right end);
-    // only rows wider than three fifths of the window scroll sideways.
-    const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
-    const int widest = GetClientSize().GetWidth() * 3 / 5;
-    conditions_panel->SetScrollRate(needed > widest ? 9 : 0, 9);
-    conditions_panel->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
-    conditions_panel->FitInside();
-    conditions_list->SetMinSize(wxSize(40, 40));
-    damages_list->SetMinSize(wxSize(40, 40));
-    grid->Add(conditions_list, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
-    grid->Add(conditions_panel, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
-    grid->Add(damages_list, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
-    for (int c = 0; c < 3; ++c)
-        grid->AddGrowableCol(c, 1);
-    grid->AddGrowableRow(1);
-
-    if (!options.tag_groups.empty()) {
-        auto* all_groups = new wxCheckBox(page, wxID_ANY, "Show all groups", wxDefaultPosition, wxDefaultSize, 0,
-                                          wxDefaultValidator, "check");
-        all_groups->SetValue(show_all_groups);
-        grid->Add(all_groups, wxGBPosition(2, 0), wxGBSpan(1, 3), wxALL, 2);
-        const unsigned serial = page->serial;
-        const std::shared_ptr<frame_guard> frame_guard = get_guard();
-        all_groups->Bind(wxEVT_CHECKBOX, [this, frame_guard, serial](wxCommandEvent&) {
-            show_all_groups = !show_all_groups;
-            // The box goes with the page: rebuild once its handler is done.
-            frame_call_after(frame_guard, [serial](mainframe& frame) {
-                if (conditions_page_in_view(frame, serial))
-                    rebuild_conditions_page(frame);
-            });
-        });
-    }
-
-    page->SetSizer(grid);
-    SendSizeEvent();
+    SetTitle(wxString::FromUTF8(programname) + ": " + session.vehicle.make + " " +
+             wxString::FromUTF8(session.vehicle.models_text()) + " " + session.vehicle.years_text() + " " +
+             session.chosen_part->title);
     if (fresh)
-        pictures.clear();
+        session.tag_specifics.clear();
+    replace_page(page_kind::conditions, [this, fresh] { return new conditionspage(*this, fresh); });
+    if (fresh)
+        session.pictures.clear();
 }
 
 // The condition, damage and tag lists of the page in construction, filled
 // from the catalogue with the rows this visit starts with ticked.
-tagrowoptions mainframe::fill_condition_lists(bool fresh)
+tagrowoptions conditionspage::fill_condition_lists()
 {
     tagrowoptions options;
     options.show = read_registry_dword("Show", 219);
-    options.tag_groups = split_list(current_part.groups);
-    options.show_all_groups = show_all_groups;
+    options.tag_groups = split_list(session.chosen_part->groups);
+    options.show_all_groups = frame.show_all_groups;
     options.fresh = fresh;
-    options.default_conditions = split_list(current_part.conditions);
+    options.default_conditions = split_list(session.chosen_part->conditions);
     options.conditions = true;
-    options.saved_rows = condition_rows;
-    fill_list(conditions_list, list_or_empty(get_conditions), options);
+    options.saved_rows = session.condition_rows;
+    fill_list(conditions, list_or_empty(get_conditions), options);
     options.conditions = false;
-    options.saved_rows = damage_rows;
-    fill_list(damages_list, list_or_empty(get_damages), options);
-    options.saved_rows = tag_rows;
-    fill_list(tags_list, list_or_empty(get_tags), options);
-    tags_list->Refresh();
+    options.saved_rows = session.damage_rows;
+    fill_list(damages, list_or_empty(get_damages), options);
+    options.saved_rows = session.tag_rows;
+    fill_list(tags, list_or_empty(get_tags), options);
+    tags->Refresh();
 
     // At most one condition is ticked.
-    conditions_list->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& event) {
-        if (conditions_list && event.GetInt() >= 0)
-            conditions_list->uncheck_all_but(static_cast<unsigned>(event.GetInt()));
+    conditions->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& event) {
+        if (event.GetInt() >= 0)
+            conditions->uncheck_all_but(static_cast<unsigned>(event.GetInt()));
     });
     return options;
+}
+
+void conditionspage::show_fitment(const std::set<wxString>& numbers)
+{
+    fitment dialog(&frame, numbers, &session.vehicle);
+    dialog.ShowModal();
+}
+
+// The Assembly row's count: the vehicles that every ticked part-number row
+// (members' and maker's) fits.
+void conditionspage::recount_assembly_fits()
+{
+    if (!assembly_button)
+        return;
+    std::optional<std::set<fitmentrow>> running;
+    for (wxCheckBox* box : number_boxes) {
+        const auto row = row_of(box);
+        if (!row || !box->GetValue() ||
+            (row->what != mpnrow::kind::variation && row->what != mpnrow::kind::suggested))
+            continue;
+        narrow_fitment(running, lookup_fitment_mpn(row->number));
+    }
+    assembly_button->SetLabel(fits_label(running ? running->size() : 0));
+}
+
+// The fitment of the ticked members' part numbers, or of every part number
+// of the page when none is ticked.
+void conditionspage::on_assembly_fits(const std::set<wxString>& all_numbers)
+{
+    std::set<wxString> numbers;
+    for (wxCheckBox* box : number_boxes) {
+        const auto row = row_of(box);
+        if (row && row->what == mpnrow::kind::variation && box->GetValue() && !row->number.empty())
+            numbers.insert(row->number);
+    }
+    show_fitment(numbers.empty() ? all_numbers : numbers);
 }
 
 // The part-number rows of the page's middle column: the members' entries,
 // the maker's suggestions and the template's specifics (mpnrows.h), each
 // number with its fitment count, and the Assembly row with the vehicles that
 // every number fits.
-void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wxFont& big)
+void conditionspage::build_mpn_column(wxSizer* column, const std::vector<mpnentry>& entries, const wxImage& picture)
 {
-    const modelrange* line = chosen_range();
-    const int year = read_registry_dword("Year", 0);
     std::vector<specific> template_specifics;
     try {
-        template_specifics = current_part.get_specifics();
+        template_specifics = session.chosen_part->get_specifics();
     } catch (const std::exception&) {
         // An unreadable specifics list offers no rows.
     }
-    suggested_mpns = line ? fetch_suggestions(current_model.make, line->name, year, current_part.title)
-                          : nlohmann::json::array();
-    const mpnrowplan plan = plan_mpn_rows(find_mpn_entries(), suggested_mpns, template_specifics, specifics);
+    const mpnrowplan plan = plan_mpn_rows(entries, suggestions, template_specifics, session.specifics);
 
-    if (wxStaticBitmap* picture = make_mpn_picture(conditions_panel, plan.picture, GetClientSize().GetWidth() / 3))
-        column->Add(picture, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    if (picture.IsOk())
+        column->Add(new wxStaticBitmap(middle, wxID_ANY, wxBitmap(picture), wxDefaultPosition, wxDefaultSize, 0,
+                                       "staticBitmap"),
+                    0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
 
-    checks.clear();
-    std::set<wxString>& all_numbers = page->all_mpns;
+    number_boxes.clear();
+    std::set<wxString>& all_numbers = all_mpns;
     std::optional<std::set<fitmentrow>> common;   // the vehicles every part-number row fits
 
     auto section_box = [&](const wxString& label, size_t begin, size_t end) {
-        auto* box = new wxCheckBox(conditions_panel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
-                                   wxDefaultValidator, "check");
-        box->SetFont(big);
+        wxCheckBox* box = big_check_box(middle, label, big);
         column->Add(box, 0, wxALL, 2);
-        box->Bind(wxEVT_CHECKBOX, [this, begin, end, page](wxCommandEvent& event) {
-            for (size_t i = begin; i < end && i < checks.size(); ++i)
-                checks[i]->SetValue(event.IsChecked());
-            if (page->assembly_fits)
-                recount_assembly_fits(*this, page->assembly_fits);
+        box->Bind(wxEVT_CHECKBOX, [this, begin, end](wxCommandEvent& event) {
+            for (size_t i = begin; i < end && i < number_boxes.size(); ++i)
+                number_boxes[i]->SetValue(event.IsChecked());
+            recount_assembly_fits();
         });
     };
     auto fits_button = [&](wxSizer* row, size_t count, std::function<void()> action) {
-        auto* button = new wxButton(conditions_panel, wxID_ANY, fits_label(count), wxDefaultPosition, wxDefaultSize,
+        auto* button = new wxButton(middle, wxID_ANY, fits_label(count), wxDefaultPosition, wxDefaultSize,
                                     wxBU_EXACTFIT, wxDefaultValidator, "button");
         row->Add(button, 0, wxEXPAND | wxALL, 2);
         button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
@@ -379,14 +473,14 @@ void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wx
     auto number_row = [&](wxCheckBox* box, const wxString& number, const wxString& link) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        auto* search = new wxBitmapButton(conditions_panel, wxID_ANY, load_png(134), wxDefaultPosition,
+        auto* search = new wxBitmapButton(middle, wxID_ANY, load_png(134), wxDefaultPosition,
                                           wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
         search->Enable(is_http_address(link));
         search->Bind(wxEVT_BUTTON, [link](wxCommandEvent&) { open_web_page(link); });
         row->Add(search, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         all_numbers.insert(number);
         const std::set<fitmentrow> fits = lookup_fitment_mpn(number);
-        fits_button(row, fits.size(), [this, number] { show_fitment(*this, {number}); });
+        fits_button(row, fits.size(), [this, number] { show_fitment({number}); });
         narrow_fitment(common, fits);
         column->Add(row, 0, wxEXPAND);
     };
@@ -396,17 +490,15 @@ void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wx
         if (i == 0 && plan.member_end > 0)
             section_box("MEMBER SUGGESTED", 0, plan.member_end);
         if (i == plan.maker_begin && plan.maker_end > plan.maker_begin) {
-            column->Add(new wxStaticLine(conditions_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+            column->Add(new wxStaticLine(middle, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                          wxLI_HORIZONTAL, "staticLine"),
                         0, wxEXPAND | wxTOP | wxBOTTOM, 4);
             section_box("PARTWRIGHT SUGGESTED", plan.maker_begin, plan.maker_end);
         }
-        auto* box = new wxCheckBox(conditions_panel, wxID_ANY, r.label, wxDefaultPosition, wxDefaultSize, 0,
-                                   wxDefaultValidator, "check");
-        box->SetFont(big);
+        wxCheckBox* box = big_check_box(middle, r.label, big);
         box->SetValue(r.ticked);
         box->SetClientObject(new mpnrowdata(r));
-        checks.push_back(box);
+        number_boxes.push_back(box);
         switch (r.what) {
         case mpnrow::kind::variation:
             number_row(box, r.number, r.url);
@@ -418,8 +510,8 @@ void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wx
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
             const std::set<wxString> numbers = all_numbers;
-            page->assembly_fits = fits_button(row, common ? common->size() : 0,
-                                              [this, numbers] { on_assembly_fits(*this, numbers); });
+            assembly_button = fits_button(row, common ? common->size() : 0,
+                                          [this, numbers] { on_assembly_fits(numbers); });
             column->Add(row, 0, wxEXPAND);
             break;
         }
@@ -429,7 +521,7 @@ void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wx
             const std::set<fitmentrow> fits = lookup_fitment_mpn(r.number);
             if (!fits.empty()) {
                 const wxString number = r.number;
-                fits_button(row, fits.size(), [this, number] { show_fitment(*this, {number}); });
+                fits_button(row, fits.size(), [this, number] { show_fitment({number}); });
             }
             column->Add(row, 0, wxEXPAND);
             break;
@@ -439,10 +531,10 @@ void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wx
             break;
         }
     }
-    if (wxButton* button = page->assembly_fits) {
-        for (wxCheckBox* box : checks)
-            box->Bind(wxEVT_CHECKBOX, [this, button](wxCommandEvent& event) {
-                recount_assembly_fits(*this, button);
+    if (assembly_button) {
+        for (wxCheckBox* box : number_boxes)
+            box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+                recount_assembly_fits();
                 event.Skip();
             });
     }
@@ -450,16 +542,19 @@ void mainframe::build_mpn_column(conditionspage* page, wxSizer* column, const wx
 
 // The specifics grid: what an earlier visit chose and no row above took,
 // then an empty row.
-void mainframe::build_specifics_grid(wxSizer* column)
+void conditionspage::build_specifics_grid(wxSizer* column)
 {
-    auto* specifics_grid = new wxFlexGridSizer(3, 0, 0);
-    specifics_grid->AddGrowableCol(0);
-    specifics_grid->AddGrowableCol(1);
-    specifics_sizer = specifics_grid;
-    column->Add(specifics_grid, 0, wxEXPAND | wxTOP, 4);
-    const std::map<wxString, wxString> remaining = specifics;
-    for (const auto& [name, value] : remaining)
-        add_specific_row(name.wc_str(), value.wc_str());
+    auto* rows = new wxFlexGridSizer(3, 0, 0);
+    rows->AddGrowableCol(0);
+    rows->AddGrowableCol(1);
+    specifics_grid = rows;
+    column->Add(rows, 0, wxEXPAND | wxTOP, 4);
+    const std::map<wxString, wxString> remaining = session.specifics;
+    for (const auto& [name, value] : remaining) {
+        auto from_tag = session.tag_specifics.find(name);
+        if (from_tag == session.tag_specifics.end() || from_tag->second != value)
+            add_specific_row(name.wc_str(), value.wc_str());
+    }
     add_specific_row(nullptr, nullptr);
-    specifics.clear();
+    session.specifics.clear();
 }

@@ -31,62 +31,59 @@ modelrange& database_range(model& m)
 
 void mainframe::show_database_years()
 {
-    delete_page_in_view();
     set_current_model(model());
-    current_model.from_database = true;
-    const auto names = database_years(get_vehicles(false), type_code(vehicle_type));
+    session.vehicle.from_database = true;
+    const auto names = database_years(get_vehicles(false), type_code(session.vehicle_type));
     show_tiles(names, nullptr, false, &mainframe::on_database_year, nullptr);
 }
 
 void mainframe::on_database_year(const tile_pick* pick)
 {
     const int year = leading_digits(pick ? pick->label : wxString());
-    write_registry_dword("Year", year);
+    choose_year_setting(year);
     modelrange range;
     range.firstyear = range.lastyear = year;
-    current_model.ranges.assign(1, range);
-    current_range.reset();
+    session.vehicle.ranges.assign(1, range);
+    session.range.reset();
     show_database_makes();
 }
 
 void mainframe::show_database_makes()
 {
-    delete_page_in_view();
-    const int year = database_range(current_model).firstyear;
-    const auto names = database_makes(get_vehicles(false), type_code(vehicle_type), year);
+    const int year = database_range(session.vehicle).firstyear;
+    const auto names = database_makes(get_vehicles(false), type_code(session.vehicle_type), year);
     show_tiles(names, nullptr, true, &mainframe::on_database_make, nullptr);
 }
 
 void mainframe::on_database_make(const tile_pick* pick)
 {
-    current_model.make = pick ? pick->label : wxString();
-    current_part.title.clear();
+    session.vehicle.make = pick ? pick->label : wxString();
+    session.chosen_part.reset();
     show_models();
 }
 
 void mainframe::show_models()
 {
-    delete_page_in_view();
-    const int year = database_range(current_model).firstyear;
-    const auto names = database_models(get_vehicles(false), type_code(vehicle_type), year, current_model.make);
-    SetTitle(wxString::FromUTF8(programname) + ": " + current_model.make);
+    const int year = database_range(session.vehicle).firstyear;
+    const auto names = database_models(get_vehicles(false), type_code(session.vehicle_type), year, session.vehicle.make);
+    SetTitle(wxString::FromUTF8(programname) + ": " + session.vehicle.make);
     show_tiles(names, nullptr, true, &mainframe::on_database_model, nullptr);
 }
 
 void mainframe::on_database_model(const tile_pick* pick)
 {
-    database_range(current_model).name = pick ? pick->label : wxString();
+    database_range(session.vehicle).name = pick ? pick->label : wxString();
     show_submodels();
 }
 
 void mainframe::show_submodels()
 {
-    current_range.reset();
-    modelrange& range = database_range(current_model);
+    session.range.reset();
+    modelrange& range = database_range(session.vehicle);
     range.submodel.clear();
     SetTitle(wxString::FromUTF8(programname) + ": " + wxString::Format("%d", range.firstyear) + " " +
-             current_model.make + " " + range.name);
-    auto names = database_submodels(get_vehicles(false), type_code(vehicle_type), range.firstyear, current_model.make,
+             session.vehicle.make + " " + range.name);
+    auto names = database_submodels(get_vehicles(false), type_code(session.vehicle_type), range.firstyear, session.vehicle.make,
                                     range.name);
     if (names == std::set<wxString>{"--"}) {
         // No submodels: straight on; the parts page replaces this page.
@@ -95,20 +92,19 @@ void mainframe::show_submodels()
     }
     if (!names.count("--"))
         names.insert("All Submodels");
-    delete_page_in_view();
     show_tiles(names, nullptr, true, &mainframe::on_database_submodel, nullptr);
 }
 
 void mainframe::on_database_submodel(const tile_pick* pick)
 {
     const wxString value = pick ? pick->label : wxString("--");
-    modelrange& range = database_range(current_model);
-    current_range = 0;
-    const int year = read_registry_dword("Year", 0);
-    const database_vehicle vehicle = find_database_vehicle(get_vehicles(false), type_code(vehicle_type), year,
-                                                           current_model.make, range.name, value);
-    current_model.title = vehicle.title;
-    current_model.keywords = vehicle.keywords;
+    modelrange& range = database_range(session.vehicle);
+    session.range = 0;
+    const int year = session.year;
+    const database_vehicle vehicle = find_database_vehicle(get_vehicles(false), type_code(session.vehicle_type), year,
+                                                           session.vehicle.make, range.name, value);
+    session.vehicle.title = vehicle.title;
+    session.vehicle.keywords = vehicle.keywords;
     range.submodel = vehicle.submodel;
     show_parts();
 }

@@ -2,6 +2,7 @@
 // from the maker's server, opening, hiding and starting one, and the
 // donor-vehicle panel.
 #include "app/donorpanel.h"
+#include "app/framerequest.h"
 #include "app/mainframe.h"
 
 #include "app/recentbikes.h"
@@ -17,6 +18,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
 void message(wxWindow* parent, const wxString& text)
@@ -26,12 +30,57 @@ void message(wxWindow* parent, const wxString& text)
 
 }
 
-std::set<wxString> mainframe::load_recent()
+nlohmann::json fetch_recent_reply()
 {
     AuthorizedRequest request("/recent.json", true);
-    const nlohmann::json reply = nlohmann::json::parse(request.send());
+    return nlohmann::json::parse(request.send());
+}
+
+std::set<wxString> mainframe::load_recent()
+{
+    return take_recent(fetch_recent_reply());
+}
+
+std::set<wxString> mainframe::take_recent(const nlohmann::json& reply)
+{
     const wxArrayString hidden = split_ignore_list(read_registry_string("Ignore Recent"));
     return apply_recent_reply(reply, hidden, recent_vehicles);
+}
+
+void mainframe::with_recent(std::function<void(mainframe&, const std::set<wxString>&)> then)
+{
+    struct fetched {
+        nlohmann::json reply;
+        std::string failure;
+    };
+    run_off_gui_thread<fetched>(
+        get_guard(),
+        [] {
+            fetched f;
+            try {
+                f.reply = fetch_recent_reply();
+            } catch (const std::exception& e) {
+                f.failure = e.what();
+            }
+            return f;
+        },
+        [then = std::move(then)](mainframe& frame, fetched& f) {
+            std::optional<std::string> failure;
+            {
+                wxCriticalSectionLocker lock(frame.frame_lock);
+                try {
+                    if (!f.failure.empty())
+                        throw std::runtime_error(f.failure);
+                    then(frame, frame.take_recent(f.reply));
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+            }
+            // Told after the lock is given back: completions need not wait
+            // for the user.
+            if (failure)
+                wxMessageBox(from_utf8(*failure), "Message", wxOK | wxCENTRE, &frame);
+        });
 }
 
 void mainframe::on_recent_vehicle(const tile_pick* pick)
@@ -61,7 +110,7 @@ void mainframe::on_recent_vehicle(const tile_pick* pick)
     }
     set_current_model(*found);
     // The record matched the model's first line: that is the line chosen.
-    current_range = 0;
+    session.range = 0;
     show_tracker_record(label, &record);
 }
 

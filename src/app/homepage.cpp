@@ -2,6 +2,7 @@
 // and the Home tool.
 #include "app/mainframe.h"
 
+#include "app/framerequest.h"
 #include "app/mpnsearch.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
@@ -71,10 +72,11 @@ void mainframe::show_vehicle_types()
 void mainframe::on_vehicle_type(const tile_pick* pick)
 {
     const wxString label = pick ? pick->label : wxString();
-    part_group = label;
-    vehicle_type = label;
+    session.part_group = label;
+    session.vehicle_type = label;
+    // A vehicle road leaves an earlier MPN search behind.
+    session.specifics.erase("Manufacturer Part Number");
     if (label.empty()) {
-        delete_page_in_view();
         show_type_picker();
     } else if (home_type_without_vehicle(label)) {
         show_parts();
@@ -92,39 +94,53 @@ void mainframe::on_mpn_search()
     const wxString mpn = box->GetValue();
     if (mpn.empty())
         return;
-    vehicle_type.clear();
-    specifics["Manufacturer Part Number"] = mpn;
-    const wxString vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
-    if (!vehicle.empty()) {
-        part_group = vehicle;
-        vehicle_type = vehicle;
-    }
-    show_parts(&mpn);
+    // The lookups run off the GUI thread; the road changes only once they
+    // succeeded.
+    struct found {
+        wxString vehicle;
+        std::set<wxString> parts;
+    };
+    run_off_gui_thread<found>(
+        get_guard(),
+        [mpn] {
+            found f;
+            f.vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
+            f.parts = mpn_part_names(mpn);
+            return f;
+        },
+        [mpn](mainframe& frame, found& f) {
+            wxCriticalSectionLocker lock(frame.frame_lock);
+            listing_session& session = frame.session;
+            const listing_session before = session;
+            session.vehicle_type = f.vehicle;
+            if (!f.vehicle.empty())
+                session.part_group = f.vehicle;
+            session.specifics["Manufacturer Part Number"] = mpn;
+            try {
+                frame.show_parts_page(f.parts);
+            } catch (...) {
+                session = before;
+                throw;
+            }
+        });
 }
 
 void mainframe::on_home(wxCommandEvent&)
 {
-    std::optional<std::string> failure;
-    {
-        wxCriticalSectionLocker lock(frame_lock);
-        set_current_model(model());
-        current_part.title.clear();
-        variation_titles.Clear();
-        specifics.clear();
-        SetTitle(wxString::FromUTF8(programname));
-        delete_page_in_view();
-        if (read_registry_dword("Enable RideRoster", 0) != 0) {
-            try {
-                show_tiles(load_recent(), "Add New...", true, &mainframe::on_recent_vehicle,
-                           &mainframe::on_recent_menu);
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-        } else {
-            show_vehicle_types();
-        }
+    wxCriticalSectionLocker lock(frame_lock);
+    set_current_model(model());
+    session.chosen_part.reset();
+    variation_titles.Clear();
+    session.specifics.clear();
+    SetTitle(wxString::FromUTF8(programname));
+    if (read_registry_dword("Enable RideRoster", 0) == 0) {
+        show_vehicle_types();
+        return;
     }
-    // Told after the lock is given back: completions need not wait for the user.
-    if (failure)
-        wxMessageBox(from_utf8(*failure), "Message", wxOK | wxCENTRE, this);
+    // Home has forgotten the vehicle the page in view was for; the donor
+    // vehicles come off the GUI thread.
+    delete_page_in_view();
+    with_recent([](mainframe& frame, const std::set<wxString>& names) {
+        frame.show_tiles(names, "Add New...", true, &mainframe::on_recent_vehicle, &mainframe::on_recent_menu);
+    });
 }

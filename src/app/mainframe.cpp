@@ -8,6 +8,7 @@
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
 #include "listing/listingpage.h"
+#include "listing/mpnselection.h"
 #include "settings/inventory.h"
 
 #include <wx/app.h>
@@ -58,6 +59,7 @@ mainframe::mainframe()
       frame_lock(guard->lock)
 {
     guard->window = this;
+    session.year = read_registry_dword("Year", 0);
     build_menus();
     build_toolbar();
     show_vehicle_types();
@@ -162,11 +164,16 @@ void mainframe::start_prefetches()
 void mainframe::show_listing_page(wxString title, wxString description)
 {
     delete_page_in_view();
-    conditions_list = nullptr;
-    tags_list = nullptr;
-    damages_list = nullptr;
     listing_page_services services = default_listing_page_services();
-    services.mpn_entries = [this] { return find_mpn_entries(); };
+    // The MPN entries of the part for this vehicle and year, as the listing
+    // was prepared.
+    const listing_session prepared = session;
+    services.mpn_entries = [prepared] {
+        if (!prepared.chosen_part)
+            return std::vector<mpnentry>{};
+        return mpn_entries_for(prepared.chosen_part->title, prepared.vehicle,
+                               prepared.vehicle.range_at(prepared.range), prepared.year);
+    };
     page_built(new listing_page(this, session, title, description, std::move(services)), page_kind::listing);
     SendSizeEvent();
 }
@@ -193,6 +200,27 @@ void mainframe::page_built(wxWindow* page, page_kind kind)
     built_kind = kind;
 }
 
+wxWindow* mainframe::replace_page(page_kind kind, const std::function<wxWindow*()>& build)
+{
+    wxWindow* const old = page_in_view();
+    wxWindow* page = nullptr;
+    try {
+        page = build();
+    } catch (...) {
+        while (wxWindow* made = page_in_view()) {
+            if (made == old)
+                break;
+            made->Destroy();
+        }
+        throw;
+    }
+    if (old && old != page)
+        old->Destroy();
+    page_built(page, kind);
+    SendSizeEvent();
+    return page;
+}
+
 void mainframe::delete_page_in_view()
 {
     if (wxWindow* page = page_in_view())
@@ -201,8 +229,14 @@ void mainframe::delete_page_in_view()
 
 void mainframe::set_current_model(const model& m)
 {
-    current_model = m;
-    current_range.reset();
+    session.vehicle = m;
+    session.range.reset();
+}
+
+void mainframe::choose_year_setting(int year)
+{
+    session.year = year;
+    write_registry_dword("Year", year);
 }
 
 void mainframe::on_exit(wxCommandEvent&)

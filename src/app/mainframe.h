@@ -16,10 +16,9 @@
 #include "core/tag.h"
 #include "listing/listingsession.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <wx/arrstr.h>
 #include <wx/frame.h>
-#include <wx/imaglist.h>
 #include <wx/string.h>
 #include <wx/thread.h>
 #include <wx/weakref.h>
@@ -39,7 +38,6 @@ class checklist;
 class conditionspage;
 class wxFont;
 struct tagrowoptions;
-class icon_grid;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -81,9 +79,6 @@ bool with_frame(const std::shared_ptr<frame_guard>& guard, const std::function<v
 // window is still alive then. Any thread.
 void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mainframe&)> fn);
 
-// The part hashes (item data) of the selected rows of a parts list.
-std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
-
 // What the page in view is. Vehicle tile pages of both roads are `tiles`;
 // what they stand for is in the vehicle state.
 enum class page_kind { none, home, tiles, donor_panel, parts, conditions, listing };
@@ -97,20 +92,26 @@ public:
     std::shared_ptr<frame_guard> get_guard() const { return guard; }
 
     // The page in view: the most recently created child window of the client
-    // area (neither a bar nor a dialog); null when none. A page builder deletes
-    // it before it builds the next page and then sends the frame a size event.
+    // area (neither a bar nor a dialog); null when none.
     wxWindow* page_in_view() const;
     void delete_page_in_view();
+    // Page switching: build() makes the next page (a child of this window)
+    // and returns it; then the page that was in view goes, the new one is
+    // recorded as of `kind` and the frame lays it out. When build() throws,
+    // what it made goes and the page in view stays as it was.
+    wxWindow* replace_page(page_kind kind, const std::function<wxWindow*()>& build);
     // The kind of the page in view: what the builder of that page said it
     // was (page_built); none when no page, or a page built otherwise, is in
     // view.
     page_kind kind() const;
     void page_built(wxWindow* page, page_kind kind);
 
-    // `current_model` becomes m and no model line is chosen.
+    // `session.vehicle` becomes m and no model line is chosen.
     void set_current_model(const model& m);
-    // The chosen model line of `current_model`; null when none.
-    modelrange* chosen_range() { return current_model.range_at(current_range); }
+    // The chosen model line of `session.vehicle`; null when none.
+    modelrange* chosen_range() { return session.vehicle.range_at(session.range); }
+    // The session's year becomes `year`, which the "Year" setting keeps.
+    void choose_year_setting(int year);
 
     // --- menus and toolbar -------------------------------------------------
     void on_exit(wxCommandEvent& event);
@@ -144,9 +145,9 @@ public:
     // --- vehicle navigation: tile pages -------------------------------------
     // A tile handler gets the chosen tile, or null when called without one.
     using tile_handler = void (mainframe::*)(const tile_pick* pick);
-    // Builds a tile page in place of nothing (the caller has removed the page
-    // in view): the tiles in label order, then the add tiles when add_label
-    // is given; `menu` (may be null) serves the named tiles' context menus.
+    // Builds a tile page in place of the page in view: the tiles in label
+    // order, then the add tiles when add_label is given; `menu` (may be null)
+    // serves the named tiles' context menus.
     wxWindow* make_tile_panel(std::vector<tile> tiles, const char* add_label, bool ascending, tile_handler click,
                               tile_handler menu);
     // The same with one tile per name, each with its tile picture file.
@@ -191,6 +192,11 @@ public:
     // Donor vehicles of the tracker ("Enable RideRoster").
     // Fetches "/recent.json" into recent_vehicles; the names to show.
     std::set<wxString> load_recent();
+    // The same off the GUI thread: then(frame, names) runs on the GUI thread
+    // once the list is there; a failure is told in a message box instead.
+    void with_recent(std::function<void(mainframe&, const std::set<wxString>&)> then);
+    // Reads a "/recent.json" reply into recent_vehicles; the names to show.
+    std::set<wxString> take_recent(const nlohmann::json& reply);
     void on_recent_vehicle(const tile_pick* pick);
     void on_recent_menu(const tile_pick* pick);
     void on_ignore_recent(const wxString& label);
@@ -199,33 +205,14 @@ public:
 
     // The parts page of the current vehicle; with an MPN, the parts it names.
     void show_parts(const wxString* mpn = nullptr);
-    // Refills the parts page's list: the templates of `vehicle_parts` that the
-    // chosen group, the variation drill-down, the MPN's part names and the
-    // search text let through.
-    void fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts, const wxString& search);
-    // Item activation on the parts list; opens the template after the event.
-    void open_part(wxListEvent& event);
-    // Opens the catalogue template with that identity: its variations, or
-    // the conditions page with `current_part` set to a copy of it.
-    void open_part(std::uint32_t part_hash);
-    void on_part_selected(wxListEvent& event);
-    void on_parts_search(icon_grid* list, const std::set<wxString>& mpn_parts);
-    void on_parts_hover(wxMouseEvent& event);
-    // Group buttons: empty = "ALL".
-    void on_part_group(const wxString& group);
-    void on_group_menu(const wxString& group);
-    void on_hide_group(const wxString& group);
-    void on_delete_group(const wxString& group);
+    // The same with the part names of an MPN lookup already known.
+    void show_parts_page(const std::set<wxString>& mpn_parts);
     // The conditions page; `fresh` forgets the rows ticked on an earlier visit.
     void show_conditions(bool fresh);
 
     // --- listing workflow --------------------------------------------------
     // The listing page with the composed title and description.
     void show_listing_page(wxString title, wxString description);
-    std::set<wxString> collect_mpn_choices();
-    // Copies of the MPN database entries of the current part, vehicle and year.
-    std::vector<mpnentry> find_mpn_entries();
-    void add_specific_row(const wchar_t* name, const wchar_t* value);
     void edit_part_mpn(part& p);
 
 private:
@@ -235,49 +222,23 @@ private:
 
     void build_menus();
     void build_toolbar();
-    // The parts of show_conditions.
-    tagrowoptions fill_condition_lists(bool fresh);
-    void build_mpn_column(conditionspage* page, wxSizer* column, const wxFont& big);
-    void build_specifics_grid(wxSizer* column);
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
 
 public:
     // --- state of the listing in preparation and the page controls ---------
-    // What the user chose; the names below are views of it.
+    // What the user chose.
     listing_session session;
-    model& current_model = session.vehicle;
-    range_index& current_range = session.range;   // index into current_model.ranges; empty = none
-    part& current_part = session.chosen_part;
-    tag& current_condition = session.condition;
-    double& price_factor = session.price_factor;
     wxToolBar* toolbar = nullptr;
     wxToolBarToolBase* home_tool = nullptr;
     wxCriticalSection& frame_lock;           // the guard's lock; the outer lock wherever two are held
-    wxString& vehicle_type = session.vehicle_type;
-    wxString& part_group = session.part_group;
+    // The variation drill-down of the parts page: the titles and groups of
+    // the opened template's variations (empty: none).
     wxArrayString variation_titles;
     wxArrayString variation_groups;
-    std::vector<part> vehicle_parts;
-    checklist* conditions_list = nullptr;    // app/checklist.h
-    checklist* tags_list = nullptr;
-    checklist* damages_list = nullptr;
-    std::vector<wxCheckBox*> checks;
-    wxSizer* specifics_sizer = nullptr;
-    wxScrolledWindow* conditions_panel = nullptr;
-    std::vector<int>& condition_rows = session.condition_rows;
-    std::vector<int>& tag_rows = session.tag_rows;
-    std::vector<int>& damage_rows = session.damage_rows;
-    nlohmann::json suggested_mpns = nlohmann::json::array();
-    bool show_all_groups = false;
 
-    // Thumbnails. Each list is given to its control before the one it
-    // replaces is deleted, and the pages go before the lists do.
-    std::unique_ptr<wxImageList> parts_images;
-
-    std::map<wxString, wxString>& specifics = session.specifics;   // cleared by Home
-    int& donor_speedo_mileage = session.donor_speedo_mileage;
-    float& donor_purchase_price = session.donor_purchase_price;
-    std::vector<wxString>& pictures = session.pictures;
     std::map<std::string, recentbike> recent_vehicles;
+    // The conditions page lists the tags of every group, not only the part's
+    // (kept for the window's life).
+    bool show_all_groups = false;
 };

@@ -1,6 +1,8 @@
 // MPN selection of the conditions page: the database entries of the current
 // part and vehicle, and the ticked and typed rows turned into the listing's
 // item specifics.
+#include "app/conditionspage.h"
+
 #include "app/mainframe.h"
 #include "core/settings.h"
 #include "listing/mpnrows.h"
@@ -31,22 +33,28 @@ mpnrow row_of(wxCheckBox* box)
 
 }
 
-std::vector<mpnentry> mainframe::find_mpn_entries()
+std::vector<mpnentry> conditionspage::find_mpn_entries() const
 {
-    return mpn_entries_for(current_part.title, current_model, chosen_range(), read_registry_dword("Year", 0));
+    if (!session.chosen_part)
+        return {};
+    return mpn_entries_for(session.chosen_part->title, session.vehicle, session.vehicle.range_at(session.range), session.year);
 }
 
-std::set<wxString> mainframe::collect_mpn_choices()
+std::set<wxString> conditionspage::collect_mpn_choices()
 {
+    // Before the rows are there, what an earlier visit chose is still all in
+    // the specifics.
+    if (!rows_shown)
+        return {};
     std::vector<mpnrow> rows;
     std::vector<bool> ticked;
-    for (wxCheckBox* box : checks) {
+    for (wxCheckBox* box : number_boxes) {
         rows.push_back(row_of(box));
         ticked.push_back(box->GetValue());
     }
     std::vector<gridrow> grid;
-    if (specifics_sizer) {
-        const wxSizerItemList& items = specifics_sizer->GetChildren();
+    {
+        const wxSizerItemList& items = specifics_grid->GetChildren();
         std::vector<wxWindow*> windows;
         for (wxSizerItem* item : items)
             windows.push_back(item->GetWindow());
@@ -57,5 +65,5 @@ std::set<wxString> mainframe::collect_mpn_choices()
                 grid.push_back({name->GetValue(), value->GetValue()});
         }
     }
-    return collect_choices(rows, ticked, grid, specifics);
+    return collect_choices(rows, ticked, grid, session.specifics);
 }

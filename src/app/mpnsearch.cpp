@@ -1,5 +1,6 @@
 #include "app/mpnsearch.h"
 
+#include "core/mpndatabase.h"
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 
@@ -61,4 +62,23 @@ wxString mpn_reply_vehicle(const nlohmann::json& reply)
             vehicle = value;
     }
     return vehicle;
+}
+
+std::set<wxString> mpn_part_names(const wxString& mpn)
+{
+    std::set<wxString> names;
+    const nlohmann::json records = fetch_mpn_part(mpn);
+    if (!records.is_array())
+        return names;
+    for (const auto& record : records) {
+        if (!record.is_object())
+            continue;
+        auto it = record.find("part");
+        if (it == record.end() || !it->is_string())
+            continue;
+        const std::string name = it->get<std::string>();
+        get_mpn_database(name.c_str());
+        names.insert(from_utf8(name));
+    }
+    return names;
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <wx/string.h>
 
+#include <set>
 #include <string>
 
 // "/mpn2part/" + the MPN + "/". The MPN is percent-encoded as one path
@@ -24,3 +25,7 @@ nlohmann::json fetch_mpn_part(const wxString& mpn);
 // not a string, throws the JSON reader's type error; a reply that is neither
 // null nor an array throws std::runtime_error.
 wxString mpn_reply_vehicle(const nlohmann::json& reply);
+
+// The part names of a lookup of the MPN (asked again), with the MPN database
+// of each part loaded. Any thread.
+std::set<wxString> mpn_part_names(const wxString& mpn);

@@ -35,6 +35,7 @@ wxString window_title(const wxString& rest)
 wxWindow* mainframe::make_tile_panel(std::vector<tile> tiles, const char* add_label, bool ascending,
                                      tile_handler click, tile_handler menu)
 {
+    return replace_page(page_kind::tiles, [&]() -> wxWindow* {
     auto* page = new wxPanel(this, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     page->SetBackgroundColour(*wxBLACK);
     const int columns = tile_columns(tiles.size());
@@ -64,9 +65,8 @@ wxWindow* mainframe::make_tile_panel(std::vector<tile> tiles, const char* add_la
     }
     page->SetSizer(grid);
     page->SetFocus();   // the first tile takes it
-    page_built(page, page_kind::tiles);
-    SendSizeEvent();
     return page;
+    });
 }
 
 wxWindow* mainframe::show_tiles(const std::set<wxString>& names, const char* add_label, bool ascending,
@@ -81,9 +81,7 @@ wxWindow* mainframe::show_tiles(const std::set<wxString>& names, const char* add
 
 void mainframe::refresh_navigation()
 {
-    delete_page_in_view();
     show_makes();
-    SendSizeEvent();
 }
 
 // --- type picker ------------------------------------------------------------
@@ -104,14 +102,13 @@ void mainframe::show_type_picker()
 void mainframe::on_picker_type(const tile_pick* pick)
 {
     const wxString label = pick ? pick->label : wxString();
-    part_group = label;
-    vehicle_type = label;
+    session.part_group = label;
+    session.vehicle_type = label;
     if (label.empty()) {
         // "See All Vehicles": what Next does with neither part nor make
         // chosen (as always here, Home having emptied both): the makes of
         // every type.
-        conditions_list = nullptr;
-        vehicle_type.clear();
+        session.vehicle_type.clear();
         refresh_navigation();
     } else if (picker_type_without_vehicle(label)) {
         show_parts();
@@ -125,15 +122,15 @@ void mainframe::on_picker_type(const tile_pick* pick)
 void mainframe::show_makes()
 {
     set_current_model(model());
-    const auto names = model_list_makes(get_models(), vehicle_type, read_show_setting());
+    const auto names = model_list_makes(get_models(), session.vehicle_type, read_show_setting());
     show_tiles(names, "Add New...", true, &mainframe::on_make_tile, &mainframe::on_tile_menu);
 }
 
 void mainframe::on_make_tile(const tile_pick* pick)
 {
     if (pick) {
-        current_model.make = pick->label;
-        if (current_model.make.empty()) {
+        session.vehicle.make = pick->label;
+        if (session.vehicle.make.empty()) {
             const model added = add_model();
             if (!added.make.empty()) {
                 set_current_model(added);
@@ -142,13 +139,12 @@ void mainframe::on_make_tile(const tile_pick* pick)
             return;
         }
     } else {
-        current_model.ranges.clear();
-        current_range.reset();
+        session.vehicle.ranges.clear();
+        session.range.reset();
     }
-    current_part.title.clear();
-    const auto names = model_texts(get_models(), current_model.make, vehicle_type, read_show_setting());
-    SetTitle(window_title(current_model.make));
-    delete_page_in_view();
+    session.chosen_part.reset();
+    const auto names = model_texts(get_models(), session.vehicle.make, session.vehicle_type, read_show_setting());
+    SetTitle(window_title(session.vehicle.make));
     show_tiles(names, "Add New...", true, &mainframe::on_model_tile, &mainframe::on_tile_menu);
 }
 
@@ -174,10 +170,10 @@ void mainframe::on_model_tile(const tile_pick* pick)
 {
     if (add_tile_chosen(*this, pick))
         return;
-    const wxString text = pick ? pick->label : wxString::FromUTF8(current_model.models_text());
-    current_range.reset();
+    const wxString text = pick ? pick->label : wxString::FromUTF8(session.vehicle.models_text());
+    session.range.reset();
     std::vector<tile> tiles;
-    for (const auto& entry : model_entries(get_models(), current_model.make, text, vehicle_type, read_show_setting())) {
+    for (const auto& entry : model_entries(get_models(), session.vehicle.make, text, session.vehicle_type, read_show_setting())) {
         tile t;
         t.label = entry.years;
         t.data = entry.hash;
@@ -185,8 +181,7 @@ void mainframe::on_model_tile(const tile_pick* pick)
             t.picture = load_icon_bitmap();
         tiles.push_back(std::move(t));
     }
-    SetTitle(window_title(current_model.make + " " + text));
-    delete_page_in_view();
+    SetTitle(window_title(session.vehicle.make + " " + text));
     make_tile_panel(std::move(tiles), "Add New...", true, &mainframe::on_model_years, nullptr);
 }
 
@@ -204,15 +199,14 @@ void mainframe::on_model_years(const tile_pick* pick)
             set_current_model(added);
         }
     }
-    if (!current_model.vehicle_type.empty())
-        part_group = current_model.vehicle_type;
-    if (current_model.ranges.size() == 1) {
-        current_range = 0;
+    if (!session.vehicle.vehicle_type.empty())
+        session.part_group = session.vehicle.vehicle_type;
+    if (session.vehicle.ranges.size() == 1) {
+        session.range = 0;
         show_submodel_tiles();
         return;
     }
-    const auto names = range_names(current_model);
-    delete_page_in_view();
+    const auto names = range_names(session.vehicle);
     show_tiles(names, "Add New...", true, &mainframe::on_range_name, nullptr);
 }
 
@@ -226,21 +220,20 @@ void mainframe::on_range_name(const tile_pick* pick)
         on_model_years();
         return;
     }
-    current_range = first_range_named(current_model, pick ? pick->label : wxString());
+    session.range = first_range_named(session.vehicle, pick ? pick->label : wxString());
     show_submodel_tiles();
 }
 
 void mainframe::show_submodel_tiles()
 {
-    current_part.title.clear();
-    SetTitle(window_title(current_model.make + " " + wxString::FromUTF8(current_model.models_text())));
+    session.chosen_part.reset();
+    SetTitle(window_title(session.vehicle.make + " " + wxString::FromUTF8(session.vehicle.models_text())));
     const modelrange* range = chosen_range();
-    const auto labels = range ? submodel_labels(current_model, range->name) : std::set<wxString>();
+    const auto labels = range ? submodel_labels(session.vehicle, range->name) : std::set<wxString>();
     if (labels.size() == 1) {
         show_year_page();
         return;
     }
-    delete_page_in_view();
     show_tiles(labels, "Add New...", true, &mainframe::on_submodel_tile, nullptr);
 }
 
@@ -250,8 +243,8 @@ void mainframe::on_submodel_tile(const tile_pick* pick)
         return;
     if (pick) {
         if (const modelrange* range = chosen_range()) {
-            if (const range_index found = find_submodel_range(current_model, range->name, pick->label))
-                current_range = found;
+            if (const range_index found = find_submodel_range(session.vehicle, range->name, pick->label))
+                session.range = found;
         }
     }
     show_year_page();
@@ -259,12 +252,10 @@ void mainframe::on_submodel_tile(const tile_pick* pick)
 
 void mainframe::show_year_page()
 {
-    current_part.title.clear();
+    session.chosen_part.reset();
     variation_titles.Clear();
     if (read_registry_dword("Enable RideRoster", 0) != 0) {
-        delete_page_in_view();
-        page_built(new donor_panel(this), page_kind::donor_panel);
-        SendSizeEvent();
+        replace_page(page_kind::donor_panel, [this] { return new donor_panel(this); });
         return;
     }
     const modelrange* range = chosen_range();
@@ -273,7 +264,6 @@ void mainframe::show_year_page()
         choose_year(leading_digits(*names.begin()));
         return;
     }
-    delete_page_in_view();
     show_tiles(names, nullptr, true, &mainframe::on_year_tile, nullptr);
 }
 
@@ -284,15 +274,15 @@ void mainframe::on_year_tile(const tile_pick* pick)
 
 void mainframe::choose_year(int year)
 {
-    write_registry_dword("Year", year);
+    choose_year_setting(year);
     show_parts();
 }
 
 model mainframe::add_model()
 {
     model added;
-    added.make = current_model.make;
-    added.ranges = current_model.ranges;
+    added.make = session.vehicle.make;
+    added.ranges = session.vehicle.ranges;
     for (auto& r : added.ranges)
         r.firstyear = r.lastyear = 0;
     editmodel dialog(&added, this);
@@ -330,7 +320,7 @@ namespace {
 
 void rebuild_after_picture_change(mainframe& frame)
 {
-    if (!frame.current_model.make.empty())
+    if (!frame.session.vehicle.make.empty())
         frame.on_make_tile();
     else
         frame.refresh_navigation();

@@ -1,12 +1,11 @@
-// The parts page: the part templates of the chosen vehicle in an icon list
-// with their pictures, narrowed by group buttons, a search box and an MPN;
-// choosing one opens the conditions page. Also the listing page's
-// picture-count line.
+// The parts page.
 //
 // Thumbnails are read and decoded off the GUI thread (thumbnailloader.h);
 // the list puts them in place as they arrive, for as long as it exists. The
 // page keeps one image list for its life: a refill (typing in the search
 // box) reuses the thumbnails already there and asks only for new ones.
+#include "app/partspage.h"
+
 #include "app/mainframe.h"
 
 #include "app/groupbutton.h"
@@ -36,7 +35,6 @@
 #include <map>
 #include <unordered_map>
 
-namespace {
 
 // The list of the parts page with what its fillings share: the identity of
 // each template of the page, the thumbnails it has, and the loader that
@@ -82,6 +80,8 @@ private:
     }
 };
 
+namespace {
+
 // PNG 113: the placeholder shown until a template's picture is there.
 const int placeholder_picture = 113;
 
@@ -93,26 +93,6 @@ int show_mask()
 wxString frame_title(const model& m)
 {
     return wxString::FromUTF8(programname) + ": " + m.make + " " + from_utf8(m.models_text()) + " " + m.years_text();
-}
-
-// The part names of an MPN lookup, with the MPN data of each loaded.
-std::set<wxString> mpn_part_names(const wxString& mpn)
-{
-    std::set<wxString> names;
-    const nlohmann::json records = fetch_mpn_part(mpn);
-    if (!records.is_array())
-        return names;
-    for (const auto& record : records) {
-        if (!record.is_object())
-            continue;
-        auto it = record.find("part");
-        if (it == record.end() || !it->is_string())
-            continue;
-        const std::string name = it->get<std::string>();
-        get_mpn_database(name.c_str());
-        names.insert(from_utf8(name));
-    }
-    return names;
 }
 
 // The scale of the group buttons' font: how many times their natural widths
@@ -139,7 +119,17 @@ std::set<std::uint32_t> selected_part_hashes(icon_grid* list)
     return hashes;
 }
 
+partspage* parts_page_in_view(const mainframe& frame)
+{
+    return dynamic_cast<partspage*>(frame.page_in_view());
+}
+
 void mainframe::show_parts(const wxString* mpn)
+{
+    show_parts_page(mpn ? mpn_part_names(*mpn) : std::set<wxString>());
+}
+
+void mainframe::show_parts_page(const std::set<wxString>& mpn_parts)
 {
     // What the page lists comes first: when it cannot be had, the page in
     // view stays.
@@ -152,50 +142,56 @@ void mainframe::show_parts(const wxString* mpn)
             if (shown_by_mask(p, show))
                 listed.push_back(p);
     }
-    const std::set<wxString> mpn_parts = mpn ? mpn_part_names(*mpn) : std::set<wxString>();
+    auto* page = static_cast<partspage*>(replace_page(
+        page_kind::parts, [&] { return new partspage(*this, std::move(listed), mpn_parts); }));
+    SetTitle(frame_title(session.vehicle));
+    page->list()->SetFocus();
+    page->fill_parts(wxString());
+}
 
-    SetTitle(frame_title(current_model));
-    delete_page_in_view();
-    vehicle_parts = std::move(listed);
-
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxTAB_TRAVERSAL | wxBORDER_NONE,
-                              "panel");
-    panel->SetBackgroundColour(*wxBLACK);
+partspage::partspage(mainframe& f, std::vector<part> listed, std::set<wxString> mpn)
+    : wxPanel(&f, wxID_ANY, wxDefaultPosition, f.GetClientSize(), wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
+      frame(f),
+      parts(std::move(listed)),
+      mpn_parts(std::move(mpn)),
+      images(std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, false, 1))
+{
+    SetBackgroundColour(*wxBLACK);
+    images->Add(load_png(placeholder_picture));
     // Created in the order of the page, which is the order of Tab.
-    auto* search = new wxTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+    auto* search = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "search");
     search->SetHint("Search");
-    auto* list = new parts_list(panel);
-    auto images = std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, false, 1);
-    images->Add(load_png(placeholder_picture));
-    list->SetImageList(images.get());
-    parts_images = std::move(images);
+    grid = new parts_list(this);
+    grid->SetImageList(images.get());
 
-    list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &mainframe::open_part, this);
-    list->Bind(wxEVT_LIST_ITEM_SELECTED, &mainframe::on_part_selected, this);
-    list->Bind(wxEVT_MOTION, &mainframe::on_parts_hover, this);
-
-    search->Bind(wxEVT_TEXT, [this, list, mpn_parts](wxCommandEvent&) { on_parts_search(list, mpn_parts); });
+    grid->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { open_part(e); });
+    grid->Bind(wxEVT_LIST_ITEM_SELECTED, &partspage::on_part_selected, this);
+    grid->Bind(wxEVT_MOTION, &partspage::on_parts_hover, this);
+    search->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { on_parts_search(); });
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(search, 0, wxEXPAND);
-    column->Add(list, 1, wxEXPAND);
+    column->Add(grid, 1, wxEXPAND);
 
-    const std::vector<group_button_spec> buttons = group_row(vehicle_parts, part_group);
+    const std::vector<group_button_spec> buttons = group_row(parts, frame.session.part_group);
     if (!buttons.empty()) {
         const wxFont standard = wxButton::GetClassDefaultAttributes().font;
         int natural = 0;
         for (const auto& b : buttons)
             natural += group_button::natural_width(this, b.label, standard);
-        const wxFont font = standard.Scaled(float(group_font_scale(GetClientSize().GetWidth(), natural)));
+        const wxFont font = standard.Scaled(float(group_font_scale(frame.GetClientSize().GetWidth(), natural)));
 
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         for (const group_button_spec& b : buttons) {
-            auto* button = new group_button(panel, b.label, b.chosen);
+            auto* button = new group_button(this, b.label, b.chosen);
             button->SetFont(font);
             button->Bind(wxEVT_BUTTON, [this, group = b.group](wxCommandEvent&) {
                 // The page goes with the button: rebuild it after the click.
-                CallAfter([this, group] { on_part_group(group); });
+                frame.CallAfter([f = &frame, group] {
+                    if (partspage* page = parts_page_in_view(*f))
+                        page->on_part_group(group);
+                });
             });
             if (b.of_templates)
                 button->Bind(wxEVT_CONTEXT_MENU, [this, group = b.group](wxContextMenuEvent&) { on_group_menu(group); });
@@ -203,174 +199,185 @@ void mainframe::show_parts(const wxString* mpn)
         }
         column->Add(row, 0, wxEXPAND);
     }
-    panel->SetSizer(column);
-    panel->Layout();
-    list->SetFocus();
-    page_built(panel, page_kind::parts);
-    SendSizeEvent();
-    fill_parts(list, mpn_parts, wxString());
+    SetSizer(column);
+    Layout();
 }
 
-void mainframe::fill_parts(icon_grid* list, const std::set<wxString>& mpn_parts, const wxString& search)
+partspage::~partspage()
 {
-    auto* page = dynamic_cast<parts_list*>(list);
-    if (!page)
-        return;
+    // The list goes before the thumbnails it shows.
+    DestroyChildren();
+}
+
+icon_grid* partspage::list() const
+{
+    return grid;
+}
+
+void partspage::fill_parts(const wxString& search)
+{
     // The identities of the page's templates, made once per page.
-    if (page->keys.size() != vehicle_parts.size()) {
-        page->keys.clear();
-        page->index_of.clear();
-        for (std::size_t i = 0; i < vehicle_parts.size(); ++i) {
-            page->keys.push_back(vehicle_parts[i].hash());
-            page->index_of.emplace(page->keys.back(), i);
+    if (grid->keys.size() != parts.size()) {
+        grid->keys.clear();
+        grid->index_of.clear();
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            grid->keys.push_back(parts[i].hash());
+            grid->index_of.emplace(grid->keys.back(), i);
         }
     }
 
     part_filter filter;
-    filter.part_group = part_group;
-    filter.variation_titles = variation_titles;
-    filter.variation_groups = variation_groups;
+    filter.part_group = frame.session.part_group;
+    filter.variation_titles = frame.variation_titles;
+    filter.variation_groups = frame.variation_groups;
     filter.mpn_parts = mpn_parts;
     filter.search = search;
     filter.show = show_mask();
-    const std::vector<std::size_t> shown = filter_parts(vehicle_parts, filter);
+    const std::vector<std::size_t> shown = filter_parts(parts, filter);
 
     std::vector<icon_grid::entry> rows;
     rows.reserve(shown.size());
     std::vector<thumbnail_job> jobs;
-    page->rows.clear();
+    grid->rows.clear();
     for (std::size_t i : shown) {
-        const std::uint32_t key = page->keys[i];
+        const std::uint32_t key = grid->keys[i];
         int image = 0;
-        if (auto known = page->images.find(key); known != page->images.end())
+        if (auto known = grid->images.find(key); known != grid->images.end())
             image = known->second;
-        else if (page->requested.insert(key).second)
-            jobs.push_back(thumbnail_job::of(vehicle_parts[i], key));
-        page->rows.emplace(key, static_cast<long>(rows.size()));
-        rows.push_back({vehicle_parts[i].title, image, key});
+        else if (grid->requested.insert(key).second)
+            jobs.push_back(thumbnail_job::of(parts[i], key));
+        grid->rows.emplace(key, static_cast<long>(rows.size()));
+        rows.push_back({parts[i].title, image, key});
     }
-    list->set_entries(std::move(rows));
-    page->loader->load(std::move(jobs));
+    grid->set_entries(std::move(rows));
+    grid->loader->load(std::move(jobs));
 }
 
-void mainframe::on_parts_search(icon_grid* list, const std::set<wxString>& mpn_parts)
+void partspage::on_parts_search()
 {
-    auto* search = dynamic_cast<wxTextCtrl*>(list->GetParent()->FindWindow("search"));
-    fill_parts(list, mpn_parts, search ? search->GetValue() : wxString());
+    auto* search = dynamic_cast<wxTextCtrl*>(FindWindow("search"));
+    fill_parts(search ? search->GetValue() : wxString());
 }
 
-void mainframe::on_parts_hover(wxMouseEvent& event)
+void partspage::on_parts_hover(wxMouseEvent& event)
 {
     event.Skip();
-    auto* list = dynamic_cast<parts_list*>(event.GetEventObject());
-    if (!list)
-        return;
-    const long row = list->HitTest(event.GetPosition());
+    const long row = grid->HitTest(event.GetPosition());
     if (row == wxNOT_FOUND)
         return;
-    auto found = list->index_of.find(static_cast<std::uint32_t>(list->GetItemData(row)));
-    if (found == list->index_of.end() || found->second >= vehicle_parts.size())
+    auto found = grid->index_of.find(static_cast<std::uint32_t>(grid->GetItemData(row)));
+    if (found == grid->index_of.end() || found->second >= parts.size())
         return;
-    const wxString& group = vehicle_parts[found->second].group;
-    if (list->GetToolTipText() != group)
-        list->SetToolTip(group);
+    const wxString& group = parts[found->second].group;
+    if (grid->GetToolTipText() != group)
+        grid->SetToolTip(group);
 }
 
-void mainframe::on_part_selected(wxListEvent& event)
+void partspage::on_part_selected(wxListEvent& event)
 {
     // A plain left click opens the part; selecting rows with Shift or Ctrl,
     // with the right button or with the keyboard opens nothing.
-    auto* list = dynamic_cast<icon_grid*>(event.GetEventObject());
-    if (list && list->plain_click())
+    if (grid->plain_click())
         open_part(event);
 }
 
-void mainframe::open_part(wxListEvent& event)
+void partspage::open_part(wxListEvent& event)
 {
-    auto* list = dynamic_cast<icon_grid*>(event.GetEventObject());
-    if (!list || event.GetIndex() < 0 || event.GetIndex() >= list->GetItemCount())
+    if (event.GetIndex() < 0 || event.GetIndex() >= grid->GetItemCount())
         return;
-    const auto hash = static_cast<std::uint32_t>(list->GetItemData(event.GetIndex()));
-    // Opening a part replaces the page the list is on: that happens after
-    // the list's own event handling. A second event of the same click (a
-    // double-click) finds the list gone and does nothing.
-    wxWeakRef<icon_grid> still_there(list);
-    CallAfter([this, still_there, hash] {
+    const auto hash = static_cast<std::uint32_t>(grid->GetItemData(event.GetIndex()));
+    // Opening a part replaces this page: that happens after the list's own
+    // event handling. A second event of the same click (a double-click)
+    // finds the page gone and does nothing.
+    wxWeakRef<partspage> still_there(this);
+    frame.CallAfter([still_there, hash] {
         if (still_there)
-            open_part(hash);
+            still_there->open_part(hash);
     });
 }
 
-void mainframe::open_part(std::uint32_t hash)
+void partspage::open_part(std::uint32_t hash)
 {
     if (ebay::access_token().empty()) {
-        wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, this);
-        Close();
+        wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &frame);
+        frame.Close();
         return;
     }
     part chosen;
     {
-        parts_ref parts = get_parts(false);
-        const part* found = find_part(*parts, hash);
+        parts_ref catalogue = get_parts(false);
+        const part* found = find_part(*catalogue, hash);
         if (!found)
             return;
         chosen = *found;
     }
     if (!chosen.variations.empty() && (show_mask() & show_variations) == 0) {
-        variation_titles = split_list(chosen.variations);
-        variation_groups = chosen.get_groups();
-        show_parts(nullptr);
+        frame.variation_titles = split_list(chosen.variations);
+        frame.variation_groups = chosen.get_groups();
+        frame.show_parts(nullptr);
         return;
     }
-    current_part = chosen;
+    listing_session& session = frame.session;
+    session.chosen_part = chosen;
 
-    auto mpn = specifics.find("Manufacturer Part Number");
-    if (mpn != specifics.end()) {
+    auto mpn = session.specifics.find("Manufacturer Part Number");
+    if (mpn != session.specifics.end()) {
         // The vehicle of an MPN search is the make whose data holds the number.
-        current_model.ranges.clear();
+        session.vehicle.ranges.clear();
+        // The download (when the tree is not there yet) comes first; the
+        // lock is only for reading the tree.
+        const mpnmakes& makes = get_mpn_database(to_utf8(session.chosen_part->title).c_str());
         std::lock_guard lock(mpnlock());
-        const mpnmakes& makes = get_mpn_database(to_utf8(current_part.title).c_str());
         for (const auto& [make, models] : makes)
             for (const auto& [model_name, submodels] : models)
                 for (const auto& [submodel, years] : submodels)
                     for (const auto& [year, entry] : years)
                         for (const mpnvariation& v : entry.variations)
                             if (v.mpn == mpn->second || v.old_mpn == mpn->second) {
-                                current_model.make = make;
-                                current_model.ranges.clear();
-                                current_range.reset();
-                                write_registry_dword("Year", 0);
+                                session.vehicle.make = make;
+                                session.vehicle.ranges.clear();
+                                session.range.reset();
+                                frame.choose_year_setting(0);
                             }
     }
-    show_conditions(true);
+    frame.show_conditions(true);
 }
 
-void mainframe::on_part_group(const wxString& group)
+void partspage::on_part_group(const wxString& group)
 {
-    part_group = group;
+    frame.session.part_group = group;
     write_registry_string(group, "Part Group");
-    show_parts(nullptr);
+    frame.show_parts(nullptr);
 }
 
-void mainframe::on_group_menu(const wxString& group)
+void partspage::on_group_menu(const wxString& group)
 {
     wxMenu menu;
     wxMenuItem* hide = menu.Append(wxID_ANY, "&Hide");
     wxMenuItem* remove = menu.Append(wxID_ANY, "&Delete");
     // Both rebuild the page, which holds the button the menu came from: that
     // happens once the menu and the button's event are done.
-    menu.Bind(wxEVT_MENU, [this, group](wxCommandEvent&) { CallAfter([this, group] { on_hide_group(group); }); },
-              hide->GetId());
-    menu.Bind(wxEVT_MENU, [this, group](wxCommandEvent&) { CallAfter([this, group] { on_delete_group(group); }); },
-              remove->GetId());
+    mainframe* f = &frame;
+    menu.Bind(wxEVT_MENU, [f, group](wxCommandEvent&) {
+        f->CallAfter([f, group] {
+            if (partspage* page = parts_page_in_view(*f))
+                page->on_hide_group(group);
+        });
+    }, hide->GetId());
+    menu.Bind(wxEVT_MENU, [f, group](wxCommandEvent&) {
+        f->CallAfter([f, group] {
+            if (partspage* page = parts_page_in_view(*f))
+                page->on_delete_group(group);
+        });
+    }, remove->GetId());
     PopupMenu(&menu);
 }
 
-void mainframe::on_hide_group(const wxString& group)
+void partspage::on_hide_group(const wxString& group)
 {
     {
-        parts_ref parts = get_parts(false);
-        for (part& p : *parts) {
+        parts_ref catalogue = get_parts(false);
+        for (part& p : *catalogue) {
             if (has_group(p.group, group)) {
                 p.hidden = true;
                 p.save();
@@ -379,17 +386,17 @@ void mainframe::on_hide_group(const wxString& group)
     }
     // A chosen group that is gone from the buttons would leave the page
     // empty with no button lit.
-    if (part_group.IsSameAs(group, false))
+    if (frame.session.part_group.IsSameAs(group, false))
         on_part_group(wxString());
     else
-        show_parts(nullptr);
+        frame.show_parts(nullptr);
 }
 
-void mainframe::on_delete_group(const wxString& group)
+void partspage::on_delete_group(const wxString& group)
 {
     {
-        parts_ref parts = get_parts(false);
-        for (part& p : *parts) {
+        parts_ref catalogue = get_parts(false);
+        for (part& p : *catalogue) {
             if (!has_group(p.group, group))
                 continue;
             if (p.builtin)
@@ -399,8 +406,8 @@ void mainframe::on_delete_group(const wxString& group)
             p.save();
         }
     }
-    if (part_group.IsSameAs(group, false))
+    if (frame.session.part_group.IsSameAs(group, false))
         on_part_group(wxString());
     else
-        show_parts(nullptr);
+        frame.show_parts(nullptr);
 }

@@ -5,7 +5,9 @@
 #include "app/mainframe.h"
 
 #include "app/checklist.h"
+#include "app/conditionspage.h"
 #include "app/donorpanel.h"
+#include "app/framerequest.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
 #include "app/wizarddialogs.h"
@@ -22,15 +24,17 @@
 #include "listing/title.h"
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
 wizard_view view_of(const mainframe& frame)
 {
     wizard_view view;
-    view.vehicle = &frame.current_model;
-    view.range = frame.current_model.range_at(frame.current_range);
-    view.part_chosen = !frame.current_part.title.empty();
+    view.vehicle = &frame.session.vehicle;
+    view.range = frame.session.vehicle.range_at(frame.session.range);
+    view.part_chosen = frame.session.chosen_part.has_value();
     view.rideroster = read_registry_dword("Enable RideRoster", 0) != 0;
     view.donor_panel = frame.kind() == page_kind::donor_panel;
     view.variations = !frame.variation_titles.empty();
@@ -75,69 +79,129 @@ void donor_vehicle_next(mainframe& frame)
 {
     const donor_fields fields = static_cast<donor_panel*>(frame.page_in_view())->fields();
     const donor_numbers numbers = donor_numbers_of(fields);
-    frame.donor_speedo_mileage = numbers.speedo_mileage;
-    frame.donor_purchase_price = numbers.purchase_price;
-    update_donor_vehicle(fields, numbers);
-
-    frame.specifics.clear();
-    frame.show_parts();
+    store_donor_settings(fields, numbers);
+    // The record goes to the maker's server off the GUI thread; the parts
+    // page follows once it is there (a failure is shown, the panel stays).
+    run_off_gui_thread<bool>(
+        frame.get_guard(),
+        [fields, numbers] {
+            post_donor_vehicle(fields, numbers);
+            return true;
+        },
+        [numbers](mainframe& f, bool&) {
+            wxCriticalSectionLocker lock(f.frame_lock);
+            if (f.kind() != page_kind::donor_panel)
+                return;
+            f.session.donor_speedo_mileage = numbers.speedo_mileage;
+            f.session.donor_purchase_price = numbers.purchase_price;
+            f.session.year = numbers.year;
+            f.session.specifics.clear();
+            f.show_parts();
+        });
 }
 
-// Next on the conditions page: the listing is prepared and its page built.
+// The category's item aspects as asked at Next, or why they could not be had.
+struct next_aspects {
+    ebay::aspectmap aspects;
+    std::string failure;
+};
+
+void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked);
+
+// The ticked rows of the page into the session; false (after the message)
+// when no condition is ticked.
+bool take_ticked_rows(mainframe& frame, conditionspage* page)
+{
+    frame.session.condition_rows = ticked_indexes(page->conditions_list());
+    frame.session.tag_rows = ticked_indexes(page->tags_list());
+    frame.session.damage_rows = ticked_indexes(page->damages_list());
+    if (frame.session.condition_rows.empty()) {
+        wizard_message(condition_missing_message);
+        return false;
+    }
+    return true;
+}
+
+// Next on the conditions page: the category's aspects are asked off the GUI
+// thread, then the listing is prepared and its page built.
 void conditions_next(mainframe& frame)
 {
-    frame.condition_rows = ticked_indexes(frame.conditions_list);
-    frame.tag_rows = ticked_indexes(frame.tags_list);
-    frame.damage_rows = ticked_indexes(frame.damages_list);
-    if (frame.condition_rows.empty()) {
-        wizard_message(condition_missing_message);
+    conditionspage* page = conditions_page_in_view(frame);
+    if (!page || !frame.session.chosen_part || !take_ticked_rows(frame, page))
         return;
-    }
-    frame.price_factor = 1.0;
+    // The page's part-number rows are still on their way: Next waits for them.
+    if (!page->loaded())
+        return;
+    const wxString category = frame.session.chosen_part->category;
+    run_off_gui_thread<next_aspects>(
+        frame.get_guard(),
+        [category] {
+            next_aspects asked;
+            try {
+                const std::string token = to_utf8(ebay::access_token());
+                asked.aspects = ebay::get_aspects(token.c_str(), static_cast<unsigned>(leading_int(category)));
+            } catch (const std::exception& e) {
+                asked.failure = e.what();
+            }
+            return asked;
+        },
+        [serial = page->serial](mainframe& f, next_aspects& asked) {
+            wxCriticalSectionLocker lock(f.frame_lock);
+            if (conditionspage* shown = conditions_page_in_view(f, serial))
+                finish_conditions_next(f, shown, asked);
+        });
+}
+
+void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked)
+{
+    // The ticks as they are now (the user may have changed them meanwhile).
+    if (!take_ticked_rows(frame, page))
+        return;
+    frame.session.price_factor = 1.0;
 
     ticked_rows ticked;
-    ticked.conditions = row_hashes(frame.conditions_list, frame.condition_rows);
-    ticked.damages = row_hashes(frame.damages_list, frame.damage_rows);
-    ticked.tags = row_hashes(frame.tags_list, frame.tag_rows);
+    ticked.conditions = row_hashes(page->conditions_list(), frame.session.condition_rows);
+    ticked.damages = row_hashes(page->damages_list(), frame.session.damage_rows);
+    ticked.tags = row_hashes(page->tags_list(), frame.session.tag_rows);
     tag_catalogue catalogue;
     catalogue.conditions = get_conditions();
     catalogue.damages = get_damages();
     catalogue.tags = get_tags();
 
+    // What an earlier Next (or one the user cancelled) left is collected
+    // afresh: unticked tags leave nothing behind.
+    frame.session.specifics.clear();
     listing_word_sources sources;
-    const wxString category = frame.current_part.category;
-    sources.aspects = [category] {
-        const std::string token = to_utf8(ebay::access_token());
-        return ebay::get_aspects(token.c_str(), static_cast<unsigned>(leading_int(category)));
+    sources.aspects = [&asked] {
+        if (!asked.failure.empty())
+            throw std::runtime_error(asked.failure);
+        return asked.aspects;
     };
     sources.keep_oem = keep_oem_brand;
     sources.failed = report_item_specifics_failure;
     const listing_words words =
-        gather_listing_words(ticked, catalogue, frame.current_model.make, frame.specifics, sources);
+        gather_listing_words(ticked, catalogue, frame.session.vehicle.make, frame.session.specifics, sources);
     if (words.cancelled)
         return;
+    frame.session.tag_specifics = frame.session.specifics;
     if (words.condition)
-        frame.current_condition = *words.condition;
+        frame.session.condition = *words.condition;
 
     title_input in;
     in.words = words.title;
-    in.mpns = frame.collect_mpn_choices();
-    in.specifics = &frame.specifics;
-    in.vehicle = &frame.current_model;
-    in.range = frame.current_model.range_at(frame.current_range);
-    in.item = &frame.current_part;
+    in.mpns = page->collect_mpn_choices();
+    in.specifics = &frame.session.specifics;
+    in.vehicle = &frame.session.vehicle;
+    in.range = frame.session.vehicle.range_at(frame.session.range);
+    in.item = &*frame.session.chosen_part;
     in.smart_titles = read_registry_dword("Smart Titles", 0);
     in.title_caps = read_registry_dword("Title Caps", 0);
-    in.mpn_vehicles = [&frame] { return mpn_vehicle_entries(frame.current_part.title); };
-    in.member_entries = [&frame] { return frame.find_mpn_entries(); };
+    in.mpn_vehicles = [&frame] { return mpn_vehicle_entries(frame.session.chosen_part->title); };
+    in.member_entries = [page] { return page->find_mpn_entries(); };
     in.fitment = lookup_fitment;
     const std::string title = compose_title(in);
     const std::string description = listing_description(words.description);
 
-    // The conditions page goes with the hand-over.
-    frame.conditions_list = nullptr;
-    frame.tags_list = nullptr;
-    frame.damages_list = nullptr;
     frame.show_listing_page(from_utf8(title), from_utf8(description));
 }
 
@@ -148,7 +212,8 @@ void mainframe::on_back(wxCommandEvent&)
     wxCriticalSectionLocker lock(frame_lock);
     switch (back_step_for(view_of(*this))) {
     case back_step::vehicle_types:
-        delete_page_in_view();
+        // Back to the home page leaves an MPN search.
+        session.specifics.erase("Manufacturer Part Number");
         show_vehicle_types();
         break;
     case back_step::database_years:
@@ -156,18 +221,18 @@ void mainframe::on_back(wxCommandEvent&)
         break;
     case back_step::makes:
         SetTitle(wxString::FromUTF8(programname));
-        current_model.make.clear();
+        session.vehicle.make.clear();
         refresh_navigation();
         break;
     case back_step::make_tile:
         on_make_tile();   // without a tile
         break;
     case back_step::database_makes:
-        current_model.make.clear();
+        session.vehicle.make.clear();
         show_database_makes();
         break;
     case back_step::database_models:
-        current_model.ranges.front().name.clear();
+        session.vehicle.ranges.front().name.clear();
         show_models();
         break;
     case back_step::home: {
@@ -177,25 +242,26 @@ void mainframe::on_back(wxCommandEvent&)
     }
     case back_step::donor_panel: {
         const wxString name = get_custom_label();
-        load_recent();
-        show_tracker_record(name, &recent_vehicles[to_utf8(name)]);
+        with_recent([name](mainframe& frame, const std::set<wxString>&) {
+            frame.show_tracker_record(name, &frame.recent_vehicles[to_utf8(name)]);
+        });
         break;
     }
     case back_step::variation_parts:
         variation_titles.Clear();
-        specifics.clear();
+        session.specifics.clear();
         show_parts();
         break;
     case back_step::database_submodels: {
         const modelrange* range = chosen_range();
-        const char code = vehicle_type_code(to_utf8(vehicle_type).c_str());
+        const char code = vehicle_type_code(to_utf8(session.vehicle_type).c_str());
         const nlohmann::json& db = get_vehicles(false);
-        if (database_has_submodels(db, code, range->firstyear, current_model.make, range->name)) {
+        if (database_has_submodels(db, code, range->firstyear, session.vehicle.make, range->name)) {
             show_submodels();
         } else {
             // The models page, in the state it leaves: no model chosen yet.
-            current_range.reset();
-            current_model.ranges.front().name.clear();
+            session.range.reset();
+            session.vehicle.ranges.front().name.clear();
             show_models();
         }
         break;
@@ -204,11 +270,8 @@ void mainframe::on_back(wxCommandEvent&)
         on_model_tile();
         break;
     case back_step::parts:
-        current_part.title.clear();
-        specifics.clear();
-        conditions_list = nullptr;
-        tags_list = nullptr;
-        damages_list = nullptr;
+        session.chosen_part.reset();
+        session.specifics.clear();
         show_parts();
         break;
     case back_step::conditions:
@@ -230,7 +293,7 @@ void mainframe::on_next(wxCommandEvent&)
     }
     switch (step) {
     case next_step::all_makes:
-        vehicle_type.clear();
+        session.vehicle_type.clear();
         refresh_navigation();
         break;
     case next_step::donor_update:
@@ -244,11 +307,12 @@ void mainframe::on_next(wxCommandEvent&)
                 // starts empty.
                 wxCriticalSectionLocker again(frame_lock);
                 session.vehicle = submitted.vehicle;
-                current_part.title.clear();
+                session.chosen_part.reset();
                 variation_titles.Clear();
-                specifics.clear();
-                pictures.clear();
-                if (!current_model.keywords.empty()) {
+                session.specifics.clear();
+                session.tag_specifics.clear();
+                session.pictures.clear();
+                if (!session.vehicle.keywords.empty()) {
                     show_parts();
                 } else {
                     delete_page_in_view();

@@ -196,16 +196,26 @@ donor_numbers donor_numbers_of(const donor_fields& fields)
     donor_numbers numbers;
     numbers.speedo_mileage = leading_int(fields.speedo);
     numbers.purchase_price = leading_float(fields.price);
+    numbers.year = leading_int(fields.year);
     return numbers;
 }
 
 void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers)
 {
+    store_donor_settings(fields, numbers);
+    post_donor_vehicle(fields, numbers);
+}
+
+void store_donor_settings(const donor_fields& fields, const donor_numbers& numbers)
+{
     write_registry_string(fields.name, "Custom Label");
     write_registry_dword("Mileage", leading_int(fields.title_mileage));
     write_registry_string(fields.video, "Video");
-    write_registry_dword("Year", leading_int(fields.year));
+    write_registry_dword("Year", numbers.year);
+}
 
+void post_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers)
+{
     AuthorizedRequest request("/updatebike", true);
     request.set_multipart(updatebike_form(fields, numbers));
     request.send();

@@ -85,6 +85,7 @@ struct donor_fields {
 struct donor_numbers {
     float purchase_price = 0;
     int speedo_mileage = 0;
+    int year = 0;
 };
 
 // The form of "/updatebike".
@@ -97,3 +98,6 @@ donor_numbers donor_numbers_of(const donor_fields& fields);
 // and posts the record to the maker's server ("/updatebike"). Synchronous;
 // throws when the request cannot be sent (the settings are written by then).
 void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers);
+// The two halves: the settings (GUI thread), and the request (any thread).
+void store_donor_settings(const donor_fields& fields, const donor_numbers& numbers);
+void post_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers);

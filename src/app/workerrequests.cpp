@@ -87,7 +87,7 @@ int default_edit_model(mainframe& frame, model& target)
 
 int default_edit_part(mainframe& frame, part& target)
 {
-    editpartdlg dialog(&frame, &target, &frame.current_model, false);
+    editpartdlg dialog(&frame, &target, &frame.session.vehicle, false);
     return dialog.ShowModal();
 }
 

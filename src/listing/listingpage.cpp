@@ -75,12 +75,16 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
       page_generation(++generations),
       runner(std::make_unique<research_runner>(post))
 {
+    // The wizard opens the page for a chosen part; a page opened without one
+    // works on an empty template.
+    if (!chosen.chosen_part)
+        chosen.chosen_part.emplace();
     check_token();
 
     const research_start start = research_start_texts(chosen.vehicle.keywords, chosen.specifics,
-                                                      chosen.chosen_part.keywords, chosen.part_group);
+                                                      chosen.chosen_part->keywords, chosen.part_group);
     wxString expanded = description;
-    expand_placeholders(expanded, chosen.vehicle, chosen.vehicle.range_at(chosen.range), chosen.chosen_part, title);
+    expand_placeholders(expanded, chosen.vehicle, chosen.vehicle.range_at(chosen.range), *chosen.chosen_part, title);
 
     // Splitters: pictures | form above, the research below.
     top_bottom = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE, "splitter");
@@ -93,7 +97,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
                                       wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     photo_panel::hooks hooks;
     hooks.pictures_changed = [this](const std::vector<wxString>& pictures) {
-        update_picture_status(static_cast<int>(pictures.size()), chosen.chosen_part.min_pictures);
+        update_picture_status(static_cast<int>(pictures.size()), chosen.chosen_part->min_pictures);
     };
     if (services.cameras)
         hooks.take_picture = [this] {
@@ -111,7 +115,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     listing_form_panel::hooks form_hooks;
     form_hooks.first_fitment = [this](const std::set<fitmentrow>& rows) { start_compatibility_check(rows); };
     form_hooks.save_shipping = [this] { on_save_shipping_for_part(); };
-    form_panel = new listing_form_panel(left_right, starting_title(title), expanded, chosen.chosen_part,
+    form_panel = new listing_form_panel(left_right, starting_title(title), expanded, *chosen.chosen_part,
                                         chosen.vehicle, chosen.specifics, chosen.condition.condition, services,
                                         form_hooks);
 
@@ -237,10 +241,10 @@ void listing_page::build_research_area(wxWindow* pane, const wxString& search, c
     label("OR", wxRIGHT);
     or_text = text(or_words);
     row->Add(or_text, 5, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    min_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part.min_price)));
+    min_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part->min_price)));
     row->Add(min_price_text, 1, wxALIGN_CENTER_VERTICAL);
     label("$ min", wxLEFT | wxRIGHT);
-    max_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part.max_price)));
+    max_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part->max_price)));
     row->Add(max_price_text, 1, wxALIGN_CENTER_VERTICAL);
     label("$ max", wxLEFT | wxRIGHT);
     auto* search_button = new wxButton(pane, wxID_ANY, "Search", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
@@ -297,7 +301,7 @@ listing_session listing_page::session() const
 void listing_page::reload_photo_list()
 {
     photo_part->reload(chosen.pictures);
-    update_picture_status(static_cast<int>(photo_part->pictures().size()), chosen.chosen_part.min_pictures);
+    update_picture_status(static_cast<int>(photo_part->pictures().size()), chosen.chosen_part->min_pictures);
 }
 
 void listing_page::update_picture_status(int pictures, int part_minimum)
@@ -312,7 +316,7 @@ void listing_page::start_compatibility_check(const std::set<fitmentrow>& rows)
     if (rows.empty() || !services.compatibility_values || !services.access_token)
         return;
     const fitmentrow& first = *rows.begin();
-    const std::string category = chosen.chosen_part.category.utf8_string();
+    const std::string category = chosen.chosen_part->category.utf8_string();
     const std::uint64_t generation = page_generation;
     auto token = services.access_token;
     auto values = services.compatibility_values;
@@ -335,7 +339,7 @@ void listing_page::on_compatibility_values(const std::vector<std::string>& value
     if (choice.no_compatibility)
         no_compatibility = true;
     if (choice.category)
-        chosen.chosen_part.category = wxString::FromUTF8(*choice.category);
+        chosen.chosen_part->category = wxString::FromUTF8(*choice.category);
 }
 
 // --- shipping -----------------------------------------------------------------
@@ -346,12 +350,12 @@ void listing_page::on_save_shipping_for_part()
     part saved;
     {
         parts_ref catalogue = get_parts(false);
-        const part* changed = save_shipping_for_part(*catalogue, chosen.chosen_part, values.shipping, values.package);
+        const part* changed = save_shipping_for_part(*catalogue, *chosen.chosen_part, values.shipping, values.package);
         if (!changed)
             return;
         saved = *changed;
     }
-    save_shipping_to_part(values.shipping, values.package, chosen.chosen_part);
+    save_shipping_to_part(values.shipping, values.package, *chosen.chosen_part);
     saved.save();
 }
 
@@ -367,7 +371,7 @@ void listing_page::search_prices()
     boxes.min = min_price_text->GetValue().utf8_string();
     boxes.max = max_price_text->GetValue().utf8_string();
     const prepared_research prepared =
-        prepare_research(boxes, chosen.condition.condition.utf8_string(), chosen.chosen_part.equation.utf8_string(),
+        prepare_research(boxes, chosen.condition.condition.utf8_string(), chosen.chosen_part->equation.utf8_string(),
                          local_month(), research_order(research_kind::active), research_order(research_kind::sold));
     if (prepared.rewrite_search_box)
         search_text->ChangeValue(wxString::FromUTF8(prepared.request.search_text));
@@ -482,7 +486,7 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
         [in = std::move(in), assembly = std::move(assembly), session]() mutable {
             in.range = session->vehicle.range_at(session->range);
             auto out = std::make_shared<outcome>();
-            out->result = assemble_listing(in, session->vehicle, session->chosen_part, assembly);
+            out->result = assemble_listing(in, session->vehicle, *session->chosen_part, assembly);
             out->session = *session;
             return out;
         },
@@ -515,7 +519,7 @@ bool listing_page::start_upload(const listing& item, const std::string& descript
         services.start_upload(item, description, chosen);
         return true;
     }
-    auto* thread = new UploadThread(item, description, chosen.vehicle, chosen.chosen_part,
+    auto* thread = new UploadThread(item, description, chosen.vehicle, *chosen.chosen_part,
                                     static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
     if (thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;
@@ -525,6 +529,6 @@ bool listing_page::start_upload(const listing& item, const std::string& descript
     wxArrayString pictures;
     for (const wxString& path : photo_part->pictures())
         pictures.Add(path);
-    post_mpn_image(chosen.chosen_part, chosen.vehicle, year, pictures);
+    post_mpn_image(*chosen.chosen_part, chosen.vehicle, year, pictures);
     return true;
 }

@@ -9,12 +9,16 @@
 #include <wx/string.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 struct listing_session {
     // The vehicle: the model and its chosen line (empty = none chosen).
     model vehicle;
     range_index range;
+    // The model year chosen on the road (0: none). The "Year" setting keeps
+    // the last one for the next start.
+    int year = 0;
     // The vehicle type tile the road started from, and the parts group in view.
     wxString vehicle_type;
     wxString part_group;
@@ -23,9 +27,8 @@ struct listing_session {
     float donor_purchase_price = 0;
     int donor_speedo_mileage = 0;
 
-    // The part template chosen on the parts page (a copy); an empty title
-    // means no part is chosen.
-    part chosen_part;
+    // The part template chosen on the parts page (a copy); none until one is.
+    std::optional<part> chosen_part;
 
     // The eBay condition of the ticked condition row, and the ticked rows
     // of the three lists (indexes, ascending), which Back restores.
@@ -37,5 +40,8 @@ struct listing_session {
 
     // Item specifics of the listing, and the pictures collected (at most 24).
     std::map<wxString, wxString> specifics;
+    // The specifics the ticked tags gave at the last Next of the conditions
+    // page: they come from the tags again, never from a remembered row.
+    std::map<wxString, wxString> tag_specifics;
     std::vector<wxString> pictures;
 };

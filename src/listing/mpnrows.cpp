@@ -124,7 +124,11 @@ mpnrowplan plan_mpn_rows(const std::vector<mpnentry>& entries, const nlohmann::j
             row.old_number = v.old_mpn;
             row.name = v.variation;
             row.url = v.url;
-            row.ticked = take(remembered, v.mpn) || (!v.old_mpn.empty() && take(remembered, v.old_mpn));
+            // Both numbers of a variation are taken: the old one was chosen
+            // with it, never on its own.
+            const bool by_number = take(remembered, v.mpn);
+            const bool by_old_number = !v.old_mpn.empty() && take(remembered, v.old_mpn);
+            row.ticked = by_number || by_old_number;
             if (row.ticked)
                 ticked_names.insert(v.variation);
             plan.rows.push_back(std::move(row));

@@ -3,21 +3,24 @@
 // rows with eBay's aspects, saving a row into the MPN database, and what Next
 // takes from the page.
 #include "app/checklist.h"
-#include "app/conditionspage.h"
 #include "app/mainframe.h"
+#include "app/conditionspagetest.h"
 #include "platform/weblinks.h"
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/settings.h"
+#include "core/taglists.h"
 #include "core/users.h"
 #include "listing/specificaspects.h"
+#include "support/gtkcriticals.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
@@ -107,8 +110,8 @@ void choose(mainframe& frame, const model& m, const part& p, bool with_line = tr
 {
     frame.set_current_model(m);
     if (with_line)
-        frame.current_range = 0;
-    frame.current_part = p;
+        frame.session.range = 0;
+    frame.session.chosen_part = p;
 }
 
 std::vector<std::string> rows_of(const checklist* list)
@@ -128,7 +131,7 @@ std::vector<std::string> rows_of(const checklist* list)
 std::vector<std::string> check_labels(const mainframe& frame)
 {
     std::vector<std::string> out;
-    for (const wxCheckBox* box : frame.checks)
+    for (const wxCheckBox* box : conditions_shown(frame)->checks())
         out.push_back(box->GetLabel().utf8_string() + (box->GetValue() ? " *" : ""));
     return out;
 }
@@ -143,7 +146,7 @@ wxCheckBox* box_labelled(wxWindow* parent, const wxString& label)
 
 wxCheckBox* check_labelled(const mainframe& frame, const wxString& label)
 {
-    for (wxCheckBox* box : frame.checks)
+    for (wxCheckBox* box : conditions_shown(frame)->checks())
         if (box->GetLabel() == label)
             return box;
     return nullptr;
@@ -170,7 +173,7 @@ std::vector<specific_row> specific_rows(const mainframe& frame)
 {
     std::vector<specific_row> out;
     std::vector<wxWindow*> w;
-    for (wxSizerItem* item : frame.specifics_sizer->GetChildren())
+    for (wxSizerItem* item : conditions_shown(frame)->specifics_sizer()->GetChildren())
         w.push_back(item->GetWindow());
     for (size_t i = 0; i + 2 < w.size(); i += 3)
         out.push_back({dynamic_cast<wxComboBox*>(w[i]), dynamic_cast<wxComboBox*>(w[i + 1]),
@@ -269,6 +272,15 @@ wxString fresh_category()
     return wxString::Format("%d", ++next);
 }
 
+// A part of its own category, which no MPN data names.
+part test_widget()
+{
+    part p;
+    p.title = "Test Widget";
+    p.category = fresh_category();
+    return p;
+}
+
 const std::vector<std::string> demo_aspect_names = {
     "Brand", "Country/Region of Manufacture", "Features", "Fitment Type", "Friction Material", "Number of Pieces", "Placement on Vehicle", "Warranty", "Assembly", "Retail Price"};
 
@@ -280,16 +292,17 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
 
     EXPECT_EQ(frame->GetTitle(), "Partwright: Honda CBR600RR/CBR600RR ABS 2003-2006/2007-2012 Front Brake Caliper");
-    ASSERT_NE(frame->conditions_list, nullptr);
+    ASSERT_NE(conditions_list_of(*frame.frame), nullptr);
     ASSERT_NE(dynamic_cast<conditionspage*>(frame->page_in_view()), nullptr);
     // The part's first default condition; entries without a group stay
     // listed although the part names only "Brakes" as its tag group.
-    EXPECT_EQ(rows_of(frame->conditions_list),
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame)),
               (std::vector<std::string>{"Excellent *", "Fair", "For parts", "Good", "New old stock", "Rebuilt"}));
-    EXPECT_EQ(rows_of(frame->tags_list), (std::vector<std::string>{"Aftermarket", "Complete", "OEM"}));
-    EXPECT_EQ(rows_of(frame->damages_list), std::vector<std::string>{});
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame)), (std::vector<std::string>{"Aftermarket", "Complete", "OEM"}));
+    EXPECT_EQ(rows_of(damages_list_of(*frame.frame)), std::vector<std::string>{});
     EXPECT_NE(box_labelled(frame->page_in_view(), "Show all groups"), nullptr);
 
     // Members' rows, the maker's rows with their retail price, the template's.
@@ -298,9 +311,9 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
                                         "MPN - Front Left, Tokico: 45150-MEE-023", "Retail Price: 289.99",
                                         "MPN - Front Right, Tokico: 45100-MEE-023", "Placement on Vehicle: Front",
                                         "Type: Caliper"}));
-    EXPECT_NE(box_labelled(frame->conditions_panel, "MEMBER SUGGESTED"), nullptr);
-    EXPECT_NE(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"), nullptr);
-    EXPECT_EQ(frame->suggested_mpns.size(), 2u);
+    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "MEMBER SUGGESTED"), nullptr);
+    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"), nullptr);
+    EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns().size(), 2u);
     const auto asked = env.standin.server().received("/partwright-suggested/");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].target, "/partwright-suggested/?make=Honda&model=CBR600RR&year=2004&part=Front%20Brake%20Caliper");
@@ -323,12 +336,12 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     EXPECT_EQ(env.opened, (std::vector<wxString>{"https://www.google.com/search?q=45150%2dMEE%2d023"}));
 
     // The section boxes tick their own rows.
-    click(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"));
+    click(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"));
     EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico");
     EXPECT_EQ(check_labels(*frame.frame)[3], "MPN - Front Left, Tokico: 45150-MEE-023 *");
     EXPECT_EQ(check_labels(*frame.frame)[5], "MPN - Front Right, Tokico: 45100-MEE-023 *");
     EXPECT_EQ(check_labels(*frame.frame)[6], "Placement on Vehicle: Front");
-    click(box_labelled(frame->conditions_panel, "MEMBER SUGGESTED"));
+    click(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "MEMBER SUGGESTED"));
     EXPECT_EQ(check_labels(*frame.frame)[0], "MPN - Left: 45150-MEE-013 *");
     EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico *");
 
@@ -342,8 +355,9 @@ TEST(ConditionsPage, WithoutModelLineNoSuggestionsAndNoSaving)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"), false);
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_TRUE(env.standin.server().received("/partwright-suggested/").empty());
-    EXPECT_EQ(frame->suggested_mpns, nlohmann::json::array());
+    EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"Placement on Vehicle: Front", "Type: Caliper"}));
     ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
     EXPECT_FALSE(specific_rows(*frame.frame)[0].save->IsEnabled());
@@ -356,14 +370,16 @@ TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    EXPECT_EQ(frame->suggested_mpns, nlohmann::json::array());
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);   // two members' numbers, Brand, two template specifics
-    EXPECT_EQ(box_labelled(frame->conditions_panel, "PARTWRIGHT SUGGESTED"), nullptr);
+    EXPECT_EQ(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"), nullptr);
     ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
-    EXPECT_NE(frame->tags_list, nullptr);
+    EXPECT_NE(tags_list_of(*frame.frame), nullptr);
 
     env.standin.server().script("GET", "/partwright-suggested/", {200, "{\"not\":\"a list\"}", "application/json", {}, -1});
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
@@ -374,7 +390,8 @@ TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    checklist* list = frame->conditions_list;
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    checklist* list = conditions_list_of(*frame.frame);
     ASSERT_TRUE(list->IsChecked(0));
     left_click(list, 3);   // Good
     EXPECT_EQ(rows_of(list),
@@ -386,9 +403,9 @@ TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
     left_click(list, 1);
     EXPECT_TRUE(list->checked_rows().empty());
     // Tags take any number of ticks.
-    left_click(frame->tags_list, 0);
-    left_click(frame->tags_list, 2);
-    EXPECT_EQ(rows_of(frame->tags_list), (std::vector<std::string>{"Aftermarket *", "Complete", "OEM *"}));
+    left_click(tags_list_of(*frame.frame), 0);
+    left_click(tags_list_of(*frame.frame), 2);
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame)), (std::vector<std::string>{"Aftermarket *", "Complete", "OEM *"}));
 }
 
 TEST(ConditionsPage, KeyboardMovesAndToggles)
@@ -398,7 +415,8 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     frame->show_all_groups = true;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    checklist* tags = frame->tags_list;
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    checklist* tags = tags_list_of(*frame.frame);
     ASSERT_EQ(rows_of(tags)[3], "[Body,Brakes,Suspension,Wheels]");
     std::vector<int> events;
     tags->Bind(wxEVT_CHECKLISTBOX, [&](wxCommandEvent& e) { events.push_back(e.GetInt()); });
@@ -433,7 +451,7 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     EXPECT_FALSE(tags->IsChecked(3));
 
     // In the conditions list Space also unticks the other conditions.
-    checklist* conditions = frame->conditions_list;
+    checklist* conditions = conditions_list_of(*frame.frame);
     key(conditions, WXK_DOWN);
     key(conditions, WXK_DOWN);
     key(conditions, WXK_SPACE);
@@ -451,7 +469,8 @@ TEST(ConditionsPage, RealKeysAndClicks)
     frame->Show();
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    checklist* tags = frame->tags_list;
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    checklist* tags = tags_list_of(*frame.frame);
     tags->SetFocus();
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == tags; }));
     wxUIActionSimulator input;
@@ -461,7 +480,7 @@ TEST(ConditionsPage, RealKeysAndClicks)
     EXPECT_TRUE(wait_until([&] { return tags->IsChecked(1); }));
     EXPECT_EQ(rows_of(tags), (std::vector<std::string>{"Aftermarket", "Complete *", "OEM"}));
 
-    checklist* conditions = frame->conditions_list;
+    checklist* conditions = conditions_list_of(*frame.frame);
     const wxRect row = conditions->GetItemRect(2);
     input.MouseMove(conditions->ClientToScreen(wxPoint(row.x + 30, row.y + row.height / 2)));
     pump_events();
@@ -480,6 +499,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     click(check_labelled(*frame.frame, "MPN - Front Left, Tokico: 45150-MEE-023"));
     click(check_labelled(*frame.frame, "Retail Price: 289.99"));
@@ -494,20 +514,21 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     EXPECT_EQ(specific_rows(*frame.frame).size(), 2u);   // not the last row: none
 
     // What Next does on this page: empty the map and collect.
-    frame->specifics.clear();
-    const std::set<wxString> chosen = frame->collect_mpn_choices();
+    frame->session.specifics.clear();
+    const std::set<wxString> chosen = conditions_shown(*frame.frame)->collect_mpn_choices();
     EXPECT_EQ(chosen, (std::set<wxString>{"45150-MEE-013", "45150-MEE-023"}));
-    EXPECT_EQ(frame->specifics, (std::map<wxString, wxString>{{"Color", "Red"},
+    EXPECT_EQ(frame->session.specifics, (std::map<wxString, wxString>{{"Color", "Red"},
                                                                {"Manufacturer Part Name", "Left,45150-MEE-023"},
                                                                {"Manufacturer Part Number", "45150-MEE-013;45150-MEE-023"},
                                                                {"Retail Price", "289.99"},
                                                                {"Type", "Caliper"}}));
 
     // Back from the listing page: the same rows ticked again, the typed row back.
-    frame->condition_rows = {3};
+    frame->session.condition_rows = {3};
     frame->show_conditions(false);
-    EXPECT_EQ(rows_of(frame->conditions_list)[3], "Good *");
-    EXPECT_EQ(rows_of(frame->conditions_list)[0], "Excellent");
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[0], "Excellent");
     EXPECT_EQ(check_labels(*frame.frame),
               (std::vector<std::string>{"MPN - Left: 45150-MEE-013 *", "MPN - Right: 45100-MEE-013", "Brand: Tokico",
                                         "MPN - Front Left, Tokico: 45150-MEE-023 *", "Retail Price: 289.99 *",
@@ -517,7 +538,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name->GetValue(), "Color");
     EXPECT_EQ(rows[0].value->GetValue(), "Red");
-    EXPECT_TRUE(frame->specifics.empty());
+    EXPECT_TRUE(frame->session.specifics.empty());
 }
 
 TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
@@ -526,19 +547,21 @@ TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
-    left_click(frame->conditions_list, 3);   // Good instead of the default
-    left_click(frame->tags_list, 2);         // OEM
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    left_click(conditions_list_of(*frame.frame), 3);   // Good instead of the default
+    left_click(tags_list_of(*frame.frame), 2);         // OEM
     click(check_labelled(*frame.frame, "Brand: Tokico"));
     type_into(specific_rows(*frame.frame)[0].name, "Color");
     type_into(specific_rows(*frame.frame)[0].value, "Black");
 
     click(box_labelled(frame->page_in_view(), "Show all groups"));
-    ASSERT_TRUE(wait_until([&] { return frame->tags_list && frame->tags_list->GetCount() > 3; }));
+    ASSERT_TRUE(wait_until([&] { return tags_list_of(*frame.frame) && tags_list_of(*frame.frame)->GetCount() > 3; }));
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_TRUE(frame->show_all_groups);
-    EXPECT_EQ(rows_of(frame->conditions_list)[3], "Good *");
-    EXPECT_EQ(frame->conditions_list->checked_rows().size(), 1u);
-    EXPECT_EQ(rows_of(frame->tags_list)[2], "OEM *");
-    EXPECT_EQ(rows_of(frame->tags_list)[3], "[Body,Brakes,Suspension,Wheels]");
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
+    EXPECT_EQ(conditions_list_of(*frame.frame)->checked_rows().size(), 1u);
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame))[2], "OEM *");
+    EXPECT_EQ(rows_of(tags_list_of(*frame.frame))[3], "[Body,Brakes,Suspension,Wheels]");
     EXPECT_EQ(check_labelled(*frame.frame, "Brand: Tokico")->GetValue(), true);
     EXPECT_EQ(specific_rows(*frame.frame)[0].value->GetValue(), "Black");
     EXPECT_TRUE(box_labelled(frame->page_in_view(), "Show all groups")->GetValue());
@@ -555,6 +578,7 @@ TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
     crf.ranges = {{"CRF450R", "", 2009, 2012}};
     choose(*frame.frame, crf, demo_part("Carburetor"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(check_labels(*frame.frame),
               (std::vector<std::string>{"MPN - : 16100-MEN-A71", "Brand: Keihin", "MPN - Carburetor Assembly: 16100-MEN-A72",
                                         "Retail Price: 899.95", "Assembly: Yes"}));
@@ -564,14 +588,14 @@ TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
     click(check_labelled(*frame.frame, "MPN - : 16100-MEN-A71"));
     EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 4");
 
-    frame->specifics.clear();
+    frame->session.specifics.clear();
     click(check_labelled(*frame.frame, "Assembly: Yes"));
-    frame->collect_mpn_choices();
-    EXPECT_EQ(frame->specifics["Assembly"], "Yes");
+    conditions_shown(*frame.frame)->collect_mpn_choices();
+    EXPECT_EQ(frame->session.specifics["Assembly"], "Yes");
     // The old number of a ticked member's row joins the part numbers; an
     // empty variation name adds no name.
-    EXPECT_EQ(frame->specifics["Manufacturer Part Number"], "16100-MEN-A51;16100-MEN-A71");
-    EXPECT_EQ(frame->specifics.count("Manufacturer Part Name"), 0u);
+    EXPECT_EQ(frame->session.specifics["Manufacturer Part Number"], "16100-MEN-A51;16100-MEN-A71");
+    EXPECT_EQ(frame->session.specifics.count("Manufacturer Part Name"), 0u);
 }
 
 TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
@@ -593,12 +617,10 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
 
     open_frame frame;
-    part p;
-    p.title = "Test Widget";
-    p.category = fresh_category();
-    choose(*frame.frame, cbr600rr(), p);
-    frame->specifics = {{"Brand", "Acme"}};
+    choose(*frame.frame, cbr600rr(), test_widget());
+    frame->session.specifics = {{"Brand", "Acme"}};
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     auto rows = specific_rows(*frame.frame);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name->GetValue(), "Brand");
@@ -633,6 +655,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
 
     // A later page of the category gets the kept aspects at once.
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     ASSERT_TRUE(wait_until([&] { return specific_rows(*frame.frame)[0].name->GetCount() == 4; }));
     ebay.stop();
 }
@@ -652,11 +675,9 @@ TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
     write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
     {
         open_frame frame;
-        part p;
-        p.title = "Test Widget";
-        p.category = fresh_category();
-        choose(*frame.frame, cbr600rr(), p);
+        choose(*frame.frame, cbr600rr(), test_widget());
         frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     }
     release.set_value();
     // The answer arrives with no window to fill.
@@ -671,6 +692,7 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     open_frame frame;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013"));
     auto rows = specific_rows(*frame.frame);
     type_into(rows[0].name, "Color");
@@ -749,6 +771,138 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
 
 // With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page
 // and writes a picture of the screen there (ImageMagick's import).
+// Built in a shown window from 1024x768 up, every row gets at least the room
+// it needs (GTK reports no widget squeezed below its size), and every button
+// of the middle column (Fits, the number searches, the specifics' save
+// buttons) is on the column or reached by scrolling it.
+TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
+{
+    conditions_env env;
+    open_frame frame;
+    testing_support::gtk_criticals criticals;
+    ASSERT_TRUE(criticals.watching());
+    for (const wxSize size : {wxSize(1200, 800), wxSize(1024, 768)}) {
+        frame->SetSize(wxRect(wxPoint(0, 0), size));
+        frame->Show();
+        pump_events();
+        choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+        frame->session.specifics = {{"Color", "Red"}};
+        frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+        wait_until([] { return false; }, 200);
+
+        wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
+        const wxSize seen = column->GetClientSize();
+        const wxSize whole = column->GetVirtualSize();
+        int step_x = 0, step_y = 0;
+        column->GetScrollPixelsPerUnit(&step_x, &step_y);
+        EXPECT_TRUE(whole.x <= seen.x || step_x > 0) << size.x;
+        EXPECT_TRUE(whole.y <= seen.y || step_y > 0) << size.x;
+        int buttons = 0;
+        for (wxWindow* child : column->GetChildren()) {
+            if (!dynamic_cast<wxButton*>(child) && !dynamic_cast<wxBitmapButton*>(child))
+                continue;
+            ++buttons;
+            int x = 0, y = 0;
+            column->CalcUnscrolledPosition(child->GetPosition().x, child->GetPosition().y, &x, &y);
+            EXPECT_LE(x + child->GetSize().x, whole.x) << size.x << " " << child->GetLabel();
+            EXPECT_LE(y + child->GetSize().y, whole.y) << size.x << " " << child->GetLabel();
+        }
+        EXPECT_GE(buttons, 8);
+    }
+    EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
+}
+
+// A click on a tag ticks it where it is: the middle column does not scroll
+// the list to its top when the list takes the focus.
+TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
+{
+    conditions_env env;
+    open_frame frame;
+    frame->SetSize(0, 0, 1024, 768);
+    frame->Show();
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_all_groups = true;   // a long tag list
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    wait_until([] { return false; }, 300);
+    wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
+    checklist* tags = tags_list_of(*frame.frame);
+    ASSERT_GT(tags->GetCount(), 6u);
+    // Scrolled so that the list's top is above the column's view.
+    column->Scroll(0, tags->GetPosition().y / 9 + 3);
+    pump_events();
+    ASSERT_LT(tags->GetPosition().y, 0);
+    const unsigned row = [&] {
+        for (unsigned n = 0; n < tags->GetCount(); ++n) {
+            const wxRect r = tags->GetItemRect(n);
+            const int top = tags->GetPosition().y + r.y;
+            if (!tags->is_header(n) && top > 0 && top + r.height < column->GetClientSize().y)
+                return n;
+        }
+        return 0u;
+    }();
+    ASSERT_NE(row, 0u);
+    const wxRect rect = tags->GetItemRect(row);
+    const wxPoint at = tags->ClientToScreen(wxPoint(rect.x + 30, rect.y + rect.height / 2));
+    wxUIActionSimulator input;
+    input.MouseMove(at);
+    pump_events();
+    input.MouseClick();
+    ASSERT_TRUE(wait_until([&] { return tags->IsChecked(row); }));
+    wait_until([] { return false; }, 200);
+    const wxRect after = tags->GetItemRect(row);
+    EXPECT_EQ(tags->ClientToScreen(wxPoint(after.x + 30, after.y + after.height / 2)), at);
+}
+
+// The maker's suggestions are asked off the GUI thread: the page is there at
+// once with its lists and says that it waits; Next waits too; the rows come
+// when the server answers, and an answer for a page that is gone is dropped.
+TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
+{
+    conditions_env env;
+    // From the stand-in, before the server below takes over.
+    get_mpn_parts();
+    get_conditions();
+    get_damages();
+    get_tags();
+    testing_support::loopback_server maker;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    maker.http().Get("/partwright-suggested/", [released](const httplib::Request&, httplib::Response& res) {
+        released.wait();
+        res.set_content(R"([{"number":"W-1","name":"Widget"}])", "application/json");
+    });
+    maker.start();
+    write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
+
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), test_widget());
+    frame->session.specifics = {{"Color", "Red"}};
+    frame->show_conditions(true);
+    conditionspage* page = conditions_shown(*frame.frame);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->loaded());
+    EXPECT_NE(page->FindWindow("loading"), nullptr);
+    EXPECT_GT(conditions_list_of(*frame.frame)->GetCount(), 0u);
+    pump_events();
+    // Next waits for the rows and keeps what the earlier visit chose.
+    conditions_list_of(*frame.frame)->Check(0);
+    wxCommandEvent next(wxEVT_TOOL);
+    frame->on_next(next);
+    EXPECT_EQ(conditions_shown(*frame.frame), page);
+    EXPECT_EQ(frame->session.specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
+
+    release.set_value();
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    EXPECT_EQ(page->FindWindow("loading"), nullptr);
+    EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"MPN - Widget: W-1"}));
+    const auto rows = specific_rows(*frame.frame);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name->GetValue(), "Color");
+    maker.stop();
+}
+
 TEST(ConditionsPage, Screenshot)
 {
     const char* path = std::getenv("PARTWRIGHT_SCREENSHOT");
@@ -759,10 +913,11 @@ TEST(ConditionsPage, Screenshot)
     frame->SetSize(0, 0, 1500, 950);
     frame->Show();
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->tag_rows = {};
+    frame->session.tag_rows = {};
     frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
-    left_click(frame->tags_list, 2);
+    left_click(tags_list_of(*frame.frame), 2);
     wait_until([] { return false; }, 1500);
     const std::string command = std::string("import -window root '") + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);

@@ -3,6 +3,7 @@
 #include "app/mainframe.h"
 
 #include "core/settings.h"
+#include "core/vehicles.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "windowenv.h"
@@ -49,4 +50,56 @@ TEST(HandlerFailures, MpnSearchWithTheServerUnreachableKeepsThePageAndWhatWasTyp
 
     frame->Destroy();
     pump_events();
+}
+
+namespace {
+
+// The stand-in answers the path with a reply that is no JSON.
+void break_reply(testing_support::standin_fixture& standin, const char* path)
+{
+    standin::scripted_reply broken;
+    broken.body = "<html>Server error</html>";
+    standin.server().script("GET", path, broken);
+}
+
+}
+
+// A page builder whose data cannot be had throws before the page in view is
+// touched: the same page stays, of the same kind, and the next page is built
+// once the data is there.
+TEST(HandlerFailures, PagesWhoseDataFailsLeaveThePageInView)
+{
+    window_env env;
+    write_registry_string("demo-token", "eBay Access Token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    reset_vehicles_for_tests();
+    mainframe* frame = new mainframe;
+    frame->Show();
+    pump_events();
+
+    // The vehicles database of a type tile's road.
+    break_reply(env.standin, "/media/vehicles.json");
+    wxWeakRef<wxWindow> home(frame->page_in_view());
+    const tile_pick sportbike{"Sportbike", std::nullopt};
+    EXPECT_ANY_THROW(frame->on_vehicle_type(&sportbike));
+    EXPECT_TRUE(home);
+    EXPECT_EQ(frame->page_in_view(), home.get());
+    EXPECT_EQ(frame->kind(), page_kind::home);
+    env.standin.server().clear_scripts();
+    frame->on_vehicle_type(&sportbike);
+    EXPECT_EQ(frame->kind(), page_kind::tiles);
+    EXPECT_FALSE(home);
+
+    // The part templates of the parts page.
+    wxWeakRef<wxWindow> years(frame->page_in_view());
+    reset_parts_for_tests();
+    break_reply(env.standin, "/parts.json");
+    EXPECT_ANY_THROW(frame->show_parts());
+    EXPECT_EQ(frame->page_in_view(), years.get());
+    EXPECT_EQ(frame->kind(), page_kind::tiles);
+
+    frame->Destroy();
+    pump_events();
+    env.standin.server().clear_scripts();
+    reset_vehicles_for_tests();
 }

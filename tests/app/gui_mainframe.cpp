@@ -1,6 +1,8 @@
 // The main window under a display: menus, toolbar, size, the page in view and
 // the frame guard.
 #include "app/mainframe.h"
+#include "app/icongrid.h"
+#include "app/partspage.h"
 
 #include "core/settings.h"
 #include "platform/gtkwidgets.h"
@@ -172,17 +174,17 @@ TEST(MainFrame, OpensAtFourFifthsOfTheScreenWithItsTitleAndAPage)
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
     open.frame->set_current_model(m);
-    open.frame->current_range = 0;
-    open.frame->specifics["Brand"] = "Honda";
+    open.frame->session.range = 0;
+    open.frame->session.specifics["Brand"] = "Honda";
     wxCommandEvent home_click(wxEVT_TOOL, wxID_HOME);
     open.frame->ProcessWindowEvent(home_click);
     pump_events();
     wxWindow* second = open.frame->page_in_view();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, open.frame->GetToolBar());
-    EXPECT_EQ(open.frame->current_model.make, "");
-    EXPECT_FALSE(open.frame->current_range.has_value());
-    EXPECT_TRUE(open.frame->specifics.empty());
+    EXPECT_EQ(open.frame->session.vehicle.make, "");
+    EXPECT_FALSE(open.frame->session.range.has_value());
+    EXPECT_TRUE(open.frame->session.specifics.empty());
     size_t pages = 0;
     for (wxWindow* child : open.frame->GetChildren())
         pages += open.frame->IsClientAreaChild(child) && !child->IsTopLevel() ? 1 : 0;
@@ -213,7 +215,7 @@ TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
 
     // A call queued before the window goes does not run after it has gone.
     frame_call_after(guard, [&](mainframe& f) {
-        f.price_factor = 2;
+        f.session.price_factor = 2;
         ++reached;
     });
     delete frame;
@@ -227,7 +229,7 @@ TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
     bool ran = true;
     std::thread([&] {
         ran = with_frame(guard, [&](mainframe& f) {
-            f.price_factor = 3;
+            f.session.price_factor = 3;
             ++reached;
         });
     }).join();
@@ -249,33 +251,28 @@ TEST(MainFrame, TheFrameLockIsRecursive)
     EXPECT_TRUE(inner_ran);
 }
 
-// An image list that says when it goes.
-struct tracked_images : wxImageList {
-    explicit tracked_images(bool& gone) : wxImageList(90, 60), gone(gone) {}
-    ~tracked_images() override { gone = true; }
-    bool& gone;
-};
-
+// The parts page's list goes before the thumbnails it shows: while it goes,
+// its image list is still whole (the sanitizer build would catch a read of a
+// freed one).
 TEST(MainFrame, PagesGoBeforeTheImageListsTheyShow)
 {
     window_env env;
     auto* frame = new mainframe;
-    frame->delete_page_in_view();
-    auto* list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
-    bool images_gone = false;
-    frame->parts_images = std::make_unique<tracked_images>(images_gone);
-    list->SetImageList(frame->parts_images.get(), wxIMAGE_LIST_NORMAL);
-    EXPECT_EQ(frame->page_in_view(), list);
-
+    frame->show_parts();
+    partspage* page = parts_page_in_view(*frame);
+    ASSERT_NE(page, nullptr);
+    icon_grid* list = page->list();
+    ASSERT_EQ(list->GetImageList(), page->parts_images());
     bool list_went = false;
-    bool images_gone_when_list_went = true;
+    int images_when_list_went = -1;
     list->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-        list_went = true;
-        images_gone_when_list_went = images_gone;
+        if (e.GetEventObject() == list) {
+            list_went = true;
+            images_when_list_went = list->GetImageList()->GetImageCount();
+        }
         e.Skip();
     });
     delete frame;
     EXPECT_TRUE(list_went);
-    EXPECT_FALSE(images_gone_when_list_went);
-    EXPECT_TRUE(images_gone);
+    EXPECT_GE(images_when_list_went, 1);   // the placeholder at least
 }

@@ -7,6 +7,7 @@
 #include "app/tilepictures.h"
 #include "app/tilewindow.h"
 #include "core/cataloguereset.h"
+#include "core/partstore.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "core/vehicles.h"
@@ -24,6 +25,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,15 @@ struct nav_env {
     {
         reset_database();
         reset_vehicles_for_tests();
+    }
+    // Home, until its page is there (the donor vehicles come off the GUI
+    // thread) or a message told why not.
+    void go_home()
+    {
+        wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
+        const size_t told = dialogs.messages.size();
+        frame->on_home(home);
+        wait_until([&] { return frame->kind() != page_kind::none || dialogs.messages.size() > told; });
     }
 
     std::vector<tilewindow*> tiles() const
@@ -179,9 +190,9 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
 {
     nav_env env;
     env.press("Sportbike");
-    EXPECT_EQ(env.frame->vehicle_type, "Sportbike");
-    EXPECT_EQ(env.frame->part_group, "Sportbike");
-    EXPECT_TRUE(env.frame->current_model.from_database);
+    EXPECT_EQ(env.frame->session.vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
+    EXPECT_TRUE(env.frame->session.vehicle.from_database);
     EXPECT_EQ(env.labels(), years(2016, 2003));   // newest first, no add tiles
     // The first tile takes the keyboard focus (when the display gives the window any).
     if (wxWindow* focus = wxWindow::FindFocus()) {
@@ -190,6 +201,7 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
 
     env.press("2005");
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
+    EXPECT_EQ(env.frame->session.year, 2005);
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
     env.press("Honda");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
@@ -200,7 +212,7 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
     env.press("ABS");
 
     EXPECT_TRUE(env.parts_page_shown());
-    const model& m = env.frame->current_model;
+    const model& m = env.frame->session.vehicle;
     EXPECT_EQ(m.make, "Honda");
     EXPECT_EQ(m.title, "Honda CBR600RR ABS");
     EXPECT_EQ(m.keywords, "cbr600rr abs");
@@ -210,9 +222,9 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
     EXPECT_EQ(m.ranges[0].submodel, "ABS");
     EXPECT_EQ(m.ranges[0].firstyear, 2005);
     EXPECT_EQ(m.ranges[0].lastyear, 2005);
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.range, range_index(0));
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_TRUE(env.frame->current_part.title.empty());
+    EXPECT_FALSE(env.frame->session.chosen_part);
 }
 
 TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
@@ -224,23 +236,22 @@ TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"KX250F"}));
     env.press("KX250F");   // only the empty submodel: no submodel page
     EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_EQ(env.frame->current_model.title, "Kawasaki KX250F");
-    EXPECT_EQ(env.frame->current_model.ranges.at(0).submodel, "");
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.vehicle.title, "Kawasaki KX250F");
+    EXPECT_EQ(env.frame->session.vehicle.ranges.at(0).submodel, "");
+    EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // Choppers share the cruisers' entries ("CR"): the key contains the code.
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
-    env.frame->on_home(home);
+    env.go_home();
     env.press("Chopper");
     EXPECT_FALSE(env.labels().empty());
     env.press("2004");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Harley-Davidson", "Honda"}));
 
     // A type the database does not know (and one without code) shows no tiles.
-    env.frame->vehicle_type = "Golf Cart";
+    env.frame->session.vehicle_type = "Golf Cart";
     env.frame->show_database_years();
     EXPECT_FALSE(env.labels().empty());
-    env.frame->vehicle_type = "Car";
+    env.frame->session.vehicle_type = "Car";
     env.frame->show_database_years();
     EXPECT_TRUE(env.labels().empty());
 }
@@ -250,9 +261,9 @@ TEST(VehicleRoads, TypesWithoutVehiclesOpenThePartsPage)
     nav_env env;
     env.press("Boat");
     EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_EQ(env.frame->vehicle_type, "Boat");
-    EXPECT_EQ(env.frame->part_group, "Boat");
-    EXPECT_TRUE(env.frame->current_model.make.empty());
+    EXPECT_EQ(env.frame->session.vehicle_type, "Boat");
+    EXPECT_EQ(env.frame->session.part_group, "Boat");
+    EXPECT_TRUE(env.frame->session.vehicle.make.empty());
     EXPECT_TRUE(env.requests("/media/vehicles.json").empty());
 }
 
@@ -260,14 +271,14 @@ TEST(VehicleRoads, MyVehiclesFromTypeToYear)
 {
     nav_env env;
     env.press("My Vehicles");
-    EXPECT_TRUE(env.frame->vehicle_type.empty());
+    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"ATV", "Apparel", "Car", "Cruiser", "Dirtbike", "Sportbike",
                                                       "Tires & Accessories", "Truck", "See All Vehicles"}));
     env.press("Sportbike");
     // Ducati's only model is hidden; the custom Suzuki shows; two add tiles complete the row.
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha", "Add New...",
                                                       "Add New..."}));
-    EXPECT_TRUE(env.frame->current_model.make.empty());
+    EXPECT_TRUE(env.frame->session.vehicle.make.empty());
     env.press("Honda");
     EXPECT_EQ(env.frame->GetTitle(), "Partwright: Honda");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
@@ -275,26 +286,27 @@ TEST(VehicleRoads, MyVehiclesFromTypeToYear)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
     EXPECT_TRUE(env.find("2003-2006/2007-2012")->picture().IsOk());   // a built-in model shows the icon
     env.press("2003-2006/2007-2012");
-    EXPECT_EQ(env.frame->current_model.title, "Honda CBR600RR");
+    EXPECT_EQ(env.frame->session.vehicle.title, "Honda CBR600RR");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR", "Add New...", "Add New..."}));
     env.press("CBR600RR");
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.range, range_index(0));
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"ABS", "All Submodels", "Add New..."}));
     env.press("ABS");
-    EXPECT_EQ(env.frame->current_range, range_index(1));
+    EXPECT_EQ(env.frame->session.range, range_index(1));
     EXPECT_EQ(env.labels(), years(2007, 2012));
     env.press("2010");
 
     EXPECT_TRUE(env.parts_page_shown());
     EXPECT_EQ(read_registry_dword("Year", 0), 2010);
-    const model& m = env.frame->current_model;
+    EXPECT_EQ(env.frame->session.year, 2010);
+    const model& m = env.frame->session.vehicle;
     EXPECT_EQ(m.make, "Honda");
     EXPECT_EQ(m.vehicle_type, "Sportbike");
     EXPECT_FALSE(m.from_database);
     ASSERT_EQ(m.ranges.size(), 2u);
     ASSERT_NE(env.frame->chosen_range(), nullptr);
     EXPECT_EQ(env.frame->chosen_range()->submodel, "ABS");
-    EXPECT_EQ(env.frame->part_group, "Sportbike");
+    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
 }
 
 TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
@@ -307,15 +319,14 @@ TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
     // One range, one submodel label: straight to the years.
     env.press("2006-2016");
     EXPECT_EQ(env.labels(), years(2006, 2016));
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // "See All Vehicles" lists the makes of every type; the add tile of the
     // makes grid opens the model editor (not accepted here: nothing changes).
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
-    env.frame->on_home(home);
+    env.go_home();
     env.press("My Vehicles");
     env.press("See All Vehicles");
-    EXPECT_TRUE(env.frame->vehicle_type.empty());
+    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Ford", "Harley-Davidson", "Honda", "Kawasaki", "Polaris",
                                                       "Suzuki", "Toyota", "Yamaha", "Add New..."}));
     const auto shown = env.labels();
@@ -385,9 +396,9 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
     box->ChangeValue("45100-MEE-013");
     key_down(box, WXK_RETURN);
     ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
-    EXPECT_EQ(env.frame->vehicle_type, "Sportbike");
-    EXPECT_EQ(env.frame->part_group, "Sportbike");
-    EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "45100-MEE-013");
+    EXPECT_EQ(env.frame->session.vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
+    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "45100-MEE-013");
     // Asked twice: by the search, and by the parts page for the part names.
     const auto asked = env.requests("/mpn2part/45100-MEE-013/");
     ASSERT_EQ(asked.size(), 2u);
@@ -397,14 +408,14 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
 TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
 {
     nav_env env;
-    env.frame->part_group = "Cruiser";
-    env.frame->vehicle_type = "Cruiser";
+    env.frame->session.part_group = "Cruiser";
+    env.frame->session.vehicle_type = "Cruiser";
     mpn_box(env.frame)->ChangeValue("NOPE 1/2");
     env.frame->on_mpn_search();
-    EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_TRUE(env.frame->vehicle_type.empty());
-    EXPECT_EQ(env.frame->part_group, "Cruiser");   // unchanged when no vehicle was found
-    EXPECT_EQ(env.frame->specifics["Manufacturer Part Number"], "NOPE 1/2");
+    EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
+    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
+    EXPECT_EQ(env.frame->session.part_group, "Cruiser");   // unchanged when no vehicle was found
+    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "NOPE 1/2");
     // The parts page's thumbnails may be asked for meanwhile: the lookups only.
     std::vector<standin::recorded_request> lookups;
     for (auto& r : env.standin.server().received())
@@ -412,6 +423,61 @@ TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
             lookups.push_back(std::move(r));
     ASSERT_FALSE(lookups.empty());
     EXPECT_EQ(lookups.back().target, "/mpn2part/NOPE%201%2F2/");
+}
+
+// The lookup waits off the GUI thread: the home page stays in view and the
+// window keeps handling events until the maker's server answers.
+TEST(MpnSearch, TheWindowWorksWhileTheLookupWaits)
+{
+    nav_env env;
+    testing_support::loopback_server maker;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    maker.http().Get(R"(/mpn2part/.*)", [released](const httplib::Request&, httplib::Response& res) {
+        released.wait();
+        res.set_content("[]", "application/json");
+    });
+    maker.start();
+    get_parts(false);   // the templates come from the stand-in
+    write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
+    wxWeakRef<wxWindow> home(env.frame->page_in_view());
+    mpn_box(env.frame)->ChangeValue("45100-MEE-013");
+    env.frame->on_mpn_search();
+    bool ran = false;
+    env.frame->CallAfter([&] { ran = true; });
+    EXPECT_TRUE(wait_until([&] { return ran; }, 2000));
+    EXPECT_EQ(env.frame->page_in_view(), home.get());
+    EXPECT_TRUE(env.frame->session.specifics.empty());
+
+    release.set_value();
+    EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
+    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "45100-MEE-013");
+    maker.stop();
+}
+
+// Back to the home page and a vehicle road started there leave the search:
+// its number is no longer among the specifics.
+TEST(MpnSearch, LeavingTheSearchForgetsItsNumber)
+{
+    nav_env env;
+    auto search = [&] {
+        mpn_box(env.frame)->ChangeValue("45100-MEE-013");
+        env.frame->on_mpn_search();
+        ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
+        ASSERT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 1u);
+    };
+    search();
+    wxCommandEvent back(wxEVT_TOOL);
+    env.frame->on_back(back);
+    EXPECT_EQ(env.frame->kind(), page_kind::home);
+    EXPECT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 0u);
+
+    search();
+    env.frame->on_back(back);
+    env.frame->session.specifics["Manufacturer Part Number"] = "45100-MEE-013";   // as an older build left it
+    const tile_pick sportbike{"Sportbike", std::nullopt};
+    env.frame->on_vehicle_type(&sportbike);
+    EXPECT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 0u);
 }
 
 TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)
@@ -426,7 +492,7 @@ TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)
     pump_events();
     EXPECT_TRUE(home);
     EXPECT_EQ(env.frame->page_in_view(), home.get());
-    EXPECT_TRUE(env.frame->specifics.empty());
+    EXPECT_TRUE(env.frame->session.specifics.empty());
     for (const auto& r : env.standin.server().received())
         EXPECT_EQ(r.path.rfind("/mpn2part/", 0), std::string::npos) << r.path;
 
@@ -447,16 +513,22 @@ TEST(MpnSearch, AReplyThatIsNoJsonLeavesThePageAndTellsWhy)
     env.standin.server().script("GET", "/mpn2part/X1/", bad);
     wxWeakRef<wxWindow> home(env.frame->page_in_view());
     mpn_box(env.frame)->ChangeValue("X1");
-    EXPECT_THROW(env.frame->on_mpn_search(), nlohmann::json::parse_error);
+    env.frame->on_mpn_search();
+    std::vector<std::string> thrown;
+    ASSERT_TRUE(wait_until([&] {
+        thrown = testing_support::take_handler_exceptions();
+        return !thrown.empty();
+    }));
+    EXPECT_NE(thrown[0].find("parse error"), std::string::npos) << thrown[0];
     EXPECT_TRUE(home);
     EXPECT_EQ(env.frame->page_in_view(), home.get());
+    EXPECT_TRUE(env.frame->session.specifics.empty());
 }
 
 TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
 {
     nav_env env(true);
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Blue CBR", "Polaris from the auction", "Sportster shop bike",
                                                       "Add New...", "Add New...", "Add New..."}));
     EXPECT_FALSE(env.requests("/recent.json").empty());
@@ -471,12 +543,12 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
     EXPECT_EQ(donor_fields_of(env.frame).speedo, "21455");
     EXPECT_EQ(donor_fields_of(env.frame).title_mileage, "21450");
     EXPECT_EQ(donor_fields_of(env.frame).video, "https://video.example.com/blue-cbr");
-    EXPECT_EQ(env.frame->current_model.make, "Honda");
-    EXPECT_EQ(env.frame->current_model.title, "Honda CBR600RR");
-    EXPECT_EQ(env.frame->current_range, range_index(0));
+    EXPECT_EQ(env.frame->session.vehicle.make, "Honda");
+    EXPECT_EQ(env.frame->session.vehicle.title, "Honda CBR600RR");
+    EXPECT_EQ(env.frame->session.range, range_index(0));
 
     // The panel's boxes go with it.
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_NE(env.frame->kind(), page_kind::donor_panel);
 
     // "Add New..." walks the model list.
@@ -487,7 +559,7 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
 TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
 {
     nav_env env(true);
-    env.frame->vehicle_type = "Cruiser";
+    env.frame->session.vehicle_type = "Cruiser";
     env.frame->refresh_navigation();
     env.press("Harley-Davidson");
     env.press("Sportster 1200 Custom/Sportster 1200 Roadster");
@@ -496,7 +568,7 @@ TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
     env.press("Roadster");
     ASSERT_EQ(env.frame->kind(), page_kind::donor_panel);
     EXPECT_EQ(env.frame->page_in_view()->GetName(), "panel");
-    EXPECT_EQ(env.frame->current_range, range_index(1));
+    EXPECT_EQ(env.frame->session.range, range_index(1));
     EXPECT_TRUE(donor_fields_of(env.frame).name.empty());
 }
 
@@ -504,10 +576,12 @@ TEST(DonorVehicles, HidingAVehicleKeepsItOffTheList)
 {
     nav_env env(true);
     env.frame->on_ignore_recent("Blue CBR");
+    ASSERT_TRUE(wait_until([&] { return env.frame->kind() == page_kind::tiles; }));
     EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR");
     EXPECT_EQ(env.find("Blue CBR"), nullptr);
     EXPECT_NE(env.find("Sportster shop bike"), nullptr);
     env.frame->on_ignore_recent("Polaris from the auction");
+    ASSERT_TRUE(wait_until([&] { return env.frame->kind() == page_kind::tiles; }));
     EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR\nPolaris from the auction");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Sportster shop bike", "Add New...", "Add New..."}));
 }
@@ -515,7 +589,6 @@ TEST(DonorVehicles, HidingAVehicleKeepsItOffTheList)
 TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
 {
     nav_env env(true);
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
     standin::scripted_reply recent;
     recent.content_type = "application/json";
     recent.body = R"([
@@ -525,7 +598,7 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
         {"bike_name": "No make", "model": "CBR600RR", "submodel": "", "first_year": 2003, "last_year": 2006,
          "year": 2005, "purchase_price": 1, "title_mileage": 2, "speedo_mileage": 3}])";
     env.standin.server().script("GET", "/recent.json", recent);
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Renamed", "Add New...", "Add New..."}));
 
     wxWeakRef<wxWindow> page(env.frame->page_in_view());
@@ -539,7 +612,7 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
 
     // RideRoster switched off while the donor page is shown: refused, page kept.
     env.standin.server().clear_scripts();
-    env.frame->on_home(home);
+    env.go_home();
     write_registry_dword("Enable RideRoster", 0);
     page = env.frame->page_in_view();
     env.dialogs.messages.clear();
@@ -557,7 +630,7 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
     broken.body = "not json";
     env.standin.server().script("GET", "/recent.json", broken);
     env.dialogs.messages.clear();
-    env.frame->on_home(home);
+    env.go_home();
     EXPECT_EQ(env.frame->page_in_view(), nullptr);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_NE(env.dialogs.messages[0].find("parse error"), std::string::npos) << env.dialogs.messages[0];

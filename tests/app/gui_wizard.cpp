@@ -3,6 +3,7 @@
 // the listing page with the composed title, and the walk along the road of a
 // listing on the demo back end.
 #include "app/mainframe.h"
+#include "app/conditionspagetest.h"
 
 #include "app/checklist.h"
 #include "app/donorpaneltest.h"
@@ -90,6 +91,10 @@ struct open_frame {
         wxCommandEvent click(wxEVT_TOOL, bar->GetToolByPos(int(position))->GetId());
         frame->ProcessWindowEvent(click);
         pump_events();
+        // What the tool started off the GUI thread has come back.
+        testing_support::wait_until([] { return !wxIsBusy(); });
+        if (conditions_shown(*frame))
+            wait_conditions_loaded(*frame);
     }
     void back() { press(1); }
     void next() { press(5); }
@@ -129,7 +134,7 @@ struct conditions_lists {
     void build(mainframe& frame)
     {
         frame.show_conditions(true);
-        pump_events();
+        ASSERT_TRUE(wait_conditions_loaded(frame));
     }
     const tag& find(const std::vector<tag>& list, const char* title) const
     {
@@ -140,6 +145,25 @@ struct conditions_lists {
     }
 };
 
+// An "oem" tag of the group given in the catalogue's tag list while it lives.
+struct extra_oem_tag {
+    explicit extra_oem_tag(const char* group)
+    {
+        tag oem;
+        oem.title = "oem";
+        oem.group = group;
+        oem.order = -1;
+        get_tags();
+        std::lock_guard lock(taglock());
+        taglists()["tags"].push_back(oem);
+    }
+    ~extra_oem_tag()
+    {
+        std::lock_guard lock(taglock());
+        taglists()["tags"].pop_back();
+    }
+};
+
 // The state the vehicle and parts pages leave for a chosen part.
 void choose_vehicle_and_part(mainframe& frame, const char* category)
 {
@@ -147,13 +171,13 @@ void choose_vehicle_and_part(mainframe& frame, const char* category)
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
     frame.set_current_model(m);
-    frame.current_range = 0;
-    write_registry_dword("Year", 2005);
+    frame.session.range = 0;
+    frame.choose_year_setting(2005);
     part p;
     p.title = "Front Brake Caliper";
     p.listing_title = "Front Brake Caliper";
     p.category = category;
-    frame.current_part = p;
+    frame.session.chosen_part = p;
 }
 
 }
@@ -186,11 +210,11 @@ TEST(WizardWindow, NextChecksShowTheirMessagesAndKeepThePage)
 
     // No make: the makes of every type, with the type filter cleared.
     frame.set_current_model(model());
-    frame.vehicle_type = "Sportbike";
+    frame.session.vehicle_type = "Sportbike";
     env.messages.clear();
     open.next();
     EXPECT_TRUE(env.messages.empty());
-    EXPECT_EQ(frame.vehicle_type, "");
+    EXPECT_EQ(frame.session.vehicle_type, "");
 }
 
 TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
@@ -203,23 +227,23 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     lists.build(frame);
 
     // Without a condition: the message; the ticked rows are kept.
-    conditions_lists::tick(frame.tags_list, "Front");
+    conditions_lists::tick(tags_list_of(frame), "Front");
     wxWindow* page = frame.page_in_view();
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
     EXPECT_EQ(frame.page_in_view(), page);
-    EXPECT_TRUE(frame.condition_rows.empty());
-    EXPECT_EQ(frame.tag_rows.size(), 1u);
+    EXPECT_TRUE(frame.session.condition_rows.empty());
+    EXPECT_EQ(frame.session.tag_rows.size(), 1u);
 
-    conditions_lists::tick(frame.conditions_list, "Good");
-    conditions_lists::tick(frame.tags_list, "Aftermarket");
-    conditions_lists::tick(frame.tags_list, "Low miles");
-    conditions_lists::tick(frame.damages_list, "Scratched");
+    conditions_lists::tick(conditions_list_of(frame), "Good");
+    conditions_lists::tick(tags_list_of(frame), "Aftermarket");
+    conditions_lists::tick(tags_list_of(frame), "Low miles");
+    conditions_lists::tick(damages_list_of(frame), "Scratched");
     const std::vector<int> ticked_tags = [&] {
-        wxArrayInt rows = frame.tags_list->checked_rows();
+        wxArrayInt rows = tags_list_of(frame)->checked_rows();
         return std::vector<int>(rows.begin(), rows.end());
     }();
-    frame.price_factor = 0.5;
+    frame.session.price_factor = 0.5;
     env.messages.clear();
     open.next();
     EXPECT_TRUE(env.messages.empty());
@@ -235,34 +259,34 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
             words.emplace_back(t.order, t.description);
     EXPECT_EQ(open.listing_text(false).utf8_string(), listing_description(words));
 
-    EXPECT_EQ(frame.conditions_list, nullptr);
-    EXPECT_EQ(frame.current_condition.title, "Good");
-    EXPECT_EQ(frame.price_factor, 1.0);
-    EXPECT_EQ(frame.tag_rows, ticked_tags);
-    EXPECT_EQ(frame.condition_rows.size(), 1u);
-    EXPECT_EQ(frame.damage_rows.size(), 1u);
+    EXPECT_EQ(conditions_list_of(frame), nullptr);
+    EXPECT_EQ(frame.session.condition.title, "Good");
+    EXPECT_EQ(frame.session.price_factor, 1.0);
+    EXPECT_EQ(frame.session.tag_rows, ticked_tags);
+    EXPECT_EQ(frame.session.condition_rows.size(), 1u);
+    EXPECT_EQ(frame.session.damage_rows.size(), 1u);
     // Tags become specifics through the category's aspects; a tag without a
     // group gives none.
-    EXPECT_EQ(frame.specifics.count(""), 0u);
-    EXPECT_EQ(frame.specifics["Engine"], "Low miles");
-    EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
+    EXPECT_EQ(frame.session.specifics.count(""), 0u);
+    EXPECT_EQ(frame.session.specifics["Engine"], "Low miles");
+    EXPECT_EQ(frame.session.chosen_part.value().title, "Front Brake Caliper");
 
     // Back: the conditions page again, with the part still chosen; the
     // listing page is gone, and its phone capture server with it.
     ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
     open.back();
     EXPECT_EQ(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
-    EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
+    EXPECT_EQ(frame.session.chosen_part.value().title, "Front Brake Caliper");
     EXPECT_EQ(open.listing_text(true), "<none>");
     // The same rows ticked as when Next left the page.
-    ASSERT_NE(frame.conditions_list, nullptr);
+    ASSERT_NE(conditions_list_of(frame), nullptr);
     auto rows = [](const checklist* list) {
         wxArrayInt r = list->checked_rows();
         return std::vector<int>(r.begin(), r.end());
     };
-    EXPECT_EQ(rows(frame.conditions_list), frame.condition_rows);
-    EXPECT_EQ(rows(frame.tags_list), ticked_tags);
-    EXPECT_EQ(rows(frame.damages_list), frame.damage_rows);
+    EXPECT_EQ(rows(conditions_list_of(frame)), frame.session.condition_rows);
+    EXPECT_EQ(rows(tags_list_of(frame)), ticked_tags);
+    EXPECT_EQ(rows(damages_list_of(frame)), frame.session.damage_rows);
 
     // And Next from there builds the same listing page again.
     open.next();
@@ -271,9 +295,9 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     // Back twice: the conditions page, then the parts page without the part.
     open.back();
     open.back();
-    EXPECT_EQ(frame.conditions_list, nullptr);
-    EXPECT_EQ(frame.current_part.title, "");
-    EXPECT_TRUE(frame.specifics.empty());
+    EXPECT_EQ(conditions_list_of(frame), nullptr);
+    EXPECT_FALSE(frame.session.chosen_part);
+    EXPECT_TRUE(frame.session.specifics.empty());
 }
 
 TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
@@ -290,8 +314,8 @@ TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
     choose_vehicle_and_part(frame, "35596");
     conditions_lists lists;
     lists.build(frame);
-    conditions_lists::tick(frame.conditions_list, "Rebuilt");
-    conditions_lists::tick(frame.tags_list, "Front");
+    conditions_lists::tick(conditions_list_of(frame), "Rebuilt");
+    conditions_lists::tick(tags_list_of(frame), "Front");
     open.next();
 
     // Conditions give no title words; the tag gave none either.
@@ -312,30 +336,15 @@ TEST(WizardWindow, OemBrandQuestion)
     wizard_env env;
     open_frame open;
     mainframe& frame = *open.frame;
-    tag oem;
-    oem.title = "oem";   // apart from the demo's own "OEM" tag, which has no group
-    oem.group = "Brand";
-    oem.order = -1;
-    {
-        get_tags();
-        std::lock_guard lock(taglock());
-        taglists()["tags"].push_back(oem);
-    }
-    struct cleanup {
-        ~cleanup()
-        {
-            std::lock_guard lock(taglock());
-            auto& list = taglists()["tags"];
-            list.pop_back();
-        }
-    } restore;
+    // Apart from the demo's own "OEM" tag, which has no group.
+    const extra_oem_tag oem("Brand");
 
     auto prepare = [&] {
         choose_vehicle_and_part(frame, "177945");
         conditions_lists lists;
         lists.build(frame);
-        conditions_lists::tick(frame.conditions_list, "Good");
-        conditions_lists::tick(frame.tags_list, "oem");
+        conditions_lists::tick(conditions_list_of(frame), "Good");
+        conditions_lists::tick(tags_list_of(frame), "oem");
     };
 
     // Cancel: no listing page.
@@ -345,7 +354,7 @@ TEST(WizardWindow, OemBrandQuestion)
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 1u);
     EXPECT_EQ(frame.page_in_view(), page);
-    EXPECT_NE(frame.conditions_list, nullptr);
+    EXPECT_NE(conditions_list_of(frame), nullptr);
 
     // OK with "Don't show again": the make is the brand, OEM stays in the title.
     env.oem = {true, true};
@@ -353,7 +362,7 @@ TEST(WizardWindow, OemBrandQuestion)
     EXPECT_EQ(env.oem_questions.size(), 2u);
     EXPECT_EQ(read_registry_dword("Skip OEM Brand", 0), 1);
     EXPECT_EQ(open.listing_text(true), "oem 2005 Honda CBR600RR Front Brake Caliper");
-    EXPECT_EQ(frame.specifics["Brand"], "Honda");
+    EXPECT_EQ(frame.session.specifics["Brand"], "Honda");
 
     // Asked no more.
     prepare();
@@ -370,12 +379,12 @@ TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
     choose_vehicle_and_part(frame, "177945");
     conditions_lists lists;
     lists.build(frame);
-    frame.specifics["Color"] = "Red";
+    frame.session.specifics["Color"] = "Red";
     open.back();
-    EXPECT_EQ(frame.current_part.title, "");
-    EXPECT_TRUE(frame.specifics.empty());
-    EXPECT_EQ(frame.conditions_list, nullptr);
-    EXPECT_EQ(frame.tags_list, nullptr);
+    EXPECT_FALSE(frame.session.chosen_part);
+    EXPECT_TRUE(frame.session.specifics.empty());
+    EXPECT_EQ(conditions_list_of(frame), nullptr);
+    EXPECT_EQ(tags_list_of(frame), nullptr);
 }
 
 namespace {
@@ -464,16 +473,16 @@ TEST(WizardWindow, BackOverTheDatabaseRoad)
     r.press("CBR600RR");
     r.press("ABS");
     ASSERT_TRUE(r.parts_page());
-    EXPECT_EQ(open.frame->current_model.title, "Honda CBR600RR ABS");
+    EXPECT_EQ(open.frame->session.vehicle.title, "Honda CBR600RR ABS");
 
     open.back();   // parts -> submodels
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));
-    EXPECT_FALSE(open.frame->current_range.has_value());
+    EXPECT_FALSE(open.frame->session.range.has_value());
     open.back();   // submodels -> models
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
     open.back();   // models -> makes
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
-    EXPECT_EQ(open.frame->current_model.make, "");
+    EXPECT_EQ(open.frame->session.vehicle.make, "");
     open.back();   // makes -> years
     EXPECT_EQ(r.labels(), years(2016, 2003));
     open.back();   // years -> home
@@ -485,7 +494,7 @@ TEST(WizardWindow, BackOverTheDatabaseRoad)
     r.press("2005");
     // Next on the makes page: the makes of every type from the model list.
     open.next();
-    EXPECT_EQ(open.frame->vehicle_type, "");
+    EXPECT_EQ(open.frame->session.vehicle_type, "");
     EXPECT_TRUE(r.has("Harley-Davidson"));
     EXPECT_TRUE(r.has("Honda"));
     EXPECT_TRUE(env.messages.empty());
@@ -506,8 +515,8 @@ TEST(WizardWindow, BackFromThePartsPageOfAModelWithoutSubmodels)
     // unchosen, so that the next Back goes on to the makes.
     open.back();
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"KX250F"}));
-    EXPECT_FALSE(open.frame->current_range.has_value());
-    EXPECT_EQ(open.frame->current_model.ranges.at(0).name, "");
+    EXPECT_FALSE(open.frame->session.range.has_value());
+    EXPECT_EQ(open.frame->session.vehicle.ranges.at(0).name, "");
     open.back();
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "KTM", "Kawasaki", "Yamaha"}));
 }
@@ -533,7 +542,7 @@ TEST(WizardWindow, BackOverTheModelListRoad)
 
     open.back();   // parts -> the model entries of the model text
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
-    EXPECT_FALSE(open.frame->current_range.has_value());
+    EXPECT_FALSE(open.frame->session.range.has_value());
     open.back();   // -> the model texts of the make
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
     open.back();   // -> the makes of the type
@@ -551,12 +560,14 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     road r{open};
     wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
     open.frame->on_home(home);
+    ASSERT_TRUE(testing_support::wait_until([&] { return r.has("Blue CBR"); }));
     r.press("Blue CBR");
     ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
     donor_box(open.frame, 1)->SetValue("1750.25");   // "Purchase Price:"
-    open.frame->specifics["Brand"] = "Honda";
+    open.frame->session.specifics["Brand"] = "Honda";
 
     open.next();
+    ASSERT_TRUE(testing_support::wait_until([&] { return r.parts_page(); }));
     EXPECT_TRUE(env.messages.empty());
     const auto posted = env.standin.server().received("/updatebike");
     ASSERT_EQ(posted.size(), 1u);
@@ -569,19 +580,19 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     EXPECT_EQ(read_registry_string("Custom Label"), "Blue CBR");
     EXPECT_EQ(read_registry_dword("Mileage", 0), 21450);
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_EQ(open.frame->donor_purchase_price, 1750.25f);
-    EXPECT_EQ(open.frame->donor_speedo_mileage, 21455);
+    EXPECT_EQ(open.frame->session.donor_purchase_price, 1750.25f);
+    EXPECT_EQ(open.frame->session.donor_speedo_mileage, 21455);
     EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
-    EXPECT_TRUE(open.frame->specifics.empty());
+    EXPECT_TRUE(open.frame->session.specifics.empty());
     EXPECT_TRUE(r.parts_page());
 
     // Back: the panel of the same donor vehicle, then Home's recent vehicles.
     open.back();
-    ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
+    ASSERT_TRUE(testing_support::wait_until([&] { return open.frame->kind() == page_kind::donor_panel; }));
     EXPECT_EQ(donor_fields_of(open.frame).name, "Blue CBR");
     open.back();
+    ASSERT_TRUE(testing_support::wait_until([&] { return r.has("Blue CBR"); }));
     EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
-    EXPECT_TRUE(r.has("Blue CBR"));
     EXPECT_TRUE(r.has("Add New..."));
 }
 
@@ -636,29 +647,29 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     open_row("Front Brake Caliper");
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open_row("Front Brake Caliper Right");
-    ASSERT_EQ(open.frame->current_part.title, "Front Brake Caliper Right");
-    ASSERT_NE(open.frame->conditions_list, nullptr);
+    ASSERT_EQ(open.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
+    ASSERT_TRUE(wait_conditions_loaded(*open.frame));
 
     // Next wants a condition; with one ticked it hands over to the listing page.
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
     env.messages.clear();
-    conditions_lists::tick(open.frame->conditions_list, "Good");
-    conditions_lists::tick(open.frame->tags_list, "Aftermarket");
-    const wxArrayInt ticked = open.frame->conditions_list->checked_rows();
+    conditions_lists::tick(conditions_list_of(*open.frame), "Good");
+    conditions_lists::tick(tags_list_of(*open.frame), "Aftermarket");
+    const wxArrayInt ticked = conditions_list_of(*open.frame)->checked_rows();
     open.next();
     EXPECT_TRUE(env.messages.empty());
     EXPECT_EQ(open.listing_text(true), "Aftermarket Honda CBR600RR ABS Front Right Brake Caliper");
-    EXPECT_EQ(open.frame->conditions_list, nullptr);
-    EXPECT_EQ(open.frame->current_condition.title, "Good");
+    EXPECT_EQ(conditions_list_of(*open.frame), nullptr);
+    EXPECT_EQ(open.frame->session.condition.title, "Good");
 
     // Back, page by page.
     open.back();   // listing -> conditions, with the same rows ticked
-    ASSERT_NE(open.frame->conditions_list, nullptr);
-    const wxArrayInt again = open.frame->conditions_list->checked_rows();
+    ASSERT_NE(conditions_list_of(*open.frame), nullptr);
+    const wxArrayInt again = conditions_list_of(*open.frame)->checked_rows();
     EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(ticked.begin(), ticked.end()));
     open.back();   // conditions -> the part's variations
-    EXPECT_EQ(open.frame->current_part.title, "");
+    EXPECT_FALSE(open.frame->session.chosen_part);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open.back();   // variations -> every part
     EXPECT_TRUE(open.frame->variation_titles.empty());
@@ -733,9 +744,12 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         pump_events();
         open_row("Front Brake Caliper");
         open_row("Front Brake Caliper Right");
-        ASSERT_NE(open.frame->conditions_list, nullptr);
-        conditions_lists::tick(open.frame->conditions_list, "Good");
+        ASSERT_TRUE(wait_conditions_loaded(*open.frame));
+        ASSERT_NE(conditions_list_of(*open.frame), nullptr);
+        conditions_lists::tick(conditions_list_of(*open.frame), "Good");
         open.next();
+        ASSERT_TRUE(testing_support::wait_until(
+            [&] { return dynamic_cast<listing_page*>(open.frame->page_in_view()) != nullptr; }, 10000));
         auto* page = dynamic_cast<listing_page*>(open.frame->page_in_view());
         ASSERT_NE(page, nullptr);
 
@@ -773,7 +787,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
             << page->photos()->pictures().size();
 
         // A picture from a file, as "Add Pictures" adds it, up to the part's minimum.
-        while (page->photos()->pictures().size() < static_cast<size_t>(open.frame->current_part.min_pictures))
+        while (page->photos()->pictures().size() < static_cast<size_t>(open.frame->session.chosen_part->min_pictures))
             ASSERT_TRUE(page->photos()->add_picture(wxString::FromUTF8(file)));
 
         // The seller picks a domestic service; Next: the listing goes to its
@@ -788,8 +802,8 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         ASSERT_TRUE(testing_support::wait_until(
             [&] { return dynamic_cast<listing_page*>(open.frame->page_in_view()) == nullptr; }, 20000))
             << (notices.texts().empty() ? std::string() : notices.texts().back());
-        EXPECT_TRUE(open.frame->current_part.title.empty());
-        EXPECT_TRUE(open.frame->pictures.empty());
+        EXPECT_FALSE(open.frame->session.chosen_part);
+        EXPECT_TRUE(open.frame->session.pictures.empty());
         ASSERT_TRUE(testing_support::wait_until([&] { return !env.standin.server().received("/additem").empty(); },
                                                 20000))
             << (notices.texts().empty() ? std::string() : notices.texts().front());
@@ -813,4 +827,48 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
     camera_backend->wait_idle();
     camera::release_held();
     camsdk::set_backend(previous_backend);
+}
+
+// What the ticked tags give the listing comes from the tags ticked at this
+// Next only: neither a Next the user cancelled at the OEM question nor a
+// visit before Back leaves a tag's specific behind.
+TEST(WizardWindow, UntickedTagsLeaveNoSpecifics)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    // Its group sorts after "Engine": asked after "Low miles" was taken.
+    const extra_oem_tag oem("brand");
+    auto untick = [](checklist* list, const char* title) {
+        for (unsigned row = 0; row < list->GetCount(); ++row)
+            if (list->GetString(row) == title)
+                list->Check(row, false);
+    };
+
+    choose_vehicle_and_part(frame, "177945");
+    conditions_lists lists;
+    lists.build(frame);
+    conditions_lists::tick(conditions_list_of(frame), "Good");
+    conditions_lists::tick(tags_list_of(frame), "Low miles");
+    conditions_lists::tick(tags_list_of(frame), "oem");
+    env.oem = {false, false};
+    open.next();   // cancelled: the page stays
+    ASSERT_NE(conditions_list_of(frame), nullptr);
+    untick(tags_list_of(frame), "Low miles");
+    env.oem = {true, false};
+    open.next();
+    ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
+    EXPECT_EQ(frame.session.specifics.count("Engine"), 0u);
+    EXPECT_EQ(frame.session.specifics["Brand"], "Honda");
+
+    // Back, tick "Low miles", Next; Back, untick it, Next.
+    open.back();
+    conditions_lists::tick(tags_list_of(frame), "Low miles");
+    open.next();
+    EXPECT_EQ(frame.session.specifics["Engine"], "Low miles");
+    open.back();
+    untick(tags_list_of(frame), "Low miles");
+    open.next();
+    ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
+    EXPECT_EQ(frame.session.specifics.count("Engine"), 0u);
 }

@@ -75,12 +75,13 @@ listing_session demo_session()
     listing_session s;
     s.vehicle.make = "Honda";
     s.vehicle.title = "Honda CBR600RR";
-    s.chosen_part.title = "Front Brake Caliper";
-    s.chosen_part.category = "33564";
-    s.chosen_part.group = "Motorcycle";
-    s.chosen_part.store_category = "17";
-    s.chosen_part.length = 10;
-    s.chosen_part.weight_major = 3;
+    s.chosen_part.emplace();
+    s.chosen_part->title = "Front Brake Caliper";
+    s.chosen_part->category = "33564";
+    s.chosen_part->group = "Motorcycle";
+    s.chosen_part->store_category = "17";
+    s.chosen_part->length = 10;
+    s.chosen_part->weight_major = 3;
     s.specifics["Manufacturer Part Number"] = "45150-MEE-003";
     s.specifics["Brand"] = "Honda";
     s.condition.condition = "Used";
@@ -237,7 +238,7 @@ TEST(ListingPage, FitmentAnswersOfAnotherGenerationChangeNothing)
     // without a dialog (a modal dialog would hold this test).
     page->on_compatibility_values({}, rows, page->generation() - 1);
     EXPECT_FALSE(page->without_compatibility());
-    EXPECT_EQ(page->session().chosen_part.category, "33564");
+    EXPECT_EQ(page->session().chosen_part->category, "33564");
     frame->Destroy();
     testing_support::pump_events();
 }

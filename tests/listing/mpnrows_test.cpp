@@ -284,3 +284,61 @@ TEST(MpnRows, EveryTickReadsItsOwnRow)
                                   {"Manufacturer Part Number", "S-2"},
                                   {"Side", "Left"}}));
 }
+
+// Next collects the ticked rows into the specifics; Back builds the rows from
+// them again; Next again must give the same specifics and numbers, whatever
+// was ticked: no old number comes back as a row of its own, nothing is added.
+TEST(MpnRows, NextBackNextKeepsWhatWasChosen)
+{
+    const std::vector<mpnentry> entries = {
+        entry({variation("Left", "45150-MEE-013", "45150-MEE-003"), variation("Right", "45100-MEE-013")},
+              {{"Brand", "Tokico", 0}}, true),
+    };
+    const nlohmann::json suggestions = clean_suggestions(nlohmann::json::parse(
+        R"([{"number":"45150-MEE-023","name":"Front Left","retail_price":"289.99"},{"number":"45100-MEE-023","name":"Front Right"}])"));
+    const std::vector<specific> from_template = {{"Type", "Caliper", 0}};
+    struct choice {
+        const char* what;
+        std::vector<size_t> ticked;   // row indexes of the first plan
+        std::vector<gridrow> grid;
+    };
+    const std::vector<choice> choices = {
+        {"a member's number with an old number", {0}, {}},
+        {"both members' numbers", {0, 1}, {}},
+        {"a maker's number and its price", {3, 4}, {}},
+        {"numbers of both sections and a specific", {0, 2, 3, 6}, {}},
+        {"a typed part number", {1}, {{"Manufacturer Part Number", "X-1"}}},
+        {"everything", {0, 1, 2, 3, 4, 5, 6, 7}, {{"Color", "Red"}}},
+    };
+    for (const choice& c : choices) {
+        specmap specifics;
+        mpnrowplan plan = plan_mpn_rows(entries, suggestions, from_template, specifics);
+        std::vector<bool> ticked(plan.rows.size(), false);
+        for (size_t i : c.ticked) {
+            ASSERT_LT(i, ticked.size()) << c.what;
+            ticked[i] = true;
+        }
+        const std::set<wxString> first = collect_choices(plan.rows, ticked, c.grid, specifics);
+        const specmap after_next = specifics;
+
+        for (int round = 0; round < 2; ++round) {
+            // Back: the page is built from what Next left; the grid shows
+            // what no row took.
+            specmap back = after_next;
+            plan = plan_mpn_rows(entries, suggestions, from_template, back);
+            std::vector<bool> again;
+            for (const mpnrow& r : plan.rows) {
+                // A typed number has no row of its own but this one.
+                if (r.what == mpnrow::kind::remembered)
+                    EXPECT_EQ(r.number, "X-1") << c.what;
+                again.push_back(r.ticked);
+            }
+            std::vector<gridrow> grid;
+            for (const auto& [name, value] : back)
+                grid.push_back({name, value});
+            specmap next;
+            EXPECT_EQ(collect_choices(plan.rows, again, grid, next), first) << c.what;
+            EXPECT_EQ(next, after_next) << c.what;
+        }
+    }
+}

@@ -27,8 +27,8 @@ TEST(Relisting, TheRecordsPartVehicleAndPicturesWhereTheCatalogueHoldsThem)
     current.specifics["Brand"] = "Honda";
     current.tag_rows = {1, 2};
     const listing_session s = session_from_history(current, record, {fender, caliper}, {cbr});
-    EXPECT_EQ(s.chosen_part.title, "Front Brake Caliper");
-    EXPECT_EQ(s.chosen_part.category, "33564");
+    EXPECT_EQ(s.chosen_part->title, "Front Brake Caliper");
+    EXPECT_EQ(s.chosen_part->category, "33564");
     ASSERT_EQ(s.vehicle.ranges.size(), 1u);
     EXPECT_EQ(s.vehicle.ranges[0].submodel, "ABS");
     EXPECT_EQ(s.range, range_index{0});
@@ -43,7 +43,7 @@ TEST(Relisting, TheRecordsPartVehicleAndPicturesWhereTheCatalogueHoldsThem)
     gone.models = "Goldwing";
     current.chosen_part = fender;
     const listing_session kept = session_from_history(current, gone, {fender, caliper}, {cbr});
-    EXPECT_EQ(kept.chosen_part.title, "Rear Fender");
+    EXPECT_EQ(kept.chosen_part->title, "Rear Fender");
     EXPECT_TRUE(kept.vehicle.ranges.empty());
     EXPECT_EQ(kept.pictures, record.pictures);
 }

@@ -1,0 +1,70 @@
+#pragma once
+// The parts page: the part templates of the chosen vehicle in an icon list
+// with their pictures, narrowed by group buttons, a search box and an MPN;
+// choosing one opens its variations or the conditions page.
+//
+// The page owns its controls and its thumbnails (an image list that outlives
+// the list showing it). It reads the vehicle, the group and the variation
+// drill-down from the main window and its listing session. GUI thread.
+#include "core/part.h"
+
+#include <wx/panel.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+class icon_grid;
+class parts_list;
+class mainframe;
+class wxImageList;
+class wxListEvent;
+class wxMouseEvent;
+
+// The part hashes (item data) of the selected rows of a parts list.
+std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
+
+class partspage : public wxPanel {
+public:
+    // `listed`: the templates the Show setting lets through; `mpn_parts`: the
+    // part names of an MPN lookup (empty: no MPN).
+    partspage(mainframe& frame, std::vector<part> listed, std::set<wxString> mpn_parts);
+    ~partspage() override;
+    partspage(const partspage&) = delete;
+    partspage& operator=(const partspage&) = delete;
+
+    // The templates of the page (vehicle_parts), the list and its thumbnails.
+    const std::vector<part>& vehicle_parts() const { return parts; }
+    icon_grid* list() const;
+    wxImageList* parts_images() const { return images.get(); }
+
+    // Refills the list: the templates that the chosen group, the variation
+    // drill-down, the MPN's part names and the search text let through.
+    void fill_parts(const wxString& search);
+    // Opens the catalogue template with that identity: its variations, or
+    // the conditions page with the session's part set to a copy of it.
+    void open_part(std::uint32_t part_hash);
+    // Group buttons: empty = "ALL".
+    void on_part_group(const wxString& group);
+    void on_group_menu(const wxString& group);
+    void on_hide_group(const wxString& group);
+    void on_delete_group(const wxString& group);
+
+private:
+    mainframe& frame;
+    std::vector<part> parts;
+    const std::set<wxString> mpn_parts;
+    std::unique_ptr<wxImageList> images;
+    parts_list* grid = nullptr;
+
+    // Item activation on the list; opens the template after the event.
+    void open_part(wxListEvent& event);
+    void on_part_selected(wxListEvent& event);
+    void on_parts_search();
+    void on_parts_hover(wxMouseEvent& event);
+};
+
+// The parts page in view; null when another page is.
+partspage* parts_page_in_view(const mainframe& frame);

@@ -452,6 +452,37 @@ struct road_env : wizard_env {
     }
 };
 
+// Opens the part template titled so on the parts page, as a double click does.
+void open_part_row(mainframe& frame, const char* title)
+{
+    auto* parts = dynamic_cast<icon_grid*>(frame.FindWindow("listCtrl"));
+    ASSERT_NE(parts, nullptr);
+    long row = -1;
+    for (long i = 0; i < parts->GetItemCount(); ++i)
+        if (parts->GetItemText(i) == title)
+            row = i;
+    ASSERT_GE(row, 0) << title;
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
+    activate.SetEventObject(parts);
+    activate.m_itemIndex = row;
+    parts->ProcessWindowEvent(activate);
+    pump_events();
+}
+
+// Presses the parts page's group button with that label.
+void press_group(mainframe& frame, const char* label)
+{
+    group_button* button = nullptr;
+    for (wxWindow* w : frame.page_in_view()->GetChildren())
+        if (auto* b = dynamic_cast<group_button*>(w); b && b->GetLabel() == label)
+            button = b;
+    ASSERT_NE(button, nullptr) << label;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    pump_events();
+}
+
 std::vector<std::string> years(int from, int to)
 {
     std::vector<std::string> out;
@@ -614,35 +645,14 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     // The parts page lists the vehicle type's group; "ALL" lists every
     // template. The front brake caliper opens its variations first.
     auto grid = [&] { return dynamic_cast<icon_grid*>(open.frame->FindWindow("listCtrl")); };
-    auto open_row = [&](const char* title) {
-        icon_grid* parts = grid();
-        ASSERT_NE(parts, nullptr);
-        long row = -1;
-        for (long i = 0; i < parts->GetItemCount(); ++i)
-            if (parts->GetItemText(i) == title)
-                row = i;
-        ASSERT_GE(row, 0) << title;
-        wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
-        activate.SetEventObject(parts);
-        activate.m_itemIndex = row;
-        parts->ProcessWindowEvent(activate);
-        pump_events();
-    };
+    auto open_row = [&](const char* title) { open_part_row(*open.frame, title); };
     auto titles = [&] {
         std::vector<std::string> out;
         for (long i = 0; grid() && i < grid()->GetItemCount(); ++i)
             out.push_back(grid()->GetItemText(i).utf8_string());
         return out;
     };
-    group_button* all = nullptr;
-    for (wxWindow* w : open.frame->page_in_view()->GetChildren())
-        if (auto* b = dynamic_cast<group_button*>(w); b && b->GetLabel() == "ALL")
-            all = b;
-    ASSERT_NE(all, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, all->GetId());
-    click.SetEventObject(all);
-    all->ProcessWindowEvent(click);
-    pump_events();
+    press_group(*open.frame, "ALL");
     const std::vector<std::string> every_part = titles();
     open_row("Front Brake Caliper");
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
@@ -719,29 +729,8 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         r.press("CBR600RR");
         r.press("ABS");
         ASSERT_TRUE(r.parts_page());
-        auto open_row = [&](const char* title) {
-            auto* parts = dynamic_cast<icon_grid*>(open.frame->FindWindow("listCtrl"));
-            ASSERT_NE(parts, nullptr);
-            long row = -1;
-            for (long i = 0; i < parts->GetItemCount(); ++i)
-                if (parts->GetItemText(i) == title)
-                    row = i;
-            ASSERT_GE(row, 0) << title;
-            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
-            activate.SetEventObject(parts);
-            activate.m_itemIndex = row;
-            parts->ProcessWindowEvent(activate);
-            pump_events();
-        };
-        group_button* all = nullptr;
-        for (wxWindow* w : open.frame->page_in_view()->GetChildren())
-            if (auto* b = dynamic_cast<group_button*>(w); b && b->GetLabel() == "ALL")
-                all = b;
-        ASSERT_NE(all, nullptr);
-        wxCommandEvent click(wxEVT_BUTTON, all->GetId());
-        click.SetEventObject(all);
-        all->ProcessWindowEvent(click);
-        pump_events();
+        press_group(*open.frame, "ALL");
+        auto open_row = [&](const char* title) { open_part_row(*open.frame, title); };
         open_row("Front Brake Caliper");
         open_row("Front Brake Caliper Right");
         ASSERT_TRUE(wait_conditions_loaded(*open.frame));

@@ -5,6 +5,7 @@
 #include "app/conditionspage.h"
 
 #include "app/checklist.h"
+#include "app/taglistmenu.h"
 #include "app/mainframe.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
@@ -241,8 +242,10 @@ void mainframe::show_conditions(bool fresh)
     damages_list = new checklist(page);
     tags_list = new checklist(conditions_panel);
     const wxFont big = conditions_list->GetFont().Larger().Larger().Larger();
-    for (checklist* list : {conditions_list, damages_list, tags_list})
+    for (checklist* list : {conditions_list, damages_list, tags_list}) {
         list->SetFont(big);
+        bind_tag_menu(*this, list);
+    }
 
     const tagrowoptions options = fill_condition_lists(fresh);
 

@@ -187,7 +187,7 @@ void mainframe::on_model_tile(const tile_pick* pick)
     }
     SetTitle(window_title(current_model.make + " " + text));
     delete_page_in_view();
-    make_tile_panel(std::move(tiles), "Add New...", true, &mainframe::on_model_years, nullptr);
+    make_tile_panel(std::move(tiles), "Add New...", true, &mainframe::on_model_years, &mainframe::on_model_menu);
 }
 
 void mainframe::on_model_years(const tile_pick* pick)

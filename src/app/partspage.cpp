@@ -13,6 +13,7 @@
 #include "app/icongrid.h"
 #include "app/mpnsearch.h"
 #include "app/partfilter.h"
+#include "app/partsmenu.h"
 #include "app/startup.h"
 #include "app/thumbnailloader.h"
 #include "core/mpndatabase.h"
@@ -174,6 +175,7 @@ void mainframe::show_parts(const wxString* mpn)
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &mainframe::open_part, this);
     list->Bind(wxEVT_LIST_ITEM_SELECTED, &mainframe::on_part_selected, this);
     list->Bind(wxEVT_MOTION, &mainframe::on_parts_hover, this);
+    bind_parts_menu(*this, list);
 
     search->Bind(wxEVT_TEXT, [this, list, mpn_parts](wxCommandEvent&) { on_parts_search(list, mpn_parts); });
 

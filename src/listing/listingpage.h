@@ -19,6 +19,7 @@
 #include <vector>
 
 class HttpCaptureServer;
+struct relist_record;
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -65,6 +66,8 @@ public:
     void on_international_flat(wxCommandEvent& event);
     void on_international_calculated(wxCommandEvent& event);
     void on_worldwide(int index);
+    // Fills the form from a history record being listed again (listing/relist.h).
+    void fill_from_history(const relist_record& record);
 
     // --- price research ----------------------------------------------------
     void search_prices(wxCommandEvent& event);

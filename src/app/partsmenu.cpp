@@ -47,16 +47,13 @@ void bulk_count(int bulk, int& target)
         target = bulk;
 }
 
-// The row hashes of the selection, in row order, each once.
+// The row hashes of the selection, in row order. Rows of templates that
+// share their identity (two copies of one template) each count.
 std::vector<std::uint32_t> selected_hashes(icon_grid* list)
 {
     std::vector<std::uint32_t> hashes;
-    std::set<std::uint32_t> seen;
-    for (long row = list->GetNextSelected(-1); row != -1; row = list->GetNextSelected(row)) {
-        const auto hash = static_cast<std::uint32_t>(list->GetItemData(row));
-        if (seen.insert(hash).second)
-            hashes.push_back(hash);
-    }
+    for (long row = list->GetNextSelected(-1); row != -1; row = list->GetNextSelected(row))
+        hashes.push_back(static_cast<std::uint32_t>(list->GetItemData(row)));
     return hashes;
 }
 

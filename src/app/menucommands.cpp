@@ -4,16 +4,14 @@
 #include "app/categoryupdate.h"
 #include "app/mainframe.h"
 #include "app/makerpages.h"
+#include "app/relistcommand.h"
 #include "app/showfilter.h"
 #include "app/signout.h"
-#include "core/modelstore.h"
 #include "core/partstore.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "editors/backup.h"
 #include "editors/customize.h"
-#include "listing/listingpage.h"
-#include "listing/relist.h"
 #include "platform/handlerexceptions.h"
 #include "platform/weblinks.h"
 #include "settings/history.h"
@@ -67,7 +65,8 @@ void mainframe::on_update_categories(wxCommandEvent&)
         wxTheApp->CallAfter([guard, message] {
             running = false;
             wxEndBusyCursor();
-            with_frame(guard, [&message](mainframe& frame) { wxMessageBox(message, "Message", wxOK, &frame); });
+            if (guard->alive && guard->window)
+                wxMessageBox(message, "Message", wxOK, guard->window);
         });
     }).detach();
 }
@@ -87,38 +86,8 @@ void mainframe::on_history(wxCommandEvent&)
             return;
         key = dialog.chosen;
     }
-    if (key.empty())
-        return;
-    const relist_record record = read_relist_record(key);
-
-    {
-        parts_ref parts = get_parts(false);
-        for (const part& p : *parts)
-            if (p.title == record.part) {
-                current_part = p;
-                break;
-            }
-    }
-    bool matched = false;
-    for (const model& m : get_models()) {
-        if (matched || from_utf8(m.models_text()) != record.model)
-            continue;
-        for (const modelrange& range : m.ranges) {
-            if (wxString::FromUTF8(range.years_text()) != record.years)
-                continue;
-            model chosen = m;
-            chosen.ranges = {range};
-            set_current_model(chosen);
-            current_range = 0;
-            matched = true;
-            break;
-        }
-    }
-    pictures = relist_pictures(record);
-
-    show_listing_page(record.title, record.description);
-    if (auto* page = dynamic_cast<listing_page*>(page_in_view()))
-        page->fill_from_history(record);
+    if (!key.empty())
+        relist_from_history(*this, key);
 }
 
 void mainframe::on_blacklist(wxCommandEvent&)

@@ -15,6 +15,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "editors/editmodel.h"
+#include "platform/contextmenu.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -58,8 +59,10 @@ wxWindow* mainframe::make_tile_panel(std::vector<tile> tiles, const char* add_la
         w->SetFont(font);
         const tile_pick pick{t.label, t.data};
         w->on_activate([this, pick, click] { (this->*click)(&pick); });
-        if (!t.label.empty() && menu)
+        if (!t.label.empty() && menu) {
             w->on_menu([this, pick, menu] { (this->*menu)(&pick); });
+            platform::bind_menu_keys(w);
+        }
         grid->Add(w, 1, wxEXPAND);
     }
     page->SetSizer(grid);

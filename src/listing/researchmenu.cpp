@@ -23,12 +23,6 @@
 
 namespace {
 
-// The row a menu item works on, carried by the item's command event.
-struct research_payload : wxClientData {
-    explicit research_payload(listinginfo r) : record(std::move(r)) {}
-    listinginfo record;
-};
-
 const listinginfo* payload_record(wxCommandEvent& event)
 {
     auto* payload = dynamic_cast<research_payload*>(event.GetClientObject());

@@ -9,6 +9,7 @@
 // and run the entries.
 #include "listing/researchrows.h"
 
+#include <wx/clntdata.h>
 #include <wx/string.h>
 
 #include <optional>
@@ -37,6 +38,13 @@ wxString price_question_default(double price);
 // The address of the item's revise page on eBay's web site (https; the "eBay
 // URL" back end when set); the item id is percent-encoded.
 std::string revise_page_address(const std::string& item_id);
+
+// The row an edit entry works on, carried by the entry's command event (its
+// client object) to listing_page::on_edit_price and on_edit_listing.
+struct research_payload : wxClientData {
+    explicit research_payload(listinginfo r) : record(std::move(r)) {}
+    listinginfo record;
+};
 
 // Sends the new price of the item in the background and shows "Price
 // changed." or the reason it failed (caption "Message"). GUI thread.

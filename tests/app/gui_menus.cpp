@@ -5,8 +5,12 @@
 #include "app/checklist.h"
 #include "app/icongrid.h"
 #include "app/mainframe.h"
+#include "app/modelroad.h"
+#include "app/relistcommand.h"
+#include "app/tilewindow.h"
 
 #include "core/cataloguereset.h"
+#include "core/modelstore.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/settings.h"
@@ -397,4 +401,76 @@ TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
     m.pick.clear();
     m.right_click(m.frame->conditions_list, wxPoint(5, 5000));
     EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add"}));
+}
+
+TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
+{
+    menus_env m;
+    model cbr;
+    for (const model& each : get_models())
+        if (each.title == "Honda CBR600RR")
+            cbr = each;
+    ASSERT_FALSE(cbr.make.empty());
+    m.frame->set_current_model(model());
+    m.frame->current_model.make = "Honda";
+    const tile_pick text{wxString::FromUTF8(cbr.models_text()), std::nullopt};
+    m.frame->on_model_tile(&text);
+    pump_events();
+
+    const auto year_tiles = [&] {
+        std::vector<tilewindow*> out;
+        if (wxWindow* page = m.frame->page_in_view())
+            for (wxWindow* child : page->GetChildren())
+                if (auto* t = dynamic_cast<tilewindow*>(child); t && t->GetLabel() == cbr.years_text())
+                    out.push_back(t);
+        return out;
+    };
+    ASSERT_EQ(year_tiles().size(), 1u);
+    m.env.standin.server().clear_received();
+
+    // The Menu key on the tile asks for its menu; nothing chosen, nothing changes.
+    m.key(year_tiles()[0], WXK_MENU);
+    ASSERT_EQ(m.offered.size(), 1u);
+    EXPECT_EQ(m.offered[0], (std::vector<wxString>{"&Edit", "&Hide"}));   // built-in: no "&Delete"
+
+    m.pick = "&Hide";
+    m.right_click(year_tiles()[0]);
+    ASSERT_EQ(m.offered.size(), 2u);
+    EXPECT_TRUE(year_tiles().empty());
+    const auto models = get_models();
+    const model* hidden = find_model(models, cbr.hash());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->hidden);
+    ASSERT_TRUE(wait_until([&] { return !m.env.standin.server().received("/models.json").empty(); }));
+}
+
+TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
+{
+    menus_env m;
+    const std::string key = "History\\1700000000";
+    write_registry_string(key, "/photos/a.jpg;/photos/b\\;c.jpg", "images");
+    write_registry_string(key, "CBR600RR/CBR600RR ABS", "model");
+    write_registry_string(key, "2007-2012", "years");
+    write_registry_string(key, "Headlight", "part");
+    write_registry_string(key, "2009 Honda CBR600RR Headlight", "title");
+    write_registry_string(key, "Works.", "description");
+    write_registry_dword(key, "bin price", 1999);
+
+    m.frame->set_current_model(model());
+    relist_from_history(*m.frame, "1700000000");
+    EXPECT_EQ(m.frame->current_part.title, "Headlight");
+    EXPECT_EQ(m.frame->current_model.title, "Honda CBR600RR");
+    ASSERT_EQ(m.frame->current_model.ranges.size(), 1u);
+    EXPECT_EQ(m.frame->current_model.ranges[0].submodel, "ABS");
+    EXPECT_EQ(m.frame->current_range, range_index(0));
+    EXPECT_EQ(m.frame->pictures, (std::vector<wxString>{"/photos/a.jpg", "/photos/b;c.jpg"}));
+    EXPECT_EQ(m.frame->kind(), page_kind::listing);
+
+    // A part and a vehicle no longer in the catalogue leave the listing's as they were.
+    write_registry_string(key, "Gone", "part");
+    write_registry_string(key, "1999", "years");
+    relist_from_history(*m.frame, "1700000000");
+    EXPECT_EQ(m.frame->current_part.title, "Headlight");
+    EXPECT_EQ(m.frame->current_model.ranges[0].submodel, "ABS");
+    EXPECT_EQ(m.frame->kind(), page_kind::listing);
 }

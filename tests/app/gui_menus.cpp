@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -473,4 +474,41 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
     EXPECT_EQ(m.frame->current_part.title, "Headlight");
     EXPECT_EQ(m.frame->current_model.ranges[0].submodel, "ABS");
     EXPECT_EQ(m.frame->kind(), page_kind::listing);
+}
+
+TEST(MenuCommands, ChangingSalvagedeskInSettingsLogsOutEvenOnCancel)
+{
+    menus_env m;
+    write_registry_string("seller", "eBay user");
+    struct answer : wxModalDialogHook {
+        std::vector<std::string> seen;
+        answer() { Register(); }
+        ~answer() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            std::string text = dialog->GetTitle().utf8_string();
+            if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+                text += ": " + box->GetMessage().utf8_string();
+            seen.push_back(text);
+            if (dialog->GetTitle() == "Settings") {
+                write_registry_dword("Use Salvagedesk", 1);
+                return wxID_CANCEL;
+            }
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } dialogs;
+
+    // Unchanged: nothing more.
+    write_registry_dword("Use Salvagedesk", 1);
+    m.command("File", "Settings");
+    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"Settings"}));
+    EXPECT_TRUE(m.frame);
+
+    write_registry_dword("Use Salvagedesk", 0);
+    m.command("File", "Settings");
+    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"Settings", "Settings",
+                                                       "Message: Salvagedesk option changed. You will be logged out."}));
+    EXPECT_EQ(read_registry_string("eBay user"), "");
+    EXPECT_TRUE(wait_until([&] { return !m.frame; }));
 }

@@ -81,10 +81,6 @@ void mainframe::on_model_menu(const tile_pick* pick)
         const std::vector<model> models = get_models();
         entries = model_menu_entries(find_model(models, hash));
     }
-    std::vector<wxString> labels;
-    for (model_menu_entry entry : entries)
-        labels.push_back(model_menu_label(entry));
-    const int chosen = platform::popup_choice(this, labels);
-    if (chosen >= 0)
-        run_model_entry(*this, hash, entries[chosen]);
+    if (const auto chosen = platform::popup_entry(this, entries, model_menu_label))
+        run_model_entry(*this, hash, *chosen);
 }

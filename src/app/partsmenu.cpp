@@ -352,13 +352,8 @@ std::vector<part> selected_templates(icon_grid* list)
 
 void run_parts_menu(mainframe& frame, icon_grid* list)
 {
-    const std::vector<parts_entry> entries = parts_menu_entries(selected_templates(list));
-    std::vector<wxString> labels;
-    for (parts_entry entry : entries)
-        labels.push_back(parts_entry_label(entry));
-    const int chosen = platform::popup_choice(list, labels);
-    if (chosen >= 0)
-        run_parts_entry(frame, list, entries[chosen]);
+    if (const auto chosen = platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label))
+        run_parts_entry(frame, list, *chosen);
 }
 
 void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry)

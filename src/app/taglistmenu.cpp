@@ -166,13 +166,9 @@ void run_tag_menu(mainframe& frame, checklist* list, int row)
         return;
     const std::vector<tag> entries_of_list = stored_list(name);
     const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
-    const std::vector<tag_entry> entries = tag_menu_entries(find_tag(entries_of_list, hash));
-    std::vector<wxString> labels;
-    for (tag_entry entry : entries)
-        labels.push_back(tag_entry_label(entry));
-    const int chosen = platform::popup_choice(list, labels);
-    if (chosen >= 0)
-        run_tag_entry(frame, list, entries[chosen] == tag_entry::add ? -1 : row, entries[chosen]);
+    const auto chosen = platform::popup_entry(list, tag_menu_entries(find_tag(entries_of_list, hash)), tag_entry_label);
+    if (chosen)
+        run_tag_entry(frame, list, *chosen == tag_entry::add ? -1 : row, *chosen);
 }
 
 void run_tag_entry(mainframe& frame, checklist* list, int row, tag_entry entry)

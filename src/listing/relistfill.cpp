@@ -48,26 +48,26 @@ void listing_page::fill_from_history(const relist_record& record)
     if (best_offer_check)
         best_offer_check->SetValue(record.best_offer != 0);
 
-    wxCommandEvent choose(wxEVT_RADIOBUTTON);
-    if (record.domestic_flat != 0 && domestic_flat) {
-        domestic_flat->SetValue(true);
-        on_domestic_flat(choose);
-    } else if (record.domestic_flat == 0 && domestic_calculated) {
-        domestic_calculated->SetValue(true);
-        on_domestic_calculated(choose);
-    }
+    // A block's Flat or Calculated button, chosen as a click would choose it.
+    const auto choose = [this](bool flat, wxRadioButton* flat_button, wxRadioButton* calculated_button,
+                               void (listing_page::*on_flat)(wxCommandEvent&),
+                               void (listing_page::*on_calculated)(wxCommandEvent&)) {
+        wxRadioButton* button = flat ? flat_button : calculated_button;
+        if (!button)
+            return;
+        button->SetValue(true);
+        wxCommandEvent click(wxEVT_RADIOBUTTON);
+        (this->*(flat ? on_flat : on_calculated))(click);
+    };
+    choose(record.domestic_flat != 0, domestic_flat, domestic_calculated, &listing_page::on_domestic_flat,
+           &listing_page::on_domestic_calculated);
     if (!domestic_rows.empty()) {
         set_text(domestic_rows.front().second, cents_text(record.domestic_rate));
         select_service(domestic_rows.front().first, record.domestic_service);
     }
 
-    if (record.international_flat != 0 && international_flat) {
-        international_flat->SetValue(true);
-        on_international_flat(choose);
-    } else if (record.international_flat == 0 && international_calculated) {
-        international_calculated->SetValue(true);
-        on_international_calculated(choose);
-    }
+    choose(record.international_flat != 0, international_flat, international_calculated,
+           &listing_page::on_international_flat, &listing_page::on_international_calculated);
     if (!international_rows.empty()) {
         set_text(std::get<0>(international_rows.front()), cents_text(record.international_rate));
         select_service(std::get<1>(international_rows.front()), record.international_service);

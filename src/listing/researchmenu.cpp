@@ -109,13 +109,10 @@ void listing_page::on_research_menu(wxContextMenuEvent& event)
     const bool show_titles = read_registry_dword("Show Titles", 0) != 0;
     const std::vector<research_entry> entries =
         research_menu_entries(row, record.seller, to_utf8(get_ebay_user()), show_titles);
-    std::vector<wxString> labels;
-    for (research_entry entry : entries)
-        labels.push_back(research_entry_label(entry));
-    const int chosen = platform::popup_choice(this, labels);
-    if (chosen < 0)
+    const auto chosen = platform::popup_entry(this, entries, research_entry_label);
+    if (!chosen)
         return;
-    switch (entries[chosen]) {
+    switch (*chosen) {
     case research_entry::copy_title:
         if (listing_title_text)
             listing_title_text->SetValue(wxString::FromUTF8(record.title));
@@ -130,7 +127,7 @@ void listing_page::on_research_menu(wxContextMenuEvent& event)
     case research_entry::edit_listing: {
         wxCommandEvent edit(wxEVT_MENU);
         edit.SetClientObject(new research_payload(record));
-        if (entries[chosen] == research_entry::edit_price)
+        if (*chosen == research_entry::edit_price)
             on_edit_price(edit);
         else
             on_edit_listing(edit);

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class wxKeyEvent;
@@ -25,6 +26,20 @@ bool is_menu_key(const wxKeyEvent& event);
 // waits until it closes; the index of the chosen label, or -1 when none was
 // chosen. No labels: nothing is shown, -1.
 int popup_choice(wxWindow* window, const std::vector<wxString>& labels);
+
+// The same for a menu of entries, each shown by label(entry): the chosen
+// entry, or none.
+template <class Entry, class Label>
+std::optional<Entry> popup_entry(wxWindow* window, const std::vector<Entry>& entries, Label label)
+{
+    std::vector<wxString> labels;
+    for (const Entry& entry : entries)
+        labels.push_back(label(entry));
+    const int chosen = popup_choice(window, labels);
+    if (chosen < 0)
+        return std::nullopt;
+    return entries[static_cast<std::size_t>(chosen)];
+}
 
 // Replaces the popup (tests): the chooser gets the labels and returns the
 // index to take (-1: none). Returns the previous chooser; an empty chooser

@@ -125,8 +125,10 @@ void listing_page::on_research_menu(wxContextMenuEvent& event)
     }
     case research_entry::edit_price:
     case research_entry::edit_listing: {
+        // The event does not own its client object: the payload lives here.
+        research_payload payload(record);
         wxCommandEvent edit(wxEVT_MENU);
-        edit.SetClientObject(new research_payload(record));
+        edit.SetClientObject(&payload);
         if (*chosen == research_entry::edit_price)
             on_edit_price(edit);
         else

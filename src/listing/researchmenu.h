@@ -40,7 +40,8 @@ wxString price_question_default(double price);
 std::string revise_page_address(const std::string& item_id);
 
 // The row an edit entry works on, carried by the entry's command event (its
-// client object) to listing_page::on_edit_price and on_edit_listing.
+// client object, which the event does not own) to listing_page::on_edit_price
+// and on_edit_listing.
 struct research_payload : wxClientData {
     explicit research_payload(listinginfo r) : record(std::move(r)) {}
     listinginfo record;

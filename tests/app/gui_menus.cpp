@@ -260,6 +260,8 @@ TEST(MenuCommands, ShowFilterWritesTheMaskAndSavesOnlyChangedTemplates)
             EXPECT_TRUE(p.hidden) << p.title;
     // Only the templates that changed were sent: the Engine templates that
     // were shown, and Riding Jacket.
+    ASSERT_TRUE(wait_until(
+        [&] { return m.env.standin.server().received("/parts.json").size() >= engine_shown + 1; }));
     wait_until([&] { return m.standin_idle(); }, 3000);
     const auto sent = m.env.standin.server().received("/parts.json");
     ASSERT_EQ(sent.size(), engine_shown + 1);

@@ -89,8 +89,9 @@ struct price_answers : wxModalDialogHook {
 
 void edit_price(listing_page* page, const listinginfo& record)
 {
+    research_payload payload(record);
     wxCommandEvent event(wxEVT_MENU);
-    event.SetClientObject(new research_payload(record));
+    event.SetClientObject(&payload);
     page->on_edit_price(event);
 }
 
@@ -158,8 +159,9 @@ TEST(ResearchMenu, RevisePageOpensOverHttps)
     const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
     listinginfo record;
     record.item_id = "335207641982";
+    research_payload payload(record);
     wxCommandEvent event(wxEVT_MENU);
-    event.SetClientObject(new research_payload(record));
+    event.SetClientObject(&payload);
     w.page->on_edit_listing(event);
     set_web_opener(previous);
     ASSERT_EQ(opened.size(), 1u);

@@ -514,3 +514,46 @@ TEST(MenuCommands, ChangingSalvagedeskInSettingsLogsOutEvenOnCancel)
     EXPECT_EQ(read_registry_string("eBay user"), "");
     EXPECT_TRUE(wait_until([&] { return !m.frame; }));
 }
+
+TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
+{
+    menus_env m;
+    m.frame->current_part.title = "Headlight";
+    m.frame->show_conditions(true);
+    pump_events();
+    checklist* conditions = m.frame->conditions_list;
+    ASSERT_NE(conditions, nullptr);
+    int rebuilt = -1;
+    for (unsigned n = 0; n < conditions->GetCount(); ++n)
+        if (conditions->GetString(n) == "Rebuilt")
+            rebuilt = static_cast<int>(n);
+    ASSERT_GE(rebuilt, 0);
+    conditions->ScrollToRow(rebuilt);
+    pump_events();
+    const wxRect row = conditions->GetItemRect(rebuilt);
+    ASSERT_FALSE(row.IsEmpty());
+    // The row under the mouse counts, whatever row is current.
+    conditions->SetSelection(0);
+    m.pick = "&Delete";
+    m.right_click(conditions, row.GetPosition() + wxPoint(4, 4));
+    EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add", "&Edit", "&Delete"}));
+    const std::vector<tag> now = get_conditions();
+    EXPECT_TRUE(std::none_of(now.begin(), now.end(), [](const tag& t) { return t.title == "Rebuilt"; }));
+    ASSERT_NE(m.frame->conditions_list, nullptr);
+    for (unsigned n = 0; n < m.frame->conditions_list->GetCount(); ++n)
+        EXPECT_NE(m.frame->conditions_list->GetString(n), "Rebuilt");
+}
+
+TEST(MenuCommands, ResetBuildsThePartsPageAgainWhenItIsInView)
+{
+    menus_env m;
+    m.frame->show_parts();
+    pump_events();
+    wxWeakRef<icon_grid> before(m.list());
+    ASSERT_TRUE(before);
+    box_recorder dialogs;
+    m.command("File", "Reset");
+    EXPECT_FALSE(before);
+    EXPECT_NE(m.list(), nullptr);
+    EXPECT_EQ(m.frame->kind(), page_kind::parts);
+}

@@ -165,7 +165,9 @@ void mainframe::show_listing_page(wxString title, wxString description)
     conditions_list = nullptr;
     tags_list = nullptr;
     damages_list = nullptr;
-    page_built(new listing_page(this, title, description), page_kind::listing);
+    listing_page_services services = default_listing_page_services();
+    services.mpn_entries = [this] { return find_mpn_entries(); };
+    page_built(new listing_page(this, session, title, description, std::move(services)), page_kind::listing);
     SendSizeEvent();
 }
 

@@ -5,6 +5,7 @@
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "ebay/shippingchoice.h"
+#include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
 #include "platform/contextmenu.h"
 
@@ -13,8 +14,6 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <set>
 
 namespace {
@@ -24,28 +23,6 @@ const int placeholder_picture = 113;
 // The badges of a copied built-in template: plain, and with variations.
 const int copy_badge = 148;
 const int variations_copy_badge = 149;
-
-void bulk_text(const wxString& bulk, wxString& target)
-{
-    if (bulk.empty())
-        return;
-    if (bulk == "-")
-        target.clear();
-    else
-        target = bulk;
-}
-
-void bulk_number(float bulk, float& target)
-{
-    if (!std::isnan(bulk))
-        target = bulk;
-}
-
-void bulk_count(int bulk, int& target)
-{
-    if (bulk >= 0)
-        target = bulk;
-}
 
 // The row hashes of the selection, in row order. Rows of templates that
 // share their identity (two copies of one template) each count.
@@ -136,7 +113,7 @@ void edit_many(mainframe& frame, const std::vector<std::uint32_t>& hashes)
         for (const part& p : *parts)
             any_builtin = any_builtin || (p.builtin && chosen.count(p.hash()));
     }
-    part bulk = bulk_edit_template(any_builtin);
+    part bulk = make_bulk_template(any_builtin);
     editpartdlg dialog(&frame, &bulk, &frame.current_model, true);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -250,59 +227,6 @@ bool title_and_group_taken(const std::vector<part>& list, const part& edited, st
     return std::any_of(list.begin(), list.end(), [&](const part& other) {
         return !other.builtin && other.hash() != editing && other.title == edited.title && other.group == edited.group;
     });
-}
-
-part bulk_edit_template(bool any_builtin)
-{
-    part bulk;
-    bulk.equation.clear();
-    bulk.min_price = bulk.max_price = std::numeric_limits<float>::quiet_NaN();
-    bulk.min_pictures = bulk.depth = bulk.length = bulk.width = -1;
-    bulk.weight_major = bulk.weight_minor = -1;
-    bulk.builtin = any_builtin;
-    return bulk;
-}
-
-void apply_bulk_edit(const part& bulk, part& target)
-{
-    bulk_text(bulk.title, target.title);
-    bulk_text(bulk.listing_title, target.listing_title);
-    bulk_text(bulk.category, target.category);
-    bulk_text(bulk.keywords, target.keywords);
-    bulk_text(bulk.equation, target.equation);
-    bulk_text(bulk.store_category, target.store_category);
-    bulk_text(bulk.stock_location, target.stock_location);
-    bulk_text(bulk.group, target.group);
-    bulk_text(bulk.groups, target.groups);
-    bulk_number(bulk.min_price, target.min_price);
-    bulk_number(bulk.max_price, target.max_price);
-    bulk_count(bulk.min_pictures, target.min_pictures);
-    bulk_count(bulk.depth, target.depth);
-    bulk_count(bulk.length, target.length);
-    bulk_count(bulk.weight_major, target.weight_major);
-    bulk_count(bulk.weight_minor, target.weight_minor);
-    bulk_count(bulk.width, target.width);
-    merge_bulk_shipping(bulk.domestic, target.domestic);
-    merge_bulk_shipping(bulk.international, target.international);
-    if (!bulk.conditions.empty())
-        target.conditions = bulk.conditions;
-}
-
-void merge_bulk_shipping(const shippingdetails& bulk, shippingdetails& target)
-{
-    if (bulk.options.empty())
-        return;
-    target.options.resize(bulk.options.size());
-    target.flat = bulk.flat;
-    for (std::size_t i = 0; i < bulk.options.size(); ++i) {
-        const shippingoption& from = bulk.options[i];
-        shippingoption& to = target.options[i];
-        if (from.service.empty())
-            continue;
-        bulk_text(from.service, to.service);
-        to.locations = from.locations;
-        bulk_number(from.rate, to.rate);
-    }
 }
 
 part duplicate_of(const part& source)

@@ -38,27 +38,6 @@ part new_part_template();
 // templates are never compared.
 bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing);
 
-// The template the bulk editor fills: nothing set (price equation empty,
-// prices not a number, sizes, weights and pictures -1), built-in when one of
-// the selected templates is.
-part bulk_edit_template(bool any_builtin);
-
-// Applies a bulk edit to one template. Texts (title, listing title,
-// category, price-search words, price equation, store category, stock
-// location, group, tag groups): an empty text keeps the template's, "-"
-// empties it, any other replaces it. Prices: replaced when a number. Minimum
-// pictures, sizes and weights: replaced when 0 or more. Default conditions:
-// replaced when not empty. Shipping: merge_bulk_shipping.
-void apply_bulk_edit(const part& bulk, part& target);
-
-// Merges a bulk edit's shipping block into a template's: nothing when the
-// bulk block has no options. Otherwise the template gets as many options as
-// the bulk block (new ones with default values) and its flat flag; each
-// option whose bulk service is not empty takes that service ("-": emptied),
-// the bulk option's ship-to locations and, when a number, its rate. Options
-// with an empty bulk service, surcharges and the discount profile stay.
-void merge_bulk_shipping(const shippingdetails& bulk, shippingdetails& target);
-
 // The copy "&Duplicate" makes: id 0, " (Copy)" after the title, not built-in,
 // no picture address.
 part duplicate_of(const part& source);

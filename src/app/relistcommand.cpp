@@ -4,6 +4,7 @@
 #include "core/modelstore.h"
 #include "core/partstore.h"
 #include "core/textutil.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/relist.h"
 
@@ -36,6 +37,6 @@ void relist_from_history(mainframe& frame, const wxString& key)
     frame.pictures = relist_pictures(record);
 
     frame.show_listing_page(record.title, record.description);
-    if (auto* page = dynamic_cast<listing_page*>(frame.page_in_view()))
-        page->fill_from_history(record);
+    if (auto* page = dynamic_cast<listing_page*>(frame.page_in_view()); page && page->form())
+        page->form()->fill_from_history(record);
 }

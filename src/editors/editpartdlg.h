@@ -1,19 +1,85 @@
 #pragma once
-// The part template editor ("Edit Part", or "Bulk Edit" with bulk): edits the
-// template in place; `current` is the vehicle in view, kept but not read.
-// ShowModal gives wxID_OK when the user accepted.
+// The part template editor ("Edit Part", or "Bulk Edit" with bulk). It edits
+// a copy of the template and puts the copy into the template only when OK
+// passes its checks, so Cancel leaves the template as it was; the caller
+// saves it. `current` is the vehicle in view, kept but not read. ShowModal
+// gives wxID_OK when the user accepted.
+//
+// In bulk mode the template is a blank one (make_bulk_template, bulkedit.h):
+// there are no title, listing title, price search words or picture controls,
+// no checks, and empty boxes come back as the unchanged markers (-1 in whole
+// numbers, NaN in prices, empty texts) for apply_bulk_edit.
+//
+// A built-in template may change only its store category, stock location,
+// minimum pictures and shipping.
+#include "core/part.h"
+#include "ebay/categories.h"
+
 #include <wx/dialog.h>
 
+#include <memory>
+
 struct model;
-struct part;
+class part_picture_section;
+class part_shipping_section;
+class part_specifics_section;
+class wxButton;
+class wxComboBox;
+class wxTextCtrl;
 
 class editpartdlg : public wxDialog {
 public:
     editpartdlg(wxWindow* parent, part* target, const model* current, bool bulk);
-    int ShowModal() override;
+    ~editpartdlg() override;
+    void EndModal(int code) override;
+
+    // The copy being edited.
+    const part& edited() const { return working_; }
+
+    // Controls (null when absent in the mode), for the handlers and tests.
+    wxTextCtrl* title_box = nullptr;
+    wxTextCtrl* listing_title_box = nullptr;
+    wxTextCtrl* keywords_box = nullptr;
+    wxButton* auto_fill_button = nullptr;
+    wxTextCtrl* min_price_box = nullptr;
+    wxTextCtrl* max_price_box = nullptr;
+    wxButton* variations_button = nullptr;
+    wxTextCtrl* group_box = nullptr;
+    wxButton* groups_button = nullptr;
+    wxButton* default_condition_button = nullptr;
+    wxButton* tag_groups_button = nullptr;
+    wxButton* category_button = nullptr;
+    wxComboBox* store_category_box = nullptr;
+    wxTextCtrl* stock_location_box = nullptr;
+    wxComboBox* min_pictures_box = nullptr;
+    wxTextCtrl* weight_lb_box = nullptr;
+    wxTextCtrl* weight_oz_box = nullptr;
+    wxTextCtrl* width_box = nullptr;
+    wxTextCtrl* length_box = nullptr;
+    wxTextCtrl* depth_box = nullptr;
+    std::unique_ptr<part_picture_section> picture;   // null in bulk mode
+    std::unique_ptr<part_shipping_section> domestic;
+    std::unique_ptr<part_shipping_section> international;
+    std::unique_ptr<part_specifics_section> specifics;
+
+    // The actions of the buttons.
+    void on_auto_fill();
+    void on_category();
+    void on_variations();
+    void on_groups();
+    void on_default_condition();
+    void on_tag_groups();
+    // The category the Category button shows, as a category id or text.
+    void set_category_label(const wxString& category);
 
 private:
+    bool read_boxes();
+
     part* target_;
     const model* current_;
     bool bulk_;
+    part working_;
+    wxString picture_file_;       // the template's picture file when the editor opened
+    categorytree tree_;
+    wxString category_label_;     // what the Category button shows (with "&&")
 };

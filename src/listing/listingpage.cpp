@@ -1,40 +1,287 @@
 #include "listing/listingpage.h"
 
+#include "core/partstore.h"
 #include "core/settings.h"
+#include "core/textutil.h"
+#include "listing/assemblelisting.h"
+#include "listing/fitmentmismatch.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingformrules.h"
+#include "listing/mpnimagepost.h"
 #include "listing/picturestatus.h"
+#include "listing/placeholders.h"
+#include "listing/priceequation.h"
+#include "listing/priceproposal.h"
+#include "listing/researchlists.h"
+#include "listing/researchpanel.h"
+#include "listing/researchrun.h"
+#include "listing/shippingsave.h"
+#include "listing/shippingsection.h"
+#include "listing/uploadthread.h"
+#include "listing/verificationpage.h"
+#include "pictures/camerafeeds.h"
 #include "pictures/httpcaptureserver.h"
-#include "platform/notbuilt.h"
+#include "pictures/mobilecapturedlg.h"
+#include "pictures/photopanel.h"
+#include "platform/background.h"
+#include "platform/guithread.h"
+#include "platform/knownfolders.h"
+#include "platform/notices.h"
+#include "platform/weblinks.h"
 
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-listing_page::listing_page(wxWindow* parent, const wxString& title, const wxString& description)
-    : wxPanel(parent, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
+namespace {
+
+// Messages of the page go to the notice sink: shown by the program, never
+// holding the handler that raised them.
+void tell(const std::string& text, const std::string& caption)
 {
-    fill_not_built_page(this, "The listing page");
-    auto* title_label = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "title");
-    auto* description_label = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "description");
-    title_label->SetLabelText(title);
-    description_label->SetLabelText(description);
-    for (auto* label : {title_label, description_label}) {
-        label->SetForegroundColour(*wxWHITE);
-        GetSizer()->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 4);
-    }
-    // Empty until the page counts its pictures.
-    picture_status = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pictureStatus");
-    picture_status->SetForegroundColour(*wxWHITE);
-    GetSizer()->Add(picture_status, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 4);
-    research.set_price_boxes(price_text, bin_text, [this] {
-        return !domestic_rows.empty() && domestic_rows.front().second ? domestic_rows.front().second->GetValue()
-                                                                      : wxString();
-    });
+    platform::notice n;
+    n.text = text;
+    n.caption = caption;
+    platform::show_notice(std::move(n));
 }
 
-// The capture server goes first: its thread may still hand over a picture.
+std::atomic<std::uint64_t> generations{0};
+
+wxString program_name()
+{
+    return wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Partwright");
+}
+
+void post(std::function<void()> fn)
+{
+    platform::post_to_gui_thread(std::move(fn));
+}
+
+}
+
+listing_page::listing_page(wxWindow* parent, listing_session session, const wxString& title,
+                           const wxString& description, listing_page_services page_services)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      chosen(std::move(session)),
+      services(std::move(page_services)),
+      page_generation(++generations),
+      runner(std::make_unique<research_runner>(post))
+{
+    check_token();
+
+    const research_start start = research_start_texts(chosen.vehicle.keywords, chosen.specifics,
+                                                      chosen.chosen_part.keywords, chosen.part_group);
+    wxString expanded = description;
+    expand_placeholders(expanded, chosen.vehicle, chosen.vehicle.range_at(chosen.range), chosen.chosen_part, title);
+
+    // Splitters: pictures | form above, the research below.
+    top_bottom = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE, "splitter");
+    left_right = new wxSplitterWindow(top_bottom, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE,
+                                      "splitter");
+    left_right->SetSashGravity(0.5);
+    left_right->SetMinimumPaneSize(20);
+
+    auto* pictures_pane = new wxPanel(left_right, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    photo_panel::hooks hooks;
+    hooks.pictures_changed = [this](const std::vector<wxString>& pictures) {
+        update_picture_status(static_cast<int>(pictures.size()), chosen.chosen_part.min_pictures);
+    };
+    if (services.cameras)
+        hooks.take_picture = [this] {
+            if (cameras)
+                cameras->take_picture();
+        };
+    hooks.mobile_capture = [this] { show_mobile_capture(wxGetTopLevelParent(this), capture_server.get()); };
+    photo_part = new photo_panel(pictures_pane, hooks);
+    picture_status = new wxStaticText(pictures_pane, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pictureStatus");
+    auto* pictures_column = new wxBoxSizer(wxVERTICAL);
+    pictures_column->Add(photo_part, 1, wxEXPAND);
+    pictures_column->Add(picture_status, 0, wxALL, 4);
+    pictures_pane->SetSizer(pictures_column);
+
+    listing_form_panel::hooks form_hooks;
+    form_hooks.first_fitment = [this](const std::set<fitmentrow>& rows) { start_compatibility_check(rows); };
+    form_hooks.save_shipping = [this] { on_save_shipping_for_part(); };
+    form_panel = new listing_form_panel(left_right, starting_title(title), expanded, chosen.chosen_part,
+                                        chosen.vehicle, chosen.specifics, chosen.condition.condition, services,
+                                        form_hooks);
+
+    auto* research_pane = new wxPanel(top_bottom, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    build_research_area(research_pane, start.search, start.or_text);
+
+    left_right->SplitVertically(pictures_pane, form_panel);
+    top_bottom->SplitHorizontally(left_right, research_pane);
+    top_bottom->SetSashGravity(0.5);
+    top_bottom->SetMinimumPaneSize(std::max(60, form_panel->GetMinSize().y));
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(top_bottom, 1, wxEXPAND);
+    SetSizer(sizer);
+
+    // The pictures collected before (Back, then Next again).
+    reload_photo_list();
+
+    // Helpers that hand pictures over from other threads.
+    std::shared_ptr<photo_panel_guard> photo_guard = photo_part->guard();
+    if (services.capture_server) {
+        capture_server_options options;
+        options.port = services.capture_port;
+        capture_server = std::make_unique<HttpCaptureServer>(
+            [photo_guard](const std::string& path) {
+                photo_panel::add_picture_later(photo_guard, wxString::FromUTF8(path));
+            },
+            options);
+        capture_server->start();
+    }
+    if (services.cameras) {
+        std::weak_ptr<int> weak = alive;
+        cameras = std::make_unique<camera_feeds>(
+            platform::photos_folder(),
+            [photo_guard](const std::string& path) { photo_panel::add_picture_later(photo_guard, wxString::FromUTF8(path)); },
+            [weak, this](bool present) {
+                post([weak, this, present] {
+                    if (!weak.expired())
+                        photo_part->set_camera_present(present);
+                });
+            });
+    }
+
+    if (parent)
+        SetSize(parent->GetClientSize());
+    Layout();
+    apply_sash_positions();
+    top_bottom->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
+        write_registry_dword("Horizontal Split", event.GetSashPosition());
+        event.Skip();
+    });
+    left_right->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
+        write_registry_dword("Vertical Split", event.GetSashPosition());
+        event.Skip();
+    });
+
+    if (services.first_research)
+        search_prices();
+}
+
 listing_page::~listing_page()
 {
+    alive.reset();
+    if (runner)
+        runner->give_up();
+    // The capture server and the cameras stop before the photo list goes:
+    // their threads may still hand a picture over.
     capture_server.reset();
+    cameras.reset();
+}
+
+std::function<bool()> listing_page::still_alive() const
+{
+    std::weak_ptr<int> weak = alive;
+    return [weak] { return !weak.expired(); };
+}
+
+void listing_page::check_token()
+{
+    auto token = services.access_token;
+    if (!token)
+        return;
+    platform::run_in_background<std::string>(
+        [token] { return token(); }, still_alive(),
+        [this](std::string value) {
+            if (!value.empty())
+                return;
+            tell("eBay token expired. Please log-in again.", "Message");
+            if (wxWindow* top = wxGetTopLevelParent(this))
+                top->Close();
+        },
+        [](const std::string& error) { tell(error, "Exception"); });
+}
+
+void listing_page::build_research_area(wxWindow* pane, const wxString& search, const wxString& or_words)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto text = [&](const wxString& value) {
+        return new wxTextCtrl(pane, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
+                              wxDefaultValidator, "text");
+    };
+    auto label = [&](const char* words, int flags) {
+        row->Add(new wxStaticText(pane, wxID_ANY, words), 0, wxALIGN_CENTER_VERTICAL | flags, 4);
+    };
+    label("Search: ", wxRIGHT);
+    search_text = text(search);
+    row->Add(search_text, 5, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    label("OR", wxRIGHT);
+    or_text = text(or_words);
+    row->Add(or_text, 5, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    min_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part.min_price)));
+    row->Add(min_price_text, 1, wxALIGN_CENTER_VERTICAL);
+    label("$ min", wxLEFT | wxRIGHT);
+    max_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part.max_price)));
+    row->Add(max_price_text, 1, wxALIGN_CENTER_VERTICAL);
+    label("$ max", wxLEFT | wxRIGHT);
+    auto* search_button = new wxButton(pane, wxID_ANY, "Search", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    auto* more_button = new wxButton(pane, wxID_ANY, "More Results", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    row->Add(search_button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    row->Add(more_button, 0, wxALIGN_CENTER_VERTICAL);
+    column->Add(row, 0, wxEXPAND | wxALL, 4);
+
+    research_lists = new research_panel(pane);
+    column->Add(research_lists, 1, wxEXPAND);
+    pane->SetSizer(column);
+
+    for (wxTextCtrl* box : {search_text, or_text, min_price_text, max_price_text})
+        box->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { search_prices(); });
+    search_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { search_prices(); });
+    more_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_more_results(); });
+    research_lists->order(research_kind::active)->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        write_registry_dword("Price Order Active", event.GetSelection());
+        search_prices();
+    });
+    research_lists->order(research_kind::sold)->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        write_registry_dword("Price Order Sold", event.GetSelection());
+        search_prices();
+    });
+    for (research_kind kind : {research_kind::active, research_kind::sold}) {
+        wxListCtrl* list = research_lists->list(kind);
+        list->Bind(wxEVT_LIST_ITEM_SELECTED, &listing_page::on_research_activated, this);
+        list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &listing_page::on_link, this);
+        list->Bind(wxEVT_CONTEXT_MENU, &listing_page::on_research_menu, this);
+    }
+}
+
+void listing_page::apply_sash_positions()
+{
+    // Positions outside the page (a smaller screen than last time) are left
+    // as laid out.
+    const wxSize room = GetClientSize();
+    const int horizontal = read_registry_dword("Horizontal Split", 0);
+    if (horizontal > 0 && horizontal < room.y)
+        top_bottom->SetSashPosition(horizontal);
+    const int vertical = read_registry_dword("Vertical Split", 0);
+    if (vertical > 0 && vertical < room.x)
+        left_right->SetSashPosition(vertical);
+}
+
+listing_session listing_page::session() const
+{
+    listing_session out = chosen;
+    out.pictures = photo_part->pictures();
+    return out;
+}
+
+void listing_page::reload_photo_list()
+{
+    photo_part->reload(chosen.pictures);
+    update_picture_status(static_cast<int>(photo_part->pictures().size()), chosen.chosen_part.min_pictures);
 }
 
 void listing_page::update_picture_status(int pictures, int part_minimum)
@@ -42,10 +289,181 @@ void listing_page::update_picture_status(int pictures, int part_minimum)
     picture_status->SetLabel(picture_status_text(pictures, part_minimum, read_registry_dword("Min Pictures", 0)));
 }
 
-void listing_page::on_active_order(wxCommandEvent&)
+// --- fitment ------------------------------------------------------------------
+
+void listing_page::start_compatibility_check(const std::set<fitmentrow>& rows)
 {
+    if (rows.empty() || !services.compatibility_values || !services.access_token)
+        return;
+    const fitmentrow& first = *rows.begin();
+    const std::string category = chosen.chosen_part.category.utf8_string();
+    const std::uint64_t generation = page_generation;
+    auto token = services.access_token;
+    auto values = services.compatibility_values;
+    platform::run_in_background<std::vector<std::string>>(
+        [token, values, category, first] { return values(token(), category, first.make, first.model); },
+        still_alive(),
+        [this, rows, generation](std::vector<std::string> found) { on_compatibility_values(found, rows, generation); },
+        [](const std::string& error) { tell(error, "Message"); });
 }
 
-void listing_page::on_sold_order(wxCommandEvent&)
+void listing_page::on_compatibility_values(const std::vector<std::string>& values, const std::set<fitmentrow>& rows,
+                                           std::uint64_t generation)
 {
+    if (!values.empty() || generation != page_generation)
+        return;
+    const mismatch_choice choice = show_fitment_mismatch(wxGetTopLevelParent(this), rows);
+    // The page may have been rebuilt or submitted while the dialog was open.
+    if (generation != page_generation)
+        return;
+    if (choice.no_compatibility)
+        no_compatibility = true;
+    if (choice.category)
+        chosen.chosen_part.category = wxString::FromUTF8(*choice.category);
+}
+
+// --- shipping -----------------------------------------------------------------
+
+void listing_page::on_save_shipping_for_part()
+{
+    const listing_form values = form_panel->values();
+    part saved;
+    {
+        parts_ref catalogue = get_parts(false);
+        const part* changed = save_shipping_for_part(*catalogue, chosen.chosen_part, values.shipping, values.package);
+        if (!changed)
+            return;
+        saved = *changed;
+    }
+    save_shipping_to_part(values.shipping, values.package, chosen.chosen_part);
+    saved.save();
+}
+
+// --- price research -------------------------------------------------------------
+
+void listing_page::search_prices()
+{
+    if (!services.research)
+        return;
+    research_boxes boxes;
+    boxes.search = search_text->GetValue().utf8_string();
+    boxes.or_text = or_text->GetValue().utf8_string();
+    boxes.min = min_price_text->GetValue().utf8_string();
+    boxes.max = max_price_text->GetValue().utf8_string();
+    const prepared_research prepared =
+        prepare_research(boxes, chosen.condition.condition.utf8_string(), chosen.chosen_part.equation.utf8_string(),
+                         local_month(), research_order(research_kind::active), research_order(research_kind::sold));
+    if (prepared.rewrite_search_box)
+        search_text->ChangeValue(wxString::FromUTF8(prepared.request.search_text));
+    const std::string words = prepared.request.search_text;
+    auto generation = std::make_shared<std::uint64_t>(0);
+    *generation = runner->start(
+        prepared.request, services.research(),
+        [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
+        last_active, still_alive(), [this, generation, words](research_outcome outcome) {
+            if (!outcome.price_error.empty()) {
+                tell(outcome.price_error, "Exception");
+                return;
+            }
+            for (const std::string& failure : outcome.failures)
+                tell(failure, "Partwright");
+            last_active = outcome.active;
+            std::weak_ptr<int> weak = alive;
+            auto current = runner->still_current(*generation);
+            research_lists->show_results(outcome.active, outcome.sold, words, show_titles,
+                                         [weak, current] { return !weak.expired() && current(); });
+            form_panel->price_box()->SetValue(wxString::FromUTF8(outcome.prices.price));
+            if (wxTextCtrl* bin = form_panel->buy_it_now_box())
+                bin->SetValue(wxString::FromUTF8(outcome.prices.buy_it_now));
+        });
+    if (*generation)
+        ++runs_started;
+}
+
+void listing_page::on_research_key(wxKeyEvent& event)
+{
+    event.Skip();
+}
+
+void listing_page::on_more_results()
+{
+    const std::string words = chosen.vehicle.keywords.utf8_string();
+    if (!more_results_changes(search_text->GetValue().utf8_string(), words))
+        return;
+    min_price_text->Clear();
+    max_price_text->Clear();
+    search_text->ChangeValue(wxString::FromUTF8(words));
+    search_prices();
+}
+
+void listing_page::on_research_activated(wxListEvent& event)
+{
+    auto* list = dynamic_cast<wxListCtrl*>(event.GetEventObject());
+    if (!list)
+        return;
+    const long index = event.GetIndex();
+    const unsigned long cents = list->GetItemData(index);
+    if (cents == 0) {
+        on_link(event);
+        return;
+    }
+    const priceproposal p =
+        propose_price(static_cast<unsigned>(cents), form_panel->shipping()->first_domestic_rate(),
+                      form_panel->price_box()->GetValue());
+    form_panel->price_box()->SetValue(p.price);
+    if (wxTextCtrl* bin = form_panel->buy_it_now_box())
+        bin->SetValue(p.buy_it_now);
+}
+
+void listing_page::on_link(wxListEvent& event)
+{
+    auto* list = dynamic_cast<wxListCtrl*>(event.GetEventObject());
+    const research_row* row = list ? research_lists->row(list, event.GetIndex()) : nullptr;
+    if (row && !row->url.empty())
+        open_web_page(wxString::FromUTF8(row->url));
+}
+
+// --- Next ---------------------------------------------------------------------------
+
+bool listing_page::list_item()
+{
+    // The phone page goes with the listing.
+    capture_server.reset();
+    ++page_generation;
+
+    listing_inputs in;
+    in.form = form_panel->values();
+    in.range = chosen.vehicle.range_at(chosen.range);
+    in.condition = chosen.condition.condition;
+    in.specifics = chosen.specifics;
+    for (const wxString& path : photo_part->pictures())
+        in.pictures.Add(path);
+    if (services.mpn_entries)
+        in.mpn_entries = services.mpn_entries();
+    in.no_compatibility = no_compatibility;
+    in.vehicle_type = chosen.vehicle_type;
+
+    listing_services assembly = services.assembly ? services.assembly(this) : default_listing_services(this);
+    const listing_result result = assemble_listing(in, chosen.vehicle, chosen.chosen_part, assembly);
+    if (const auto* stop = std::get_if<listing_stop>(&result)) {
+        if (!stop->message.empty())
+            tell(stop->message.utf8_string(), (stop->caption.empty() ? program_name() : stop->caption).utf8_string());
+        return false;
+    }
+    const listing& item = std::get<listing>(result);
+    const int year = read_registry_dword("Year", 0);
+    if (services.start_upload)
+        services.start_upload(item, in.form.description.utf8_string(), chosen);
+    else {
+        auto* thread = new UploadThread(item, in.form.description.utf8_string(), chosen.vehicle, chosen.chosen_part,
+                                        static_cast<int>(chosen.donor_purchase_price), year,
+                                        chosen.donor_speedo_mileage);
+        if (thread->Run() != wxTHREAD_NO_ERROR) {
+            delete thread;
+            tell("The listing could not be started.", program_name().utf8_string());
+            return false;
+        }
+        post_mpn_image(chosen.chosen_part, chosen.vehicle, year, in.pictures);
+    }
+    return true;
 }

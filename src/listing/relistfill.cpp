@@ -1,12 +1,12 @@
-// The listing page filled from a history record: prices, sizes, weights,
+// The listing form filled from a history record: prices, sizes, weights,
 // quantity, Best Offer and the first row of each shipping block.
 #include "ebay/shippingchoice.h"
-#include "listing/listingpage.h"
+#include "listing/listingformpanel.h"
 #include "listing/relist.h"
+#include "listing/shippingsection.h"
 
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
-#include <wx/radiobut.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -19,7 +19,7 @@ void set_text(wxTextCtrl* box, const wxString& text)
 
 // Selects the first entry of the box whose service code is `code`; nothing
 // changes when none is.
-void select_service(wxComboBox* box, const wxString& code)
+void select_service(wxChoice* box, const wxString& code)
 {
     if (!box || code.empty())
         return;
@@ -34,7 +34,7 @@ void select_service(wxComboBox* box, const wxString& code)
 
 }
 
-void listing_page::fill_from_history(const relist_record& record)
+void listing_form_panel::fill_from_history(const relist_record& record)
 {
     const relist_prices prices = relist_price_texts(record, bin_text != nullptr);
     set_text(price_text, prices.price);
@@ -47,29 +47,16 @@ void listing_page::fill_from_history(const relist_record& record)
     set_text(quantity_text, wxString::Format("%d", record.quantity));
     if (best_offer_check)
         best_offer_check->SetValue(record.best_offer != 0);
-
-    // A block's Flat or Calculated button, chosen as a click would choose it.
-    const auto choose = [this](bool flat, wxRadioButton* flat_button, wxRadioButton* calculated_button,
-                               void (listing_page::*on_flat)(wxCommandEvent&),
-                               void (listing_page::*on_calculated)(wxCommandEvent&)) {
-        wxRadioButton* button = flat ? flat_button : calculated_button;
-        if (!button)
-            return;
-        button->SetValue(true);
-        wxCommandEvent click(wxEVT_RADIOBUTTON);
-        (this->*(flat ? on_flat : on_calculated))(click);
-    };
-    choose(record.domestic_flat != 0, domestic_flat, domestic_calculated, &listing_page::on_domestic_flat,
-           &listing_page::on_domestic_calculated);
-    if (!domestic_rows.empty()) {
-        set_text(domestic_rows.front().second, cents_text(record.domestic_rate));
-        select_service(domestic_rows.front().first, record.domestic_service);
-    }
-
-    choose(record.international_flat != 0, international_flat, international_calculated,
-           &listing_page::on_international_flat, &listing_page::on_international_calculated);
-    if (!international_rows.empty()) {
-        set_text(std::get<0>(international_rows.front()), cents_text(record.international_rate));
-        select_service(std::get<1>(international_rows.front()), record.international_service);
+    if (!shipping_part)
+        return;
+    for (const bool international : {false, true}) {
+        if (international)
+            shipping_part->set_international_flat(record.international_flat != 0);
+        else
+            shipping_part->set_domestic_flat(record.domestic_flat != 0);
+        set_text(shipping_part->rate_box(international, 0),
+                 cents_text(international ? record.international_rate : record.domestic_rate));
+        select_service(shipping_part->service_box(international, 0),
+                       international ? record.international_service : record.domestic_service);
     }
 }

@@ -6,7 +6,9 @@
 #include "core/textutil.h"
 #include "ebay/listingcalls.h"
 #include "ebay/request.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/researchpanel.h"
 #include "platform/contextmenu.h"
 #include "platform/handlerexceptions.h"
 #include "platform/percentencode.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-const listinginfo* payload_record(wxCommandEvent& event)
+const research_row* payload_record(wxCommandEvent& event)
 {
     auto* payload = dynamic_cast<research_payload*>(event.GetClientObject());
     return payload ? &payload->record : nullptr;
@@ -80,7 +82,7 @@ std::string revise_page_address(const std::string& item_id)
                              platform::percent_encode(item_id, platform::is_unreserved, platform::hex_case::upper));
 }
 
-void send_new_price(const listinginfo& record, double price)
+void send_new_price(const research_row& record, double price)
 {
     wxBeginBusyCursor();
     std::thread([item_id = record.item_id, price] {
@@ -105,17 +107,19 @@ void listing_page::on_research_menu(wxContextMenuEvent& event)
     const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
     if (row == 0)
         return;
-    const listinginfo record = research.rows_of(list)[row];
-    const bool show_titles = read_registry_dword("Show Titles", 0) != 0;
+    // No row focused, or none behind it: the menu works on an empty record.
+    const research_row* found = research_lists ? research_lists->row(list, row) : nullptr;
+    const research_row record = found ? *found : research_row();
+    const bool titles_shown = read_registry_dword("Show Titles", 0) != 0;
     const std::vector<research_entry> entries =
-        research_menu_entries(row, record.seller, to_utf8(get_ebay_user()), show_titles);
+        research_menu_entries(row, record.seller, to_utf8(get_ebay_user()), titles_shown);
     const auto chosen = platform::popup_entry(this, entries, research_entry_label);
     if (!chosen)
         return;
     switch (*chosen) {
     case research_entry::copy_title:
-        if (listing_title_text)
-            listing_title_text->SetValue(wxString::FromUTF8(record.title));
+        if (form_panel && form_panel->title_box())
+            form_panel->title_box()->SetValue(wxString::FromUTF8(record.title));
         break;
     case research_entry::show_titles:
     case research_entry::hide_titles: {
@@ -140,14 +144,14 @@ void listing_page::on_research_menu(wxContextMenuEvent& event)
 
 void listing_page::on_show_titles(wxCommandEvent&)
 {
-    write_registry_dword("Show Titles", read_registry_dword("Show Titles", 0) != 0 ? 0 : 1);
-    wxCommandEvent search(wxEVT_BUTTON);
-    search_prices(search);
+    show_titles = read_registry_dword("Show Titles", 0) == 0;
+    write_registry_dword("Show Titles", show_titles ? 1 : 0);
+    search_prices();
 }
 
 void listing_page::on_edit_price(wxCommandEvent& event)
 {
-    const listinginfo* record = payload_record(event);
+    const research_row* record = payload_record(event);
     if (!record)
         return;
     const wxString answer =
@@ -164,6 +168,6 @@ void listing_page::on_edit_price(wxCommandEvent& event)
 
 void listing_page::on_edit_listing(wxCommandEvent& event)
 {
-    if (const listinginfo* record = payload_record(event))
+    if (const research_row* record = payload_record(event))
         open_web_page(wxString::FromUTF8(revise_page_address(record->item_id)));
 }

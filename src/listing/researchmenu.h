@@ -7,7 +7,7 @@
 // The decisions are plain functions; the listing page's handlers
 // (listing_page::on_research_menu and the two edit handlers) show the menu
 // and run the entries.
-#include "listing/researchrows.h"
+#include "listing/researchlists.h"
 
 #include <wx/clntdata.h>
 #include <wx/string.h>
@@ -43,10 +43,10 @@ std::string revise_page_address(const std::string& item_id);
 // client object, which the event does not own) to listing_page::on_edit_price
 // and on_edit_listing.
 struct research_payload : wxClientData {
-    explicit research_payload(listinginfo r) : record(std::move(r)) {}
-    listinginfo record;
+    explicit research_payload(research_row r) : record(std::move(r)) {}
+    research_row record;
 };
 
 // Sends the new price of the item in the background and shows "Price
 // changed." or the reason it failed (caption "Message"). GUI thread.
-void send_new_price(const listinginfo& record, double price);
+void send_new_price(const research_row& record, double price);

@@ -5,6 +5,7 @@
 #include "listing/researchthumbnails.h"
 
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -29,17 +30,24 @@ void post_to_gui(std::function<void()> call)
 research_panel::research_panel(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
 {
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto column = [&](wxStaticText*& header, wxListCtrl*& list, const char* title) {
+    auto column = [&](wxStaticText*& header, wxChoice*& order, wxListCtrl*& list, research_kind kind) {
         auto* box = new wxBoxSizer(wxVERTICAL);
-        header = new wxStaticText(this, wxID_ANY, title);
+        auto* top = new wxBoxSizer(wxHORIZONTAL);
+        header = new wxStaticText(this, wxID_ANY, "");
+        const wxString orders[] = {"lowest to highest", "highest to lowest"};
+        order = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, orders);
+        order->SetSelection(research_order(kind) == 0 ? 0 : 1);
+        top->Add(header, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        top->Add(new wxStaticText(this, wxID_ANY, "Price:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        top->Add(order, 0, wxALIGN_CENTER_VERTICAL);
         list = make_list(this);
         list->Bind(wxEVT_MOTION, &research_panel::on_motion, this);
-        box->Add(header, 0, wxALL, 2);
+        box->Add(top, 0, wxEXPAND | wxALL, 2);
         box->Add(list, 1, wxEXPAND | wxALL, 2);
         columns->Add(box, 1, wxEXPAND);
     };
-    column(active_header_, active_, "Active (0)");
-    column(sold_header_, sold_, "Sold (0)");
+    column(active_header_, active_order_, active_, research_kind::active);
+    column(sold_header_, sold_order_, sold_, research_kind::sold);
     SetSizer(columns);
 }
 

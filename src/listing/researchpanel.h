@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class wxChoice;
 class wxListCtrl;
 class wxMouseEvent;
 class wxStaticText;
@@ -38,6 +39,8 @@ public:
     {
         return kind == research_kind::active ? active_header_ : sold_header_;
     }
+    // The order choice above a list ("lowest to highest", "highest to lowest").
+    wxChoice* order(research_kind kind) const { return kind == research_kind::active ? active_order_ : sold_order_; }
     // The row behind an item of one of the two lists; null when none.
     const research_row* row(const wxWindow* list, long index) const;
     // Thumbnails put in since the last rebuild.
@@ -52,6 +55,8 @@ private:
     wxListCtrl* sold_ = nullptr;
     wxStaticText* active_header_ = nullptr;
     wxStaticText* sold_header_ = nullptr;
+    wxChoice* active_order_ = nullptr;
+    wxChoice* sold_order_ = nullptr;
     std::unique_ptr<wxImageList> images_;
     std::map<const wxWindow*, std::vector<research_row>> rows_;
     int thumbnails_ = 0;

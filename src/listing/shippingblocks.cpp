@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/xml.h"
+#include "editors/partchecks.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -37,18 +38,6 @@ std::optional<std::string> last_profile_id(const pugi::xml_document& doc, const 
     for (const pugi::xpath_node& n : doc.select_nodes(path))
         id = ebay::required_text(n.node(), "DiscountProfile/DiscountProfileID");
     return id;
-}
-
-void drop_unusable(std::vector<shippingoption>& options)
-{
-    std::set<wxString> seen;
-    std::vector<shippingoption> kept;
-    for (shippingoption& o : options) {
-        if (o.service.empty() || o.service == "-" || !seen.insert(o.service).second)
-            continue;
-        kept.push_back(std::move(o));
-    }
-    options = std::move(kept);
 }
 
 }
@@ -171,6 +160,6 @@ std::optional<shipping_stop> shipping_stage1(ebay::item& it, const shipping_rows
 
 void shipping_stage2(ebay::item& it)
 {
-    drop_unusable(it.domestic.options);
-    drop_unusable(it.international.options);
+    clean_shipping_options(it.domestic.options);
+    clean_shipping_options(it.international.options);
 }

@@ -2,11 +2,30 @@
 
 #include <wx/defs.h>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> running_uploads{0};
+
+}
+
+int upload_threads_running()
+{
+    return running_uploads.load();
+}
+
 UploadThread::UploadThread(const listing& item, const std::string& description, const model& vehicle,
                            const part& templ, int purchase_price, int year, int speedo_mileage)
     : wxThread(wxTHREAD_DETACHED),
       upload_(item, description, vehicle, templ, purchase_price, year, speedo_mileage, get_upload_gui())
 {
+    ++running_uploads;
+}
+
+UploadThread::~UploadThread()
+{
+    --running_uploads;
 }
 
 int run_upload(listing_upload& upload, upload_gui& gui)

@@ -16,6 +16,7 @@ public:
     // Note the order: the purchase price comes before the year.
     UploadThread(const listing& item, const std::string& description, const model& vehicle, const part& templ,
                  int purchase_price, int year, int speedo_mileage);
+    ~UploadThread() override;
 
 protected:
     // Runs the upload with the GUI installed by set_upload_gui; a failure
@@ -25,6 +26,9 @@ protected:
 private:
     listing_upload upload_;
 };
+
+// Upload threads created and not yet finished. Any thread.
+int upload_threads_running();
 
 // The body of UploadThread::Entry, usable without a thread: runs the upload
 // and shows an escaping std::exception's text through the GUI.

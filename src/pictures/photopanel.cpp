@@ -50,7 +50,7 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
     const auto art = [](const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); };
     add_button(art(wxART_PLUS), "", [this] { on_add_pictures(); });
     if (page.take_picture)
-        add_button(art(page.camera_present ? wxART_TICK_MARK : wxART_WARNING), "", page.take_picture);
+        camera_button = add_button(art(page.camera_present ? wxART_TICK_MARK : wxART_WARNING), "", page.take_picture);
     if (page.mobile_capture)
         add_button(load_png(154), "Upload from mobile phone", page.mobile_capture);
     add_button(art(wxART_DELETE), "", [this] { delete_selected(); });
@@ -74,6 +74,13 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
     column->Add(photo_preview, 2, wxEXPAND | wxALL, 2);
     column->Add(photo_list, 1, wxEXPAND | wxALL, 2);
     SetSizer(column);
+}
+
+void photo_panel::set_camera_present(bool present)
+{
+    if (camera_button)
+        camera_button->SetBitmapLabel(
+            wxArtProvider::GetBitmap(present ? wxART_TICK_MARK : wxART_WARNING, wxART_OTHER));
 }
 
 photo_panel::~photo_panel()

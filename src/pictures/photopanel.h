@@ -68,6 +68,9 @@ public:
     std::shared_ptr<photo_panel_guard> guard() const { return alive_guard; }
     static void add_picture_later(std::shared_ptr<photo_panel_guard> guard, const wxString& path);
 
+    // The camera button's art: the tick with a camera, else the warning.
+    void set_camera_present(bool present);
+
     // Button operations.
     void on_add_pictures();                   // file dialog
     void delete_selected();                   // highest index first; files stay
@@ -123,6 +126,7 @@ private:
     wxImageList* images = nullptr;
     wxStaticBitmap* photo_preview = nullptr;
     wxBitmapButton* auto_crop_button = nullptr;
+    wxBitmapButton* camera_button = nullptr;
     std::shared_ptr<photo_panel_guard> alive_guard;
     std::unique_ptr<picture_worker> worker;   // last: stopped first
 };

@@ -1,4 +1,5 @@
 #include "platform/guithread.h"
+#include "platform/background.h"
 
 #include <wx/app.h>
 #include <wx/thread.h>
@@ -47,4 +48,17 @@ bool call_on_gui_thread(const std::function<void()>& fn)
     if (s->failure)
         std::rethrow_exception(s->failure);
     return true;
+}
+
+namespace platform {
+
+bool post_to_gui_thread(std::function<void()> fn)
+{
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (!app)
+        return false;
+    app->CallAfter(std::move(fn));
+    return true;
+}
+
 }

@@ -1,14 +1,138 @@
-// Stand-in until the History dialog is built: says so and declines.
 #include "settings/history.h"
 
-#include "platform/notbuilt.h"
+#include "platform/weblinks.h"
+#include "settings/backgroundwork.h"
+#include "settings/historyrecords.h"
+#include "settings/inventorytags.h"
 
-history::history(int) : wxDialog(nullptr, wxID_ANY, "History")
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+namespace {
+
+wxBitmap row_picture(const wxString& path)
 {
+    wxImage picture;
+    {
+        wxLogNull quiet;   // a picture that is gone leaves the row's picture empty
+        picture.LoadFile(path, wxBITMAP_TYPE_ANY);
+    }
+    if (!picture.IsOk())
+        return wxNullBitmap;
+    return wxBitmap(picture.Rescale(90, 60));
 }
 
-int history::ShowModal()
+}
+
+history::history(int)
+    : wxDialog(nullptr, wxID_ANY, "History", wxDefaultPosition, wxSize(640, 480),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    show_not_built("The listing history");
-    return wxID_CANCEL;
+    ask_item_numbers = [] {
+        return wxGetTextFromUser("Enter item number or URL:", "Partwright", "", nullptr, wxDefaultCoord,
+                                 wxDefaultCoord, true);
+    };
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    panel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
+    panel->SetScrollRate(9, 9);
+    sizer->Add(panel, 1, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALIGN_CENTER_VERTICAL);
+    auto* print_number = new wxButton(this, wxID_ANY, "Print for item &number...");
+    buttons->Add(print_number, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    print_number->Bind(wxEVT_BUTTON, &history::on_print_number, this);
+    errors_only = new wxCheckBox(this, wxID_ANY, "See all with &errors");
+    buttons->Add(errors_only, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+    errors_only->Bind(wxEVT_CHECKBOX, &history::build, this);
+    sizer->Add(buttons, 0, wxALL, 5);
+    SetSizer(sizer);
+
+    wxCommandEvent event;
+    build(event);
+}
+
+void history::build(wxCommandEvent&)
+{
+    panel->DestroyChildren();
+    auto* grid = new wxFlexGridSizer(5, 5, 5);
+    grid->AddGrowableCol(2);
+    for (const char* header : {"Picture", "ID", "Title", "", ""})
+        grid->Add(new wxStaticText(panel, wxID_ANY, header), 0, wxALIGN_CENTER_VERTICAL);
+
+    for (const history_row& row : history_rows(errors_only->GetValue())) {
+        if (row.picture.empty())
+            grid->Add(1, 1);
+        else
+            grid->Add(new wxStaticBitmap(panel, wxID_ANY, row_picture(row.picture), wxDefaultPosition, wxSize(90, 60)));
+        grid->Add(new wxTextCtrl(panel, wxID_ANY, row.id, wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 0,
+                  wxALIGN_CENTER_VERTICAL);
+        auto* title = new wxTextCtrl(panel, wxID_ANY, row.title, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+        title->SetInitialSize(wxSize(title->GetTextExtent(row.title + "---").x, -1));
+        grid->Add(title, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+        const std::string key = row.key;
+        auto add_button = [&](const wxString& label, void (history::*handler)(const std::string&)) {
+            auto* button = new wxButton(panel, wxID_ANY, label);
+            // After the click: Delete destroys the rows, this button among them.
+            button->Bind(wxEVT_BUTTON, [this, handler, key](wxCommandEvent&) {
+                CallAfter([this, handler, key] { (this->*handler)(key); });
+            });
+            grid->Add(button, 0, wxALIGN_CENTER_VERTICAL);
+        };
+        if (!row.id.empty()) {
+            add_button("View", &history::on_view);
+            add_button("Reprint", &history::on_reprint);
+        } else {
+            add_button("Try again", &history::on_try_again);
+            add_button("Delete", &history::on_delete);
+        }
+    }
+    panel->SetSizer(grid);
+    panel->FitInside();
+    Layout();
+}
+
+void history::on_view(const std::string& key)
+{
+    open_web_page(history_record_url(key));
+}
+
+void history::on_reprint(const std::string& key)
+{
+    reprint_history_record(key);
+}
+
+void history::on_try_again(const std::string& key)
+{
+    chosen = wxString::FromUTF8(key);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
+}
+
+void history::on_delete(const std::string& key)
+{
+    delete_history_record(key);
+    wxCommandEvent event;
+    build(event);
+}
+
+void history::on_print_number(wxCommandEvent&)
+{
+    const std::vector<std::string> numbers = item_numbers_in(ask_item_numbers ? ask_item_numbers() : wxString());
+    if (numbers.empty())
+        return;
+    run_in_background([numbers] {
+        for (const std::string& number : numbers)
+            print_item_tag(number);
+    });
 }

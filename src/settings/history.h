@@ -1,14 +1,44 @@
 #pragma once
-// The "History" dialog over the listing history records. It returns wxID_OK
-// with `chosen` set to a record's key when the user asks to list that record
-// again; otherwise `chosen` stays empty.
+// The "History" dialog over the listing history records (settings/
+// historyrecords.h): one row per record with its first picture, item id and
+// title. A listing that reached eBay offers "View" (its page) and "Reprint"
+// (its inventory tag); one that failed offers "Try again" and "Delete".
+// "Print for item &number..." prints item tags for typed numbers or item
+// page addresses; "See all with &errors" shows only the failed listings.
+//
+// ShowModal returns wxID_OK with `chosen` set to a record's key (its name
+// under "History", as read_history_listing takes it) when the user asks to
+// list that record again; otherwise `chosen` stays empty. The caller then
+// opens a listing page from read_history_listing(chosen). The record stays.
 #include <wx/dialog.h>
 #include <wx/string.h>
+
+#include <functional>
+#include <string>
+
+class wxCheckBox;
+class wxScrolledWindow;
 
 class history : public wxDialog {
 public:
     explicit history(int unused);
-    int ShowModal() override;
 
     wxString chosen;
+
+    // The row handlers, each for the record of its row.
+    void on_view(const std::string& key);
+    void on_reprint(const std::string& key);
+    void on_try_again(const std::string& key);
+    void on_delete(const std::string& key);
+    // "Print for item &number...".
+    void on_print_number(wxCommandEvent& event);
+    // The rows again from the records ("See all with &errors" toggled).
+    void build(wxCommandEvent& event);
+
+    // Asks for the item numbers; the text-entry dialog by default (tests
+    // answer here instead).
+    std::function<wxString()> ask_item_numbers;
+
+    wxScrolledWindow* panel = nullptr;
+    wxCheckBox* errors_only = nullptr;
 };

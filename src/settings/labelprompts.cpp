@@ -34,7 +34,7 @@ bool show_printer_alert(const wxString& text, bool do_not_show)
 
 void open_in_browser(const wxString& url)
 {
-    wxLaunchDefaultBrowser(url);
+    open_web_page(url);
 }
 
 void to_stderr(const wxString& caption, const wxString& text)

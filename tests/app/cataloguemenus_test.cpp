@@ -1,6 +1,6 @@
 // The catalogue lists' context menus without a window: which entries a
-// selection gets, the bulk edit of part templates, the duplicate checks and
-// the picture of a duplicated template.
+// selection gets, the duplicate checks and the picture of a duplicated
+// template.
 #include "app/modelmenu.h"
 #include "app/partsmenu.h"
 #include "app/taglistmenu.h"
@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -103,105 +101,6 @@ TEST(PartsMenu, TitleAndGroupOfAnotherCustomTemplateAreTaken)
     part like_builtin = b;
     like_builtin.title = "Tank";
     EXPECT_FALSE(title_and_group_taken(list, like_builtin, b.hash()));
-}
-
-TEST(PartsMenu, BulkEditChangesOnlyWhatWasGiven)
-{
-    part target;
-    target.title = "Seat";
-    target.listing_title = "Seat Cushion";
-    target.store_category = "Seats";
-    target.keywords = "seat";
-    target.equation = "avg";
-    target.min_price = 10;
-    target.max_price = 90;
-    target.width = 12;
-    target.depth = 4;
-    target.weight_major = 3;
-    target.conditions = "Good";
-
-    // The bulk template as the dialog leaves it when nothing is typed.
-    part untouched = target;
-    apply_bulk_edit(bulk_edit_template(false), untouched);
-    EXPECT_EQ(untouched.title, target.title);
-    EXPECT_EQ(untouched.equation, "avg");
-    EXPECT_EQ(untouched.min_price, 10);
-    EXPECT_EQ(untouched.width, 12);
-    EXPECT_EQ(untouched.conditions, "Good");
-
-    part bulk = bulk_edit_template(true);
-    EXPECT_TRUE(bulk.builtin);
-    bulk.store_category = "-";            // empties
-    bulk.keywords = "seat cushion";       // replaces
-    bulk.max_price = 120;                 // a number replaces
-    bulk.depth = 0;                       // 0 replaces
-    bulk.weight_major = -1;               // -1 keeps
-    bulk.conditions = "Used";
-    apply_bulk_edit(bulk, target);
-    EXPECT_EQ(target.store_category, "");
-    EXPECT_EQ(target.keywords, "seat cushion");
-    EXPECT_EQ(target.listing_title, "Seat Cushion");
-    EXPECT_EQ(target.min_price, 10);
-    EXPECT_EQ(target.max_price, 120);
-    EXPECT_EQ(target.depth, 0);
-    EXPECT_EQ(target.weight_major, 3);
-    EXPECT_EQ(target.conditions, "Used");
-    EXPECT_FALSE(target.builtin);   // the dialog's flag is not copied
-}
-
-TEST(PartsMenu, BulkShippingResizesAndMergesByOption)
-{
-    shippingdetails target;
-    target.flat = false;
-    target.discount_profile = "77";
-    for (const char* service : {"UPSGround", "USPSPriority", "FedExHome"}) {
-        shippingoption o;
-        o.service = service;
-        o.rate = 9;
-        o.surcharge = 2;
-        o.locations = {"US"};
-        target.options.push_back(o);
-    }
-    const shippingdetails before = target;
-
-    // No options: nothing changes.
-    merge_bulk_shipping(shippingdetails(), target);
-    EXPECT_EQ(target.options.size(), 3u);
-    EXPECT_FALSE(target.flat);
-
-    shippingdetails bulk;
-    bulk.flat = true;
-    shippingoption keep;                       // empty service: keeps service, locations and rate
-    keep.rate = 1;
-    keep.locations = {"CA"};
-    shippingoption empty_it;
-    empty_it.service = "-";
-    empty_it.rate = std::numeric_limits<float>::quiet_NaN();   // rate not given: kept
-    empty_it.locations = {"Worldwide"};
-    bulk.options = {keep, empty_it};
-    merge_bulk_shipping(bulk, target);
-
-    ASSERT_EQ(target.options.size(), 2u);
-    EXPECT_TRUE(target.flat);
-    EXPECT_EQ(target.options[0].service, "UPSGround");
-    EXPECT_EQ(target.options[0].rate, 9);
-    EXPECT_EQ(target.options[0].locations, before.options[0].locations);
-    EXPECT_EQ(target.options[1].service, "");
-    EXPECT_EQ(target.options[1].rate, 9);
-    EXPECT_EQ(target.options[1].locations, std::set<wxString>{"Worldwide"});
-    EXPECT_EQ(target.options[1].surcharge, 2);
-    EXPECT_EQ(target.discount_profile, "77");
-
-    // Growing: new options start with default values, then take the bulk's.
-    shippingoption priced;
-    priced.service = "USPSFirstClass";
-    priced.rate = 4.5f;
-    bulk.options = {keep, keep, keep, priced};
-    merge_bulk_shipping(bulk, target);
-    ASSERT_EQ(target.options.size(), 4u);
-    EXPECT_EQ(target.options[2].service, "");
-    EXPECT_EQ(target.options[3].service, "USPSFirstClass");
-    EXPECT_FLOAT_EQ(target.options[3].rate, 4.5f);
 }
 
 TEST(PartsMenu, ACopyIsTheUsersOwnWithoutPictureAddress)

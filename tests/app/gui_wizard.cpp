@@ -13,14 +13,30 @@
 #include "core/cataloguestores.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/listingwords.h"
+#include "listing/researchlists.h"
+#include "listing/shippingsection.h"
+#include "listing/uploadthread.h"
+#include "listing/researchpanel.h"
+#include "pictures/camera.h"
+#include "pictures/httpcaptureserver.h"
+#include "pictures/photopanel.h"
+#include "platform/camerafake.h"
+#include "platform/knownfolders.h"
+#include "platform/settingsstore.h"
+#include "platform/weblinks.h"
+#include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "app/tilewindow.h"
 #include "core/cataloguereset.h"
 #include "core/vehicles.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -76,6 +92,14 @@ struct open_frame {
     }
     void back() { press(1); }
     void next() { press(5); }
+    // The listing page's title and description boxes; "<none>" without that page.
+    wxString listing_text(bool title) const
+    {
+        auto* page = dynamic_cast<listing_page*>(frame->page_in_view());
+        if (!page)
+            return "<none>";
+        return (title ? page->form()->title_box() : page->form()->description_box())->GetValue();
+    }
     wxString shown(const char* name) const
     {
         wxWindow* w = wxWindow::FindWindowByName(name, frame->page_in_view());
@@ -199,8 +223,8 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     open.next();
     EXPECT_TRUE(env.messages.empty());
 
-    // The listing page (still a stand-in) got the title and description.
-    EXPECT_EQ(open.shown("title"), "Aftermarket 2005 Honda CBR600RR Low miles Front Brake Caliper Front");
+    // The listing page got the title and description.
+    EXPECT_EQ(open.listing_text(true), "Aftermarket 2005 Honda CBR600RR Low miles Front Brake Caliper Front");
     // The description: the condition's, the damage's, then the tags' texts in
     // the tag list's order.
     std::vector<title_word> words = {{0, lists.find(lists.conditions, "Good").description},
@@ -208,7 +232,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     for (const auto& t : lists.tags)
         if (t.title == "Front" || t.title == "Low miles" || t.title == "Aftermarket")
             words.emplace_back(t.order, t.description);
-    EXPECT_EQ(open.shown("description").utf8_string(), listing_description(words));
+    EXPECT_EQ(open.listing_text(false).utf8_string(), listing_description(words));
 
     EXPECT_EQ(frame.conditions_list, nullptr);
     EXPECT_EQ(frame.current_condition.title, "Good");
@@ -228,7 +252,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     open.back();
     EXPECT_EQ(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
     EXPECT_EQ(frame.current_part.title, "Front Brake Caliper");
-    EXPECT_EQ(open.shown("title"), "<none>");
+    EXPECT_EQ(open.listing_text(true), "<none>");
     // The same rows ticked as when Next left the page.
     ASSERT_NE(frame.conditions_list, nullptr);
     auto rows = [](const checklist* list) {
@@ -241,7 +265,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
 
     // And Next from there builds the same listing page again.
     open.next();
-    EXPECT_EQ(open.shown("title"), "Aftermarket 2005 Honda CBR600RR Low miles Front Brake Caliper Front");
+    EXPECT_EQ(open.listing_text(true), "Aftermarket 2005 Honda CBR600RR Low miles Front Brake Caliper Front");
 
     // Back twice: the conditions page, then the parts page without the part.
     open.back();
@@ -256,8 +280,10 @@ TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
     wizard_env env;
     testing_support::notice_recorder notices;
     item_specifics_notice_silenced() = false;
-    set_ebay_access_token("");   // eBay refuses the aspects request
-    write_registry_dword("eBay Access Token Expires At", 0);
+    // eBay refuses the aspects request.
+    env.standin.server().script("GET", "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
+                                {401, "{\"errors\":[{\"message\":\"Invalid access token\"}]}",
+                                 "application/json", {}, -1});
     open_frame open;
     mainframe& frame = *open.frame;
     choose_vehicle_and_part(frame, "35596");
@@ -268,8 +294,8 @@ TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
     open.next();
 
     // Conditions give no title words; the tag gave none either.
-    EXPECT_EQ(open.shown("title"), "2005 Honda CBR600RR Front Brake Caliper");
-    EXPECT_EQ(open.shown("description"), lists.find(lists.conditions, "Rebuilt").description);
+    EXPECT_EQ(open.listing_text(true), "2005 Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(open.listing_text(false), lists.find(lists.conditions, "Rebuilt").description);
     ASSERT_TRUE(notices.wait_for(1));
     bool reported = false;
     for (const auto& n : notices.notices())
@@ -325,14 +351,14 @@ TEST(WizardWindow, OemBrandQuestion)
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 2u);
     EXPECT_EQ(read_registry_dword("Skip OEM Brand", 0), 1);
-    EXPECT_EQ(open.shown("title"), "oem 2005 Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(open.listing_text(true), "oem 2005 Honda CBR600RR Front Brake Caliper");
     EXPECT_EQ(frame.specifics["Brand"], "Honda");
 
     // Asked no more.
     prepare();
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 2u);
-    EXPECT_EQ(open.shown("title"), "oem 2005 Honda CBR600RR Front Brake Caliper");
+    EXPECT_EQ(open.listing_text(true), "oem 2005 Honda CBR600RR Front Brake Caliper");
 }
 
 TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
@@ -621,7 +647,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     const wxArrayInt ticked = open.frame->conditions_list->checked_rows();
     open.next();
     EXPECT_TRUE(env.messages.empty());
-    EXPECT_EQ(open.shown("title"), "Aftermarket Honda CBR600RR ABS Front Right Brake Caliper");
+    EXPECT_EQ(open.listing_text(true), "Aftermarket Honda CBR600RR ABS Front Right Brake Caliper");
     EXPECT_EQ(open.frame->conditions_list, nullptr);
     EXPECT_EQ(open.frame->current_condition.title, "Good");
 
@@ -646,4 +672,141 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     EXPECT_TRUE(r.has("2004"));
     open.back();   // years -> home
     EXPECT_TRUE(r.has("My Vehicles"));
+}
+
+// One listing all the way on the demo back end: the road to the listing
+// page, whose research proposes a price from both searches; pictures from a
+// phone, the camera and the network camera; Next hands the listing to its
+// upload, which reaches eBay's AddItem, the maker's report and the history.
+TEST(WizardWindow, ListADemoPartAllTheWay)
+{
+    road_env env;
+    testing_support::notice_recorder notices;
+    auto camera_backend = std::make_shared<camsdk::fake_backend>();
+    auto previous_backend = camsdk::set_backend(camera_backend);
+    camera_backend->set_camera_count(1);
+    write_registry_string("127.0.0.1", "CCAPI Host");
+    write_registry_dword("CCAPI Port", env.standin.port());
+    env.standin.server().put("camera hold ms", "200");
+    set_my_paypal("payments@cedarflats.example");
+    set_my_postal_code("97701");
+    set_ebay_user("cedarflats_parts");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));   // stored at sign-up
+    // After the listing its eBay page opens; no tag is printed.
+    write_registry_dword("Inventory Options", 1);
+    std::vector<wxString> opened;
+    const web_opener previous_opener = set_web_opener([&](const wxString& url) { opened.push_back(url); });
+    ASSERT_TRUE(platform::create_folders(platform::photos_folder()));
+    {
+        open_frame open;
+        road r{open};
+        r.press("Sportbike");
+        r.press("2004");
+        r.press("Honda");
+        r.press("CBR600RR");
+        r.press("ABS");
+        ASSERT_TRUE(r.parts_page());
+        auto open_row = [&](const char* title) {
+            auto* parts = dynamic_cast<icon_grid*>(open.frame->FindWindow("listCtrl"));
+            ASSERT_NE(parts, nullptr);
+            long row = -1;
+            for (long i = 0; i < parts->GetItemCount(); ++i)
+                if (parts->GetItemText(i) == title)
+                    row = i;
+            ASSERT_GE(row, 0) << title;
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, parts->GetId());
+            activate.SetEventObject(parts);
+            activate.m_itemIndex = row;
+            parts->ProcessWindowEvent(activate);
+            pump_events();
+        };
+        group_button* all = nullptr;
+        for (wxWindow* w : open.frame->page_in_view()->GetChildren())
+            if (auto* b = dynamic_cast<group_button*>(w); b && b->GetLabel() == "ALL")
+                all = b;
+        ASSERT_NE(all, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, all->GetId());
+        click.SetEventObject(all);
+        all->ProcessWindowEvent(click);
+        pump_events();
+        open_row("Front Brake Caliper");
+        open_row("Front Brake Caliper Right");
+        ASSERT_NE(open.frame->conditions_list, nullptr);
+        conditions_lists::tick(open.frame->conditions_list, "Good");
+        open.next();
+        auto* page = dynamic_cast<listing_page*>(open.frame->page_in_view());
+        ASSERT_NE(page, nullptr);
+
+        // The research fills both lists and proposes the price.
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->form()->price_box()->GetValue().empty(); }, 20000));
+        EXPECT_GT(page->research()->list(research_kind::active)->GetItemCount(), 1);
+        EXPECT_GT(page->research()->list(research_kind::sold)->GetItemCount(), 1);
+
+        // A phone posts a picture to the page's capture address.
+        ASSERT_NE(page->capture(), nullptr);
+        ASSERT_TRUE(page->capture()->running()) << page->capture()->failure();
+        wxImage picture(64, 48);
+        picture.SetRGB(wxRect(0, 0, 64, 48), 200, 40, 40);
+        const std::string file = env.home.path() + "/phone.png";
+        ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));
+        const std::string png = testing_support::read_file(file);
+        httplib::Client phone("127.0.0.1", page->capture()->port());
+        httplib::MultipartFormDataItems form{{"file", png, "phone.png", "image/png"}};
+        auto posted = phone.Post("/" + HttpCaptureServer::token() + "/", form);
+        ASSERT_TRUE(posted);
+        EXPECT_EQ(posted->status, 200);
+        // Nobody without the address gets in.
+        auto refused = phone.Post("/", form);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 404);
+        ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 1; }, 5000));
+
+        // The camera on USB and the network camera.
+        wait_for_camera_thread();
+        camera_backend->queue_shot("USB.PNG", png);
+        take_picture(true);
+        httplib::Client("127.0.0.1", env.standin.port())
+            .Post("/standin/camera/shoot?name=NET.PNG", png, "image/png");
+        ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 3; }, 10000))
+            << page->photos()->pictures().size();
+
+        // A picture from a file, as "Add Pictures" adds it, up to the part's minimum.
+        while (page->photos()->pictures().size() < static_cast<size_t>(open.frame->current_part.min_pictures))
+            ASSERT_TRUE(page->photos()->add_picture(wxString::FromUTF8(file)));
+
+        // The seller picks a domestic service; Next: the listing goes to its
+        // upload and the parts page follows.
+        wxChoice* service = page->form()->shipping()->service_box(false, 0);
+        ASSERT_NE(service, nullptr);
+        for (unsigned i = 0; i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
+            if (service->GetClientObject(i))
+                service->SetSelection(static_cast<int>(i));
+        ASSERT_NE(service->GetSelection(), wxNOT_FOUND) << service->GetCount() << " services";
+        open.next();
+        ASSERT_EQ(dynamic_cast<listing_page*>(open.frame->page_in_view()), nullptr)
+            << (notices.texts().empty() ? std::string() : notices.texts().back());
+        EXPECT_TRUE(open.frame->current_part.title.empty());
+        EXPECT_TRUE(open.frame->pictures.empty());
+        ASSERT_TRUE(testing_support::wait_until([&] { return !env.standin.server().received("/additem").empty(); },
+                                                20000))
+            << (notices.texts().empty() ? std::string() : notices.texts().front());
+        bool added = false;
+        for (const auto& call : env.standin.server().received("/ws/api.dll"))
+            if (call.header("X-EBAY-API-CALL-NAME") == "AddItem") {
+                added = true;
+                EXPECT_NE(call.body.find("Front Brake Caliper"), std::string::npos);
+                EXPECT_NE(call.body.find("<PictureURL>"), std::string::npos);
+            }
+        EXPECT_TRUE(added);
+        EXPECT_FALSE(platform::reg_subkeys("History").empty());
+        EXPECT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }, 20000));
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_NE(opened[0].find("/itm/"), wxString::npos) << opened[0];
+    }
+    set_web_opener(previous_opener);
+    pump_events();
+    wait_for_camera_thread();
+    camera_backend->wait_idle();
+    camera::release_held();
+    camsdk::set_backend(previous_backend);
 }

@@ -4,6 +4,7 @@
 #include "core/cataloguestores.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
+#include "dialogdriver.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -22,21 +23,8 @@
 
 namespace {
 
-int run_modal(wxDialog& dialog, std::function<void()> act)
-{
-    wxTheApp->CallAfter([act] { act(); });
-    return dialog.ShowModal();
-}
-
-// Presses the dialog's button with that id, as a click does.
-void press(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using testing_support::press;
+using testing_support::run_modal;
 
 std::vector<bool> ticked(const customize& dialog)
 {

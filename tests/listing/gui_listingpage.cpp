@@ -1,39 +1,278 @@
-// The listing page's window: its picture-count line and the research rows'
-// links and price proposals.
+// The listing page's window: the form filled from the session and the
+// settings, the requests it makes off the GUI thread, the fitment check and
+// the research rows' links and price proposals.
 #include "core/settings.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/researchrows.h"
+#include "listing/shippingsection.h"
+#include "pictures/httpcaptureserver.h"
+#include "pictures/photopanel.h"
 #include "platform/weblinks.h"
 #include "support/guitest.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-TEST(ListingPage, ShowsItsTextsAndCountsPictures)
+namespace {
+
+// A page without network, cameras or capture server; the counters show
+// what it asked.
+struct fake_services {
+    std::shared_ptr<std::atomic<int>> lookups = std::make_shared<std::atomic<int>>(0);
+    std::string stock_number = "123";
+    bool stock_fails = false;
+
+    listing_page_services make() const
+    {
+        listing_page_services s;
+        s.access_token = [] { return std::string("token"); };
+        auto number = stock_number;
+        bool fails = stock_fails;
+        s.next_stock_number = [number, fails]() -> std::string {
+            if (fails)
+                throw std::runtime_error("Failed to get the next stock number: 500");
+            return number;
+        };
+        auto counter = lookups;
+        s.lookup_fitment = [counter](const std::set<wxString>& numbers) {
+            ++*counter;
+            std::set<fitmentrow> rows;
+            for (const wxString& n : numbers)
+                rows.insert({"Honda", "CBR600RR", "", 2007, "Motorcycle"}), (void)n;
+            return rows;
+        };
+        s.compatibility_values = [](const std::string&, const std::string&, const std::string&,
+                                    const std::string&) { return std::vector<std::string>{"ABS"}; };
+        s.condition_values = [] { return std::map<int, std::string>{{1000, "New"}, {3000, "Used"}}; };
+        s.store_categories = [] { return std::map<wxString, std::string>{{"Brakes", "17"}, {"Engine", "18"}}; };
+        s.under_6747 = [](const std::string&) { return false; };
+        s.capture_server = false;
+        s.cameras = false;
+        s.first_research = false;
+        return s;
+    }
+};
+
+listing_session demo_session()
+{
+    listing_session s;
+    s.vehicle.make = "Honda";
+    s.vehicle.title = "Honda CBR600RR";
+    s.chosen_part.title = "Front Brake Caliper";
+    s.chosen_part.category = "33564";
+    s.chosen_part.group = "Motorcycle";
+    s.chosen_part.store_category = "17";
+    s.chosen_part.length = 10;
+    s.chosen_part.weight_major = 3;
+    s.specifics["Manufacturer Part Number"] = "45150-MEE-003";
+    s.specifics["Brand"] = "Honda";
+    s.condition.condition = "Used";
+    return s;
+}
+
+wxString label_of(wxWindow* page, const char* name)
+{
+    auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, page));
+    return text ? text->GetLabel() : wxString("<none>");
+}
+
+}
+
+TEST(ListingPage, FormStartsFromTheSessionAndTheSettings)
+{
+    testing_support::temp_home home;
+    write_registry_dword("Incremental Inventory", 1);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxDefaultPosition, wxSize(1280, 800));
+    fake_services fake;
+    const wxString long_title = "Honda CBR600RR 2007 2008 2009 2010 2011 2012 Front Brake Caliper Right Tokico OEM Good";
+    auto* page = new listing_page(frame, demo_session(), long_title, "Good condition", fake.make());
+    frame->Show();
+    listing_form_panel* form = page->form();
+
+    // Title cut at a word, with its counter; the extra texts are absent by default.
+    EXPECT_EQ(form->title_box()->GetValue(), "Honda CBR600RR 2007 2008 2009 2010 2011 2012 Front Brake Caliper Right Tokico");
+    EXPECT_EQ(form->title_counter_label()->GetLabel(), "77/80");
+    EXPECT_EQ(form->buy_it_now_box(), nullptr);
+    EXPECT_EQ(form->subtitle_box(), nullptr);
+    // Pasting 100 characters keeps 80.
+    form->title_box()->SetValue(wxString('x', 100));
+    EXPECT_EQ(form->title_box()->GetValue().length(), 80u);
+    EXPECT_EQ(form->title_counter_label()->GetLabel(), "80/80");
+
+    // Research boxes: no model keywords and an MPN: the OR box holds it.
+    EXPECT_EQ(page->or_box()->GetValue(), "(45150-MEE-003)");
+    // The store category id became its path.
+    const listing_form values = form->values();
+    EXPECT_EQ(values.store_category, "Brakes");
+    EXPECT_EQ(values.package.length, "10");
+    EXPECT_EQ(values.package.pounds, "3");
+    EXPECT_EQ(values.mpn, "45150-MEE-003");
+    EXPECT_EQ(values.brand, "Honda");
+    EXPECT_EQ(values.quantity, "1");
+    EXPECT_EQ(values.shipping.domestic.size(), 1u);   // one empty row for a template without options
+
+    // The stock number and the first "Fits: " count arrive from their threads.
+    ASSERT_TRUE(testing_support::wait_until([&] { return !form->stock_number_box()->GetValue().empty(); }));
+    EXPECT_EQ(form->stock_number_box()->GetValue(), "123");
+    ASSERT_NE(form->fits_button(), nullptr);
+    ASSERT_TRUE(testing_support::wait_until([&] { return form->fits_button()->GetLabel() == "Fits: 1"; }));
+    EXPECT_EQ(label_of(page, "pictureStatus"), "0 pictures added.");
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+TEST(ListingPage, StockNumberWithoutServerOrAfterAFailure)
 {
     testing_support::temp_home home;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
-    auto* page = new listing_page(frame, "Front Brake Caliper", "Good condition");
-    auto label = [&](const char* name) {
-        auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, page));
-        return text ? text->GetLabel() : wxString("<none>");
-    };
-    EXPECT_EQ(label("title"), "Front Brake Caliper");
-    EXPECT_EQ(label("description"), "Good condition");
-    EXPECT_EQ(label("pictureStatus"), "");
+    // Salvagedesk: empty and disabled, nothing asked.
+    write_registry_dword("Incremental Inventory", 1);
+    write_registry_dword("Use Salvagedesk", 1);
+    fake_services fake;
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    EXPECT_FALSE(page->form()->stock_number_box()->IsEnabled());
+    page->Destroy();
 
-    write_registry_dword("Min Pictures", 10);
-    page->update_picture_status(5, 20);
-    EXPECT_EQ(label("pictureStatus"), "5 pictures added. 15 pictures are required.");
-    page->update_picture_status(12, 0);
-    EXPECT_EQ(label("pictureStatus"), "12 pictures added.");
+    // A failed request leaves it empty and enabled, and says why.
+    write_registry_dword("Use Salvagedesk", 0);
+    fake.stock_fails = true;
+    page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    testing_support::pump_events();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    testing_support::pump_events();
+    EXPECT_TRUE(page->form()->stock_number_box()->IsEnabled());
+    EXPECT_EQ(page->form()->stock_number_box()->GetValue(), "");
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+TEST(ListingPage, ASilentServerLeavesTheWindowResponsive)
+{
+    testing_support::temp_home home;
+    write_registry_dword("Incremental Inventory", 1);
+    // "/nextnumber" that answers only when the test lets it.
+    struct gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool open = false;
+    };
+    auto g = std::make_shared<gate>();
+    fake_services fake;
+    listing_page_services s = fake.make();
+    s.next_stock_number = [g] {
+        std::unique_lock lock(g->m);
+        g->cv.wait(lock, [&] { return g->open; });
+        return std::string("999");
+    };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    const auto before = std::chrono::steady_clock::now();
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", s);
+    // Built at once, and the window keeps handling events while the server is silent.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    bool handled = false;
+    frame->CallAfter([&] { handled = true; });
+    EXPECT_TRUE(testing_support::wait_until([&] { return handled; }, 1000));
+    EXPECT_EQ(page->form()->stock_number_box()->GetValue(), "");
+    // The page goes before the answer comes: the late answer is dropped.
+    frame->Destroy();
+    testing_support::pump_events();
+    {
+        std::lock_guard lock(g->m);
+        g->open = true;
+    }
+    g->cv.notify_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testing_support::pump_events();
+}
+
+TEST(ListingPage, ThreeQuickMpnEditsMakeOneLookup)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    listing_form_panel* form = page->form();
+    ASSERT_TRUE(testing_support::wait_until([&] { return *fake.lookups == 1; }));   // the first count
+    for (const char* text : {"45150-MEE-00", "45150-MEE-0", "45150-MEE-01"}) {
+        form->mpn_box()->SetValue(text);
+        testing_support::pump_events();
+    }
+    EXPECT_EQ(*fake.lookups, 1);
+    ASSERT_TRUE(testing_support::wait_until([&] { return *fake.lookups == 2; }, 4000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testing_support::pump_events();
+    EXPECT_EQ(*fake.lookups, 2);
+    EXPECT_EQ(form->fitment_lookups(), 2);
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+TEST(ListingPage, FitmentAnswersOfAnotherGenerationChangeNothing)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    const std::set<fitmentrow> rows{{"Honda", "CBR600RR", "", 2007, "Motorcycle"}};
+    // eBay knows the vehicle: nothing asked.
+    page->on_compatibility_values({"ABS"}, rows, page->generation());
+    // An answer asked for by an earlier page or before a submit: dropped,
+    // without a dialog (a modal dialog would hold this test).
+    page->on_compatibility_values({}, rows, page->generation() - 1);
+    EXPECT_FALSE(page->without_compatibility());
+    EXPECT_EQ(page->session().chosen_part.category, "33564");
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+TEST(ListingPage, BuildingAgainKeepsThePicturesAndOneCaptureServer)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    listing_page_services s = fake.make();
+    s.capture_server = true;
+    s.capture_port = 0;
+    listing_session session = demo_session();
+    // Two pictures collected on an earlier visit.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = home.path() + "/picture" + std::to_string(i) + ".png";
+        wxImage image(40, 30);
+        ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+        session.pictures.push_back(wxString::FromUTF8(path));
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, session, "Caliper", "", s);
+    EXPECT_EQ(page->photos()->pictures().size(), 2u);
+    ASSERT_NE(page->capture(), nullptr);
+    EXPECT_TRUE(page->capture()->running());
+    const int first_port = page->capture()->port();
+
+    // Back hands the session on; Next builds the page again from it.
+    const listing_session back = page->session();
+    page->Destroy();
+    page = new listing_page(frame, back, "Caliper", "", s);
+    EXPECT_EQ(page->photos()->pictures(), session.pictures);
+    EXPECT_EQ(label_of(page, "pictureStatus"), "2 pictures added.");
+    ASSERT_NE(page->capture(), nullptr);
+    EXPECT_TRUE(page->capture()->running());
+    (void)first_port;
     frame->Destroy();
     testing_support::pump_events();
 }

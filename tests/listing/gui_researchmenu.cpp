@@ -2,7 +2,9 @@
 // titles, and changing the price of the seller's own listing on the
 // stand-in's eBay.
 #include "core/settings.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/researchpanel.h"
 #include "listing/researchmenu.h"
 #include "platform/contextmenu.h"
 #include "platform/weblinks.h"
@@ -18,7 +20,10 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
 #include <deque>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,21 +32,43 @@ using testing_support::wait_until;
 
 namespace {
 
-// A listing page in a frame, with one research list of three rows.
+// A listing page without network, cameras or capture server, whose current
+// offers list shows two results: one of the seller "me", one of another.
 struct research_window {
     testing_support::temp_home home;
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "research");
-    listing_page* page = new listing_page(frame, "title", "description");
-    wxListCtrl* list = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "research", wxDefaultPosition, wxSize(1280, 800));
+    listing_page* page = nullptr;
+    wxListCtrl* list = nullptr;
     std::vector<std::vector<wxString>> offered;
     wxString pick;
     platform::menu_chooser previous;
 
     research_window()
     {
-        list->InsertColumn(0, "row");
-        for (long row = 0; row < 3; ++row)
-            list->InsertItem(row, "row");
+        listing_page_services s;
+        s.access_token = [] { return std::string("token"); };
+        s.next_stock_number = [] { return std::string("1"); };
+        s.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>(); };
+        s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
+        s.store_categories = [] { return std::map<wxString, std::string>(); };
+        s.under_6747 = [](const std::string&) { return false; };
+        s.capture_server = false;
+        s.cameras = false;
+        s.first_research = false;
+        listing_session session;
+        session.vehicle.make = "Honda";
+        session.chosen_part.title = "Front Brake Caliper";
+        page = new listing_page(frame, session, "Honda Front Brake Caliper", "", s);
+        searchresult own;
+        own.item_id = "335207641982";
+        own.title = "Honda CBR600RR Front Brake Caliper OEM";
+        own.seller = "me";
+        own.price = 1234.5;
+        searchresult other = own;
+        other.item_id = "2";
+        other.seller = "someone";
+        page->research()->show_results({own, other}, {}, "caliper", false, [] { return false; });
+        list = page->research()->list(research_kind::active);
         previous = platform::set_menu_chooser([this](const std::vector<wxString>& labels) {
             offered.push_back(labels);
             auto found = std::find(labels.begin(), labels.end(), pick);
@@ -59,7 +86,8 @@ struct research_window {
         list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
         wxContextMenuEvent event(wxEVT_CONTEXT_MENU, list->GetId());
         event.SetEventObject(list);
-        page->on_research_menu(event);
+        list->ProcessWindowEvent(event);
+        pump_events();
     }
 };
 
@@ -87,7 +115,7 @@ struct price_answers : wxModalDialogHook {
     void Exit(wxDialog*) override {}
 };
 
-void edit_price(listing_page* page, const listinginfo& record)
+void edit_price(listing_page* page, const research_row& record)
 {
     research_payload payload(record);
     wxCommandEvent event(wxEVT_MENU);
@@ -97,22 +125,38 @@ void edit_price(listing_page* page, const listinginfo& record)
 
 }
 
-TEST(ResearchMenu, TheFocusedRowsMenuSwitchesTheTitles)
+TEST(ResearchMenu, TheFocusedRowsMenuCopiesTheTitleAndSwitchesTheTitles)
 {
     research_window w;
+    write_registry_string("me", "eBay user");
+    ASSERT_EQ(w.list->GetItemCount(), 3);
     w.menu_on(0);   // eBay's own search: no menu
     EXPECT_TRUE(w.offered.empty());
 
-    w.pick = "&Show Titles";
+    // Another seller's row: no edit entries.
+    w.pick = "Copy &Title";
     w.menu_on(2);
     ASSERT_EQ(w.offered.size(), 1u);
     EXPECT_EQ(w.offered[0], (std::vector<wxString>{"Copy &Title", "&Show Titles"}));
+    EXPECT_EQ(w.page->form()->title_box()->GetValue(), "Honda CBR600RR Front Brake Caliper OEM");
+
+    // The seller's own row: both.
+    w.pick = "&Show Titles";
+    w.menu_on(1);
+    EXPECT_EQ(w.offered.back(),
+              (std::vector<wxString>{"Copy &Title", "&Show Titles", "&Edit price", "Edit &listing"}));
     EXPECT_EQ(read_registry_dword("Show Titles", 0), 1);
 
     w.pick = "&Hide Titles";
     w.menu_on(1);
-    EXPECT_EQ(w.offered.back(), (std::vector<wxString>{"Copy &Title", "&Hide Titles"}));
+    EXPECT_EQ(w.offered.back().at(1), "&Hide Titles");
     EXPECT_EQ(read_registry_dword("Show Titles", 1), 0);
+
+    // Without a stored user no row is the seller's own.
+    write_registry_string("", "eBay user");
+    w.pick.clear();
+    w.menu_on(1);
+    EXPECT_EQ(w.offered.back(), (std::vector<wxString>{"Copy &Title", "&Show Titles"}));
 }
 
 TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
@@ -123,7 +167,7 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     set_ebay_access_token("seller-token");
     write_registry_dword("eBay Access Token Expires At", 2000000000);
     price_answers dialogs;
-    listinginfo record;
+    research_row record;
     record.item_id = "335207641982";
     record.price = 1234.5;
 
@@ -157,7 +201,7 @@ TEST(ResearchMenu, RevisePageOpensOverHttps)
     research_window w;
     std::vector<wxString> opened;
     const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
-    listinginfo record;
+    research_row record;
     record.item_id = "335207641982";
     research_payload payload(record);
     wxCommandEvent event(wxEVT_MENU);

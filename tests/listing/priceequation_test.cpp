@@ -1,6 +1,7 @@
 #include "listing/priceequation.h"
 
 #include "core/scriptengine.h"
+#include "support/localenumbers.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -25,47 +26,7 @@ std::vector<searchresult> offers(std::initializer_list<double> prices)
 
 const char* const if_function = "function IF(a, b, c) {if (a) return b; return c;}";
 
-// Numbers in the German way (decimal comma) for the life of the object. The
-// locale is generated into a temporary folder when the system lacks it.
-class german_numbers {
-public:
-    german_numbers()
-    {
-        if (try_set())
-            return;
-        folder_ = std::make_unique<testing_support::temp_home>();
-        std::string command = "localedef -i de_DE -f UTF-8 '" + folder_->path() + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
-            setenv("LOCPATH", folder_->path().c_str(), 1);
-            try_set();
-        }
-    }
-    ~german_numbers()
-    {
-        std::setlocale(LC_NUMERIC, "C");
-        std::locale::global(std::locale::classic());
-        if (folder_)
-            unsetenv("LOCPATH");
-    }
-    bool active() const { return active_; }
-
-private:
-    bool try_set()
-    {
-        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-            return false;
-        try {
-            std::locale::global(std::locale("de_DE.UTF-8"));
-        } catch (const std::exception&) {
-            std::setlocale(LC_NUMERIC, "C");
-            return false;
-        }
-        active_ = *std::localeconv()->decimal_point == ',';
-        return active_;
-    }
-    std::unique_ptr<testing_support::temp_home> folder_;
-    bool active_ = false;
-};
+using testing_support::german_numbers;
 
 struct worked_value {
     double result;

@@ -13,14 +13,7 @@ namespace {
 
 using label_test::label_env;
 
-void click(wxCheckBox* box, bool value)
-{
-    box->SetValue(value);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetInt(value);
-    event.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(event);
-}
+using testing_support::set_check;
 
 std::vector<bool> ticks(const inventoryoptions& dialog)
 {
@@ -60,17 +53,17 @@ TEST(InventoryOptionsDialog, BoxesChangeTheMaskAndOkStoresIt)
     write_registry_dword("Inventory Options", 0x40);   // an unshown bit
     inventoryoptions dialog(nullptr);
     run(dialog, [&] {
-        click(dialog.none, true);
+        set_check(dialog.none, true);
         EXPECT_EQ(dialog.mask, 0);
-        click(dialog.options[4], true);   // style C
+        set_check(dialog.options[4], true);   // style C
         EXPECT_FALSE(dialog.none->GetValue());
         EXPECT_EQ(dialog.mask, 16);
-        click(dialog.none, true);
-        click(dialog.none, false);        // ticking it off changes nothing
+        set_check(dialog.none, true);
+        set_check(dialog.none, false);        // ticking it off changes nothing
         EXPECT_EQ(dialog.mask, 0);
         EXPECT_EQ(ticks(dialog), std::vector<bool>(7, false));
-        click(dialog.options[0], true);
-        click(dialog.options[5], true);
+        set_check(dialog.options[0], true);
+        set_check(dialog.options[5], true);
         dialog.EndModal(wxID_OK);
     });
     EXPECT_EQ(read_registry_dword("Inventory Options", 5), 0x21);
@@ -82,10 +75,10 @@ TEST(InventoryOptionsDialog, TheCustomTagNeedsItsLayout)
     label_env env;
     inventoryoptions dialog(nullptr);
     run(dialog, [&] {
-        click(dialog.options[1], true);
+        set_check(dialog.options[1], true);
         EXPECT_EQ(dialog.mask, 5);                       // bit 1 stays clear
         EXPECT_TRUE(dialog.options[1]->GetValue());      // and the box keeps its tick
-        click(dialog.options[3], true);          // every further change says it again
+        set_check(dialog.options[3], true);          // every further change says it again
         EXPECT_EQ(dialog.mask, 5 | 8);
         dialog.EndModal(wxID_OK);
     });
@@ -97,7 +90,7 @@ TEST(InventoryOptionsDialog, TheCustomTagNeedsItsLayout)
     testing_support::write_file(env.folder + "/custom.label", "<label width='10' height='10'/>");
     inventoryoptions again(nullptr);
     run(again, [&] {
-        click(again.options[1], true);
+        set_check(again.options[1], true);
         EXPECT_EQ(again.mask, 15);
         again.EndModal(wxID_OK);
     });
@@ -111,7 +104,7 @@ TEST(InventoryOptionsDialog, CancelLeavesTheSettingAlone)
     write_registry_dword("Inventory Options", 9);
     inventoryoptions dialog(nullptr);
     EXPECT_EQ(run(dialog, [&] {
-                  click(dialog.none, true);
+                  set_check(dialog.none, true);
                   dialog.EndModal(wxID_CANCEL);
               }),
               wxID_CANCEL);

@@ -48,14 +48,7 @@ int run(settingsdlg& dialog, std::function<void()> act)
     return dialog.ShowModal();
 }
 
-void toggle(wxCheckBox* box, bool value)
-{
-    box->SetValue(value);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetInt(value);
-    event.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(event);
-}
+using testing_support::set_check;
 
 wxArrayString choices(wxChoice* list)
 {
@@ -258,10 +251,10 @@ TEST(SettingsDialog, AuctionKeepsTheDurationChoicesInStep)
     settings_env env;
     settingsdlg dialog(nullptr);
     dialog.duration->SetStringSelection("30 days");
-    toggle(dialog.auction, true);
+    set_check(dialog.auction, true);
     EXPECT_EQ(dialog.duration->GetCount(), 5u);
     EXPECT_EQ(dialog.duration->GetStringSelection(), "7 days");
-    toggle(dialog.auction, false);
+    set_check(dialog.auction, false);
     EXPECT_EQ(choices(dialog.duration), duration_choices(false));
     EXPECT_EQ(dialog.duration->GetStringSelection(), "7 days");
 }

@@ -48,3 +48,16 @@ TEST(StandinListing, MpnImagesTakeAPictureWithItsPart)
     without_image.send();
     EXPECT_EQ(without_image.status_code(), 400u);
 }
+
+TEST(StandinListing, ItemPagesShowTheItemAsRevised)
+{
+    testing_support::standin_fixture standin;
+    standin.server().put("ebay/item/335207641982/sku", "CF-2291 #B_1 <x>");
+    const std::string page = get(standin, "/itm/335207641982");
+    EXPECT_NE(page.find("Item 335207641982: Active, SKU CF-2291 #B_1 &lt;x&gt;"), std::string::npos) << page;
+    EXPECT_NE(get(standin, "/itm/335207641975").find("Item 335207641975: Completed"), std::string::npos);
+    HttpRequest missing("127.0.0.1", "/itm/1", true);
+    missing.port = standin.port();
+    missing.send();
+    EXPECT_EQ(missing.status_code(), 404u);
+}

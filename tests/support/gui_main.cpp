@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/toplevel.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -81,6 +82,15 @@ class unexpected_exceptions : public testing::EmptyTestEventListener {
 
 namespace testing_support {
 
+void set_check(wxCheckBox* box, bool value)
+{
+    box->SetValue(value);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetInt(value);
+    event.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
 void pump_events()
 {
     for (int round = 0; round < 3; ++round) {
@@ -143,6 +153,9 @@ int main(int argc, char** argv)
         return 2;
     }
     wxLog::SetLogLevel(wxLOG_Info);
+    // Toolkit log messages go to the test's output: a log window would hold
+    // the test like any modal box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     exception_box_answerer answer_exception_boxes;
     answer_exception_boxes.Register();
     int result = 1;

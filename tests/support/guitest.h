@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+class wxCheckBox;
+
 namespace testing_support {
+
+// Ticks or clears the box as a click would: sets it and sends its
+// wxEVT_CHECKBOX to its handlers.
+void set_check(wxCheckBox* box, bool value);
 
 // Dispatches what is pending: queued events and calls (CallAfter), toolkit
 // events, idle processing and pending deletions.

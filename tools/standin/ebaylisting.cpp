@@ -1,11 +1,15 @@
 // The stand-in's eBay for listing work: the Trading calls AddItem, ReviseItem
 // and GetItem (through the Trading dispatch), the media service (pictures
 // and video), Browse item search and the compatibility values of the demo
-// vehicles (tools/standin/demo/ebay/compatibility.json).
+// vehicles (tools/standin/demo/ebay/compatibility.json), and the item pages
+// ("/itm/<id>") a browser opens.
 //
 // Listed items live in the key-value store for the run: "ebay/item/<id>"
 // holds the AddItem request, "ebay/item/<id>/sku" and ".../price" what
-// ReviseItem changed. Tests make AddItem fail with script("POST",
+// ReviseItem changed. Besides the items listed in the run, GetItem knows the
+// fixture's item 335207641982 (active) and 335207641975 (its listing ended).
+// ReviseItem refuses a SKU longer than 50 characters with error 21671, as
+// eBay does. Tests make AddItem fail with script("POST",
 // "/ws/api.dll", ...) and times 1: the reply of the first Trading call, or
 // put "ebay/refuse additem" = "87,21917122": the next AddItem is refused with
 // those codes. "ebay/picture delay ms" delays every picture upload.
@@ -36,6 +40,8 @@ std::string next_number(server& s, const std::string& key, long long first)
 namespace {
 
 const char* const fixture_item_id = "335207641982";
+const char* const ended_item_id = "335207641975";
+const size_t longest_sku = 50;
 
 std::string remove_namespace(std::string xml)
 {
@@ -113,8 +119,25 @@ std::string item_reply(server& s, const std::string& id)
 {
     auto listed = s.get("ebay/item/" + id);
     std::string fixture = s.read_fixture("ebay/trading/GetItem.xml");
-    if (!listed)
-        return fixture;
+    if (id == ended_item_id) {
+        pugi::xml_document reply;
+        reply.load_string(fixture.c_str());
+        pugi::xml_node item = reply.select_node("*/*[local-name()='Item']").node();
+        set_text(item, "*[local-name()='ItemID']", id);
+        set_text(item, "*[local-name()='SellingStatus']/*[local-name()='ListingStatus']", "Completed");
+        set_text(item, "*[local-name()='ListingDetails']/*[local-name()='ViewItemURL']", "https://www.ebay.com/itm/" + id);
+        return to_text(reply);
+    }
+    if (!listed) {
+        // The fixture's own item, as ReviseItem left its SKU.
+        auto revised = s.get("ebay/item/" + id + "/sku");
+        if (!revised)
+            return fixture;
+        pugi::xml_document reply;
+        reply.load_string(fixture.c_str());
+        set_text(reply.select_node("*/*[local-name()='Item']").node(), "*[local-name()='SKU']", *revised);
+        return to_text(reply);
+    }
     pugi::xml_document request;
     request.load_string(remove_namespace(*listed).c_str());
     pugi::xml_node sent = request.child("AddItemRequest").child("Item");
@@ -145,7 +168,7 @@ std::string item_reply(server& s, const std::string& id)
 
 bool known_item(server& s, const std::string& id)
 {
-    return id == fixture_item_id || s.get("ebay/item/" + id).has_value();
+    return id == fixture_item_id || id == ended_item_id || s.get("ebay/item/" + id).has_value();
 }
 
 std::string invalid_item(const std::string& call, const std::string& id)
@@ -169,8 +192,11 @@ void get_item(server& s, const httplib::Request& req, httplib::Response& res)
 
 void revise_item(server& s, const httplib::Request& req, httplib::Response& res)
 {
-    std::string id = xml_element_text(req.body, "ItemID");
-    if (req.body.find("<ReviseItemRequest") == std::string::npos || id.empty()) {
+    pugi::xml_document request;
+    request.load_string(remove_namespace(req.body).c_str());
+    pugi::xml_node item = request.child("ReviseItemRequest").child("Item");
+    const std::string id = item.child_value("ItemID");
+    if (!item || id.empty()) {
         send_xml(res, trading_failure("ReviseItem", 5, "The XML request is not a ReviseItemRequest with an ItemID."));
         return;
     }
@@ -178,10 +204,20 @@ void revise_item(server& s, const httplib::Request& req, httplib::Response& res)
         send_xml(res, invalid_item("ReviseItem", id));
         return;
     }
-    if (req.body.find("<SKU>") != std::string::npos)
-        s.put("ebay/item/" + id + "/sku", xml_element_text(req.body, "SKU"));
-    if (req.body.find("<StartPrice>") != std::string::npos)
-        s.put("ebay/item/" + id + "/price", xml_element_text(req.body, "StartPrice"));
+    if (pugi::xml_node sku = item.child("SKU")) {
+        // eBay counts characters, not bytes.
+        const std::string text = sku.child_value();
+        size_t characters = 0;
+        for (unsigned char c : text)
+            characters += (c & 0xC0) != 0x80;
+        if (characters > longest_sku) {
+            send_xml(res, trading_failure("ReviseItem", 21671, "The SKU is too long. Enter a SKU of at most 50 characters."));
+            return;
+        }
+        s.put("ebay/item/" + id + "/sku", text);
+    }
+    if (pugi::xml_node price = item.child("StartPrice"))
+        s.put("ebay/item/" + id + "/price", price.child_value());
     pugi::xml_document reply;
     reply.load_string(s.read_fixture("ebay/trading/ReviseItem-success.xml").c_str());
     set_text(reply, "*/*[local-name()='ItemID']", id);
@@ -248,6 +284,29 @@ STANDIN_MODULE(ebaylisting)
     add_trading_call("AddItem", add_item);
     add_trading_call("GetItem", get_item);
     add_trading_call("ReviseItem", revise_item);
+
+    // The web page of an item, for the browser: its title and status.
+    s.http().Get(R"(/itm/([0-9]+))", [&s](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = req.matches[1].str();
+        if (!known_item(s, id)) {
+            res.status = 404;
+            res.set_content("<html><body><p>We looked everywhere. The item " + id + " was not found.</p></body></html>",
+                            "text/html");
+            return;
+        }
+        pugi::xml_document item;
+        item.load_string(remove_namespace(item_reply(s, id)).c_str());
+        pugi::xml_node node = item.child("GetItemResponse").child("Item");
+        pugi::xml_document page;
+        pugi::xml_node body = page.append_child("html").append_child("body");
+        body.append_child("h1").text().set(node.child_value("Title"));
+        body.append_child("p").text().set(("Item " + id + ": " +
+                                           std::string(node.child("SellingStatus").child_value("ListingStatus")) +
+                                           ", SKU " + node.child_value("SKU")).c_str());
+        std::ostringstream out;
+        page.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+        res.set_content(out.str(), "text/html");
+    });
 
     const std::string media = "/commerce/media/v1_beta";
 

@@ -1,0 +1,96 @@
+#include "editors/partchecks.h"
+
+#include "core/cdecimal.h"
+#include "core/textutil.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+int read_count_text(const wxString& text, bool bulk)
+{
+    if (bulk && text.empty())
+        return -1;
+    return leading_int(to_utf8(text));
+}
+
+float read_price_text(const wxString& text, bool bulk)
+{
+    if (bulk && text.empty())
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(leading_double(to_utf8(text)));
+}
+
+bool read_rate_text(const wxString& text, float& rate)
+{
+    wxString trimmed = text;
+    trimmed.Trim(true).Trim(false);
+    if (trimmed.empty()) {
+        rate = 0;
+        return true;
+    }
+    const std::string s = to_utf8(trimmed);
+    const char* begin = s.data();
+    if (*begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+        return false;
+    rate = static_cast<float>(value);
+    return true;
+}
+
+wxString rate_text(float rate)
+{
+    if (rate == 0)
+        return {};
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, double(rate), std::chars_format::fixed, 2);
+    return error == std::errc() ? wxString::FromUTF8(text, end - text) : wxString();
+}
+
+wxString check_part(const part& p)
+{
+    if (p.title.empty())
+        return "Title is required.";
+    if (p.listing_title.empty())
+        return "Listing title is required.";
+    if (p.category.empty())
+        return "Category is required.";
+    if (p.keywords.empty())
+        return "Price search words is required.";
+    if (p.equation.empty())
+        return "Price equation is required.";
+    if (p.domestic.options.empty() || p.domestic.options.front().service.empty())
+        return "Domestic shipping service is required.";
+    if (p.weight_major == 0 && p.weight_minor == 0 && !(p.domestic.flat && p.international.flat))
+        return "Weight is required for calculated shipping.";
+    return {};
+}
+
+void clean_shipping_options(std::vector<shippingoption>& options)
+{
+    std::set<wxString> seen;
+    std::vector<shippingoption> kept;
+    for (shippingoption& o : options) {
+        if (o.service.empty() || o.service == "-" || !seen.insert(o.service).second)
+            continue;
+        kept.push_back(std::move(o));
+    }
+    options = std::move(kept);
+}
+
+std::vector<specific> collect_specifics(const std::vector<std::pair<wxString, wxString>>& rows)
+{
+    std::vector<specific> out;
+    for (auto [name, value] : rows) {
+        name.Trim(true).Trim(false);
+        value.Trim(true).Trim(false);
+        if (!name.empty() && !value.empty())
+            out.push_back({name, value, 0});
+    }
+    return out;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What the part template editor does with its boxes on OK, without the
+// dialog: reading numbers back, the checks an edited template must pass,
+// cleaning its shipping options and collecting its item specifics.
+#include "core/part.h"
+
+#include <wx/string.h>
+
+#include <utility>
+#include <vector>
+
+// A whole-number box: in bulk mode an empty text gives -1 (unchanged);
+// otherwise the text's leading decimal integer ("12 lb" -> 12), 0 when it
+// does not start with one. C locale.
+int read_count_text(const wxString& text, bool bulk);
+
+// A price box: in bulk mode an empty text gives a quiet NaN (unchanged);
+// otherwise the leading decimal number with its fraction ("12.50" -> 12.5),
+// 0 when there is none. Always read in the C locale.
+float read_price_text(const wxString& text, bool bulk);
+
+// The rate of a shipping row: an empty text is 0; otherwise the text must be
+// a number (C locale, blanks around it allowed). False when it is not.
+bool read_rate_text(const wxString& text, float& rate);
+
+// The rate as a rate box shows it: two decimals in the C locale, empty for 0.
+wxString rate_text(float rate);
+
+// The first check an edited template fails, as its message; empty when it
+// passes them all.
+wxString check_part(const part& p);
+
+// Drops options whose service is empty or "-" and options whose service
+// repeats that of an earlier option kept; the rest keep their order.
+void clean_shipping_options(std::vector<shippingoption>& options);
+
+// Item specifics from (name, value) rows: both trimmed, and only rows where
+// both are non-empty, with user 0.
+std::vector<specific> collect_specifics(const std::vector<std::pair<wxString, wxString>>& rows);

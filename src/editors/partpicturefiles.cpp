@@ -1,0 +1,95 @@
+#include "editors/partpicturefiles.h"
+
+#include "core/textutil.h"
+#include "platform/replacefile.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+picture_square centre_square(int width, int height)
+{
+    if (width > height)
+        return {(width - height) / 2, 0, height};
+    return {0, (height - width) / 2, width};
+}
+
+bool make_square_picture(const wxString& source, const std::string& target)
+{
+    wxImage image;
+    {
+        wxLogNull quiet;
+        if (!wxFileName::FileExists(source) || !image.LoadFile(source, wxBITMAP_TYPE_ANY) || !image.IsOk())
+            return false;
+    }
+    const picture_square s = centre_square(image.GetWidth(), image.GetHeight());
+    if (s.side <= 0)
+        return false;
+    wxImage square = image.GetSubImage(wxRect(s.x, s.y, s.side, s.side));
+    square.Rescale(64, 64, wxIMAGE_QUALITY_HIGH);
+    wxLogNull quiet;
+    return platform::replace_file(target, [&](const std::string& temp) {
+        return square.SaveFile(from_utf8(temp), wxBITMAP_TYPE_BMP);
+    });
+}
+
+picture_scratch::picture_scratch()
+{
+    std::string pattern = to_utf8(wxFileName::GetTempDir()) + "/partwright-picture-XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        folder_ = pattern;
+}
+
+picture_scratch::~picture_scratch()
+{
+    if (folder_.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string picture_scratch::new_path(const std::string& extension)
+{
+    if (folder_.empty())
+        return {};
+    return folder_ + "/picture-" + std::to_string(++count_) + extension;
+}
+
+namespace {
+
+bool copy_over(const std::string& from, const std::string& to)
+{
+    return platform::replace_file(to, [&](const std::string& temp) {
+        std::error_code e;
+        return std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, e);
+    });
+}
+
+}
+
+bool install_picture(const std::string& from, const std::string& to)
+{
+    std::error_code e;
+    if (from.empty() || to.empty() || !std::filesystem::is_regular_file(from, e))
+        return false;
+    return copy_over(from, to);
+}
+
+bool move_picture(const std::string& from, const std::string& to)
+{
+    std::error_code e;
+    if (from == to || from.empty() || to.empty() || !std::filesystem::is_regular_file(from, e))
+        return false;
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (!copy_over(from, to))
+        return false;
+    std::filesystem::remove(from, e);
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The files behind a part template's picture in the part template editor:
+// the 64 by 64 square made from any picture, a private scratch folder for
+// the pictures made while the editor is open, and moving a new picture into
+// place without losing the old one when something fails.
+#include <wx/string.h>
+
+#include <string>
+
+// The centre square of a w by h picture: the full height of a wide picture,
+// the full width of a tall one (halves round down).
+struct picture_square {
+    int x = 0;
+    int y = 0;
+    int side = 0;
+};
+picture_square centre_square(int width, int height);
+
+// Cuts the centre square out of the picture file at source, scales it to 64
+// by 64 (high quality) and saves it as a BMP picture at target. False, with
+// nothing written, when source cannot be read as a picture.
+bool make_square_picture(const wxString& source, const std::string& target);
+
+// A folder of its own (mode 0700) in the system's temporary folder, removed
+// with everything in it when the object goes.
+class picture_scratch {
+public:
+    picture_scratch();
+    ~picture_scratch();
+    picture_scratch(const picture_scratch&) = delete;
+    picture_scratch& operator=(const picture_scratch&) = delete;
+
+    // A new path in the folder that no earlier call gave ("picture-3.bmp").
+    // Empty when the folder could not be made.
+    std::string new_path(const std::string& extension);
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    int count_ = 0;
+};
+
+// Puts a copy of the file at from in place of the file at to (copied, so
+// that it works across file systems; the old file is replaced only once the
+// copy is whole). False when nothing changed.
+bool install_picture(const std::string& from, const std::string& to);
+
+// Moves the picture at from to the name to (a rename, or a copy and removal
+// across file systems). Nothing happens when they are the same or from does
+// not exist; a failed move leaves from where it was. True when it moved.
+bool move_picture(const std::string& from, const std::string& to);

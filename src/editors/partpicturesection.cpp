@@ -1,0 +1,187 @@
+#include "editors/partpicturesection.h"
+
+#include "core/partpictures.h"
+#include "core/textutil.h"
+#include "pictures/camera.h"
+#include "platform/knownfolders.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mimetype.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void message(wxWindow* parent, const wxString& text)
+{
+    wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
+}
+
+void run_system_editor(const wxString& path)
+{
+    std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("bmp"));
+    wxString command;
+    if (type)
+        command = type->GetOpenCommand(path);
+    if (command.empty()) {
+        message(nullptr, "No picture editor is set up for BMP files.");
+        return;
+    }
+    wxExecute(command, wxEXEC_SYNC);
+}
+
+picture_editor_runner& editor_runner()
+{
+    static picture_editor_runner runner;
+    return runner;
+}
+
+}
+
+picture_editor_runner set_picture_editor_runner(picture_editor_runner runner)
+{
+    picture_editor_runner old = std::move(editor_runner());
+    editor_runner() = std::move(runner);
+    return old;
+}
+
+part_picture_section::part_picture_section(wxWindow* dialog, const wxString& picture, bool builtin)
+    : dialog_(dialog), picture_(picture), self_(std::make_shared<part_picture_section*>(this))
+{
+    picture_button = new wxButton(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "button");
+    show(picture_);
+    browse_button = new wxButton(dialog, wxID_ANY, "Browse...");
+    capture_button = new wxButton(dialog, wxID_ANY, "Capture");
+    capture_button->SetBitmap(wxArtProvider::GetBitmap(wxART_WARNING, wxART_OTHER, wxSize(16, 16)));
+    draw_button = new wxButton(dialog, wxID_ANY, "Draw...");
+    if (builtin) {
+        browse_button->Disable();
+        capture_button->Disable();
+        draw_button->Disable();
+        return;
+    }
+    browse_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_browse(); });
+    capture_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_capture(); });
+    draw_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_draw(); });
+
+    // The camera opens on its own thread; its photos arrive there and are
+    // handed to this section on the GUI thread while it lives.
+    std::weak_ptr<part_picture_section*> weak = self_;
+    const std::string photos = platform::photos_folder();
+    platform::create_folders(photos);
+    camera_downloads downloads{photos, [weak](const std::string& path) {
+                                   if (!wxTheApp)
+                                       return;
+                                   wxTheApp->CallAfter([weak, path] {
+                                       if (auto self = weak.lock(); self && *self)
+                                           (*self)->review(from_utf8(path));
+                                   });
+                               }};
+    camera_ = std::make_unique<listing_camera>(std::move(downloads), [weak](bool present) {
+        if (!present || !wxTheApp)
+            return;
+        wxTheApp->CallAfter([weak] {
+            if (auto self = weak.lock(); self && *self)
+                (*self)->capture_button->SetBitmap(
+                    wxArtProvider::GetBitmap(wxART_TICK_MARK, wxART_OTHER, wxSize(16, 16)));
+        });
+    });
+}
+
+part_picture_section::~part_picture_section()
+{
+    *self_ = nullptr;
+}
+
+void part_picture_section::show(const wxString& path)
+{
+    picture_button->SetBitmap(load_bitmap(path), wxLEFT);
+}
+
+bool part_picture_section::set_square_picture(const wxString& path)
+{
+    const std::string target = scratch_.new_path(".bmp");
+    if (target.empty() || !make_square_picture(path, target)) {
+        message(dialog_, "Failed to load " + path);
+        return false;
+    }
+    new_picture_ = target;
+    show(from_utf8(target));
+    return true;
+}
+
+void part_picture_section::on_browse()
+{
+    wxFileDialog chooser(dialog_, "Select a file", wxEmptyString, wxEmptyString,
+                         _("Image Files ") + wxImage::GetImageExtWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                         wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (chooser.ShowModal() == wxID_OK)
+        set_square_picture(chooser.GetPath());
+}
+
+void part_picture_section::on_capture()
+{
+    take_picture(camera_ && camera_->present());
+}
+
+void part_picture_section::on_draw()
+{
+    // The drawing starts from the template's stored picture.
+    const std::string copy = scratch_.new_path(".bmp");
+    if (copy.empty())
+        return;
+    std::error_code e;
+    if (!picture_.empty() && std::filesystem::is_regular_file(to_utf8(picture_), e)) {
+        std::filesystem::copy_file(to_utf8(picture_), copy, std::filesystem::copy_options::overwrite_existing, e);
+    } else {
+        wxLogNull quiet;
+        load_part_image(picture_).SaveFile(from_utf8(copy), wxBITMAP_TYPE_BMP);
+    }
+    if (editor_runner())
+        editor_runner()(from_utf8(copy));
+    else
+        run_system_editor(from_utf8(copy));
+    set_square_picture(from_utf8(copy));
+}
+
+void part_picture_section::review(const wxString& path)
+{
+    wxImage photo;
+    {
+        wxLogNull quiet;
+        if (!photo.LoadFile(path, wxBITMAP_TYPE_ANY) || !photo.IsOk()) {
+            message(dialog_, "Failed to load " + path);
+            return;
+        }
+    }
+    // A photo larger than the screen is scaled down so that the buttons
+    // stay on it.
+    const int display = wxDisplay::GetFromWindow(dialog_);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const double scale = std::min({1.0, area.width * 0.8 / photo.GetWidth(), area.height * 0.7 / photo.GetHeight()});
+    if (scale < 1.0)
+        photo.Rescale(std::max(1, int(photo.GetWidth() * scale)), std::max(1, int(photo.GetHeight() * scale)),
+                      wxIMAGE_QUALITY_HIGH);
+    wxDialog review(dialog_, wxID_ANY, "Review", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+                    "dialog");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticBitmap(&review, wxID_ANY, wxBitmap(photo)), 0, wxALL, 5);
+    sizer->Add(review.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    review.SetSizerAndFit(sizer);
+    if (review.ShowModal() == wxID_OK)
+        set_square_picture(path);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The picture section of the part template editor: the template's 64 by 64
+// picture on a large button, and three ways to make a new one: "Browse..."
+// (a file), "Capture" (the camera, with a review of the photo) and "Draw..."
+// (the system's picture editor on a copy of the picture). A new picture is
+// the centre square of the source, made in a private scratch folder that
+// goes with the section; only the editor's OK puts it in place.
+#include "editors/partpicturefiles.h"
+
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class listing_camera;
+class wxButton;
+class wxWindow;
+
+// Opens a BMP file in the system's picture editor and returns when the
+// editor has ended. Replaceable for tests; the default runs the open
+// command the system has for BMP files and waits for it.
+using picture_editor_runner = std::function<void(const wxString& path)>;
+picture_editor_runner set_picture_editor_runner(picture_editor_runner runner);
+
+class part_picture_section {
+public:
+    // picture: the template's picture file when the editor opened. With
+    // builtin the three buttons are disabled (and the camera is not opened).
+    part_picture_section(wxWindow* dialog, const wxString& picture, bool builtin);
+    ~part_picture_section();
+
+    wxButton* picture_button = nullptr;
+    wxButton* browse_button = nullptr;
+    wxButton* capture_button = nullptr;
+    wxButton* draw_button = nullptr;
+
+    // The newest square picture made here; empty until one is made.
+    const std::string& new_picture() const { return new_picture_; }
+
+    // Makes the square picture from a picture file and shows it. A file that
+    // is not a picture: "Failed to load <path>", nothing changes.
+    bool set_square_picture(const wxString& path);
+    void on_browse();
+    void on_capture();
+    void on_draw();
+    // The Review dialog of a photo from the camera; OK makes it the picture.
+    void review(const wxString& path);
+
+private:
+    void show(const wxString& path);
+
+    wxWindow* dialog_;
+    wxString picture_;
+    picture_scratch scratch_;
+    std::string new_picture_;
+    std::unique_ptr<listing_camera> camera_;
+    std::shared_ptr<part_picture_section*> self_;
+};

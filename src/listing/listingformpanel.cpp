@@ -1,0 +1,361 @@
+#include "listing/listingformpanel.h"
+
+#include "core/model.h"
+#include "core/part.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "listing/listingformrules.h"
+#include "listing/title.h"
+#include "listing/shippingsection.h"
+#include "platform/background.h"
+#include "platform/notices.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <optional>
+
+namespace {
+
+void tell(const std::string& text, const char* caption)
+{
+    platform::notice n;
+    n.text = text;
+    n.caption = caption;
+    platform::show_notice(std::move(n));
+}
+
+wxString decimal(int value)
+{
+    return wxString::Format("%d", value);
+}
+
+}
+
+listing_form_panel::listing_form_panel(wxWindow* parent, const wxString& title, const wxString& description,
+                                       part& templ, const model& vehicle_, const std::map<wxString, wxString>& specifics,
+                                       const wxString& condition, listing_page_services services_, hooks form_hooks)
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL | wxNO_BORDER,
+                       "panel"),
+      services(std::move(services_)),
+      page(std::move(form_hooks)),
+      vehicle(vehicle_)
+{
+    auto assembly_value = specifics.find("Assembly");
+    is_assembly = assembly_value != specifics.end() && assembly_value->second == "Yes";
+    build_fields(title, description, templ, vehicle_, specifics, condition);
+    SetScrollRate(0, 12);
+    fits_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { update_fits_label(); });
+    start_stock_number();
+    if (fits)
+        start_fitment_lookup(true);
+}
+
+listing_form_panel::~listing_form_panel()
+{
+    fits_timer.Stop();
+    alive.reset();
+}
+
+std::function<bool()> listing_form_panel::still_alive() const
+{
+    std::weak_ptr<int> weak = alive;
+    return [weak] { return !weak.expired(); };
+}
+
+void listing_form_panel::build_fields(const wxString& title, const wxString& description, part& templ,
+                                      const model& vehicle_, const std::map<wxString, wxString>& specifics,
+                                      const wxString& condition)
+{
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    grid->AddGrowableCol(1, 1);
+    auto label = [&](const wxString& text) {
+        grid->Add(new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
+                  wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+    };
+    auto text = [&](const wxString& value, const wxString& hint = {}, long style = 0) {
+        auto* box = new wxTextCtrl(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, style,
+                                   wxDefaultValidator, "text");
+        if (!hint.empty())
+            box->SetHint(hint);
+        return box;
+    };
+    auto find = [&](const char* key) {
+        auto it = specifics.find(key);
+        return it == specifics.end() ? wxString() : it->second;
+    };
+
+    // Title and its counter.
+    label("Title:");
+    auto* title_line = new wxBoxSizer(wxHORIZONTAL);
+    title_text = text(starting_title(title), {}, wxTE_MULTILINE);
+    const int em = title_text->GetFont().GetPixelSize().y > 0 ? title_text->GetFont().GetPixelSize().y : 14;
+    title_text->SetMinClientSize(wxSize(3 * em, 3 * em));
+    title_counter = new wxStaticText(this, wxID_ANY, "0/80", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    title_line->Add(title_text, 1, wxEXPAND | wxRIGHT, 4);
+    title_line->Add(title_counter, 0, wxALIGN_BOTTOM);
+    grid->Add(title_line, 1, wxEXPAND);
+    title_text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { on_title_text(); });
+    on_title_text();
+
+    // Subtitle with its counter, when the seller uses subtitles.
+    if (read_registry_dword("Subtitiles", 0) != 0) {
+        label("Subtitle:");
+        auto* line = new wxBoxSizer(wxHORIZONTAL);
+        subtitle_text = text(read_registry_string("Default Subtitle"), "Subtitle");
+        subtitle_text->SetMaxLength(55);
+        subtitle_counter = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+        auto count = [this] {
+            subtitle_counter->SetLabel(wxString::Format("%zu/55", subtitle_text->GetValue().length()));
+        };
+        count();
+        subtitle_text->Bind(wxEVT_TEXT, [count](wxCommandEvent&) { count(); });
+        line->Add(subtitle_text, 1, wxRIGHT, 4);
+        line->Add(subtitle_counter, 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(line, 1, wxEXPAND);
+    }
+
+    label("Description:");
+    description_text = text(description, {}, wxTE_MULTILINE);
+    const wxSize best_description = description_text->GetBestSize();
+    description_text->SetInitialSize(wxSize(best_description.x, best_description.y * 3 / 2));
+    grid->Add(description_text, 1, wxEXPAND);
+
+    // Prices and quantity; the small boxes share the price box's size.
+    label("Price:");
+    auto* money = new wxBoxSizer(wxHORIZONTAL);
+    price_text = text("");
+    const wxSize best_price = price_text->GetBestSize();
+    const wxSize small(std::max(70, best_price.x / 4), best_price.y);
+    price_text->SetInitialSize(small);
+    money->Add(price_text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    if (read_registry_dword("Buy It Now", 1) == 0) {
+        money->Add(new wxStaticText(this, wxID_ANY, "BIN Price:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        bin_text = text("");
+        bin_text->SetInitialSize(small);
+        money->Add(bin_text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    }
+    best_offer_check = new wxCheckBox(this, wxID_ANY, "Best Offer", wxDefaultPosition, wxDefaultSize, 0,
+                                      wxDefaultValidator, "check");
+    best_offer_check->SetValue(read_registry_dword("Best Offer", 0) != 0);
+    money->Add(best_offer_check, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    money->Add(new wxStaticText(this, wxID_ANY, "Quantity:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    quantity_text = text("1");
+    quantity_text->SetInitialSize(small);
+    money->Add(quantity_text, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(money, 0, wxEXPAND);
+
+    // Brand, MPN and the fitment button.
+    const std::string category = templ.category.utf8_string();
+    const bool motors_parts = services.under_6747 && services.under_6747(category);
+    label("Brand / MPN:");
+    auto* numbers = new wxBoxSizer(wxHORIZONTAL);
+    brand_text = text(find("Brand"), "Brand");
+    std::map<int, std::string> condition_values;
+    if (motors_parts && services.condition_values)
+        condition_values = services.condition_values();
+    mpn_text = text(find("Manufacturer Part Number"), mpn_hint(motors_parts, condition_values, condition));
+    numbers->Add(brand_text, 2, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    numbers->Add(mpn_text, 3, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    if (fitment_applies(motors_parts, templ.group)) {
+        fits = new wxButton(this, wxID_ANY, fits_label(0), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+        fits->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_fits_button(); });
+        mpn_text->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            on_mpn_text_changed();
+            event.Skip();
+        });
+        numbers->Add(fits, 0, wxALIGN_CENTER_VERTICAL);
+    }
+    grid->Add(numbers, 0, wxEXPAND);
+
+    label("Video:");
+    auto* video = new wxBoxSizer(wxHORIZONTAL);
+    video_text = text("");
+    auto* browse = new wxButton(this, wxID_ANY, "Browse...", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+    browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_choose_video(); });
+    video->Add(video_text, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    video->Add(browse, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(video, 0, wxEXPAND);
+
+    // Shipping.
+    label("Shipping:");
+    shipping_part = new shipping_section(this, templ, [this] {
+        if (page.save_shipping)
+            page.save_shipping();
+    });
+    grid->Add(shipping_part, 0, wxEXPAND);
+
+    label("Size (inches):");
+    auto* size = new wxBoxSizer(wxHORIZONTAL);
+    length_text = text(decimal(templ.length));
+    width_text = text(decimal(templ.width));
+    depth_text = text(decimal(templ.depth));
+    for (wxTextCtrl* box : {length_text, width_text, depth_text}) {
+        box->SetInitialSize(small);
+        if (box != length_text)
+            size->Add(new wxStaticText(this, wxID_ANY, "x"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+        size->Add(box, 0, wxALIGN_CENTER_VERTICAL);
+    }
+    grid->Add(size, 0);
+
+    label("Weight:");
+    auto* weight = new wxBoxSizer(wxHORIZONTAL);
+    pounds_text = text(decimal(templ.weight_major));
+    ounces_text = text(decimal(templ.weight_minor));
+    pounds_text->SetInitialSize(small);
+    ounces_text->SetInitialSize(small);
+    weight->Add(pounds_text, 0, wxALIGN_CENTER_VERTICAL);
+    weight->Add(new wxStaticText(this, wxID_ANY, "lb "), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    weight->Add(ounces_text, 0, wxALIGN_CENTER_VERTICAL);
+    weight->Add(new wxStaticText(this, wxID_ANY, "oz"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    grid->Add(weight, 0);
+
+    // Store category: the store's paths; the template's id becomes its path.
+    label("Store Category:");
+    wxArrayString paths;
+    const std::map<wxString, std::string> stores =
+        services.store_categories ? services.store_categories() : std::map<wxString, std::string>{};
+    for (const auto& [path, id] : stores) {
+        paths.Add(path);
+        if (wxString::FromUTF8(id) == templ.store_category)
+            templ.store_category = path;
+    }
+    store_category_box = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, paths, 0,
+                                        wxDefaultValidator, "comboBox");
+    store_category_box->SetHint("Store Category");
+    store_category_box->SetValue(vehicle_.store_category.empty() ? templ.store_category : vehicle_.store_category);
+    grid->Add(store_category_box, 0, wxEXPAND);
+
+    label("Mileage:");
+    mileage_text = text(read_registry_string("Mileage"), "Mileage");
+    grid->Add(mileage_text, 0, wxEXPAND);
+    label("Batch Name:");
+    batch_text = text(read_registry_string("Batch Name"), "Batch Name");
+    grid->Add(batch_text, 0, wxEXPAND);
+    label("Stock Location:");
+    stock_location_text = text(templ.stock_location, "Stock Location");
+    grid->Add(stock_location_text, 0, wxEXPAND);
+    label("Stock Number:");
+    stock_number_text = text("", "Stock Number");
+    grid->Add(stock_number_text, 0, wxEXPAND);
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(grid, 1, wxEXPAND | wxALL, 8);
+    SetSizer(outer);
+}
+
+void listing_form_panel::on_title_text()
+{
+    const wxString value = title_text->GetValue();
+    if (value.length() > title_limit) {
+        long from = 0;
+        long to = 0;
+        title_text->GetSelection(&from, &to);
+        title_text->ChangeValue(limited_title(value));
+        const long last = title_text->GetLastPosition();
+        title_text->SetSelection(std::min(from, last), std::min(to, last));
+    }
+    title_counter->SetLabel(title_counter_text(title_text->GetValue().length()));
+}
+
+void listing_form_panel::on_mpn_text_changed()
+{
+    fits_timer.StartOnce(fits_delay_ms);
+}
+
+void listing_form_panel::update_fits_label()
+{
+    if (fits)
+        start_fitment_lookup(false);
+}
+
+void listing_form_panel::start_fitment_lookup(bool first)
+{
+    const std::set<wxString> numbers = fitment_numbers(mpn_text->GetValue(), is_assembly);
+    const std::uint64_t serial = ++lookup_serial;
+    ++lookups_started;
+    auto lookup = services.lookup_fitment;
+    std::weak_ptr<int> weak = alive;
+    platform::run_in_background<std::set<fitmentrow>>(
+        [lookup, numbers] { return numbers.empty() || !lookup ? std::set<fitmentrow>{} : lookup(numbers); },
+        [weak, this, serial] { return !weak.expired() && serial == lookup_serial; },
+        [this, first](std::set<fitmentrow> rows) {
+            fits->SetLabel(fits_label(rows.size()));
+            Layout();
+            if (first && !rows.empty() && page.first_fitment)
+                page.first_fitment(rows);
+        },
+        [this](const std::string& error) {
+            fits->SetLabel(fits_label(0));
+            tell("Fitment lookup failed: " + error, "Exception");
+        });
+}
+
+void listing_form_panel::on_fits_button()
+{
+    fitment dialog(wxGetTopLevelParent(this), fitment_numbers(mpn_text->GetValue(), is_assembly), &vehicle);
+    dialog.ShowModal();
+}
+
+void listing_form_panel::on_choose_video()
+{
+    wxFileDialog dialog(wxGetTopLevelParent(this), _("Select video file"), "", "", "MP4 files (*.mp4)|*.mp4",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() == wxID_OK)
+        video_text->SetValue(dialog.GetPath());
+}
+
+void listing_form_panel::start_stock_number()
+{
+    if (!stock_number_from_server(read_registry_dword("Incremental Inventory", 0),
+                                  read_registry_dword("Use Salvagedesk", 0))) {
+        stock_number_text->Clear();
+        stock_number_text->Disable();
+        return;
+    }
+    auto fetch = services.next_stock_number;
+    if (!fetch)
+        return;
+    platform::run_in_background<std::string>(
+        [fetch] { return fetch(); }, still_alive(),
+        [this](std::string reply) {
+            // What the seller typed meanwhile stays.
+            if (stock_number_text->GetValue().empty())
+                stock_number_text->ChangeValue(stock_number_of_reply(std::optional<std::string>(reply)));
+        },
+        [](const std::string& error) {
+            tell(error, "Message");
+        });
+}
+
+listing_form listing_form_panel::values() const
+{
+    listing_form f;
+    f.valid = const_cast<listing_form_panel*>(this)->Validate();
+    f.title = title_text->GetValue();
+    if (subtitle_text)
+        f.subtitle = subtitle_text->GetValue();
+    f.description = description_text->GetValue();
+    f.price = price_text->GetValue();
+    if (bin_text)
+        f.buy_it_now = bin_text->GetValue();
+    f.best_offer = best_offer_check->GetValue();
+    f.quantity = quantity_text->GetValue();
+    f.brand = brand_text->GetValue();
+    f.mpn = mpn_text->GetValue();
+    f.video = video_text->GetValue();
+    f.shipping = shipping_part->rows();
+    f.package = {length_text->GetValue(), width_text->GetValue(), depth_text->GetValue(), pounds_text->GetValue(),
+                 ounces_text->GetValue()};
+    f.store_category = store_category_box->GetValue();
+    f.mileage = mileage_text->GetValue();
+    f.batch_name = batch_text->GetValue();
+    f.stock_location = stock_location_text->GetValue();
+    f.stock_number = stock_number_text->GetValue();
+    return f;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The listing form: the right-hand pane of the listing page, every field of
+// the eBay listing that the seller checks or completes before Next. It is
+// filled from the part template, the model, the item specifics, the
+// settings and (the price boxes) the price research, and read back as a
+// `listing_form` by Next.
+//
+// Requests (the stock number, the fitment lookups of the "Fits: " button)
+// run off the GUI thread; their answers are put in only while the form is
+// alive, and a fitment answer only when no newer lookup was started. GUI
+// thread.
+#include "listing/assemblelisting.h"
+#include "listing/listingpageservices.h"
+
+#include <wx/scrolwin.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+class shipping_section;
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxStaticText;
+class wxTextCtrl;
+struct model;
+struct part;
+struct relist_record;
+
+class listing_form_panel : public wxScrolledWindow {
+public:
+    // How long the MPN box must stay unchanged before the "Fits: " count is
+    // looked up again.
+    static constexpr int fits_delay_ms = 2000;
+
+    struct hooks {
+        // The first fitment rows of the form's MPN (empty rows are not
+        // reported): the page starts eBay's compatibility check with them.
+        std::function<void(const std::set<fitmentrow>&)> first_fitment;
+        // "Save for part" of the shipping section.
+        std::function<void()> save_shipping;
+    };
+
+    // templ is the page's copy of the part template: the store category
+    // box may give it its store category path.
+    listing_form_panel(wxWindow* parent, const wxString& title, const wxString& description, part& templ,
+                       const model& vehicle, const std::map<wxString, wxString>& specifics,
+                       const wxString& condition, listing_page_services services, hooks form_hooks);
+    ~listing_form_panel() override;
+
+    // The fields as the user left them.
+    listing_form values() const;
+
+    wxTextCtrl* title_box() const { return title_text; }
+    wxStaticText* title_counter_label() const { return title_counter; }
+    wxTextCtrl* description_box() const { return description_text; }
+    wxTextCtrl* price_box() const { return price_text; }
+    wxTextCtrl* buy_it_now_box() const { return bin_text; }   // null without "BIN Price:"
+    wxTextCtrl* mpn_box() const { return mpn_text; }
+    wxTextCtrl* stock_number_box() const { return stock_number_text; }
+    wxTextCtrl* subtitle_box() const { return subtitle_text; }
+    wxTextCtrl* video_box() const { return video_text; }
+    wxButton* fits_button() const { return fits; }             // null when fitment does not apply
+    shipping_section* shipping() const { return shipping_part; }
+    bool assembly() const { return is_assembly; }
+    // Fitment lookups started so far (the first one and one per timer tick).
+    int fitment_lookups() const { return lookups_started; }
+
+    // The title box's handler: keeps 80 characters and the selection, and
+    // updates the counter.
+    void on_title_text();
+    // The MPN box changed: the "Fits: " count follows fits_delay_ms later.
+    void on_mpn_text_changed();
+    // The timer's tick: looks the MPN box's numbers up (off the GUI thread).
+    void update_fits_label();
+    // "Fits: ": the fitment dialog of the numbers.
+    void on_fits_button();
+    // "Browse..." beside "Video:".
+    void on_choose_video();
+    // Fills the fields from a history record listed again (listing/relist.h).
+    void fill_from_history(const relist_record& record);
+
+private:
+    void build_fields(const wxString& title, const wxString& description, part& templ, const model& vehicle,
+                      const std::map<wxString, wxString>& specifics, const wxString& condition);
+    void start_stock_number();
+    void start_fitment_lookup(bool first);
+    std::function<bool()> still_alive() const;
+
+    listing_page_services services;
+    hooks page;
+    bool is_assembly = false;
+    const model& vehicle;
+    wxTimer fits_timer;
+    std::uint64_t lookup_serial = 0;
+    int lookups_started = 0;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    wxTextCtrl* title_text = nullptr;
+    wxStaticText* title_counter = nullptr;
+    wxTextCtrl* subtitle_text = nullptr;
+    wxStaticText* subtitle_counter = nullptr;
+    wxTextCtrl* description_text = nullptr;
+    wxTextCtrl* price_text = nullptr;
+    wxTextCtrl* bin_text = nullptr;
+    wxCheckBox* best_offer_check = nullptr;
+    wxTextCtrl* quantity_text = nullptr;
+    wxTextCtrl* brand_text = nullptr;
+    wxTextCtrl* mpn_text = nullptr;
+    wxButton* fits = nullptr;
+    wxTextCtrl* video_text = nullptr;
+    shipping_section* shipping_part = nullptr;
+    wxTextCtrl* length_text = nullptr;
+    wxTextCtrl* width_text = nullptr;
+    wxTextCtrl* depth_text = nullptr;
+    wxTextCtrl* pounds_text = nullptr;
+    wxTextCtrl* ounces_text = nullptr;
+    wxComboBox* store_category_box = nullptr;
+    wxTextCtrl* mileage_text = nullptr;
+    wxTextCtrl* batch_text = nullptr;
+    wxTextCtrl* stock_location_text = nullptr;
+    wxTextCtrl* stock_number_text = nullptr;
+};

@@ -1,0 +1,33 @@
+#include "listing/listingpageservices.h"
+
+#include "core/serverrequest.h"
+#include "ebay/accesstoken.h"
+#include "ebay/categories.h"
+#include "ebay/compatibility.h"
+#include "ebay/storecategories.h"
+#include "editors/conditionvalues.h"
+
+#include <stdexcept>
+
+listing_page_services default_listing_page_services()
+{
+    listing_page_services s;
+    s.access_token = [] { return ebay::access_token().utf8_string(); };
+    s.next_stock_number = [] {
+        AuthorizedRequest request("/nextnumber", true);
+        std::string reply = request.send();
+        if (request.status_code() != 200)
+            throw std::runtime_error("Failed to get the next stock number: " + std::to_string(request.status_code()));
+        return reply;
+    };
+    s.lookup_fitment = [](const std::set<wxString>& numbers) { return lookup_fitment(numbers); };
+    s.compatibility_values = [](const std::string& token, const std::string& category, const std::string& make,
+                                const std::string& model) {
+        return ebay::get_compatibility_values(token, category, make, model, nullptr);
+    };
+    s.condition_values = [] { return load_condition_values(); };
+    s.store_categories = [] { return load_store_categories(); };
+    s.under_6747 = [](const std::string& category) { return under_category_6747(category); };
+    s.research = [] { return ebay_research_services(); };
+    return s;
+}

@@ -1,0 +1,156 @@
+#include "settings/inventorycheck.h"
+
+#include "core/settings.h"
+#include "ebay/error.h"
+#include "ebay/listingcalls.h"
+#include "ebay/request.h"
+#include "platform/knownfolders.h"
+#include "platform/percentencode.h"
+#include "platform/replacefile.h"
+
+#include <fstream>
+
+bool is_location_tag(const wxString& text)
+{
+    return text.StartsWith("#");
+}
+
+wxString sku_with_location(const wxString& sku, const wxString& location)
+{
+    const int hash = sku.Find('#');
+    if (hash == wxNOT_FOUND)
+        return sku + " " + location;
+    const size_t from = size_t(hash);
+    const size_t blank = sku.find(' ', from);
+    const size_t to = blank == wxString::npos ? sku.length() : blank;
+    return sku.substr(0, from) + location + sku.substr(to);
+}
+
+inventory_ebay live_inventory_ebay()
+{
+    inventory_ebay calls;
+    calls.get_item = [](const std::string& number) {
+        // A fresh item: an answer without an item then leaves its id empty
+        // instead of being a failure.
+        ebay::item fetched;
+        const std::string token = get_ebay_access_token().utf8_string();
+        ebay::parse_item(ebay::call(token, "GetItem", ebay::get_item_request(number), 100), fetched);
+        return fetched;
+    };
+    calls.revise_sku = [](const std::string& item_id, const std::string& sku) {
+        const std::string token = get_ebay_access_token().utf8_string();
+        ebay::revise_item(token.c_str(), item_id, 0, sku.c_str());
+    };
+    return calls;
+}
+
+wxString check_item(const std::string& number, const wxString& location, const inventory_ebay& ebay)
+{
+    const ebay::item fetched = ebay.get_item(number);
+    if (fetched.item_id.empty())
+        return "Not Found";
+    if (fetched.listing_status != "Active")
+        return "Not Active";
+    if (location.empty())
+        return "Active";
+    const wxString sku = sku_with_location(wxString::FromUTF8(fetched.sku), location);
+    try {
+        ebay.revise_sku(fetched.item_id, sku.utf8_string());
+    } catch (const ebay::error& e) {
+        return e.has(21671) ? "Error-too long" : "Error";
+    }
+    return "Updated";
+}
+
+bool is_problem_status(const wxString& status)
+{
+    return status.StartsWith("Error") || status.StartsWith("Not");
+}
+
+wxColour status_colour(const wxString& status, bool as_added)
+{
+    if (as_added && status == "Processing")
+        return wxColour(0, 64, 78);
+    if (status.StartsWith("Error"))
+        return wxColour(235, 150, 101);
+    if (status.StartsWith("Not"))
+        return wxColour(214, 86, 90);
+    return wxColour(72, 158, 92);
+}
+
+void inventory_results::record(const wxString& location, const wxString& item, const wxString& status)
+{
+    entries_[location][item] = status;
+}
+
+std::vector<inventory_row> inventory_results::rows(bool errors_only) const
+{
+    std::vector<inventory_row> out;
+    for (const auto& [location, items] : entries_) {
+        out.push_back({location, {}, {}});
+        for (const auto& [item, status] : items) {
+            if (!errors_only || is_problem_status(status))
+                out.push_back({{}, item, status});
+        }
+    }
+    return out;
+}
+
+std::string csv_field(const wxString& text)
+{
+    std::string field = text.utf8_string();
+    if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@'))
+        field.insert(0, 1, '\'');
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string inventory_csv(const std::vector<inventory_row>& rows)
+{
+    std::string out;
+    for (const inventory_row& row : rows)
+        out += csv_field(row.location) + "," + csv_field(row.item) + "," + csv_field(row.status) + "\n";
+    return out;
+}
+
+std::string inventory_export_path(const std::string& folder, const wxDateTime& date)
+{
+    return platform::join_path(folder, "Inventory " + date.FormatISODate().utf8_string() + ".csv");
+}
+
+bool write_inventory_file(const std::string& path, const std::string& bytes, std::string* error)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !platform::create_folders(path.substr(0, slash))) {
+        if (error)
+            *error = "Cannot create the folder " + path.substr(0, slash);
+        return false;
+    }
+    return platform::replace_file(
+        path,
+        [&bytes](const std::string& temp) {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+            out.flush();
+            return bool(out);
+        },
+        error);
+}
+
+wxString item_page_address(const wxString& number)
+{
+    const std::string encoded =
+        platform::percent_encode(number.utf8_string(), platform::is_unreserved, platform::hex_case::upper);
+    try {
+        return wxString::FromUTF8(ebay::address(ebay::service::web, "/itm/" + encoded));
+    } catch (const std::exception&) {
+        return {};
+    }
+}

@@ -1,0 +1,106 @@
+// The upload thread's requests to edit the part template and to choose a
+// category open the real dialogs on the GUI thread.
+#include "app/mainframe.h"
+#include "app/workerrequests.h"
+#include "core/settings.h"
+#include "editors/editpartdlg.h"
+#include "editors/treedlg.h"
+#include "support/ebayreplies.h"
+#include "support/guitest.h"
+#include "windowenv.h"
+
+#include <wx/app.h>
+#include <wx/modalhook.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+namespace {
+
+// Acts on each dialog of the given kind once it is shown.
+template <class Dialog>
+struct act_on_dialog : wxModalDialogHook {
+    std::function<void(Dialog&)> act;
+    int seen = 0;
+    explicit act_on_dialog(std::function<void(Dialog&)> a) : act(std::move(a)) { Register(); }
+    ~act_on_dialog() override { Unregister(); }
+    int Enter(wxDialog* d) override
+    {
+        if (auto* dialog = dynamic_cast<Dialog*>(d)) {
+            ++seen;
+            wxTheApp->CallAfter([this, dialog] { act(*dialog); });
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+template <class F>
+auto on_worker(F fn)
+{
+    auto result = std::async(std::launch::async, std::move(fn));
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000))
+        << "the worker was never answered";
+    return result.get();
+}
+
+}
+
+TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
+{
+    window_env env;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    auto* frame = new mainframe;
+
+    part p;
+    p.title = "Headlight";
+    p.listing_title = "Headlight";
+    p.category = "35578";
+    p.keywords = "headlight";
+    p.domestic.options.push_back({10, "USPSPriority", 0, {}});
+    p.international.flat = true;
+    {
+        act_on_dialog<editpartdlg> hook([](editpartdlg& d) {
+            d.title_box->SetValue("Headlight, round");
+            d.EndModal(wxID_OK);
+        });
+        EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+        EXPECT_EQ(hook.seen, 1);
+    }
+    EXPECT_EQ(p.title, "Headlight, round");
+    {
+        // Cancel leaves the worker's template as it was.
+        act_on_dialog<editpartdlg> hook([](editpartdlg& d) {
+            d.title_box->SetValue("Changed");
+            d.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+    }
+    EXPECT_EQ(p.title, "Headlight, round");
+
+    unsigned category = 1;
+    {
+        act_on_dialog<treedlg> hook([](treedlg& d) {
+            d.number->SetValue("6755");
+            d.EndModal(wxID_OK);
+        });
+        EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
+    }
+    EXPECT_EQ(category, 6755u);
+    {
+        act_on_dialog<treedlg> hook([](treedlg& d) {
+            d.number->SetValue("43972");
+            d.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
+    }
+    EXPECT_EQ(category, 0u);
+
+    frame->Destroy();
+    testing_support::pump_events();
+}

@@ -1,0 +1,129 @@
+#include "editors/bulkedit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const float unchanged_price = std::numeric_limits<float>::quiet_NaN();
+
+// What the bulk editor gives back when nothing was filled in.
+part untouched_blank()
+{
+    part b = make_bulk_template(false);
+    b.min_price = b.max_price = unchanged_price;
+    b.weight_major = b.weight_minor = b.width = b.length = b.depth = b.min_pictures = -1;
+    return b;
+}
+
+part filled_template()
+{
+    part p;
+    p.title = "Mirror";
+    p.listing_title = "{make} Mirror";
+    p.category = "33650";
+    p.keywords = "mirror";
+    p.store_category = "Body";
+    p.stock_location = "A1";
+    p.group = "Body";
+    p.groups = "Used";
+    p.conditions = "Used";
+    p.min_price = 10;
+    p.max_price = 90;
+    p.weight_major = 2;
+    p.weight_minor = 3;
+    p.width = 4;
+    p.length = 5;
+    p.depth = 6;
+    p.min_pictures = 3;
+    p.domestic.options = {{5, "A", 1.5, {}}, {7, "B", 0, {}}};
+    p.domestic.discount_profile = "77";
+    return p;
+}
+
+}
+
+TEST(BulkEdit, TheBlankTemplate)
+{
+    const part b = make_bulk_template(true);
+    EXPECT_TRUE(b.equation.empty());
+    EXPECT_TRUE(b.builtin);
+    EXPECT_FALSE(make_bulk_template(false).builtin);
+}
+
+TEST(BulkEdit, UntouchedFieldsStayAndDashEmpties)
+{
+    const part before = filled_template();
+    part p = before;
+    apply_bulk_edit(untouched_blank(), p);
+    EXPECT_EQ(p.title, before.title);
+    EXPECT_EQ(p.min_price, 10.f);
+    EXPECT_EQ(p.weight_major, 2);
+    EXPECT_EQ(p.min_pictures, 3);
+    EXPECT_EQ(p.domestic.options.size(), 2u);
+    EXPECT_EQ(p.equation, before.equation);
+
+    part b = untouched_blank();
+    b.category = "6755";
+    b.store_category = "-";
+    b.stock_location = "B7";
+    b.group = "-";
+    b.groups = "New";
+    b.keywords = "-";
+    b.conditions = "For parts";
+    b.min_price = 0;
+    b.max_price = 120;
+    b.weight_minor = 0;
+    b.depth = 9;
+    b.min_pictures = 0;
+    apply_bulk_edit(b, p);
+    EXPECT_EQ(p.title, "Mirror");
+    EXPECT_EQ(p.category, "6755");
+    EXPECT_EQ(p.store_category, "");
+    EXPECT_EQ(p.stock_location, "B7");
+    EXPECT_EQ(p.group, "");
+    EXPECT_EQ(p.groups, "New");
+    EXPECT_EQ(p.keywords, "");
+    EXPECT_EQ(p.conditions, "For parts");
+    EXPECT_EQ(p.min_price, 0.f);
+    EXPECT_EQ(p.max_price, 120.f);
+    EXPECT_EQ(p.weight_major, 2);
+    EXPECT_EQ(p.weight_minor, 0);
+    EXPECT_EQ(p.depth, 9);
+    EXPECT_EQ(p.min_pictures, 0);
+}
+
+TEST(BulkEdit, ShippingMerge)
+{
+    shippingdetails blank;
+    shippingdetails target = filled_template().domestic;
+
+    merge_bulk_shipping(blank, target);   // no options: nothing changes
+    ASSERT_EQ(target.options.size(), 2u);
+    EXPECT_TRUE(target.flat);
+
+    // Three rows: the first left empty, the second "-", the third a new service.
+    blank.flat = false;
+    blank.options = {{9, "", 0, {"CA"}}, {unchanged_price, "-", 0, {"MX"}}, {3, "C", 0, {"DE"}}};
+    merge_bulk_shipping(blank, target);
+    ASSERT_EQ(target.options.size(), 3u);
+    EXPECT_FALSE(target.flat);
+    EXPECT_EQ(target.options[0].service, "A");   // empty service: option kept whole
+    EXPECT_EQ(target.options[0].rate, 5.f);
+    EXPECT_TRUE(target.options[0].locations.empty());
+    EXPECT_EQ(target.options[0].surcharge, 1.5);
+    EXPECT_EQ(target.options[1].service, "");    // "-" empties
+    EXPECT_EQ(target.options[1].rate, 7.f);      // NaN rate: unchanged
+    EXPECT_EQ(target.options[1].locations, std::set<wxString>{"MX"});
+    EXPECT_EQ(target.options[2].service, "C");
+    EXPECT_EQ(target.options[2].rate, 3.f);
+    EXPECT_EQ(target.discount_profile, "77");
+
+    // Fewer rows than options: the surplus goes.
+    blank.options = {{1, "D", 0, {}}};
+    merge_bulk_shipping(blank, target);
+    ASSERT_EQ(target.options.size(), 1u);
+    EXPECT_EQ(target.options[0].service, "D");
+}

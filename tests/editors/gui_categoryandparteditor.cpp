@@ -1,0 +1,565 @@
+#include "core/cataloguereset.h"
+#include "core/partjson.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/categories.h"
+#include "ebay/ebaydetails.h"
+#include "ebay/storecategories.h"
+#include "editors/bulkedit.h"
+#include "editors/editpartdlg.h"
+#include "editors/partpicturesection.h"
+#include "editors/partshippingsection.h"
+#include "editors/partspecificssection.h"
+#include "editors/treedlg.h"
+#include "support/ebayreplies.h"
+#include "dialogdriver.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choicdlg.h>
+#include <wx/combobox.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+using testing_support::box_recorder;
+
+using testing_support::press;
+using testing_support::run_modal;
+
+void type_into(wxTextCtrl* box, const wxString& text)
+{
+    ASSERT_NE(box, nullptr);
+    box->SetValue(text);
+}
+
+// The stand-in's test catalogue as the maker's server, with the eBay details,
+// store and category tree of the demo seller stored.
+struct editor_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::notice_recorder notices;
+
+    editor_env()
+    {
+        wxInitAllImageHandlers();
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+        reset_database();
+        reset_parts_for_tests();
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        set_store(testing_support::ebay_reply("trading/GetStore.xml"));
+        save_category_tree(testing_support::ebay_reply("rest/taxonomy-subtree-6028.json"));
+        set_store_categories_source(load_store_categories);
+    }
+    ~editor_env()
+    {
+        set_store_categories_source({});
+        reset_database();
+        reset_parts_for_tests();
+    }
+
+    static part template_named(const wxString& title)
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& p : *parts)
+            if (p.title == title)
+                return p;
+        ADD_FAILURE() << "no template " << title;
+        return {};
+    }
+};
+
+std::string write_picture(const std::string& path, int w, int h, unsigned char red)
+{
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), red, 10, 10);
+    EXPECT_TRUE(image.SaveFile(from_utf8(path), wxBITMAP_TYPE_PNG));
+    return path;
+}
+
+}
+
+TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    ASSERT_FALSE(jacket.builtin);
+    ASSERT_GE(jacket.domestic.options.size(), 1u);
+
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    EXPECT_EQ(dialog.GetTitle(), "Edit Part");
+    std::vector<std::string> boxes;
+    const int result = run_modal(dialog, [&] {
+        type_into(dialog.title_box, "Riding Jacket XL");
+        dialog.on_auto_fill();
+        type_into(dialog.min_price_box, "12.50");
+        type_into(dialog.max_price_box, "");
+        type_into(dialog.weight_lb_box, "3 lb");
+        type_into(dialog.weight_oz_box, "4");
+        dialog.store_category_box->SetValue("Brakes > Calipers");
+        dialog.min_pictures_box->SetSelection(5);
+        // A new item specific in the empty bottom row, which brings another empty row.
+        const std::size_t rows = dialog.specifics->rows.size();
+        dialog.specifics->rows.back()->name->SetValue("Color");
+        dialog.specifics->rows.back()->value->SetValue("Black");
+        EXPECT_EQ(dialog.specifics->rows.size(), rows + 1);
+        // A second domestic row left on "-" is dropped on OK.
+        dialog.domestic->add_row();
+        EXPECT_EQ(dialog.domestic->rows.back().service->GetValue(), "-");
+        box_recorder recorder;
+        press(dialog, wxID_OK);
+        boxes = recorder.boxes;
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    EXPECT_EQ(jacket.title, "Riding Jacket XL");
+    EXPECT_EQ(jacket.keywords, "Riding Jacket XL");
+    EXPECT_FLOAT_EQ(jacket.min_price, 12.5f);
+    EXPECT_EQ(jacket.max_price, 0.f);
+    EXPECT_EQ(jacket.weight_major, 3);
+    EXPECT_EQ(jacket.weight_minor, 4);
+    EXPECT_EQ(jacket.min_pictures, 5);
+    EXPECT_EQ(jacket.store_category, "Brakes > Calipers");
+    ASSERT_EQ(jacket.domestic.options.size(), 1u);
+    EXPECT_FALSE(jacket.domestic.options[0].service.empty());
+    ASSERT_FALSE(jacket.get_specifics().empty());
+    EXPECT_EQ(jacket.get_specifics().back().name, "Color");
+    EXPECT_EQ(jacket.get_specifics().back().value, "Black");
+
+    // Saving sends the edited template; the store category goes as its id.
+    env.standin.server().clear_received();
+    save_part_now(jacket);
+    const auto posts = env.standin.server().received("/parts.json");
+    ASSERT_EQ(posts.size(), 1u);
+    const std::string sent = posts[0].files.at("part");
+    EXPECT_EQ(sent, write_part_json(jacket, 41207429010));
+    EXPECT_NE(sent.find("\"title\" : \"Riding Jacket XL\""), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\"min_price\" : 12.5"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("41207429010"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\"Color\""), std::string::npos) << sent;
+}
+
+TEST(PartEditor, CancelAfterChangesLeavesTheTemplateAsItWas)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.store_category = "41207429010";   // held by id: the editor shows its path
+    const part before = jacket;
+    const std::string before_json = write_part_json(before, 0);
+
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    EXPECT_EQ(dialog.store_category_box->GetValue(), "Brakes > Calipers");
+    const int result = run_modal(dialog, [&] {
+        type_into(dialog.title_box, "Changed");
+        type_into(dialog.min_price_box, "99");
+        dialog.domestic->set_flat(!before.domestic.flat);
+        dialog.domestic->add_row();
+        dialog.international->add_row();
+        dialog.specifics->rows.front()->value->SetValue("Other");
+        EXPECT_TRUE(dialog.picture->set_square_picture(
+            from_utf8(write_picture(env.home.path() + "/new.png", 80, 60, 200))));
+        press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(write_part_json(jacket, 0), before_json);
+    EXPECT_EQ(jacket.store_category, "41207429010");
+    EXPECT_EQ(jacket.domestic.flat, before.domestic.flat);
+    EXPECT_EQ(jacket.domestic.options.size(), before.domestic.options.size());
+    EXPECT_EQ(jacket.international.options.size(), before.international.options.size());
+    EXPECT_FALSE(std::filesystem::exists(to_utf8(jacket.image_file())));
+}
+
+TEST(PartEditor, ChecksKeepTheEditorOpenAndTheTemplateUnchanged)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    const part before = jacket;
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    std::vector<std::string> boxes;
+    const int result = run_modal(dialog, [&] {
+        box_recorder recorder;
+        type_into(dialog.title_box, "");
+        press(dialog, wxID_OK);
+        type_into(dialog.title_box, "Jacket");
+        type_into(dialog.keywords_box, "");
+        press(dialog, wxID_OK);
+        type_into(dialog.keywords_box, "jacket");
+        // A rate that is not a number refuses OK without a message.
+        dialog.domestic->set_flat(true);
+        type_into(dialog.domestic->rows[0].rate, "-");
+        press(dialog, wxID_OK);
+        boxes = recorder.boxes;
+        EXPECT_TRUE(dialog.IsModal());
+        press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Message: Title is required.",
+                                               "Message: Price search words is required."}));
+    EXPECT_EQ(write_part_json(jacket, 0), write_part_json(before, 0));
+}
+
+TEST(PartEditor, BuiltInTemplatesChangeOnlyStoreStockPicturesAndShipping)
+{
+    editor_env env;
+    part tank = editor_env::template_named("Fuel Tank");
+    ASSERT_TRUE(tank.builtin);
+    tank.category = "177945";
+    editpartdlg dialog(nullptr, &tank, nullptr, false);
+    for (wxWindow* w : std::initializer_list<wxWindow*>{
+             dialog.title_box, dialog.listing_title_box, dialog.keywords_box, dialog.auto_fill_button,
+             dialog.min_price_box, dialog.max_price_box, dialog.variations_button, dialog.group_box,
+             dialog.groups_button, dialog.default_condition_button, dialog.tag_groups_button, dialog.category_button,
+             dialog.weight_lb_box, dialog.weight_oz_box, dialog.width_box, dialog.length_box, dialog.depth_box,
+             dialog.picture->browse_button, dialog.picture->capture_button, dialog.picture->draw_button})
+        EXPECT_FALSE(w->IsEnabled()) << w->GetLabel();
+    for (wxWindow* w : std::initializer_list<wxWindow*>{dialog.store_category_box, dialog.stock_location_box,
+                                                       dialog.min_pictures_box, dialog.domestic->add_button})
+        EXPECT_TRUE(w->IsEnabled());
+    // The store id shows its path; the specifics are read-only with no empty row.
+    EXPECT_EQ(dialog.store_category_box->GetValue(), "Body Panels");
+    ASSERT_EQ(dialog.specifics->rows.size(), tank.get_specifics().size());
+    EXPECT_FALSE(dialog.specifics->rows[0]->name->IsEnabled());
+    EXPECT_EQ(dialog.specifics->rows[0]->remove, nullptr);
+    // A calculated domestic block with a first rate of 0: free shipping, rates hidden.
+    ASSERT_FALSE(dialog.domestic->rows.empty());
+    EXPECT_TRUE(dialog.domestic->rows[0].free_shipping->GetValue());
+    EXPECT_FALSE(dialog.domestic->rows[0].rate->IsShown());
+    // At opening a calculated international block still shows its rates.
+    ASSERT_FALSE(dialog.international->rows.empty());
+    EXPECT_TRUE(dialog.international->rows[0].rate->IsShown());
+    EXPECT_EQ(dialog.international->rows[0].ship_to->GetLabel(), "CA,MX");
+    EXPECT_EQ(dialog.min_pictures_box->GetValue(), "4");
+    EXPECT_EQ(dialog.category_button->GetLabel(), "Brake Calipers (177945)");
+}
+
+TEST(PartEditor, ShippingSwitchesAndFreeShipping)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.domestic.flat = true;
+    jacket.domestic.options = {{0.5f, "USPSGroundAdvantage", 0, {}}, {4, "USPSPriority", 0, {}}};
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& domestic = *dialog.domestic;
+    ASSERT_EQ(domestic.rows.size(), 2u);
+    EXPECT_FALSE(domestic.rows[0].free_shipping->IsShown());
+    EXPECT_EQ(domestic.rows[0].rate->GetValue(), "0.50");
+    domestic.on_free_shipping(true);
+    EXPECT_EQ(domestic.rows[0].rate->GetValue(), "0.50");   // its whole number is already 0
+
+    domestic.set_flat(false);
+    EXPECT_EQ(domestic.rows[0].rate->GetValue(), "1");
+    EXPECT_EQ(domestic.rows[1].rate->GetValue(), "1");
+    EXPECT_FALSE(domestic.rows[0].rate->IsShown());
+    EXPECT_TRUE(domestic.rows[0].free_shipping->IsShown());
+    domestic.on_free_shipping(true);
+    EXPECT_EQ(domestic.rows[0].rate->GetValue(), "0");
+    domestic.on_free_shipping(false);
+    EXPECT_EQ(domestic.rows[0].rate->GetValue(), "1");
+    // The services kept their choice across the switch.
+    // (indented below its shipping category's entry)
+    EXPECT_TRUE(domestic.rows[0].service->GetValue().StartsWith("  USPS Ground Advantage ("))
+        << domestic.rows[0].service->GetValue();
+
+    auto& international = *dialog.international;
+    international.set_flat(true);
+    for (const auto& row : international.rows)
+        EXPECT_TRUE(row.rate->IsShown());
+    international.set_flat(false);
+    for (const auto& row : international.rows)
+        EXPECT_FALSE(row.rate->IsShown());
+}
+
+TEST(PartEditor, SpecificRowsAddAndDelete)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.specifics = {{"A", "1", 0}, {"B", "2", 0}, {"C", "3", 0}};
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& section = *dialog.specifics;
+    ASSERT_EQ(section.rows.size(), 4u);
+    EXPECT_EQ(section.rows.back()->remove, nullptr);
+    EXPECT_NE(section.rows.front()->remove, nullptr);
+
+    // Typing above the bottom row adds nothing; into the bottom row adds a row.
+    section.rows[1]->value->SetValue("22");
+    EXPECT_EQ(section.rows.size(), 4u);
+    section.rows.back()->value->SetValue("x");
+    EXPECT_EQ(section.rows.size(), 5u);
+
+    // Delete the first, then the one that was third: the second stays.
+    const auto third = section.rows[2];
+    section.on_delete(section.rows[0]);
+    section.on_delete(third);
+    testing_support::pump_events();
+    const auto texts = section.texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], (std::pair<wxString, wxString>{"B", "22"}));
+}
+
+TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.image = "parts/riding-jacket.bmp";
+    const std::string old_file = to_utf8(jacket.image_file());
+    testing_support::write_file(old_file, "old picture");
+
+    std::string scratch;
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        const int result = run_modal(dialog, [&] {
+            EXPECT_TRUE(dialog.picture->set_square_picture(
+                from_utf8(write_picture(env.home.path() + "/first.png", 100, 50, 10))));
+            EXPECT_TRUE(dialog.picture->set_square_picture(
+                from_utf8(write_picture(env.home.path() + "/second.png", 50, 100, 250))));
+            scratch = dialog.picture->new_picture();
+            {
+                box_recorder recorder;
+                EXPECT_FALSE(dialog.picture->set_square_picture(from_utf8(env.home.path() + "/missing.png")));
+                EXPECT_EQ(recorder.boxes.size(), 1u);
+                if (!recorder.boxes.empty())
+                    EXPECT_EQ(recorder.boxes[0].rfind("Message: Failed to load ", 0), 0u);
+            }
+            EXPECT_EQ(dialog.picture->new_picture(), scratch);
+            press(dialog, wxID_OK);
+        });
+        ASSERT_EQ(result, wxID_OK);
+        EXPECT_TRUE(jacket.image.empty());
+        wxImage saved;
+        ASSERT_TRUE(saved.LoadFile(jacket.image_file(), wxBITMAP_TYPE_BMP));
+        EXPECT_EQ(saved.GetSize(), wxSize(64, 64));
+        EXPECT_EQ(saved.GetRed(10, 10), 250);
+    }
+    // The pictures made while the editor was open go with it.
+    EXPECT_FALSE(scratch.empty());
+    EXPECT_FALSE(std::filesystem::exists(scratch));
+}
+
+TEST(PartEditor, ReviewOfALargePhotoFitsTheScreen)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+
+    struct review_hook : wxModalDialogHook {
+        wxSize size;
+        review_hook() { Register(); }
+        ~review_hook() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (d->GetTitle() != "Review")
+                return wxID_NONE;
+            size = d->GetSize();
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } hook;
+    dialog.picture->review(from_utf8(write_picture(env.home.path() + "/photo.png", 4000, 3000, 90)));
+    const wxRect screen = wxGetClientDisplayRect();
+    EXPECT_GT(hook.size.x, 0);
+    EXPECT_LE(hook.size.x, screen.width);
+    EXPECT_LE(hook.size.y, screen.height);
+    EXPECT_FALSE(dialog.picture->new_picture().empty());
+}
+
+TEST(PartEditor, BulkEditGivesTheUnchangedMarkers)
+{
+    editor_env env;
+    part blank = make_bulk_template(false);
+    editpartdlg dialog(nullptr, &blank, nullptr, true);
+    EXPECT_EQ(dialog.GetTitle(), "Bulk Edit");
+    EXPECT_EQ(dialog.title_box, nullptr);
+    EXPECT_EQ(dialog.keywords_box, nullptr);
+    EXPECT_EQ(dialog.picture, nullptr);
+    EXPECT_EQ(dialog.min_pictures_box->GetValue(), "");
+    EXPECT_EQ(dialog.min_price_box->GetValue(), "");
+    const int result = run_modal(dialog, [&] {
+        type_into(dialog.depth_box, "0");
+        type_into(dialog.stock_location_box, "B7");
+        press(dialog, wxID_OK);
+    });
+    ASSERT_EQ(result, wxID_OK);
+    EXPECT_TRUE(std::isnan(blank.min_price));
+    EXPECT_TRUE(std::isnan(blank.max_price));
+    EXPECT_EQ(blank.weight_major, -1);
+    EXPECT_EQ(blank.min_pictures, -1);
+    EXPECT_EQ(blank.depth, 0);
+
+    part jacket = editor_env::template_named("Riding Jacket");
+    const part before = jacket;
+    apply_bulk_edit(blank, jacket);
+    EXPECT_EQ(jacket.stock_location, "B7");
+    EXPECT_EQ(jacket.depth, 0);
+    EXPECT_EQ(jacket.min_price, before.min_price);
+    EXPECT_EQ(jacket.weight_major, before.weight_major);
+    EXPECT_EQ(jacket.title, before.title);
+}
+
+TEST(CategoryTreeDialog, TypedNumberSelectionAndCancel)
+{
+    editor_env env;
+    {
+        treedlg dialog;
+        EXPECT_EQ(dialog.GetTitle(), "Select Category");
+        EXPECT_GT(dialog.item_ids.size(), 10u);
+        std::vector<std::string> boxes;
+        const int result = run_modal(dialog, [&] {
+            box_recorder recorder;
+            press(dialog, wxID_OK);   // nothing selected, nothing typed
+            // A category with children is refused.
+            for (const auto& [item, id] : dialog.item_ids) {
+                if (dialog.tree->ItemHasChildren(wxTreeItemId(item))) {
+                    dialog.tree->SelectItem(wxTreeItemId(item));
+                    break;
+                }
+            }
+            press(dialog, wxID_OK);
+            boxes = recorder.boxes;
+            dialog.number->SetValue("6755");
+            press(dialog, wxID_OK);
+        });
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(dialog.category, 6755);
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Message: Item is not selected.",
+                                                   "Message: Selected item is not leaf."}));
+    }
+    {
+        treedlg dialog;
+        const int result = run_modal(dialog, [&] {
+            dialog.number->SetValue("6755");
+            press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_EQ(dialog.category, 0);
+    }
+}
+
+TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
+{
+    editor_env env;
+    write_registry_string(wxString::FromUTF8(env.standin.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    auto aspect_requests = [&] {
+        return env.standin.server()
+            .received("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category")
+            .size();
+    };
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.specifics = {{"Brand", "Bosch", 0}, {"Size", "XL", 0}};
+
+    jacket.category.clear();
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        testing_support::pump_events();
+        EXPECT_EQ(dialog.specifics->rows.size(), 3u);
+    }
+    EXPECT_EQ(aspect_requests(), 0u);
+
+    jacket.category = "33563";
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& section = *dialog.specifics;
+    ASSERT_TRUE(testing_support::wait_until([&] { return section.rows[0]->name->GetCount() > 2; }));
+    EXPECT_GE(aspect_requests(), 1u);
+    for (const auto& row : section.rows) {
+        // The eight aspects with values in name order, "Assembly", "Retail Price".
+        ASSERT_EQ(row->name->GetCount(), 10u);
+        EXPECT_EQ(row->name->GetString(0), "Brand");
+        EXPECT_EQ(row->name->GetString(8), "Assembly");
+        EXPECT_EQ(row->name->GetString(9), "Retail Price");
+    }
+    // The names stay what the rows were made with.
+    EXPECT_EQ(section.rows[0]->name->GetValue(), "Brand");
+    EXPECT_EQ(section.rows[1]->name->GetValue(), "Size");
+    EXPECT_EQ(section.rows[2]->name->GetValue(), "");
+
+    section.on_specific_name(section.rows[0]);
+    ASSERT_GE(section.rows[0]->value->GetCount(), 3u);
+    EXPECT_EQ(section.rows[0]->value->GetString(0), "ACDelco");
+    section.rows[1]->name->SetValue("Assembly");
+    section.on_specific_name(section.rows[1]);
+    ASSERT_EQ(section.rows[1]->value->GetCount(), 1u);
+    EXPECT_EQ(section.rows[1]->value->GetString(0), "Yes");
+
+    // An editor closed before its answer arrives: the late answer changes nothing.
+    const std::size_t asked = aspect_requests();
+    jacket.category = "33564";
+    {
+        editpartdlg closed(nullptr, &jacket, nullptr, false);
+    }
+    EXPECT_TRUE(testing_support::wait_until([&] { return aspect_requests() > asked; }));
+    EXPECT_TRUE(testing_support::wait_until([&] { return kept_aspects("33564").count("Brand") == 1; }));
+}
+
+TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.international.options = {{20, "USPSPriorityMailInternational", 0, {"MX", "CA"}}};
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& international = *dialog.international;
+    ASSERT_EQ(international.rows.size(), 1u);
+    EXPECT_EQ(international.rows[0].ship_to->GetLabel(), "CA,MX");
+
+    // The chooser answers with Canada and Mexico; a row added since keeps its own option.
+    international.add_row();
+    struct choose_hook : wxModalDialogHook {
+        choose_hook() { Register(); }
+        ~choose_hook() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            auto* chooser = dynamic_cast<wxMultiChoiceDialog*>(d);
+            if (!chooser)
+                return wxID_NONE;
+            wxArrayInt picks;
+            for (const char* name : {"Canada", "Mexico"})
+                if (int i = descriptions.Index(name); i != wxNOT_FOUND)
+                    picks.Add(i);
+            chooser->SetSelections(picks);
+            chooser->TransferDataFromWindow();   // what its OK button does
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+        wxArrayString descriptions;
+    } hook;
+    for (const auto& [description, code] : read_shipping_locations())
+        hook.descriptions.Add(description);
+    international.choose_locations(0);
+    EXPECT_EQ(international.rows[0].ship_to->GetLabel(), "CA, MX");
+    EXPECT_EQ(international.rows[1].ship_to->GetLabel(), "Worldwide");
+
+    // Draw starts from the stored picture (none: a blank one) and takes what the editor saved.
+    wxString edited;
+    auto previous = set_picture_editor_runner([&](const wxString& path) {
+        edited = path;
+        wxImage drawn(32, 32);
+        drawn.SetRGB(wxRect(0, 0, 32, 32), 0, 0, 240);
+        drawn.SaveFile(path, wxBITMAP_TYPE_BMP);
+    });
+    dialog.picture->on_draw();
+    set_picture_editor_runner(previous);
+    EXPECT_TRUE(edited.EndsWith(".bmp"));
+    ASSERT_FALSE(dialog.picture->new_picture().empty());
+    wxImage square;
+    ASSERT_TRUE(square.LoadFile(from_utf8(dialog.picture->new_picture()), wxBITMAP_TYPE_BMP));
+    EXPECT_EQ(square.GetSize(), wxSize(64, 64));
+    EXPECT_EQ(square.GetBlue(5, 5), 240);
+
+    // Capture without a camera says so.
+    dialog.picture->on_capture();
+    EXPECT_TRUE(env.notices.wait_for(1));
+    EXPECT_EQ(env.notices.texts().back(), "Camera not ready.");
+}

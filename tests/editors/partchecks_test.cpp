@@ -1,0 +1,130 @@
+#include "editors/partchecks.h"
+#include "editors/partlabels.h"
+#include "support/localenumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A template that passes every check.
+part complete()
+{
+    part p;
+    p.title = "Headlight";
+    p.listing_title = "{make} Headlight";
+    p.category = "33710";
+    p.keywords = "headlight";
+    p.domestic.options.push_back({0, "USPS Priority", 0, {}});
+    return p;
+}
+
+std::vector<wxString> services(const std::vector<shippingoption>& options)
+{
+    std::vector<wxString> out;
+    for (const auto& o : options)
+        out.push_back(o.service);
+    return out;
+}
+
+}
+
+TEST(PartChecks, EachCheckInItsOrder)
+{
+    struct row {
+        const char* name;
+        void (*change)(part&);
+        const char* message;
+    } rows[] = {
+        {"complete", [](part&) {}, ""},
+        {"no title (and no listing title)", [](part& p) { p.title.clear(); p.listing_title.clear(); },
+         "Title is required."},
+        {"no listing title", [](part& p) { p.listing_title.clear(); }, "Listing title is required."},
+        {"no category", [](part& p) { p.category.clear(); }, "Category is required."},
+        {"no price search words", [](part& p) { p.keywords.clear(); }, "Price search words is required."},
+        {"no price equation", [](part& p) { p.equation.clear(); }, "Price equation is required."},
+        {"no domestic option", [](part& p) { p.domestic.options.clear(); },
+         "Domestic shipping service is required."},
+        {"first domestic service empty", [](part& p) { p.domestic.options[0].service.clear(); },
+         "Domestic shipping service is required."},
+        {"no weight, both flat", [](part& p) { p.domestic.flat = p.international.flat = true; }, ""},
+        {"no weight, domestic calculated", [](part& p) { p.domestic.flat = false; p.international.flat = true; },
+         "Weight is required for calculated shipping."},
+        {"no weight, international calculated",
+         [](part& p) { p.domestic.flat = true; p.international.flat = false; },
+         "Weight is required for calculated shipping."},
+        {"5 oz, calculated", [](part& p) { p.domestic.flat = false; p.weight_minor = 5; }, ""},
+        {"2 lb, calculated", [](part& p) { p.international.flat = false; p.weight_major = 2; }, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        part p = complete();
+        p.international.flat = true;
+        r.change(p);
+        EXPECT_EQ(check_part(p), r.message);
+    }
+}
+
+TEST(PartChecks, NumbersReadBack)
+{
+    EXPECT_EQ(read_count_text("12 lb", false), 12);
+    EXPECT_EQ(read_count_text("  7", false), 7);
+    EXPECT_EQ(read_count_text("", false), 0);
+    EXPECT_EQ(read_count_text("lb", false), 0);
+    EXPECT_EQ(read_count_text("", true), -1);
+    EXPECT_EQ(read_count_text("0", true), 0);
+
+    EXPECT_FLOAT_EQ(read_price_text("12.50", false), 12.5f);
+    EXPECT_FLOAT_EQ(read_price_text("", false), 0.f);
+    EXPECT_FLOAT_EQ(read_price_text("abc", false), 0.f);
+    EXPECT_FLOAT_EQ(read_price_text("abc", true), 0.f);
+    EXPECT_TRUE(std::isnan(read_price_text("", true)));
+
+    float rate = -1;
+    EXPECT_TRUE(read_rate_text("", rate));
+    EXPECT_EQ(rate, 0.f);
+    EXPECT_TRUE(read_rate_text(" 4.25 ", rate));
+    EXPECT_FLOAT_EQ(rate, 4.25f);
+    for (const char* bad : {"-", "abc", "4,25", "1.2.3", "nan", "inf"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(read_rate_text(bad, rate));
+    }
+    EXPECT_EQ(rate_text(0), "");
+    EXPECT_EQ(rate_text(4.5f), "4.50");
+}
+
+TEST(PartChecks, NumbersKeepTheDecimalPointUnderACommaLocale)
+{
+    testing_support::german_numbers german;
+    if (!german.active())
+        GTEST_SKIP() << "no German locale here";
+    EXPECT_FLOAT_EQ(read_price_text("12.50", false), 12.5f);
+    float rate = 0;
+    EXPECT_TRUE(read_rate_text("3.75", rate));
+    EXPECT_FLOAT_EQ(rate, 3.75f);
+    EXPECT_EQ(rate_text(3.75f), "3.75");
+    EXPECT_EQ(price_text(12.5f), "12.5");
+}
+
+TEST(PartChecks, ShippingOptionsLoseEmptyDashAndRepeatedServices)
+{
+    std::vector<shippingoption> options;
+    for (const char* s : {"A", "-", "A", "", "B", "B"})
+        options.push_back({1, s, 0, {}});
+    options[4].rate = 7;
+    clean_shipping_options(options);
+    EXPECT_EQ(services(options), (std::vector<wxString>{"A", "B"}));
+    EXPECT_EQ(options[1].rate, 7.f);   // the first B is the one kept
+}
+
+TEST(PartChecks, SpecificsNeedANameAndAValue)
+{
+    const auto kept = collect_specifics(
+        {{" Placement on Vehicle ", " Front "}, {"Color", ""}, {"  ", "  "}, {"", "Red"}, {"Brand", "OEM"}});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].name, "Placement on Vehicle");
+    EXPECT_EQ(kept[0].value, "Front");
+    EXPECT_EQ(kept[0].user, 0);
+    EXPECT_EQ(kept[1].name, "Brand");
+}

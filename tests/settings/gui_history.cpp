@@ -1,0 +1,192 @@
+// The History dialog under a display, over a seeded settings file: its rows
+// and the filter, View, Try again, Delete from its own button, item tags for
+// typed numbers.
+#include "core/settings.h"
+#include "platform/settingsstore.h"
+#include "platform/weblinks.h"
+#include "settings/backgroundwork.h"
+#include "settings/history.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+
+#include "labelenv.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using label_test::label_env;
+using testing_support::pump_events;
+
+void seed_record(const std::string& key, const wxString& id, const wxString& title, const wxString& url = {})
+{
+    const std::string record = "History\\" + key;
+    write_registry_string(record, title, "title");
+    if (!id.empty()) {
+        write_registry_string(record, id, "id");
+        write_registry_string(record, url, "url");
+    }
+}
+
+// The grid's cells in order: texts of labels and fields, buttons as
+// "[label]", pictures as "picture", spacers as "-".
+std::vector<std::string> cells(history& dialog)
+{
+    std::vector<std::string> out;
+    for (wxSizerItem* item : dialog.panel->GetSizer()->GetChildren()) {
+        wxWindow* w = item->GetWindow();
+        if (!w)
+            out.push_back("-");
+        else if (auto* b = dynamic_cast<wxButton*>(w))
+            out.push_back("[" + b->GetLabel().utf8_string() + "]");
+        else if (auto* t = dynamic_cast<wxTextCtrl*>(w))
+            out.push_back(t->GetValue().utf8_string());
+        else if (dynamic_cast<wxStaticBitmap*>(w))
+            out.push_back("picture");
+        else
+            out.push_back(w->GetLabel().utf8_string());
+    }
+    return out;
+}
+
+wxButton* button(history& dialog, size_t row, const wxString& label)
+{
+    auto& children = dialog.panel->GetSizer()->GetChildren();
+    for (size_t i = 5 * row + 3; i < 5 * row + 5 && i < children.size(); ++i)
+        if (auto* b = dynamic_cast<wxButton*>(children[i]->GetWindow()); b && b->GetLabel() == label)
+            return b;
+    return nullptr;
+}
+
+void click(wxButton* b)
+{
+    wxCommandEvent event(wxEVT_BUTTON, b->GetId());
+    event.SetEventObject(b);
+    b->GetEventHandler()->ProcessEvent(event);
+}
+
+const std::vector<std::string> header = {"Picture", "ID", "Title", "", ""};
+
+std::vector<std::string> with_header(std::vector<std::string> rows)
+{
+    rows.insert(rows.begin(), header.begin(), header.end());
+    return rows;
+}
+
+struct HistoryDialog : ::testing::Test {
+    label_env env;
+    void SetUp() override
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+    }
+};
+
+TEST_F(HistoryDialog, WithoutHistoryOnlyTheHeader)
+{
+    history dialog(0);
+    EXPECT_EQ(dialog.GetTitle(), "History");
+    EXPECT_EQ(dialog.GetParent(), nullptr);
+    EXPECT_EQ(cells(dialog), header);
+    EXPECT_TRUE(dialog.chosen.empty());
+}
+
+TEST_F(HistoryDialog, RowsOfferWhatFitsTheirListingAndTheFilterShowsTheFailed)
+{
+    wxImage red(30, 20);
+    red.SetRGB(wxRect(0, 0, 30, 20), 255, 0, 0);
+    const std::string picture = env.home.path() + "/red.png";
+    ASSERT_TRUE(red.SaveFile(picture, wxBITMAP_TYPE_PNG));
+    seed_record("1700000300", "", "Failed Fender");
+    seed_record("1700000100", "335207641982", "Listed Mirror", "https://www.ebay.com/itm/335207641982");
+    write_registry_string("History\\1700000100", wxString::FromUTF8(picture) + ";/gone.jpg", "images");
+    write_registry_string("History\\1700000300", "/gone.jpg", "images");
+
+    history dialog(0);
+    EXPECT_EQ(cells(dialog), with_header({"picture", "335207641982", "Listed Mirror", "[View]", "[Reprint]",
+                                          "picture", "", "Failed Fender", "[Try again]", "[Delete]"}));
+    auto* shown = dynamic_cast<wxStaticBitmap*>(dialog.panel->GetSizer()->GetItem(size_t(5))->GetWindow());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetBitmap().GetSize(), wxSize(90, 60));   // scaled, aspect not kept
+
+    testing_support::set_check(dialog.errors_only, true);
+    EXPECT_EQ(cells(dialog), with_header({"picture", "", "Failed Fender", "[Try again]", "[Delete]"}));
+}
+
+TEST_F(HistoryDialog, ViewOpensOnlyWebAddresses)
+{
+    seed_record("1", "111", "A", "https://www.ebay.com/itm/111");
+    seed_record("2", "222", "B", "file:///etc/passwd");
+    std::vector<wxString> opened;
+    const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
+    history dialog(0);
+    click(button(dialog, 1, "View"));
+    click(button(dialog, 2, "View"));
+    pump_events();
+    set_web_opener(previous);
+    EXPECT_EQ(opened, std::vector<wxString>{"https://www.ebay.com/itm/111"});
+}
+
+TEST_F(HistoryDialog, TryAgainHandsTheRecordBackAndKeepsIt)
+{
+    seed_record("1700000050", "", "Failed Headlight");
+    history dialog(0);
+    wxTheApp->CallAfter([&] { click(button(dialog, 1, "Try again")); });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog.chosen, "1700000050");
+    EXPECT_TRUE(platform::reg_key_exists("History\\1700000050"));
+}
+
+TEST_F(HistoryDialog, OkHandsNothingBack)
+{
+    seed_record("1700000050", "", "Failed Headlight");
+    history dialog(0);
+    wxTheApp->CallAfter([&] { dialog.EndModal(wxID_OK); });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_TRUE(dialog.chosen.empty());
+}
+
+TEST_F(HistoryDialog, DeleteFromItsOwnButtonRemovesTheRecordAndRebuilds)
+{
+    seed_record("1700000050", "", "First");
+    seed_record("1700000060", "", "Second");
+    history dialog(0);
+    click(button(dialog, 1, "Delete"));
+    pump_events();
+    EXPECT_FALSE(platform::reg_key_exists("History\\1700000050"));
+    EXPECT_EQ(cells(dialog), with_header({"-", "", "Second", "[Try again]", "[Delete]"}));
+    // A record the upload added meanwhile shows with the rebuild.
+    seed_record("1700000070", "336500000001", "Third", "https://www.ebay.com/itm/336500000001");
+    click(button(dialog, 1, "Delete"));
+    pump_events();
+    EXPECT_EQ(cells(dialog), with_header({"-", "336500000001", "Third", "[View]", "[Reprint]"}));
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+TEST_F(HistoryDialog, PrintForItemNumberAsksForTagsOfEachNumber)
+{
+    background_runner previous = set_background_runner([](std::function<void()> work) { work(); });
+    // eBay is not reachable: each tag reports its own failure, with its number.
+    write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "eBay URL");
+    history dialog(0);
+    for (const char* answer : {"", "111, https://www.ebay.com/itm/222?x=1"}) {
+        dialog.ask_item_numbers = [answer] { return wxString(answer); };
+        wxCommandEvent click_event;
+        dialog.on_print_number(click_event);
+    }
+    set_background_runner(previous);
+    ASSERT_EQ(env.prompts->messages.size(), 2u);
+    EXPECT_NE(env.prompts->messages[0].first.find("\"111\""), std::string::npos) << env.prompts->messages[0].first;
+    EXPECT_NE(env.prompts->messages[1].first.find("\"222\""), std::string::npos) << env.prompts->messages[1].first;
+}
+
+}

@@ -1,0 +1,305 @@
+// The inventory check tool under a display: scans, answers, the refill with
+// the problem filter, the export and its failure, the instructions setting,
+// the item page, item tags, and an answer that arrives after the dialog closed.
+#include "core/settings.h"
+#include "ebay/error.h"
+#include "platform/knownfolders.h"
+#include "platform/weblinks.h"
+#include "settings/backgroundwork.h"
+#include "settings/inventory.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+
+#include "labelenv.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include <deque>
+#include <mutex>
+
+void PrintTo(const inventory_row& row, std::ostream* out)
+{
+    *out << "{" << row.location.utf8_string() << "|" << row.item.utf8_string() << "|" << row.status.utf8_string() << "}";
+}
+
+namespace {
+
+using label_test::label_env;
+using testing_support::pump_events;
+
+// Keeps the background work to run when the test says so.
+struct held_work {
+    std::deque<std::function<void()>> queue;
+    background_runner previous;
+    held_work()
+    {
+        previous = set_background_runner([this](std::function<void()> work) { queue.push_back(std::move(work)); });
+    }
+    ~held_work() { set_background_runner(previous); }
+    void run_all()
+    {
+        while (!queue.empty()) {
+            auto work = std::move(queue.front());
+            queue.pop_front();
+            work();
+        }
+        pump_events();
+    }
+};
+
+// eBay as the lookups see it: item number -> (listing status, SKU); the
+// SKUs written; a refusal code for the next revision.
+struct fake_ebay {
+    std::mutex m;
+    std::map<std::string, std::pair<std::string, std::string>> items;
+    std::vector<std::pair<std::string, std::string>> revised;
+    int refuse_with = 0;
+
+    inventory_ebay calls()
+    {
+        return {[this](const std::string& number) {
+                    std::lock_guard lock(m);
+                    ebay::item it;
+                    auto found = items.find(number);
+                    if (found != items.end()) {
+                        it.item_id = number;
+                        it.listing_status = found->second.first;
+                        it.sku = found->second.second;
+                    }
+                    return it;
+                },
+                [this](const std::string& id, const std::string& sku) {
+                    std::lock_guard lock(m);
+                    if (refuse_with)
+                        throw ebay::error({{refuse_with, "Refused."}}, "", "");
+                    revised.emplace_back(id, sku);
+                }};
+    }
+};
+
+void scan(inventory& dialog, const wxString& text)
+{
+    dialog.lookup->SetValue(text);
+    wxCommandEvent event(wxEVT_TEXT_ENTER, dialog.lookup->GetId());
+    event.SetEventObject(dialog.lookup);
+    dialog.lookup->GetEventHandler()->ProcessEvent(event);
+}
+
+using testing_support::set_check;
+
+struct InventoryDialog : ::testing::Test {
+    label_env env;
+    held_work work;
+    fake_ebay ebay;
+    std::unique_ptr<inventory> dialog = make();
+
+    std::unique_ptr<inventory> make()
+    {
+        auto d = std::make_unique<inventory>(nullptr);
+        d->ebay_calls = ebay.calls();
+        return d;
+    }
+    wxColour colour_of(long row) { return dialog->list->GetItemTextColour(row); }
+};
+
+TEST_F(InventoryDialog, ScansGiveRowsAndAnswersUpdateEveryRowOfTheItem)
+{
+    EXPECT_EQ(dialog->GetTitle(), "Inventory");
+    EXPECT_EQ(dialog->list->GetColumnCount(), 3);
+    ebay.items = {{"1001", {"Active", "CF-1"}}, {"1002", {"Completed", ""}}, {"1003", {"Active", "CF-3 #A_1 x"}}};
+
+    scan(*dialog, "1001");      // before any location: only checked
+    scan(*dialog, "#B_123");
+    scan(*dialog, "1003");
+    scan(*dialog, "1003");      // twice: two rows
+    scan(*dialog, "1002");
+    scan(*dialog, "");          // an empty scan is an item number too
+    scan(*dialog, "#");         // a location of its own, nothing checked
+    EXPECT_TRUE(dialog->lookup->IsEmpty());
+    EXPECT_EQ(dialog->current_location, "#");
+    ASSERT_EQ(dialog->list->GetItemCount(), 7);
+    EXPECT_EQ(dialog->shown_rows()[2], (inventory_row{"", "1003", "Processing"}));
+    EXPECT_EQ(colour_of(2), wxColour(0, 64, 78));
+    EXPECT_EQ(work.queue.size(), 5u);
+
+    work.run_all();
+    using row = inventory_row;
+    EXPECT_EQ(dialog->shown_rows(), (std::vector<row>{{"", "1001", "Active"},
+                                                      {"#B_123", "", ""},
+                                                      {"", "1003", "Updated"},
+                                                      {"", "1003", "Updated"},
+                                                      {"", "1002", "Not Active"},
+                                                      {"", "", "Not Found"},
+                                                      {"#", "", ""}}));
+    EXPECT_EQ(colour_of(2), wxColour(72, 158, 92));
+    EXPECT_EQ(colour_of(4), wxColour(214, 86, 90));
+    EXPECT_EQ(ebay.revised, (std::vector<std::pair<std::string, std::string>>{{"1003", "CF-3 #B_123 x"},
+                                                                               {"1003", "CF-3 #B_123 x"}}));
+    EXPECT_EQ(dialog->results.entries().at("#B_123").at("1003"), "Updated");
+    EXPECT_EQ(dialog->results.entries().at("").at("1001"), "Active");
+}
+
+TEST_F(InventoryDialog, TheLocationTravelsWithTheLookup)
+{
+    ebay.items = {{"2001", {"Active", "S"}}};
+    scan(*dialog, "#A_1");
+    scan(*dialog, "2001");
+    scan(*dialog, "#B_2");      // scanned before the answer came
+    work.run_all();
+    EXPECT_EQ(ebay.revised, (std::vector<std::pair<std::string, std::string>>{{"2001", "S #A_1"}}));
+    EXPECT_EQ(dialog->results.entries().at("#A_1").at("2001"), "Updated");
+    EXPECT_EQ(dialog->results.entries().count("#B_2"), 0u);
+}
+
+TEST_F(InventoryDialog, RefusalsShowInTheRowAndOtherFailuresLeaveItProcessing)
+{
+    testing_support::notice_recorder notices;
+    ebay.items = {{"3001", {"Active", "S"}}};
+    ebay.refuse_with = 21671;
+    scan(*dialog, "#LONG");
+    scan(*dialog, "3001");
+    work.run_all();
+    EXPECT_EQ(dialog->shown_rows()[1].status, "Error-too long");
+    EXPECT_EQ(colour_of(1), wxColour(235, 150, 101));
+
+    dialog->ebay_calls.get_item = [](const std::string&) -> ebay::item { throw std::runtime_error("no reply"); };
+    scan(*dialog, "3002");
+    // The thread's runner reports what the work throws; the held runner runs
+    // it here, so its failure is taken as the runner would.
+    ASSERT_EQ(work.queue.size(), 1u);
+    try {
+        work.queue.front()();
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("3002"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no reply"), std::string::npos) << e.what();
+    }
+    work.queue.clear();
+    pump_events();
+    EXPECT_EQ(dialog->shown_rows()[2], (inventory_row{"", "3002", "Processing"}));
+}
+
+TEST_F(InventoryDialog, TheFilterRefillsFromTheResultsAndTheExportWritesWhatIsShown)
+{
+    testing_support::box_recorder boxes;
+    ebay.items = {{"4001", {"Active", ""}}, {"4002", {"Ended", ""}}};
+    scan(*dialog, "=1+1");
+    scan(*dialog, "#B,1");
+    scan(*dialog, "4001");
+    scan(*dialog, "4002");
+    scan(*dialog, "4002");
+    scan(*dialog, "#EMPTY");   // a location without items: not in the results, so gone with a refill
+    work.run_all();
+
+    set_check(dialog->errors_only, true);
+    using row = inventory_row;
+    EXPECT_EQ(dialog->shown_rows(), (std::vector<row>{{"", "", ""}, {"", "=1+1", "Not Found"}, {"#B,1", "", ""},
+                                                      {"", "4002", "Not Active"}}));
+    EXPECT_EQ(colour_of(3), wxColour(214, 86, 90));
+
+    wxCommandEvent click;
+    dialog->on_export(click);
+    const std::string path =
+        platform::documents_folder() + "/Inventory " + wxDateTime::Now().FormatISODate().utf8_string() + ".csv";
+    EXPECT_EQ(testing_support::read_file(path), ",,\n,'=1+1,Not Found\n\"#B,1\",,\n,4002,Not Active\n");
+    EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Message: Saved to " + path});
+
+    set_check(dialog->errors_only, false);   // everything again, each item once
+    EXPECT_EQ(dialog->shown_rows(), (std::vector<row>{{"", "", ""}, {"", "=1+1", "Not Found"}, {"#B,1", "", ""},
+                                                      {"", "4001", "Updated"}, {"", "4002", "Not Active"}}));
+    EXPECT_EQ(colour_of(3), wxColour(72, 158, 92));
+}
+
+TEST_F(InventoryDialog, AFailedExportSaysSoInsteadOfSavedTo)
+{
+    testing_support::box_recorder boxes;
+    testing_support::write_file(platform::documents_folder(), "a file, not a folder");
+    wxCommandEvent click;
+    dialog->on_export(click);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].rfind("Message: The inventory could not be saved to ", 0), 0u) << boxes.boxes[0];
+}
+
+TEST_F(InventoryDialog, HideInstructionsIsKeptInItsSetting)
+{
+    EXPECT_FALSE(dialog->hide_instructions->GetValue());
+    EXPECT_TRUE(dialog->instructions->IsShown());
+    set_check(dialog->hide_instructions, true);
+    EXPECT_FALSE(dialog->instructions->IsShown());
+    EXPECT_EQ(read_registry_dword("Hide Inventory Instructions", 0), 1);
+
+    auto second = make();
+    EXPECT_TRUE(second->hide_instructions->GetValue());
+    EXPECT_FALSE(second->instructions->IsShown());
+    set_check(second->hide_instructions, false);
+    EXPECT_TRUE(second->instructions->IsShown());
+    EXPECT_EQ(read_registry_dword("Hide Inventory Instructions", 1), 0);
+}
+
+TEST_F(InventoryDialog, ActivatingAnItemRowOpensItsPage)
+{
+    std::vector<wxString> opened;
+    const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
+    scan(*dialog, "#B_1");
+    scan(*dialog, "33520 7641982");
+    for (long row : {0L, 1L}) {
+        wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, dialog->list->GetId());
+        event.m_itemIndex = row;
+        dialog->on_item_activated(event);
+    }
+    set_web_opener(previous);
+    EXPECT_EQ(opened, std::vector<wxString>{"https://www.ebay.com/itm/33520%207641982"});
+}
+
+TEST_F(InventoryDialog, ItemTagsPrintForEachCommaPartInOrder)
+{
+    // eBay is not reachable, so every tag reports its own failure, in order.
+    write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "eBay URL");
+    dialog->item_tag->SetValue("12,3\\,4");
+    wxCommandEvent click;
+    dialog->on_print_item_tag(click);
+    EXPECT_TRUE(dialog->item_tag->IsEmpty());
+    work.run_all();
+    ASSERT_EQ(env.prompts->messages.size(), 2u);
+    EXPECT_NE(env.prompts->messages[0].first.find("\"12\""), std::string::npos) << env.prompts->messages[0].first;
+    EXPECT_NE(env.prompts->messages[1].first.find("\"3,4\""), std::string::npos) << env.prompts->messages[1].first;
+    EXPECT_TRUE(env.printing->jobs.empty());
+}
+
+TEST_F(InventoryDialog, AnAnswerAfterTheDialogClosedChangesNothing)
+{
+    ebay.items = {{"5001", {"Active", "S"}}};
+    scan(*dialog, "5001");
+    dialog->Destroy();
+    dialog.release();
+    pump_events();
+    work.run_all();   // the answer arrives now
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+TEST(InventoryDialogThreads, ALookupRunsOffTheGuiThreadAndComesBack)
+{
+    label_env env;
+    testing_support::standin_fixture standin;
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+    set_ebay_access_token("v^1.1#test-token");
+    write_registry_dword("eBay Access Token Expires At", int(settings_now() + 3600));
+    inventory dialog(nullptr);
+    scan(dialog, "#B_9");
+    scan(dialog, "335207641982");
+    scan(dialog, "335207641975");
+    EXPECT_TRUE(wxIsBusy());
+    ASSERT_TRUE(testing_support::wait_until([&] {
+        const auto rows = dialog.shown_rows();
+        return rows[1].status != "Processing" && rows[2].status != "Processing";
+    }, 10000));
+    EXPECT_EQ(dialog.shown_rows()[1].status, "Updated");
+    EXPECT_EQ(dialog.shown_rows()[2].status, "Not Active");
+    EXPECT_TRUE(testing_support::wait_until([] { return !wxIsBusy(); }));
+}
+
+}

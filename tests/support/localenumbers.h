@@ -1,0 +1,58 @@
+#pragma once
+// Numbers written the German way (decimal comma) for the life of the object,
+// for tests that show a reader keeps to the C locale. The locale is
+// generated into a temporary folder when the system lacks it; active() is
+// false when it could not be had.
+#include "support/tempsettings.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+class german_numbers {
+public:
+    german_numbers()
+    {
+        if (try_set())
+            return;
+        folder_ = std::make_unique<temp_home>();
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder_->path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            setenv("LOCPATH", folder_->path().c_str(), 1);
+            try_set();
+        }
+    }
+    ~german_numbers()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        std::locale::global(std::locale::classic());
+        if (folder_)
+            unsetenv("LOCPATH");
+    }
+    german_numbers(const german_numbers&) = delete;
+    german_numbers& operator=(const german_numbers&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool try_set()
+    {
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+            return false;
+        try {
+            std::locale::global(std::locale("de_DE.UTF-8"));
+        } catch (const std::exception&) {
+            std::setlocale(LC_NUMERIC, "C");
+            return false;
+        }
+        active_ = *std::localeconv()->decimal_point == ',';
+        return active_;
+    }
+    std::unique_ptr<temp_home> folder_;
+    bool active_ = false;
+};
+
+}

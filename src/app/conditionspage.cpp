@@ -242,10 +242,11 @@ void mainframe::show_conditions(bool fresh)
     damages_list = new checklist(page);
     tags_list = new checklist(conditions_panel);
     const wxFont big = conditions_list->GetFont().Larger().Larger().Larger();
-    for (checklist* list : {conditions_list, damages_list, tags_list}) {
+    for (checklist* list : {conditions_list, damages_list, tags_list})
         list->SetFont(big);
-        bind_tag_menu(*this, list);
-    }
+    bind_tag_menu(*this, conditions_list, "conditions");
+    bind_tag_menu(*this, tags_list, "tags");
+    bind_tag_menu(*this, damages_list, "damages");
 
     const tagrowoptions options = fill_condition_lists(fresh);
 

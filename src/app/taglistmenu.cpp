@@ -138,19 +138,6 @@ bool remove_tag(std::vector<tag>& list, std::uint32_t hash)
     return true;
 }
 
-const char* tag_list_name(const mainframe& frame, const checklist* list)
-{
-    if (!list)
-        return "";
-    if (list == frame.conditions_list)
-        return "conditions";
-    if (list == frame.tags_list)
-        return "tags";
-    if (list == frame.damages_list)
-        return "damages";
-    return "";
-}
-
 int tag_menu_row(const checklist* list, const wxPoint& screen_position)
 {
     if (screen_position == wxDefaultPosition)
@@ -159,23 +146,17 @@ int tag_menu_row(const checklist* list, const wxPoint& screen_position)
     return row == wxNOT_FOUND ? -1 : row;
 }
 
-void run_tag_menu(mainframe& frame, checklist* list, int row)
+void run_tag_menu(mainframe& frame, checklist* list, const std::string& name, int row)
 {
-    const std::string name = tag_list_name(frame, list);
-    if (name.empty())
-        return;
     const std::vector<tag> entries_of_list = stored_list(name);
     const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
     const auto chosen = platform::popup_entry(list, tag_menu_entries(find_tag(entries_of_list, hash)), tag_entry_label);
     if (chosen)
-        run_tag_entry(frame, list, *chosen == tag_entry::add ? -1 : row, *chosen);
+        run_tag_entry(frame, list, name, *chosen == tag_entry::add ? -1 : row, *chosen);
 }
 
-void run_tag_entry(mainframe& frame, checklist* list, int row, tag_entry entry)
+void run_tag_entry(mainframe& frame, checklist* list, const std::string& name, int row, tag_entry entry)
 {
-    const std::string name = tag_list_name(frame, list);
-    if (name.empty())
-        return;
     const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
     if (entry == tag_entry::add || entry == tag_entry::edit) {
         add_or_edit(frame, name, hash, entry == tag_entry::add);
@@ -189,10 +170,10 @@ void run_tag_entry(mainframe& frame, checklist* list, int row, tag_entry entry)
     rebuild_page(frame);
 }
 
-void bind_tag_menu(mainframe& frame, checklist* list)
+void bind_tag_menu(mainframe& frame, checklist* list, const char* name)
 {
-    list->Bind(wxEVT_CONTEXT_MENU, [&frame, list](wxContextMenuEvent& event) {
-        run_tag_menu(frame, list, tag_menu_row(list, event.GetPosition()));
+    list->Bind(wxEVT_CONTEXT_MENU, [&frame, list, name = std::string(name)](wxContextMenuEvent& event) {
+        run_tag_menu(frame, list, name, tag_menu_row(list, event.GetPosition()));
     });
     platform::bind_menu_keys(list);
 }

@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class checklist;
@@ -39,19 +40,16 @@ wxArrayString tag_group_names(const std::vector<tag>& list);
 bool toggle_tag_hidden(std::vector<tag>& list, std::uint32_t hash);
 bool remove_tag(std::vector<tag>& list, std::uint32_t hash);
 
-// The list's store name ("conditions", "tags" or "damages"); empty when the
-// list is none of the page's three.
-const char* tag_list_name(const mainframe& frame, const checklist* list);
-
 // The row a menu event is for: the row at the event's screen position, or,
 // for a menu asked for from the keyboard (the default position), the list's
 // current row; -1 when none.
 int tag_menu_row(const checklist* list, const wxPoint& screen_position);
 
-// Shows the menu for the row and runs the chosen entry.
-void run_tag_menu(mainframe& frame, checklist* list, int row);
-// Runs one entry on a row of a list (row -1 for "&Add").
-void run_tag_entry(mainframe& frame, checklist* list, int row, tag_entry entry);
+// Shows the menu for the row of the list whose store name is `name`
+// ("conditions", "tags" or "damages") and runs the chosen entry.
+void run_tag_menu(mainframe& frame, checklist* list, const std::string& name, int row);
+// Runs one entry on a row of that list (row -1 for "&Add").
+void run_tag_entry(mainframe& frame, checklist* list, const std::string& name, int row, tag_entry entry);
 
 // Binds the list's context-menu event (right button, Menu key, Shift+F10).
-void bind_tag_menu(mainframe& frame, checklist* list);
+void bind_tag_menu(mainframe& frame, checklist* list, const char* name);

@@ -6,9 +6,8 @@
 
 class mainframe;
 
-// Lists the record "History\<key>" again. The part template is the first
-// of the catalogue with the record's title; the vehicle the first model
-// whose model text is the record's, holding only its first model line with
-// the record's years. A part or vehicle no longer in the catalogue leaves the
-// listing's as it was. GUI thread.
+// Lists the record "History\<key>" again (nothing when it is gone). The part
+// template and the vehicle are the catalogue's that the record names
+// (find_history_part, find_history_vehicle); a part or vehicle no longer in
+// the catalogue leaves the listing's as it was. GUI thread.
 void relist_from_history(mainframe& frame, const wxString& key);

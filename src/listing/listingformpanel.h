@@ -30,7 +30,7 @@ class wxStaticText;
 class wxTextCtrl;
 struct model;
 struct part;
-struct relist_record;
+struct history_listing;
 
 class listing_form_panel : public wxScrolledWindow {
 public:
@@ -82,8 +82,10 @@ public:
     void on_fits_button();
     // "Browse..." beside "Video:".
     void on_choose_video();
-    // Fills the fields from a history record listed again (listing/relist.h).
-    void fill_from_history(const relist_record& record);
+    // Fills the fields from a history record listed again: prices, sizes,
+    // weights, quantity, Best Offer and each shipping block's mode and first
+    // row (listing/relistfill.cpp).
+    void fill_from_history(const history_listing& record);
 
 private:
     void build_fields(const wxString& title, const wxString& description, part& templ, const model& vehicle,

@@ -4,6 +4,7 @@
 #include "listing/listingformpanel.h"
 #include "listing/relist.h"
 #include "listing/shippingsection.h"
+#include "settings/historyrecords.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -34,7 +35,7 @@ void select_service(wxChoice* box, const wxString& code)
 
 }
 
-void listing_form_panel::fill_from_history(const relist_record& record)
+void listing_form_panel::fill_from_history(const history_listing& record)
 {
     const relist_prices prices = relist_price_texts(record, bin_text != nullptr);
     set_text(price_text, prices.price);
@@ -46,14 +47,14 @@ void listing_form_panel::fill_from_history(const relist_record& record)
     set_text(width_text, wxString::Format("%d", record.width));
     set_text(quantity_text, wxString::Format("%d", record.quantity));
     if (best_offer_check)
-        best_offer_check->SetValue(record.best_offer != 0);
+        best_offer_check->SetValue(record.best_offer);
     if (!shipping_part)
         return;
     for (const bool international : {false, true}) {
         if (international)
-            shipping_part->set_international_flat(record.international_flat != 0);
+            shipping_part->set_international_flat(record.international_flat);
         else
-            shipping_part->set_domestic_flat(record.domestic_flat != 0);
+            shipping_part->set_domestic_flat(record.domestic_flat);
         set_text(shipping_part->rate_box(international, 0),
                  cents_text(international ? record.international_rate : record.domestic_rate));
         select_service(shipping_part->service_box(international, 0),

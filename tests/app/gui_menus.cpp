@@ -17,6 +17,8 @@
 #include "core/taglists.h"
 #include "ebay/categories.h"
 #include "editors/customize.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
 #include "listing/specificaspects.h"
 #include "platform/contextmenu.h"
 #include "platform/weblinks.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
@@ -468,6 +471,11 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
     EXPECT_EQ(m.frame->current_range, range_index(0));
     EXPECT_EQ(m.frame->pictures, (std::vector<wxString>{"/photos/a.jpg", "/photos/b;c.jpg"}));
     EXPECT_EQ(m.frame->kind(), page_kind::listing);
+    // The form took the record's money (before the page's own research answers).
+    auto* page = dynamic_cast<listing_page*>(m.frame->page_in_view());
+    ASSERT_TRUE(page && page->form());
+    wxTextCtrl* bin = page->form()->buy_it_now_box();
+    EXPECT_EQ((bin ? bin : page->form()->price_box())->GetValue(), "19.99");
 
     // A part and a vehicle no longer in the catalogue leave the listing's as they were.
     write_registry_string(key, "Gone", "part");

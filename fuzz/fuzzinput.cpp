@@ -21,7 +21,16 @@ void remove_scratch_folder()
 void enter_scratch_folder()
 {
     static const bool entered = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pwfuzz.XXXXXX").string();
+        // Settings and failure files are written with fsync: on a memory file
+        // system that costs nothing, on a disk it would bound the executions
+        // to a few dozen a second.
+        std::error_code error;
+        const std::filesystem::path memory = "/dev/shm";
+        const std::filesystem::path base =
+            std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0
+                ? memory
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "pwfuzz.XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         ::setenv("HOME", pattern.c_str(), 1);

@@ -13,7 +13,8 @@ namespace fuzz {
 
 // The program writes some files beside it when a reply cannot be read
 // ("last_failed_reply.xml") and keeps settings in the user's folders: a
-// target runs in a folder of its own under the temporary folder, with HOME
+// target runs in a folder of its own under /dev/shm (the temporary folder
+// where there is none), with HOME
 // and the XDG folders pointing there, removed again at exit. Called once;
 // later calls do nothing.
 void enter_scratch_folder();
@@ -33,6 +34,17 @@ int run(Read&& read)
     } catch (const std::exception&) {
     }
     return 0;
+}
+
+// For a target that hands one input to several readers: runs read, and a
+// refusal by a standard exception lets the next reader have its turn.
+template <class Read>
+void attempt(Read&& read)
+{
+    try {
+        read();
+    } catch (const std::exception&) {
+    }
 }
 
 }

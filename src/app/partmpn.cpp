@@ -1,8 +1,14 @@
-// "MPN..." of the parts page. Stand-in until it is built.
+// "MPN..." of the parts page: the MPN entry of the part for the chosen model
+// line and the year of the setting "Year".
 #include "app/mainframe.h"
-#include "platform/notbuilt.h"
+#include "core/settings.h"
+#include "editors/mpneditor.h"
 
-void mainframe::edit_part_mpn(part&)
+void mainframe::edit_part_mpn(part& p)
 {
-    show_not_built("The MPN editor");
+    const modelrange* line = chosen_range();
+    if (!line)
+        return;
+    edit_mpn_of_part(this, p.title, p.category, session.vehicle, line->name, line->submodel,
+                     read_registry_dword("Year", 0));
 }

@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -22,15 +23,30 @@ bool complete(const json& record)
                        [&](const char* field) { return record.contains(field); });
 }
 
+// The field as the JSON reader converts it to T. A fraction is cut off, so
+// one whose whole part T cannot hold is refused here (the conversion would
+// be undefined).
+template <class T>
+T whole_number(const json& record, const char* field)
+{
+    const json& value = record.at(field);
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!(d > double(std::numeric_limits<T>::min()) - 1 && d < double(std::numeric_limits<T>::max()) + 1))
+            throw std::runtime_error(std::string("The recent vehicle's \"") + field + "\" is out of range.");
+    }
+    return value.get<T>();
+}
+
 std::uint32_t number(const json& record, const char* field)
 {
-    return record.at(field).get<std::uint32_t>();
+    return whole_number<std::uint32_t>(record, field);
 }
 
 // A year: 0 (not set) or a model year; anything else is refused.
 int year_of(const json& record, const char* field)
 {
-    const std::int64_t y = record.at(field).get<std::int64_t>();
+    const std::int64_t y = whole_number<std::int64_t>(record, field);
     if (y < 0 || y > last_model_year || !is_model_year(static_cast<int>(y)))
         throw std::runtime_error(std::string("The recent vehicle's \"") + field + "\" is not a model year.");
     return static_cast<int>(y);

@@ -3,8 +3,21 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace ebay {
+
+namespace {
+
+// A member every condition must have.
+const nlohmann::json& condition_member(const nlohmann::json& condition, const char* name)
+{
+    if (!condition.is_object() || !condition.contains(name))
+        throw std::runtime_error(std::string("A condition of eBay's item condition policies has no ") + name + ".");
+    return condition.at(name);
+}
+
+}
 
 std::vector<std::pair<int, std::string>> parse_condition_values(const std::string& reply)
 {
@@ -18,9 +31,9 @@ std::vector<std::pair<int, std::string>> parse_condition_values(const std::strin
         if (!policy.contains("itemConditions"))
             continue;
         for (const nlohmann::json& c : policy.at("itemConditions")) {
-            const nlohmann::json& id = c.at("conditionId");
+            const nlohmann::json& id = condition_member(c, "conditionId");
             const int value = id.is_number_integer() ? id.get<int>() : std::atoi(id.get<std::string>().c_str());
-            out.emplace_back(value, c.at("conditionDescription").get<std::string>());
+            out.emplace_back(value, condition_member(c, "conditionDescription").get<std::string>());
         }
     }
     return out;

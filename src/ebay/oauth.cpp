@@ -64,6 +64,34 @@ std::string text_value(const nlohmann::json& j)
     return j.is_string() ? j.get<std::string>() : j.dump();
 }
 
+// The token endpoint's replies are flat objects. One nested deeper than any
+// of them is refused while it is read: its values end up in messages, and
+// writing a deeply nested value out takes stack in proportion to its depth.
+nlohmann::json parse_token_reply(const std::string& reply)
+{
+    constexpr int max_depth = 32;
+    return nlohmann::json::parse(reply, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > max_depth)
+            throw std::runtime_error("The token reply nests more than " + std::to_string(max_depth) +
+                                     " levels deep");
+        return true;
+    });
+}
+
+// A lifetime in seconds: a JSON number (a fraction is cut off) from 0 up to
+// the largest int; another number is refused, another kind throws the JSON
+// reader's type error.
+int seconds(const nlohmann::json& j, const char* key)
+{
+    const nlohmann::json& value = j.at(key);
+    if (value.is_number()) {
+        const double d = value.get<double>();
+        if (!(d >= 0 && d < 2147483648.0))
+            throw std::runtime_error(std::string("The token reply's \"") + key + "\" is out of range");
+    }
+    return value.get<int>();
+}
+
 }
 
 std::string scope_list()
@@ -124,46 +152,57 @@ void open_login()
         throw std::runtime_error("Failed to open eBay's sign-in page in the browser:\n" + url);
 }
 
-logininfo login(const std::string& code)
+logininfo read_code_reply(const std::string& reply)
 {
-    const std::string reply = post_token("grant_type=authorization_code&redirect_uri=" + encode(get_ebay_runame()) +
-                                         "&code=" + code);
-    const nlohmann::json j = nlohmann::json::parse(reply);
-    if (j.contains("error")) {
+    const nlohmann::json j = parse_token_reply(reply);
+    if (j.is_object() && j.contains("error")) {
         if (j.contains("error_description"))
             throw std::runtime_error("Failed to login:\n" + text_value(j["error"]) + "\n" +
                                      text_value(j["error_description"]));
         throw std::runtime_error("Failed to login: " + text_value(j["error"]));
     }
-    if (!j.contains("access_token"))
+    if (!j.is_object() || !j.contains("access_token"))
         throw std::runtime_error("access_token not found in:\n" + reply);
 
     logininfo info;
     info.access_token = j.at("access_token").get<std::string>();
     info.refresh_token = j.at("refresh_token").get<std::string>();
-    info.expires_in = j.at("expires_in").get<int>();
-    info.refresh_token_expires_in = j.at("refresh_token_expires_in").get<int>();
+    info.expires_in = seconds(j, "expires_in");
+    info.refresh_token_expires_in = seconds(j, "refresh_token_expires_in");
+    return info;
+}
 
-    RestRequest identity(service::identity, "/commerce/identity/v1/user/", info.access_token);
-    const nlohmann::json user = nlohmann::json::parse(identity.send());
-    info.username = user.at("username").get<std::string>();
+std::string read_identity_username(const std::string& reply)
+{
+    return nlohmann::json::parse(reply).at("username").get<std::string>();
+}
 
-    const std::string body =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><GetUserRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
-        "<UserID>" + xml_escape(info.username) + "</UserID><DetailLevel>ReturnAll</DetailLevel></GetUserRequest>";
-    const pugi::xml_document doc = load_xml(call(info.access_token, "GetUser", body, 100));
+void read_user_profile(const std::string& reply, logininfo& info)
+{
+    const pugi::xml_document doc = load_xml(reply);
     info.email = required_text(doc, "//User/Email");
     info.name = required_text(doc, "//User/RegistrationAddress/Name");
     info.phone = required_text(doc, "//User/RegistrationAddress/Phone");
     info.postal_code = required_text(doc, "//User/RegistrationAddress/PostalCode");
+}
+
+logininfo login(const std::string& code)
+{
+    logininfo info = read_code_reply(post_token("grant_type=authorization_code&redirect_uri=" +
+                                                encode(get_ebay_runame()) + "&code=" + code));
+    RestRequest identity(service::identity, "/commerce/identity/v1/user/", info.access_token);
+    info.username = read_identity_username(identity.send());
+
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><GetUserRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+        "<UserID>" + xml_escape(info.username) + "</UserID><DetailLevel>ReturnAll</DetailLevel></GetUserRequest>";
+    read_user_profile(call(info.access_token, "GetUser", body, 100), info);
     return info;
 }
 
-accesstoken refresh_token(const std::string& refresh_token)
+accesstoken read_refresh_reply(const std::string& reply)
 {
-    const std::string reply = post_token("grant_type=refresh_token&refresh_token=" + encode(refresh_token) +
-                                         "&scope=" + encode(scope_list()));
-    const nlohmann::json j = nlohmann::json::parse(reply);
+    const nlohmann::json j = parse_token_reply(reply);
     if (j.is_object() && j.contains("error")) {
         const std::string error = text_value(j["error"]);
         const std::string description = j.contains("error_description") ? text_value(j["error_description"]) : "";
@@ -171,8 +210,14 @@ accesstoken refresh_token(const std::string& refresh_token)
     }
     accesstoken t;
     t.access_token = j.at("access_token").get<std::string>();
-    t.expires_at = static_cast<std::time_t>(settings_now() + j.at("expires_in").get<std::int64_t>());
+    t.expires_at = static_cast<std::time_t>(settings_now() + seconds(j, "expires_in"));
     return t;
+}
+
+accesstoken refresh_token(const std::string& refresh_token)
+{
+    return read_refresh_reply(post_token("grant_type=refresh_token&refresh_token=" + encode(refresh_token) +
+                                         "&scope=" + encode(scope_list())));
 }
 
 }

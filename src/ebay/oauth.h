@@ -61,6 +61,21 @@ void open_login();
 // and GetUser. Synchronous; throws on failure.
 logininfo login(const std::string& code);
 
+// Readers of the replies met on the way (login and refresh_token use them).
+// The token endpoint's answer to an authorization code: the two tokens and
+// their lifetimes (username and profile left empty); eBay's error throws
+// "Failed to login: <error>" (a line feed and eBay's description instead of
+// ": " when given).
+logininfo read_code_reply(const std::string& reply);
+// Commerce Identity's user: its "username".
+std::string read_identity_username(const std::string& reply);
+// GetUser: e-mail, name, phone and postal code of the registration address
+// into info.
+void read_user_profile(const std::string& reply, logininfo& info);
+// The token endpoint's answer to a refresh token; its error throws
+// token_refused as refresh_token says.
+accesstoken read_refresh_reply(const std::string& reply);
+
 // Synchronous renewal of the access token. An error reply (eBay refused the
 // refresh token) throws token_refused "Failed to refresh token: <error>", with
 // a line feed and eBay's description when given.

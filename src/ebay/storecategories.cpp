@@ -6,6 +6,14 @@
 
 #include <stdexcept>
 
+namespace {
+
+// eBay's store categories nest three levels deep at most; a store nested far
+// deeper is refused before its paths grow with the square of its depth.
+constexpr int max_store_depth = 16;
+
+}
+
 wxString get_store()
 {
     return read_registry_string("Store");
@@ -24,10 +32,14 @@ std::map<wxString, std::string> load_store_categories()
         if (!e || !name)
             throw std::runtime_error("Store category " + ebay::text_of(n) + " has no name");
         std::string path = ebay::text_of(name);
+        int depth = 1;
         for (e = e.parent(); e; e = e.parent()) {
             const pugi::xml_node outer = e.child("Name");
             if (!outer)
                 break;
+            if (++depth > max_store_depth)
+                throw std::runtime_error("Store category " + ebay::text_of(n) + " is nested more than " +
+                                         std::to_string(max_store_depth) + " levels deep");
             path = ebay::text_of(outer) + " > " + path;
         }
         out[from_utf8(path)] = ebay::text_of(n);

@@ -15,6 +15,6 @@ wxString get_store();
 // outermost first, joined by " > ", to the text of its "CategoryID" (UTF-8).
 // Two categories with the same path: the later one's id. Empty when no store
 // is stored. Read afresh on every call. A reply that is not XML throws
-// ebay::load_xml's error; a "CategoryID" outside a named category throws
-// std::runtime_error.
+// ebay::load_xml's error; a "CategoryID" outside a named category, or in a
+// category nested more than 16 levels deep, throws std::runtime_error.
 std::map<wxString, std::string> load_store_categories();

@@ -1,7 +1,40 @@
-// Stand-in until the condition editor's reader is built: no values.
 #include "editors/conditionvalues.h"
+
+#include "core/settings.h"
+#include "ebay/conditions.h"
+#include "ebay/referencedata.h"
+
+#include <cstdlib>
 
 std::map<int, std::string> load_condition_values()
 {
-    return {};
+    std::map<int, std::string> out;
+    for (auto& [id, name] : ebay::parse_condition_values(read_registry_string("Conditions").utf8_string()))
+        out[id] = std::move(name);
+    return out;
+}
+
+wxArrayString condition_names(const std::string& category_reply)
+{
+    wxArrayString names;
+    for (const auto& [id, name] : ebay::parse_condition_values(category_reply))
+        names.Add(wxString::FromUTF8(name));
+    if (names.empty())
+        for (const auto& [id, name] : load_condition_values())
+            names.Add(wxString::FromUTF8(name));
+    return names;
+}
+
+wxArrayString ask_condition_names(const wxString& categoryid)
+{
+    const std::string token = get_ebay_access_token().utf8_string();
+    std::string reply;
+    if (!token.empty()) {
+        try {
+            reply = ebay::get_category_features(token, static_cast<int>(std::strtol(categoryid.utf8_string().c_str(), nullptr, 10)));
+        } catch (const std::runtime_error&) {
+            // eBay refused the category: the stored conditions stand in.
+        }
+    }
+    return condition_names(reply);
 }

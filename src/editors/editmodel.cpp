@@ -1,15 +1,327 @@
-// Stand-in until the vehicle model editor is built: says so and declines.
 #include "editors/editmodel.h"
 
-#include "platform/notbuilt.h"
+#include "core/model.h"
+#include "core/partstore.h"
+#include "editors/modeltitle.h"
+#include "ebay/storecategories.h"
 
-editmodel::editmodel(model* target, wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "Edit model"), target_(target)
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/gbsizer.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valnum.h>
+#include <wx/valtext.h>
+
+namespace {
+
+// The first-seen vehicle types of the part templates (waits for the list).
+wxArrayString part_vehicle_types()
 {
+    const parts_ref parts = get_parts(false);
+    return vehicle_type_names(*parts);
 }
 
-int editmodel::ShowModal()
+// Puts the entries in the box and its text back.
+void refill(wxComboBox* box, const std::set<wxString>& values)
 {
-    show_not_built("The vehicle model editor");
-    return wxID_CANCEL;
+    const wxString text = box->GetValue();
+    box->Clear();
+    for (const wxString& v : values)
+        box->Append(v);
+    box->ChangeValue(text);
+}
+
+}
+
+editmodel::editmodel(model* target_, wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, "Edit model", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      target(target_)
+{
+    build();
+    lookup(wxString(), wxString(), std::nullopt, [this](const std::set<wxString>& values) { fill_makes(values); });
+    run_in_background<wxArrayString>(
+        alive_.watch(), part_vehicle_types,
+        [this](const wxArrayString& types) {
+            vehicle_types_ = types;
+            const wxString text = vehicle_type_box->GetValue();
+            vehicle_type_box->Set(types);
+            vehicle_type_box->ChangeValue(text);
+        },
+        {});
+}
+
+void editmodel::build()
+{
+    ++generation_;
+    DestroyChildren();
+    model_boxes.clear();
+    submodel_boxes.clear();
+    first_year_boxes.clear();
+    last_year_boxes.clear();
+    range_buttons.clear();
+    if (target->ranges.empty())
+        target->ranges.emplace_back();
+
+    auto* grid = new wxGridBagSizer(2, 0);
+    auto label = [&](const char* text, int row) {
+        grid->Add(new wxStaticText(this, wxID_ANY, text), wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+    };
+    auto wide = [&](wxWindow* w, int row) { grid->Add(w, wxGBPosition(row, 1), wxGBSpan(1, 3), wxEXPAND); };
+    auto combo = [&](const wxString& value, const wxArrayString& choices, const wxValidator& validator) {
+        return new wxComboBox(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, choices, wxCB_DROPDOWN,
+                              validator);
+    };
+    const bool builtin = target->builtin;
+
+    label("Make:", 0);
+    wxArrayString make_choices;
+    for (const wxString& m : makes)
+        make_choices.Add(m);
+    make_box = combo(target->make, make_choices, wxTextValidator(wxFILTER_NONE, &target->make));
+    make_box->Enable(!builtin);
+    make_box->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { on_make(); });
+    wide(make_box, 0);
+
+    const size_t n = target->ranges.size();
+    for (size_t i = 0; i < n; ++i) {
+        modelrange& r = target->ranges[i];
+        const int row = 3 * static_cast<int>(i) + 1;
+        label("Model:", row);
+        auto* model_box = combo(r.name, {}, wxTextValidator(wxFILTER_NONE, &r.name));
+        model_box->Bind(wxEVT_COMBOBOX, [this, i](wxCommandEvent&) { on_model(i); });
+        wide(model_box, row);
+        auto* button = new wxButton(this, wxID_ANY, i == 0 ? "Add Another" : "Delete");
+        if (i == 0)
+            button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_add_range(); });
+        else
+            button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { on_delete_range(i); });
+        grid->Add(button, wxGBPosition(row, 4));
+
+        label("*Submodel:", row + 1);
+        auto* submodel_box = combo(r.submodel, {}, wxTextValidator(wxFILTER_NONE, &r.submodel));
+        submodel_box->Bind(wxEVT_COMBOBOX, [this, i](wxCommandEvent&) { on_submodel(i); });
+        wide(submodel_box, row + 1);
+
+        label("Years:", row + 2);
+        auto* first = combo(wxString::Format("%d", r.firstyear), {},
+                            wxIntegerValidator<int>(&r.firstyear, wxNUM_VAL_ZERO_AS_BLANK));
+        auto* last = combo(wxString::Format("%d", r.lastyear), {},
+                           wxIntegerValidator<int>(&r.lastyear, wxNUM_VAL_ZERO_AS_BLANK));
+        grid->Add(first, wxGBPosition(row + 2, 1), wxDefaultSpan, wxEXPAND);
+        grid->Add(new wxStaticText(this, wxID_ANY, "to"), wxGBPosition(row + 2, 2), wxDefaultSpan,
+                  wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+        grid->Add(last, wxGBPosition(row + 2, 3), wxDefaultSpan, wxEXPAND);
+
+        for (wxWindow* w : std::initializer_list<wxWindow*>{model_box, submodel_box, first, last, button})
+            w->Enable(!builtin);
+        model_boxes.push_back(model_box);
+        submodel_boxes.push_back(submodel_box);
+        first_year_boxes.push_back(first);
+        last_year_boxes.push_back(last);
+        range_buttons.push_back(button);
+    }
+
+    const int common = 3 * static_cast<int>(n) + 1;
+    label("Title prefix:", common);
+    title_box = new wxTextCtrl(this, wxID_ANY, target->title, wxDefaultPosition, wxDefaultSize, 0,
+                               wxTextValidator(wxFILTER_NONE, &target->title));
+    wide(title_box, common);
+    auto* fill_title = new wxButton(this, wxID_ANY, "Auto Fill");
+    fill_title->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_auto_fill_title(); });
+    grid->Add(fill_title, wxGBPosition(common, 4));
+
+    label("Search prefix:", common + 1);
+    search_box = new wxTextCtrl(this, wxID_ANY, target->keywords, wxDefaultPosition, wxDefaultSize, 0,
+                                wxTextValidator(wxFILTER_NONE, &target->keywords));
+    wide(search_box, common + 1);
+    auto* fill_search = new wxButton(this, wxID_ANY, "Auto Fill");
+    fill_search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_auto_fill_search(); });
+    grid->Add(fill_search, wxGBPosition(common + 1, 4));
+
+    label("*Store category:", common + 2);
+    wxArrayString stores;
+    try {
+        for (const auto& [path, id] : load_store_categories())
+            stores.Add(path);
+    } catch (const std::exception&) {
+        // An unreadable store reply offers no store categories.
+    }
+    store_box = combo(target->store_category, stores, wxTextValidator(wxFILTER_NONE, &target->store_category));
+    wide(store_box, common + 2);
+
+    label("*Vehicle Type:", common + 3);
+    vehicle_type_box = combo(target->vehicle_type, vehicle_types_ ? *vehicle_types_ : wxArrayString(),
+                             wxTextValidator(wxFILTER_NONE, &target->vehicle_type));
+    wide(vehicle_type_box, common + 3);
+
+    label("*Optional", common + 4);
+    status_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    grid->Add(status_, wxGBPosition(common + 4, 1), wxGBSpan(1, 4), wxEXPAND);
+    grid->Add(CreateButtonSizer(wxOK | wxCANCEL), wxGBPosition(common + 5, 0), wxGBSpan(1, 2));
+
+    for (int row = 0; row <= 6; ++row)
+        grid->AddGrowableRow(row);
+    grid->AddGrowableCol(1);
+    grid->AddGrowableCol(3);
+    SetSizerAndFit(grid);
+    TransferDataToWindow();
+    show_status();
+
+    for (size_t i = 0; i < n; ++i)
+        if (!target->ranges[i].name.empty())
+            on_model(i);
+    if (!target->make.empty())
+        on_make();
+}
+
+void editmodel::lookup(const wxString& make, const wxString& model_name, const std::optional<wxString>& submodel,
+                       std::function<void(const std::set<wxString>&)> use)
+{
+    ++pending_;
+    show_status();
+    const unsigned generation = generation_;
+    run_in_background<std::set<wxString>>(
+        alive_.watch(), [make, model_name, submodel] { return compatibility_lookup(make, model_name, submodel); },
+        [this, generation, use](const std::set<wxString>& values) {
+            lookup_done();
+            if (generation != generation_)
+                return;
+            use(values);
+            // What the lookup filled in is the model's now, also when the
+            // dialog is shown (and its boxes filled from the model) later.
+            TransferDataFromWindow();
+        },
+        [this](const std::string& error) {
+            failure_ = wxString::FromUTF8(error);
+            lookup_done();
+        });
+}
+
+void editmodel::lookup_done()
+{
+    --pending_;
+    show_status();
+}
+
+void editmodel::show_status()
+{
+    if (!status_)
+        return;
+    status_->SetLabel(pending_ > 0 ? wxString("Asking eBay for the vehicles...") : failure_);
+    Layout();
+}
+
+void editmodel::fill_makes(const std::set<wxString>& values)
+{
+    makes = values;
+    refill(make_box, makes);
+}
+
+void editmodel::on_make()
+{
+    TransferDataFromWindow();
+    lookup(target->make, wxString(), std::nullopt, [this](const std::set<wxString>& models) {
+        for (wxComboBox* box : model_boxes) {
+            const wxString text = box->GetValue();
+            box->Clear();
+            for (const wxString& m : models)
+                box->Append(m);
+            const int at = box->FindString(text, true);
+            if (at != wxNOT_FOUND)
+                box->SetSelection(at);
+            else
+                box->ChangeValue(wxString());
+        }
+    });
+}
+
+void editmodel::on_model(size_t range)
+{
+    TransferDataFromWindow();
+    if (range >= target->ranges.size())
+        return;
+    lookup(target->make, target->ranges[range].name, std::nullopt,
+           [this, range](const std::set<wxString>& submodels) {
+               refill(submodel_boxes[range], submodels);
+               on_submodel(range);
+           });
+}
+
+void editmodel::on_submodel(size_t range)
+{
+    TransferDataFromWindow();
+    if (range >= target->ranges.size())
+        return;
+    const modelrange& r = target->ranges[range];
+    lookup(target->make, r.name, r.submodel, [this, range](const std::set<wxString>& years) {
+        auto fill = [&years](wxComboBox* box, bool earliest) {
+            const wxString text = box->GetValue();
+            box->Clear();
+            for (const wxString& y : years)
+                box->Append(y);
+            if (!text.empty())
+                box->ChangeValue(text);
+            else if (!years.empty())
+                box->SetSelection(earliest ? 0 : static_cast<int>(years.size()) - 1);
+        };
+        fill(first_year_boxes[range], true);
+        fill(last_year_boxes[range], false);
+    });
+}
+
+// The clicked button goes with the layout, so the change and the new layout
+// wait until its click has been handled.
+void editmodel::on_add_range()
+{
+    TransferDataFromWindow();
+    CallAfter([this] {
+        TransferDataFromWindow();
+        target->ranges.emplace_back();
+        build();
+    });
+}
+
+void editmodel::on_delete_range(size_t range)
+{
+    TransferDataFromWindow();
+    CallAfter([this, range] {
+        TransferDataFromWindow();
+        if (range < target->ranges.size())
+            target->ranges.erase(target->ranges.begin() + static_cast<std::ptrdiff_t>(range));
+        build();
+    });
+}
+
+void editmodel::on_auto_fill_title()
+{
+    TransferDataFromWindow();
+    title_box->SetValue(auto_fill_title(*target));
+}
+
+void editmodel::on_auto_fill_search()
+{
+    TransferDataFromWindow();
+    search_box->SetValue(auto_fill_search(*target));
+}
+
+void editmodel::EndModal(int code)
+{
+    if (code == wxID_OK) {
+        const modelrange& first = target->ranges.front();
+        const char* problem = target->make.empty()                            ? "Make is required."
+                              : first.name.empty()                            ? "Model is required."
+                              : first.firstyear == 0 || first.lastyear == 0   ? "Years are required."
+                              : target->title.empty()                         ? "Title prefix is required."
+                              : target->keywords.empty()                      ? "Search prefix is required."
+                                                                              : nullptr;
+        if (problem) {
+            wxMessageBox(problem, "Message", wxOK, this);
+            return;
+        }
+    }
+    wxDialog::EndModal(code);
 }

@@ -1,21 +1,210 @@
-// Stand-in until the fitment lookup is built: no vehicles, and the dialog
-// says it is not available.
 #include "editors/fitment.h"
 
-#include "platform/notbuilt.h"
+#include "core/serverrequest.h"
+#include "core/textutil.h"
+#include "platform/notices.h"
 
-std::set<fitmentrow> lookup_fitment(const std::set<wxString>&)
+#include <nlohmann/json.hpp>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <wx/clntdata.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// The rows of every set answered so far. Only whole row sets enter it.
+struct fitment_cache {
+    std::mutex mutex;
+    std::map<std::set<wxString>, std::set<fitmentrow>> rows;
+};
+
+fitment_cache& cache()
 {
-    return {};
+    static fitment_cache c;
+    return c;
 }
 
-fitment::fitment(wxWindow* parent, const std::set<wxString>&, const model*)
-    : wxDialog(parent, wxID_ANY, "Fitment")
+void show_failure(const std::string& text, const char* caption)
 {
+    platform::notice n;
+    n.text = text;
+    n.caption = caption;
+    n.error_icon = caption != std::string("Message");
+    platform::show_notice(std::move(n));
 }
 
-int fitment::ShowModal()
+}
+
+std::string fitment_query(const std::set<wxString>& mpns)
 {
-    show_not_built("The fitment chart");
-    return wxID_OK;
+    std::string query;
+    for (const wxString& mpn : mpns) {
+        query += query.empty() ? "?" : "&";
+        query += "mpn=" + url_encode(mpn.utf8_string());
+    }
+    return query;
+}
+
+std::set<fitmentrow> read_fitment_rows(const nlohmann::json& reply)
+{
+    std::set<fitmentrow> rows;
+    for (const nlohmann::json& element : reply) {
+        fitmentrow row;
+        row.type = element.at("type").get<std::string>();
+        row.year = element.at("year").get<unsigned>();
+        row.submodel = element.at("submodel").get<std::string>();
+        row.model = element.at("model").get<std::string>();
+        row.make = element.at("make").get<std::string>();
+        rows.insert(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<std::set<fitmentrow>> cached_fitment(const std::set<wxString>& mpns)
+{
+    if (mpns.empty())
+        return std::set<fitmentrow>{};
+    fitment_cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (auto it = c.rows.find(mpns); it != c.rows.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
+{
+    if (auto kept = cached_fitment(mpns))
+        return *kept;
+    ServerRequest request("/lookup-mpn/" + fitment_query(mpns), true);
+    const std::string reply = request.send();
+    const unsigned status = request.status_code();
+    if (status / 100 != 2) {
+        show_failure("Failed to lookup MPN: " + std::to_string(status), "Message");
+        return {};
+    }
+    std::set<fitmentrow> rows = read_fitment_rows(nlohmann::json::parse(reply));
+    fitment_cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.rows.emplace(mpns, rows);
+    return rows;
+}
+
+void lookup_fitment_later(const std::set<wxString>& mpns, std::weak_ptr<bool> alive,
+                          std::function<void(const std::set<fitmentrow>&)> done)
+{
+    if (auto kept = cached_fitment(mpns)) {
+        done(*kept);
+        return;
+    }
+    run_in_background<std::set<fitmentrow>>(
+        std::move(alive), [mpns] { return lookup_fitment(mpns); }, done,
+        [done](const std::string& error) {
+            show_failure(error, "Exception");
+            done({});
+        });
+}
+
+namespace {
+
+// Which call of show_fits_count a button shows the answer of.
+struct fits_ticket : wxClientData {
+    unsigned number = 0;
+};
+
+}
+
+void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each, bool hide_when_none)
+{
+    auto* ticket = dynamic_cast<fits_ticket*>(button->GetClientObject());
+    if (!ticket) {
+        ticket = new fits_ticket;
+        button->SetClientObject(ticket);
+    }
+    const unsigned number = ++ticket->number;
+    struct count {
+        wxWeakRef<wxButton> button;
+        unsigned number;
+        size_t waiting;
+        std::optional<std::set<fitmentrow>> common;
+    };
+    auto state = std::make_shared<count>(count{button, number, each.size(), std::nullopt});
+    auto show = [state, hide_when_none] {
+        wxButton* b = state->button.get();
+        auto* t = b ? dynamic_cast<fits_ticket*>(b->GetClientObject()) : nullptr;
+        if (!t || t->number != state->number)
+            return;
+        const size_t n = state->common ? state->common->size() : 0;
+        b->SetLabel(wxString::Format("Fits: %zu", n));
+        if (hide_when_none && b->IsShown() != (n > 0)) {
+            b->Show(n > 0);
+            b->GetParent()->Layout();
+        }
+    };
+    button->SetLabel("Fits: ...");
+    if (hide_when_none)
+        button->Hide();
+    if (each.empty())
+        show();
+    // The button's weak reference is the guard; the flag only lives as long as the lookups.
+    auto alive = std::make_shared<bool>(true);
+    for (const std::set<wxString>& numbers : each)
+        lookup_fitment_later(numbers, alive, [state, show, alive](const std::set<fitmentrow>& rows) {
+            if (!state->common) {
+                state->common = rows;
+            } else {
+                std::set<fitmentrow> both;
+                std::set_intersection(state->common->begin(), state->common->end(), rows.begin(), rows.end(),
+                                      std::inserter(both, both.end()));
+                state->common = std::move(both);
+            }
+            if (--state->waiting == 0)
+                show();
+        });
+}
+
+void reset_fitment_for_tests()
+{
+    fitment_cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.rows.clear();
+}
+
+fitment::fitment(wxWindow* parent, const std::set<wxString>& mpns, const model* current_)
+    : wxDialog(parent, wxID_ANY, "Fitment", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog"),
+      current(current_)
+{
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT, wxDefaultValidator,
+                          "listCtrl");
+    for (const char* title : {"Year", "Make", "Model", "Submodel"})
+        list->AppendColumn(title, wxLIST_FORMAT_LEFT);
+    box->Add(list, 1, wxEXPAND);
+    status_ = new wxStaticText(this, wxID_ANY, "Looking up the vehicles...");
+    box->Add(status_, 0, wxALL, 4);
+    box->Add(CreateStdDialogButtonSizer(wxOK), 0);
+    SetSizerAndFit(box);
+
+    lookup_fitment_later(mpns, alive_.watch(), [this](const std::set<fitmentrow>& rows) { show_rows(rows); });
+}
+
+void fitment::show_rows(const std::set<fitmentrow>& rows)
+{
+    for (const fitmentrow& row : rows) {
+        const long n = list->InsertItem(list->GetItemCount(), wxString::Format("%u", row.year));
+        list->SetItem(n, 1, wxString::FromUTF8(row.make));
+        list->SetItem(n, 2, wxString::FromUTF8(row.model));
+        list->SetItem(n, 3, wxString::FromUTF8(row.submodel));
+    }
+    waiting_ = false;
+    status_->Hide();
+    Layout();
 }

@@ -1,14 +1,24 @@
 #pragma once
 // Fitment: the vehicles that manufacturer part numbers fit, by the maker's
-// MPN lookup, and the "Fitment" dialog that lists them.
+// MPN lookup ("/lookup-mpn/"), and the "Fitment" dialog that lists them.
+#include "editors/background.h"
+
+#include <nlohmann/json_fwd.hpp>
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 struct model;
+class wxButton;
+class wxListCtrl;
+class wxStaticText;
 
 // One vehicle a part number fits.
 struct fitmentrow {
@@ -23,16 +33,67 @@ struct fitmentrow {
         return std::tie(make, model, submodel, year, type)
                < std::tie(other.make, other.model, other.submodel, other.year, other.type);
     }
+    bool operator==(const fitmentrow& other) const
+    {
+        return std::tie(make, model, submodel, year, type)
+               == std::tie(other.make, other.model, other.submodel, other.year, other.type);
+    }
 };
 
-// The vehicles the numbers fit. Synchronous (GUI thread); an empty set gives
-// an empty result without a request. Answers are kept for the process.
+// The query of a lookup: "?mpn=A&mpn=B" in the set's order, each number
+// percent-encoded as it is (neither trimmed nor case-folded).
+std::string fitment_query(const std::set<wxString>& mpns);
+
+// The rows of a lookup reply (an array of objects with the texts "make",
+// "model", "submodel", "type" and the number "year"), sorted, each once.
+// Throws the JSON reader's error when an element lacks a key or has a value
+// of the wrong kind.
+std::set<fitmentrow> read_fitment_rows(const nlohmann::json& reply);
+
+// The vehicles the numbers fit. An empty set gives an empty result without a
+// request. Each set's rows are kept for the process once a 2xx reply was read
+// in full, so the server is asked once per set. A reply outside 2xx shows
+// "Failed to lookup MPN: <status>" (a notice) and gives no rows; a transfer
+// failure or a reply that cannot be read throws. Nothing is kept then. Any
+// thread; it waits for the server, so the GUI thread uses the forms below.
 std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns);
 
+// The rows kept for the set, when it was looked up already (no request).
+std::optional<std::set<fitmentrow>> cached_fitment(const std::set<wxString>& mpns);
+
+// The lookup off the GUI thread: done runs on the GUI thread with the rows
+// (at once when they are kept), and only while `alive` is set. A failure is
+// shown as an error notice and done gets no rows.
+void lookup_fitment_later(const std::set<wxString>& mpns, std::weak_ptr<bool> alive,
+                          std::function<void(const std::set<fitmentrow>&)> done);
+
+// A "Fits: n" button: n is the number of vehicles that every set of numbers
+// fits (0 without sets). With every set kept the label is set at once;
+// otherwise it reads "Fits: ..." until the lookups have answered. A later
+// call for the same button wins over an earlier one still waiting; a button
+// that goes meanwhile is left alone. With hide_when_none the button is shown
+// only once the count is known and not 0. GUI thread.
+void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each, bool hide_when_none = false);
+
+// Forgets every kept answer (tests only).
+void reset_fitment_for_tests();
+
 // The "Fitment" dialog: Year, Make, Model and Submodel of every vehicle the
-// numbers fit, and OK. `current` is kept but not read.
+// numbers fit (the list fills when the lookup answers), and OK. `current` is
+// kept but not read.
 class fitment : public wxDialog {
 public:
     fitment(wxWindow* parent, const std::set<wxString>& mpns, const model* current);
-    int ShowModal() override;
+
+    const model* current;
+    wxListCtrl* list = nullptr;   // window name "listCtrl"
+    // True until the lookup has answered.
+    bool waiting() const { return waiting_; }
+
+private:
+    void show_rows(const std::set<fitmentrow>& rows);
+
+    wxStaticText* status_ = nullptr;
+    bool waiting_ = true;
+    alive_flag alive_;
 };

@@ -9,6 +9,7 @@
 #include "listing/shippingsection.h"
 #include "platform/background.h"
 #include "platform/notices.h"
+#include "settings/historyrecords.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -358,4 +359,29 @@ listing_form listing_form_panel::values() const
     f.stock_location = stock_location_text->GetValue();
     f.stock_number = stock_number_text->GetValue();
     return f;
+}
+
+void listing_form_panel::restore(const history_listing& record)
+{
+    auto dollars = [](int cents) { return wxString::FromUTF8(to_text(static_cast<float>(cents) / 100.0f)); };
+    // With a Buy It Now box the price box holds the auction's start price.
+    if (bin_text) {
+        bin_text->ChangeValue(dollars(record.bin_price));
+        price_text->ChangeValue(dollars(record.start_price));
+    } else {
+        price_text->ChangeValue(dollars(record.bin_price));
+    }
+    if (record.quantity > 0)
+        quantity_text->ChangeValue(decimal(record.quantity));
+    best_offer_check->SetValue(record.best_offer);
+    length_text->ChangeValue(decimal(record.length));
+    width_text->ChangeValue(decimal(record.width));
+    depth_text->ChangeValue(decimal(record.depth));
+    pounds_text->ChangeValue(decimal(record.weight_major));
+    ounces_text->ChangeValue(decimal(record.weight_minor));
+    shipping_part->restore_first_row(false, record.domestic_flat, dollars(record.domestic_rate),
+                                     record.domestic_service);
+    if (!record.international_service.empty())
+        shipping_part->restore_first_row(true, record.international_flat, dollars(record.international_rate),
+                                         record.international_service);
 }

@@ -23,6 +23,7 @@
 #include <set>
 
 class shipping_section;
+struct history_listing;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
@@ -70,6 +71,11 @@ public:
     bool assembly() const { return is_assembly; }
     // Fitment lookups started so far (the first one and one per timer tick).
     int fitment_lookups() const { return lookups_started; }
+
+    // Fills the form from a listing sent before ("Try again" in the history):
+    // prices (cents), quantity, Best Offer, package and the first shipping
+    // row of each side.
+    void restore(const history_listing& record);
 
     // The title box's handler: keeps 80 characters and the selection, and
     // updates the counter.

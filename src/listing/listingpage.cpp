@@ -117,6 +117,8 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
                                       wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     build_research_area(research_pane, start.search, start.or_text);
 
+    if (parent)
+        SetSize(parent->GetClientSize());
     left_right->SplitVertically(pictures_pane, form_panel);
     top_bottom->SplitHorizontally(left_right, research_pane);
     top_bottom->SetSashGravity(0.5);
@@ -154,18 +156,29 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
             });
     }
 
-    if (parent)
-        SetSize(parent->GetClientSize());
     Layout();
     apply_sash_positions();
-    top_bottom->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
-        write_registry_dword("Horizontal Split", event.GetSashPosition());
-        event.Skip();
+    // Once the main window has given the page its size.
+    std::weak_ptr<int> laid_out = alive;
+    CallAfter([this, laid_out] {
+        if (!laid_out.expired())
+            apply_sash_positions();
     });
-    left_right->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [this](wxSplitterEvent& event) {
-        write_registry_dword("Vertical Split", event.GetSashPosition());
-        event.Skip();
-    });
+    // The seller's drags are kept; the splitters also report the moves that
+    // resizing the window makes, which are not.
+    for (auto [splitter, key] : {std::pair{top_bottom, "Horizontal Split"}, std::pair{left_right, "Vertical Split"}}) {
+        auto dragging = std::make_shared<bool>(false);
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [dragging](wxSplitterEvent& event) {
+            *dragging = true;
+            event.Skip();
+        });
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [dragging, key = key](wxSplitterEvent& event) {
+            if (*dragging)
+                write_registry_dword(key, event.GetSashPosition());
+            *dragging = false;
+            event.Skip();
+        });
+    }
 
     if (services.first_research)
         search_prices();
@@ -261,14 +274,15 @@ void listing_page::build_research_area(wxWindow* pane, const wxString& search, c
 void listing_page::apply_sash_positions()
 {
     // Positions outside the page (a smaller screen than last time) are left
-    // as laid out.
-    const wxSize room = GetClientSize();
+    // out like positions never stored: the pictures and the form then take
+    // three fifths of the height, the pictures two fifths of the width.
+    const wxSize room = top_bottom->GetClientSize();
+    if (room.x < 100 || room.y < 100)
+        return;
     const int horizontal = read_registry_dword("Horizontal Split", 0);
-    if (horizontal > 0 && horizontal < room.y)
-        top_bottom->SetSashPosition(horizontal);
+    top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : room.y * 3 / 5);
     const int vertical = read_registry_dword("Vertical Split", 0);
-    if (vertical > 0 && vertical < room.x)
-        left_right->SetSashPosition(vertical);
+    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? vertical : room.x * 2 / 5);
 }
 
 listing_session listing_page::session() const

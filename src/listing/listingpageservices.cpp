@@ -7,11 +7,24 @@
 #include "ebay/storecategories.h"
 #include "editors/conditionvalues.h"
 
+#include <atomic>
 #include <stdexcept>
+
+namespace {
+
+std::atomic<int> capture_port{8008};
+
+}
+
+void set_default_capture_port(int port)
+{
+    capture_port = port;
+}
 
 listing_page_services default_listing_page_services()
 {
     listing_page_services s;
+    s.capture_port = capture_port;
     s.access_token = [] { return ebay::access_token().utf8_string(); };
     s.next_stock_number = [] {
         AuthorizedRequest request("/nextnumber", true);

@@ -54,3 +54,7 @@ struct listing_page_services {
 };
 
 listing_page_services default_listing_page_services();
+
+// The capture port default_listing_page_services() gives (8008); tests that
+// drive the whole program choose a free one (0).
+void set_default_capture_port(int port);

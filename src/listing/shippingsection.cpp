@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
+#include <wx/clntdata.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -211,4 +212,25 @@ wxTextCtrl* shipping_section::rate_box(bool international_row, std::size_t index
 {
     const std::vector<row>& rows = international_row ? international : domestic;
     return index < rows.size() ? rows[index].rate : nullptr;
+}
+
+void shipping_section::restore_first_row(bool international_row, bool flat, const wxString& rate,
+                                         const wxString& service_code)
+{
+    if (international_row)
+        set_international_flat(flat);
+    else
+        set_domestic_flat(flat);
+    std::vector<row>& rows = international_row ? international : domestic;
+    if (rows.empty())
+        return;
+    rows.front().rate->ChangeValue(rate);
+    wxChoice* box = rows.front().service;
+    for (unsigned i = 0; i < box->GetCount(); ++i) {
+        auto* code = dynamic_cast<wxStringClientData*>(box->GetClientObject(i));
+        if (code && code->GetData() == service_code) {
+            box->SetSelection(static_cast<int>(i));
+            break;
+        }
+    }
 }

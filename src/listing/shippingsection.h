@@ -40,6 +40,9 @@ public:
     void set_international_flat(bool flat);
     // The ship-to button of an international row: the "Select Locations:" dialog.
     void on_worldwide(std::size_t index);
+    // Puts a listing sent before back into the first row of a side: its mode,
+    // its rate and the service with that code (when the side has a row).
+    void restore_first_row(bool international_row, bool flat, const wxString& rate, const wxString& service_code);
     // Sets the ship-to codes of an international row without the dialog.
     void set_locations(std::size_t index, const std::set<wxString>& codes);
 

@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -55,6 +56,11 @@ std::string show_verification_page(wxWindow* parent, const std::string& path, in
     dialog->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Hide(); }, wxID_OK);
     dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Hide(); });
     share_cookie_file(view);
+    // The page is read once it has loaded (a busy machine may take longer
+    // than the seconds shown), but never later than a minute.
+    auto loaded = std::make_shared<bool>(false);
+    view->Bind(wxEVT_WEBVIEW_LOADED, [loaded](wxWebViewEvent&) { *loaded = true; });
+    view->Bind(wxEVT_WEBVIEW_ERROR, [loaded](wxWebViewEvent&) { *loaded = true; });
     view->LoadURL(wxString::FromUTF8(ebay::address(ebay::service::web, path)));
     dialog->Show();
 
@@ -64,7 +70,7 @@ std::string show_verification_page(wxWindow* parent, const std::string& path, in
         const std::time_t shown = std::time(nullptr);
         for (;;) {
             const std::time_t now = std::time(nullptr);
-            if (now > shown && now - shown > seconds)
+            if (now > shown && ((*loaded && now - shown > seconds) || now - shown > 60))
                 break;
             wxEventLoopBase* loop = wxEventLoopBase::GetActive();
             if (!loop)

@@ -65,19 +65,7 @@ void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, const std:
 {
     if (body.empty() || !*chain->running)
         return;
-    auto reply = nlohmann::json::parse(body);   // not JSON: the request layer reports it
-    std::vector<std::string> paths;
-    if (reply.is_object() && reply.contains("addedcontents")) {
-        const auto& added = reply["addedcontents"];
-        if (!added.is_array())
-            throw std::runtime_error("\"addedcontents\" is not a list");
-        for (const auto& address : added) {
-            if (!address.is_string())
-                throw std::runtime_error("an element of \"addedcontents\" is not a text");
-            if (auto path = ccapi_content_path(address.get<std::string>()))
-                paths.push_back(*path);
-        }
-    }
+    const std::vector<std::string> paths = ccapi_added_paths(body);   // thrown: the request layer reports it
     if (paths.empty()) {
         pause_while_running(*chain, 1000);
         if (*chain->running)
@@ -104,6 +92,24 @@ ccapi_target ccapi_target_from_settings()
     t.host = read_registry_string("CCAPI Host").utf8_string();
     t.port = read_registry_dword("CCAPI Port", 8080);
     return t;
+}
+
+std::vector<std::string> ccapi_added_paths(const std::string& body)
+{
+    const auto reply = nlohmann::json::parse(body);
+    std::vector<std::string> paths;
+    if (reply.is_object() && reply.contains("addedcontents")) {
+        const auto& added = reply["addedcontents"];
+        if (!added.is_array())
+            throw std::runtime_error("\"addedcontents\" is not a list");
+        for (const auto& address : added) {
+            if (!address.is_string())
+                throw std::runtime_error("an element of \"addedcontents\" is not a text");
+            if (auto path = ccapi_content_path(address.get<std::string>()))
+                paths.push_back(*path);
+        }
+    }
+    return paths;
 }
 
 std::optional<std::string> ccapi_content_path(const std::string& address)

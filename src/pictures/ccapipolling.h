@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ccapi_target {
     std::string host;   // empty: no network camera
@@ -52,6 +53,12 @@ void poll_ccapi_events(std::shared_ptr<const ccapi_chain> chain);
 // Ends a chain (the page closes): `running` false, and a DELETE of the event
 // channel sent without waiting for it.
 void stop_ccapi_feed(const std::shared_ptr<std::atomic<bool>>& running, const ccapi_target& target);
+
+// The paths to fetch from one poll reply: its "addedcontents" (a list of
+// content addresses), each through ccapi_content_path, those it refuses left
+// out; none when the reply has no such member. A reply that is not JSON, or
+// whose "addedcontents" is not a list of texts, throws.
+std::vector<std::string> ccapi_added_paths(const std::string& body);
 
 // The path (with its query) of a content address that may be fetched: it
 // must lie under "/ccapi/" without ".." segments. The address's own host and

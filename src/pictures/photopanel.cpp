@@ -13,6 +13,7 @@
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/statbmp.h>
 
 #include <algorithm>
@@ -38,13 +39,13 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
       worker(std::make_unique<picture_worker>())
 {
     alive_guard->panel = this;
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* buttons = new wxWrapSizer(wxVERTICAL);
     const auto add_button = [&](const wxBitmap& art, const wxString& tip, std::function<void()> action) {
         auto* button = new wxBitmapButton(this, wxID_ANY, art);
         if (!tip.empty())
             button->SetToolTip(tip);
         button->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
-        buttons->Add(button, 0, wxRIGHT, 2);
+        buttons->Add(button, 0, wxBOTTOM, 2);
         return button;
     };
     const auto art = [](const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); };
@@ -61,7 +62,7 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
     add_button(load_png(144), "", [this] { auto_brighten_selected(); });
     auto_crop_button = add_button(load_png(auto_crop_png(auto_crop_mode())), "", [this] { cycle_auto_crop_mode(); });
 
-    photo_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxSize(320, 240), 0, "preview");
+    photo_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxSize(240, 180), 0, "preview");
     photo_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150), wxLC_ICON | wxLC_AUTOARRANGE,
                                 wxDefaultValidator, "listCtrl");
     images = new wxImageList(photo_thumbnail_width, photo_thumbnail_height, true);
@@ -69,9 +70,12 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
     photo_list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
     photo_list->Bind(wxEVT_LIST_ITEM_SELECTED, &photo_panel::on_selected, this);
 
+    // The preview with the buttons to its right, the thumbnails below.
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(photo_preview, 3, wxEXPAND | wxALL, 2);
+    top->Add(buttons, 0, wxALL, 2);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(buttons, 0, wxALL, 2);
-    column->Add(photo_preview, 2, wxEXPAND | wxALL, 2);
+    column->Add(top, 3, wxEXPAND);
     column->Add(photo_list, 1, wxEXPAND | wxALL, 2);
     SetSizer(column);
 }

@@ -1,9 +1,13 @@
 #include "platform/htmlquery.h"
 
+#include "platform/htmlnesting.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace platform {
 
@@ -434,9 +438,17 @@ bool html_node::has_attribute(std::string_view name) const
 // ---- documents ---------------------------------------------------------
 
 // gumbo keeps pointers into the text it parsed, so the document owns a copy.
+// Its parse errors are not kept: each holds a copy of the stack of open
+// elements, so a page of many unclosed elements would need memory growing
+// with the square of their number.
 html_document::html_document(std::string_view utf8) : text_(utf8)
 {
-    output_ = gumbo_parse_with_options(&kGumboDefaultOptions, text_.data(), text_.size());
+    if (html_nesting_estimate(text_) > max_html_nesting)
+        throw std::runtime_error("The page nests its elements more than " + std::to_string(max_html_nesting) +
+                                 " deep; it is not read.");
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    output_ = gumbo_parse_with_options(&options, text_.data(), text_.size());
 }
 
 html_document::~html_document()

@@ -80,7 +80,9 @@ private:
 class html_document {
 public:
     // Parses UTF-8 bytes; an invalid sequence becomes U+FFFD. Any bytes parse
-    // (HTML has no syntax errors that stop a parser), an empty text as well.
+    // (HTML has no syntax errors that stop a parser), an empty text as well,
+    // except a page whose tags nest deeper than max_html_nesting
+    // (htmlnesting.h): that throws std::runtime_error.
     explicit html_document(std::string_view utf8);
     ~html_document();
     html_document(const html_document&) = delete;

@@ -316,7 +316,7 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     std::vector<wxWindow*> member = row_windows(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     ASSERT_EQ(member.size(), 3u);
     EXPECT_FALSE(member[1]->IsEnabled());
-    EXPECT_EQ(member[2]->GetLabel(), "Fits: 0");
+    EXPECT_EQ(member[2]->GetLabel(), "Fits: 4");
     std::vector<wxWindow*> maker = row_windows(check_labelled(*frame.frame, "MPN - Front Left, Tokico: 45150-MEE-023"));
     ASSERT_EQ(maker.size(), 3u);
     press(maker[1]);
@@ -562,7 +562,7 @@ TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
     ASSERT_EQ(assembly.size(), 2u);
     EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 0");
     click(check_labelled(*frame.frame, "MPN - : 16100-MEN-A71"));
-    EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 0");
+    EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 4");
 
     frame->specifics.clear();
     click(check_labelled(*frame.frame, "Assembly: Yes"));

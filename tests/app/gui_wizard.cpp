@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "listing/listingformpanel.h"
+#include "listing/listingpageservices.h"
 #include "listing/listingpage.h"
 #include "listing/listingwords.h"
 #include "listing/researchlists.h"
@@ -697,6 +698,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
     std::vector<wxString> opened;
     const web_opener previous_opener = set_web_opener([&](const wxString& url) { opened.push_back(url); });
     ASSERT_TRUE(platform::create_folders(platform::photos_folder()));
+    set_default_capture_port(0);   // the phone's port is any free one here
     {
         open_frame open;
         road r{open};
@@ -804,6 +806,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         EXPECT_NE(opened[0].find("/itm/"), wxString::npos) << opened[0];
     }
     set_web_opener(previous_opener);
+    set_default_capture_port(8008);
     pump_events();
     wait_for_camera_thread();
     camera_backend->wait_idle();

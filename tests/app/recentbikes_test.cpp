@@ -2,6 +2,7 @@
 // the list of hidden bike names.
 #include "app/recentbikes.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using json = nlohmann::json;
@@ -119,6 +120,34 @@ TEST(RecentBikes, YearsOutsideTheModelYearsAreRefused)
     unset["first_year"] = 0;
     unset["last_year"] = 0;
     EXPECT_NO_THROW(apply_recent_reply(json::array({unset}), {}, records));
+}
+
+TEST(RecentBikes, FractionsBeyondWhatTheFieldHoldsAreRefused)
+{
+    const struct {
+        const char* field;
+        double value;
+    } cases[] = {
+        {"speedo_mileage", 1.2e76}, {"purchase_price", 4294967296.0}, {"title_mileage", -1.0},
+        {"year", 1e30},             {"first_year", -1e19},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, recentbike> records;
+        json r = record("Far off");
+        r[c.field] = c.value;
+        try {
+            apply_recent_reply(json::array({r}), {}, records);
+            FAIL() << c.field << " " << c.value << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.field)) << c.value;
+        }
+        EXPECT_EQ(records.count("Far off"), 0u) << c.field;
+    }
+    std::map<std::string, recentbike> records;
+    json edge = record("Edge");
+    edge["speedo_mileage"] = 4294967295.9;   // its whole part still fits
+    apply_recent_reply(json::array({edge}), {}, records);
+    EXPECT_EQ(records["Edge"].speedo_mileage, 4294967295u);
 }
 
 TEST(RecentBikes, LaterRecordsOverwriteAndAMissingVideoKeepsTheOldOne)

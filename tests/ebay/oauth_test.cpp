@@ -235,6 +235,47 @@ TEST(EbayOAuth, LoginTable)
     }
 }
 
+TEST(EbayOAuth, TokenRepliesOutOfShapeAreRefusedWithAMessage)
+{
+    const std::string deep_error = R"({"error":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const struct {
+        const char* name;
+        std::string reply;
+        const char* message;
+    } rows[] = {
+        {"deeply nested error", deep_error, "The token reply nests more than 32 levels deep"},
+        {"lifetime beyond any clock",
+         R"({"access_token":"a","refresh_token":"r","expires_in":9223372036854775807,"refresh_token_expires_in":9})",
+         "The token reply's \"expires_in\" is out of range"},
+        {"lifetime as a huge fraction",
+         R"({"access_token":"a","refresh_token":"r","expires_in":1e300,"refresh_token_expires_in":9})",
+         "The token reply's \"expires_in\" is out of range"},
+        {"negative lifetime",
+         R"({"access_token":"a","refresh_token":"r","expires_in":7200,"refresh_token_expires_in":-1})",
+         "The token reply's \"refresh_token_expires_in\" is out of range"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        try {
+            ebay::read_code_reply(r.reply);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+        if (std::string(r.message).find("refresh_token_expires_in") == std::string::npos)
+            try {
+                ebay::read_refresh_reply(r.reply);
+                ADD_FAILURE() << "read";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), r.message);
+            }
+    }
+    const ebay::logininfo info = ebay::read_code_reply(
+        R"({"access_token":"a","refresh_token":"r","expires_in":7200.9,"refresh_token_expires_in":0})");
+    EXPECT_EQ(info.expires_in, 7200);
+    EXPECT_EQ(info.refresh_token_expires_in, 0);
+}
+
 TEST(EbayOAuth, SellerWithoutPhoneFailsTheExchange)
 {
     testing_support::temp_home home;

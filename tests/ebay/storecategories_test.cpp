@@ -62,3 +62,29 @@ TEST(StoreCategories, UnreadableStoresThrow)
     set_store("<GetStoreResponse><Store>");
     EXPECT_THROW(load_store_categories(), std::runtime_error);
 }
+
+TEST(StoreCategories, StoresNestedFarDeeperThanEbayAllowsAreRefused)
+{
+    testing_support::temp_home home;
+    auto nested = [](int levels) {
+        std::string open, close;
+        for (int i = 1; i <= levels; ++i) {
+            open += "<ChildCategory><Name>L" + std::to_string(i) + "</Name>";
+            close += "</ChildCategory>";
+        }
+        return "<CustomCategory><Name>Top</Name>" + open + "<CategoryID>7</CategoryID>" + close + "</CustomCategory>";
+    };
+    store(nested(15));   // sixteen levels with the top one
+    const auto categories = load_store_categories();
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories.begin()->first.Freq('>'), 15u);
+    store(nested(16));
+    try {
+        load_store_categories();
+        FAIL() << "seventeen levels were read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Store category 7 is nested more than 16 levels deep");
+    }
+    store(nested(20000));   // its path once grew with the square of the depth
+    EXPECT_THROW(load_store_categories(), std::runtime_error);
+}

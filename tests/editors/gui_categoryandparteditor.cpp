@@ -469,7 +469,9 @@ TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
     }
     EXPECT_EQ(aspect_requests(), 0u);
 
-    jacket.category = "33563";
+    // A category no other test of this program asks for: the aspects of a
+    // category are kept for the whole run.
+    jacket.category = "33599";
     editpartdlg dialog(nullptr, &jacket, nullptr, false);
     auto& section = *dialog.specifics;
     ASSERT_TRUE(testing_support::wait_until([&] { return section.rows[0]->name->GetCount() > 2; }));

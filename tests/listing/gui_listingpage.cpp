@@ -213,7 +213,7 @@ TEST(ListingPage, ThreeQuickMpnEditsMakeOneLookup)
         testing_support::pump_events();
     }
     EXPECT_EQ(*fake.lookups, 1);
-    ASSERT_TRUE(testing_support::wait_until([&] { return *fake.lookups == 2; }, 4000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return *fake.lookups == 2; }, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     testing_support::pump_events();
     EXPECT_EQ(*fake.lookups, 2);

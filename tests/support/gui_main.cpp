@@ -119,8 +119,11 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms)
 
 int box_recorder::Enter(wxDialog* dialog)
 {
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (only_messages_ && !box)
+        return wxID_NONE;
     std::string text = dialog->GetTitle().utf8_string();
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+    if (box)
         text += ": " + box->GetMessage().utf8_string();
     boxes.push_back(text);
     return wxID_OK;

@@ -32,14 +32,19 @@ std::vector<std::string> take_handler_exceptions();
 
 // Answers every modal dialog with OK while it lives and keeps "caption: text"
 // of each message box (the title alone for other dialogs), oldest first.
+// With only_messages, other dialogs are neither answered nor kept: they run
+// as they are (tests that show a dialog modally and drive it).
 class box_recorder : public wxModalDialogHook {
 public:
-    box_recorder() { Register(); }
+    explicit box_recorder(bool only_messages = false) : only_messages_(only_messages) { Register(); }
     ~box_recorder() override { Unregister(); }
     std::vector<std::string> boxes;
 
 protected:
     int Enter(wxDialog* dialog) override;
+
+private:
+    bool only_messages_;
 };
 
 }

@@ -1,7 +1,8 @@
 // The maker's part templates and MPN database: "/parts.json" (list, save,
 // delete), the part pictures under "/media/parts/", "/mpn/parts.json",
-// "/media/mpn/by-part/<part>.json", "/mpn.json" (save) and the MPN pictures
-// under "/media/mpn/images/".
+// "/media/mpn/by-part/<part>.json", "/mpn.json" (save), the MPN pictures
+// under "/media/mpn/images/", the vehicles of part numbers ("/lookup-mpn/")
+// and the change history of an entry ("/api/mpns/<id>/").
 //
 // What the program posts is kept for the run: the whole parts list under
 // "parts.json" (an empty value means the demo list serves again, as after a
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -192,6 +195,76 @@ json stored_entry(const json& posted, const json* old, int id)
     return e;
 }
 
+// The change history the server keeps per entry id: one line per save.
+void note_history(standin::server& s, int id, const json& entry)
+{
+    const std::string key = "mpn/history/" + std::to_string(id);
+    std::string history = s.get(key).value_or("");
+    const size_t variations = entry.contains("variations") ? entry["variations"].size() : 0;
+    const size_t specifics = entry.contains("specifics") ? entry["specifics"].size() : 0;
+    history += "Saved by partwright: " + std::to_string(variations) + " part numbers, " + std::to_string(specifics) +
+               " specifics\n";
+    s.put(key, history);
+}
+
+// Calls visit(make, model, submodel, year, entry) for every entry of every
+// part with MPN data.
+template <class F>
+void each_mpn_entry(standin::server& s, F&& visit)
+{
+    const json names = json::parse(kept_or_demo(s, "mpn/parts.json"), nullptr, false);
+    if (!names.is_object() || !names.contains("parts") || !names["parts"].is_array())
+        return;
+    for (const json& name : names["parts"]) {
+        if (!name.is_string())
+            continue;
+        const json tree = mpn_tree(s, name.get<std::string>());
+        for (const auto& [make, models] : tree.items())
+            for (const auto& [model, submodels] : models.items())
+                for (const auto& [submodel, years] : submodels.items())
+                    for (const auto& [year, entry] : years.items())
+                        if (entry.is_object())
+                            visit(make, model, submodel, year, entry);
+    }
+}
+
+// "/lookup-mpn/?mpn=A&mpn=B": the vehicles whose entries hold any of the
+// numbers as a current or an old part number.
+void lookup_mpn(standin::server& s, const httplib::Request& req, httplib::Response& res)
+{
+    std::set<std::string> numbers;
+    for (auto [it, end] = req.params.equal_range("mpn"); it != end; ++it)
+        numbers.insert(it->second);
+    json rows = json::array();
+    std::lock_guard lock(catalogue_mutex());
+    each_mpn_entry(s, [&](const std::string& make, const std::string& model, const std::string& submodel,
+                          const std::string& year, const json& entry) {
+        if (!entry.contains("variations") || !entry["variations"].is_array())
+            return;
+        for (const json& v : entry["variations"])
+            if (numbers.count(v.value("mpn", "")) || numbers.count(v.value("old mpn", ""))) {
+                rows.push_back({{"make", make}, {"model", model}, {"submodel", submodel == "--" ? "" : submodel},
+                                {"year", std::atoi(year.c_str())}, {"type", "Motorcycle"}});
+                return;
+            }
+    });
+    res.set_content(rows.dump(1), json_type);
+}
+
+// "/api/mpns/<id>/": the entry's change history.
+void mpn_history(standin::server& s, const httplib::Request& req, httplib::Response& res)
+{
+    const int id = std::atoi(std::string(req.matches[1]).c_str());
+    std::lock_guard lock(catalogue_mutex());
+    bool known = false;
+    each_mpn_entry(s, [&](const std::string&, const std::string&, const std::string&, const std::string&,
+                          const json& entry) { known = known || entry.value("id", 0) == id; });
+    if (!known)
+        return refuse(res, 404, "no MPN " + std::to_string(id));
+    const std::string history = s.get("mpn/history/" + std::to_string(id)).value_or("Added by partwright\n");
+    res.set_content(json{{"id", id}, {"history", history}}.dump(), json_type);
+}
+
 void save_mpn(standin::server& s, const httplib::Request& req, httplib::Response& res)
 {
     auto form = standin::form_of(req);
@@ -213,12 +286,11 @@ void save_mpn(standin::server& s, const httplib::Request& req, httplib::Response
                     for (const auto& [year, entry] : years.items()) {
                         json& place = child(child(child(tree, make), model), submodel);
                         const json* old = place.contains(year) ? &place[year] : nullptr;
-                        if (entry.value("deleted", 0) != 0) {
-                            place.erase(year);
-                            continue;
-                        }
+                        // "deleted" says rows were removed: the posted entry replaces the old one.
                         const int id = old ? old->value("id", 0) : next_mpn_id(s);
                         json stored = stored_entry(entry, old, id);
+                        stored.erase("deleted");
+                        note_history(s, id, stored);
                         const std::string key = part + "_" + make + "_" + model + "_" + submodel + "_" + year;
                         if (form.count("rmimg_" + key))
                             stored.erase("image");
@@ -275,6 +347,10 @@ STANDIN_MODULE(parts)
         res.set_content(tree, json_type);
     });
     s.http().Post("/mpn.json", [&s](const httplib::Request& req, httplib::Response& res) { save_mpn(s, req, res); });
+    s.http().Get("/lookup-mpn/", [&s](const httplib::Request& req, httplib::Response& res) { lookup_mpn(s, req, res); });
+    s.http().Get(R"(/api/mpns/(\d+)/)", [&s](const httplib::Request& req, httplib::Response& res) {
+        mpn_history(s, req, res);
+    });
     s.http().Get(R"(/media/mpn/images/([^/]+))", [&s](const httplib::Request& req, httplib::Response& res) {
         serve_picture(s, "mpn", req, res);
     });

@@ -1,0 +1,673 @@
+// The catalogue editors against the stand-in: the MPN entry editor, the
+// Fitment dialog, the vehicle model editor and the condition and tag editor.
+#include "editors/background.h"
+#include "editors/editmodel.h"
+#include "editors/edittag.h"
+#include "editors/fitment.h"
+#include "editors/mpneditor.h"
+#include "core/model.h"
+#include "core/modelstore.h"
+#include "core/mpndatabase.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "core/tag.h"
+#include "core/users.h"
+#include "pictures/camera.h"
+#include "platform/camerafake.h"
+#include "platform/knownfolders.h"
+#include "platform/weblinks.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <nlohmann/json.hpp>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/mstream.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// A settings folder of its own, the stand-in as the maker's server and eBay,
+// and an eBay token.
+struct editor_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::box_recorder boxes{true};   // the tests run the editors themselves
+    editor_env()
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("token");
+        reset_fitment_for_tests();
+    }
+    ~editor_env()
+    {
+        wait_for_background_work();
+        pump_events();
+        reset_users_for_tests();
+        reset_parts_for_tests();
+        reset_mpn_for_tests();
+        reset_fitment_for_tests();
+    }
+};
+
+int run_modal(wxDialog& dialog, std::function<void()> act)
+{
+    wxTheApp->CallAfter([&dialog, act] {
+        act();
+        if (dialog.IsModal())   // a refused OK leaves it open: the test ends it
+            dialog.EndModal(wxID_CANCEL);
+    });
+    return dialog.ShowModal();
+}
+
+void press(wxDialog& dialog, int id)
+{
+    wxWindow* button = dialog.FindWindow(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void click(wxWindow* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+// Picks the entry of a combo box as the user does (a selection event).
+void pick(wxComboBox* box, const wxString& value)
+{
+    const int at = box->FindString(value, true);
+    ASSERT_NE(at, wxNOT_FOUND) << value;
+    box->SetSelection(at);
+    wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(at);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+std::vector<wxString> entries(const wxComboBox* box)
+{
+    std::vector<wxString> out;
+    for (unsigned i = 0; i < box->GetCount(); ++i)
+        out.push_back(box->GetString(i));
+    return out;
+}
+
+// Runs `act` on the MPN editor when it is shown modally and answers it with
+// what accept() says.
+class mpn_editor_hook : public wxModalDialogHook {
+public:
+    explicit mpn_editor_hook(std::function<void(editmpn&)> act) : act_(std::move(act)) { Register(); }
+    ~mpn_editor_hook() override { Unregister(); }
+    wxString caption;
+    bool shown = false;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* editor = dynamic_cast<editmpn*>(dialog);
+        if (!editor)
+            return wxID_NONE;
+        shown = true;
+        caption = editor->GetTitle();
+        act_(*editor);
+        return editor->accept() ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(editmpn&)> act_;
+};
+
+std::string write_picture(const std::string& folder)
+{
+    const std::string path = folder + "/part.png";
+    wxImage image(8, 6);
+    image.SetRGB(wxRect(0, 0, 8, 6), 200, 30, 30);
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    return path;
+}
+
+mpnentry entry_of(std::vector<mpnvariation> variations, std::vector<specific> specifics = {})
+{
+    mpnentry e;
+    e.variations = std::move(variations);
+    e.specifics = std::move(specifics);
+    return e;
+}
+
+}
+
+TEST(MpnEditor, EditsThePartsEntryWithAPictureAndSavesIt)
+{
+    editor_env env;
+    const std::string png = write_picture(env.home.path());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    model vehicle;
+    vehicle.make = "Honda";
+
+    std::vector<wxString> first_rows;
+    wxString contributor;
+    mpn_editor_hook hook([&](editmpn& d) {
+        ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
+        for (const auto& row : d.variation_rows)
+            first_rows.push_back(row.name->GetValue() + "=" + row.mpn->GetValue());
+        contributor = d.variation_rows[0].who->GetLabel();
+        // Links for the entry's numbers, a new row below, the right caliper gone.
+        d.variation_rows[0].url->ChangeValue("https://example.com/left");
+        d.variation_rows[2].name->ChangeValue(" Pad ");
+        d.variation_rows[2].mpn->SetValue("P-1");
+        d.variation_rows[2].url->SetValue("https://example.com/pad");
+        d.on_remove_variation(d.variation_rows[1].remove);
+        pump_events();
+        d.specific_rows[1].name->SetValue("Color");
+        d.specific_rows[1].value->SetValue("Black");
+        EXPECT_TRUE(d.use_picture_file(wxString::FromUTF8(png)));
+    });
+    edit_mpn_of_part(frame, "Front Brake Caliper", "33563", vehicle, "CBR600RR", "--", 2005);
+    ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }, 10000));
+    // The saved part's entries are asked for again; that ends before the stand-in does.
+    const auto tree_requests = [&] {
+        size_t n = 0;
+        for (const auto& r : env.standin.server().received())
+            n += r.path.rfind("/media/mpn/by-part/", 0) == 0;
+        return n;
+    };
+    EXPECT_TRUE(wait_until([&] { return tree_requests() == 2; }));
+    EXPECT_TRUE(hook.shown);
+    EXPECT_EQ(hook.caption, "Edit MPN - 2005 Honda CBR600RR -- Front Brake Caliper");
+    EXPECT_EQ(first_rows, (std::vector<wxString>{"Left=45150-MEE-013", "Right=45100-MEE-013", "="}));
+    EXPECT_EQ(contributor, "partwright 1250 (99%)");
+
+    const auto saved = env.standin.server().received("/mpn.json").front();
+    const auto mpn_field = saved.files.count("mpn") ? saved.files.at("mpn") : saved.params.at("mpn");
+    const nlohmann::json posted = nlohmann::json::parse(mpn_field);
+    const nlohmann::json& e = posted.at("front brake caliper").at("honda").at("cbr600rr").at("--").at("2005");
+    EXPECT_EQ(e.at("deleted"), 1);
+    ASSERT_EQ(e.at("variations").size(), 2u);
+    EXPECT_EQ(e["variations"][0]["variation"], "Left");
+    EXPECT_EQ(e["variations"][0]["url"], "https://example.com/left");
+    EXPECT_EQ(e["variations"][1]["variation"], "Pad");   // trimmed
+    EXPECT_EQ(e["variations"][1]["mpn"], "P-1");
+    ASSERT_EQ(e.at("specifics").size(), 2u);
+    EXPECT_EQ(e["specifics"][1]["name"], "Color");
+    std::string picture;
+    for (const auto& [name, content] : saved.files)
+        if (name.rfind("img_", 0) == 0)
+            picture = content;
+    EXPECT_EQ(picture, testing_support::read_file(png));
+    frame->Destroy();
+    pump_events();
+}
+
+TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
+{
+    editor_env env;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    model vehicle;
+    vehicle.make = "Honda";
+    bool empty_entry = false;
+    mpn_editor_hook hook([&](editmpn& d) {
+        empty_entry = d.variation_rows.size() == 1 && d.specific_rows.size() == 1 && d.entry.id == 0;
+        d.variation_rows[0].mpn->SetValue("X-1");   // no link: refused, so nothing is saved
+    });
+    edit_mpn_of_part(frame, "Front Brake Caliper", "33563", vehicle, "CBR600RR", "--", 0);
+    ASSERT_TRUE(wait_until([&] { return hook.shown; }, 10000));
+    EXPECT_TRUE(empty_entry);
+    EXPECT_EQ(hook.caption, "Edit MPN - 0 Honda CBR600RR -- Front Brake Caliper");
+    pump_events();
+    EXPECT_TRUE(env.standin.server().received("/mpn.json").empty());
+    frame->Destroy();
+    pump_events();
+}
+
+TEST(MpnEditor, RowsGrowWhenTheLastIsCompleteAndRemovalsMarkTheEntry)
+{
+    editor_env env;
+    editmpn d("Edit MPN", nullptr, nullptr,
+              entry_of({{"Left", "A", "", "", 2}}, {{"Brand", "Tokico", 2}}), 33563);
+    ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
+    ASSERT_EQ(d.variation_rows.size(), 2u);
+    EXPECT_EQ(d.variation_rows[0].who->GetLabel(), "dana_demo 84 (98%)");
+    EXPECT_TRUE(d.variation_rows[1].added);
+
+    // The rows of the entry lack a link, so the added row spawns nothing yet.
+    d.variation_rows[1].mpn->SetValue("B");
+    d.variation_rows[1].url->SetValue("https://b");
+    EXPECT_EQ(d.variation_rows.size(), 2u);
+    d.variation_rows[0].url->SetValue("https://a");   // a row of the entry spawns nothing itself
+    EXPECT_EQ(d.variation_rows.size(), 2u);
+    d.variation_rows[1].url->SetValue("https://b2");
+    ASSERT_EQ(d.variation_rows.size(), 3u);
+    d.variation_rows[2].mpn->SetValue("C");           // only one of the two: no row
+    EXPECT_EQ(d.variation_rows.size(), 3u);
+
+    // Specifics: the value of the complete last row adds one; the examples stay last.
+    d.specific_rows[1].value->SetValue("Red");
+    EXPECT_EQ(d.specific_rows.size(), 2u);
+    d.specific_rows[1].name->SetValue("Color");
+    EXPECT_EQ(d.specific_rows.size(), 2u);            // a name change adds none
+    d.specific_rows[1].value->SetValue("Blue");
+    ASSERT_EQ(d.specific_rows.size(), 3u);
+    auto last_text = [&](size_t from_end) {
+        const auto& items = d.specifics_grid->GetChildren();
+        auto* text = dynamic_cast<wxStaticText*>(items[items.size() - from_end]->GetWindow());
+        return text ? text->GetLabel() : wxString();
+    };
+    EXPECT_EQ(last_text(2), "For example: Color");
+    EXPECT_EQ(last_text(1), "For example: Blue");
+    EXPECT_EQ(d.aspects.count("Brand"), 1u);
+
+    EXPECT_FALSE(d.entry.deleted);
+    d.on_remove_specific(d.specific_rows[0].remove);
+    d.on_remove_variation(d.variation_rows[0].remove);
+    EXPECT_EQ(d.variation_rows.size(), 3u);           // the row goes after the click
+    pump_events();
+    EXPECT_EQ(d.variation_rows.size(), 2u);
+    EXPECT_EQ(d.specific_rows.size(), 2u);
+    EXPECT_EQ(last_text(1), "For example: Blue");
+    EXPECT_TRUE(d.entry.deleted);
+    EXPECT_EQ(d.variation_rows[0].mpn->GetValue(), "B");
+}
+
+TEST(MpnEditor, OkChecksTheRowsAndStoresThemTrimmed)
+{
+    editor_env env;
+    auto& boxes = env.boxes;
+    editmpn d("Edit MPN", nullptr, nullptr, entry_of({{"Left", "A", "", "https://a", 2}}), 33563);
+    d.variation_rows[1].name->ChangeValue("Right");
+    d.variation_rows[1].mpn->ChangeValue(" B ");
+    EXPECT_FALSE(d.accept());
+    d.variation_rows[1].name->ChangeValue("");
+    EXPECT_FALSE(d.accept());
+    EXPECT_EQ(boxes.boxes, (std::vector<std::string>{"Message: URL is required for Right",
+                                                     "Message: URL is required for "}));
+    d.variation_rows[1].url->ChangeValue(" https://b ");
+    d.assembly->SetValue(true);
+    d.variation_rows[1].mpn->ChangeValue("");
+    EXPECT_FALSE(d.accept());   // one number is no assembly
+    EXPECT_EQ(boxes.boxes.back(), "Message: A MPN must have a minimum of two mpn values to be marked as an assembly");
+    d.variation_rows[1].mpn->ChangeValue(" B ");
+    ASSERT_TRUE(d.accept()) << testing::PrintToString(boxes.boxes);
+    ASSERT_EQ(d.entry.variations.size(), 2u);
+    EXPECT_EQ(d.entry.variations[0].user, 0);        // every collected row is the user's own
+    EXPECT_EQ(d.entry.variations[1].variation, "");
+    EXPECT_EQ(d.entry.variations[1].mpn, "B");
+    EXPECT_EQ(d.entry.variations[1].url, "https://b");
+    EXPECT_TRUE(d.entry.assembly);
+    EXPECT_TRUE(d.entry.specifics.empty());
+    EXPECT_TRUE(wait_until([&] { return !d.waiting(); }));
+}
+
+TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
+{
+    editor_env env;
+    auto& boxes = env.boxes;
+    std::vector<wxString> opened;
+    const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
+    mpnentry e = entry_of({{"Left", "B", "A", "file:///etc/passwd", 1}, {"Right", "", "A", "https://x", 1}});
+    e.id = 602;
+    editmpn d("Edit MPN", nullptr, nullptr, e, 33563);
+    ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
+
+    d.on_open_link(d.variation_rows[0].url);
+    d.on_open_link(d.variation_rows[1].url);
+    d.on_open_link(d.variation_rows[2].url);   // empty
+    EXPECT_EQ(opened, (std::vector<wxString>{"https://x"}));
+    set_web_opener(previous);
+
+    d.variation_rows[2].old_mpn->ChangeValue(" C");
+    EXPECT_EQ(d.fitment_numbers(), (std::set<wxString>{"A", "B", " C"}));
+
+    // A file that is no picture changes nothing; removing, then browsing.
+    const std::string not_picture = env.home.path() + "/notes.png";
+    testing_support::write_file(not_picture, "just text");
+    EXPECT_FALSE(d.use_picture_file(wxString::FromUTF8(not_picture)));
+    EXPECT_TRUE(d.entry.imagefile.empty());
+    d.on_remove_picture();
+    EXPECT_EQ(d.entry.imagefile, "x");
+    const std::string png = write_picture(env.home.path());
+    EXPECT_TRUE(d.use_picture_file(wxString::FromUTF8(png)));
+    EXPECT_EQ(d.entry.imagefile, wxString::FromUTF8(png));
+    EXPECT_TRUE(d.entry.image.empty());
+    EXPECT_EQ(d.picture->GetBitmap().GetSize(), wxSize(320, 240));
+
+    boxes.boxes.clear();
+    d.on_history();
+    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes.back(), "Message: Added by partwright\n");
+    EXPECT_EQ(env.standin.server().received("/api/mpns/602/").size(), 1u);
+    d.entry.id = 42;   // the server knows no entry 42: a message, nothing thrown
+    d.on_history();
+    ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
+    EXPECT_EQ(boxes.boxes.back(), "Message: Failed to get the history of this MPN: The server answered 404.");
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+TEST(FitmentDialog, ListsTheVehiclesWhenTheLookupAnswers)
+{
+    editor_env env;
+    fitment dialog(nullptr, {"45150-MEE-013"}, nullptr);
+    EXPECT_EQ(dialog.GetTitle(), "Fitment");
+    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+    ASSERT_GT(dialog.list->GetItemCount(), 0);
+    EXPECT_EQ(dialog.list->GetItemText(0, 0), "2003");
+    EXPECT_EQ(dialog.list->GetItemText(0, 1), "Honda");
+    EXPECT_EQ(dialog.list->GetItemText(0, 2), "CBR600RR");
+
+    fitment none(nullptr, {}, nullptr);
+    EXPECT_FALSE(none.waiting());
+    EXPECT_EQ(none.list->GetItemCount(), 0);
+    EXPECT_EQ(run_modal(none, [&] { press(none, wxID_OK); }), wxID_OK);
+}
+
+TEST(ModelEditor, TwoRangesFilledFromTheLookupsThenAddAnotherAndDelete)
+{
+    editor_env env;
+    model m;
+    m.make = "Honda";
+    m.ranges = {{"VTX1300", "C", 2005, 0}, {"CBR600RR", "", 0, 0}};
+    editmodel dialog(&m, nullptr);
+    EXPECT_EQ(dialog.GetTitle(), "Edit model");
+    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }, 10000));
+    EXPECT_TRUE(dialog.failure().empty()) << dialog.failure();
+
+    EXPECT_TRUE(dialog.makes.count("Honda") && dialog.makes.count("Yamaha"));
+    EXPECT_EQ(dialog.make_box->GetValue(), "Honda");
+    ASSERT_EQ(dialog.model_boxes.size(), 2u);
+    EXPECT_EQ(dialog.model_boxes[0]->GetValue(), "VTX1300");
+    EXPECT_EQ(dialog.model_boxes[0]->GetSelection(), dialog.model_boxes[0]->FindString("VTX1300", true));
+    EXPECT_EQ(entries(dialog.submodel_boxes[0]), (std::vector<wxString>{"C", "R", "S"}));
+    EXPECT_EQ(dialog.submodel_boxes[0]->GetValue(), "C");
+    // A year already shown stays; a blank one gets the earliest or the latest.
+    EXPECT_EQ(dialog.first_year_boxes[0]->GetValue(), "2005");
+    EXPECT_EQ(dialog.last_year_boxes[0]->GetValue(), "2009");
+    EXPECT_EQ(dialog.first_year_boxes[1]->GetValue(), "2007");
+    EXPECT_EQ(dialog.last_year_boxes[1]->GetValue(), "2024");
+
+    // Picking a submodel asks for its years.
+    dialog.first_year_boxes[0]->ChangeValue("");
+    dialog.last_year_boxes[0]->ChangeValue("");
+    pick(dialog.submodel_boxes[0], "S");
+    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+    EXPECT_EQ(dialog.first_year_boxes[0]->GetValue(), "2003");
+    EXPECT_EQ(dialog.last_year_boxes[0]->GetValue(), "2007");
+
+    // Add Another, then Delete the middle range: the clicked button's layout
+    // goes only after its click.
+    click(dialog.range_buttons[0]);
+    EXPECT_EQ(m.ranges.size(), 2u);
+    pump_events();
+    ASSERT_EQ(m.ranges.size(), 3u);
+    ASSERT_EQ(dialog.range_buttons.size(), 3u);
+    dialog.model_boxes[2]->ChangeValue("CRF450R");
+    click(dialog.range_buttons[1]);
+    pump_events();
+    ASSERT_EQ(m.ranges.size(), 2u);
+    EXPECT_EQ(m.ranges[0].name, "VTX1300");
+    EXPECT_EQ(m.ranges[0].submodel, "S");
+    EXPECT_EQ(m.ranges[0].firstyear, 2003);
+    EXPECT_EQ(m.ranges[1].name, "CRF450R");
+    EXPECT_EQ(dialog.range_buttons[1]->GetLabel(), "Delete");
+    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+
+    // Showing the dialog puts the model's values into the boxes: the Auto
+    // Fill buttons are pressed while it is shown.
+    wxString title, search;
+    EXPECT_EQ(run_modal(dialog,
+                        [&] {
+                            dialog.on_auto_fill_title();
+                            dialog.on_auto_fill_search();
+                            title = dialog.title_box->GetValue();
+                            search = dialog.search_box->GetValue();
+                            press(dialog, wxID_OK);
+                        }),
+              wxID_OK)
+        << testing::PrintToString(env.boxes.boxes);
+    EXPECT_EQ(title, "03-07 Honda VTX1300 S/CRF450R");
+    // The new line's blank years became those of its model; the search
+    // prefix lists the years of both lines.
+    EXPECT_EQ(m.ranges[1].firstyear, 2013);
+    EXPECT_EQ(m.ranges[1].lastyear, 2020);
+    EXPECT_TRUE(search.StartsWith("(03,04,05,06,07,13,14,15,16,17,18,19,20,2003,")) << search;
+    EXPECT_TRUE(search.EndsWith(",2019) Honda VTX1300 S/CRF450R")) << search;
+    EXPECT_EQ(m.keywords, search);
+    EXPECT_EQ(m.title, "03-07 Honda VTX1300 S/CRF450R");
+
+    // What the model list then sends holds both lines.
+    save_models({m}, false);
+    const auto posted = env.standin.server().received("/models.json");
+    ASSERT_EQ(posted.size(), 1u);
+    const auto field = posted[0].files.count("models") ? posted[0].files.at("models") : posted[0].params.at("models");
+    const nlohmann::json models = nlohmann::json::parse(field);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].at("submodels").size(), 2u);
+    EXPECT_NE(field.find("\"VTX1300\""), std::string::npos);
+    EXPECT_NE(field.find("\"CRF450R\""), std::string::npos);
+}
+
+TEST(ModelEditor, OkChecksTheFirstRangeAndCancelKeepsTheAddedRange)
+{
+    editor_env env;
+    set_ebay_access_token("");   // no token: no lists, and no model survives the models lookup
+    model empty;
+    {
+        editmodel dialog(&empty, nullptr);
+        ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+        EXPECT_TRUE(dialog.makes.empty());
+        EXPECT_EQ(run_modal(dialog, [&] { press(dialog, wxID_CANCEL); }), wxID_CANCEL);
+    }
+    EXPECT_EQ(empty.ranges.size(), 1u);
+    model nameless;
+    nameless.make = "Honda";
+    nameless.ranges = {{"CBR600RR", "ABS", 2009, 2010}};
+    {
+        editmodel dialog(&nameless, nullptr);
+        ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+        EXPECT_EQ(dialog.model_boxes[0]->GetValue(), "");
+        EXPECT_EQ(dialog.submodel_boxes[0]->GetValue(), "ABS");
+        EXPECT_EQ(dialog.first_year_boxes[0]->GetValue(), "2009");
+    }
+    set_ebay_access_token("token");
+
+    // What the user empties before pressing OK.
+    struct row {
+        std::function<void(editmodel&)> change;
+        const char* message;
+    };
+    const row rows[] = {
+        {[](editmodel& d) { d.make_box->ChangeValue(""); }, "Message: Make is required."},
+        {[](editmodel& d) { d.model_boxes[0]->ChangeValue(""); }, "Message: Model is required."},
+        {[](editmodel& d) { d.last_year_boxes[0]->ChangeValue(""); }, "Message: Years are required."},
+        {[](editmodel& d) { d.title_box->ChangeValue(""); }, "Message: Title prefix is required."},
+        {[](editmodel& d) { d.search_box->ChangeValue(""); }, "Message: Search prefix is required."},
+        {[](editmodel& d) { d.model_boxes[1]->ChangeValue(""); }, nullptr},   // only the first line is checked
+    };
+    for (const row& r : rows) {
+        model m;
+        m.make = "Honda";
+        m.title = "t";
+        m.keywords = "k";
+        m.ranges = {{"CBR600RR", "", 2005, 2007}, {"CRF450R", "", 2013, 2014}};
+        testing_support::box_recorder boxes{true};
+        editmodel dialog(&m, nullptr);
+        ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+        const int result = run_modal(dialog, [&] {
+            r.change(dialog);
+            press(dialog, wxID_OK);
+        });
+        EXPECT_EQ(result, r.message ? wxID_CANCEL : wxID_OK);
+        EXPECT_EQ(boxes.boxes, r.message ? std::vector<std::string>{r.message} : std::vector<std::string>{});
+    }
+
+    // A built-in model keeps its make and lines.
+    model builtin;
+    builtin.builtin = true;
+    builtin.make = "Honda";
+    builtin.ranges = {{"CBR600RR", "", 2005, 2007}};
+    editmodel dialog(&builtin, nullptr);
+    EXPECT_FALSE(dialog.make_box->IsEnabled());
+    EXPECT_FALSE(dialog.model_boxes[0]->IsEnabled());
+    EXPECT_FALSE(dialog.range_buttons[0]->IsEnabled());
+    EXPECT_TRUE(dialog.title_box->IsEnabled());
+    EXPECT_TRUE(dialog.store_box->IsEnabled());
+}
+
+TEST(TagEditor, OptionsAndTextsChangeOnlyWithOk)
+{
+    editor_env env;
+    wxArrayString groups;
+    groups.Add("Body");
+    tag t;
+    t.title = "Scratched";
+    t.order = 1;
+    {
+        edittag dialog(nullptr, &t, groups, false, "6755");
+        EXPECT_EQ(dialog.GetTitle(), "Edit condition");
+        EXPECT_EQ(dialog.position->GetValue(), "Add to end of title");
+        EXPECT_EQ(dialog.condition, nullptr);   // a tag has no Condition row
+        EXPECT_FALSE(dialog.waiting());
+        EXPECT_EQ(run_modal(dialog, [&] {
+                      dialog.position->SetSelection(0);
+                      for (wxWindow* child : dialog.GetChildren())
+                          if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+                              text->ChangeValue("x");   // the title
+                              break;
+                          }
+                      press(dialog, wxID_CANCEL);
+                  }),
+                  wxID_CANCEL);
+    }
+    EXPECT_EQ(t.order, 1);
+    EXPECT_EQ(t.title, "Scratched");
+    {
+        edittag dialog(nullptr, &t, groups, false, "6755");
+        EXPECT_EQ(run_modal(dialog, [&] {
+                      dialog.position->SetSelection(0);
+                      press(dialog, wxID_OK);
+                  }),
+                  wxID_OK);
+    }
+    EXPECT_EQ(t.order, -2);
+}
+
+TEST(TagEditor, ConditionNamesFromEbayOrFromTheStoredReply)
+{
+    editor_env env;
+    tag t;
+    t.condition = "Typed by hand";
+    {
+        edittag dialog(nullptr, &t, {}, true, "33563");
+        EXPECT_TRUE(dialog.waiting());
+        ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+        EXPECT_EQ(entries(dialog.condition),
+                  (std::vector<wxString>{"New", "Open box", "Remanufactured", "Used", "For parts or not working"}));
+        EXPECT_EQ(dialog.condition->GetValue(), "Typed by hand");
+        EXPECT_EQ(run_modal(dialog, [&] {
+                      dialog.condition->ChangeValue("Another");
+                      press(dialog, wxID_OK);
+                  }),
+                  wxID_OK);
+        EXPECT_EQ(t.condition, "Another");
+    }
+    EXPECT_EQ(env.standin.server().received("/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies").size(),
+              1u);
+
+    set_ebay_access_token("");
+    write_registry_string(R"({"itemConditionPolicies":[{"itemConditions":[
+        {"conditionId":"3000","conditionDescription":"Used"},{"conditionId":"1000","conditionDescription":"New"}]}]})",
+                          "Conditions");
+    edittag dialog(nullptr, &t, {}, true, "not a number");
+    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+    EXPECT_EQ(entries(dialog.condition), (std::vector<wxString>{"New", "Used"}));
+}
+
+TEST(MpnEditor, CapturedPictureKeepsTheCamerasBaseName)
+{
+    editor_env env;
+    auto fake = std::make_shared<camsdk::fake_backend>();
+    const auto previous = camsdk::set_backend(fake);
+    const std::string photos = platform::photos_folder();
+    ASSERT_TRUE(platform::create_folders(photos));
+    fake->set_camera_count(1);
+    wxImage image(4, 3);
+    wxMemoryOutputStream png;
+    ASSERT_TRUE(image.SaveFile(png, wxBITMAP_TYPE_PNG));
+    std::string bytes(png.GetSize(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
+    {
+        editmpn d("Edit MPN", nullptr, nullptr, mpnentry(), 33563);
+        d.on_capture();
+        wait_for_camera_thread();
+        fake->wait_idle();
+        fake->emit(camsdk::object_event_transfer_request, "../../shot.png", bytes);
+        ASSERT_TRUE(wait_until([&] { return !d.entry.imagefile.empty(); }));
+        EXPECT_EQ(d.entry.imagefile, wxString::FromUTF8(photos + "/shot.png"));
+        EXPECT_TRUE(d.entry.image.empty());
+    }
+    // The dialog's registration went with it: a later picture reaches nobody.
+    fake->emit(camsdk::object_event_transfer_request, "later.png", bytes);
+    wait_for_camera_thread();
+    fake->wait_idle();
+    pump_events();
+    camera::release_held();
+    camsdk::set_backend(previous);
+}
+
+TEST(FitsCount, CountsWhatEverySetFitsOnceTheLookupsAnswer)
+{
+    editor_env env;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page");
+    auto* button = new wxButton(frame, wxID_ANY, "Fits");
+    show_fits_count(button, {{"45150-MEE-013"}});
+    EXPECT_EQ(button->GetLabel(), "Fits: ...");
+    ASSERT_TRUE(wait_until([&] { return button->GetLabel() != "Fits: ..."; }));
+    EXPECT_EQ(button->GetLabel(), "Fits: 4");   // the caliper's entries of 2003 to 2006
+    show_fits_count(button, {{"45150-MEE-013"}});
+    EXPECT_EQ(button->GetLabel(), "Fits: 4");   // kept: at once
+
+    // Two sets: the vehicles both fit. The later call wins over the earlier one.
+    show_fits_count(button, {{"45150-MEE-013"}, {"no-such-number"}});
+    show_fits_count(button, {{"45150-MEE-013", "2C0-2580U-10-00"}, {"2C0-2580U-10-00"}});
+    ASSERT_TRUE(wait_until([&] { return button->GetLabel() != "Fits: ..."; }));
+    pump_events();
+    EXPECT_EQ(button->GetLabel(), "Fits: 11");   // the R6 years, not the CBR600RR ones
+    show_fits_count(button, {});
+    EXPECT_EQ(button->GetLabel(), "Fits: 0");
+
+    // Shown only for a count: hidden while waiting and for none.
+    show_fits_count(button, {{"no-such-number"}}, true);
+    EXPECT_FALSE(button->IsShown());
+    ASSERT_TRUE(wait_until([&] { return button->GetLabel() == "Fits: 0"; }));
+    EXPECT_FALSE(button->IsShown());
+    show_fits_count(button, {{"45150-MEE-013"}}, true);
+    EXPECT_TRUE(button->IsShown());
+
+    // A button that goes before the answer is left alone.
+    reset_fitment_for_tests();
+    show_fits_count(button, {{"45150-MEE-013"}});
+    frame->Destroy();
+    pump_events();
+    wait_for_background_work();
+    pump_events();
+}

@@ -5,6 +5,7 @@
 #include "core/partstore.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/relisting.h"
 #include "settings/historyrecords.h"
 
 void relist_from_history(mainframe& frame, const wxString& key)
@@ -12,18 +13,14 @@ void relist_from_history(mainframe& frame, const wxString& key)
     const std::optional<history_listing> record = read_history_listing(key.utf8_string());
     if (!record)
         return;
+    std::vector<part> parts;
     {
-        parts_ref parts = get_parts(false);
-        if (const part* p = find_history_part(*parts, *record))
-            frame.current_part = *p;
+        parts_ref list = get_parts(false);
+        parts = *list;
     }
-    if (const std::optional<model> vehicle = find_history_vehicle(get_models(), *record)) {
-        frame.set_current_model(*vehicle);
-        frame.current_range = 0;
-    }
-    frame.pictures = record->pictures;
+    frame.session = session_from_history(frame.session, *record, parts, get_models());
 
     frame.show_listing_page(record->title, record->description);
     if (auto* page = dynamic_cast<listing_page*>(frame.page_in_view()); page && page->form())
-        page->form()->fill_from_history(*record);
+        page->form()->restore(*record);
 }

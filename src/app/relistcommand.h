@@ -6,8 +6,7 @@
 
 class mainframe;
 
-// Lists the record "History\<key>" again (nothing when it is gone). The part
-// template and the vehicle are the catalogue's that the record names
-// (find_history_part, find_history_vehicle); a part or vehicle no longer in
-// the catalogue leaves the listing's as it was. GUI thread.
+// Lists the record "History\<key>" again (nothing when it is gone): the
+// session as session_from_history makes it, then the listing page with the
+// form restored from the record. GUI thread.
 void relist_from_history(mainframe& frame, const wxString& key);

@@ -31,7 +31,6 @@ class wxStaticText;
 class wxTextCtrl;
 struct model;
 struct part;
-struct history_listing;
 
 class listing_form_panel : public wxScrolledWindow {
 public:
@@ -88,10 +87,6 @@ public:
     void on_fits_button();
     // "Browse..." beside "Video:".
     void on_choose_video();
-    // Fills the fields from a history record listed again: prices, sizes,
-    // weights, quantity, Best Offer and each shipping block's mode and first
-    // row (listing/relistfill.cpp).
-    void fill_from_history(const history_listing& record);
 
 private:
     void build_fields(const wxString& title, const wxString& description, part& templ, const model& vehicle,

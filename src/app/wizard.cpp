@@ -237,21 +237,24 @@ void mainframe::on_next(wxCommandEvent&)
         donor_vehicle_next(*this);
         break;
     case next_step::list_item:
-        if (auto* page = dynamic_cast<listing_page*>(page_in_view()); page && page->list_item()) {
-            // Submitted: the model keeps what the assembly changed in memory;
-            // no part is chosen any more and the next listing starts empty.
-            session.vehicle = page->session().vehicle;
-            current_part.title.clear();
-            variation_titles.Clear();
-            specifics.clear();
-            pictures.clear();
-            if (!current_model.keywords.empty()) {
-                show_parts();
-            } else {
-                delete_page_in_view();
-                show_vehicle_types();
-            }
-        }
+        if (auto* page = dynamic_cast<listing_page*>(page_in_view()))
+            page->list_item([this](const listing_session& submitted) {
+                // Submitted: the model keeps what the assembly changed in
+                // memory; no part is chosen any more and the next listing
+                // starts empty.
+                wxCriticalSectionLocker again(frame_lock);
+                session.vehicle = submitted.vehicle;
+                current_part.title.clear();
+                variation_titles.Clear();
+                specifics.clear();
+                pictures.clear();
+                if (!current_model.keywords.empty()) {
+                    show_parts();
+                } else {
+                    delete_page_in_view();
+                    show_vehicle_types();
+                }
+            });
         break;
     case next_step::prepare_listing:
         conditions_next(*this);

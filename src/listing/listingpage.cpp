@@ -25,6 +25,8 @@
 #include "pictures/photopanel.h"
 #include "platform/background.h"
 #include "platform/guithread.h"
+
+#include <wx/cursor.h>
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
 #include "platform/weblinks.h"
@@ -439,15 +441,16 @@ void listing_page::on_link(wxListEvent& event)
 
 // --- Next ---------------------------------------------------------------------------
 
-bool listing_page::list_item()
+void listing_page::list_item(std::function<void(const listing_session&)> submitted)
 {
+    if (assembly_running)
+        return;
     // The phone page goes with the listing.
     capture_server.reset();
     ++page_generation;
 
     listing_inputs in;
     in.form = form_panel->values();
-    in.range = chosen.vehicle.range_at(chosen.range);
     in.condition = chosen.condition.condition;
     in.specifics = chosen.specifics;
     for (const wxString& path : photo_part->pictures())
@@ -457,27 +460,71 @@ bool listing_page::list_item()
     in.no_compatibility = no_compatibility;
     in.vehicle_type = chosen.vehicle_type;
 
+    // The assembly works on copies; its question is asked on the GUI thread
+    // while the assembly waits.
     listing_services assembly = services.assembly ? services.assembly(this) : default_listing_services(this);
-    const listing_result result = assemble_listing(in, chosen.vehicle, chosen.chosen_part, assembly);
-    if (const auto* stop = std::get_if<listing_stop>(&result)) {
-        if (!stop->message.empty())
-            tell(stop->message.utf8_string(), (stop->caption.empty() ? program_name() : stop->caption).utf8_string());
+    auto ask = assembly.confirm_free_international;
+    assembly.confirm_free_international = [ask] {
+        bool yes = false;
+        call_on_gui_thread([&] { yes = ask && ask(); });
+        return yes;
+    };
+    struct outcome {
+        listing_result result;
+        listing_session session;
+    };
+    const std::string description = in.form.description.utf8_string();
+    auto session = std::make_shared<listing_session>(chosen);
+    assembly_running = true;
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    std::weak_ptr<int> weak = alive;
+    platform::run_in_background<std::shared_ptr<outcome>>(
+        [in = std::move(in), assembly = std::move(assembly), session]() mutable {
+            in.range = session->vehicle.range_at(session->range);
+            auto out = std::make_shared<outcome>();
+            out->result = assemble_listing(in, session->vehicle, session->chosen_part, assembly);
+            out->session = *session;
+            return out;
+        },
+        [weak] { return !weak.expired(); },
+        [this, submitted, description](std::shared_ptr<outcome> out) {
+            assembly_running = false;
+            SetCursor(wxNullCursor);
+            if (const auto* stop = std::get_if<listing_stop>(&out->result)) {
+                if (!stop->message.empty())
+                    tell(stop->message.utf8_string(),
+                         (stop->caption.empty() ? program_name() : stop->caption).utf8_string());
+                return;
+            }
+            chosen.vehicle = out->session.vehicle;
+            chosen.chosen_part = out->session.chosen_part;
+            if (start_upload(std::get<listing>(out->result), description) && submitted)
+                submitted(this->session());
+        },
+        [this](const std::string& error) {
+            assembly_running = false;
+            SetCursor(wxNullCursor);
+            tell(error, "Exception");
+        });
+}
+
+bool listing_page::start_upload(const listing& item, const std::string& description)
+{
+    const int year = read_registry_dword("Year", 0);
+    if (services.start_upload) {
+        services.start_upload(item, description, chosen);
+        return true;
+    }
+    auto* thread = new UploadThread(item, description, chosen.vehicle, chosen.chosen_part,
+                                    static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
+    if (thread->Run() != wxTHREAD_NO_ERROR) {
+        delete thread;
+        tell("The listing could not be started.", program_name().utf8_string());
         return false;
     }
-    const listing& item = std::get<listing>(result);
-    const int year = read_registry_dword("Year", 0);
-    if (services.start_upload)
-        services.start_upload(item, in.form.description.utf8_string(), chosen);
-    else {
-        auto* thread = new UploadThread(item, in.form.description.utf8_string(), chosen.vehicle, chosen.chosen_part,
-                                        static_cast<int>(chosen.donor_purchase_price), year,
-                                        chosen.donor_speedo_mileage);
-        if (thread->Run() != wxTHREAD_NO_ERROR) {
-            delete thread;
-            tell("The listing could not be started.", program_name().utf8_string());
-            return false;
-        }
-        post_mpn_image(chosen.chosen_part, chosen.vehicle, year, in.pictures);
-    }
+    wxArrayString pictures;
+    for (const wxString& path : photo_part->pictures())
+        pictures.Add(path);
+    post_mpn_image(chosen.chosen_part, chosen.vehicle, year, pictures);
     return true;
 }

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -41,6 +42,7 @@ class wxStaticText;
 class wxTextCtrl;
 struct research_outcome;
 struct searchresult;
+struct listing;
 
 class listing_page : public wxPanel {
 public:
@@ -53,9 +55,15 @@ public:
     // The session with the page's pictures, as Back hands it on.
     listing_session session() const;
 
-    // Next on the listing page: assembles the listing and starts its upload;
-    // true when it was handed to an upload thread (the page is then done).
-    bool list_item();
+    // Next on the listing page: assembles the listing off the GUI thread
+    // (its lookups and the stock-number report are requests; a question
+    // comes back to the GUI thread) and starts its upload. `submitted` runs
+    // on the GUI thread once the upload has started, with the session as
+    // the assembly left it, while the page is alive. A Next while the
+    // assembly runs does nothing; a check that stops shows its message and
+    // the page stays.
+    void list_item(std::function<void(const listing_session&)> submitted);
+    bool assembling() const { return assembly_running; }
 
     // --- price research ----------------------------------------------------
     void search_prices();
@@ -97,6 +105,9 @@ public:
 
 private:
     void check_token();
+    // Hands the assembled listing to an upload thread and offers its first
+    // picture to the maker; false when the thread could not start.
+    bool start_upload(const listing& item, const std::string& description);
     void build_research_area(wxWindow* parent, const wxString& search, const wxString& or_words);
     void apply_sash_positions();
     void start_compatibility_check(const std::set<fitmentrow>& rows);
@@ -106,6 +117,7 @@ private:
     listing_session chosen;
     listing_page_services services;
     bool no_compatibility = false;
+    bool assembly_running = false;
     bool show_titles = false;
     std::uint64_t page_generation = 0;
     int runs_started = 0;

@@ -785,7 +785,8 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
                 service->SetSelection(static_cast<int>(i));
         ASSERT_NE(service->GetSelection(), wxNOT_FOUND) << service->GetCount() << " services";
         open.next();
-        ASSERT_EQ(dynamic_cast<listing_page*>(open.frame->page_in_view()), nullptr)
+        ASSERT_TRUE(testing_support::wait_until(
+            [&] { return dynamic_cast<listing_page*>(open.frame->page_in_view()) == nullptr; }, 20000))
             << (notices.texts().empty() ? std::string() : notices.texts().back());
         EXPECT_TRUE(open.frame->current_part.title.empty());
         EXPECT_TRUE(open.frame->pictures.empty());

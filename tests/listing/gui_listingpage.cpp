@@ -4,12 +4,14 @@
 #include "core/settings.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
-#include "listing/researchrows.h"
+#include "listing/researchlists.h"
+#include "listing/researchpanel.h"
 #include "listing/shippingsection.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
 #include "platform/weblinks.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -279,22 +281,25 @@ TEST(ListingPage, BuildingAgainKeepsThePicturesAndOneCaptureServer)
 
 TEST(ListingPage, ResearchRowsOpenPagesAndProposePrices)
 {
+    testing_support::temp_home home;
     std::vector<wxString> opened;
     const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
+    fake_services fake;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "research");
-    auto* page = new wxPanel(frame);
-    auto* list = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON);
-    auto* price = new wxTextCtrl(page, wxID_ANY, "4.99");
-    auto* bin = new wxTextCtrl(page, wxID_ANY, "");
-    research_rows rows;
-    rows.set_price_boxes(price, bin, [] { return wxString("1"); });
-    list->InsertItem(0, "search");
-    list->InsertItem(1, "sold");
-    list->InsertItem(2, "script");
-    list->SetItemData(1, 500);
-    rows.rows_of(list)[0].url = "https://www.ebay.com/sch/i.html?_nkw=caliper";
-    rows.rows_of(list)[1].url = "https://www.ebay.com/itm/1";
-    rows.rows_of(list)[2].url = "javascript:alert(1)";
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    searchresult sold;
+    sold.item_id = "1";
+    sold.url = "https://www.ebay.com/itm/1";
+    sold.price = 4.0;
+    sold.shipping = 1.0;
+    searchresult script = sold;
+    script.url = "javascript:alert(1)";
+    script.price = 0;
+    script.shipping = 0;
+    page->research()->show_results({}, {sold, script}, "caliper", false, [] { return false; });
+    wxListCtrl* list = page->research()->list(research_kind::sold);
+    page->form()->price_box()->ChangeValue("4.99");
+    page->form()->shipping()->rate_box(false, 0)->ChangeValue("1");
 
     auto event = [&](wxEventType type, long row) {
         wxListEvent e(type, list->GetId());
@@ -303,21 +308,42 @@ TEST(ListingPage, ResearchRowsOpenPagesAndProposePrices)
         e.m_item.m_data = list->GetItemData(row);
         return e;
     };
-    wxListEvent open_tile = event(wxEVT_LIST_ITEM_SELECTED, 0);
-    rows.on_research_activated(open_tile);
-    EXPECT_EQ(opened, (std::vector<wxString>{"https://www.ebay.com/sch/i.html?_nkw=caliper"}));
-    wxListEvent sold = event(wxEVT_LIST_ITEM_SELECTED, 1);
-    rows.on_research_activated(sold);
-    EXPECT_EQ(price->GetValue(), "3.99");
-    EXPECT_EQ(bin->GetValue(), "5.985");
+    // The tile opens eBay's search; a sold row proposes its price.
+    wxListEvent tile = event(wxEVT_LIST_ITEM_SELECTED, 0);
+    page->on_research_activated(tile);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("caliper"), wxString::npos);
+    wxListEvent picked = event(wxEVT_LIST_ITEM_SELECTED, 1);
+    page->on_research_activated(picked);
+    EXPECT_EQ(page->form()->price_box()->GetValue(), "3.99");
+    // Opening a row opens its page, http(s) only.
     wxListEvent activated = event(wxEVT_LIST_ITEM_ACTIVATED, 1);
-    rows.on_link(activated);
+    page->on_link(activated);
     EXPECT_EQ(opened.back(), "https://www.ebay.com/itm/1");
-    wxListEvent script = event(wxEVT_LIST_ITEM_ACTIVATED, 2);
-    rows.on_link(script);
-    EXPECT_EQ(opened.size(), 2u);   // not opened
+    wxListEvent hostile = event(wxEVT_LIST_ITEM_ACTIVATED, 2);
+    page->on_link(hostile);
+    EXPECT_EQ(opened.size(), 2u);
 
     set_web_opener(previous);
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+TEST(ListingPage, NextThatStopsSaysWhyAndKeepsThePage)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    bool submitted = false;
+    // No PayPal address is set up: the assembly stops off the GUI thread.
+    page->list_item([&](const listing_session&) { submitted = true; });
+    EXPECT_TRUE(page->assembling());
+    page->list_item([&](const listing_session&) { submitted = true; });   // a second Next waits
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"PayPal is not specified. Please enter at File > Settings."});
     frame->Destroy();
     testing_support::pump_events();
 }

@@ -6,6 +6,7 @@
 
 #include "app/checklist.h"
 #include "app/framerequest.h"
+#include "app/taglistmenu.h"
 #include "app/mainframe.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
@@ -184,6 +185,9 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
     conditions = new checklist(this);
     damages = new checklist(this);
     tags = new checklist(middle);
+    bind_tag_menu(frame, conditions, "conditions");
+    bind_tag_menu(frame, tags, "tags");
+    bind_tag_menu(frame, damages, "damages");
     big = conditions->GetFont().Larger().Larger().Larger();
     for (checklist* list : {conditions, damages, tags})
         list->SetFont(big);

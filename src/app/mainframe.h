@@ -163,6 +163,8 @@ public:
     void on_make_tile(const tile_pick* pick = nullptr);
     void on_model_tile(const tile_pick* pick = nullptr);
     void on_model_years(const tile_pick* pick = nullptr);
+    // Context menu of a year-range tile (app/modelmenu.h).
+    void on_model_menu(const tile_pick* pick);
     void on_range_name(const tile_pick* pick);
     void show_submodel_tiles();
     void on_submodel_tile(const tile_pick* pick);

@@ -1,53 +1,149 @@
-// The menu commands of the main window. Commands still to come say what is
-// not available yet.
+// The menu commands of the main window: settings, the catalogue reset, the
+// category update, log out, listing again from the history, the Show filter
+// and the maker's web pages.
+#include "app/categoryupdate.h"
 #include "app/mainframe.h"
+#include "app/makerpages.h"
+#include "app/relistcommand.h"
+#include "app/showfilter.h"
+#include "app/signout.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "core/textutil.h"
 #include "editors/backup.h"
-#include "platform/notbuilt.h"
+#include "editors/customize.h"
+#include "platform/handlerexceptions.h"
+#include "platform/weblinks.h"
+#include "settings/history.h"
 #include "settings/settingsdlg.h"
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <thread>
 
 void mainframe::on_settings(wxCommandEvent&)
 {
-    settingsdlg dialog(this);
-    dialog.ShowModal();
+    const int salvagedesk = read_registry_dword("Use Salvagedesk", 0);
+    {
+        settingsdlg dialog(this);
+        dialog.ShowModal();
+    }
+    if (read_registry_dword("Use Salvagedesk", 0) != salvagedesk) {
+        wxMessageBox("Salvagedesk option changed. You will be logged out.", "Message", wxOK, this);
+        wxCommandEvent event;
+        logout(event);
+    }
 }
 
 void mainframe::on_reset(wxCommandEvent&)
 {
-    backup dialog;
-    dialog.ShowModal();
+    {
+        backup dialog;
+        dialog.ShowModal();
+    }
+    if (kind() == page_kind::parts)
+        show_parts(nullptr);
 }
 
 void mainframe::on_update_categories(wxCommandEvent&)
 {
-    show_not_built("Updating the eBay categories");
+    // One update at a time; a second command while one runs does nothing.
+    static std::atomic<bool> running{false};
+    if (running.exchange(true))
+        return;
+    wxBeginBusyCursor();
+    std::thread([guard = get_guard(), user = to_utf8(get_ebay_user())] {
+        std::string text;
+        try {
+            text = update_categories(to_utf8(get_ebay_access_token()), user);
+        } catch (...) {
+            text = platform::current_exception_text();
+        }
+        const wxString message = wxString::FromUTF8(text);
+        wxTheApp->CallAfter([guard, message] {
+            running = false;
+            wxEndBusyCursor();
+            if (guard->alive && guard->window)
+                wxMessageBox(message, "Message", wxOK, guard->window);
+        });
+    }).detach();
 }
 
 void mainframe::logout(wxCommandEvent&)
 {
-    show_not_built("Log out");
+    clear_signin_values();
+    Close();
 }
 
 void mainframe::on_history(wxCommandEvent&)
 {
-    show_not_built("The History command");
+    wxString key;
+    {
+        history dialog(0);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        key = dialog.chosen;
+    }
+    if (!key.empty())
+        relist_from_history(*this, key);
 }
 
 void mainframe::on_blacklist(wxCommandEvent&)
 {
-    show_not_built("The blacklist page");
+    open_web_page(blacklist_page());
 }
 
 void mainframe::on_show_types(wxCommandEvent&)
 {
-    show_not_built("The Show filter");
+    const int previous = read_show_setting();
+    customize dialog;
+    static_cast<show_choices&>(dialog) = show_choices_from_bits(previous);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    write_registry_dword("Show", show_bits_from_choices(dialog, previous));
+    {
+        parts_ref parts = get_parts(false);
+        for (std::size_t changed : apply_group_choices(*parts, dialog.groups))
+            (*parts)[changed].save();
+    }
+
+    show_refresh_state state;
+    state.donor_panel = kind() == page_kind::donor_panel;
+    state.home_page = kind() == page_kind::home;
+    state.make_chosen = !session.vehicle.make.empty();
+    state.has_range = !session.vehicle.ranges.empty();
+    state.first_year_zero = state.has_range && session.vehicle.ranges.front().firstyear == 0;
+    state.part_chosen = session.chosen_part.has_value();
+    state.conditions_page = kind() == page_kind::conditions;
+    switch (page_after_show(state)) {
+    case show_refresh::nothing:
+        break;
+    case show_refresh::makes:
+        refresh_navigation();
+        break;
+    case show_refresh::models_of_make:
+        on_make_tile();
+        break;
+    case show_refresh::years_of_model:
+        on_model_tile();
+        break;
+    case show_refresh::parts:
+        show_parts(nullptr);
+        break;
+    case show_refresh::conditions:
+        show_conditions(true);
+        break;
+    }
 }
 
 void mainframe::on_contact(wxCommandEvent&)
 {
-    show_not_built("The contact page");
+    open_web_page(contact_page());
 }
 
 void mainframe::on_tutorials(wxCommandEvent&)
 {
-    show_not_built("The tutorials page");
+    open_web_page(tutorials_page());
 }

@@ -15,6 +15,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "editors/editmodel.h"
+#include "platform/contextmenu.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -59,8 +60,10 @@ wxWindow* mainframe::make_tile_panel(std::vector<tile> tiles, const char* add_la
         w->SetFont(font);
         const tile_pick pick{t.label, t.data};
         w->on_activate([this, pick, click] { (this->*click)(&pick); });
-        if (!t.label.empty() && menu)
+        if (!t.label.empty() && menu) {
             w->on_menu([this, pick, menu] { (this->*menu)(&pick); });
+            platform::bind_menu_keys(w);
+        }
         grid->Add(w, 1, wxEXPAND);
     }
     page->SetSizer(grid);
@@ -182,7 +185,7 @@ void mainframe::on_model_tile(const tile_pick* pick)
         tiles.push_back(std::move(t));
     }
     SetTitle(window_title(session.vehicle.make + " " + text));
-    make_tile_panel(std::move(tiles), "Add New...", true, &mainframe::on_model_years, nullptr);
+    make_tile_panel(std::move(tiles), "Add New...", true, &mainframe::on_model_years, &mainframe::on_model_menu);
 }
 
 void mainframe::on_model_years(const tile_pick* pick)

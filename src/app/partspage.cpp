@@ -12,6 +12,7 @@
 #include "app/icongrid.h"
 #include "app/mpnsearch.h"
 #include "app/partfilter.h"
+#include "app/partsmenu.h"
 #include "app/startup.h"
 #include "app/thumbnailloader.h"
 #include "core/mpndatabase.h"
@@ -169,6 +170,7 @@ partspage::partspage(mainframe& f, std::vector<part> listed, std::set<wxString> 
     grid->Bind(wxEVT_LIST_ITEM_SELECTED, &partspage::on_part_selected, this);
     grid->Bind(wxEVT_MOTION, &partspage::on_parts_hover, this);
     search->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { on_parts_search(); });
+    bind_parts_menu(frame, grid);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(search, 0, wxEXPAND);

@@ -16,3 +16,21 @@ int read_show_setting();
 
 // True when the mask shows an entry of that kind and class.
 bool class_shown(int show, catalogue_kind kind, bool builtin, bool hidden);
+
+// The page that follows a change of the Show filter, the first that applies:
+// nothing while the donor-vehicle panel or the home page is shown; the makes
+// with no make chosen; the models of the make with no model line; the years or
+// submodels of the model when its first line has no first year; the parts
+// page with no part chosen; the conditions page again when it is shown;
+// otherwise nothing.
+enum class show_refresh { nothing, makes, models_of_make, years_of_model, parts, conditions };
+struct show_refresh_state {
+    bool donor_panel = false;
+    bool home_page = false;
+    bool make_chosen = false;
+    bool has_range = false;
+    bool first_year_zero = false;
+    bool part_chosen = false;
+    bool conditions_page = false;
+};
+show_refresh page_after_show(const show_refresh_state& state);

@@ -1,18 +1,173 @@
-// Context menu of the research lists. Stand-ins until it is built.
+// Context menu of the research lists.
+#include "listing/researchmenu.h"
+
+#include "core/cdecimal.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/listingcalls.h"
+#include "ebay/request.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/researchpanel.h"
+#include "platform/contextmenu.h"
+#include "platform/handlerexceptions.h"
+#include "platform/percentencode.h"
+#include "platform/weblinks.h"
 
-void listing_page::on_research_menu(wxContextMenuEvent&)
+#include <wx/app.h>
+#include <wx/clntdata.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include <thread>
+
+namespace {
+
+const research_row* payload_record(wxCommandEvent& event)
 {
+    auto* payload = dynamic_cast<research_payload*>(event.GetClientObject());
+    return payload ? &payload->record : nullptr;
 }
 
-void listing_page::on_edit_price(wxCommandEvent&)
-{
 }
 
-void listing_page::on_edit_listing(wxCommandEvent&)
+std::vector<research_entry> research_menu_entries(long row, const std::string& seller, const std::string& ebay_user,
+                                                  bool show_titles)
 {
+    if (row == 0)
+        return {};
+    std::vector<research_entry> entries{research_entry::copy_title,
+                                        show_titles ? research_entry::hide_titles : research_entry::show_titles};
+    if (!seller.empty() && seller == ebay_user)
+        entries.insert(entries.end(), {research_entry::edit_price, research_entry::edit_listing});
+    return entries;
+}
+
+wxString research_entry_label(research_entry entry)
+{
+    switch (entry) {
+    case research_entry::copy_title:
+        return "Copy &Title";
+    case research_entry::show_titles:
+        return "&Show Titles";
+    case research_entry::hide_titles:
+        return "&Hide Titles";
+    case research_entry::edit_price:
+        return "&Edit price";
+    case research_entry::edit_listing:
+        return "Edit &listing";
+    }
+    return wxString();
+}
+
+std::optional<double> read_new_price(const wxString& answer)
+{
+    const double value = leading_double(to_utf8(answer));
+    if (value == 0)
+        return std::nullopt;
+    return value;
+}
+
+wxString price_question_default(double price)
+{
+    return wxString::FromUTF8(to_text(static_cast<float>(price)));
+}
+
+std::string revise_page_address(const std::string& item_id)
+{
+    return ebay::address(ebay::service::web,
+                         "/ebaymotors/ws/eBayISAPI.dll?ReviseListing&itemid=" +
+                             platform::percent_encode(item_id, platform::is_unreserved, platform::hex_case::upper));
+}
+
+void send_new_price(const research_row& record, double price)
+{
+    wxBeginBusyCursor();
+    std::thread([item_id = record.item_id, price] {
+        std::string text = "Price changed.";
+        try {
+            ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, static_cast<float>(price), nullptr);
+        } catch (...) {
+            text = platform::current_exception_text();
+        }
+        wxTheApp->CallAfter([text] {
+            wxEndBusyCursor();
+            wxMessageBox(wxString::FromUTF8(text), "Message", wxOK);
+        });
+    }).detach();
+}
+
+void listing_page::on_research_menu(wxContextMenuEvent& event)
+{
+    auto* list = dynamic_cast<wxListCtrl*>(event.GetEventObject());
+    if (!list)
+        return;
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (row == 0)
+        return;
+    // No row focused, or none behind it: the menu works on an empty record.
+    const research_row* found = research_lists ? research_lists->row(list, row) : nullptr;
+    const research_row record = found ? *found : research_row();
+    const bool titles_shown = read_registry_dword("Show Titles", 0) != 0;
+    const std::vector<research_entry> entries =
+        research_menu_entries(row, record.seller, to_utf8(get_ebay_user()), titles_shown);
+    const auto chosen = platform::popup_entry(this, entries, research_entry_label);
+    if (!chosen)
+        return;
+    switch (*chosen) {
+    case research_entry::copy_title:
+        if (form_panel && form_panel->title_box())
+            form_panel->title_box()->SetValue(wxString::FromUTF8(record.title));
+        break;
+    case research_entry::show_titles:
+    case research_entry::hide_titles: {
+        wxCommandEvent toggle(wxEVT_MENU);
+        on_show_titles(toggle);
+        break;
+    }
+    case research_entry::edit_price:
+    case research_entry::edit_listing: {
+        // The event does not own its client object: the payload lives here.
+        research_payload payload(record);
+        wxCommandEvent edit(wxEVT_MENU);
+        edit.SetClientObject(&payload);
+        if (*chosen == research_entry::edit_price)
+            on_edit_price(edit);
+        else
+            on_edit_listing(edit);
+        break;
+    }
+    }
 }
 
 void listing_page::on_show_titles(wxCommandEvent&)
 {
+    show_titles = read_registry_dword("Show Titles", 0) == 0;
+    write_registry_dword("Show Titles", show_titles ? 1 : 0);
+    search_prices();
+}
+
+void listing_page::on_edit_price(wxCommandEvent& event)
+{
+    const research_row* record = payload_record(event);
+    if (!record)
+        return;
+    const wxString answer =
+        wxGetTextFromUser("Enter new price:", "Partwright", price_question_default(record->price), nullptr);
+    if (answer.empty())
+        return;
+    const std::optional<double> price = read_new_price(answer);
+    if (!price) {
+        wxMessageBox("Invalid price.", "Message", wxOK);
+        return;
+    }
+    send_new_price(*record, *price);
+}
+
+void listing_page::on_edit_listing(wxCommandEvent& event)
+{
+    if (const research_row* record = payload_record(event))
+        open_web_page(wxString::FromUTF8(revise_page_address(record->item_id)));
 }

@@ -1,7 +1,7 @@
 // The maker's catalogue: vehicle models, the condition, tag and damage lists,
-// the vehicles database, the users, and the catalogue resets. What the
-// program posts is kept for the run (stored under the list's file name; an
-// empty stored value means the demo file serves again).
+// the vehicles database, the users, the category proxy and the catalogue
+// resets. What the program posts is kept for the run (stored under the list's
+// file name; an empty stored value means the demo file serves again).
 #include "standin/standin.h"
 
 #include <nlohmann/json.hpp>
@@ -65,6 +65,16 @@ STANDIN_MODULE(catalogue)
     });
     s.http().Get("/api/users/", [&s](const httplib::Request&, httplib::Response& res) {
         res.set_content(s.read_data("users.json"), json_type);
+    });
+    // The category proxy for sellers without an eBay token: eBay's Motors
+    // tree below 6028, as the Taxonomy service gives it.
+    s.http().Get("/apiproxy/trading", [&s](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("f") != "GetCategories" || req.get_param_value("CategoryParent") != "6028") {
+            res.status = 404;
+            res.set_content("unknown call", "text/plain");
+            return;
+        }
+        res.set_content(s.read_data("categories.json"), json_type);
     });
     serve_reset(s, "models", {"models.json"});
     serve_reset(s, "parts", {"parts.json"});

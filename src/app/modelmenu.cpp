@@ -1,0 +1,86 @@
+#include "app/modelmenu.h"
+
+#include "app/mainframe.h"
+#include "app/modelroad.h"
+#include "core/modelstore.h"
+#include "core/textutil.h"
+#include "editors/editmodel.h"
+#include "platform/contextmenu.h"
+
+#include <algorithm>
+#include <optional>
+
+std::vector<model_menu_entry> model_menu_entries(const model* m)
+{
+    if (!m)
+        return {};
+    std::vector<model_menu_entry> entries{model_menu_entry::edit,
+                                          m->hidden ? model_menu_entry::show : model_menu_entry::hide};
+    if (!m->builtin)
+        entries.push_back(model_menu_entry::remove);
+    return entries;
+}
+
+wxString model_menu_label(model_menu_entry entry)
+{
+    switch (entry) {
+    case model_menu_entry::edit:
+        return "&Edit";
+    case model_menu_entry::show:
+        return "&Show";
+    case model_menu_entry::hide:
+        return "&Hide";
+    case model_menu_entry::remove:
+        return "&Delete";
+    }
+    return wxString();
+}
+
+void run_model_entry(mainframe& frame, std::uint32_t hash, model_menu_entry entry)
+{
+    std::vector<model> models = get_models();
+    auto found = std::find_if(models.begin(), models.end(), [hash](const model& m) { return m.hash() == hash; });
+    if (found == models.end())
+        return;
+    switch (entry) {
+    case model_menu_entry::edit: {
+        model edited = *found;
+        editmodel dialog(&edited, &frame);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        *found = edited;
+        save_models(models, true);
+        frame.set_current_model(edited);
+        frame.on_model_years();
+        return;
+    }
+    case model_menu_entry::show:
+    case model_menu_entry::hide: {
+        found->hidden = !found->hidden;
+        // The tiles of the model's text, as its year-range page showed them.
+        const tile_pick text{from_utf8(found->models_text()), std::nullopt};
+        save_models(models, true);
+        frame.on_model_tile(&text);
+        return;
+    }
+    case model_menu_entry::remove:
+        models.erase(found);
+        save_models(models, true);
+        frame.refresh_navigation();
+        return;
+    }
+}
+
+void mainframe::on_model_menu(const tile_pick* pick)
+{
+    if (!pick || !pick->data)
+        return;
+    const std::uint32_t hash = *pick->data;
+    std::vector<model_menu_entry> entries;
+    {
+        const std::vector<model> models = get_models();
+        entries = model_menu_entries(find_model(models, hash));
+    }
+    if (const auto chosen = platform::popup_entry(this, entries, model_menu_label))
+        run_model_entry(*this, hash, *chosen);
+}

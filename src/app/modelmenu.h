@@ -1,0 +1,26 @@
+#pragma once
+// The context menu of a vehicle model's year-range tile: edit the model,
+// hide or show it, delete it (the user's own models only). Each change is
+// made in a copy of the model list, which is then saved whole (in the
+// background) and becomes the cached list. GUI thread.
+#include "core/model.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+class mainframe;
+
+enum class model_menu_entry { edit, show, hide, remove };
+
+// The entries for a model (null: no model with the tile's identity, no
+// menu): "&Edit"; "&Show" when it is hidden, "&Hide" when it is not;
+// "&Delete" when it is not built-in.
+std::vector<model_menu_entry> model_menu_entries(const model* m);
+wxString model_menu_label(model_menu_entry entry);
+
+// Runs one entry on the model with that identity, then shows the page that
+// follows: the model's years (edit, when accepted), its year-range tiles
+// again (show, hide) or the makes (delete).
+void run_model_entry(mainframe& frame, std::uint32_t hash, model_menu_entry entry);

@@ -1,0 +1,322 @@
+#include "app/partsmenu.h"
+
+#include "app/icongrid.h"
+#include "app/mainframe.h"
+#include "core/partstore.h"
+#include "core/resources.h"
+#include "ebay/shippingchoice.h"
+#include "editors/bulkedit.h"
+#include "editors/editpartdlg.h"
+#include "platform/contextmenu.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// PNG 113: the camera placeholder a new template's picture starts as.
+const int placeholder_picture = 113;
+// The badges of a copied built-in template: plain, and with variations.
+const int copy_badge = 148;
+const int variations_copy_badge = 149;
+
+// The row hashes of the selection, in row order. Rows of templates that
+// share their identity (two copies of one template) each count.
+std::vector<std::uint32_t> selected_hashes(icon_grid* list)
+{
+    std::vector<std::uint32_t> hashes;
+    for (long row = list->GetNextSelected(-1); row != -1; row = list->GetNextSelected(row))
+        hashes.push_back(static_cast<std::uint32_t>(list->GetItemData(row)));
+    return hashes;
+}
+
+// The parts page again, once the event that changed the catalogue (and may
+// come from the page's own list) is done.
+void rebuild_parts_page(mainframe& frame)
+{
+    frame_call_after(frame.get_guard(), [](mainframe& f) { f.show_parts(nullptr); });
+}
+
+void save_placeholder_picture(const part& p)
+{
+    const wxString path = p.image_file();
+    if (wxFileExists(path))
+        return;
+    ensure_png_handler();
+    const wxImage placeholder = load_png_image(placeholder_picture);
+    if (placeholder.IsOk())
+        placeholder.SaveFile(path, wxBITMAP_TYPE_BMP);
+}
+
+void add_part(mainframe& frame)
+{
+    part added = new_part_template();
+    editpartdlg dialog(&frame, &added, &frame.session.vehicle, false);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    for (shippingdetails* block : {&added.domestic, &added.international})
+        for (shippingoption& option : block->options) {
+            const wxString code = find_shipping_service(option.service);
+            if (!code.empty() && code != option.service)
+                option.service = code;
+        }
+    save_placeholder_picture(added);
+    {
+        parts_ref parts = get_parts(false);
+        parts->push_back(added);
+        parts->back().save();
+        sort_parts(*parts);
+    }
+    rebuild_parts_page(frame);
+}
+
+void edit_one(mainframe& frame, std::uint32_t hash)
+{
+    // The dialog edits a copy; the list takes it only once it passed the check.
+    part edited;
+    {
+        parts_ref parts = get_parts(false);
+        const part* found = find_part(*parts, hash);
+        if (!found)
+            return;
+        edited = *found;
+    }
+    editpartdlg dialog(&frame, &edited, &frame.session.vehicle, false);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    {
+        parts_ref parts = get_parts(false);
+        if (!edited.builtin && title_and_group_taken(*parts, edited, hash)) {
+            wxMessageBox("Part with same title and group already exists.", "Message", wxOK | wxCENTRE, &frame);
+            return;
+        }
+        part* target = find_part(*parts, hash);
+        if (!target)
+            return;
+        *target = edited;
+        target->save();
+        sort_parts(*parts);
+    }
+    rebuild_parts_page(frame);
+}
+
+void edit_many(mainframe& frame, const std::vector<std::uint32_t>& hashes)
+{
+    const std::set<std::uint32_t> chosen(hashes.begin(), hashes.end());
+    bool any_builtin = false;
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& p : *parts)
+            any_builtin = any_builtin || (p.builtin && chosen.count(p.hash()));
+    }
+    part bulk = make_bulk_template(any_builtin);
+    editpartdlg dialog(&frame, &bulk, &frame.session.vehicle, true);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    {
+        parts_ref parts = get_parts(false);
+        for (part& p : *parts) {
+            if (!chosen.count(p.hash()))
+                continue;
+            apply_bulk_edit(bulk, p);
+            p.save();
+        }
+        sort_parts(*parts);
+    }
+    rebuild_parts_page(frame);
+}
+
+void duplicate_parts(const std::vector<std::uint32_t>& hashes)
+{
+    for (std::uint32_t hash : hashes) {
+        parts_ref parts = get_parts(false);
+        auto source = std::find_if(parts->begin(), parts->end(), [hash](const part& p) { return p.hash() == hash; });
+        if (source == parts->end())
+            continue;
+        const part copy = duplicate_of(*source);
+        const wxImage picture = duplicate_picture(*source);
+        if (picture.IsOk())
+            picture.SaveFile(copy.image_file(), wxBITMAP_TYPE_BMP);
+        // Not sorted: the copy stays next to its source.
+        auto inserted = parts->insert(source + 1, copy);
+        inserted->save();
+    }
+}
+
+void set_hidden(const std::vector<std::uint32_t>& hashes, bool hidden)
+{
+    parts_ref parts = get_parts(false);
+    for (std::uint32_t hash : hashes) {
+        if (part* p = find_part(*parts, hash)) {
+            p->hidden = hidden;
+            p->save();
+        }
+    }
+}
+
+void delete_parts(const std::vector<std::uint32_t>& hashes)
+{
+    parts_ref parts = get_parts(false);
+    for (std::uint32_t hash : hashes) {
+        auto found = std::find_if(parts->begin(), parts->end(), [hash](const part& p) { return p.hash() == hash; });
+        // Built-in templates are never deleted, only hidden.
+        if (found == parts->end() || found->builtin)
+            continue;
+        const wxString picture = found->image_file();
+        if (wxFileExists(picture))
+            wxRemoveFile(picture);
+        found->remove();
+        parts->erase(found);
+    }
+}
+
+}
+
+std::vector<parts_entry> parts_menu_entries(const std::vector<part>& selected)
+{
+    std::vector<parts_entry> entries{parts_entry::add};
+    if (selected.empty())
+        return entries;
+    entries.insert(entries.end(), {parts_entry::edit, parts_entry::mpn, parts_entry::duplicate});
+    const auto hidden = [](const part& p) { return p.hidden; };
+    if (std::any_of(selected.begin(), selected.end(), hidden))
+        entries.push_back(parts_entry::show);
+    if (!std::all_of(selected.begin(), selected.end(), hidden))
+        entries.push_back(parts_entry::hide);
+    if (std::none_of(selected.begin(), selected.end(), [](const part& p) { return p.builtin; }))
+        entries.push_back(parts_entry::remove);
+    return entries;
+}
+
+wxString parts_entry_label(parts_entry entry)
+{
+    switch (entry) {
+    case parts_entry::add:
+        return "&Add";
+    case parts_entry::edit:
+        return "&Edit...";
+    case parts_entry::mpn:
+        return "&MPN...";
+    case parts_entry::duplicate:
+        return "&Duplicate";
+    case parts_entry::show:
+        return "&Show";
+    case parts_entry::hide:
+        return "&Hide";
+    case parts_entry::remove:
+        return "&Delete";
+    }
+    return wxString();
+}
+
+part new_part_template()
+{
+    part p;
+    shippingoption standard;
+    standard.service = "ShippingMethodStandard";
+    p.domestic.options.push_back(standard);
+    return p;
+}
+
+bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing)
+{
+    return std::any_of(list.begin(), list.end(), [&](const part& other) {
+        return !other.builtin && other.hash() != editing && other.title == edited.title && other.group == edited.group;
+    });
+}
+
+part duplicate_of(const part& source)
+{
+    part copy = source;
+    copy.id = 0;
+    copy.title += " (Copy)";
+    copy.builtin = false;
+    copy.image.clear();
+    return copy;
+}
+
+wxImage duplicate_picture(const part& source)
+{
+    const wxString path = source.image_file();
+    if (!wxFileExists(path))
+        return wxImage();
+    ensure_png_handler();
+    wxImage picture;
+    {
+        wxLogNull quiet;   // a file that is no picture gives no picture
+        if (!picture.LoadFile(path, wxBITMAP_TYPE_ANY))
+            return wxImage();
+    }
+    if (source.builtin) {
+        const wxImage badge = load_png_image(source.variations.empty() ? copy_badge : variations_copy_badge);
+        if (badge.IsOk())
+            picture.Paste(badge, 0, 0, wxIMAGE_ALPHA_BLEND_COMPOSE);
+    }
+    return picture;
+}
+
+void sort_parts(std::vector<part>& list)
+{
+    std::stable_sort(list.begin(), list.end());
+}
+
+std::vector<part> selected_templates(icon_grid* list)
+{
+    std::vector<part> found;
+    parts_ref parts = get_parts(false);
+    for (std::uint32_t hash : selected_hashes(list))
+        if (const part* p = find_part(*parts, hash))
+            found.push_back(*p);
+    return found;
+}
+
+void run_parts_menu(mainframe& frame, icon_grid* list)
+{
+    if (const auto chosen = platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label))
+        run_parts_entry(frame, list, *chosen);
+}
+
+void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry)
+{
+    const std::vector<std::uint32_t> hashes = selected_hashes(list);
+    if (entry != parts_entry::add && hashes.empty())
+        return;
+    switch (entry) {
+    case parts_entry::add:
+        return add_part(frame);
+    case parts_entry::edit:
+        return hashes.size() == 1 ? edit_one(frame, hashes.front()) : edit_many(frame, hashes);
+    case parts_entry::mpn: {
+        part first;
+        {
+            parts_ref parts = get_parts(false);
+            const part* found = find_part(*parts, hashes.front());
+            if (!found)
+                return;
+            first = *found;
+        }
+        return frame.edit_part_mpn(first);
+    }
+    case parts_entry::duplicate:
+        duplicate_parts(hashes);
+        break;
+    case parts_entry::show:
+    case parts_entry::hide:
+        set_hidden(hashes, entry == parts_entry::hide);
+        break;
+    case parts_entry::remove:
+        delete_parts(hashes);
+        break;
+    }
+    rebuild_parts_page(frame);
+}
+
+void bind_parts_menu(mainframe& frame, icon_grid* list)
+{
+    list->Bind(wxEVT_CONTEXT_MENU, [&frame, list](wxContextMenuEvent&) { run_parts_menu(frame, list); });
+    platform::bind_menu_keys(list);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The context menu of the parts page's list: add, edit (one template, or
+// several at once as a bulk edit), the template's part numbers, duplicate,
+// show, hide and delete part templates.
+//
+// The decisions and the edits of the template list are plain functions; the
+// menu itself (run_parts_menu) shows the entries for the selected rows and
+// runs the chosen one (run_parts_entry), then builds the parts page again.
+// Templates are found by their identity (part::hash), which is each row's
+// item data. GUI thread.
+#include "core/part.h"
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class icon_grid;
+class mainframe;
+
+enum class parts_entry { add, edit, mpn, duplicate, show, hide, remove };
+
+// The entries for the selected templates, in menu order: "&Add" always; with
+// a selection "&Edit...", "&MPN..." and "&Duplicate"; "&Show" when one of
+// them is hidden, "&Hide" when one is visible; "&Delete" when none of them is
+// built-in.
+std::vector<parts_entry> parts_menu_entries(const std::vector<part>& selected);
+wxString parts_entry_label(parts_entry entry);
+
+// A new template: default values and one domestic option with the service
+// "ShippingMethodStandard".
+part new_part_template();
+
+// Whether another custom template of the list (not the one whose identity was
+// `editing`) has the edited template's title and group (exact). Built-in
+// templates are never compared.
+bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing);
+
+// The copy "&Duplicate" makes: id 0, " (Copy)" after the title, not built-in,
+// no picture address.
+part duplicate_of(const part& source);
+
+// The copy's picture: the source's picture file (any format the toolkit
+// reads), with the built-in badge (PNG 148, or 149 for a template with
+// variations) pasted at the top-left corner when the source is built-in.
+// Invalid when the source has no readable picture.
+wxImage duplicate_picture(const part& source);
+
+// Sorts the templates by lower-cased title, keeping the order of equals.
+void sort_parts(std::vector<part>& list);
+
+// The templates of the selected rows, in row order (copies).
+std::vector<part> selected_templates(icon_grid* list);
+
+// The menu of the parts list: the entries for its selection at the mouse
+// (or, from the keyboard, below the list's focus), then the chosen entry.
+void run_parts_menu(mainframe& frame, icon_grid* list);
+// Runs one entry on the list's selected rows; the page is built again when
+// the catalogue changed.
+void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry);
+
+// Binds the list's context-menu event (right button, Menu key, Shift+F10).
+void bind_parts_menu(mainframe& frame, icon_grid* list);

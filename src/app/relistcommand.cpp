@@ -1,0 +1,26 @@
+#include "app/relistcommand.h"
+
+#include "app/mainframe.h"
+#include "core/modelstore.h"
+#include "core/partstore.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/relisting.h"
+#include "settings/historyrecords.h"
+
+void relist_from_history(mainframe& frame, const wxString& key)
+{
+    const std::optional<history_listing> record = read_history_listing(key.utf8_string());
+    if (!record)
+        return;
+    std::vector<part> parts;
+    {
+        parts_ref list = get_parts(false);
+        parts = *list;
+    }
+    frame.session = session_from_history(frame.session, *record, parts, get_models());
+
+    frame.show_listing_page(record->title, record->description);
+    if (auto* page = dynamic_cast<listing_page*>(frame.page_in_view()); page && page->form())
+        page->form()->restore(*record);
+}

@@ -1,0 +1,179 @@
+#include "app/taglistmenu.h"
+
+#include "app/checklist.h"
+#include "app/conditionspage.h"
+#include "app/mainframe.h"
+#include "core/taglists.h"
+#include "editors/edittag.h"
+#include "platform/contextmenu.h"
+
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+std::vector<tag> stored_list(const std::string& name)
+{
+    if (name == "conditions")
+        return get_conditions();
+    if (name == "tags")
+        return get_tags();
+    return get_damages();
+}
+
+// The page again once the event of its list is done, keeping its ticks.
+void rebuild_page(mainframe& frame)
+{
+    frame_call_after(frame.get_guard(), [](mainframe& f) {
+        if (conditions_page_in_view(f))
+            rebuild_conditions_page(f, false);
+    });
+}
+
+void add_or_edit(mainframe& frame, const std::string& name, std::uint32_t hash, bool adding)
+{
+    std::vector<tag> copy = stored_list(name);
+    tag added;
+    tag* target = &added;
+    if (!adding) {
+        auto found = std::find_if(copy.begin(), copy.end(), [hash](const tag& t) { return t.hash() == hash; });
+        if (found == copy.end())
+            return;
+        target = &*found;
+    }
+    edittag dialog(&frame, target, tag_group_names(copy), name == "conditions", (frame.session.chosen_part ? frame.session.chosen_part->category : wxString()));
+    if (dialog.ShowModal() != wxID_OK) {
+        rebuild_page(frame);
+        return;
+    }
+    if (adding)
+        copy.push_back(added);
+    if (has_duplicate_tags(copy)) {
+        wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
+        return;
+    }
+    save_tag_list(wxString::FromUTF8(name), copy);
+    rebuild_page(frame);
+}
+
+}
+
+std::vector<tag_entry> tag_menu_entries(const tag* entry)
+{
+    std::vector<tag_entry> entries{tag_entry::add};
+    if (!entry)
+        return entries;
+    if (entry->builtin)
+        entries.push_back(entry->hidden ? tag_entry::unhide : tag_entry::hide);
+    else
+        entries.insert(entries.end(), {tag_entry::edit, tag_entry::remove});
+    return entries;
+}
+
+wxString tag_entry_label(tag_entry entry)
+{
+    switch (entry) {
+    case tag_entry::add:
+        return "&Add";
+    case tag_entry::unhide:
+        return "&Unhide";
+    case tag_entry::hide:
+        return "&Hide";
+    case tag_entry::edit:
+        return "&Edit";
+    case tag_entry::remove:
+        return "&Delete";
+    }
+    return wxString();
+}
+
+const tag* find_tag(const std::vector<tag>& list, std::uint32_t hash)
+{
+    if (hash == 0)
+        return nullptr;
+    auto found = std::find_if(list.begin(), list.end(), [hash](const tag& t) { return t.hash() == hash; });
+    return found == list.end() ? nullptr : &*found;
+}
+
+bool has_duplicate_tags(const std::vector<tag>& list)
+{
+    std::set<std::uint32_t> seen;
+    for (const tag& t : list)
+        if (!seen.insert(t.hash()).second)
+            return true;
+    return false;
+}
+
+wxArrayString tag_group_names(const std::vector<tag>& list)
+{
+    std::set<wxString> names;
+    for (const tag& t : list)
+        if (!t.group.empty())
+            names.insert(t.group);
+    wxArrayString out;
+    for (const wxString& name : names)
+        out.Add(name);
+    return out;
+}
+
+bool toggle_tag_hidden(std::vector<tag>& list, std::uint32_t hash)
+{
+    for (tag& t : list)
+        if (t.hash() == hash) {
+            t.hidden = !t.hidden;
+            return true;
+        }
+    return false;
+}
+
+bool remove_tag(std::vector<tag>& list, std::uint32_t hash)
+{
+    auto found = std::find_if(list.begin(), list.end(), [hash](const tag& t) { return t.hash() == hash; });
+    if (found == list.end())
+        return false;
+    list.erase(found);
+    return true;
+}
+
+int tag_menu_row(const checklist* list, const wxPoint& screen_position)
+{
+    if (screen_position == wxDefaultPosition)
+        return list->current_row();
+    const int row = list->VirtualHitTest(list->ScreenToClient(screen_position).y);
+    return row == wxNOT_FOUND ? -1 : row;
+}
+
+void run_tag_menu(mainframe& frame, checklist* list, const std::string& name, int row)
+{
+    const std::vector<tag> entries_of_list = stored_list(name);
+    const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
+    const auto chosen = platform::popup_entry(list, tag_menu_entries(find_tag(entries_of_list, hash)), tag_entry_label);
+    if (chosen)
+        run_tag_entry(frame, list, name, *chosen == tag_entry::add ? -1 : row, *chosen);
+}
+
+void run_tag_entry(mainframe& frame, checklist* list, const std::string& name, int row, tag_entry entry)
+{
+    const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
+    if (entry == tag_entry::add || entry == tag_entry::edit) {
+        add_or_edit(frame, name, hash, entry == tag_entry::add);
+        return;
+    }
+    std::vector<tag> copy = stored_list(name);
+    const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
+    if (!changed)
+        return;
+    save_tag_list(wxString::FromUTF8(name), copy);
+    rebuild_page(frame);
+}
+
+void bind_tag_menu(mainframe& frame, checklist* list, const char* name)
+{
+    list->Bind(wxEVT_CONTEXT_MENU, [&frame, list, name = std::string(name)](wxContextMenuEvent& event) {
+        run_tag_menu(frame, list, name, tag_menu_row(list, event.GetPosition()));
+    });
+    platform::bind_menu_keys(list);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The context menu of the research lists' rows: copy the row's title into
+// the listing's title, show or hide the titles in the rows, and, on the
+// seller's own listings, change the price of the listed item or open its
+// revise page on eBay.
+//
+// The decisions are plain functions; the listing page's handlers
+// (listing_page::on_research_menu and the two edit handlers) show the menu
+// and run the entries.
+#include "listing/researchlists.h"
+
+#include <wx/clntdata.h>
+#include <wx/string.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class research_entry { copy_title, show_titles, hide_titles, edit_price, edit_listing };
+
+// The entries for a row, in menu order; none for row 0 (the row of eBay's own
+// search). "Copy &Title", then "&Hide Titles" while titles are shown or else
+// "&Show Titles", then "&Edit price" and "Edit &listing" only when the row's
+// seller is the stored eBay user (neither of them empty).
+std::vector<research_entry> research_menu_entries(long row, const std::string& seller, const std::string& ebay_user,
+                                                  bool show_titles);
+wxString research_entry_label(research_entry entry);
+
+// The price an answer to "Enter new price:" asks for: the decimal number at
+// its start ("12.5x" gives 12.5); empty when that is 0 or there is none
+// (then "Invalid price."). A negative number is taken (eBay refuses it).
+std::optional<double> read_new_price(const wxString& answer);
+
+// The text the price question starts with: the price with at most six
+// significant digits (1234.5 -> "1234.5", 1500000 -> "1.5e+06").
+wxString price_question_default(double price);
+
+// The address of the item's revise page on eBay's web site (https; the "eBay
+// URL" back end when set); the item id is percent-encoded.
+std::string revise_page_address(const std::string& item_id);
+
+// The row an edit entry works on, carried by the entry's command event (its
+// client object, which the event does not own) to listing_page::on_edit_price
+// and on_edit_listing.
+struct research_payload : wxClientData {
+    explicit research_payload(research_row r) : record(std::move(r)) {}
+    research_row record;
+};
+
+// Sends the new price of the item in the background and shows "Price
+// changed." or the reason it failed (caption "Message"). GUI thread.
+void send_new_price(const research_row& record, double price);

@@ -1,0 +1,568 @@
+// Menu commands and the catalogue lists' context menus under a display, on
+// the stand-in: Log out, the category update, the maker's pages, the Show
+// filter, and the menus of the parts and condition lists opened by mouse and
+// keyboard.
+#include "app/conditionspagetest.h"
+#include "app/checklist.h"
+#include "app/icongrid.h"
+#include "app/mainframe.h"
+#include "app/modelroad.h"
+#include "app/relistcommand.h"
+#include "app/tilewindow.h"
+
+#include "core/cataloguereset.h"
+#include "core/modelstore.h"
+#include "core/mpndatabase.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "core/taglists.h"
+#include "ebay/categories.h"
+#include "editors/customize.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/specificaspects.h"
+#include "platform/contextmenu.h"
+#include "platform/weblinks.h"
+#include "standin/standin.h"
+#include "support/guitest.h"
+#include "windowenv.h"
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using testing_support::box_recorder;
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// A main window on the stand-in with an eBay token and the seller's profile,
+// and a clean catalogue before and after. Context menus answer through
+// `pick`: the label to choose (empty: none); the labels offered are kept.
+struct menus_env {
+    window_env env;
+    wxWeakRef<mainframe> frame;
+    std::vector<std::vector<wxString>> offered;
+    wxString pick;
+    platform::menu_chooser previous_chooser;
+
+    menus_env()
+    {
+        clean();
+        write_registry_string(wxString::FromUTF8(env.standin.base_url()), "eBay URL");
+        set_ebay_access_token("seller-token");
+        write_registry_dword("eBay Access Token Expires At", 2000000000);
+        previous_chooser = platform::set_menu_chooser([this](const std::vector<wxString>& labels) {
+            offered.push_back(labels);
+            auto found = std::find(labels.begin(), labels.end(), pick);
+            return found == labels.end() ? -1 : static_cast<int>(found - labels.begin());
+        });
+        frame = new mainframe;
+        model m;
+        m.make = "Honda";
+        m.title = "Honda CBR600RR";
+        m.ranges.push_back({"CBR600RR", "", 2007, 2012});
+        frame->set_current_model(m);
+        frame->session.range = 0;
+    }
+    ~menus_env()
+    {
+        wait_until([this] { return standin_idle(); }, 3000);
+        platform::set_menu_chooser(previous_chooser);
+        if (frame)
+            frame->Destroy();
+        pump_events();
+        clean();
+    }
+    static void clean()
+    {
+        reset_parts_for_tests();
+        reset_database();
+        reset_mpn_for_tests();
+        forget_specific_aspects();
+    }
+    bool standin_idle()
+    {
+        const auto count = env.standin.server().received().size();
+        pump_events();
+        wxMilliSleep(20);
+        return env.standin.server().received().size() == count;
+    }
+
+    void command(const char* menu, const char* item)
+    {
+        const int id = frame->GetMenuBar()->FindMenuItem(menu, item);
+        ASSERT_NE(id, wxNOT_FOUND) << item;
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame.get());
+        frame->ProcessWindowEvent(event);
+        pump_events();
+    }
+
+    icon_grid* list() const { return dynamic_cast<icon_grid*>(frame->FindWindow("listCtrl")); }
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> out;
+        for (long row = 0; list() && row < list()->GetItemCount(); ++row)
+            out.push_back(list()->GetItemText(row).utf8_string());
+        return out;
+    }
+    bool listed(const std::string& title) const
+    {
+        const auto t = titles();
+        return std::find(t.begin(), t.end(), title) != t.end();
+    }
+    void select(const std::string& title)
+    {
+        list()->Select(-1, false);
+        for (long row = 0; row < list()->GetItemCount(); ++row)
+            list()->Select(row, list()->GetItemText(row).utf8_string() == title);
+    }
+    // The list's context menu as the right button asks for it.
+    void right_click(wxWindow* window, wxPoint where = wxPoint(5, 5))
+    {
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, window->GetId(), window->ClientToScreen(where));
+        event.SetEventObject(window);
+        window->ProcessWindowEvent(event);
+        pump_events();
+    }
+    void key(wxWindow* window, int code, int modifiers = wxMOD_NONE)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+        event.SetEventObject(window);
+        window->ProcessWindowEvent(event);
+        pump_events();
+    }
+    std::vector<part> catalogue() const
+    {
+        parts_ref parts = get_parts(false);
+        return *parts;
+    }
+    const part* in_catalogue(const std::string& title, std::vector<part>& parts) const
+    {
+        parts = catalogue();
+        for (const part& p : parts)
+            if (p.title.utf8_string() == title)
+                return &p;
+        return nullptr;
+    }
+};
+
+}
+
+TEST(MenuCommands, LogOutForgetsTheSignInAndClosesTheWindow)
+{
+    menus_env m;
+    for (const char* name : {"eBay Refresh Token", "eBay user", "First Name", "Last Name", "My PayPal", "Phone"})
+        write_registry_string("something", name);
+    write_registry_string("90210", "My Postal Code");
+    m.command("File", "Logout");
+    for (const char* name :
+         {"eBay Access Token", "eBay Refresh Token", "eBay user", "First Name", "Last Name", "My PayPal", "Phone"})
+        EXPECT_EQ(read_registry_string(name), "") << name;
+    EXPECT_EQ(read_registry_string("My Postal Code"), "90210");
+    EXPECT_EQ(read_registry_dword("eBay Access Token Expires At", 0), 2000000000);
+    ASSERT_TRUE(wait_until([&] { return !m.frame; }));
+}
+
+TEST(MenuCommands, UpdateCategoriesRunsInTheBackgroundAndSaysHowItWent)
+{
+    menus_env m;
+    write_registry_string(wxString::FromUTF8(m.env.standin.base_url()), "eBay URL");
+    box_recorder boxes;
+    m.command("File", "Update categories");
+    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes, (std::vector<std::string>{"Message: Categories updated."}));
+    EXPECT_FALSE(load_category_tree().empty());
+
+    // A refused tree keeps the file and says so.
+    const std::string kept = testing_support::read_file(category_tree_path());
+    standin::scripted_reply refused;
+    refused.status = 500;
+    refused.body = "down";
+    m.env.standin.server().script("GET", "/commerce/taxonomy/v1/category_tree/100/get_category_subtree", refused);
+    m.command("File", "Update categories");
+    ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
+    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 500"), std::string::npos)
+        << boxes.boxes[1];
+    EXPECT_EQ(testing_support::read_file(category_tree_path()), kept);
+}
+
+TEST(MenuCommands, MakersPagesOpenOnlyOverHttp)
+{
+    menus_env m;
+    std::vector<wxString> opened;
+    const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
+    m.command("Tools", "Blacklist");
+    m.command("Help", "Contact Us");
+    m.command("Help", "Tutorials");
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], wxString::FromUTF8(m.env.standin.base_url()) + "/blacklist");
+    EXPECT_TRUE(opened[1].StartsWith("https://"));
+    EXPECT_TRUE(opened[2].StartsWith("https://"));
+    write_registry_string("file:///etc", "Server URL");
+    m.command("Tools", "Blacklist");
+    EXPECT_EQ(opened.size(), 3u);
+    set_web_opener(previous);
+}
+
+TEST(MenuCommands, ShowFilterWritesTheMaskAndSavesOnlyChangedTemplates)
+{
+    menus_env m;
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(m.listed("Riding Jacket"));
+    ASSERT_TRUE(m.listed("Fuel Tank"));
+    size_t engine_shown = 0;
+    for (const part& p : m.catalogue())
+        engine_shown += p.group == "Engine" && !p.hidden;
+    ASSERT_GE(engine_shown, 1u);
+    m.env.standin.server().clear_received();
+
+    // The dialog: hidden templates ticked too, the groups "Engine" (built-in
+    // templates) and "*" (the user's own Riding Jacket) unticked.
+    struct answer : wxModalDialogHook {
+        std::map<wxString, bool> groups_seen;
+        answer() { Register(); }
+        ~answer() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            auto* c = dynamic_cast<customize*>(dialog);
+            if (!c)
+                return wxID_CANCEL;
+            groups_seen = c->groups;
+            EXPECT_TRUE(c->parts_builtin && c->parts_custom && !c->parts_hidden && !c->variations);
+            c->parts_hidden = true;
+            for (auto& [name, shown] : c->groups)
+                shown = name != "Engine" && name != "*";
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } dialog;
+    m.command("Tools", "Show");
+    EXPECT_EQ(read_registry_dword("Show", 0), 219 | 4);
+    ASSERT_TRUE(dialog.groups_seen.count("Engine"));
+
+    std::vector<part> parts;
+    const part* jacket = m.in_catalogue("Riding Jacket", parts);
+    ASSERT_NE(jacket, nullptr);
+    EXPECT_EQ(jacket->group, "");
+    EXPECT_FALSE(jacket->hidden);
+    for (const part& p : parts)
+        if (p.group == "Engine")
+            EXPECT_TRUE(p.hidden) << p.title;
+    // Only the templates that changed were sent: the Engine templates that
+    // were shown, and Riding Jacket.
+    ASSERT_TRUE(wait_until(
+        [&] { return m.env.standin.server().received("/parts.json").size() >= engine_shown + 1; }));
+    wait_until([&] { return m.standin_idle(); }, 3000);
+    const auto sent = m.env.standin.server().received("/parts.json");
+    ASSERT_EQ(sent.size(), engine_shown + 1);
+    for (const auto& request : sent)
+        EXPECT_TRUE(request.body.find("\"group\" : \"Engine\"") != std::string::npos ||
+                    request.body.find("Riding Jacket") != std::string::npos);
+    // The parts page was built again with the new mask: hidden templates listed.
+    EXPECT_TRUE(m.listed("Timing Chain Kit"));
+}
+
+TEST(PartsMenu, HideTakesATemplateOffThePageAndShowBringsItBack)
+{
+    menus_env m;
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(m.listed("Muffler"));
+
+    // Nothing selected: only "&Add".
+    m.list()->Select(-1, false);
+    for (long row = 0; row < m.list()->GetItemCount(); ++row)
+        m.list()->Select(row, false);
+    m.right_click(m.list(), wxPoint(-1000, -1000));
+    ASSERT_EQ(m.offered.size(), 1u);
+    EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add"}));
+
+    m.select("Muffler");
+    m.pick = "&Hide";
+    m.right_click(m.list(), m.list()->GetItemRect(m.list()->GetNextSelected(-1)).GetPosition() + wxPoint(4, 4));
+    EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add", "&Edit...", "&MPN...", "&Duplicate", "&Hide"}));
+    EXPECT_FALSE(m.listed("Muffler"));
+    ASSERT_TRUE(wait_until([&] { return !m.env.standin.server().received("/parts.json").empty(); }));
+
+    // Listed again while the mask shows hidden templates; Show from the keyboard.
+    write_registry_dword("Show", 219 | 4);
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(m.listed("Muffler"));
+    m.select("Muffler");
+    m.pick = "&Show";
+    m.key(m.list(), WXK_MENU);
+    EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add", "&Edit...", "&MPN...", "&Duplicate", "&Show"}));
+    write_registry_dword("Show", 219);
+    m.frame->show_parts();
+    pump_events();
+    EXPECT_TRUE(m.listed("Muffler"));
+
+    // Shift+F10 opens the menu as well; other keys do not.
+    const auto menus = m.offered.size();
+    m.pick.clear();
+    m.key(m.list(), WXK_F10, wxMOD_SHIFT);
+    EXPECT_EQ(m.offered.size(), menus + 1);
+    m.key(m.list(), WXK_F10);
+    EXPECT_EQ(m.offered.size(), menus + 1);
+}
+
+TEST(PartsMenu, DuplicatesFollowTheirSourceAndDeleteTakesThePictureAlong)
+{
+    menus_env m;
+    m.frame->show_parts();
+    pump_events();
+    // The source's picture arrives with the thumbnails.
+    ASSERT_TRUE(wait_until([&] {
+        std::vector<part> parts;
+        const part* p = m.in_catalogue("Headlight", parts);
+        return p && std::filesystem::exists(p->image_file().utf8_string());
+    }));
+    m.pick = "&Duplicate";
+    for (int i = 0; i < 2; ++i) {
+        m.select("Headlight");
+        m.key(m.list(), WXK_MENU);
+    }
+    std::vector<part> parts = m.catalogue();
+    auto source = std::find_if(parts.begin(), parts.end(), [](const part& p) { return p.title == "Headlight"; });
+    ASSERT_NE(source, parts.end());
+    ASSERT_LT(source + 2, parts.end());
+    EXPECT_EQ(source[1].title, "Headlight (Copy)");
+    EXPECT_EQ(source[2].title, "Headlight (Copy)");
+    EXPECT_FALSE(source[1].builtin);
+    const std::string copy_picture = source[1].image_file().utf8_string();
+    EXPECT_TRUE(std::filesystem::exists(copy_picture));
+    EXPECT_TRUE(m.listed("Headlight (Copy)"));
+
+    // The copies are the user's own: Delete is offered, and takes the picture.
+    m.select("Headlight (Copy)");
+    ASSERT_EQ(m.offered.size(), 2u);
+    m.pick = "&Delete";
+    m.key(m.list(), WXK_MENU);
+    EXPECT_FALSE(m.listed("Headlight (Copy)"));
+    EXPECT_FALSE(std::filesystem::exists(copy_picture));
+    std::vector<part> after;
+    EXPECT_EQ(m.in_catalogue("Headlight (Copy)", after), nullptr);
+    EXPECT_NE(m.in_catalogue("Headlight", after), nullptr);
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& r : m.env.standin.server().received("/parts.json"))
+            if (r.method == "DELETE")
+                return true;
+        return false;
+    }));
+}
+
+TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
+{
+    menus_env m;
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& p : *parts)
+            if (p.title == "Fuel Tank")
+                m.frame->session.chosen_part = p;
+    }
+    // No category: eBay's aspects, which the program keeps once asked for,
+    // are not asked for here.
+    m.frame->session.chosen_part->category.clear();
+    m.frame->show_conditions(true);
+    pump_events();
+    checklist* conditions = conditions_list_of(*m.frame);
+    ASSERT_NE(conditions, nullptr);
+    unsigned good = conditions->GetCount();
+    for (unsigned n = 0; n < conditions->GetCount(); ++n)
+        if (conditions->GetString(n) == "Good")
+            good = n;
+    ASSERT_LT(good, conditions->GetCount());
+
+    // From the keyboard the current row counts.
+    conditions->SetSelection(static_cast<int>(good));
+    m.pick = "&Hide";
+    m.key(conditions, WXK_MENU);
+    EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add", "&Hide"}));
+    const auto saved = m.env.standin.server().received("/conditions.json");
+    ASSERT_EQ(std::count_if(saved.begin(), saved.end(), [](const auto& r) { return r.method == "POST"; }), 1);
+    const std::vector<tag> now = get_conditions();
+    auto entry = std::find_if(now.begin(), now.end(), [](const tag& t) { return t.title == "Good"; });
+    ASSERT_NE(entry, now.end());
+    EXPECT_TRUE(entry->hidden);
+    // The page was built again without the hidden entry.
+    ASSERT_NE(conditions_list_of(*m.frame), nullptr);
+    for (unsigned n = 0; n < conditions_list_of(*m.frame)->GetCount(); ++n)
+        EXPECT_NE(conditions_list_of(*m.frame)->GetString(n), "Good");
+
+    // Below the rows (no row) only "&Add".
+    m.pick.clear();
+    m.right_click(conditions_list_of(*m.frame), wxPoint(5, 5000));
+    EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add"}));
+}
+
+TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
+{
+    menus_env m;
+    model cbr;
+    for (const model& each : get_models())
+        if (each.title == "Honda CBR600RR")
+            cbr = each;
+    ASSERT_FALSE(cbr.make.empty());
+    m.frame->set_current_model(model());
+    m.frame->session.vehicle.make = "Honda";
+    const tile_pick text{wxString::FromUTF8(cbr.models_text()), std::nullopt};
+    m.frame->on_model_tile(&text);
+    pump_events();
+
+    const auto year_tiles = [&] {
+        std::vector<tilewindow*> out;
+        if (wxWindow* page = m.frame->page_in_view())
+            for (wxWindow* child : page->GetChildren())
+                if (auto* t = dynamic_cast<tilewindow*>(child); t && t->GetLabel() == cbr.years_text())
+                    out.push_back(t);
+        return out;
+    };
+    ASSERT_EQ(year_tiles().size(), 1u);
+    m.env.standin.server().clear_received();
+
+    // The Menu key on the tile asks for its menu; nothing chosen, nothing changes.
+    m.key(year_tiles()[0], WXK_MENU);
+    ASSERT_EQ(m.offered.size(), 1u);
+    EXPECT_EQ(m.offered[0], (std::vector<wxString>{"&Edit", "&Hide"}));   // built-in: no "&Delete"
+
+    m.pick = "&Hide";
+    m.right_click(year_tiles()[0]);
+    ASSERT_EQ(m.offered.size(), 2u);
+    EXPECT_TRUE(year_tiles().empty());
+    const auto models = get_models();
+    const model* hidden = find_model(models, cbr.hash());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->hidden);
+    ASSERT_TRUE(wait_until([&] { return !m.env.standin.server().received("/models.json").empty(); }));
+}
+
+TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
+{
+    menus_env m;
+    const std::string key = "History\\1700000000";
+    write_registry_string(key, "/photos/a.jpg;/photos/b\\;c.jpg", "images");
+    write_registry_string(key, "CBR600RR/CBR600RR ABS", "model");
+    write_registry_string(key, "2007-2012", "years");
+    write_registry_string(key, "Headlight", "part");
+    write_registry_string(key, "2009 Honda CBR600RR Headlight", "title");
+    write_registry_string(key, "Works.", "description");
+    write_registry_dword(key, "bin price", 1999);
+
+    m.frame->set_current_model(model());
+    relist_from_history(*m.frame, "1700000000");
+    EXPECT_EQ(m.frame->session.chosen_part.value().title, "Headlight");
+    EXPECT_EQ(m.frame->session.vehicle.title, "Honda CBR600RR");
+    ASSERT_EQ(m.frame->session.vehicle.ranges.size(), 1u);
+    EXPECT_EQ(m.frame->session.vehicle.ranges[0].submodel, "ABS");
+    EXPECT_EQ(m.frame->session.range, range_index(0));
+    EXPECT_EQ(m.frame->session.pictures, (std::vector<wxString>{"/photos/a.jpg", "/photos/b;c.jpg"}));
+    EXPECT_EQ(m.frame->kind(), page_kind::listing);
+    // The form took the record's money (before the page's own research answers).
+    auto* page = dynamic_cast<listing_page*>(m.frame->page_in_view());
+    ASSERT_TRUE(page && page->form());
+    wxTextCtrl* bin = page->form()->buy_it_now_box();
+    EXPECT_EQ((bin ? bin : page->form()->price_box())->GetValue(), "19.99");
+
+    // A part and a vehicle no longer in the catalogue leave the listing's as they were.
+    write_registry_string(key, "Gone", "part");
+    write_registry_string(key, "1999", "years");
+    relist_from_history(*m.frame, "1700000000");
+    EXPECT_EQ(m.frame->session.chosen_part.value().title, "Headlight");
+    EXPECT_EQ(m.frame->session.vehicle.ranges[0].submodel, "ABS");
+    EXPECT_EQ(m.frame->kind(), page_kind::listing);
+}
+
+TEST(MenuCommands, ChangingSalvagedeskInSettingsLogsOutEvenOnCancel)
+{
+    menus_env m;
+    write_registry_string("seller", "eBay user");
+    struct answer : wxModalDialogHook {
+        std::vector<std::string> seen;
+        answer() { Register(); }
+        ~answer() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            std::string text = dialog->GetTitle().utf8_string();
+            if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+                text += ": " + box->GetMessage().utf8_string();
+            seen.push_back(text);
+            if (dialog->GetTitle() == "Settings") {
+                write_registry_dword("Use Salvagedesk", 1);
+                return wxID_CANCEL;
+            }
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } dialogs;
+
+    // Unchanged: nothing more.
+    write_registry_dword("Use Salvagedesk", 1);
+    m.command("File", "Settings");
+    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"Settings"}));
+    EXPECT_TRUE(m.frame);
+
+    write_registry_dword("Use Salvagedesk", 0);
+    m.command("File", "Settings");
+    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"Settings", "Settings",
+                                                       "Message: Salvagedesk option changed. You will be logged out."}));
+    EXPECT_EQ(read_registry_string("eBay user"), "");
+    EXPECT_TRUE(wait_until([&] { return !m.frame; }));
+}
+
+TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
+{
+    menus_env m;
+    m.frame->session.chosen_part.emplace().title = "Headlight";
+    m.frame->show_conditions(true);
+    pump_events();
+    checklist* conditions = conditions_list_of(*m.frame);
+    ASSERT_NE(conditions, nullptr);
+    int rebuilt = -1;
+    for (unsigned n = 0; n < conditions->GetCount(); ++n)
+        if (conditions->GetString(n) == "Rebuilt")
+            rebuilt = static_cast<int>(n);
+    ASSERT_GE(rebuilt, 0);
+    conditions->ScrollToRow(rebuilt);
+    pump_events();
+    const wxRect row = conditions->GetItemRect(rebuilt);
+    ASSERT_FALSE(row.IsEmpty());
+    // The row under the mouse counts, whatever row is current.
+    conditions->SetSelection(0);
+    m.pick = "&Delete";
+    m.right_click(conditions, row.GetPosition() + wxPoint(4, 4));
+    EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add", "&Edit", "&Delete"}));
+    const std::vector<tag> now = get_conditions();
+    EXPECT_TRUE(std::none_of(now.begin(), now.end(), [](const tag& t) { return t.title == "Rebuilt"; }));
+    ASSERT_NE(conditions_list_of(*m.frame), nullptr);
+    for (unsigned n = 0; n < conditions_list_of(*m.frame)->GetCount(); ++n)
+        EXPECT_NE(conditions_list_of(*m.frame)->GetString(n), "Rebuilt");
+}
+
+TEST(MenuCommands, ResetBuildsThePartsPageAgainWhenItIsInView)
+{
+    menus_env m;
+    m.frame->show_parts();
+    pump_events();
+    wxWeakRef<icon_grid> before(m.list());
+    ASSERT_TRUE(before);
+    box_recorder dialogs;
+    m.command("File", "Reset");
+    EXPECT_FALSE(before);
+    EXPECT_NE(m.list(), nullptr);
+    EXPECT_EQ(m.frame->kind(), page_kind::parts);
+}

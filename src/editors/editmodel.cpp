@@ -3,6 +3,7 @@
 #include "core/model.h"
 #include "core/partstore.h"
 #include "editors/modeltitle.h"
+#include "editors/storecategorypaths.h"
 #include "ebay/storecategories.h"
 
 #include <wx/button.h>
@@ -145,8 +146,11 @@ void editmodel::build()
     label("*Store category:", common + 2);
     wxArrayString stores;
     try {
-        for (const auto& [path, id] : load_store_categories())
+        const auto categories = load_store_categories();
+        for (const auto& [path, id] : categories)
             stores.Add(path);
+        // An older record may hold the category's id: it is shown, and kept, as its path.
+        target->store_category = store_category_path(target->store_category, categories);
     } catch (const std::exception&) {
         // An unreadable store reply offers no store categories.
     }

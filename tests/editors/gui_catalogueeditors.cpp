@@ -42,7 +42,8 @@ using testing_support::wait_until;
 namespace {
 
 // A settings folder of its own, the stand-in as the maker's server and eBay,
-// and an eBay token.
+// and an eBay token. The editors here ask for the aspects of a category no
+// other test of this program uses (eBay's answers are kept per category).
 struct editor_env {
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
@@ -184,7 +185,7 @@ TEST(MpnEditor, EditsThePartsEntryWithAPictureAndSavesIt)
         d.specific_rows[1].value->SetValue("Black");
         EXPECT_TRUE(d.use_picture_file(wxString::FromUTF8(png)));
     });
-    edit_mpn_of_part(frame, "Front Brake Caliper", "33563", vehicle, "CBR600RR", "--", 2005);
+    edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
     ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }, 10000));
     // The saved part's entries are asked for again; that ends before the stand-in does.
     const auto tree_requests = [&] {
@@ -231,7 +232,7 @@ TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
         empty_entry = d.variation_rows.size() == 1 && d.specific_rows.size() == 1 && d.entry.id == 0;
         d.variation_rows[0].mpn->SetValue("X-1");   // no link: refused, so nothing is saved
     });
-    edit_mpn_of_part(frame, "Front Brake Caliper", "33563", vehicle, "CBR600RR", "--", 0);
+    edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 0);
     ASSERT_TRUE(wait_until([&] { return hook.shown; }, 10000));
     EXPECT_TRUE(empty_entry);
     EXPECT_EQ(hook.caption, "Edit MPN - 0 Honda CBR600RR -- Front Brake Caliper");
@@ -245,7 +246,7 @@ TEST(MpnEditor, RowsGrowWhenTheLastIsCompleteAndRemovalsMarkTheEntry)
 {
     editor_env env;
     editmpn d("Edit MPN", nullptr, nullptr,
-              entry_of({{"Left", "A", "", "", 2}}, {{"Brand", "Tokico", 2}}), 33563);
+              entry_of({{"Left", "A", "", "", 2}}, {{"Brand", "Tokico", 2}}), 177773);
     ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
     ASSERT_EQ(d.variation_rows.size(), 2u);
     EXPECT_EQ(d.variation_rows[0].who->GetLabel(), "dana_demo 84 (98%)");
@@ -294,7 +295,7 @@ TEST(MpnEditor, OkChecksTheRowsAndStoresThemTrimmed)
 {
     editor_env env;
     auto& boxes = env.boxes;
-    editmpn d("Edit MPN", nullptr, nullptr, entry_of({{"Left", "A", "", "https://a", 2}}), 33563);
+    editmpn d("Edit MPN", nullptr, nullptr, entry_of({{"Left", "A", "", "https://a", 2}}), 177773);
     d.variation_rows[1].name->ChangeValue("Right");
     d.variation_rows[1].mpn->ChangeValue(" B ");
     EXPECT_FALSE(d.accept());
@@ -327,7 +328,7 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
     const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
     mpnentry e = entry_of({{"Left", "B", "A", "file:///etc/passwd", 1}, {"Right", "", "A", "https://x", 1}});
     e.id = 602;
-    editmpn d("Edit MPN", nullptr, nullptr, e, 33563);
+    editmpn d("Edit MPN", nullptr, nullptr, e, 177773);
     ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
 
     d.on_open_link(d.variation_rows[0].url);
@@ -577,7 +578,7 @@ TEST(TagEditor, ConditionNamesFromEbayOrFromTheStoredReply)
     tag t;
     t.condition = "Typed by hand";
     {
-        edittag dialog(nullptr, &t, {}, true, "33563");
+        edittag dialog(nullptr, &t, {}, true, "177773");
         EXPECT_TRUE(dialog.waiting());
         ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
         EXPECT_EQ(entries(dialog.condition),
@@ -616,7 +617,7 @@ TEST(MpnEditor, CapturedPictureKeepsTheCamerasBaseName)
     std::string bytes(png.GetSize(), '\0');
     png.CopyTo(bytes.data(), bytes.size());
     {
-        editmpn d("Edit MPN", nullptr, nullptr, mpnentry(), 33563);
+        editmpn d("Edit MPN", nullptr, nullptr, mpnentry(), 177773);
         d.on_capture();
         wait_for_camera_thread();
         fake->wait_idle();

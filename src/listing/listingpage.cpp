@@ -24,6 +24,7 @@
 #include "pictures/mobilecapturedlg.h"
 #include "pictures/photopanel.h"
 #include "platform/background.h"
+#include "platform/contextmenu.h"
 #include "platform/guithread.h"
 
 #include <wx/cursor.h>
@@ -79,6 +80,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     // works on an empty template.
     if (!chosen.chosen_part)
         chosen.chosen_part.emplace();
+    show_titles = read_registry_dword("Show Titles", 0) != 0;
     check_token();
 
     const research_start start = research_start_texts(chosen.vehicle.keywords, chosen.specifics,
@@ -274,6 +276,7 @@ void listing_page::build_research_area(wxWindow* pane, const wxString& search, c
         list->Bind(wxEVT_LIST_ITEM_SELECTED, &listing_page::on_research_activated, this);
         list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &listing_page::on_link, this);
         list->Bind(wxEVT_CONTEXT_MENU, &listing_page::on_research_menu, this);
+        platform::bind_menu_keys(list);
     }
 }
 

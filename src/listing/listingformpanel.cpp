@@ -1,6 +1,7 @@
 #include "listing/listingformpanel.h"
 
 #include "core/model.h"
+#include "core/moneytext.h"
 #include "core/part.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -363,7 +364,8 @@ listing_form listing_form_panel::values() const
 
 void listing_form_panel::restore(const history_listing& record)
 {
-    auto dollars = [](int cents) { return wxString::FromUTF8(to_text(static_cast<float>(cents) / 100.0f)); };
+    auto dollars = [](int cents) { return wxString::FromUTF8(money_text(cents / 100.0)); };
+    restored_prices = true;
     // With a Buy It Now box the price box holds the auction's start price.
     if (bin_text) {
         bin_text->ChangeValue(dollars(record.bin_price));

@@ -75,6 +75,8 @@ public:
     // prices (cents), quantity, Best Offer, package and the first shipping
     // row of each side.
     void restore(const history_listing& record);
+    // The prices came from a listing sent before: the research proposes none.
+    bool prices_restored() const { return restored_prices; }
 
     // The title box's handler: keeps 80 characters and the selection, and
     // updates the counter.
@@ -98,6 +100,7 @@ private:
     listing_page_services services;
     hooks page;
     bool is_assembly = false;
+    bool restored_prices = false;
     const model& vehicle;
     wxTimer fits_timer;
     std::uint64_t lookup_serial = 0;

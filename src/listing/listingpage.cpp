@@ -395,6 +395,8 @@ void listing_page::search_prices()
             auto current = runner->still_current(*generation);
             research_lists->show_results(outcome.active, outcome.sold, words, show_titles,
                                          [weak, current] { return !weak.expired() && current(); });
+            if (form_panel->prices_restored())
+                return;
             form_panel->price_box()->SetValue(wxString::FromUTF8(outcome.prices.price));
             if (wxTextCtrl* bin = form_panel->buy_it_now_box())
                 bin->SetValue(wxString::FromUTF8(outcome.prices.buy_it_now));

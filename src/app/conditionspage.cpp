@@ -118,18 +118,10 @@ std::optional<mpnrow> row_of(wxCheckBox* box)
     return std::nullopt;
 }
 
-// The vehicles that both fit: `running` (none yet: every vehicle) narrowed
-// to those of `fits`.
-void narrow_fitment(std::optional<std::set<fitmentrow>>& running, const std::set<fitmentrow>& fits)
+// The numbers one part-number row is looked up with: none for an empty one.
+std::set<wxString> numbers_of(const wxString& number)
 {
-    if (!running) {
-        running = fits;
-        return;
-    }
-    std::set<fitmentrow> both;
-    std::set_intersection(running->begin(), running->end(), fits.begin(), fits.end(),
-                          std::inserter(both, both.end()));
-    running = std::move(both);
+    return number.empty() ? std::set<wxString>{} : std::set<wxString>{number};
 }
 
 // A check box in the larger font. GTK measures a widget in a new font only
@@ -157,20 +149,6 @@ wxCheckBox* big_check_box(wxWindow* parent, const wxString& label, const wxFont&
 
 }
 
-std::set<fitmentrow> lookup_fitment_mpn(const wxString& mpn)
-{
-    if (mpn.empty())
-        return {};
-    return lookup_fitment({mpn});
-}
-
-std::set<fitmentrow> lookup_fitment_mpns(const wxArrayString& mpns)
-{
-    std::set<wxString> numbers;
-    for (const wxString& n : mpns)
-        numbers.insert(n);
-    return lookup_fitment(numbers);
-}
 
 conditionspage::conditionspage(mainframe& f, bool fresh_)
     : wxPanel(&f, wxID_ANY, wxDefaultPosition, f.GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
@@ -411,15 +389,15 @@ void conditionspage::recount_assembly_fits()
 {
     if (!assembly_button)
         return;
-    std::optional<std::set<fitmentrow>> running;
+    std::vector<std::set<wxString>> each;
     for (wxCheckBox* box : number_boxes) {
         const auto row = row_of(box);
         if (!row || !box->GetValue() ||
             (row->what != mpnrow::kind::variation && row->what != mpnrow::kind::suggested))
             continue;
-        narrow_fitment(running, lookup_fitment_mpn(row->number));
+        each.push_back(numbers_of(row->number));
     }
-    assembly_button->SetLabel(fits_label(running ? running->size() : 0));
+    show_fits_count(assembly_button, each);
 }
 
 // The fitment of the ticked members' part numbers, or of every part number
@@ -456,7 +434,7 @@ void conditionspage::build_mpn_column(wxSizer* column, const std::vector<mpnentr
 
     number_boxes.clear();
     std::set<wxString>& all_numbers = all_mpns;
-    std::optional<std::set<fitmentrow>> common;   // the vehicles every part-number row fits
+    std::vector<std::set<wxString>> numbered;   // each part-number row's number, for the Assembly count
 
     auto section_box = [&](const wxString& label, size_t begin, size_t end) {
         wxCheckBox* box = big_check_box(middle, label, big);
@@ -483,9 +461,9 @@ void conditionspage::build_mpn_column(wxSizer* column, const std::vector<mpnentr
         search->Bind(wxEVT_BUTTON, [link](wxCommandEvent&) { open_web_page(link); });
         row->Add(search, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         all_numbers.insert(number);
-        const std::set<fitmentrow> fits = lookup_fitment_mpn(number);
-        fits_button(row, fits.size(), [this, number] { show_fitment({number}); });
-        narrow_fitment(common, fits);
+        wxButton* fits = fits_button(row, 0, [this, number] { show_fitment({number}); });
+        show_fits_count(fits, {numbers_of(number)});
+        numbered.push_back(numbers_of(number));
         column->Add(row, 0, wxEXPAND);
     };
 
@@ -514,19 +492,17 @@ void conditionspage::build_mpn_column(wxSizer* column, const std::vector<mpnentr
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
             const std::set<wxString> numbers = all_numbers;
-            assembly_button = fits_button(row, common ? common->size() : 0,
-                                          [this, numbers] { on_assembly_fits(numbers); });
+            assembly_button = fits_button(row, 0, [this, numbers] { on_assembly_fits(numbers); });
+            show_fits_count(assembly_button, numbered);
             column->Add(row, 0, wxEXPAND);
             break;
         }
         case mpnrow::kind::remembered: {
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-            const std::set<fitmentrow> fits = lookup_fitment_mpn(r.number);
-            if (!fits.empty()) {
-                const wxString number = r.number;
-                fits_button(row, fits.size(), [this, number] { show_fitment({number}); });
-            }
+            const wxString number = r.number;
+            wxButton* fits = fits_button(row, 0, [this, number] { show_fitment({number}); });
+            show_fits_count(fits, {numbers_of(number)}, true);
             column->Add(row, 0, wxEXPAND);
             break;
         }

@@ -33,12 +33,6 @@ struct frame_guard;
 struct listing_session;
 struct tagrowoptions;
 
-// The vehicles one part number fits; an empty number gives none without
-// asking. GUI thread.
-std::set<fitmentrow> lookup_fitment_mpn(const wxString& mpn);
-// The same for several numbers, looked up as one set.
-std::set<fitmentrow> lookup_fitment_mpns(const wxArrayString& mpns);
-
 class conditionspage : public wxPanel {
 public:
     // Builds the page in the frame's client area for the frame's session.

@@ -44,8 +44,19 @@ std::string exchange(int port, std::string_view request)
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-        fail(std::strerror(errno));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        // A signal (libFuzzer's timer) may interrupt the call; the connection
+        // then goes on by itself, and its outcome is asked once it is done.
+        if (errno != EINTR)
+            fail(std::strerror(errno));
+        pollfd p{fd, POLLOUT, 0};
+        while (::poll(&p, 1, 5000) < 0 && errno == EINTR) {
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (!(p.revents & POLLOUT) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            fail(error ? std::strerror(error) : "the connection was not made within 5 seconds");
+    }
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     auto left_ms = [&] {

@@ -394,6 +394,10 @@ namespace {
 struct road {
     open_frame& open;
 
+    // Sportbike, 2004, Honda, CBR600RR, ABS: the demo's parts page of that
+    // vehicle. True when it is in view.
+    bool to_demo_sportbike_parts();
+
     std::vector<tilewindow*> tiles() const
     {
         std::vector<tilewindow*> out;
@@ -436,6 +440,13 @@ struct road {
         return open.frame->page_in_view() && tiles().empty() && open.frame->kind() != page_kind::donor_panel;
     }
 };
+
+bool road::to_demo_sportbike_parts()
+{
+    for (const char* tile : {"Sportbike", "2004", "Honda", "CBR600RR", "ABS"})
+        press(tile);
+    return parts_page();
+}
 
 struct road_env : wizard_env {
     explicit road_env(bool tracker = false)
@@ -635,12 +646,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     road_env env;
     open_frame open;
     road r{open};
-    r.press("Sportbike");
-    r.press("2004");
-    r.press("Honda");
-    r.press("CBR600RR");
-    r.press("ABS");
-    ASSERT_TRUE(r.parts_page());
+    ASSERT_TRUE(r.to_demo_sportbike_parts());
 
     // The parts page lists the vehicle type's group; "ALL" lists every
     // template. The front brake caliper opens its variations first.
@@ -723,12 +729,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
     {
         open_frame open;
         road r{open};
-        r.press("Sportbike");
-        r.press("2004");
-        r.press("Honda");
-        r.press("CBR600RR");
-        r.press("ABS");
-        ASSERT_TRUE(r.parts_page());
+        ASSERT_TRUE(r.to_demo_sportbike_parts());
         press_group(*open.frame, "ALL");
         auto open_row = [&](const char* title) { open_part_row(*open.frame, title); };
         open_row("Front Brake Caliper");

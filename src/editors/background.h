@@ -3,6 +3,8 @@
 // requests to eBay and the maker's server): it runs on a thread of its own,
 // and what it gives is handed to the GUI thread, where it is used only while
 // the window that asked for it still lives.
+#include "platform/background.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,24 +25,20 @@ private:
     std::shared_ptr<bool> flag_;
 };
 
-// Runs work on a new thread. On the GUI thread afterwards, and only while
-// `alive` is still set: done with what work returned, or failed with the
-// text of what it threw. Nothing runs when the application has ended.
-void run_in_background(std::weak_ptr<bool> alive, std::function<std::function<void()>()> work,
-                       std::function<void(const std::string&)> failed);
-
-// Waits until every piece of work started so far has ended (its outcome may
-// still be queued for the GUI thread). Tests, between one case and the next.
-void wait_for_background_work();
-
+// Runs work on a thread of its own. On the GUI thread afterwards, and only
+// while `alive` is still set: done with what work returned, or failed with
+// the text of what it threw. Nothing runs when the application has ended.
 template <class T>
 void run_in_background(std::weak_ptr<bool> alive, std::function<T()> work, std::function<void(T)> done,
                        std::function<void(const std::string&)> failed)
 {
-    run_in_background(
-        std::move(alive),
-        [work = std::move(work), done = std::move(done)]() -> std::function<void()> {
-            return [result = work(), done] { done(result); };
+    platform::run_in_background<T>(
+        std::move(work),
+        [alive = std::move(alive)] {
+            const auto flag = alive.lock();
+            return flag && *flag;
         },
-        std::move(failed));
+        std::move(done), std::move(failed));
 }
+
+using platform::wait_for_background_work;

@@ -24,10 +24,22 @@ namespace platform {
 // application. Any thread.
 bool post_to_gui_thread(std::function<void()> fn);
 
+// Waits until every piece of work started so far has ended (its outcome may
+// still be queued for the GUI thread). Tests, between one case and the next.
+void wait_for_background_work();
+
+// The count behind wait_for_background_work (run_in_background keeps it).
+void background_work_started();
+void background_work_ended();
+
+// The text of the exception in flight (inside a catch block).
+std::string background_failure_text();
+
 template <class T>
 void run_in_background(std::function<T()> work, std::function<bool()> alive, std::function<void(T)> done,
                        std::function<void(const std::string& error)> failed)
 {
+    background_work_started();
     std::thread([work = std::move(work), alive = std::move(alive), done = std::move(done),
                  failed = std::move(failed)]() mutable {
         auto result = std::make_shared<T>();
@@ -35,12 +47,9 @@ void run_in_background(std::function<T()> work, std::function<bool()> alive, std
         bool ok = true;
         try {
             *result = work();
-        } catch (const std::exception& e) {
-            ok = false;
-            *error = e.what();
         } catch (...) {
             ok = false;
-            *error = "Unknown error";
+            *error = background_failure_text();
         }
         post_to_gui_thread([ok, result, error, alive = std::move(alive), done = std::move(done),
                             failed = std::move(failed)] {
@@ -53,6 +62,7 @@ void run_in_background(std::function<T()> work, std::function<bool()> alive, std
                 failed(*error);
             }
         });
+        background_work_ended();
     }).detach();
 }
 

@@ -1,0 +1,52 @@
+#include "platform/background.h"
+
+#include "platform/handlerexceptions.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+struct running_work {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+running_work& running()
+{
+    static running_work r;
+    return r;
+}
+
+}
+
+void background_work_started()
+{
+    std::lock_guard lock(running().mutex);
+    ++running().count;
+}
+
+void background_work_ended()
+{
+    running_work& r = running();
+    std::lock_guard lock(r.mutex);
+    if (--r.count == 0)
+        r.ended.notify_all();
+}
+
+void wait_for_background_work()
+{
+    running_work& r = running();
+    std::unique_lock lock(r.mutex);
+    r.ended.wait(lock, [&r] { return r.count == 0; });
+}
+
+std::string background_failure_text()
+{
+    return current_exception_text();
+}
+
+}

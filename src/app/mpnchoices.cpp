@@ -16,7 +16,7 @@ namespace {
 
 // The rows a page box stands for, kept with the box (mpnrowdata, see the
 // conditions page). A box without one is read by its label.
-mpnrow row_of(wxCheckBox* box)
+mpnrow checked_mpn_row(wxCheckBox* box)
 {
     if (auto* data = dynamic_cast<mpnrowdata*>(box->GetClientObject()))
         return data->row;
@@ -49,7 +49,7 @@ std::set<wxString> conditionspage::collect_mpn_choices()
     std::vector<mpnrow> rows;
     std::vector<bool> ticked;
     for (wxCheckBox* box : number_boxes) {
-        rows.push_back(row_of(box));
+        rows.push_back(checked_mpn_row(box));
         ticked.push_back(box->GetValue());
     }
     std::vector<gridrow> grid;

@@ -24,14 +24,6 @@
 
 namespace {
 
-void tell(const std::string& text, const char* caption)
-{
-    platform::notice n;
-    n.text = text;
-    n.caption = caption;
-    platform::show_notice(std::move(n));
-}
-
 wxString decimal(int value)
 {
     return wxString::Format("%d", value);
@@ -294,7 +286,7 @@ void listing_form_panel::start_fitment_lookup(bool first)
         },
         [this](const std::string& error) {
             fits->SetLabel(fits_label(0));
-            tell("Fitment lookup failed: " + error, "Exception");
+            platform::show_message("Fitment lookup failed: " + error, "Exception");
         });
 }
 
@@ -331,7 +323,7 @@ void listing_form_panel::start_stock_number()
                 stock_number_text->ChangeValue(stock_number_of_reply(std::optional<std::string>(reply)));
         },
         [](const std::string& error) {
-            tell(error, "Message");
+            platform::show_message(error, "Message");
         });
 }
 

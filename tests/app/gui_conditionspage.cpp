@@ -773,9 +773,8 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 
-// With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page
-// and writes a picture of the screen there (ImageMagick's import).
-// Built in a shown window from 1024x768 up, every row gets at least the room
+// Built in a shown window from 1024x768 up (and in the 819x614 window the
+// program first opens on a 1024x768 screen without a window manager), every row gets at least the room
 // it needs (GTK reports no widget squeezed below its size), and every button
 // of the middle column (Fits, the number searches, the specifics' save
 // buttons) is on the column or reached by scrolling it.
@@ -785,7 +784,7 @@ TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
     open_frame frame;
     testing_support::gtk_criticals criticals;
     ASSERT_TRUE(criticals.watching());
-    for (const wxSize size : {wxSize(1200, 800), wxSize(1024, 768)}) {
+    for (const wxSize size : {wxSize(1200, 800), wxSize(1024, 768), wxSize(819, 614)}) {
         frame->SetSize(wxRect(wxPoint(0, 0), size));
         frame->Show();
         pump_events();
@@ -1044,6 +1043,8 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
     reset_fitment_for_tests();
 }
 
+// With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page
+// and writes a picture of the screen there (ImageMagick's import).
 TEST(ConditionsPage, Screenshot)
 {
     const char* path = std::getenv("PARTWRIGHT_SCREENSHOT");

@@ -1,6 +1,5 @@
-// MPN selection of the conditions page: the database entries of the current
-// part and vehicle, and the ticked and typed rows turned into the listing's
-// item specifics.
+// MPN selection of the conditions page: the ticked and typed rows turned into
+// the listing's item specifics.
 #include "app/conditionspage.h"
 
 #include "app/mainframe.h"
@@ -31,13 +30,6 @@ mpnrow checked_mpn_row(wxCheckBox* box)
     return row;
 }
 
-}
-
-std::vector<mpnentry> conditionspage::find_mpn_entries() const
-{
-    if (!session.chosen_part)
-        return {};
-    return mpn_entries_for(session.chosen_part->title, session.vehicle, session.vehicle.range_at(session.range), session.year);
 }
 
 std::set<wxString> conditionspage::collect_mpn_choices()

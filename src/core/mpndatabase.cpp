@@ -76,8 +76,12 @@ std::vector<std::string>& mpnparts()
 std::vector<std::string>& get_mpn_parts()
 {
     std::vector<std::string>& list = mpnparts();
-    if (!list.empty())
-        return list;
+    {
+        std::lock_guard lock(mpnlock());
+        if (!list.empty())
+            return list;
+    }
+    // Asked without the lock; the first answer to arrive is kept.
     AuthorizedRequest request("/mpn/parts.json", false);
     const json reply = jsonread::parse(request.send());
     std::vector<std::string> names;
@@ -94,7 +98,9 @@ std::vector<std::string>& get_mpn_parts()
             }
         }
     }
-    list = std::move(names);
+    std::lock_guard lock(mpnlock());
+    if (list.empty())
+        list = std::move(names);
     return list;
 }
 

@@ -379,6 +379,7 @@ TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
     // are not asked for here.
     m.frame->session.chosen_part->category.clear();
     m.frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*m.frame));
     pump_events();
     checklist* conditions = conditions_list_of(*m.frame);
     ASSERT_NE(conditions, nullptr);
@@ -529,6 +530,8 @@ TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
     menus_env m;
     m.frame->session.chosen_part.emplace().title = "Headlight";
     m.frame->show_conditions(true);
+    // Its rows come in off the GUI thread and move the lists about.
+    ASSERT_TRUE(wait_conditions_loaded(*m.frame));
     pump_events();
     checklist* conditions = conditions_list_of(*m.frame);
     ASSERT_NE(conditions, nullptr);

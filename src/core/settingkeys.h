@@ -144,21 +144,21 @@ inline constexpr const char* old_tags_key = "Tags";
 // The listing history: one record per upload, the subkey "History\<id>" (id
 // the second the upload began), with the values below. A value is read and
 // written through its record's key, key_of(id).
-struct history_text {
+namespace history_record {
+
+struct text_value {
     const char* name;
 
     wxString get(const std::string& record) const;
     void set(const std::string& record, const wxString& value) const;
 };
 
-struct history_number {
+struct number_value {
     const char* name;   // missing reads as 0
 
     int get(const std::string& record) const;
     void set(const std::string& record, int value) const;
 };
-
-namespace history_record {
 
 inline constexpr const char* root = "History";
 std::string key_of(const std::string& id);   // "History\<id>"
@@ -166,31 +166,31 @@ std::vector<std::string> ids();              // the records there, in file order
 bool exists(const std::string& id);
 void remove(const std::string& id);          // with all its values
 
-inline constexpr history_text images{"images"};   // picture files, ';'-separated
-inline constexpr history_text make{"make"};
-inline constexpr history_text model{"model"};
-inline constexpr history_text years{"years"};
-inline constexpr history_text part{"part"};       // the part template's title
-inline constexpr history_text description{"description"};
-inline constexpr history_text title{"title"};
-inline constexpr history_text label{"label"};     // the item's SKU
-inline constexpr history_text domestic_service{"domestic service"};
-inline constexpr history_text international_service{"international service"};
-inline constexpr history_text item_id{"id"};      // written once eBay accepted the listing
-inline constexpr history_text url{"url"};
-inline constexpr history_text stock_number{"stock number"};
-inline constexpr history_number bin_price{"bin price"};       // cents
-inline constexpr history_number start_price{"start price"};   // cents
-inline constexpr history_number best_offer{"best offer"};
-inline constexpr history_number quantity{"quantity"};
-inline constexpr history_number domestic_flat{"domestic flat"};
-inline constexpr history_number domestic_rate{"domestic rate"};   // cents
-inline constexpr history_number international_flat{"international flat"};
-inline constexpr history_number international_rate{"international rate"};   // cents
-inline constexpr history_number depth{"depth"};
-inline constexpr history_number length{"length"};
-inline constexpr history_number width{"width"};
-inline constexpr history_number weight_major{"weight major"};
-inline constexpr history_number weight_minor{"weight minor"};
+inline constexpr text_value images{"images"};   // picture files, ';'-separated
+inline constexpr text_value make{"make"};
+inline constexpr text_value model{"model"};
+inline constexpr text_value years{"years"};
+inline constexpr text_value part{"part"};       // the part template's title
+inline constexpr text_value description{"description"};
+inline constexpr text_value title{"title"};
+inline constexpr text_value label{"label"};     // the item's SKU
+inline constexpr text_value domestic_service{"domestic service"};
+inline constexpr text_value international_service{"international service"};
+inline constexpr text_value item_id{"id"};      // written once eBay accepted the listing
+inline constexpr text_value url{"url"};
+inline constexpr text_value stock_number{"stock number"};
+inline constexpr number_value bin_price{"bin price"};       // cents
+inline constexpr number_value start_price{"start price"};   // cents
+inline constexpr number_value best_offer{"best offer"};
+inline constexpr number_value quantity{"quantity"};
+inline constexpr number_value domestic_flat{"domestic flat"};
+inline constexpr number_value domestic_rate{"domestic rate"};   // cents
+inline constexpr number_value international_flat{"international flat"};
+inline constexpr number_value international_rate{"international rate"};   // cents
+inline constexpr number_value depth{"depth"};
+inline constexpr number_value length{"length"};
+inline constexpr number_value width{"width"};
+inline constexpr number_value weight_major{"weight major"};
+inline constexpr number_value weight_minor{"weight minor"};
 
 }

@@ -106,13 +106,19 @@ std::string history_record::key_of(const std::string& id) { return std::string(r
 std::vector<std::string> history_record::ids() { return platform::reg_subkeys(root); }
 bool history_record::exists(const std::string& id) { return platform::reg_key_exists(key_of(id)); }
 void history_record::remove(const std::string& id) { platform::reg_delete_key(key_of(id)); }
-wxString history_text::get(const std::string& record) const { return read_registry_string(record, name); }
-void history_text::set(const std::string& record, const wxString& value) const
+wxString history_record::text_value::get(const std::string& record) const
+{
+    return read_registry_string(record, name);
+}
+void history_record::text_value::set(const std::string& record, const wxString& value) const
 {
     write_registry_string(record, value, name);
 }
-int history_number::get(const std::string& record) const { return read_registry_dword(record, name, 0); }
-void history_number::set(const std::string& record, int value) const { write_registry_dword(record, name, value); }
+int history_record::number_value::get(const std::string& record) const { return read_registry_dword(record, name, 0); }
+void history_record::number_value::set(const std::string& record, int value) const
+{
+    write_registry_dword(record, name, value);
+}
 
 wxString get_my_postal_code() { return setting::my_postal_code.get(); }
 void set_my_postal_code(const std::string& value) { setting::my_postal_code.set(wxString::FromUTF8(value)); }

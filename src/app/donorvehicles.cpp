@@ -43,7 +43,7 @@ std::set<wxString> mainframe::load_recent()
 
 std::set<wxString> mainframe::take_recent(const nlohmann::json& reply)
 {
-    const wxArrayString hidden = split_ignore_list(read_registry_string("Ignore Recent"));
+    const wxArrayString hidden = split_ignore_list(setting::ignore_recent.get());
     return apply_recent_reply(reply, hidden, recent_vehicles);
 }
 
@@ -92,7 +92,7 @@ void mainframe::on_recent_vehicle(const tile_pick* pick)
     }
     // The donor page may outlive the setting (changed in Settings meanwhile):
     // without the tracker there is no panel to fill.
-    if (read_registry_dword("Enable RideRoster", 0) == 0) {
+    if (!setting::enable_rideroster.on()) {
         message(this, "RideRoster is switched off, so donor vehicles cannot be opened. Press Home to choose a "
                       "vehicle.");
         return;
@@ -131,7 +131,7 @@ void mainframe::on_recent_menu(const tile_pick* pick)
 
 void mainframe::on_ignore_recent(const wxString& label)
 {
-    write_registry_string(add_ignored_name(read_registry_string("Ignore Recent"), label), "Ignore Recent");
+    setting::ignore_recent.set(add_ignored_name(setting::ignore_recent.get(), label));
     wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
     on_home(home);
 }

@@ -133,7 +133,7 @@ void mainframe::on_home(wxCommandEvent&)
     variation_titles.Clear();
     session.specifics.clear();
     SetTitle(wxString::FromUTF8(programname));
-    if (read_registry_dword("Enable RideRoster", 0) == 0) {
+    if (!setting::enable_rideroster.on()) {
         show_vehicle_types();
         return;
     }

@@ -59,7 +59,7 @@ mainframe::mainframe()
       frame_lock(guard->lock)
 {
     guard->window = this;
-    session.year = read_registry_dword("Year", 0);
+    session.year = setting::year.get();
     build_menus();
     build_toolbar();
     show_vehicle_types();
@@ -95,7 +95,7 @@ void mainframe::build_menus()
     auto* file = new wxMenu;
     add(file, "&Settings", &mainframe::on_settings);
     add(file, "&Reset", &mainframe::on_reset);
-    if (read_registry_dword("Use Salvagedesk", 0) != 0)
+    if (setting::use_salvagedesk.on())
         add(file, "&Change lister", &mainframe::on_change_lister);
     add(file, "&Update categories", &mainframe::on_update_categories);
     add(file, "Log&out", &mainframe::logout);
@@ -236,7 +236,7 @@ void mainframe::set_current_model(const model& m)
 void mainframe::choose_year_setting(int year)
 {
     session.year = year;
-    write_registry_dword("Year", year);
+    setting::year.set(year);
 }
 
 void mainframe::on_exit(wxCommandEvent&)

@@ -257,7 +257,7 @@ void mainframe::show_year_page()
 {
     session.chosen_part.reset();
     variation_titles.Clear();
-    if (read_registry_dword("Enable RideRoster", 0) != 0) {
+    if (setting::enable_rideroster.on()) {
         replace_page(page_kind::donor_panel, [this] { return new donor_panel(this); });
         return;
     }

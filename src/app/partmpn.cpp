@@ -10,5 +10,5 @@ void mainframe::edit_part_mpn(part& p)
     if (!line)
         return;
     edit_mpn_of_part(this, p.title, p.category, session.vehicle, line->name, line->submodel,
-                     read_registry_dword("Year", 0));
+                     setting::year.get());
 }

@@ -1,5 +1,7 @@
 #include "fuzzinput.h"
 
+#include "core/settings.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -41,6 +43,10 @@ void enter_scratch_folder()
             std::abort();
         scratch_folder = pattern;
         std::atexit(remove_scratch_folder);
+        // A reader that goes on to ask a server (the setup server exchanging
+        // a code) finds nothing listening, at once, instead of a real host.
+        setting::server_url.set("http://127.0.0.1:1");
+        setting::ebay_url.set("http://127.0.0.1:1");
         return true;
     }();
     (void)entered;

@@ -14,9 +14,10 @@ namespace fuzz {
 // The program writes some files beside it when a reply cannot be read
 // ("last_failed_reply.xml") and keeps settings in the user's folders: a
 // target runs in a folder of its own under /dev/shm (the temporary folder
-// where there is none), with HOME
-// and the XDG folders pointing there, removed again at exit. Called once;
-// later calls do nothing.
+// where there is none), with HOME and the XDG folders pointing there,
+// removed again at exit. Its settings name a closed loopback port as the
+// maker's server and eBay, so no input makes a target reach another host.
+// Called once; later calls do nothing.
 void enter_scratch_folder();
 
 inline std::string text(const std::uint8_t* data, std::size_t size)

@@ -1,6 +1,7 @@
 // A page handler that fails, through the real event loop: the main loop tells
 // the user and the program and the page stay as they were.
 #include "app/mainframe.h"
+#include "app/homepage.h"
 
 #include "core/settings.h"
 #include "core/vehicles.h"
@@ -81,12 +82,12 @@ TEST(HandlerFailures, PagesWhoseDataFailsLeaveThePageInView)
     break_reply(env.standin, "/media/vehicles.json");
     wxWeakRef<wxWindow> home(frame->page_in_view());
     const tile_pick sportbike{"Sportbike", std::nullopt};
-    EXPECT_ANY_THROW(frame->on_vehicle_type(&sportbike));
+    EXPECT_ANY_THROW(homepage::on_vehicle_type(frame->context(), &sportbike));
     EXPECT_TRUE(home);
     EXPECT_EQ(frame->page_in_view(), home.get());
     EXPECT_EQ(frame->kind(), page_kind::home);
     env.standin.server().clear_scripts();
-    frame->on_vehicle_type(&sportbike);
+    homepage::on_vehicle_type(frame->context(), &sportbike);
     EXPECT_EQ(frame->kind(), page_kind::tiles);
     EXPECT_FALSE(home);
 

@@ -6,6 +6,7 @@
 #include "app/checklist.h"
 #include "app/icongrid.h"
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
 #include "app/modelroad.h"
 #include "app/relistcommand.h"
 #include "app/tilewindow.h"
@@ -421,7 +422,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
     m.frame->set_current_model(model());
     m.frame->session.vehicle.make = "Honda";
     const tile_pick text{wxString::FromUTF8(cbr.models_text()), std::nullopt};
-    m.frame->on_model_tile(&text);
+    model_list_page::on_model_tile(m.frame->context(), &text);
     pump_events();
 
     const auto year_tiles = [&] {

@@ -1,5 +1,6 @@
 #include "app/databasepage.h"
 
+#include "app/framerequest.h"
 #include "app/modelroad.h"
 #include "app/vehicletypes.h"
 #include "app/vehiclesdb.h"
@@ -21,14 +22,39 @@ modelrange& database_range(model& m)
     return m.ranges.front();
 }
 
+// Runs then(database) at once when the vehicles database is parsed;
+// otherwise once its download (started now, or the one under way) is read
+// off the GUI thread. What the download throws is reported; the page in
+// view stays.
+void with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then)
+{
+    const nlohmann::json& parsed = get_vehicles(true);
+    if (!parsed.is_null()) {
+        then(parsed);
+        return;
+    }
+    run_off_gui_thread<bool>(
+        ctx.guard,
+        [] {
+            get_vehicles(false);
+            return true;
+        },
+        [ctx, then = std::move(then)](mainframe&, bool&) {
+            wxCriticalSectionLocker lock(ctx.guard->lock);
+            then(get_vehicles(false));
+        });
+}
+
 }
 
 void database_page::show_database_years(const page_context& ctx)
 {
     ctx.set_current_model(model());
     ctx.session.vehicle.from_database = true;
-    const auto names = database_years(get_vehicles(false), type_code(ctx.session.vehicle_type));
-    show_tiles<database_page>(ctx, names, nullptr, false, page_handler(ctx, on_database_year));
+    with_database(ctx, [ctx](const nlohmann::json& database) {
+        const auto names = database_years(database, type_code(ctx.session.vehicle_type));
+        show_tiles<database_page>(ctx, names, nullptr, false, page_handler(ctx, on_database_year));
+    });
 }
 
 void database_page::on_database_year(const page_context& ctx, const tile_pick* pick)

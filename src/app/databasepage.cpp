@@ -25,7 +25,7 @@ modelrange& database_range(model& m)
 // Runs then(database) at once when the vehicles database is parsed;
 // otherwise once its download (started now, or the one under way) is read
 // off the GUI thread. What the download throws is reported; the page in
-// view stays.
+// view stays. When another page has come meanwhile, then() is left out.
 void with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then)
 {
     const nlohmann::json& parsed = get_vehicles(true);
@@ -33,15 +33,18 @@ void with_database(const page_context& ctx, std::function<void(const nlohmann::j
         then(parsed);
         return;
     }
+    // Only compared, never reached: the page may be gone by then.
+    const void* const asked = ctx.pages.page_in_view();
     run_off_gui_thread<bool>(
         ctx.guard,
         [] {
             get_vehicles(false);
             return true;
         },
-        [ctx, then = std::move(then)](mainframe&, bool&) {
+        [ctx, then = std::move(then), asked](mainframe&, bool&) {
             wxCriticalSectionLocker lock(ctx.guard->lock);
-            then(get_vehicles(false));
+            if (ctx.pages.page_in_view() == asked)
+                then(get_vehicles(false));
         });
 }
 

@@ -574,6 +574,12 @@ TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
     menus_env m;
     m.frame->session.chosen_part.emplace().title = "Headlight";
     m.frame->show_conditions(true);
+    // The part-number rows come later and move the lists: the rows are
+    // measured once they are there.
+    ASSERT_TRUE(wait_until([&] {
+        conditionspage* page = conditions_page_in_view(*m.frame);
+        return page && page->loaded();
+    }));
     pump_events();
     checklist* conditions = conditions_list_of(*m.frame);
     ASSERT_NE(conditions, nullptr);

@@ -78,9 +78,6 @@ public:
     // How the conditions page shows its tag list.
     conditions_view& conditions_options() { return conditions_shown; }
 
-    // "&MPN..." of the parts page's menu: the MPN entry of the part.
-    void edit_part_mpn(part& p);
-
     // --- menus and toolbar -------------------------------------------------
     void on_exit(wxCommandEvent& event);
     void on_inventory(wxCommandEvent& event);

@@ -29,7 +29,10 @@ function(pw_tests name)
   if(plain)
     add_executable(test_${name} ${plain})
     target_link_libraries(test_${name} PRIVATE ${T_LIBS} pw_testsupport GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;${name}" TIMEOUT 120)
+    # One process runs the folder's tests: starting a sanitized program per
+    # test cost more than the tests themselves. --gtest_filter picks some.
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES LABELS "unit;${name}" TIMEOUT 600)
   endif()
   if(gui)
     add_executable(test_${name}_gui ${gui})

@@ -49,10 +49,35 @@ void attempt(Read&& read)
 
 }
 
+namespace fuzz {
+
+using target_function = int (*)(const std::uint8_t* data, std::size_t size);
+// The replay program's table of targets (replay.cpp): each target file adds
+// itself under its name as the program starts.
+bool add_replay_target(const char* name, target_function read);
+
+}
+
+#define PW_FUZZ_TEXT(x) PW_FUZZ_TEXT2(x)
+#define PW_FUZZ_TEXT2(x) #x
+
 // PW_FUZZ_TARGET({ statements reading `input` })
+// With libFuzzer the target is the program's LLVMFuzzerTestOneInput; in the
+// ordinary trees every target is linked into one replay program, each under
+// the name the build gives it (PW_FUZZ_NAME, the file's name).
+#ifdef PW_LIBFUZZER
 #define PW_FUZZ_TARGET(...)                                                  \
     extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) \
     {                                                                         \
         const std::string input = fuzz::text(data, size);                     \
-        return fuzz::run([&] { __VA_ARGS__; });                                      \
+        return fuzz::run([&] { __VA_ARGS__; });                               \
     }
+#else
+#define PW_FUZZ_TARGET(...)                                                  \
+    static int pw_fuzz_one(const std::uint8_t* data, std::size_t size)        \
+    {                                                                         \
+        const std::string input = fuzz::text(data, size);                     \
+        return fuzz::run([&] { __VA_ARGS__; });                               \
+    }                                                                         \
+    [[maybe_unused]] static const bool pw_fuzz_added = fuzz::add_replay_target(PW_FUZZ_TEXT(PW_FUZZ_NAME), pw_fuzz_one);
+#endif

@@ -22,12 +22,24 @@ install_missing_packages() {
     fi
 }
 
-# build_tree DIR [cmake options...]: configures (once) and builds with all cores.
+# build_tree DIR [cmake options...] [-- targets...]: configures (once) and
+# builds with all cores: everything, or only the targets named after "--".
 build_tree() {
     local dir=$1
     shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+        cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}"
     fi
-    cmake --build "$dir" -j "$(nproc)"
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+    else
+        cmake --build "$dir" -j "$(nproc)"
+    fi
 }

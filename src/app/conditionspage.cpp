@@ -18,6 +18,7 @@
 #include "core/taglists.h"
 #include "core/textutil.h"
 #include "listing/mpnrows.h"
+#include "listing/mpnselection.h"
 #include "pictures/cachedpictures.h"
 
 #include <wx/bmpbuttn.h>
@@ -244,25 +245,26 @@ void conditionspage::fit_middle_column()
 
 namespace {
 
-// What the middle column waits for: the maker's suggestions and the
+// What the middle column waits for: the members' entries of the part (the
+// MPN database, downloaded per part), the maker's suggestions and the
 // members' picture.
 struct maker_answers {
+    std::vector<mpnentry> entries;
     nlohmann::json suggestions = nlohmann::json::array();
     wxImage picture;
 };
 
 }
 
+// Everything the column waits for is asked off the GUI thread, from copies of
+// what the session holds now; the rows are put in when the page is still the
+// one in view.
 void conditionspage::start_loading()
 {
-    // The members' entries are kept per part once downloaded.
-    std::vector<mpnentry> entries = find_mpn_entries();
-    wxString picture;
-    for (const mpnentry& e : entries)
-        if (picture.empty() && !e.image.empty())
-            picture = e.image;
     const modelrange* line = frame.chosen_range();
     const bool ask = line != nullptr;
+    const model vehicle = session.vehicle;
+    const range_index range = session.range;
     const wxString make = session.vehicle.make;
     const wxString model_name = line ? line->name : wxString();
     const int year = session.year;
@@ -272,15 +274,20 @@ void conditionspage::start_loading()
         guard,
         [=] {
             maker_answers answers;
+            answers.entries = mpn_entries_for(part_title, vehicle, vehicle.range_at(range), year);
+            wxString picture;
+            for (const mpnentry& e : answers.entries)
+                if (picture.empty() && !e.image.empty())
+                    picture = e.image;
             if (ask)
                 answers.suggestions = fetch_suggestions(make, model_name, year, part_title);
             if (!picture.empty())
                 answers.picture = load_mpn_picture(cache_server_picture(picture), width);
             return answers;
         },
-        [serial = serial, entries = std::move(entries)](mainframe& f, maker_answers& answers) {
+        [serial = serial](mainframe& f, maker_answers& answers) {
             if (conditionspage* page = conditions_page_in_view(f, serial))
-                page->show_number_rows(entries, answers.suggestions, answers.picture);
+                page->show_number_rows(answers.entries, answers.suggestions, answers.picture);
         });
 }
 
@@ -291,6 +298,7 @@ void conditionspage::show_number_rows(const std::vector<mpnentry>& entries, cons
     wxWindowUpdateLocker no_updates(this);
     waiting->Destroy();
     waiting = nullptr;
+    member_entries = entries;
     suggestions = maker;
     build_mpn_column(number_rows, entries, picture);
     build_specifics_grid(number_rows);

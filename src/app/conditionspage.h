@@ -66,8 +66,10 @@ public:
     // Writes the ticked number and specific rows and the typed grid rows into
     // the session's specifics; returns the chosen part numbers.
     std::set<wxString> collect_mpn_choices();
-    // Copies of the MPN database entries of the session's part, vehicle and year.
-    std::vector<mpnentry> find_mpn_entries() const;
+    // Copies of the MPN database entries of the session's part, vehicle and
+    // year, as read off the GUI thread while the page loaded (none before
+    // loaded()). Asks nothing.
+    std::vector<mpnentry> find_mpn_entries() const { return member_entries; }
     // Appends a row to the specifics grid (nulls: an empty row).
     void add_specific_row(const wchar_t* name, const wchar_t* value);
 
@@ -82,6 +84,7 @@ private:
     wxSizer* specifics_grid = nullptr;
     std::vector<wxCheckBox*> number_boxes;
     nlohmann::json suggestions = nlohmann::json::array();
+    std::vector<mpnentry> member_entries;
     wxButton* assembly_button = nullptr;
     std::set<wxString> all_mpns;    // every part number the page shows
     wxFont big;                     // the font of the lists and rows

@@ -1,6 +1,5 @@
-// MPN selection of the conditions page: the database entries of the current
-// part and vehicle, and the ticked and typed rows turned into the listing's
-// item specifics.
+// MPN selection of the conditions page: the ticked and typed rows turned into
+// the listing's item specifics.
 #include "app/conditionspage.h"
 
 #include "app/mainframe.h"
@@ -16,7 +15,7 @@ namespace {
 
 // The rows a page box stands for, kept with the box (mpnrowdata, see the
 // conditions page). A box without one is read by its label.
-mpnrow row_of(wxCheckBox* box)
+mpnrow checked_mpn_row(wxCheckBox* box)
 {
     if (auto* data = dynamic_cast<mpnrowdata*>(box->GetClientObject()))
         return data->row;
@@ -33,13 +32,6 @@ mpnrow row_of(wxCheckBox* box)
 
 }
 
-std::vector<mpnentry> conditionspage::find_mpn_entries() const
-{
-    if (!session.chosen_part)
-        return {};
-    return mpn_entries_for(session.chosen_part->title, session.vehicle, session.vehicle.range_at(session.range), session.year);
-}
-
 std::set<wxString> conditionspage::collect_mpn_choices()
 {
     // Before the rows are there, what an earlier visit chose is still all in
@@ -49,7 +41,7 @@ std::set<wxString> conditionspage::collect_mpn_choices()
     std::vector<mpnrow> rows;
     std::vector<bool> ticked;
     for (wxCheckBox* box : number_boxes) {
-        rows.push_back(row_of(box));
+        rows.push_back(checked_mpn_row(box));
         ticked.push_back(box->GetValue());
     }
     std::vector<gridrow> grid;

@@ -19,7 +19,7 @@
 namespace {
 
 // PNG 113: the camera placeholder a new template's picture starts as.
-const int placeholder_picture = 113;
+const int new_template_picture = 113;
 // The badges of a copied built-in template: plain, and with variations.
 const int copy_badge = 148;
 const int variations_copy_badge = 149;
@@ -47,7 +47,7 @@ void save_placeholder_picture(const part& p)
     if (wxFileExists(path))
         return;
     ensure_png_handler();
-    const wxImage placeholder = load_png_image(placeholder_picture);
+    const wxImage placeholder = load_png_image(new_template_picture);
     if (placeholder.IsOk())
         placeholder.SaveFile(path, wxBITMAP_TYPE_BMP);
 }

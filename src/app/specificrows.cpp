@@ -13,6 +13,7 @@
 #include "ebay/notify.h"
 #include "listing/addvariation.h"
 #include "listing/specificaspects.h"
+#include "platform/background.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
@@ -145,21 +146,32 @@ void conditionspage::add_specific_row(const wchar_t* name, const wchar_t* value)
     // and fills the rows of the page in view when it is of the same category
     // (rows made while the request was pending included).
     const wxString category = session.chosen_part->category;
-    const std::string token = to_utf8(ebay::access_token());
-    if (const auto id = category_id(category); id && !token.empty()) {
-        try {
-            ebay::get_aspects(token.c_str(), *id, [guard = guard, category](const ebay::aspectmap& aspects) {
-                frame_call_after(guard, [category, aspects](mainframe& frame) {
-                    wxCriticalSectionLocker lock(frame.frame_lock);
-                    store_specific_aspects(category, aspects);
-                    conditionspage* page = conditions_page_in_view(frame);
-                    if (page && page->session.chosen_part && page->session.chosen_part->category == category)
-                        page->fill_name_boxes(category);
-                });
+    if (const auto id = category_id(category)) {
+        // The token may have to be renewed first: both off the GUI thread.
+        std::weak_ptr<frame_guard> weak = guard;
+        platform::run_in_background<ebay::aspectmap>(
+            [id = *id] {
+                const std::string token = to_utf8(ebay::access_token());
+                return token.empty() ? ebay::aspectmap{} : ebay::get_aspects(token.c_str(), id);
+            },
+            [weak] {
+                const auto alive = weak.lock();
+                return alive && alive->alive && alive->window;
+            },
+            [weak, category](ebay::aspectmap aspects) {
+                const auto alive = weak.lock();
+                if (!alive || aspects.empty())
+                    return;
+                mainframe& frame = *alive->window;
+                wxCriticalSectionLocker lock(frame.frame_lock);
+                store_specific_aspects(category, aspects);
+                conditionspage* page = conditions_page_in_view(frame);
+                if (page && page->session.chosen_part && page->session.chosen_part->category == category)
+                    page->fill_name_boxes(category);
+            },
+            [](const std::string&) {
+                // The rows work without suggestions.
             });
-        } catch (const std::exception&) {
-            // The rows work without suggestions.
-        }
     }
 
     auto* value_box = new wxComboBox(middle, wxID_ANY, value ? wxString(value) : wxString(),

@@ -5,13 +5,13 @@
 
 namespace {
 
-struct type_code {
+struct type_code_entry {
     const char* name;
     char code;
 };
 
 // The vehicles database is keyed by these letters.
-const type_code code_table[] = {
+const type_code_entry code_table[] = {
     {"Sportbike", 'S'}, {"Cruiser", 'C'}, {"Dirtbike", 'D'},   {"Chopper", 'R'},    {"ATV", 'A'},
     {"UTV", 'U'},       {"Scooter", 'O'}, {"PWC", 'P'},        {"Snowmobile", 'N'}, {"Golf Cart", 'G'},
 };

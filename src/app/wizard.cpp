@@ -112,6 +112,37 @@ struct next_aspects {
 
 void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked);
 
+// What the listing title is made of, copied from the session and the page.
+struct title_job {
+    std::vector<title_word> words;
+    std::set<wxString> mpns;
+    std::map<wxString, wxString> specifics;
+    model vehicle;
+    range_index range{};
+    part item;
+    int smart_titles = 0;
+    int title_caps = 0;
+    std::vector<mpnentry> member_entries;
+};
+
+// The title; it may wait for the maker's server. Any thread but the GUI thread.
+std::string compose_title_of(const title_job& job)
+{
+    title_input in;
+    in.words = job.words;
+    in.mpns = job.mpns;
+    in.specifics = &job.specifics;
+    in.vehicle = &job.vehicle;
+    in.range = job.vehicle.range_at(job.range);
+    in.item = &job.item;
+    in.smart_titles = job.smart_titles;
+    in.title_caps = job.title_caps;
+    in.mpn_vehicles = [&job] { return mpn_vehicle_entries(job.item.title); };
+    in.member_entries = [&job] { return job.member_entries; };
+    in.fitment = lookup_fitment;
+    return compose_title(in);
+}
+
 // The ticked rows of the page into the session; false (after the message)
 // when no condition is ticked.
 bool take_ticked_rows(mainframe& frame, conditionspage* page)
@@ -191,22 +222,27 @@ void finish_conditions_next(mainframe& frame, conditionspage* page, const next_a
     if (words.condition)
         frame.session.condition = *words.condition;
 
-    title_input in;
-    in.words = words.title;
-    in.mpns = page->collect_mpn_choices();
-    in.specifics = &frame.session.specifics;
-    in.vehicle = &frame.session.vehicle;
-    in.range = frame.session.vehicle.range_at(frame.session.range);
-    in.item = &*frame.session.chosen_part;
-    in.smart_titles = read_registry_dword("Smart Titles", 0);
-    in.title_caps = read_registry_dword("Title Caps", 0);
-    in.mpn_vehicles = [&frame] { return mpn_vehicle_entries(frame.session.chosen_part->title); };
-    in.member_entries = [page] { return page->find_mpn_entries(); };
-    in.fitment = lookup_fitment;
-    const std::string title = compose_title(in);
+    // The title may need the part's MPN database and the maker's fitment
+    // lookup ("Smart Titles"): it is composed off the GUI thread from copies,
+    // and the listing page follows while this page is still the one in view.
+    title_job job;
+    job.words = words.title;
+    job.mpns = page->collect_mpn_choices();
+    job.specifics = frame.session.specifics;
+    job.vehicle = frame.session.vehicle;
+    job.range = frame.session.range;
+    job.item = *frame.session.chosen_part;
+    job.smart_titles = read_registry_dword("Smart Titles", 0);
+    job.title_caps = read_registry_dword("Title Caps", 0);
+    job.member_entries = page->find_mpn_entries();
     const std::string description = listing_description(words.description);
-
-    frame.show_listing_page(from_utf8(title), from_utf8(description));
+    run_off_gui_thread<std::string>(
+        frame.get_guard(), [job = std::move(job)] { return compose_title_of(job); },
+        [serial = page->serial, description](mainframe& f, std::string& title) {
+            wxCriticalSectionLocker lock(f.frame_lock);
+            if (conditions_page_in_view(f, serial))
+                f.show_listing_page(from_utf8(title), from_utf8(description));
+        });
 }
 
 }

@@ -13,13 +13,6 @@ namespace {
 
 using json = nlohmann::json;
 
-void tell(std::string text)
-{
-    platform::notice n;
-    n.text = std::move(text);
-    platform::show_notice(std::move(n));
-}
-
 std::string part_path(const std::string& part)
 {
     std::string name = part;
@@ -38,7 +31,7 @@ void on_part_refreshed(HttpRequest* request, const std::string& reply, const mpn
     try {
         fill_mpn_tree(jsonread::parse(reply), fresh);
     } catch (const std::exception& e) {
-        tell(std::string("Failed to load MPN database: ") + e.what());
+        platform::show_message(std::string("Failed to load MPN database: ") + e.what());
         return;
     }
     auto make = fresh.find(place.make);
@@ -83,8 +76,12 @@ std::vector<std::string>& mpnparts()
 std::vector<std::string>& get_mpn_parts()
 {
     std::vector<std::string>& list = mpnparts();
-    if (!list.empty())
-        return list;
+    {
+        std::lock_guard lock(mpnlock());
+        if (!list.empty())
+            return list;
+    }
+    // Asked without the lock; the first answer to arrive is kept.
     AuthorizedRequest request("/mpn/parts.json", false);
     const json reply = jsonread::parse(request.send());
     std::vector<std::string> names;
@@ -101,7 +98,9 @@ std::vector<std::string>& get_mpn_parts()
             }
         }
     }
-    list = std::move(names);
+    std::lock_guard lock(mpnlock());
+    if (list.empty())
+        list = std::move(names);
     return list;
 }
 
@@ -135,7 +134,7 @@ mpnmakes& get_mpn_database(const char* part)
         messages.push_back(std::string("Failed to load MPN database: ") + e.what());
     }
     for (std::string& m : messages)
-        tell(std::move(m));
+        platform::show_message(std::move(m));
     return *tree;
 }
 
@@ -164,7 +163,7 @@ void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxS
 void on_mpn_saved(HttpRequest* request, const std::string& reply, const mpnplace& place)
 {
     if (request->status_code() / 100 != 2) {
-        tell("Failed to save MPN: " + reply);
+        platform::show_message("Failed to save MPN: " + reply);
         return;
     }
     // The server gave a new entry its id (and a new picture its address):

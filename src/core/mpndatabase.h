@@ -22,12 +22,14 @@ std::recursive_mutex& mpnlock();
 // Part keys: as given to get_mpn_database; lower-cased by save_mpn. Keys
 // below the part are lower-cased.
 mpntree& mpndatabase();
-// The names of the parts that have MPN data (GUI thread only).
+// The names of the parts that have MPN data; mpnlock guards the list, which
+// changes only from empty to its downloaded names.
 std::vector<std::string>& mpnparts();
 
-// mpnparts, downloaded ("/mpn/parts.json", member "parts") when it is empty.
-// Throws when the request fails, the reply is not JSON or a name is not a
-// text; the list then stays empty.
+// mpnparts, downloaded ("/mpn/parts.json", member "parts") when it is empty;
+// the lock is not held while the server is asked. Throws when the request
+// fails, the reply is not JSON or a name is not a text; the list then stays
+// empty. Any thread.
 std::vector<std::string>& get_mpn_parts();
 
 // The part's tree (make level), downloaded from "/media/mpn/by-part/" +

@@ -9,12 +9,12 @@
 
 namespace {
 
-bool exists(const std::string& name)
+bool old_model_exists(const std::string& name)
 {
     return platform::reg_get(old_models_key, name).has_value();
 }
 
-wxString text(const std::string& name)
+wxString old_model_text(const std::string& name)
 {
     return read_registry_string(std::string(old_models_key), name.c_str());
 }
@@ -67,24 +67,24 @@ std::vector<model> read_registry_models()
     std::vector<model> out;
     for (int n = 0;; ++n) {
         const std::string id = std::to_string(n);
-        if (!exists(id + " Make"))
+        if (!old_model_exists(id + " Make"))
             break;
         model m;
-        m.make = text(id + " Make");
-        m.keywords = text(id + " Search");
-        m.store_category = text(id + " Store Category");
-        m.title = text(id + " Title");
+        m.make = old_model_text(id + " Make");
+        m.keywords = old_model_text(id + " Search");
+        m.store_category = old_model_text(id + " Store Category");
+        m.title = old_model_text(id + " Title");
         m.builtin = read_registry_dword(std::string(old_models_key), (id + " Builtin").c_str(), 1) != 0;
         m.hidden = read_registry_dword(std::string(old_models_key), (id + " Hidden").c_str(), 0) != 0;
         for (int r = 0;; ++r) {
             const std::string prefix = r == 0 ? id : id + std::to_string(r);
-            if (!exists(prefix + " Model"))
+            if (!old_model_exists(prefix + " Model"))
                 break;
             modelrange range;
-            range.name = text(prefix + " Model");
-            if (exists(prefix + " Submodel"))
-                range.submodel = text(prefix + " Submodel");
-            auto [first, last] = read_old_years(text(prefix + " Years").utf8_string());
+            range.name = old_model_text(prefix + " Model");
+            if (old_model_exists(prefix + " Submodel"))
+                range.submodel = old_model_text(prefix + " Submodel");
+            auto [first, last] = read_old_years(old_model_text(prefix + " Years").utf8_string());
             range.firstyear = first;
             range.lastyear = last;
             m.ranges.push_back(std::move(range));

@@ -26,7 +26,7 @@ struct parts_state {
 };
 
 // Never destroyed: a completion may still run while the process ends.
-parts_state& state()
+parts_state& shared_parts_state()
 {
     static auto* s = new parts_state;
     return *s;
@@ -54,16 +54,9 @@ std::map<wxString, std::string> store_categories()
     return source ? source() : std::map<wxString, std::string>();
 }
 
-void tell(std::string text)
-{
-    platform::notice n;
-    n.text = std::move(text);
-    platform::show_notice(std::move(n));
-}
-
 void on_parts_failed(HttpRequest*, const std::string&)
 {
-    state().ready.set();
+    shared_parts_state().ready.set();
 }
 
 // The request that sends one template: the form fields "part" and "token",
@@ -93,7 +86,7 @@ bool save_taken(unsigned status, const std::string& reply)
 {
     if (status / 100 == 2)
         return true;
-    tell("Failed to save parts: " + std::to_string(status) + "\n" + reply);
+    platform::show_message("Failed to save parts: " + std::to_string(status) + "\n" + reply);
     return false;
 }
 
@@ -103,7 +96,7 @@ parts_ref::parts_ref() : lock_(partlock()), list_(&partlist()) {}
 
 parts_ref get_parts(bool prefetch)
 {
-    parts_state& s = state();
+    parts_state& s = shared_parts_state();
     if (prefetch) {
         {
             std::lock_guard lock(s.lock);
@@ -154,18 +147,18 @@ parts_ref get_parts(bool prefetch)
 void on_parts_loaded(HttpRequest* request, const std::string& reply)
 {
     struct release_gate {
-        ~release_gate() { state().ready.set(); }
+        ~release_gate() { shared_parts_state().ready.set(); }
     } gate;
     try {
         const unsigned status = request->status_code();
         if (status < 200 || status > 299) {
-            tell("Failed to load parts database: " + std::to_string(status));
+            platform::show_message("Failed to load parts database: " + std::to_string(status));
             return;
         }
-        std::lock_guard lock(state().lock);
-        state().pending = reply;
+        std::lock_guard lock(shared_parts_state().lock);
+        shared_parts_state().pending = reply;
     } catch (const std::exception& e) {
-        tell(std::string("Failed to load parts database: ") + e.what());
+        platform::show_message(std::string("Failed to load parts database: ") + e.what());
     }
 }
 
@@ -244,7 +237,7 @@ void part::remove() const
 void on_part_deleted(HttpRequest* request, const std::string& reply)
 {
     if (request->status_code() != 200)
-        tell("Failed to delete part: " + reply);
+        platform::show_message("Failed to delete part: " + reply);
 }
 
 void set_store_categories_source(store_categories_source source)
@@ -255,7 +248,7 @@ void set_store_categories_source(store_categories_source source)
 
 void reset_parts_for_tests()
 {
-    parts_state& s = state();
+    parts_state& s = shared_parts_state();
     bool started;
     {
         std::lock_guard lock(s.lock);

@@ -43,7 +43,7 @@ std::mutex seam_mutex;
 std::function<std::int64_t()> clock_override;
 std::function<wxString()> token_source;
 
-std::string text_or(const char* name, const char* def)
+std::string setting_text_or(const char* name, const char* def)
 {
     wxString v = read_registry_string(name);
     return v.empty() ? std::string(def) : v.utf8_string();
@@ -181,9 +181,9 @@ wxString get_ebay_access_token()
     return source ? source() : get_stored_ebay_access_token();
 }
 
-std::string get_server_url() { return text_or("Server URL", PARTWRIGHT_SERVER_URL); }
+std::string get_server_url() { return setting_text_or("Server URL", PARTWRIGHT_SERVER_URL); }
 std::string get_ebay_url() { return read_registry_string("eBay URL").utf8_string(); }
-std::string get_ebay_dev_id() { return text_or("eBay Dev ID", PARTWRIGHT_EBAY_DEV_ID); }
-std::string get_ebay_app_id() { return text_or("eBay App ID", PARTWRIGHT_EBAY_APP_ID); }
-std::string get_ebay_cert_id() { return text_or("eBay Cert ID", PARTWRIGHT_EBAY_CERT_ID); }
-std::string get_ebay_runame() { return text_or("eBay RuName", PARTWRIGHT_EBAY_RUNAME); }
+std::string get_ebay_dev_id() { return setting_text_or("eBay Dev ID", PARTWRIGHT_EBAY_DEV_ID); }
+std::string get_ebay_app_id() { return setting_text_or("eBay App ID", PARTWRIGHT_EBAY_APP_ID); }
+std::string get_ebay_cert_id() { return setting_text_or("eBay Cert ID", PARTWRIGHT_EBAY_CERT_ID); }
+std::string get_ebay_runame() { return setting_text_or("eBay RuName", PARTWRIGHT_EBAY_RUNAME); }

@@ -13,7 +13,7 @@ void append_member(std::string& out, const char* key, const wxString& value)
     append_json_string(out, value);
 }
 
-void append_bare_member(std::string& out, const char* key, const std::string& value)
+void append_next_bare_member(std::string& out, const char* key, const std::string& value)
 {
     out += ",\"";
     out += key;
@@ -52,9 +52,9 @@ std::string write_tag_list_json(const std::vector<tag>& list)
         append_member(out, "description", t.description);
         append_member(out, "group", t.group);
         append_member(out, "condition", t.condition);
-        append_bare_member(out, "order", std::to_string(t.order));
-        append_bare_member(out, "builtin", t.builtin ? "true" : "false");
-        append_bare_member(out, "hidden", t.hidden ? "true" : "false");
+        append_next_bare_member(out, "order", std::to_string(t.order));
+        append_next_bare_member(out, "builtin", t.builtin ? "true" : "false");
+        append_next_bare_member(out, "hidden", t.hidden ? "true" : "false");
         out += '}';
     }
     out += ']';

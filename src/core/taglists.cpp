@@ -22,7 +22,7 @@ void sort_by_title(std::vector<tag>& list)
                      [](const tag& a, const tag& b) { return a.title.compare(b.title) < 0; });
 }
 
-bool exists(const std::string& name)
+bool old_tag_exists(const std::string& name)
 {
     return platform::reg_get(old_tags_key, name).has_value();
 }
@@ -68,7 +68,7 @@ std::vector<tag> read_registry_tags(const char* letter)
     const std::string l = letter;
     for (int i = 0;; ++i) {
         const std::string prefix = l + std::to_string(i);
-        if (!exists(prefix + ":Title")) {
+        if (!old_tag_exists(prefix + ":Title")) {
             if (i == 0)
                 continue;
             break;
@@ -77,12 +77,12 @@ std::vector<tag> read_registry_tags(const char* letter)
         t.title = read_registry_string(old_tags_key, (prefix + ":Title").c_str());
         if (t.title.empty())
             continue;
-        if (exists(prefix + ":Group"))
+        if (old_tag_exists(prefix + ":Group"))
             t.group = read_registry_string(old_tags_key, (prefix + ":Group").c_str());
         t.description = read_registry_string(old_tags_key, (prefix + ":Description").c_str());
         t.builtin = read_registry_dword(old_tags_key, (prefix + ":Builtin").c_str(), 1) != 0;
         t.hidden = read_registry_dword(old_tags_key, (prefix + ":Hidden").c_str(), 0) != 0;
-        if (exists(prefix + ":Condition"))
+        if (old_tag_exists(prefix + ":Condition"))
             t.condition = read_registry_string(old_tags_key, (prefix + ":Condition").c_str());
         out.push_back(std::move(t));
     }

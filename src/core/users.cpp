@@ -17,19 +17,19 @@ struct users_state {
 };
 
 // Never destroyed: a completion may still run while the process ends.
-users_state& state()
+users_state& shared_users_state()
 {
     static auto* s = new users_state;
     return *s;
 }
 
 struct ready_on_exit {
-    ~ready_on_exit() { state().ready.set(); }
+    ~ready_on_exit() { shared_users_state().ready.set(); }
 };
 
 void on_users_failed(HttpRequest*, const std::string&)
 {
-    state().ready.set();
+    shared_users_state().ready.set();
 }
 
 void start_download()
@@ -38,7 +38,7 @@ void start_download()
         auto request = std::make_unique<AuthorizedRequest>("/api/users/", true);
         request.release()->send_async(on_users_loaded, on_users_failed);
     } catch (...) {
-        state().ready.set();
+        shared_users_state().ready.set();
         throw;
     }
 }
@@ -63,7 +63,7 @@ std::map<int, user> read_users_json(std::string_view body)
 
 std::map<int, user> get_users(bool prefetch)
 {
-    users_state& s = state();
+    users_state& s = shared_users_state();
     bool start = false;
     {
         std::lock_guard lock(s.lock);
@@ -83,7 +83,7 @@ void on_users_loaded(HttpRequest*, const std::string& reply)
     ready_on_exit ready;
     // The whole reply is read before anything is kept.
     std::map<int, user> users = read_users_json(reply);
-    users_state& s = state();
+    users_state& s = shared_users_state();
     std::lock_guard lock(s.lock);
     for (auto& [id, u] : users)
         s.list[id] = std::move(u);
@@ -91,7 +91,7 @@ void on_users_loaded(HttpRequest*, const std::string& reply)
 
 void reset_users_for_tests()
 {
-    users_state& s = state();
+    users_state& s = shared_users_state();
     bool started;
     {
         std::lock_guard lock(s.lock);

@@ -17,7 +17,7 @@ struct vehicles_state {
 };
 
 // Never destroyed: a completion may still run while the process ends.
-vehicles_state& state()
+vehicles_state& shared_vehicles_state()
 {
     static auto* s = new vehicles_state;
     return *s;
@@ -38,14 +38,14 @@ struct gate_holder {
 
 void on_vehicles_failed(HttpRequest*, const std::string&)
 {
-    state().ready.set();
+    shared_vehicles_state().ready.set();
 }
 
 }
 
 const nlohmann::json& get_vehicles(bool prefetch)
 {
-    vehicles_state& s = state();
+    vehicles_state& s = shared_vehicles_state();
     s.ready.wait();
     gate_holder gate{s.ready};
     std::lock_guard lock(s.lock);
@@ -78,7 +78,7 @@ const nlohmann::json& get_vehicles(bool prefetch)
 
 void on_vehicles_loaded(HttpRequest* request, const std::string& reply)
 {
-    vehicles_state& s = state();
+    vehicles_state& s = shared_vehicles_state();
     gate_holder gate{s.ready};
     std::lock_guard lock(s.lock);
     const unsigned status = request->status_code();
@@ -93,7 +93,7 @@ void on_vehicles_loaded(HttpRequest* request, const std::string& reply)
 
 void reset_vehicles_for_tests()
 {
-    vehicles_state& s = state();
+    vehicles_state& s = shared_vehicles_state();
     s.ready.wait();
     gate_holder gate{s.ready};
     std::lock_guard lock(s.lock);

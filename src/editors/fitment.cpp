@@ -1,5 +1,6 @@
 #include "editors/fitment.h"
 
+#include "core/model.h"
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 #include "platform/notices.h"
@@ -14,6 +15,8 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -59,7 +62,11 @@ std::set<fitmentrow> read_fitment_rows(const nlohmann::json& reply)
     for (const nlohmann::json& element : reply) {
         fitmentrow row;
         row.type = element.at("type").get<std::string>();
-        row.year = element.at("year").get<unsigned>();
+        const nlohmann::json& year = element.at("year");
+        const std::int64_t number = year.is_number_integer() ? year.get<std::int64_t>() : -1;
+        if (number < 0 || number > last_model_year || !is_model_year(static_cast<int>(number)))
+            throw std::runtime_error("A fitment row holds a year out of range: " + year.dump());
+        row.year = static_cast<unsigned>(number);
         row.submodel = element.at("submodel").get<std::string>();
         row.model = element.at("model").get<std::string>();
         row.make = element.at("make").get<std::string>();

@@ -91,15 +91,14 @@ wxString trimmed(const wxTextEntry* field)
     return field->GetValue().Strip(wxString::both);
 }
 
-// The entry's history text from the server's reply to "/api/mpns/<id>/".
-wxString read_history(const std::string& reply)
+}
+
+wxString read_mpn_history(const std::string& reply)
 {
     const nlohmann::json doc = nlohmann::json::parse(reply);
     if (!doc.is_object() || !doc.contains("history") || !doc["history"].is_string())
         throw std::runtime_error("The reply holds no history.");
     return wxString::FromUTF8(doc["history"].get<std::string>());
-}
-
 }
 
 editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpnentry entry_, int categoryid)
@@ -500,7 +499,7 @@ void editmpn::on_history()
             const unsigned status = request.status_code();
             if (status != 200)
                 throw std::runtime_error("The server answered " + std::to_string(status) + ".");
-            return read_history(reply);
+            return read_mpn_history(reply);
         },
         [this](const wxString& history) {
             finished();

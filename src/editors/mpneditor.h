@@ -28,6 +28,11 @@ class wxStaticText;
 class wxTextCtrl;
 struct model;
 
+// The entry's history text from the server's reply to "/api/mpns/<id>/"
+// (an object whose "history" is a text). Throws when the reply is no JSON or
+// holds no such text.
+wxString read_mpn_history(const std::string& reply);
+
 class editmpn : public wxDialog {
 public:
     editmpn(wxString caption, wxWindow* parent, const model* current, mpnentry entry, int categoryid);

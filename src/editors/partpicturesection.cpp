@@ -25,7 +25,7 @@
 
 namespace {
 
-void message(wxWindow* parent, const wxString& text)
+void picture_message(wxWindow* parent, const wxString& text)
 {
     wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
 }
@@ -37,7 +37,7 @@ void run_system_editor(const wxString& path)
     if (type)
         command = type->GetOpenCommand(path);
     if (command.empty()) {
-        message(nullptr, "No picture editor is set up for BMP files.");
+        picture_message(nullptr, "No picture editor is set up for BMP files.");
         return;
     }
     wxExecute(command, wxEXEC_SYNC);
@@ -116,7 +116,7 @@ bool part_picture_section::set_square_picture(const wxString& path)
 {
     const std::string target = scratch_.new_path(".bmp");
     if (target.empty() || !make_square_picture(path, target)) {
-        message(dialog_, "Failed to load " + path);
+        picture_message(dialog_, "Failed to load " + path);
         return false;
     }
     new_picture_ = target;
@@ -164,7 +164,7 @@ void part_picture_section::review(const wxString& path)
     {
         wxLogNull quiet;
         if (!photo.LoadFile(path, wxBITMAP_TYPE_ANY) || !photo.IsOk()) {
-            message(dialog_, "Failed to load " + path);
+            picture_message(dialog_, "Failed to load " + path);
             return;
         }
     }

@@ -1,5 +1,7 @@
 #include "listing/assemblelisting.h"
 
+#include "listing/programname.h"
+
 #include "listing/applyparttemplate.h"
 #include "core/cdecimal.h"
 #include "core/serverrequest.h"
@@ -49,7 +51,7 @@ wxString expanded(wxString text, const listing_inputs& in, const model& vehicle,
 }
 
 // Splits at ';'; a backslash keeps the character after it.
-std::vector<wxString> split_numbers(const wxString& text)
+std::vector<wxString> split_mpn_box(const wxString& text)
 {
     std::vector<wxString> out(1);
     for (size_t i = 0; i < text.length(); ++i) {
@@ -191,7 +193,7 @@ listing_stop message_stop(const wxString& message)
 std::set<wxString> assembly_numbers(const wxString& mpn_box, const std::vector<mpnentry>& entries)
 {
     std::set<wxString> out;
-    for (wxString number : split_numbers(mpn_box)) {
+    for (wxString number : split_mpn_box(mpn_box)) {
         for (const mpnentry& entry : entries) {
             const wxString wanted = number.Lower();
             for (const mpnvariation& v : entry.variations) {
@@ -230,7 +232,7 @@ listing_services default_listing_services(wxWindow* parent)
     s.shipping_services_of = [] { return read_shipping_services(); };
     s.confirm_free_international = [parent] {
         return wxMessageBox("Are you sure you want to offer free international shipping?",
-                            wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Partwright"), wxYES_NO, parent)
+                            program_name(), wxYES_NO, parent)
                == wxYES;
     };
     s.tell_stock_number = [](const std::string& path) { AuthorizedRequest(path, true).send(); };

@@ -24,14 +24,6 @@
 
 namespace {
 
-void tell(const std::string& text, const char* caption)
-{
-    platform::notice n;
-    n.text = text;
-    n.caption = caption;
-    platform::show_notice(std::move(n));
-}
-
 wxString decimal(int value)
 {
     return wxString::Format("%d", value);
@@ -42,7 +34,7 @@ wxString decimal(int value)
 listing_form_panel::listing_form_panel(wxWindow* parent, const wxString& title, const wxString& description,
                                        part& templ, const model& vehicle_, const std::map<wxString, wxString>& specifics,
                                        const wxString& condition, listing_page_services services_, hooks form_hooks)
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL | wxNO_BORDER,
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL | wxNO_BORDER,
                        "panel"),
       services(std::move(services_)),
       page(std::move(form_hooks)),
@@ -51,7 +43,9 @@ listing_form_panel::listing_form_panel(wxWindow* parent, const wxString& title, 
     auto assembly_value = specifics.find("Assembly");
     is_assembly = assembly_value != specifics.end() && assembly_value->second == "Yes";
     build_fields(title, description, templ, vehicle_, specifics, condition);
-    SetScrollRate(0, 12);
+    // A pane narrower than the form scrolls sideways: its rows keep the room
+    // they need (GTK reports widgets given less).
+    SetScrollRate(12, 12);
     fits_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { update_fits_label(); });
     start_stock_number();
     if (fits)
@@ -294,7 +288,7 @@ void listing_form_panel::start_fitment_lookup(bool first)
         },
         [this](const std::string& error) {
             fits->SetLabel(fits_label(0));
-            tell("Fitment lookup failed: " + error, "Exception");
+            platform::show_message("Fitment lookup failed: " + error, "Exception");
         });
 }
 
@@ -331,7 +325,7 @@ void listing_form_panel::start_stock_number()
                 stock_number_text->ChangeValue(stock_number_of_reply(std::optional<std::string>(reply)));
         },
         [](const std::string& error) {
-            tell(error, "Message");
+            platform::show_message(error, "Message");
         });
 }
 

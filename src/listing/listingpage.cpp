@@ -1,5 +1,7 @@
 #include "listing/listingpage.h"
 
+#include "listing/programname.h"
+
 #include "core/partstore.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -44,22 +46,7 @@
 
 namespace {
 
-// Messages of the page go to the notice sink: shown by the program, never
-// holding the handler that raised them.
-void tell(const std::string& text, const std::string& caption)
-{
-    platform::notice n;
-    n.text = text;
-    n.caption = caption;
-    platform::show_notice(std::move(n));
-}
-
 std::atomic<std::uint64_t> generations{0};
-
-wxString program_name()
-{
-    return wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Partwright");
-}
 
 void post(std::function<void()> fn)
 {
@@ -219,11 +206,11 @@ void listing_page::check_token()
         [this](std::string value) {
             if (!value.empty())
                 return;
-            tell("eBay token expired. Please log-in again.", "Message");
+            platform::show_message("eBay token expired. Please log-in again.", "Message");
             if (wxWindow* top = wxGetTopLevelParent(this))
                 top->Close();
         },
-        [](const std::string& error) { tell(error, "Exception"); });
+        [](const std::string& error) { platform::show_message(error, "Exception"); });
 }
 
 void listing_page::build_research_area(wxWindow* pane, const wxString& search, const wxString& or_words)
@@ -327,7 +314,7 @@ void listing_page::start_compatibility_check(const std::set<fitmentrow>& rows)
         [token, values, category, first] { return values(token(), category, first.make, first.model); },
         still_alive(),
         [this, rows, generation](std::vector<std::string> found) { on_compatibility_values(found, rows, generation); },
-        [](const std::string& error) { tell(error, "Message"); });
+        [](const std::string& error) { platform::show_message(error, "Message"); });
 }
 
 void listing_page::on_compatibility_values(const std::vector<std::string>& values, const std::set<fitmentrow>& rows,
@@ -385,11 +372,11 @@ void listing_page::search_prices()
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
         last_active, still_alive(), [this, generation, words](research_outcome outcome) {
             if (!outcome.price_error.empty()) {
-                tell(outcome.price_error, "Exception");
+                platform::show_message(outcome.price_error, "Exception");
                 return;
             }
             for (const std::string& failure : outcome.failures)
-                tell(failure, "Partwright");
+                platform::show_message(failure, "Partwright");
             last_active = outcome.active;
             std::weak_ptr<int> weak = alive;
             auto current = runner->still_current(*generation);
@@ -501,7 +488,7 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
             SetCursor(wxNullCursor);
             if (const auto* stop = std::get_if<listing_stop>(&out->result)) {
                 if (!stop->message.empty())
-                    tell(stop->message.utf8_string(),
+                    platform::show_message(stop->message.utf8_string(),
                          (stop->caption.empty() ? program_name() : stop->caption).utf8_string());
                 return;
             }
@@ -513,7 +500,7 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
         [this](const std::string& error) {
             assembly_running = false;
             SetCursor(wxNullCursor);
-            tell(error, "Exception");
+            platform::show_message(error, "Exception");
         });
 }
 
@@ -528,7 +515,7 @@ bool listing_page::start_upload(const listing& item, const std::string& descript
                                     static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
     if (thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;
-        tell("The listing could not be started.", program_name().utf8_string());
+        platform::show_message("The listing could not be started.", program_name().utf8_string());
         return false;
     }
     wxArrayString pictures;

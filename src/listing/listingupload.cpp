@@ -30,14 +30,9 @@
 
 namespace {
 
-std::string utf8(const wxString& s)
-{
-    return s.utf8_string();
-}
-
 std::string access_token()
 {
-    return utf8(get_ebay_access_token());
+    return to_utf8(get_ebay_access_token());
 }
 
 // Temporary picture copies, removed when the upload ends however it ends.
@@ -124,7 +119,7 @@ void listing_upload::upload_pictures()
     wxImage watermark;
     const wxString watermark_path = read_registry_string("Watermark");
     if (!watermark_path.empty() && !watermark.LoadFile(watermark_path))
-        ask("Failed to load watermark at " + utf8(watermark_path));
+        ask("Failed to load watermark at " + to_utf8(watermark_path));
     const int crop = read_registry_dword("Auto Crop", 0);
 
     temp_copies copies;
@@ -166,9 +161,9 @@ void listing_upload::upload_pictures()
                 if (prepare_picture(path, index, crop, mark ? watermark : wxImage(), target, &why))
                     path = target;
                 else if (mark)
-                    ask("Failed to load " + utf8(path));
+                    ask("Failed to load " + to_utf8(path));
             }
-            paths.push_back(utf8(path));
+            paths.push_back(to_utf8(path));
             running.push_back(start(i));
         }
 
@@ -207,7 +202,7 @@ int listing_upload::run()
     ebay::item& it = listing_.item;
     upload_pictures();
     if (!it.video_file.empty())
-        it.video_id = ebay::upload_video(access_token(), utf8(it.video_file));
+        it.video_id = ebay::upload_video(access_token(), to_utf8(it.video_file));
     it.description = replace_image_placeholders(it.description, addresses_);
 
     const upload_copies copies{it, model_, part_, description_, year_, purchase_price_, speedo_mileage_};
@@ -222,7 +217,7 @@ int listing_upload::run()
         draft["xml"] = ebay::item_xml(it);
         draft["keywords"] = fields.at("keywords");
         draft["description"] = description_;
-        draft["template"] = utf8(get_template());
+        draft["template"] = to_utf8(get_template());
         UploaderRequest r("/mkdraft");
         r.set_multipart(draft);
         const std::string reply = r.send();
@@ -285,7 +280,7 @@ unsigned listing_upload::send_report(const std::map<std::string, std::string>& f
 {
     for (int failures = 1;; ++failures) {
         try {
-            ServerRequest r(report_path(utf8(get_ebay_user()), listing_.item, stock_number), true);
+            ServerRequest r(report_path(to_utf8(get_ebay_user()), listing_.item, stock_number), true);
             r.set_multipart(fields);
             r.send();
             return r.status_code();
@@ -383,20 +378,20 @@ void listing_upload::request_model_edit()
 
     std::vector<model> models = get_models();
     for (model& m : models) {
-        if (utf8(m.make) != make)
+        if (to_utf8(m.make) != make)
             continue;
         for (size_t r = 0; r < m.ranges.size(); ++r) {
             const modelrange& range = m.ranges[r];
-            if (utf8(range.name) != name || range.firstyear > year || year > range.lastyear)
+            if (to_utf8(range.name) != name || range.firstyear > year || year > range.lastyear)
                 continue;
             if (!gui_->edit_model(m))
                 continue;
             save_models(models, true);
             it.compatibility.clear();
-            auto& submodels = it.compatibility[utf8(m.make)];
+            auto& submodels = it.compatibility[to_utf8(m.make)];
             if (!m.ranges.empty()) {
                 const modelrange& edited = m.ranges.front();
-                auto& years = submodels[utf8(edited.name)][utf8(edited.submodel)];
+                auto& years = submodels[to_utf8(edited.name)][to_utf8(edited.submodel)];
                 for (int y = edited.firstyear; y <= edited.lastyear; ++y)
                     years.insert(static_cast<unsigned>(y));
             }

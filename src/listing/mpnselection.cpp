@@ -16,7 +16,9 @@ std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& v
     const wxString part = part_title.Lower();
     std::vector<std::string> names;
     try {
-        names = get_mpn_parts();
+        get_mpn_parts();
+        std::lock_guard lock(mpnlock());
+        names = mpnparts();
     } catch (const std::exception& e) {
         platform::notice n;
         n.text = std::string("Failed to load MPN database: ") + e.what();

@@ -14,6 +14,7 @@
 // the part (its title compared lower-cased) is not among the parts with MPN
 // data. Loads the part's tree from the maker's server on first use; a failed
 // load of the part names is shown ("Failed to load MPN database: ...") and
-// gives no entries. GUI thread.
+// gives no entries. It waits for the server: any thread but the GUI thread,
+// which asks through a worker.
 std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& vehicle, const modelrange* line,
                                       int year);

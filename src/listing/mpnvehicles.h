@@ -8,5 +8,6 @@
 #include <vector>
 
 // Every entry of the part's MPN database with its place and numbers
-// (the database is loaded for the part when needed). GUI thread.
+// (the database is loaded for the part when needed, without holding
+// mpnlock). Any thread.
 std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString& part_title);

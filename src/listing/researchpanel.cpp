@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -23,6 +24,34 @@ void post_to_gui(std::function<void()> call)
 {
     if (wxTheApp)
         wxTheApp->CallAfter(std::move(call));
+}
+
+// The picture of a row whose result has none (or whose picture has not come
+// yet): a grey frame saying so, never white on the list's white.
+wxBitmap missing_picture(const wxFont& font)
+{
+    wxBitmap bitmap(research_picture_width, research_picture_height, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(wxColour(238, 238, 238)));
+    dc.Clear();
+    dc.SetPen(wxPen(wxColour(190, 190, 190)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, research_picture_width, research_picture_height);
+    dc.SetFont(font);
+    dc.SetTextForeground(wxColour(120, 120, 120));
+    const wxString text = "No picture";
+    const wxSize size = dc.GetTextExtent(text);
+    dc.DrawText(text, (research_picture_width - size.x) / 2, (research_picture_height - size.y) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+// The list's text for a row. The generic icon view makes an item as tall as
+// its label's lines: the tile, which has no label, gets as many empty lines
+// as the others have, so that its column lines up with the rest.
+wxString shown_label(const research_row& row)
+{
+    return row.tile ? wxString("\n") : wxString::FromUTF8(row.label);
 }
 
 }
@@ -73,15 +102,21 @@ void research_panel::show_results(const std::vector<searchresult>& active, const
     // A new picture list for this run: a blank picture, the tile, then the
     // thumbnails as they arrive.
     auto images = std::make_unique<wxImageList>(research_picture_width, research_picture_height, true, 1);
-    wxImage blank(research_picture_width, research_picture_height);
-    blank.SetRGB(wxRect(0, 0, research_picture_width, research_picture_height), 255, 255, 255);
-    images->Add(wxBitmap(blank));
+    const wxBitmap missing = missing_picture(GetFont());
+    images->Add(missing);
     wxImage tile = load_png_image(105);
     if (tile.IsOk())
         tile.Rescale(research_picture_width, research_picture_height, wxIMAGE_QUALITY_HIGH);
-    images->Add(wxBitmap(tile.IsOk() ? tile : blank));
-    active_->SetImageList(images.get(), wxIMAGE_LIST_NORMAL);
-    sold_->SetImageList(images.get(), wxIMAGE_LIST_NORMAL);
+    images->Add(tile.IsOk() ? wxBitmap(tile) : missing);
+    for (wxListCtrl* list : {active_, sold_}) {
+        list->SetImageList(images.get(), wxIMAGE_LIST_NORMAL);
+        // The generic icon view takes the spacing for the height of the
+        // picture as well as for its width, and puts the label that far
+        // below the picture's top: with pictures wider than tall, labels
+        // would sit apart from their pictures (or out of sight). The spacing
+        // is that of the picture's height; items are as wide as the picture.
+        list->SetItemSpacing(research_picture_height + 8);
+    }
     images_ = std::move(images);
     rows_.clear();
     thumbnails_ = 0;
@@ -113,7 +148,7 @@ void research_panel::fill(wxListCtrl* list, std::vector<research_row> rows)
     list->DeleteAllItems();
     for (size_t i = 0; i < rows.size(); ++i) {
         const long index = static_cast<long>(i);
-        list->InsertItem(index, wxString::FromUTF8(rows[i].label), rows[i].tile ? 1 : 0);
+        list->InsertItem(index, shown_label(rows[i]), rows[i].tile ? 1 : 0);
         list->SetItemData(index, rows[i].item_data);
     }
     rows_[list] = std::move(rows);

@@ -1,5 +1,7 @@
 #include "listing/shippingsection.h"
 
+#include "listing/programname.h"
+
 #include "core/part.h"
 #include "core/settings.h"
 #include "ebay/ebaydetails.h"
@@ -17,11 +19,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-
-wxString program_name()
-{
-    return wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Partwright");
-}
 
 }
 

@@ -61,18 +61,13 @@ std::string fixed6(float value)
     return buf;
 }
 
-std::string utf8(const wxString& s)
-{
-    return s.utf8_string();
-}
-
 // The setting "Mileage" as a number; a text value counts by its leading digits.
 int mileage_number()
 {
     int n = read_registry_dword("Mileage", 0);
     if (n != 0)
         return n;
-    return std::atoi(utf8(read_registry_string("Mileage")).c_str());
+    return std::atoi(to_utf8(read_registry_string("Mileage")).c_str());
 }
 
 int cents(double amount)
@@ -89,14 +84,14 @@ std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
     f["maxprice"] = fixed6(c.templ.max_price);
     if (!c.vehicle.ranges.empty()) {
         const modelrange& r = c.vehicle.ranges.front();
-        f["make"] = utf8(c.vehicle.make);
-        f["model"] = utf8(r.name);
-        f["submodel"] = utf8(r.submodel);
+        f["make"] = to_utf8(c.vehicle.make);
+        f["model"] = to_utf8(r.name);
+        f["submodel"] = to_utf8(r.submodel);
         f["first_year"] = std::to_string(r.firstyear);
         f["last_year"] = std::to_string(r.lastyear);
         f["description"] = c.description;
     }
-    f["part"] = utf8(c.templ.title);
+    f["part"] = to_utf8(c.templ.title);
     wxString vehicle = c.vehicle.vehicle_type;
     if (vehicle.empty()) {
         wxArrayString groups = c.templ.get_groups();
@@ -104,20 +99,20 @@ std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
             vehicle = groups[0];
     }
     if (!vehicle.empty())
-        f["vehicle"] = utf8(vehicle);
+        f["vehicle"] = to_utf8(vehicle);
     auto mpn = c.item.specifics.find("Manufacturer Part Number");
     if (mpn != c.item.specifics.end() && !mpn->second.empty())
         f["mpn"] = *mpn->second.begin();
     if (read_registry_dword("Enable RideRoster", 0) != 0) {
-        f["bike_name"] = utf8(get_custom_label());
+        f["bike_name"] = to_utf8(get_custom_label());
         f["purchase_price"] = std::to_string(c.purchase_price);
         f["year"] = std::to_string(c.year);
         f["speedo_mileage"] = std::to_string(c.speedo_mileage);
     }
     if (int mileage = mileage_number(); mileage != 0)
         f["title_mileage"] = std::to_string(mileage);
-    f["video_url"] = utf8(read_registry_string("Video"));
-    f["keywords"] = utf8(c.vehicle.keywords) + " " + utf8(c.templ.keywords);
+    f["video_url"] = to_utf8(read_registry_string("Video"));
+    f["keywords"] = to_utf8(c.vehicle.keywords) + " " + to_utf8(c.templ.keywords);
     return f;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/failurefiles.h"
 
+#include "platform/asciitext.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +16,6 @@ namespace {
 
 const char* const mask = "********";
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 // Case-insensitive search.
 size_t ci_find(const std::string& text, const std::string& what, size_t from)
 {
@@ -26,7 +23,7 @@ size_t ci_find(const std::string& text, const std::string& what, size_t from)
         return std::string::npos;
     for (size_t i = from; i + what.size() <= text.size(); ++i) {
         size_t k = 0;
-        while (k < what.size() && lower(text[i + k]) == lower(what[k]))
+        while (k < what.size() && ascii_lower(text[i + k]) == ascii_lower(what[k]))
             ++k;
         if (k == what.size())
             return i;

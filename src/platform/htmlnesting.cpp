@@ -1,5 +1,7 @@
 #include "platform/htmlnesting.h"
 
+#include "platform/asciitext.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -34,11 +36,6 @@ bool name_char(char c)
            c == '_';
 }
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 }
 
 std::size_t html_nesting_estimate(std::string_view page)
@@ -64,7 +61,7 @@ std::size_t html_nesting_estimate(std::string_view page)
         std::size_t p = at + (closing ? 2 : 1);
         std::string name;
         while (p < n && name_char(page[p]))
-            name += lower(page[p++]);
+            name += ascii_lower(page[p++]);
         if (name.empty()) {
             at = p;
             continue;
@@ -99,7 +96,7 @@ std::size_t html_nesting_estimate(std::string_view page)
                 std::size_t q = end + 2;
                 std::string closing_name;
                 while (q < n && name_char(page[q]))
-                    closing_name += lower(page[q++]);
+                    closing_name += ascii_lower(page[q++]);
                 if (closing_name == name)
                     break;
                 end += 2;

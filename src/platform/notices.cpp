@@ -45,4 +45,12 @@ void show_notice(notice n)
     }
 }
 
+void show_message(std::string text, std::string caption)
+{
+    notice n;
+    n.text = std::move(text);
+    n.caption = std::move(caption);
+    show_notice(std::move(n));
+}
+
 }

@@ -33,5 +33,7 @@ notice_sink set_notice_sink(notice_sink sink);
 
 // Hands a notice to the sink; never throws.
 void show_notice(notice n);
+// The same for a plain message with OK.
+void show_message(std::string text, std::string caption = "Message");
 
 }

@@ -1,5 +1,7 @@
 #include "platform/replacefile.h"
 
+#include "platform/asciitext.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +21,6 @@ std::string extension_of(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
     return path.substr(dot);
-}
-
-void set_error(std::string* error, std::string text)
-{
-    if (error)
-        *error = std::move(text);
 }
 
 }

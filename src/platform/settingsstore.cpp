@@ -1,5 +1,7 @@
 #include "platform/settingsstore.h"
 
+#include "platform/asciitext.h"
+
 #include "platform/failurefiles.h"
 #include "platform/notices.h"
 
@@ -26,17 +28,12 @@ struct key_entry {
     std::vector<std::pair<std::string, reg_value>> values;
 };
 
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool iequals(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/vipsimage.h"
 
+#include "platform/asciitext.h"
+
 #include "platform/replacefile.h"
 
 #include <glib.h>
@@ -108,12 +110,6 @@ vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha)
 }
 
 namespace {
-
-void set_error(std::string* error, std::string text)
-{
-    if (error)
-        *error = std::move(text);
-}
 
 }
 

@@ -60,7 +60,7 @@ wxString number_text(long long v)
     return wxString::Format("%lld", v);
 }
 
-wxStaticText* label(wxWindow* parent, const char* text)
+wxStaticText* static_label(wxWindow* parent, const char* text)
 {
     return new wxStaticText(parent, wxID_ANY, text);
 }
@@ -124,17 +124,17 @@ settingsdlg::settingsdlg(wxWindow* parent)
         box->SetInitialSize(wxSize(80, -1));
     for (wxTextCtrl* box : {phone, postal_code})
         box->SetInitialSize(wxSize(100, -1));
-    add(row, label(this, "First Name:"));
+    add(row, static_label(this, "First Name:"));
     add(row, first_name, 1);
-    add(row, label(this, "Last Name:"));
+    add(row, static_label(this, "Last Name:"));
     add(row, last_name, 1);
-    add(row, label(this, "PayPal:"));
+    add(row, static_label(this, "PayPal:"));
     add(row, paypal, 1);
-    add(row, label(this, "Country:"));
+    add(row, static_label(this, "Country:"));
     add(row, country);
-    add(row, label(this, "Phone:"));
+    add(row, static_label(this, "Phone:"));
     add(row, phone);
-    add(row, label(this, "Postal Code:"));
+    add(row, static_label(this, "Postal Code:"));
     add(row, postal_code);
 
     // 2. Compatibility, minimum pictures, watermark, title style.
@@ -159,7 +159,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, min_pictures_box);
     add(row, min_pictures);
     add(row, button("Set &Watermark...", &settingsdlg::on_watermark));
-    add(row, label(this, "Title Style:"));
+    add(row, static_label(this, "Title Style:"));
     add(row, all_caps);
     add(row, initial_caps);
     add(row, as_written);
@@ -177,7 +177,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
         paid_by->SetSelection(read_registry_dword(paid_by_name, 1) != 0 ? 0 : 1);
         add(r, box);
         add(r, list);
-        add(r, label(this, "days. Return Shipping Paid by"));
+        add(r, static_label(this, "days. Return Shipping Paid by"));
         add(r, paid_by);
     };
     returns_row("Domestic returns accepted within", domestic_days, "Domestic Returns Paid By Buyer",
@@ -189,9 +189,9 @@ settingsdlg::settingsdlg(wxWindow* parent)
     row = new_row();
     restocking_fee = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"0", "10", "15", "20"}));
     select_exact(restocking_fee, number_text(read_registry_dword("Restocking Fee", 0)));
-    add(row, label(this, "Restocking Fee:"));
+    add(row, static_label(this, "Restocking Fee:"));
     add(row, restocking_fee);
-    add(row, label(this, "%"));
+    add(row, static_label(this, "%"));
     add(row, button("Policy...", &settingsdlg::on_return_policy));
 
     // 6. Payment, auction and duration.
@@ -207,7 +207,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, credit_cards);
     add(row, best_offer);
     add(row, auction);
-    add(row, label(this, "Duration:"));
+    add(row, static_label(this, "Duration:"));
     add(row, duration);
 
     // 7. Inventory numbering, tag options, schedule.
@@ -227,13 +227,13 @@ settingsdlg::settingsdlg(wxWindow* parent)
     schedule_number->SetInitialSize(wxSize(70, -1));
     schedule_unit_list = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, units);
     schedule_unit_list->SetSelection(int(shown.unit));
-    add(row, label(this, "Inventory Number:"));
+    add(row, static_label(this, "Inventory Number:"));
     add(row, inventory_number);
     add(row, button("Inventory Tag &Options...", &settingsdlg::on_inventory_options));
     add(row, schedule_box);
     add(row, schedule_number);
     add(row, schedule_unit_list);
-    add(row, label(this, "in future"));
+    add(row, static_label(this, "in future"));
 
     // 8. Shipping.
     row = new_row();
@@ -253,11 +253,11 @@ settingsdlg::settingsdlg(wxWindow* parent)
     handling_time->SetInitialSize(wxSize(50, -1));
     handling_charge->SetInitialSize(wxSize(70, -1));
     add(row, combined_shipping);
-    add(row, label(this, "Handling time:"));
+    add(row, static_label(this, "Handling time:"));
     add(row, handling_time);
-    add(row, label(this, "days"));
+    add(row, static_label(this, "days"));
     add(row, button("Checkout instructions...", &settingsdlg::on_checkout_instructions));
-    add(row, label(this, "Handling charge:"));
+    add(row, static_label(this, "Handling charge:"));
     add(row, handling_charge);
     add(row, button("AK,PR,HI &Surcharge...", &settingsdlg::on_surcharge));
 
@@ -298,7 +298,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     default_subtitle = new wxTextCtrl(this, wxID_ANY, read_registry_string("Default Subtitle"));
     default_subtitle->SetMaxLength(55);
     default_subtitle->SetHint("Default Subtitle");
-    add(row, label(this, "Subtitles: "));
+    add(row, static_label(this, "Subtitles: "));
     add(row, subtitles_off);
     add(row, subtitles_on);
     add(row, default_subtitle, 1);
@@ -306,7 +306,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
 
     // The template row.
     row = new wxBoxSizer(wxHORIZONTAL);
-    add(row, label(this, "Template:"));
+    add(row, static_label(this, "Template:"));
     add(row, button("&Choose...", &settingsdlg::on_choose_template));
     add(row, button("&Load...", &settingsdlg::on_load_template));
     top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);

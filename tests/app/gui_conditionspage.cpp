@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/users.h"
+#include "editors/fitment.h"
 #include "listing/specificaspects.h"
 #include "support/gtkcriticals.h"
 #include "support/guitest.h"
@@ -19,6 +20,7 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -32,6 +34,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -769,9 +773,8 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 
-// With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page
-// and writes a picture of the screen there (ImageMagick's import).
-// Built in a shown window from 1024x768 up, every row gets at least the room
+// Built in a shown window from 1024x768 up (and in the 819x614 window the
+// program first opens on a 1024x768 screen without a window manager), every row gets at least the room
 // it needs (GTK reports no widget squeezed below its size), and every button
 // of the middle column (Fits, the number searches, the specifics' save
 // buttons) is on the column or reached by scrolling it.
@@ -781,7 +784,7 @@ TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
     open_frame frame;
     testing_support::gtk_criticals criticals;
     ASSERT_TRUE(criticals.watching());
-    for (const wxSize size : {wxSize(1200, 800), wxSize(1024, 768)}) {
+    for (const wxSize size : {wxSize(1200, 800), wxSize(1024, 768), wxSize(819, 614)}) {
         frame->SetSize(wxRect(wxPoint(0, 0), size));
         frame->Show();
         pump_events();
@@ -903,6 +906,145 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     maker.stop();
 }
 
+namespace {
+
+// A maker's server that holds its answers until the test lets them go (at
+// most five seconds, so that a program that waits for it on the GUI thread
+// fails the test instead of hanging it). It notes when a held request came.
+struct held_server {
+    testing_support::loopback_server http;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> asked{false};
+    std::atomic<std::chrono::steady_clock::rep> asked_at{0};
+
+    // Answers GET path (a pattern) with body once let go.
+    void hold(const std::string& path, std::string body)
+    {
+        http.http().Get(path, [this, body](const httplib::Request&, httplib::Response& res) {
+            asked_at = std::chrono::steady_clock::now().time_since_epoch().count();
+            asked = true;
+            released.wait_for(std::chrono::seconds(5));
+            res.set_content(body, "application/json");
+        });
+    }
+    void answer(const std::string& path, std::string body)
+    {
+        http.http().Get(path, [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+        });
+    }
+    // How long the GUI thread took to notice the held request: short when
+    // it was free meanwhile.
+    std::chrono::milliseconds noticed_after() const
+    {
+        const auto at = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(asked_at.load()));
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - at);
+    }
+    void let_go()
+    {
+        if (!let_gone) {
+            let_gone = true;
+            release.set_value();
+        }
+    }
+    ~held_server()
+    {
+        let_go();
+        http.stop();
+    }
+    bool let_gone = false;
+};
+
+// Whether the GUI thread runs queued work within a short time.
+bool gui_thread_free()
+{
+    bool ran = false;
+    wxTheApp->CallAfter([&ran] { ran = true; });
+    return wait_until([&] { return ran; }, 1000);
+}
+
+}
+
+// The members' entries of the part (the MPN database on the maker's server)
+// are read off the GUI thread: the page is there at once and says that it
+// waits, the window keeps answering, and the member rows come when the
+// server answers.
+TEST(ConditionsPage, MembersEntriesAreReadOffTheGuiThread)
+{
+    conditions_env env;
+    get_conditions();
+    get_damages();
+    get_tags();
+    held_server maker;
+    maker.hold("/mpn/parts.json", R"({"parts":["Test Widget"]})");
+    maker.answer("/media/mpn/by-part/.*", R"({"Honda":{"CBR600RR":{"":{"2004":{"id":7,"assembly":false,
+        "variations":[{"variation":"Left","mpn":"TW-100","old mpn":"","url":"","user":1}],"specifics":[]}}}}})");
+    maker.answer("/partwright-suggested/", "[]");
+    maker.http.start();
+    write_registry_string(wxString::FromUTF8(maker.http.base_url()), "Server URL");
+
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), test_widget());
+    const auto before = std::chrono::steady_clock::now();
+    frame->show_conditions(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    conditionspage* page = conditions_shown(*frame.frame);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->loaded());
+    EXPECT_NE(page->FindWindow("loading"), nullptr);
+    ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }, 3000));
+    EXPECT_LT(maker.noticed_after(), std::chrono::milliseconds(1500));
+    EXPECT_TRUE(gui_thread_free());
+    EXPECT_FALSE(page->loaded());
+
+    maker.let_go();
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"MPN - Left: TW-100"}));
+    ASSERT_EQ(page->find_mpn_entries().size(), 1u);
+    EXPECT_EQ(page->find_mpn_entries()[0].variations[0].mpn, "TW-100");
+}
+
+// With "Smart Titles" the title at Next asks the maker's fitment lookup: off
+// the GUI thread, the conditions page staying in view and the window
+// answering meanwhile; the listing page follows once the title is made.
+TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
+{
+    conditions_env env;
+    write_registry_dword("Smart Titles", 1);
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
+    conditionspage* page = conditions_shown(*frame.frame);
+
+    held_server maker;
+    maker.hold("/lookup-mpn/",
+               R"([{"make":"Honda","model":"CBR600RR","submodel":"","type":"Sportbike","year":2005},
+                   {"make":"Honda","model":"CBR1000RR","submodel":"","type":"Sportbike","year":2006}])");
+    maker.http.start();
+    write_registry_string(wxString::FromUTF8(maker.http.base_url()), "Server URL");
+    reset_fitment_for_tests();
+
+    // The listing page's own questions (its fitment check) are answered.
+    dialog_answer cancel([](wxDialog*) { return wxID_CANCEL; });
+    wxCommandEvent next(wxEVT_TOOL);
+    frame->on_next(next);
+    ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }, 8000));
+    EXPECT_LT(maker.noticed_after(), std::chrono::milliseconds(1500));
+    EXPECT_TRUE(gui_thread_free());
+    EXPECT_EQ(conditions_shown(*frame.frame), page);
+
+    maker.let_go();
+    ASSERT_TRUE(wait_until([&] { return frame->kind() == page_kind::listing; }, 8000));
+    wait_until([] { return false; }, 500);
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+    reset_fitment_for_tests();
+}
+
+// With PARTWRIGHT_SCREENSHOT set to a file path, shows the demo part's page
+// and writes a picture of the screen there (ImageMagick's import).
 TEST(ConditionsPage, Screenshot)
 {
     const char* path = std::getenv("PARTWRIGHT_SCREENSHOT");

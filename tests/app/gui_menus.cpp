@@ -380,6 +380,7 @@ TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
     // are not asked for here.
     m.frame->session.chosen_part->category.clear();
     m.frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*m.frame));
     pump_events();
     checklist* conditions = conditions_list_of(*m.frame);
     ASSERT_NE(conditions, nullptr);
@@ -574,12 +575,8 @@ TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
     menus_env m;
     m.frame->session.chosen_part.emplace().title = "Headlight";
     m.frame->show_conditions(true);
-    // The part-number rows come later and move the lists: the rows are
-    // measured once they are there.
-    ASSERT_TRUE(wait_until([&] {
-        conditionspage* page = conditions_page_in_view(*m.frame);
-        return page && page->loaded();
-    }));
+    // Its rows come in off the GUI thread and move the lists about.
+    ASSERT_TRUE(wait_conditions_loaded(*m.frame));
     pump_events();
     checklist* conditions = conditions_list_of(*m.frame);
     ASSERT_NE(conditions, nullptr);

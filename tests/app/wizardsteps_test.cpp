@@ -1,6 +1,7 @@
 // The wizard's Back and Next decisions, the vehicles-database check of Back,
 // the number fields and the donor-vehicle record Next posts.
 #include "app/wizardsteps.h"
+#include "support/modelline.h"
 
 #include "core/model.h"
 #include "core/settings.h"
@@ -14,16 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-modelrange line(const char* name, const char* submodel, int first, int last)
-{
-    modelrange r;
-    r.name = name;
-    r.submodel = submodel;
-    r.firstyear = first;
-    r.lastyear = last;
-    return r;
-}
 
 model vehicle(const char* make, const char* title, std::vector<modelrange> ranges, bool from_database)
 {
@@ -59,13 +50,13 @@ struct page_state {
     }
 };
 
-const model db_year = vehicle("", "", {line("", "", 2005, 2005)}, true);
-const model db_make = vehicle("Honda", "", {line("", "", 2005, 2005)}, true);
-const model db_model = vehicle("Honda", "", {line("CBR600RR", "", 2005, 2005)}, true);
-const model db_vehicle = vehicle("Honda", "Honda CBR600RR ABS", {line("CBR600RR", "ABS", 2005, 2005)}, true);
-const model own = vehicle("Honda", "Honda CBR600RR", {line("CBR600RR", "ABS", 2005, 2007)}, false);
-const model own_untitled = vehicle("Honda", "", {line("CBR600RR", "", 2005, 2007)}, false);
-const model own_untitled_sub = vehicle("Honda", "", {line("CBR600RR", "ABS", 2005, 2007)}, false);
+const model db_year = vehicle("", "", {model_line("", "", 2005, 2005)}, true);
+const model db_make = vehicle("Honda", "", {model_line("", "", 2005, 2005)}, true);
+const model db_model = vehicle("Honda", "", {model_line("CBR600RR", "", 2005, 2005)}, true);
+const model db_vehicle = vehicle("Honda", "Honda CBR600RR ABS", {model_line("CBR600RR", "ABS", 2005, 2005)}, true);
+const model own = vehicle("Honda", "Honda CBR600RR", {model_line("CBR600RR", "ABS", 2005, 2007)}, false);
+const model own_untitled = vehicle("Honda", "", {model_line("CBR600RR", "", 2005, 2007)}, false);
+const model own_untitled_sub = vehicle("Honda", "", {model_line("CBR600RR", "ABS", 2005, 2007)}, false);
 
 }
 
@@ -81,10 +72,10 @@ TEST(WizardBack, EveryPageOfEveryRoad)
         {{"database models (make chosen)", db_make}, back_step::database_makes},
         {{"database submodels", db_model}, back_step::database_models},
         {{"database submodels after Back from the parts page (title kept)",
-          vehicle("Honda", "Honda CBR600RR ABS", {line("CBR600RR", "", 2005, 2005)}, true)},
+          vehicle("Honda", "Honda CBR600RR ABS", {model_line("CBR600RR", "", 2005, 2005)}, true)},
          back_step::database_models},
         {{"database models after Back (title kept)",
-          vehicle("Honda", "Honda CBR600RR ABS", {line("", "", 2005, 2005)}, true)},
+          vehicle("Honda", "Honda CBR600RR ABS", {model_line("", "", 2005, 2005)}, true)},
          back_step::database_makes},
         {{"model-list range names, titled model", own}, back_step::make_tile},
         {{"model-list range names, untitled model with submodel", own_untitled_sub}, back_step::make_tile},
@@ -119,7 +110,7 @@ TEST(WizardNext, ChecksAndMessages)
         {{"vehicle-type page", model()}, next_step::all_makes, nullptr},
         {{"database makes (year chosen, no make)", db_year}, next_step::all_makes, nullptr},
         {{"model grid of a make", vehicle("Honda", "", {}, false)}, next_step::model_missing, "Model not selected."},
-        {{"model line without years", vehicle("Honda", "", {line("CBR600RR", "", 0, 0)}, false)},
+        {{"model line without years", vehicle("Honda", "", {model_line("CBR600RR", "", 0, 0)}, false)},
          next_step::years_missing, "Years not selected."},
         {{"database models", db_make}, next_step::part_missing, "Part not selected."},
         {{"parts page", own, true}, next_step::part_missing, "Part not selected."},

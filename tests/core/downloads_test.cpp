@@ -1,3 +1,4 @@
+#include "support/waiting.h"
 #include "catalogue_env.h"
 
 #include "core/cataloguestores.h"
@@ -69,27 +70,6 @@ private:
     std::thread thread_;
 };
 
-std::string nowhere()
-{
-    return "http://127.0.0.1:" + std::to_string(testing_support::unused_port());
-}
-
-// Runs f on a thread of its own and tells whether it finished within the time.
-template <class F>
-bool finishes(F f, std::chrono::seconds limit = 10s)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    auto future = done->get_future();
-    std::thread([f, done]() mutable {
-        try {
-            f();
-        } catch (...) {
-        }
-        done->set_value();
-    }).detach();
-    return future.wait_for(limit) == std::future_status::ready;
-}
-
 }
 
 TEST(Vehicles, PrefetchThenParseDownloadsOnce)
@@ -145,7 +125,7 @@ TEST(Vehicles, RefusedDownloadReleasesTheGate)
     env.standin.server().script("GET", "/media/vehicles.json", {503, "busy", "text/plain", {}, 1});
     get_vehicles(true);
     const nlohmann::json* db = nullptr;
-    EXPECT_TRUE(finishes([&] { db = &get_vehicles(false); }));
+    EXPECT_TRUE(testing_support::finishes([&] { db = &get_vehicles(false); }));
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->contains("S"));   // downloaded again, synchronously
     EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to load vehicles database: 503"}));
@@ -155,10 +135,10 @@ TEST(Vehicles, RefusedDownloadReleasesTheGate)
 TEST(Vehicles, TransportFailureReleasesTheGate)
 {
     catalogue_env env;
-    catalogue_env::point_at(nowhere());
+    catalogue_env::point_at(testing_support::nowhere());
     get_vehicles(true);
     bool threw = false;
-    EXPECT_TRUE(finishes([&] {
+    EXPECT_TRUE(testing_support::finishes([&] {
         try {
             get_vehicles(false);
         } catch (const std::runtime_error&) {
@@ -168,7 +148,7 @@ TEST(Vehicles, TransportFailureReleasesTheGate)
     EXPECT_TRUE(threw);
     // The gate was given back on the way out of the failed synchronous download too.
     catalogue_env::point_at(env.standin.base_url());
-    EXPECT_TRUE(finishes([] { get_vehicles(false); }));
+    EXPECT_TRUE(testing_support::finishes([] { get_vehicles(false); }));
     EXPECT_TRUE(get_vehicles(false).contains("S"));
 }
 
@@ -178,8 +158,8 @@ TEST(Vehicles, ReplyThatBreaksOffIsDroppedAndFetchedAgain)
     breaking_server broken;
     catalogue_env::point_at(broken.base_url());
     get_vehicles(true);
-    EXPECT_TRUE(finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
-    EXPECT_TRUE(finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
+    EXPECT_TRUE(testing_support::finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
+    EXPECT_TRUE(testing_support::finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
     EXPECT_EQ(broken.served, 2);   // the broken body was not parsed twice
     catalogue_env::point_at(env.standin.base_url());
     EXPECT_TRUE(get_vehicles(false).contains("S"));
@@ -191,7 +171,7 @@ TEST(Vehicles, ThrowingPrefetchReleasesTheGate)
     catalogue_env::point_at("ftp://example.invalid");
     EXPECT_THROW(get_vehicles(true), std::invalid_argument);
     catalogue_env::point_at(env.standin.base_url());
-    EXPECT_TRUE(finishes([] { get_vehicles(true); }));
+    EXPECT_TRUE(testing_support::finishes([] { get_vehicles(true); }));
     EXPECT_TRUE(get_vehicles(false).contains("S"));
 }
 
@@ -218,7 +198,7 @@ TEST(Users, EveryFailureReleasesTheWaiters)
     };
     breaking_server broken;
     const failing cases[] = {
-        {"transport failure", [] { catalogue_env::point_at(nowhere()); }, false},
+        {"transport failure", [] { catalogue_env::point_at(testing_support::nowhere()); }, false},
         {"reply that breaks off", [&] { catalogue_env::point_at(broken.base_url()); }, false},
         {"unreadable reply",
          [&] {
@@ -243,7 +223,7 @@ TEST(Users, EveryFailureReleasesTheWaiters)
         else
             get_users(true);
         std::map<int, user> users;
-        EXPECT_TRUE(finishes([&] { users = get_users(false); })) << c.what;
+        EXPECT_TRUE(testing_support::finishes([&] { users = get_users(false); })) << c.what;
         EXPECT_TRUE(users.empty()) << c.what;   // nothing half-read is kept
     }
 }
@@ -252,7 +232,7 @@ TEST(Users, WaitWithoutPrefetchStartsTheDownload)
 {
     catalogue_env env;
     std::map<int, user> users;
-    EXPECT_TRUE(finishes([&] { users = get_users(false); }));
+    EXPECT_TRUE(testing_support::finishes([&] { users = get_users(false); }));
     EXPECT_EQ(users.size(), 5u);
 }
 

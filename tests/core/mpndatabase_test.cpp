@@ -1,3 +1,4 @@
+#include "support/waiting.h"
 #include "catalogue_env.h"
 
 #include "core/jsonread.h"
@@ -16,18 +17,6 @@ struct mpn_env : catalogue_env {
     mpn_env() { reset_mpn_for_tests(); }
     ~mpn_env() { reset_mpn_for_tests(); }
 };
-
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 mpnentry entry_at(const wxString& part, const wxString& make, const wxString& model, const wxString& submodel,
                   int year)
@@ -226,7 +215,7 @@ TEST(MpnDatabase, SaveWithAPictureThenTheServersIdComesBack)
 
     // Stored at once under the lower-cased keys, as given.
     EXPECT_EQ(entry_at("fuel tank", "honda", "cr250r", "--", 2004).variations.size(), 2u);
-    ASSERT_TRUE(eventually([&] { return env.received("POST", "/mpn.json").size() == 1; }));
+    ASSERT_TRUE(testing_support::eventually([&] { return env.received("POST", "/mpn.json").size() == 1; }));
     const auto post = env.received("POST", "/mpn.json")[0];
     const auto form = standin::parse_multipart(post.body, "MIME_boundary");
     ASSERT_EQ(form.size(), 3u);   // fields first, then the file
@@ -239,7 +228,7 @@ TEST(MpnDatabase, SaveWithAPictureThenTheServersIdComesBack)
     EXPECT_EQ(form[2].filename.substr(form[2].filename.size() - 4), ".bmp");
 
     // The completion reads the entry back: the server's id and picture.
-    ASSERT_TRUE(eventually([] { return entry_at("fuel tank", "honda", "cr250r", "--", 2004).id != 0; }));
+    ASSERT_TRUE(testing_support::eventually([] { return entry_at("fuel tank", "honda", "cr250r", "--", 2004).id != 0; }));
     const mpnentry saved = entry_at("fuel tank", "honda", "cr250r", "--", 2004);
     EXPECT_EQ(saved.image, "/media/mpn/images/m10000.bmp");
     EXPECT_EQ(saved.imageby, 1);
@@ -253,11 +242,11 @@ TEST(MpnDatabase, SaveWithAPictureThenTheServersIdComesBack)
     mpnentry edited = saved;
     edited.imagefile = "x";
     save_mpn(2004, edited, "fuel tank", "HONDA", "cr250r", "--");
-    ASSERT_TRUE(eventually([&] { return env.received("POST", "/mpn.json").size() == 2; }));
+    ASSERT_TRUE(testing_support::eventually([&] { return env.received("POST", "/mpn.json").size() == 2; }));
     const auto second = env.received("POST", "/mpn.json")[1];
     EXPECT_EQ(second.files.at("rmimg_fuel tank_honda_cr250r_--_2004"), "1");
     EXPECT_EQ(second.files.count("img_fuel tank_honda_cr250r_--_2004"), 0u);
-    ASSERT_TRUE(eventually([] { return entry_at("fuel tank", "honda", "cr250r", "--", 2004).image.empty(); }));
+    ASSERT_TRUE(testing_support::eventually([] { return entry_at("fuel tank", "honda", "cr250r", "--", 2004).image.empty(); }));
     EXPECT_EQ(entry_at("fuel tank", "honda", "cr250r", "--", 2004).id, 10000);
     EXPECT_TRUE(env.notices.texts().empty());
     // The part now has MPN data on the server.
@@ -270,11 +259,11 @@ TEST(MpnDatabase, SaveWithoutPictureAndRefusedSave)
 {
     mpn_env env;
     save_mpn(2010, sample_entry(), "Carburetor", "Honda", "CRF450R", "--");
-    ASSERT_TRUE(eventually([&] { return env.received("POST", "/mpn.json").size() == 1; }));
+    ASSERT_TRUE(testing_support::eventually([&] { return env.received("POST", "/mpn.json").size() == 1; }));
     const auto post = env.received("POST", "/mpn.json")[0];
     EXPECT_EQ(post.files.size(), 2u);   // "mpn" and "token" only
     // An entry the server already had keeps its id and picture.
-    ASSERT_TRUE(eventually([] { return entry_at("carburetor", "honda", "crf450r", "--", 2010).id == 501; }));
+    ASSERT_TRUE(testing_support::eventually([] { return entry_at("carburetor", "honda", "crf450r", "--", 2010).id == 501; }));
     EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).image, "/media/mpn/images/carburetor.bmp");
 
     env.standin.server().script("POST", "/mpn.json", {500, "boom", "text/plain", {}, 1});

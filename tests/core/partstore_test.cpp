@@ -1,3 +1,4 @@
+#include "support/waiting.h"
 #include "catalogue_env.h"
 
 #include "core/cataloguestores.h"
@@ -24,39 +25,6 @@ struct parts_env : catalogue_env {
     parts_env() { reset_parts_for_tests(); }
     ~parts_env() { reset_parts_for_tests(); }
 };
-
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Runs f on a thread of its own and tells whether it finished within the time.
-template <class F>
-bool finishes(F f, std::chrono::seconds limit = 10s)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    auto future = done->get_future();
-    std::thread([f, done]() mutable {
-        try {
-            f();
-        } catch (...) {
-        }
-        done->set_value();
-    }).detach();
-    return future.wait_for(limit) == std::future_status::ready;
-}
-
-std::string nowhere()
-{
-    return "http://127.0.0.1:" + std::to_string(testing_support::unused_port());
-}
 
 part new_template(const char* title)
 {
@@ -167,7 +135,7 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
     const failing cases[] = {
         {"refused", [&] { env.standin.server().script("GET", "/parts.json", {503, "busy", "text/plain", {}, 1}); },
          {"Failed to load parts database: 503"}},
-        {"transport failure", [] { catalogue_env::point_at(nowhere()); }, {}},
+        {"transport failure", [] { catalogue_env::point_at(testing_support::nowhere()); }, {}},
         {"unreadable reply",
          [&] { env.standin.server().script("GET", "/parts.json", {200, "<html>", "text/html", {}, 1}); },
          {}},
@@ -181,11 +149,11 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
         c.arrange();
         get_parts(true);
         // The first wait returns: with the downloaded list or an error.
-        EXPECT_TRUE(finishes([] { get_parts(false); }));
+        EXPECT_TRUE(testing_support::finishes([] { get_parts(false); }));
         catalogue_env::point_at(env.standin.base_url());
         // Later callers download again and get the list.
         size_t count = 0;
-        EXPECT_TRUE(finishes([&] { count = get_parts(false)->size(); }));
+        EXPECT_TRUE(testing_support::finishes([&] { count = get_parts(false)->size(); }));
         EXPECT_GE(count, 10u);
         std::vector<std::string> texts;
         for (const auto& t : notices.texts())
@@ -245,7 +213,7 @@ TEST(PartStore, SaveFindsItsTemplateAgainAfterTheListChanged)
     }
     for (int i = 0; i < 3; ++i)
         server.release_one();
-    EXPECT_TRUE(eventually([&] { return id_of(added.hash()) == 123; }));
+    EXPECT_TRUE(testing_support::eventually([&] { return id_of(added.hash()) == 123; }));
     std::this_thread::sleep_for(100ms);   // the other two replies
     EXPECT_EQ(id_of(gone.hash()), -1);
     EXPECT_EQ(id_of(kept.hash()), 7);   // an id is never replaced
@@ -285,7 +253,7 @@ TEST(PartStore, SaveSendsThePictureOnlyWithoutAnAddress)
             parts->push_back(p);
             parts->back().save();
         }
-        EXPECT_TRUE(eventually([&] { return id_of(p.hash()) > 0; }));
+        EXPECT_TRUE(testing_support::eventually([&] { return id_of(p.hash()) > 0; }));
         const auto posts = env.received("POST", "/parts.json");
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].files.at("part"), write_part_json(p, 0));
@@ -329,7 +297,7 @@ TEST(PartStore, StoreCategoryGoesAsItsNumber)
         part p = new_template(r.store_category);
         p.store_category = r.store_category;
         p.save();
-        ASSERT_TRUE(eventually([&] { return env.received("POST", "/parts.json").size() == 1; }));
+        ASSERT_TRUE(testing_support::eventually([&] { return env.received("POST", "/parts.json").size() == 1; }));
         const std::string sent = env.received("POST", "/parts.json")[0].files.at("part");
         if (r.written)
             EXPECT_NE(sent.find(r.written), std::string::npos) << sent;
@@ -367,7 +335,7 @@ TEST(PartStore, DeleteAsksTheServerToDropTheTemplate)
         parts->erase(parts->begin());
     }
     tank.remove();
-    ASSERT_TRUE(eventually([&] { return env.received("DELETE", "/parts.json").size() == 1; }));
+    ASSERT_TRUE(testing_support::eventually([&] { return env.received("DELETE", "/parts.json").size() == 1; }));
     const auto request = env.received("DELETE", "/parts.json")[0];
     EXPECT_EQ(request.body, R"({"group" : "Body","title" : "Fuel Tank","builtin" : true})");
     EXPECT_EQ(request.header("Content-Type"), "");

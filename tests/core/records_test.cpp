@@ -1,4 +1,5 @@
 #include "core/identityhash.h"
+#include "support/modelline.h"
 #include "core/model.h"
 #include "core/part.h"
 #include "core/tag.h"
@@ -8,16 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-modelrange range(const char* name, const char* submodel, int first, int last)
-{
-    modelrange r;
-    r.name = wxString::FromUTF8(name);
-    r.submodel = wxString::FromUTF8(submodel);
-    r.firstyear = first;
-    r.lastyear = last;
-    return r;
-}
 
 }
 
@@ -38,12 +29,12 @@ TEST(ModelTexts, YearsAndModelsTexts)
         std::string models;
     };
     const row rows[] = {
-        {{range("CBR600RR", "", 2005, 2005)}, "2005", "CBR600RR"},
-        {{range("CBR600RR", "", 2005, 2009)}, "2005-2009", "CBR600RR"},
-        {{range("A", "--", 2005, 2005), range("B", "C", 2005, 2009)}, "2005/2005-2009", "A/B C"},
-        {{range("", "", 1998, 1998), range("B", "", 2001, 2002)}, "1998/2001-2002", "B"},
-        {{range("", "", 0, 0), range("", "", 0, 0), range("X", "ABS", 2010, 2012)}, "0/0/2010-2012", "X ABS"},
-        {{range("F-150", "Lariat", 2009, 2014), range("F-150", "XLT", 2009, 2014)}, "2009-2014/2009-2014",
+        {{model_line("CBR600RR", "", 2005, 2005)}, "2005", "CBR600RR"},
+        {{model_line("CBR600RR", "", 2005, 2009)}, "2005-2009", "CBR600RR"},
+        {{model_line("A", "--", 2005, 2005), model_line("B", "C", 2005, 2009)}, "2005/2005-2009", "A/B C"},
+        {{model_line("", "", 1998, 1998), model_line("B", "", 2001, 2002)}, "1998/2001-2002", "B"},
+        {{model_line("", "", 0, 0), model_line("", "", 0, 0), model_line("X", "ABS", 2010, 2012)}, "0/0/2010-2012", "X ABS"},
+        {{model_line("F-150", "Lariat", 2009, 2014), model_line("F-150", "XLT", 2009, 2014)}, "2009-2014/2009-2014",
          "F-150 Lariat/F-150 XLT"},
         {{}, "", ""},
     };
@@ -58,10 +49,10 @@ TEST(ModelTexts, YearsAndModelsTexts)
 TEST(ModelTexts, YearsCoverEveryRangeOnce)
 {
     model m;
-    m.ranges = {range("A", "", 2005, 2007), range("B", "", 2006, 2008), range("C", "", 2012, 2010)};
+    m.ranges = {model_line("A", "", 2005, 2007), model_line("B", "", 2006, 2008), model_line("C", "", 2012, 2010)};
     EXPECT_EQ(m.years(), (std::set<int>{2005, 2006, 2007, 2008}));
     // Years beyond the model years are never listed.
-    m.ranges = {range("A", "", 2099, 2147483647)};
+    m.ranges = {model_line("A", "", 2099, 2147483647)};
     EXPECT_EQ(m.years(), (std::set<int>{2099, 2100}));
 }
 
@@ -72,7 +63,7 @@ TEST(ModelIdentity, HashOfMakeTitleYearsAndBuiltin)
     m.title = "Honda CBR";
     EXPECT_EQ(m.hash(), identity_hash(wxString("Honda")) + identity_hash(wxString("Honda CBR")) + 0x811c9dc5u);
     m.builtin = true;
-    m.ranges = {range("A", "", 2005, 2005), range("B", "", 2005, 2009)};
+    m.ranges = {model_line("A", "", 2005, 2005), model_line("B", "", 2005, 2009)};
     const std::uint32_t h = m.hash();
     EXPECT_EQ(h, identity_hash(wxString("Honda")) + identity_hash(wxString("Honda CBR")) +
                      identity_hash(wxString("2005/2005-2009")) + 1u);
@@ -93,10 +84,10 @@ TEST(ModelIdentity, HashOfMakeTitleYearsAndBuiltin)
 TEST(ModelRanges, IndexReferencesStayValid)
 {
     model m;
-    m.ranges = {range("A", "", 2005, 2005)};
+    m.ranges = {model_line("A", "", 2005, 2005)};
     range_index current = 0;
     for (int i = 0; i < 100; ++i)
-        m.ranges.push_back(range("B", "", 2000 + i, 2000 + i));   // reallocates
+        m.ranges.push_back(model_line("B", "", 2000 + i, 2000 + i));   // reallocates
     ASSERT_NE(m.range_at(current), nullptr);
     EXPECT_EQ(m.range_at(current)->name, "A");
     EXPECT_EQ(m.range_at(std::nullopt), nullptr);

@@ -14,7 +14,7 @@ using testing::ElementsAre;
 
 namespace {
 
-const char* const token = "user-token";
+const char* const user_token = "user-token";
 const std::string aspects_path = "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category";
 
 size_t asked(testing_support::standin_fixture& standin, unsigned category)
@@ -56,15 +56,15 @@ TEST(EbayAspects, SynchronousCallsAskOnce)
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
     use_ebay_at(standin.base_url());
-    const ebay::aspectmap first = ebay::get_aspects(token, 900001);
-    const ebay::aspectmap second = ebay::get_aspects(token, 900001);
+    const ebay::aspectmap first = ebay::get_aspects(user_token, 900001);
+    const ebay::aspectmap second = ebay::get_aspects(user_token, 900001);
     EXPECT_EQ(first.size(), 8u);
     EXPECT_EQ(first, second);
     EXPECT_EQ(asked(standin, 900001), 1u);
     const auto got = standin.server().received(aspects_path);
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got[0].target, aspects_path + "?category_id=900001");
-    EXPECT_EQ(got[0].header("Authorization"), std::string("Bearer ") + token);
+    EXPECT_EQ(got[0].header("Authorization"), std::string("Bearer ") + user_token);
 }
 
 TEST(EbayAspects, AsynchronousThenCached)
@@ -74,7 +74,7 @@ TEST(EbayAspects, AsynchronousThenCached)
     use_ebay_at(standin.base_url());
     std::promise<ebay::aspectmap> delivered;
     std::thread::id done_thread;
-    const ebay::aspectmap at_once = ebay::get_aspects(token, 900002, [&](const ebay::aspectmap& m) {
+    const ebay::aspectmap at_once = ebay::get_aspects(user_token, 900002, [&](const ebay::aspectmap& m) {
         done_thread = std::this_thread::get_id();
         delivered.set_value(m);
     });
@@ -85,9 +85,9 @@ TEST(EbayAspects, AsynchronousThenCached)
     EXPECT_NE(done_thread, std::this_thread::get_id());
 
     // Now cached: a synchronous call and an asynchronous one ask nothing.
-    EXPECT_EQ(ebay::get_aspects(token, 900002).size(), 8u);
+    EXPECT_EQ(ebay::get_aspects(user_token, 900002).size(), 8u);
     bool called_here = false;
-    EXPECT_EQ(ebay::get_aspects(token, 900002, [&](const ebay::aspectmap& m) { called_here = m.size() == 8; }).size(), 8u);
+    EXPECT_EQ(ebay::get_aspects(user_token, 900002, [&](const ebay::aspectmap& m) { called_here = m.size() == 8; }).size(), 8u);
     EXPECT_TRUE(called_here);
     EXPECT_EQ(asked(standin, 900002), 1u);
 }
@@ -109,10 +109,10 @@ TEST(EbayAspects, WhilePendingCallsGetAnEmptyMap)
     use_ebay_at(slow.base_url());
 
     std::promise<size_t> first;
-    EXPECT_TRUE(ebay::get_aspects(token, 900003, [&](const ebay::aspectmap& m) { first.set_value(m.size()); }).empty());
+    EXPECT_TRUE(ebay::get_aspects(user_token, 900003, [&](const ebay::aspectmap& m) { first.set_value(m.size()); }).empty());
     bool second_called = false;
     size_t second_size = 99;
-    EXPECT_TRUE(ebay::get_aspects(token, 900003, [&](const ebay::aspectmap& m) {
+    EXPECT_TRUE(ebay::get_aspects(user_token, 900003, [&](const ebay::aspectmap& m) {
                     second_called = true;
                     second_size = m.size();
                 }).empty());
@@ -135,30 +135,30 @@ TEST(EbayAspects, FailureThenRetry)
     // Synchronous: the error is raised and nothing is cached.
     standin.server().script("GET", aspects_path, {500, "{}", "application/json", {}, 1});
     try {
-        ebay::get_aspects(token, 900004);
+        ebay::get_aspects(user_token, 900004);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to get category specifics: 500 Internal Server Error");
     }
-    EXPECT_EQ(ebay::get_aspects(token, 900004).size(), 8u);
+    EXPECT_EQ(ebay::get_aspects(user_token, 900004).size(), 8u);
     EXPECT_EQ(asked(standin, 900004), 2u);
 
     // Asynchronous, eBay refuses: reported, done not called, the next call asks again.
     standin.server().script("GET", aspects_path, {503, "{}", "application/json", {}, 1});
     bool done_called = false;
-    EXPECT_TRUE(ebay::get_aspects(token, 900005, [&](const ebay::aspectmap&) { done_called = true; }).empty());
+    EXPECT_TRUE(ebay::get_aspects(user_token, 900005, [&](const ebay::aspectmap&) { done_called = true; }).empty());
     ASSERT_TRUE(notices.wait_for(1));
     EXPECT_THAT(notices.texts()[0], testing::HasSubstr("Failed to get category specifics: 503 Service Unavailable"));
     EXPECT_FALSE(done_called);
-    EXPECT_EQ(ebay::get_aspects(token, 900005).size(), 8u);
+    EXPECT_EQ(ebay::get_aspects(user_token, 900005).size(), 8u);
     EXPECT_EQ(asked(standin, 900005), 2u);
 
     // Asynchronous, a reply that is not JSON: the same.
     standin.server().script("GET", aspects_path, {200, "<html/>", "text/html", {}, 1});
-    EXPECT_TRUE(ebay::get_aspects(token, 900006, [&](const ebay::aspectmap&) { done_called = true; }).empty());
+    EXPECT_TRUE(ebay::get_aspects(user_token, 900006, [&](const ebay::aspectmap&) { done_called = true; }).empty());
     ASSERT_TRUE(notices.wait_for(2));
     EXPECT_FALSE(done_called);
-    EXPECT_EQ(ebay::get_aspects(token, 900006).size(), 8u);
+    EXPECT_EQ(ebay::get_aspects(user_token, 900006).size(), 8u);
 }
 
 TEST(EbayAspects, TransferFailureThenRetry)
@@ -167,17 +167,17 @@ TEST(EbayAspects, TransferFailureThenRetry)
     testing_support::notice_recorder notices;
     use_ebay_at("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
     bool done_called = false;
-    EXPECT_TRUE(ebay::get_aspects(token, 900007, [&](const ebay::aspectmap&) { done_called = true; }).empty());
+    EXPECT_TRUE(ebay::get_aspects(user_token, 900007, [&](const ebay::aspectmap&) { done_called = true; }).empty());
     ASSERT_TRUE(notices.wait_for(1));
     // The placeholder goes with the failure callback, just after the notice.
     testing_support::standin_fixture standin;
     use_ebay_at(standin.base_url());
     for (int i = 0; i < 200 && asked(standin, 900007) == 0; ++i) {
-        if (!ebay::get_aspects(token, 900007).empty())
+        if (!ebay::get_aspects(user_token, 900007).empty())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(asked(standin, 900007), 1u);
-    EXPECT_EQ(ebay::get_aspects(token, 900007).size(), 8u);
+    EXPECT_EQ(ebay::get_aspects(user_token, 900007).size(), 8u);
     EXPECT_FALSE(done_called);
 }

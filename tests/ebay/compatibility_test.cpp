@@ -1,4 +1,5 @@
 #include "ebay/compatibility.h"
+#include "ebaytest.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
 
@@ -12,11 +13,6 @@ using listing_test::ebay_env;
 namespace {
 
 const char* const values_path = "/sell/metadata/v1/compatibilities/get_compatibility_property_values";
-
-std::string fixture(const std::string& name)
-{
-    return testing_support::ebay_reply("rest/" + name);
-}
 
 }
 
@@ -38,7 +34,7 @@ TEST(CompatibilityRequest, BytesPerProperty)
         {"Honda", "CBR600RR", "",
          R"({"categoryId":"177946","propertyFilters":[{"propertyName":"Make","propertyValue":"Honda"},)"
          R"({"propertyName":"Model","propertyValue":"CBR600RR"}],"propertyName":"Year"})"},
-        {"Honda", "CBR600RR", "ABS", fixture("compatibility-request-year.json")},
+        {"Honda", "CBR600RR", "ABS", rest_fixture("compatibility-request-year.json")},
         {"A \"B\" & C", "M\\1", nullptr,
          R"({"categoryId":"177946","propertyFilters":[{"propertyName":"Make","propertyValue":"A \"B\" & C"},)"
          R"({"propertyName":"Model","propertyValue":"M\\1"}],"propertyName":"Submodel"})"},
@@ -49,11 +45,11 @@ TEST(CompatibilityRequest, BytesPerProperty)
 
 TEST(CompatibilityReply, Values)
 {
-    auto makes = ebay::read_compatibility_values(fixture("compatibility-values-make.json"));
+    auto makes = ebay::read_compatibility_values(rest_fixture("compatibility-values-make.json"));
     ASSERT_EQ(makes.size(), 15u);
     EXPECT_EQ(makes.front(), "Aprilia");
     EXPECT_EQ(makes.back(), "Yamaha");
-    auto years = ebay::read_compatibility_values(fixture("compatibility-values-year.json"));
+    auto years = ebay::read_compatibility_values(rest_fixture("compatibility-values-year.json"));
     EXPECT_EQ(years.front(), "2009");
     EXPECT_TRUE(ebay::read_compatibility_values(R"({"propertyName":"Year"})").empty());
     EXPECT_THROW(ebay::read_compatibility_values(R"({"propertyValues":[2009]})"), nlohmann::json::exception);

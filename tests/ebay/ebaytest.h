@@ -38,6 +38,12 @@ inline std::string fixture(const std::string& relative)
     return testing_support::ebay_reply(relative);
 }
 
+// The same for the REST replies ("rest/<name>").
+inline std::string rest_fixture(const std::string& name)
+{
+    return fixture("rest/" + name);
+}
+
 // Accepts one connection on a free loopback port and keeps the request
 // exactly as it arrived (request line, header lines in order, body), then
 // answers 200 with a fixed body.

@@ -11,7 +11,7 @@ using listing_test::ebay_env;
 namespace {
 
 // The body of a fixture that holds a status line, headers and a body.
-std::string body_of(const std::string& reply)
+std::string reply_body(const std::string& reply)
 {
     auto at = reply.find("\r\n\r\n");
     return at == std::string::npos ? std::string() : reply.substr(at + 4);
@@ -24,7 +24,7 @@ const char* const media = "/commerce/media/v1_beta";
 TEST(CreateImageReply, Table)
 {
     const std::string created =
-        body_of(testing_support::ebay_reply("rest/media-create-image-201.txt"));
+        reply_body(testing_support::ebay_reply("rest/media-create-image-201.txt"));
     ASSERT_FALSE(created.empty());
     ebay::picture p = ebay::parse_create_image(201, created);
     EXPECT_EQ(p.url, "https://i.ebayimg.com/images/g/Pb6AAeSwz4Unr2Tk/s-l1600.jpg");

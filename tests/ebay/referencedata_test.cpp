@@ -10,7 +10,7 @@ using namespace ebaytest;
 using testing::HasSubstr;
 
 namespace {
-const char* const token = "user-token";
+const char* const reference_token = "user-token";
 }
 
 TEST(EbayReferenceData, TradingCallsSendTheirRequests)
@@ -26,13 +26,13 @@ TEST(EbayReferenceData, TradingCallsSendTheirRequests)
     };
     const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
     const row rows[] = {
-        {"GeteBayDetails", [] { return ebay::get_details(token); },
+        {"GeteBayDetails", [] { return ebay::get_details(reference_token); },
          head + "<GeteBayDetailsRequest xmlns='urn:ebay:apis:eBLBaseComponents'>"
                 "<DetailName>ShippingCarrierDetails</DetailName><DetailName>ShippingServiceDetails</DetailName>"
                 "<DetailName>ShippingLocationDetails</DetailName><DetailName>ExcludeShippingLocationDetails</DetailName>"
                 "<DetailName>ProductDetails</DetailName></GeteBayDetailsRequest>",
          "trading/GeteBayDetails.xml"},
-        {"GetStore", [] { return ebay::get_store(token, "ridge&line"); },
+        {"GetStore", [] { return ebay::get_store(reference_token, "ridge&line"); },
          head + "<GetStoreRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\"><UserID>ridge&amp;line</UserID>"
                 "</GetStoreRequest>",
          "trading/GetStore.xml"},
@@ -45,7 +45,7 @@ TEST(EbayReferenceData, TradingCallsSendTheirRequests)
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].header("X-EBAY-API-CALL-NAME"), r.call);
         EXPECT_EQ(got[0].header("X-EBAY-API-SITEID"), "100");
-        EXPECT_EQ(got[0].header("X-EBAY-API-IAF-TOKEN"), token);
+        EXPECT_EQ(got[0].header("X-EBAY-API-IAF-TOKEN"), reference_token);
         EXPECT_EQ(got[0].body, r.body);
     }
 }
@@ -56,7 +56,7 @@ TEST(EbayReferenceData, ShippingDiscountProfilesAreAsynchronous)
     testing_support::standin_fixture standin;
     use_ebay_at(standin.base_url());
     std::promise<std::pair<unsigned, std::string>> arrived;
-    ebay::get_shipping_discount_profiles(token, [&](HttpRequest* r, const std::string& reply) {
+    ebay::get_shipping_discount_profiles(reference_token, [&](HttpRequest* r, const std::string& reply) {
         arrived.set_value({r->status_code(), reply});
     });
     auto f = arrived.get_future();
@@ -78,19 +78,19 @@ TEST(EbayReferenceData, RestReplacementsOfRetiredCalls)
     testing_support::standin_fixture standin;
     use_ebay_at(standin.base_url());
 
-    const std::string conditions = ebay::get_category_features(token, 6755);
+    const std::string conditions = ebay::get_category_features(reference_token, 6755);
     EXPECT_THAT(conditions, HasSubstr("\"conditionDescription\": \"For parts or not working\""));
     auto got = standin.server().received("/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].params.at("filter"), "categoryIds:{6755}");
-    EXPECT_EQ(got[0].header("Authorization"), std::string("Bearer ") + token);
+    EXPECT_EQ(got[0].header("Authorization"), std::string("Bearer ") + reference_token);
 
-    EXPECT_EQ(ebay::get_category_mappings(token), fixture("rest/taxonomy-expired-categories.json"));
+    EXPECT_EQ(ebay::get_category_mappings(reference_token), fixture("rest/taxonomy-expired-categories.json"));
     got = standin.server().received("/commerce/taxonomy/v1/category_tree/100/get_expired_categories");
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].header("Authorization"), std::string("Bearer ") + token);
+    EXPECT_EQ(got[0].header("Authorization"), std::string("Bearer ") + reference_token);
 
-    EXPECT_EQ(ebay::get_category_tree(token), fixture("rest/taxonomy-subtree-6028.json"));
+    EXPECT_EQ(ebay::get_category_tree(reference_token), fixture("rest/taxonomy-subtree-6028.json"));
     got = standin.server().received("/commerce/taxonomy/v1/category_tree/100/get_category_subtree");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].target, "/commerce/taxonomy/v1/category_tree/100/get_category_subtree?category_id=6028");
@@ -107,7 +107,7 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
     const std::string warned = R"({"expiredCategories":[{"fromCategoryId":"1","toCategoryId":"2"}],)"
                                R"("warnings":[{"errorId":1,"message":"note"}]})";
     standin.server().script("GET", path, {200, warned, "application/json", {}, 1});
-    EXPECT_EQ(ebay::get_category_mappings(token), warned);
+    EXPECT_EQ(ebay::get_category_mappings(reference_token), warned);
 
     struct row {
         int status;
@@ -128,7 +128,7 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
         std::remove("last_failed_request.xml");
         standin.server().script("GET", path, {r.status, r.body, "application/json", {}, 1});
         try {
-            ebay::get_category_mappings(token);
+            ebay::get_category_mappings(reference_token);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), r.message);
@@ -136,7 +136,7 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
         EXPECT_EQ(testing_support::read_file("last_failed_reply.xml"), r.body);
         const std::string request = testing_support::read_file("last_failed_request.xml");
         EXPECT_THAT(request, HasSubstr(path));
-        EXPECT_EQ(request.find(token), std::string::npos);
+        EXPECT_EQ(request.find(reference_token), std::string::npos);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(EbayReferenceData, ConditionPolicyErrorsAreReportedNotStored)
         SCOPED_TRACE(r.status);
         standin.server().script("GET", path, {r.status, r.body, "application/json", {}, 1});
         try {
-            ebay::get_category_features(token, 6755);
+            ebay::get_category_features(reference_token, 6755);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), r.message);
@@ -176,7 +176,7 @@ TEST(EbayReferenceData, CategoryTreeNeeds2xx)
     standin.server().script("GET", "/commerce/taxonomy/v1/category_tree/100/get_category_subtree",
                             {404, "{}", "application/json", {}, 1});
     try {
-        ebay::get_category_tree(token);
+        ebay::get_category_tree(reference_token);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to get category specifics: 404 Not Found");

@@ -1,4 +1,5 @@
 #include "ebay/search.h"
+#include "ebaytest.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
 
@@ -10,11 +11,6 @@ using listing_test::ebay_env;
 namespace {
 
 const char* const search_path = "/buy/browse/v1/item_summary/search";
-
-std::string fixture(const std::string& name)
-{
-    return testing_support::ebay_reply("rest/" + name);
-}
 
 }
 
@@ -60,7 +56,7 @@ TEST(SearchKey, SixDecimalsAndUsedFlag)
 
 TEST(SearchReply, ReadsTheFixture)
 {
-    ebay::search_reply r = ebay::parse_search_reply(fixture("browse-search.json"));
+    ebay::search_reply r = ebay::parse_search_reply(rest_fixture("browse-search.json"));
     EXPECT_FALSE(r.errors);
     ASSERT_EQ(r.rows.size(), 6u);
     const searchresult& first = r.rows[0];
@@ -98,7 +94,7 @@ TEST(SearchReply, OddSummaries)
     EXPECT_DOUBLE_EQ(r.rows[1].shipping, 3);
     EXPECT_EQ(r.rows[1].image_url, "");
 
-    ebay::search_reply e = ebay::parse_search_reply(fixture("browse-search-error.json"));
+    ebay::search_reply e = ebay::parse_search_reply(rest_fixture("browse-search-error.json"));
     EXPECT_TRUE(e.errors);
     EXPECT_TRUE(e.rows.empty());
     EXPECT_THROW(ebay::parse_search_reply("<html>"), nlohmann::json::exception);
@@ -124,7 +120,7 @@ TEST(SearchItems, AsksBrowseWithTheToken)
 TEST(SearchItems, ErrorReplyIsShown)
 {
     ebay_env env;
-    std::string reply = fixture("browse-search-error.json");
+    std::string reply = rest_fixture("browse-search-error.json");
     env.server().script("GET", search_path, {401, reply, "application/json", {}, 1});
     EXPECT_TRUE(ebay::search_items("t", "caliper", "", "", 0, 0, false).empty());
     auto texts = env.notices.texts();
@@ -157,7 +153,7 @@ TEST(SearchCached, OneRequestPerSearch)
     EXPECT_TRUE(ebay::search_cached("t", "nothing", "", "", 0, 0, false).empty());
     EXPECT_EQ(count(), 4u);
 
-    env.server().script("GET", search_path, {401, fixture("browse-search-error.json"), "application/json", {}, 1});
+    env.server().script("GET", search_path, {401, rest_fixture("browse-search-error.json"), "application/json", {}, 1});
     EXPECT_TRUE(ebay::search_cached("t", "refused", "", "", 0, 0, false).empty());
     EXPECT_EQ(ebay::search_cached("t", "refused", "", "", 0, 0, false).size(), 32u);
     EXPECT_EQ(count(), 6u);

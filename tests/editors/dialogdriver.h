@@ -10,9 +10,15 @@
 
 namespace testing_support {
 
+// Shows the dialog modally and runs act once it is up; a dialog that act
+// left open (a refused OK) is ended with Cancel, so the test never hangs.
 inline int run_modal(wxDialog& dialog, std::function<void()> act)
 {
-    wxTheApp->CallAfter([act] { act(); });
+    wxTheApp->CallAfter([&dialog, act] {
+        act();
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+    });
     return dialog.ShowModal();
 }
 

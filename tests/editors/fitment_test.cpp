@@ -65,14 +65,19 @@ TEST(FitmentLookup, RefusalsAndBadRepliesKeepNothing)
     // a number: each throws, and the next lookup of the set asks again.
     for (const char* bad : {"<html>", R"([{"make":"H","model":"M","submodel":"","type":"T"}])",
                             R"([{"make":"H","model":"M","submodel":"","year":"x","type":"T"}])",
-                            R"([{"make":"H","model":"M","submodel":"","year":2000,"type":"T"}, 7])"}) {
+                            R"([{"make":"H","model":"M","submodel":"","year":2000,"type":"T"}, 7])",
+                            // years outside 1900..2100 (0 is "not set") and numbers that are no integer
+                            R"([{"make":"H","model":"M","submodel":"","year":1899,"type":"T"}])",
+                            R"([{"make":"H","model":"M","submodel":"","year":-1,"type":"T"}])",
+                            R"([{"make":"H","model":"M","submodel":"","year":1e300,"type":"T"}])",
+                            R"([{"make":"H","model":"M","submodel":"","year":18446744073709551615,"type":"T"}])"}) {
         env.answer(200, bad);
         EXPECT_ANY_THROW(lookup_fitment({"A"})) << bad;
         EXPECT_FALSE(cached_fitment({"A"})) << bad;
     }
     env.answer(200, two_rows);
     EXPECT_EQ(lookup_fitment({"A"}).size(), 2u);
-    EXPECT_EQ(env.asked().size(), 6u);
+    EXPECT_EQ(env.asked().size(), 10u);
 }
 
 TEST(FitmentLookup, RowsSortedOnceEachAndTypeKept)
@@ -83,14 +88,14 @@ TEST(FitmentLookup, RowsSortedOnceEachAndTypeKept)
         {"make":"Honda","model":"CBR600RR","submodel":"","year":2004,"type":"Motorcycle"},
         {"make":"Honda","model":"CBR600RR","submodel":"","year":2005,"type":"Motorcycle"},
         {"make":"Honda","model":"CBR600RR","submodel":"","year":2005,"type":"Racing"},
-        {"make":"a","model":"","submodel":"","year":1,"type":""},
-        {"make":"\u00c9","model":"","submodel":"","year":1,"type":""},
-        {"make":"Z","model":"","submodel":"","year":1,"type":""}])"));
+        {"make":"a","model":"","submodel":"","year":2001,"type":""},
+        {"make":"\u00c9","model":"","submodel":"","year":2001,"type":""},
+        {"make":"Z","model":"","submodel":"","year":2001,"type":""}])"));
     std::vector<std::string> seen;
     for (const fitmentrow& r : rows)
         seen.push_back(r.make + " " + std::to_string(r.year) + " " + r.type);
     EXPECT_EQ(seen, (std::vector<std::string>{"Honda 2004 Motorcycle", "Honda 2005 Motorcycle", "Honda 2005 Racing",
-                                              "Yamaha 2007 Motorcycle", "Z 1 ", "a 1 ", "\xc3\x89 1 "}));
+                                              "Yamaha 2007 Motorcycle", "Z 2001 ", "a 2001 ", "\xc3\x89 2001 "}));
 }
 
 TEST(FitmentLookup, StandInAnswersTheVehiclesOfItsEntries)

@@ -1,6 +1,7 @@
 // The catalogue editors against the stand-in: the MPN entry editor, the
 // Fitment dialog, the vehicle model editor and the condition and tag editor.
 #include "editors/background.h"
+#include "dialogdriver.h"
 #include "editors/editmodel.h"
 #include "editors/edittag.h"
 #include "editors/fitment.h"
@@ -44,11 +45,11 @@ namespace {
 // A settings folder of its own, the stand-in as the maker's server and eBay,
 // and an eBay token. The editors here ask for the aspects of a category no
 // other test of this program uses (eBay's answers are kept per category).
-struct editor_env {
+struct catalogue_editor_env {
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
     testing_support::box_recorder boxes{true};   // the tests run the editors themselves
-    editor_env()
+    catalogue_editor_env()
     {
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxInitAllImageHandlers();
@@ -57,7 +58,7 @@ struct editor_env {
         set_ebay_access_token("token");
         reset_fitment_for_tests();
     }
-    ~editor_env()
+    ~catalogue_editor_env()
     {
         wait_for_background_work();
         pump_events();
@@ -68,24 +69,8 @@ struct editor_env {
     }
 };
 
-int run_modal(wxDialog& dialog, std::function<void()> act)
-{
-    wxTheApp->CallAfter([&dialog, act] {
-        act();
-        if (dialog.IsModal())   // a refused OK leaves it open: the test ends it
-            dialog.EndModal(wxID_CANCEL);
-    });
-    return dialog.ShowModal();
-}
-
-void press(wxDialog& dialog, int id)
-{
-    wxWindow* button = dialog.FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using testing_support::press;
+using testing_support::run_modal;
 
 void click(wxWindow* button)
 {
@@ -161,7 +146,7 @@ mpnentry entry_of(std::vector<mpnvariation> variations, std::vector<specific> sp
 
 TEST(MpnEditor, EditsThePartsEntryWithAPictureAndSavesIt)
 {
-    editor_env env;
+    catalogue_editor_env env;
     const std::string png = write_picture(env.home.path());
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
     model vehicle;
@@ -223,7 +208,7 @@ TEST(MpnEditor, EditsThePartsEntryWithAPictureAndSavesIt)
 
 TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
 {
-    editor_env env;
+    catalogue_editor_env env;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
     model vehicle;
     vehicle.make = "Honda";
@@ -244,7 +229,7 @@ TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
 
 TEST(MpnEditor, RowsGrowWhenTheLastIsCompleteAndRemovalsMarkTheEntry)
 {
-    editor_env env;
+    catalogue_editor_env env;
     editmpn d("Edit MPN", nullptr, nullptr,
               entry_of({{"Left", "A", "", "", 2}}, {{"Brand", "Tokico", 2}}), 177773);
     ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
@@ -293,7 +278,7 @@ TEST(MpnEditor, RowsGrowWhenTheLastIsCompleteAndRemovalsMarkTheEntry)
 
 TEST(MpnEditor, OkChecksTheRowsAndStoresThemTrimmed)
 {
-    editor_env env;
+    catalogue_editor_env env;
     auto& boxes = env.boxes;
     editmpn d("Edit MPN", nullptr, nullptr, entry_of({{"Left", "A", "", "https://a", 2}}), 177773);
     d.variation_rows[1].name->ChangeValue("Right");
@@ -322,7 +307,7 @@ TEST(MpnEditor, OkChecksTheRowsAndStoresThemTrimmed)
 
 TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
 {
-    editor_env env;
+    catalogue_editor_env env;
     auto& boxes = env.boxes;
     std::vector<wxString> opened;
     const web_opener previous = set_web_opener([&](const wxString& url) { opened.push_back(url); });
@@ -367,7 +352,7 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
 
 TEST(FitmentDialog, ListsTheVehiclesWhenTheLookupAnswers)
 {
-    editor_env env;
+    catalogue_editor_env env;
     fitment dialog(nullptr, {"45150-MEE-013"}, nullptr);
     EXPECT_EQ(dialog.GetTitle(), "Fitment");
     ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
@@ -384,7 +369,7 @@ TEST(FitmentDialog, ListsTheVehiclesWhenTheLookupAnswers)
 
 TEST(ModelEditor, TwoRangesFilledFromTheLookupsThenAddAnotherAndDelete)
 {
-    editor_env env;
+    catalogue_editor_env env;
     model m;
     m.make = "Honda";
     m.ranges = {{"VTX1300", "C", 2005, 0}, {"CBR600RR", "", 0, 0}};
@@ -469,7 +454,7 @@ TEST(ModelEditor, TwoRangesFilledFromTheLookupsThenAddAnotherAndDelete)
 
 TEST(ModelEditor, OkChecksTheFirstRangeAndCancelKeepsTheAddedRange)
 {
-    editor_env env;
+    catalogue_editor_env env;
     set_ebay_access_token("");   // no token: no lists, and no model survives the models lookup
     model empty;
     {
@@ -536,7 +521,7 @@ TEST(ModelEditor, OkChecksTheFirstRangeAndCancelKeepsTheAddedRange)
 
 TEST(TagEditor, OptionsAndTextsChangeOnlyWithOk)
 {
-    editor_env env;
+    catalogue_editor_env env;
     wxArrayString groups;
     groups.Add("Body");
     tag t;
@@ -574,7 +559,7 @@ TEST(TagEditor, OptionsAndTextsChangeOnlyWithOk)
 
 TEST(TagEditor, ConditionNamesFromEbayOrFromTheStoredReply)
 {
-    editor_env env;
+    catalogue_editor_env env;
     tag t;
     t.condition = "Typed by hand";
     {
@@ -605,7 +590,7 @@ TEST(TagEditor, ConditionNamesFromEbayOrFromTheStoredReply)
 
 TEST(MpnEditor, CapturedPictureKeepsTheCamerasBaseName)
 {
-    editor_env env;
+    catalogue_editor_env env;
     auto fake = std::make_shared<camsdk::fake_backend>();
     const auto previous = camsdk::set_backend(fake);
     const std::string photos = platform::photos_folder();
@@ -637,7 +622,7 @@ TEST(MpnEditor, CapturedPictureKeepsTheCamerasBaseName)
 
 TEST(FitsCount, CountsWhatEverySetFitsOnceTheLookupsAnswer)
 {
-    editor_env env;
+    catalogue_editor_env env;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "page");
     auto* button = new wxButton(frame, wxID_ANY, "Fits");
     show_fits_count(button, {{"45150-MEE-013"}});

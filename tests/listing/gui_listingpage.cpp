@@ -10,6 +10,7 @@
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
 #include "platform/weblinks.h"
+#include "support/gtkcriticals.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -20,6 +21,7 @@
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -347,4 +349,39 @@ TEST(ListingPage, NextThatStopsSaysWhyAndKeepsThePage)
     EXPECT_EQ(notices.texts(), std::vector<std::string>{"PayPal is not specified. Please enter at File > Settings."});
     frame->Destroy();
     testing_support::pump_events();
+}
+
+// In a window narrower than the form needs (the demo's first window on a
+// 1024x768 screen is 819 wide), the form scrolls sideways instead of
+// squeezing its rows: every control keeps its best width, and GTK reports
+// no widget given less room than it needs.
+TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
+{
+    testing_support::temp_home home;
+    testing_support::gtk_criticals criticals;
+    ASSERT_TRUE(criticals.watching());
+    for (wxSize size : {wxSize(819, 614), wxSize(1024, 768)}) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxPoint(0, 0), size);
+        fake_services fake;
+        auto* page = new listing_page(frame, demo_session(), "T", "D", fake.make());
+        frame->Show();
+        frame->SendSizeEvent();
+        testing_support::wait_until([] { return false; }, 500);
+        int radios = 0;
+        std::vector<wxWindow*> todo{page};
+        while (!todo.empty()) {
+            wxWindow* w = todo.back();
+            todo.pop_back();
+            for (wxWindow* c : w->GetChildren())
+                todo.push_back(c);
+            if (auto* r = dynamic_cast<wxRadioButton*>(w); r && r->IsShown()) {
+                ++radios;
+                EXPECT_GE(r->GetSize().x, r->GetBestSize().x) << size.x << " " << r->GetLabel();
+            }
+        }
+        EXPECT_GE(radios, 4);
+        frame->Destroy();
+        testing_support::pump_events();
+    }
+    EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
 }

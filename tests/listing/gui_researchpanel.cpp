@@ -5,6 +5,7 @@
 #include "listing/verificationpage.h"
 
 #include "core/settings.h"
+#include "listing/researchtest.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -17,6 +18,7 @@
 #include <wx/weakref.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 using testing_support::pump_events;
@@ -81,7 +83,8 @@ TEST(ResearchPanel, ARunFillsBothListsAndProposesAPrice)
     ASSERT_EQ(active->GetItemCount(), 33);
     ASSERT_EQ(sold->GetItemCount(), 41);
     EXPECT_EQ(active->GetItemData(0), 0);
-    EXPECT_EQ(active->GetItemText(0), "");
+    EXPECT_EQ(env.panel->row(active, 0)->label, "");
+    EXPECT_TRUE(wxString(active->GetItemText(0)).Trim().empty());   // the tile shows no text
     const research_row* first = env.panel->row(active, 1);
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->seller.empty());
@@ -156,4 +159,49 @@ TEST(ResearchPanel, VerificationPageInAWebView)
     EXPECT_TRUE(env.frame->IsEnabled());
     EXPECT_EQ(got->sold.size(), 60u);
     EXPECT_TRUE(got->failures.empty());
+}
+
+// In the icon view every row is its picture with the label right below it:
+// rows are no taller than a picture and two lines of text, all equally tall
+// (the tile too), so that the columns line up. A result without a picture
+// shows a grey "No picture" frame, not white on the list's white.
+TEST(ResearchPanel, LabelsSitUnderTheirPicturesAndRowsLineUp)
+{
+    research_env env;
+    env.frame->SetSize(0, 0, 1000, 450);
+    std::vector<searchresult> results;
+    for (int i = 0; i < 12; ++i)
+        results.push_back(research_test::offer(std::to_string(i), 10 + i, i % 3, "Thing " + std::to_string(i)));
+    for (bool titles : {false, true}) {
+        env.panel->show_results(results, results, words, titles, [] { return true; });
+        env.frame->Layout();
+        pump_events();
+        wxListCtrl* list = env.panel->list(research_kind::active);
+        EXPECT_EQ(env.panel->row(list, 0)->label, "");
+        const int most = research_picture_height + 8 + 2 * list->GetCharHeight() + 16;
+        wxRect first;
+        ASSERT_TRUE(list->GetItemRect(0, first));
+        for (long i = 0; i < list->GetItemCount(); ++i) {
+            wxRect rect;
+            ASSERT_TRUE(list->GetItemRect(i, rect));
+            EXPECT_LE(rect.height, most) << i;
+            EXPECT_EQ(rect.height, first.height) << i;
+            EXPECT_GE(rect.width, research_picture_width) << i;
+        }
+    }
+
+    wxImageList* images = env.panel->list(research_kind::active)->GetImageList(wxIMAGE_LIST_NORMAL);
+    ASSERT_NE(images, nullptr);
+    const wxImage missing = images->GetBitmap(0).ConvertToImage();
+    ASSERT_EQ(missing.GetWidth(), research_picture_width);
+    int white = 0;
+    for (int y = 0; y < missing.GetHeight(); ++y)
+        for (int x = 0; x < missing.GetWidth(); ++x)
+            if (missing.GetRed(x, y) == 255 && missing.GetGreen(x, y) == 255 && missing.GetBlue(x, y) == 255)
+                ++white;
+    EXPECT_LT(white, missing.GetWidth() * missing.GetHeight() / 10);
+    if (const char* path = std::getenv("PARTWRIGHT_SCREENSHOT")) {
+        wait_until([] { return false; }, 1000);
+        EXPECT_EQ(std::system((std::string("import -window root '") + path + "'").c_str()), 0);
+    }
 }

@@ -1,5 +1,6 @@
 // Placeholders of the listing template and the item's description.
 #include "listing/placeholders.h"
+#include "support/modelline.h"
 
 #include "core/model.h"
 #include "core/part.h"
@@ -12,16 +13,6 @@
 
 namespace {
 
-modelrange line(const char* name, const char* submodel, int first, int last)
-{
-    modelrange r;
-    r.name = name;
-    r.submodel = submodel;
-    r.firstyear = first;
-    r.lastyear = last;
-    return r;
-}
-
 struct listing_env {
     testing_support::temp_home home;
     model vehicle;
@@ -30,7 +21,7 @@ struct listing_env {
     listing_env()
     {
         vehicle.make = "Honda";
-        vehicle.ranges = {line("CBR600RR", "ABS", 2005, 2009)};
+        vehicle.ranges = {model_line("CBR600RR", "ABS", 2005, 2009)};
         item.title = "Front Fender";
     }
     std::string expand(const char* text, const modelrange* range, const char* title = "A Title")
@@ -60,11 +51,11 @@ TEST(ExpandPlaceholders, ModelWithAndWithoutAChosenLine)
         int chosen;   // -1 none
         const char* expected;
     } rows[] = {
-        {{line("R", "S", 2005, 2005)}, 0, "R S"},
-        {{line("R", "--", 2005, 2005)}, 0, "R --"},
-        {{line("R", "", 2005, 2005)}, 0, "R"},
-        {{line("A", "--", 2005, 2005), line("B", "C", 2006, 2006)}, -1, "A/B C"},
-        {{line("A", "--", 2005, 2005), line("B", "C", 2006, 2006)}, 1, "B C"},
+        {{model_line("R", "S", 2005, 2005)}, 0, "R S"},
+        {{model_line("R", "--", 2005, 2005)}, 0, "R --"},
+        {{model_line("R", "", 2005, 2005)}, 0, "R"},
+        {{model_line("A", "--", 2005, 2005), model_line("B", "C", 2006, 2006)}, -1, "A/B C"},
+        {{model_line("A", "--", 2005, 2005), model_line("B", "C", 2006, 2006)}, 1, "B C"},
     };
     for (const auto& r : rows) {
         env.vehicle.ranges = r.ranges;

@@ -1,6 +1,7 @@
 // The listing title: year texts, composition, the part numbers within eBay's
 // limit (counted in characters), re-casing and the smart vehicle words.
 #include "listing/title.h"
+#include "support/modelline.h"
 #include "listing/yeartexts.h"
 
 #include "core/model.h"
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-modelrange line(const char* name, const char* submodel, int first, int last)
-{
-    modelrange r;
-    r.name = wxString::FromUTF8(name);
-    r.submodel = wxString::FromUTF8(submodel);
-    r.firstyear = first;
-    r.lastyear = last;
-    return r;
-}
 
 struct title_case {
     model vehicle;
@@ -114,13 +105,13 @@ TEST(ComposeTitle, WordsVehicleAndPartInOrder)
         {"middle tag, hidden tag, order 2 counts as last", {{0, "Left"}, {-2, "Hidden"}, {2, "OEM"}, {1, "Used"}},
          "Honda CBR600RR", {}, false, "Honda CBR600RR Left Front Fender Used OEM"},
         {"same order sorted by text", {{-1, "b"}, {-1, "B"}, {-1, "a"}}, "X", {}, false, "B a b X Front Fender"},
-        {"chosen line without model title", {}, "", {line("CBR600RR", "ABS", 2005, 2006)}, true,
+        {"chosen line without model title", {}, "", {model_line("CBR600RR", "ABS", 2005, 2006)}, true,
          "2005 Honda CBR600RR ABS Front Fender"},
-        {"no submodel written as --", {}, "", {line("CBR600RR", "--", 2005, 2005)}, true,
+        {"no submodel written as --", {}, "", {model_line("CBR600RR", "--", 2005, 2005)}, true,
          "2005 Honda CBR600RR Front Fender"},
-        {"model title wins over the line", {}, "Honda CBR", {line("CBR600RR", "", 2005, 2005)}, true,
+        {"model title wins over the line", {}, "Honda CBR", {model_line("CBR600RR", "", 2005, 2005)}, true,
          "Honda CBR Front Fender"},
-        {"no title and no line", {}, "", {line("CBR600RR", "", 2005, 2005)}, false, "Front Fender"},
+        {"no title and no line", {}, "", {model_line("CBR600RR", "", 2005, 2005)}, false, "Front Fender"},
     };
     for (const auto& r : rows) {
         title_case c;
@@ -196,19 +187,19 @@ TEST(SmartTitle, VehicleWordsFromTheModelLines)
         std::vector<modelrange> ranges;
         const char* words;
     } rows[] = {
-        {"one line, contiguous", "Honda", {line("CBR600RR", "", 2005, 2007)}, "05-07|honda|cbr600rr"},
-        {"one line, two years", "Honda", {line("CBR600RR", "", 2005, 2006)}, "2005 2006|honda|cbr600rr"},
-        {"one model, years with a gap", "Honda", {line("CBR600RR", "", 2001, 2001), line("cbr600rr", "ABS", 2003, 2003)},
+        {"one line, contiguous", "Honda", {model_line("CBR600RR", "", 2005, 2007)}, "05-07|honda|cbr600rr"},
+        {"one line, two years", "Honda", {model_line("CBR600RR", "", 2005, 2006)}, "2005 2006|honda|cbr600rr"},
+        {"one model, years with a gap", "Honda", {model_line("CBR600RR", "", 2001, 2001), model_line("cbr600rr", "ABS", 2003, 2003)},
          "honda|cbr600rr|2001 / 2003"},
-        {"two models", "Honda", {line("CBR600RR", "", 2001, 2002), line("CBR1000RR", "", 2005, 2005)},
+        {"two models", "Honda", {model_line("CBR600RR", "", 2001, 2002), model_line("CBR1000RR", "", 2005, 2005)},
          "honda|2005|cbr1000rr|2001 2002|cbr600rr"},
-        {"three models", "Honda", {line("A b", "", 2001, 2001), line("C", "", 2001, 2001), line("D", "", 2001, 2001)},
+        {"three models", "Honda", {model_line("A b", "", 2001, 2001), model_line("C", "", 2001, 2001), model_line("D", "", 2001, 2001)},
          "honda|a|b|c|d"},
         {"six models", "Honda",
-         {line("A", "", 2001, 2001), line("B", "", 2001, 2001), line("C", "", 2001, 2001), line("D", "", 2001, 2001),
-          line("E", "", 2001, 2001), line("F", "", 2001, 2001)},
+         {model_line("A", "", 2001, 2001), model_line("B", "", 2001, 2001), model_line("C", "", 2001, 2001), model_line("D", "", 2001, 2001),
+          model_line("E", "", 2001, 2001), model_line("F", "", 2001, 2001)},
          "honda"},
-        {"a line without years adds none", "Honda", {line("CBR600RR", "", 2007, 2005)}, ""},
+        {"a line without years adds none", "Honda", {model_line("CBR600RR", "", 2007, 2005)}, ""},
     };
     for (const auto& r : rows) {
         title_case c;
@@ -223,11 +214,11 @@ TEST(SmartTitle, RepeatedWordsOnceAndFallbacks)
 {
     title_case c;
     c.in.smart_titles = 1;
-    c.vehicle.ranges = {line("Honda Shadow", "", 2005, 2007)};
+    c.vehicle.ranges = {model_line("Honda Shadow", "", 2005, 2007)};
     EXPECT_EQ(c.compose(), "05-07 honda shadow Front Fender");
 
     // No years at all: the model title, else the chosen line, else nothing.
-    c.vehicle.ranges = {line("Shadow", "Aero", 2007, 2005)};
+    c.vehicle.ranges = {model_line("Shadow", "Aero", 2007, 2005)};
     c.vehicle.title = "Honda Shadow Aero";
     EXPECT_EQ(c.compose(), "Honda Shadow Aero Front Fender");
     c.vehicle.title.clear();
@@ -237,7 +228,7 @@ TEST(SmartTitle, RepeatedWordsOnceAndFallbacks)
     c.in.range = nullptr;
     EXPECT_EQ(c.compose(), "Front Fender");
 
-    c.vehicle.ranges = {line("CBR600RR", "", 2005, 2007)};
+    c.vehicle.ranges = {model_line("CBR600RR", "", 2005, 2007)};
     c.in.title_caps = 1;
     EXPECT_EQ(c.compose(), "05-07 Honda Cbr600rr Front Fender");
 }

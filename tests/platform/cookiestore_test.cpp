@@ -1,4 +1,5 @@
 #include "platform/cookiestore.h"
+#include "support/filemode.h"
 #include "platform/httprequest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -37,14 +38,6 @@ struct cookie_env {
     }
 };
 
-unsigned mode_of(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
-}
-
 }
 
 TEST(CookieStore, KeptBetweenRequestsThatOptIn)
@@ -56,7 +49,7 @@ TEST(CookieStore, KeptBetweenRequestsThatOptIn)
     EXPECT_EQ(env.get("/echo", true), "human=yes");
     EXPECT_EQ(env.get("/echo", false), "");            // API requests carry no web cookies
     EXPECT_NE(testing_support::read_file(env.file).find("human\tyes"), std::string::npos);
-    EXPECT_EQ(mode_of(env.file), 0600u);
+    EXPECT_EQ(testing_support::mode_of(env.file), 0600u);
 }
 
 TEST(CookieStore, ReadsWhatTheWebViewStored)
@@ -68,7 +61,7 @@ TEST(CookieStore, ReadsWhatTheWebViewStored)
                                           "127.0.0.1\tFALSE\t/\tFALSE\t0\tpassed\t1\n");
     ::chmod(env.file.c_str(), 0644);
     EXPECT_EQ(env.get("/echo", true), "passed=1");
-    EXPECT_EQ(mode_of(env.file), 0600u);
+    EXPECT_EQ(testing_support::mode_of(env.file), 0600u);
 }
 
 TEST(CookieStore, NoFileKeepsCookiesWithinOneTransfer)
@@ -77,7 +70,7 @@ TEST(CookieStore, NoFileKeepsCookiesWithinOneTransfer)
     platform::set_cookie_file("");
     env.get("/verify", true);
     EXPECT_EQ(env.get("/echo", true), "");
-    EXPECT_EQ(mode_of(env.file), 0u);   // nothing written
+    EXPECT_EQ(testing_support::mode_of(env.file), 0u);   // nothing written
     platform::use_default_cookie_file();
     EXPECT_EQ(platform::cookie_file(), env.file);
 }

@@ -1,4 +1,5 @@
 #include "platform/settingsstore.h"
+#include "support/filemode.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -18,13 +19,6 @@ using testing_support::write_file;
 
 namespace {
 
-mode_t mode_of(const std::string& path)
-{
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 0777;
-}
-
 }
 
 TEST(SettingsStore, WritesRegistryExportTextWithPrivateModes)
@@ -43,8 +37,8 @@ TEST(SettingsStore, WritesRegistryExportTextWithPrivateModes)
               "\n[HKEY_CURRENT_USER\\Software\\Partwright\\History]\n"
               "\n[HKEY_CURRENT_USER\\Software\\Partwright\\History\\1700000000]\n"
               "\"Title\"=\"Fuel Tank\"\n");
-    EXPECT_EQ(mode_of(path), 0600u);
-    EXPECT_EQ(mode_of(home.config_dir() + "/Partwright"), 0700u);
+    EXPECT_EQ(testing_support::mode_of(path), 0600u);
+    EXPECT_EQ(testing_support::mode_of(home.config_dir() + "/Partwright"), 0700u);
 }
 
 TEST(SettingsStore, ReadsCrlfFilesAndMatchesNamesIgnoringCase)
@@ -83,7 +77,7 @@ TEST(SettingsStore, SubkeysDeleteAndExport)
     std::string out = home.path() + "/backup.reg";
     reg_export(out);
     EXPECT_EQ(read_file(out), read_file(settings_file_path()));
-    EXPECT_EQ(mode_of(out), 0600u);
+    EXPECT_EQ(testing_support::mode_of(out), 0600u);
 }
 
 TEST(SettingsStore, FailedWriteThrowsAndKeepsTheOldFile)

@@ -1,5 +1,6 @@
 // The stand-in's answers around a submitted listing.
 #include "platform/httprequest.h"
+#include "standinget.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -7,22 +8,15 @@
 
 namespace {
 
-std::string get(testing_support::standin_fixture& standin, const std::string& path)
-{
-    HttpRequest request("127.0.0.1", path, true);
-    request.port = standin.port();
-    return request.send();
-}
-
 }
 
 TEST(StandinListing, NextNumberFollowsTheNumberUsed)
 {
     testing_support::standin_fixture standin;
-    EXPECT_EQ(get(standin, "/nextnumber"), "1");
-    EXPECT_EQ(get(standin, "/nextnumber?number=41"), "ok");
-    EXPECT_EQ(get(standin, "/nextnumber"), "42");
-    EXPECT_EQ(get(standin, "/nextnumber?number=7%26x%3d1"), "ok");
+    EXPECT_EQ(standin_get(standin, "/nextnumber"), "1");
+    EXPECT_EQ(standin_get(standin, "/nextnumber?number=41"), "ok");
+    EXPECT_EQ(standin_get(standin, "/nextnumber"), "42");
+    EXPECT_EQ(standin_get(standin, "/nextnumber?number=7%26x%3d1"), "ok");
     EXPECT_EQ(standin.server().get("last stock number").value_or(""), "7&x=1");
 }
 
@@ -53,9 +47,9 @@ TEST(StandinListing, ItemPagesShowTheItemAsRevised)
 {
     testing_support::standin_fixture standin;
     standin.server().put("ebay/item/335207641982/sku", "CF-2291 #B_1 <x>");
-    const std::string page = get(standin, "/itm/335207641982");
+    const std::string page = standin_get(standin, "/itm/335207641982");
     EXPECT_NE(page.find("Item 335207641982: Active, SKU CF-2291 #B_1 &lt;x&gt;"), std::string::npos) << page;
-    EXPECT_NE(get(standin, "/itm/335207641975").find("Item 335207641975: Completed"), std::string::npos);
+    EXPECT_NE(standin_get(standin, "/itm/335207641975").find("Item 335207641975: Completed"), std::string::npos);
     HttpRequest missing("127.0.0.1", "/itm/1", true);
     missing.port = standin.port();
     missing.send();

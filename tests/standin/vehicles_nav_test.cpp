@@ -1,6 +1,7 @@
 // The stand-in's vehicle-page endpoints: the MPN lookup, the recent donor
 // vehicles and their updates.
 #include "platform/httprequest.h"
+#include "standinget.h"
 #include "support/loopback.h"
 
 #include <gtest/gtest.h>
@@ -8,29 +9,22 @@
 
 namespace {
 
-std::string get(testing_support::standin_fixture& standin, const std::string& path)
-{
-    HttpRequest request("127.0.0.1", path, true);
-    request.port = standin.port();
-    return request.send();
-}
-
 }
 
 TEST(StandinVehicles, MpnLookupKnowsTheDemoNumbers)
 {
     testing_support::standin_fixture standin;
-    auto found = nlohmann::json::parse(get(standin, "/mpn2part/16100-MEN-A71/"));
+    auto found = nlohmann::json::parse(standin_get(standin, "/mpn2part/16100-MEN-A71/"));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]["part"], "Carburetor");
     EXPECT_EQ(found[0]["vehicle"], "Dirtbike");
-    EXPECT_EQ(nlohmann::json::parse(get(standin, "/mpn2part/a%2Fb/")), nlohmann::json::array());
+    EXPECT_EQ(nlohmann::json::parse(standin_get(standin, "/mpn2part/a%2Fb/")), nlohmann::json::array());
 }
 
 TEST(StandinVehicles, UpdatesChangeTheRecentVehiclesForTheRun)
 {
     testing_support::standin_fixture standin;
-    auto recent = nlohmann::json::parse(get(standin, "/recent.json"));
+    auto recent = nlohmann::json::parse(standin_get(standin, "/recent.json"));
     ASSERT_GE(recent.size(), 3u);
     EXPECT_EQ(recent[0]["bike_name"], "Blue CBR");
 
@@ -43,7 +37,7 @@ TEST(StandinVehicles, UpdatesChangeTheRecentVehiclesForTheRun)
                           {"title_mileage", "21999"},
                           {"video_url", ""}});
     EXPECT_EQ(update.send(), "ok");
-    recent = nlohmann::json::parse(get(standin, "/recent.json"));
+    recent = nlohmann::json::parse(standin_get(standin, "/recent.json"));
     EXPECT_EQ(recent[0]["purchase_price"], 1750);
     EXPECT_EQ(recent[0]["year"], 2006);
     EXPECT_EQ(recent[0]["speedo_mileage"], 22000);

@@ -86,6 +86,11 @@ bool notice_recorder::wait_for(size_t n, int timeout_ms) const
     return false;
 }
 
+std::string nowhere()
+{
+    return "http://127.0.0.1:" + std::to_string(unused_port());
+}
+
 int unused_port()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -67,5 +67,7 @@ private:
 
 // A port on 127.0.0.1 that nothing listens on (bound, then closed).
 int unused_port();
+// An http address on loopback where nothing listens.
+std::string nowhere();
 
 }

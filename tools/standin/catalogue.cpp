@@ -8,13 +8,11 @@
 
 namespace {
 
-const char* const json_type = "application/json";
-
 void serve_list(standin::server& s, const std::string& file)
 {
     s.http().Get("/" + file, [&s, file](const httplib::Request&, httplib::Response& res) {
         auto kept = s.get(file);
-        res.set_content(kept && !kept->empty() ? *kept : s.read_data(file), json_type);
+        res.set_content(kept && !kept->empty() ? *kept : s.read_data(file), standin::json_type);
     });
 }
 
@@ -61,10 +59,10 @@ STANDIN_MODULE(catalogue)
         accept_list(s, std::string(name) + ".json", name);
     }
     s.http().Get("/media/vehicles.json", [&s](const httplib::Request&, httplib::Response& res) {
-        res.set_content(s.read_data("vehicles.json"), json_type);
+        res.set_content(s.read_data("vehicles.json"), standin::json_type);
     });
     s.http().Get("/api/users/", [&s](const httplib::Request&, httplib::Response& res) {
-        res.set_content(s.read_data("users.json"), json_type);
+        res.set_content(s.read_data("users.json"), standin::json_type);
     });
     // The category proxy for sellers without an eBay token: eBay's Motors
     // tree below 6028, as the Taxonomy service gives it.
@@ -74,7 +72,7 @@ STANDIN_MODULE(catalogue)
             res.set_content("unknown call", "text/plain");
             return;
         }
-        res.set_content(s.read_data("categories.json"), json_type);
+        res.set_content(s.read_data("categories.json"), standin::json_type);
     });
     serve_reset(s, "models", {"models.json"});
     serve_reset(s, "parts", {"parts.json"});

@@ -13,12 +13,6 @@ namespace standin {
 
 namespace {
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 std::mutex& calls_mutex()
 {
     static std::mutex m;

@@ -22,19 +22,12 @@
 namespace {
 
 using json = nlohmann::json;
-const char* const json_type = "application/json";
 
 // Read-modify-write of the kept catalogue, across the server's threads.
 std::mutex& catalogue_mutex()
 {
     static std::mutex m;
     return m;
-}
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
 }
 
 // A name from a request path that stays inside its folder.
@@ -149,7 +142,7 @@ void delete_part(standin::server& s, const httplib::Request& req, httplib::Respo
 std::string mpn_key(std::string part)
 {
     std::replace(part.begin(), part.end(), '/', '_');
-    return "mpn/by-part/" + lower(part) + ".json";
+    return "mpn/by-part/" + standin::lower(part) + ".json";
 }
 
 json mpn_tree(standin::server& s, const std::string& part)
@@ -172,7 +165,7 @@ int next_mpn_id(standin::server& s)
 json& child(json& object, const std::string& key)
 {
     for (auto& [k, v] : object.items())
-        if (lower(k) == lower(key))
+        if (standin::lower(k) == standin::lower(key))
             return v;
     return object[key];
 }
@@ -248,7 +241,7 @@ void lookup_mpn(standin::server& s, const httplib::Request& req, httplib::Respon
                 return;
             }
     });
-    res.set_content(rows.dump(1), json_type);
+    res.set_content(rows.dump(1), standin::json_type);
 }
 
 // "/api/mpns/<id>/": the entry's change history.
@@ -262,7 +255,7 @@ void mpn_history(standin::server& s, const httplib::Request& req, httplib::Respo
     if (!known)
         return refuse(res, 404, "no MPN " + std::to_string(id));
     const std::string history = s.get("mpn/history/" + std::to_string(id)).value_or("Added by partwright\n");
-    res.set_content(json{{"id", id}, {"history", history}}.dump(), json_type);
+    res.set_content(json{{"id", id}, {"history", history}}.dump(), standin::json_type);
 }
 
 void save_mpn(standin::server& s, const httplib::Request& req, httplib::Response& res)
@@ -307,7 +300,7 @@ void save_mpn(standin::server& s, const httplib::Request& req, httplib::Response
             names = {{"parts", json::array()}};
         bool listed = false;
         for (const json& n : names["parts"])
-            listed = listed || (n.is_string() && lower(n.get<std::string>()) == lower(part));
+            listed = listed || (n.is_string() && standin::lower(n.get<std::string>()) == standin::lower(part));
         if (!listed) {
             names["parts"].push_back(part);
             s.put("mpn/parts.json", names.dump(1));
@@ -322,7 +315,7 @@ STANDIN_MODULE(parts)
 {
     s.http().Get("/parts.json", [&s](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(catalogue_mutex());
-        res.set_content(kept_or_demo(s, "parts.json"), json_type);
+        res.set_content(kept_or_demo(s, "parts.json"), standin::json_type);
     });
     s.http().Post("/parts.json",
                   [&s](const httplib::Request& req, httplib::Response& res) { save_part(s, req, res); });
@@ -334,7 +327,7 @@ STANDIN_MODULE(parts)
 
     s.http().Get("/mpn/parts.json", [&s](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(catalogue_mutex());
-        res.set_content(kept_or_demo(s, "mpn/parts.json"), json_type);
+        res.set_content(kept_or_demo(s, "mpn/parts.json"), standin::json_type);
     });
     s.http().Get(R"(/media/mpn/by-part/([^/]+)\.json)", [&s](const httplib::Request& req, httplib::Response& res) {
         const std::string part = req.matches[1];
@@ -344,7 +337,7 @@ STANDIN_MODULE(parts)
         const std::string tree = kept_or_demo(s, mpn_key(part));
         if (tree.empty())
             return refuse(res, 404, "no MPN data for " + part);
-        res.set_content(tree, json_type);
+        res.set_content(tree, standin::json_type);
     });
     s.http().Post("/mpn.json", [&s](const httplib::Request& req, httplib::Response& res) { save_mpn(s, req, res); });
     s.http().Get("/lookup-mpn/", [&s](const httplib::Request& req, httplib::Response& res) { lookup_mpn(s, req, res); });

@@ -16,6 +16,18 @@
 
 namespace standin {
 
+// The content type of the JSON replies.
+inline constexpr const char* json_type = "application/json";
+
+// ASCII lower case, for matching names and numbers without regard to case.
+inline std::string lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
 struct recorded_request {
     std::string method;
     std::string path;      // without the query

@@ -11,16 +11,10 @@
 
 namespace {
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 bool same(const nlohmann::json& rule, const char* key, const std::string& wanted)
 {
     auto it = rule.find(key);
-    return it != rule.end() && it->is_string() && lower(it->get<std::string>()) == lower(wanted);
+    return it != rule.end() && it->is_string() && standin::lower(it->get<std::string>()) == standin::lower(wanted);
 }
 
 }

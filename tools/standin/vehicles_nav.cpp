@@ -13,8 +13,6 @@ namespace {
 
 using json = nlohmann::json;
 
-const char* const json_type = "application/json";
-
 json recent_list(const standin::server& s)
 {
     auto kept = s.get("recent.json");
@@ -36,12 +34,12 @@ STANDIN_MODULE(vehicles_nav)
         const json table = json::parse(s.read_data("mpn2part.json"), nullptr, false);
         const std::string mpn = req.matches[1];
         if (table.is_object() && table.contains(mpn))
-            res.set_content(table[mpn].dump(1), json_type);
+            res.set_content(table[mpn].dump(1), standin::json_type);
         else
-            res.set_content("[]", json_type);
+            res.set_content("[]", standin::json_type);
     });
     s.http().Get("/recent.json", [&s](const httplib::Request&, httplib::Response& res) {
-        res.set_content(recent_list(s).dump(1), json_type);
+        res.set_content(recent_list(s).dump(1), standin::json_type);
     });
     s.http().Post("/updatebike", [&s](const httplib::Request& req, httplib::Response& res) {
         auto form = standin::form_of(req);

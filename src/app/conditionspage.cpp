@@ -362,7 +362,7 @@ void mainframe::show_conditions(bool fresh)
 tagrowoptions conditionspage::fill_condition_lists()
 {
     tagrowoptions options;
-    options.show = read_registry_dword("Show", 219);
+    options.show = setting::show.get();
     options.tag_groups = split_list(session.chosen_part->groups);
     options.show_all_groups = frame.conditions_options().show_all_groups;
     options.fresh = fresh;

@@ -54,7 +54,7 @@ void donor_vehicles_page::show_recent(const page_context& ctx)
 
 std::set<wxString> donor_vehicles_page::take_recent(const nlohmann::json& reply)
 {
-    const wxArrayString hidden = split_ignore_list(read_registry_string("Ignore Recent"));
+    const wxArrayString hidden = split_ignore_list(setting::ignore_recent.get());
     return apply_recent_reply(reply, hidden, recent_vehicles());
 }
 
@@ -111,7 +111,7 @@ void donor_vehicles_page::on_recent_vehicle(const tile_pick* pick)
     }
     // The donor page may outlive the setting (changed in Settings meanwhile):
     // without the tracker there is no panel to fill.
-    if (read_registry_dword("Enable RideRoster", 0) == 0) {
+    if (!setting::enable_rideroster.on()) {
         message(&c.frame, "RideRoster is switched off, so donor vehicles cannot be opened. Press Home to choose a "
                           "vehicle.");
         return;
@@ -151,7 +151,7 @@ void donor_vehicles_page::on_recent_menu(const tile_pick* pick)
 
 void donor_vehicles_page::on_ignore_recent(const page_context& ctx, const wxString& label)
 {
-    write_registry_string(add_ignored_name(read_registry_string("Ignore Recent"), label), "Ignore Recent");
+    setting::ignore_recent.set(add_ignored_name(setting::ignore_recent.get(), label));
     ctx.pages.go_home();
 }
 

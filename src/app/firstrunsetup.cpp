@@ -35,13 +35,13 @@ void store_setup_data(const ebay::logininfo& login)
 {
     const std::string& token = login.access_token;
     save_category_tree(ebay::get_category_tree(token));
-    write_registry_string(wxString::FromUTF8(ebay::get_category_features(token, 6755)), "Conditions");
+    setting::conditions.set(wxString::FromUTF8(ebay::get_category_features(token, 6755)));
     set_ebay_details(ebay::get_details(token));
     set_store(ebay::get_store(token, login.username));
     set_ebay_access_token(login.access_token);
     set_ebay_refresh_token(login.refresh_token);
     const std::int64_t now = settings_now();
-    write_registry_dword("eBay Access Token Expires At", int(std::int32_t(now + login.expires_in)));
-    write_registry_dword("eBay Refresh Token Expires At", int(std::int32_t(now + login.refresh_token_expires_in)));
+    setting::ebay_access_token_expires_at.set(int(std::int32_t(now + login.expires_in)));
+    setting::ebay_refresh_token_expires_at.set(int(std::int32_t(now + login.refresh_token_expires_in)));
     set_ebay_user(login.username);
 }

@@ -61,7 +61,7 @@ mainframe::mainframe()
       frame_lock(guard->lock)
 {
     guard->window = this;
-    session.year = read_registry_dword("Year", 0);
+    session.year = setting::year.get();
     build_menus();
     build_toolbar();
     homepage::show_vehicle_types(context());
@@ -97,7 +97,7 @@ void mainframe::build_menus()
     auto* file = new wxMenu;
     add(file, "&Settings", &mainframe::on_settings);
     add(file, "&Reset", &mainframe::on_reset);
-    if (read_registry_dword("Use Salvagedesk", 0) != 0)
+    if (setting::use_salvagedesk.on())
         add(file, "&Change lister", &mainframe::on_change_lister);
     add(file, "&Update categories", &mainframe::on_update_categories);
     add(file, "Log&out", &mainframe::logout);
@@ -242,7 +242,7 @@ void mainframe::go_home()
     session.variation_titles.Clear();
     session.specifics.clear();
     SetTitle(wxString::FromUTF8(programname));
-    if (read_registry_dword("Enable RideRoster", 0) == 0) {
+    if (!setting::enable_rideroster.on()) {
         homepage::show_vehicle_types(context());
         return;
     }

@@ -26,12 +26,12 @@
 
 void mainframe::on_settings(wxCommandEvent&)
 {
-    const int salvagedesk = read_registry_dword("Use Salvagedesk", 0);
+    const int salvagedesk = setting::use_salvagedesk.get();
     {
         settingsdlg dialog(this);
         dialog.ShowModal();
     }
-    if (read_registry_dword("Use Salvagedesk", 0) != salvagedesk) {
+    if (setting::use_salvagedesk.get() != salvagedesk) {
         wxMessageBox("Salvagedesk option changed. You will be logged out.", "Message", wxOK, this);
         wxCommandEvent event;
         logout(event);
@@ -103,7 +103,7 @@ void mainframe::on_show_types(wxCommandEvent&)
     static_cast<show_choices&>(dialog) = show_choices_from_bits(previous);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    write_registry_dword("Show", show_bits_from_choices(dialog, previous));
+    setting::show.set(show_bits_from_choices(dialog, previous));
     {
         parts_ref parts = get_parts(false);
         for (std::size_t changed : apply_group_choices(*parts, dialog.groups))

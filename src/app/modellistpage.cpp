@@ -194,7 +194,7 @@ void model_list_page::show_year_page(const page_context& ctx)
 {
     ctx.session.chosen_part.reset();
     ctx.session.variation_titles.Clear();
-    if (read_registry_dword("Enable RideRoster", 0) != 0) {
+    if (setting::enable_rideroster.on()) {
         ctx.pages.replace_page(page_kind::donor_panel, [&] { return new donor_panel(&ctx.frame); });
         return;
     }

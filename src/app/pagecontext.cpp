@@ -14,7 +14,7 @@ void page_context::set_current_model(const model& m) const
 void page_context::choose_year_setting(int year) const
 {
     session.year = year;
-    write_registry_dword("Year", year);
+    setting::year.set(year);
 }
 
 void page_context::set_title(const wxString& rest) const

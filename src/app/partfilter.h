@@ -2,6 +2,7 @@
 // Which part templates the parts page lists, and its group buttons. Plain
 // functions over the templates, without a window.
 #include "core/part.h"
+#include "core/settingkeys.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -16,7 +17,6 @@ inline constexpr int show_builtin_parts = 0x01;
 inline constexpr int show_custom_parts = 0x02;
 inline constexpr int show_hidden_parts = 0x04;
 inline constexpr int show_variations = 0x200;
-inline constexpr int show_default = 219;
 
 // Whether the "Show" mask lists the template: a hidden one needs the hidden
 // bit, a visible built-in one the built-in bit, a visible custom one the
@@ -46,7 +46,7 @@ struct part_filter {
     wxArrayString variation_groups;      // ... of one of these groups
     std::set<wxString> mpn_parts;        // part names of an MPN lookup; empty: no MPN
     wxString search;                     // search text as typed
-    int show = show_default;             // the "Show" mask
+    int show = setting::show.fallback;   // the "Show" mask
 };
 
 // The indexes of the templates the list shows, in their order. The first

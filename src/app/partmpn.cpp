@@ -11,5 +11,5 @@ void edit_part_mpn(mainframe& frame, part& p)
     if (!line)
         return;
     edit_mpn_of_part(&frame, p.title, p.category, frame.session.vehicle, line->name, line->submodel,
-                     read_registry_dword("Year", 0));
+                     setting::year.get());
 }

@@ -88,7 +88,7 @@ const int placeholder_picture = 113;
 
 int show_mask()
 {
-    return read_registry_dword("Show", show_default);
+    return setting::show.get();
 }
 
 wxString frame_title(const model& m)
@@ -348,7 +348,7 @@ void partspage::open_part(std::uint32_t hash)
 void partspage::on_part_group(const wxString& group)
 {
     frame.session.part_group = group;
-    write_registry_string(group, "Part Group");
+    setting::part_group.set(group);
     frame.show_parts(nullptr);
 }
 

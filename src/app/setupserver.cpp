@@ -331,16 +331,16 @@ void setup_server::handle(const httplib::Request& req, httplib::Response& res)
             }
             const std::string text =
                 read_listing_template(options_.templates_folder + "/" + listing_template_files[index]);
-            write_registry_string(from_utf8(text), "Template");
+            setting::template_html.set(from_utf8(text));
             send_end_page(res);
             finish(outcome::complete);
             return;
         }
         if (!query.empty()) {
-            write_registry_string(query["name"], "First Name");
-            write_registry_string(query["number"], "Phone");
-            write_registry_string(query["paypal"], "My PayPal");
-            write_registry_string(query["zip"], "My Postal Code");
+            setting::first_name.set(query["name"]);
+            setting::phone.set(query["number"]);
+            setting::my_paypal.set(query["paypal"]);
+            setting::my_postal_code.set(query["zip"]);
         }
         send_page(res, 107);
         return;

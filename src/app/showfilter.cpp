@@ -4,7 +4,7 @@
 
 int read_show_setting()
 {
-    return read_registry_dword("Show", default_show);
+    return setting::show.get();
 }
 
 bool class_shown(int show, catalogue_kind kind, bool builtin, bool hidden)

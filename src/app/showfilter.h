@@ -7,11 +7,13 @@
 //   conditions, tags, damages: 0x08 built-in, 0x10 custom, 0x20 hidden
 //   vehicle models:            0x40 built-in, 0x80 custom, 0x100 hidden
 //   0x200: part-template variations listed as parts of their own
+#include "core/settingkeys.h"
+
 enum class catalogue_kind { parts = 0, tags = 3, models = 6 };
 
-inline constexpr int default_show = 219;   // built-in and custom entries of every kind
+inline constexpr int default_show = setting::show.fallback;   // built-in and custom entries of every kind
 
-// The setting's current value (default 219).
+// The setting's current value.
 int read_show_setting();
 
 // True when the mask shows an entry of that kind and class.

@@ -4,6 +4,6 @@
 
 void clear_signin_values()
 {
-    for (const char* name : signout_values)
-        write_registry_string(wxString(), name);
+    for (const text_setting& value : signout_values)
+        value.set(wxString());
 }

@@ -14,7 +14,7 @@ namespace {
 
 bool salvagedesk()
 {
-    return read_registry_dword("Use Salvagedesk", 0) != 0;
+    return setting::use_salvagedesk.on();
 }
 
 // The access token for the setup gate: a token that eBay refused to renew
@@ -39,16 +39,16 @@ std::string status_path()
 void fill_empty_profile(const HttpRequest& status)
 {
     struct {
-        const char* setting;
+        text_setting value;
         const char* header;
-    } const fields[] = {{"First Name", "X-First-Name"},
-                        {"Last Name", "X-Last-Name"},
-                        {"Phone", "X-Phone"},
-                        {"My PayPal", "X-Email"},
-                        {"My Postal Code", "X-Postal-Code"}};
+    } const fields[] = {{setting::first_name, "X-First-Name"},
+                        {setting::last_name, "X-Last-Name"},
+                        {setting::phone, "X-Phone"},
+                        {setting::my_paypal, "X-Email"},
+                        {setting::my_postal_code, "X-Postal-Code"}};
     for (const auto& f : fields)
-        if (read_registry_string(f.setting).empty())
-            write_registry_string(status.header(f.header), f.setting);
+        if (f.value.get().empty())
+            f.value.set(status.header(f.header));
 }
 
 }
@@ -160,7 +160,7 @@ bool run_startup(startup_env& env)
         if (!update.empty() && env.offer_update() && is_web_address(update))
             env.open_url(update);
         env.start_shipping_discount_profiles();
-        write_registry_dword("Add Years to MPN", read_registry_dword("Add Years to MPN", 0));
+        setting::add_years_to_mpn.set(setting::add_years_to_mpn.get());
         env.make_top_window();
         return true;
     }
@@ -183,5 +183,5 @@ void on_shipping_discount_profiles(HttpRequest* request, const std::string& repl
     std::string ack = root.child_value("Ack");
     if (ack.empty() || ack == "Failure")
         return;
-    write_registry_string(wxString::FromUTF8(reply), "Shipping Discount Profiles");
+    setting::shipping_discount_profiles.set(wxString::FromUTF8(reply));
 }

@@ -3,6 +3,7 @@
 // damages), worked out without a window: which entries the "Show" mask lets
 // through, their groups with a header row each, the part's tag groups, and
 // which rows start ticked.
+#include "core/settingkeys.h"
 #include "core/tag.h"
 
 #include <wx/arrstr.h>
@@ -19,7 +20,7 @@ struct tagrow {
 };
 
 struct tagrowoptions {
-    int show = 219;                  // the "Show" mask
+    int show = setting::show.fallback;   // the "Show" mask
     wxArrayString tag_groups;        // the part's "Tag groups"; empty = every group
     bool show_all_groups = false;
     bool fresh = true;               // true: default ticks; false: the saved rows

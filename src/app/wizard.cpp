@@ -39,7 +39,7 @@ wizard_view view_of(const mainframe& frame)
     view.vehicle = &frame.session.vehicle;
     view.range = frame.session.vehicle.range_at(frame.session.range);
     view.part_chosen = frame.session.chosen_part.has_value();
-    view.rideroster = read_registry_dword("Enable RideRoster", 0) != 0;
+    view.rideroster = setting::enable_rideroster.on();
     view.donor_panel = frame.kind() == page_kind::donor_panel;
     view.variations = !frame.session.variation_titles.empty();
     view.conditions_page = frame.kind() == page_kind::conditions;
@@ -69,13 +69,13 @@ std::vector<std::uint32_t> row_hashes(const checklist* list, const std::vector<i
 // Eases the OEM question: skipped for good once the seller said so.
 bool keep_oem_brand()
 {
-    if (read_registry_dword("Skip OEM Brand", 0) != 0)
+    if (setting::skip_oem_brand.on())
         return true;
     const oem_answer answer = ask_keep_oem();
     if (!answer.keep)
         return false;
     if (answer.dont_show_again)
-        write_registry_dword("Skip OEM Brand", 1);
+        setting::skip_oem_brand.set(1);
     return true;
 }
 
@@ -232,8 +232,8 @@ void finish_conditions_next(mainframe& frame, conditionspage* page, const next_a
     job.vehicle = frame.session.vehicle;
     job.range = frame.session.range;
     job.item = *frame.session.chosen_part;
-    job.smart_titles = read_registry_dword("Smart Titles", 0);
-    job.title_caps = read_registry_dword("Title Caps", 0);
+    job.smart_titles = setting::smart_titles.get();
+    job.title_caps = setting::title_caps.get();
     job.member_entries = page->find_mpn_entries();
     const std::string description = listing_description(words.description);
     run_off_gui_thread<std::string>(

@@ -208,10 +208,10 @@ void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbe
 
 void store_donor_settings(const donor_fields& fields, const donor_numbers& numbers)
 {
-    write_registry_string(fields.name, "Custom Label");
-    write_registry_dword("Mileage", leading_int(fields.title_mileage));
-    write_registry_string(fields.video, "Video");
-    write_registry_dword("Year", numbers.year);
+    setting::custom_label.set(fields.name);
+    setting::mileage_number.set(leading_int(fields.title_mileage));
+    setting::video.set(fields.video);
+    setting::year.set(numbers.year);
 }
 
 void post_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers)

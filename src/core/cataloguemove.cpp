@@ -4,6 +4,7 @@
 #include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/partstore.h"
+#include "core/settingkeys.h"
 #include "core/taglists.h"
 #include "platform/knownfolders.h"
 #include "platform/settingsstore.h"
@@ -120,9 +121,9 @@ std::vector<model> move_older_catalogue(std::vector<model> older)
     }
     if (answer == catalogue_move_answer::yes)
         upload_older_catalogue(older, prompt);
-    platform::reg_delete_key("Models");
-    platform::reg_delete_key("Parts");
-    platform::reg_delete_key("Tags");
+    platform::reg_delete_key(setting::old_models_key);
+    platform::reg_delete_key(setting::old_parts_key);
+    platform::reg_delete_key(setting::old_tags_key);
     reset_database();
     modellist() = download_models();
     return modellist();

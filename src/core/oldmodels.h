@@ -5,12 +5,13 @@
 // ranges r have "<n><r> Model", "<n><r> Submodel" and "<n><r> Years", r left
 // out for the first range.
 #include "core/model.h"
+#include "core/settingkeys.h"
 
 #include <string_view>
 #include <utility>
 #include <vector>
 
-inline constexpr const char* old_models_key = "Models";
+using setting::old_models_key;
 
 // The older models in order; empty when the key holds none.
 std::vector<model> read_registry_models();

@@ -6,11 +6,12 @@
 // ":Category", the shipping values, ":Search Words", ":Price Equation",
 // ":Min Price", ":Max Price" and ":Default Conditions".
 #include "core/part.h"
+#include "core/settingkeys.h"
 
 #include <string_view>
 #include <vector>
 
-inline constexpr const char* old_parts_key = "Parts";
+using setting::old_parts_key;
 
 // The older templates in index order (gaps allowed); empty when the key
 // holds none.

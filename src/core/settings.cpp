@@ -43,9 +43,9 @@ std::mutex seam_mutex;
 std::function<std::int64_t()> clock_override;
 std::function<wxString()> token_source;
 
-std::string setting_text_or(const char* name, const char* def)
+std::string setting_text_or(const text_setting& s, const char* def)
 {
-    wxString v = read_registry_string(name);
+    wxString v = s.get();
     return v.empty() ? std::string(def) : v.utf8_string();
 }
 
@@ -97,36 +97,53 @@ void write_registry_dword(const char* name, int value)
     write_registry_dword(std::string(), name, value);
 }
 
-wxString get_my_postal_code() { return read_registry_string("My Postal Code"); }
-void set_my_postal_code(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "My Postal Code"); }
-wxString get_my_paypal() { return read_registry_string("My PayPal"); }
-void set_my_paypal(const wxString& value) { write_registry_string(value, "My PayPal"); }
-wxString get_first_name() { return read_registry_string("First Name"); }
-void set_first_name(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "First Name"); }
-wxString get_last_name() { return read_registry_string("Last Name"); }
-void set_last_name(const wxString& value) { write_registry_string(value, "Last Name"); }
-wxString get_phone() { return read_registry_string("Phone"); }
-void set_phone(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "Phone"); }
-wxString get_ebay_user() { return read_registry_string("eBay user"); }
-void set_ebay_user(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "eBay user"); }
-wxString get_custom_label() { return read_registry_string("Custom Label"); }
-void set_custom_label(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "Custom Label"); }
-void set_store(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "Store"); }
-void set_ebay_details(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "eBay Details"); }
-void set_ebay_access_token(const std::string& value)
+int number_setting::get() const { return read_registry_dword(key, fallback); }
+void number_setting::set(int value) const { write_registry_dword(key, value); }
+wxString text_setting::get() const { return read_registry_string(key); }
+void text_setting::set(const wxString& value) const { write_registry_string(value, key); }
+
+std::string history_record::key_of(const std::string& id) { return std::string(root) + "\\" + id; }
+std::vector<std::string> history_record::ids() { return platform::reg_subkeys(root); }
+bool history_record::exists(const std::string& id) { return platform::reg_key_exists(key_of(id)); }
+void history_record::remove(const std::string& id) { platform::reg_delete_key(key_of(id)); }
+wxString history_record::text_value::get(const std::string& record) const
 {
-    write_registry_string(wxString::FromUTF8(value), "eBay Access Token");
+    return read_registry_string(record, name);
 }
-void set_ebay_refresh_token(const std::string& value)
+void history_record::text_value::set(const std::string& record, const wxString& value) const
 {
-    write_registry_string(wxString::FromUTF8(value), "eBay Refresh Token");
+    write_registry_string(record, value, name);
 }
-bool get_add_compatibility() { return read_registry_dword("Add Compatibility", 0) != 0; }
-void set_template(const std::string& value) { write_registry_string(wxString::FromUTF8(value), "Template"); }
+int history_record::number_value::get(const std::string& record) const { return read_registry_dword(record, name, 0); }
+void history_record::number_value::set(const std::string& record, int value) const
+{
+    write_registry_dword(record, name, value);
+}
+
+wxString get_my_postal_code() { return setting::my_postal_code.get(); }
+void set_my_postal_code(const std::string& value) { setting::my_postal_code.set(wxString::FromUTF8(value)); }
+wxString get_my_paypal() { return setting::my_paypal.get(); }
+void set_my_paypal(const wxString& value) { setting::my_paypal.set(value); }
+wxString get_first_name() { return setting::first_name.get(); }
+void set_first_name(const std::string& value) { setting::first_name.set(wxString::FromUTF8(value)); }
+wxString get_last_name() { return setting::last_name.get(); }
+void set_last_name(const wxString& value) { setting::last_name.set(value); }
+wxString get_phone() { return setting::phone.get(); }
+void set_phone(const std::string& value) { setting::phone.set(wxString::FromUTF8(value)); }
+wxString get_ebay_user() { return setting::ebay_user.get(); }
+void set_ebay_user(const std::string& value) { setting::ebay_user.set(wxString::FromUTF8(value)); }
+wxString get_custom_label() { return setting::custom_label.get(); }
+void set_custom_label(const std::string& value) { setting::custom_label.set(wxString::FromUTF8(value)); }
+void set_store(const std::string& value) { setting::store.set(wxString::FromUTF8(value)); }
+void set_ebay_details(const std::string& value) { setting::ebay_details.set(wxString::FromUTF8(value)); }
+void set_ebay_access_token(const std::string& value) { setting::ebay_access_token.set(wxString::FromUTF8(value)); }
+void set_ebay_refresh_token(const std::string& value) { setting::ebay_refresh_token.set(wxString::FromUTF8(value)); }
+bool get_add_compatibility() { return setting::add_compatibility.on(); }
+void set_template(const std::string& value) { setting::template_html.set(wxString::FromUTF8(value)); }
 
 wxString get_template()
 {
-    wxString t = read_registry_string("Template");
+    wxString t = setting::template_html.get();
     if (!t.empty())
         return t;
     std::string logo = get_server_url() + "/media/partwright-logo.png";
@@ -168,7 +185,7 @@ void set_access_token_source(std::function<wxString()> source)
 
 wxString get_stored_ebay_access_token()
 {
-    return read_registry_string("eBay Access Token");
+    return setting::ebay_access_token.get();
 }
 
 wxString get_ebay_access_token()
@@ -181,9 +198,9 @@ wxString get_ebay_access_token()
     return source ? source() : get_stored_ebay_access_token();
 }
 
-std::string get_server_url() { return setting_text_or("Server URL", PARTWRIGHT_SERVER_URL); }
-std::string get_ebay_url() { return read_registry_string("eBay URL").utf8_string(); }
-std::string get_ebay_dev_id() { return setting_text_or("eBay Dev ID", PARTWRIGHT_EBAY_DEV_ID); }
-std::string get_ebay_app_id() { return setting_text_or("eBay App ID", PARTWRIGHT_EBAY_APP_ID); }
-std::string get_ebay_cert_id() { return setting_text_or("eBay Cert ID", PARTWRIGHT_EBAY_CERT_ID); }
-std::string get_ebay_runame() { return setting_text_or("eBay RuName", PARTWRIGHT_EBAY_RUNAME); }
+std::string get_server_url() { return setting_text_or(setting::server_url, PARTWRIGHT_SERVER_URL); }
+std::string get_ebay_url() { return setting::ebay_url.get().utf8_string(); }
+std::string get_ebay_dev_id() { return setting_text_or(setting::ebay_dev_id, PARTWRIGHT_EBAY_DEV_ID); }
+std::string get_ebay_app_id() { return setting_text_or(setting::ebay_app_id, PARTWRIGHT_EBAY_APP_ID); }
+std::string get_ebay_cert_id() { return setting_text_or(setting::ebay_cert_id, PARTWRIGHT_EBAY_CERT_ID); }
+std::string get_ebay_runame() { return setting_text_or(setting::ebay_runame, PARTWRIGHT_EBAY_RUNAME); }

@@ -3,6 +3,8 @@
 //
 // Texts are stored with line feeds escaped as backslash-n; a literal
 // backslash is stored doubled, so every text round-trips exactly.
+#include "core/settingkeys.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <functional>
 #include <string>
 
+// The raw store, by key text. Outside this file's implementation only tests
+// use them (to lay out a stored file); the program uses settingkeys.h.
 int read_registry_dword(const char* name, int def);
 wxString read_registry_string(const char* name);
 void write_registry_string(wxString value, const char* name);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string old_tags_key = "Tags";
+const std::string old_tags_key = setting::old_tags_key;
 
 void sort_by_title(std::vector<tag>& list)
 {

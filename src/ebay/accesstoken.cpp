@@ -40,11 +40,11 @@ void set_token_refresher_for_tests(std::function<accesstoken(const std::string&)
 wxString access_token()
 {
     std::lock_guard renewing(renewal_mutex());
-    const int expires = read_registry_dword("eBay Access Token Expires At", 0);
+    const int expires = setting::ebay_access_token_expires_at.get();
     if (settings_now() > expires) {
-        const std::string refresh = read_registry_string("eBay Refresh Token").utf8_string();
+        const std::string refresh = setting::ebay_refresh_token.get().utf8_string();
         if (!refresh.empty()) {
-            const int refresh_expires = read_registry_dword("eBay Refresh Token Expires At", 0);
+            const int refresh_expires = setting::ebay_refresh_token_expires_at.get();
             if (settings_now() > refresh_expires)
                 return {};
             std::function<accesstoken(const std::string&)> renew;
@@ -54,8 +54,7 @@ wxString access_token()
             }
             const accesstoken t = renew ? renew(refresh) : refresh_token(refresh);
             set_ebay_access_token(t.access_token);
-            write_registry_dword("eBay Access Token Expires At",
-                                 static_cast<int>(static_cast<std::int32_t>(t.expires_at)));
+            setting::ebay_access_token_expires_at.set(static_cast<int>(static_cast<std::int32_t>(t.expires_at)));
         }
     }
     return get_stored_ebay_access_token();

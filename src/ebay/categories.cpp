@@ -35,7 +35,7 @@ std::string category_tree_path()
 std::map<int, int> read_category_mappings()
 {
     std::map<int, int> out;
-    const std::string text = read_registry_string("Category Mappings").utf8_string();
+    const std::string text = setting::category_mappings.get().utf8_string();
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         return out;
     if (text[text.find_first_not_of(" \t\r\n")] == '<') {

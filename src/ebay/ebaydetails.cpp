@@ -9,7 +9,7 @@ namespace {
 
 std::string stored_details()
 {
-    return read_registry_string("eBay Details").utf8_string();
+    return setting::ebay_details.get().utf8_string();
 }
 
 wxString wx(const std::string& utf8)

@@ -36,8 +36,7 @@ void refresh_reference_data()
     if (!details_usable())
         set_ebay_details(get_details(ebay::access_token().utf8_string()));
     if (!mappings_usable())
-        write_registry_string(wxString::FromUTF8(get_category_mappings(ebay::access_token().utf8_string())),
-                              "Category Mappings");
+        setting::category_mappings.set(wxString::FromUTF8(get_category_mappings(ebay::access_token().utf8_string())));
 }
 
 }

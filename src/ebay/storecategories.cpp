@@ -16,7 +16,7 @@ constexpr int max_store_depth = 16;
 
 wxString get_store()
 {
-    return read_registry_string("Store");
+    return setting::store.get();
 }
 
 std::map<wxString, std::string> load_store_categories()

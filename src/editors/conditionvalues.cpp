@@ -9,7 +9,7 @@
 std::map<int, std::string> load_condition_values()
 {
     std::map<int, std::string> out;
-    for (auto& [id, name] : ebay::parse_condition_values(read_registry_string("Conditions").utf8_string()))
+    for (auto& [id, name] : ebay::parse_condition_values(setting::conditions.get().utf8_string()))
         out[id] = std::move(name);
     return out;
 }

@@ -29,7 +29,7 @@ void apply_part_template(const part& p, ebay::item& it)
     it.length = p.length;
     it.depth = p.depth;
     to_codes(services, it.domestic.options);
-    if (read_registry_dword("No International Shipping", 0) == 0) {
+    if (!setting::no_international_shipping.on()) {
         it.international = p.international;
         to_codes(services, it.international.options);
     }

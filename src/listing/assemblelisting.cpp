@@ -22,14 +22,9 @@
 
 namespace {
 
-bool setting_on(const char* name, int def)
+unsigned setting_unsigned(const number_setting& value)
 {
-    return read_registry_dword(name, def) != 0;
-}
-
-unsigned setting_unsigned(const char* name, int def)
-{
-    return static_cast<unsigned>(std::max(read_registry_dword(name, def), 0));
+    return static_cast<unsigned>(std::max(value.get(), 0));
 }
 
 double number_of(const wxString& text)
@@ -75,7 +70,7 @@ void add_compatibility(ebay::item& it, const std::string& make, const std::strin
 void fill_compatibility(const listing_inputs& in, const model& vehicle, const listing_services& services,
                         ebay::item& it)
 {
-    if (in.no_compatibility || !setting_on("Add Compatibility", 0))
+    if (in.no_compatibility || !setting::add_compatibility.on())
         return;
     for (const modelrange& r : vehicle.ranges) {
         // A model line marks "no submodel" with "--"; the item has none then.
@@ -120,19 +115,19 @@ void fill_store_categories(const wxString& box, model& vehicle, part& templ, con
 
 void fill_settings(ebay::item& it)
 {
-    it.duration = read_registry_dword("Duration", 7);
-    it.dispatch = setting_unsigned("Dispatch Time", 3);
-    it.auto_pay = setting_on("Auto Pay", 0);
-    it.credit_cards = setting_on("Accept Credit Cards", 0);
-    it.local_pickup = setting_on("Local Pickup", 0);
-    it.global_shipping = setting_on("Global Shipping", 0);
-    it.ship_worldwide = setting_on("Ship Worldwide", 0);
-    it.returns_days = setting_unsigned("Domestic Returns Within", 30);
-    it.returns_buyer_pays = setting_on("Domestic Returns Paid By Buyer", 1);
-    it.intl_returns_days = setting_unsigned("International Returns Within", 30);
-    it.intl_returns_buyer_pays = setting_on("International Returns Paid By Buyer", 1);
-    it.return_description = to_utf8(read_registry_string("Return Policy"));
-    it.payment_instructions = to_utf8(read_registry_string("Checkout Instructions"));
+    it.duration = setting::duration.get();
+    it.dispatch = setting_unsigned(setting::dispatch_time);
+    it.auto_pay = setting::auto_pay.on();
+    it.credit_cards = setting::accept_credit_cards.on();
+    it.local_pickup = setting::local_pickup.on();
+    it.global_shipping = setting::global_shipping.on();
+    it.ship_worldwide = setting::ship_worldwide.on();
+    it.returns_days = setting_unsigned(setting::domestic_returns_within);
+    it.returns_buyer_pays = setting::domestic_returns_paid_by_buyer.on();
+    it.intl_returns_days = setting_unsigned(setting::international_returns_within);
+    it.intl_returns_buyer_pays = setting::international_returns_paid_by_buyer.on();
+    it.return_description = to_utf8(setting::return_policy.get());
+    it.payment_instructions = to_utf8(setting::checkout_instructions.get());
 }
 
 // "Manufacturer Part Number" with the compatibility years appended while the
@@ -160,7 +155,7 @@ std::map<wxString, wxString> item_specifics(const listing_inputs& in, const ebay
     std::map<wxString, wxString> specifics = in.specifics;
     specifics["Manufacturer Part Name"] = wxString();
     wxString mpn = in.form.mpn.empty() ? wxString("Does Not Apply") : in.form.mpn;
-    if (setting_on("Add Years to MPN", 0))
+    if (setting::add_years_to_mpn.on())
         mpn = mpn_with_years(mpn, it);
     specifics["Manufacturer Part Number"] = mpn;
     specifics["Brand"] = in.form.brand.empty() ? wxString("Not Specified") : in.form.brand;
@@ -246,8 +241,8 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     const listing_form& form = in.form;
     listing result;
     ebay::item& it = result.item;
-    it.handling = read_registry_dword("Handling Charge", 0) * 0.01;
-    it.restocking_fee = setting_unsigned("Restocking Fee", 0);
+    it.handling = setting::handling_charge.get() * 0.01;
+    it.restocking_fee = setting_unsigned(setting::restocking_fee);
 
     if (!form.valid)
         return message_stop("Invalid data.");
@@ -257,14 +252,14 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
         return message_stop("Postal Code is not specified. Please enter at File > Settings.");
 
     it.title = to_utf8(form.title);
-    if (setting_on("Subtitiles", 0))
+    if (setting::subtitles.on())
         it.subtitle = to_utf8(form.subtitle);
     fill_compatibility(in, vehicle, services, it);
 
     it.condition_description = to_utf8(form.description.Left(1000));
     it.condition_id = condition_id_of(in.condition, services, it.condition_id);
 
-    write_registry_string(expanded(form.mileage, in, vehicle, templ), "Mileage");
+    setting::mileage_text.set(expanded(form.mileage, in, vehicle, templ));
     const std::string description =
         to_utf8(listing_template_description(form.description, vehicle, in.range, templ, form.title))
         + description_footer();
@@ -296,7 +291,7 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
         return stop->message.empty() ? listing_stop{} : message_stop(stop->message);
 
     result.batch_name = expanded(form.batch_name, in, vehicle, templ);
-    write_registry_string(result.batch_name, "Batch Name");
+    setting::batch_name.set(result.batch_name);
     result.stock_location = expanded(form.stock_location, in, vehicle, templ);
     it.sku = to_utf8(result.batch_name + " " + result.stock_location + " " + form.stock_number);
     set_custom_label(it.sku);
@@ -305,7 +300,7 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     shipping_stage2(it);
 
     it.paypal_email = to_utf8(get_my_paypal());
-    const wxString country = read_registry_string("Country");
+    const wxString country = setting::country.get();
     it.country = country.empty() ? std::string("US") : to_utf8(country);
     it.postal_code = to_utf8(get_my_postal_code());
     it.description = description;
@@ -321,7 +316,7 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     }
     copy_specifics(specifics, templ, it);
 
-    const int schedule = read_registry_dword("Schedule Time", 0);
+    const int schedule = setting::schedule_time.get();
     if (schedule != 0)
         it.schedule_time = services.now() + schedule;
     it.picture_files = in.pictures;
@@ -331,7 +326,7 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
         it.video_file = form.video;
     }
     const size_t required =
-        static_cast<size_t>(std::max({read_registry_dword("Min Pictures", 0), templ.min_pictures, 0}));
+        static_cast<size_t>(std::max({setting::min_pictures.get(), templ.min_pictures, 0}));
     if (required != 0 && in.pictures.size() < required)
         return listing_stop{wxString::Format("%d more pictures required.", int(required - in.pictures.size())),
                             wxString()};

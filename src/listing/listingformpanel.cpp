@@ -100,10 +100,10 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     on_title_text();
 
     // Subtitle with its counter, when the seller uses subtitles.
-    if (read_registry_dword("Subtitiles", 0) != 0) {
+    if (setting::subtitles.on()) {
         label("Subtitle:");
         auto* line = new wxBoxSizer(wxHORIZONTAL);
-        subtitle_text = text(read_registry_string("Default Subtitle"), "Subtitle");
+        subtitle_text = text(setting::default_subtitle.get(), "Subtitle");
         subtitle_text->SetMaxLength(55);
         subtitle_counter = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "staticText");
         auto count = [this] {
@@ -130,7 +130,7 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     const wxSize small(std::max(70, best_price.x / 4), best_price.y);
     price_text->SetInitialSize(small);
     money->Add(price_text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
-    if (read_registry_dword("Buy It Now", 1) == 0) {
+    if (!setting::buy_it_now.on()) {
         money->Add(new wxStaticText(this, wxID_ANY, "BIN Price:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         bin_text = text("");
         bin_text->SetInitialSize(small);
@@ -138,7 +138,7 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     }
     best_offer_check = new wxCheckBox(this, wxID_ANY, "Best Offer", wxDefaultPosition, wxDefaultSize, 0,
                                       wxDefaultValidator, "check");
-    best_offer_check->SetValue(read_registry_dword("Best Offer", 0) != 0);
+    best_offer_check->SetValue(setting::best_offer.on());
     money->Add(best_offer_check, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     money->Add(new wxStaticText(this, wxID_ANY, "Quantity:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     quantity_text = text("1");
@@ -228,10 +228,10 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     grid->Add(store_category_box, 0, wxEXPAND);
 
     label("Mileage:");
-    mileage_text = text(read_registry_string("Mileage"), "Mileage");
+    mileage_text = text(setting::mileage_text.get(), "Mileage");
     grid->Add(mileage_text, 0, wxEXPAND);
     label("Batch Name:");
-    batch_text = text(read_registry_string("Batch Name"), "Batch Name");
+    batch_text = text(setting::batch_name.get(), "Batch Name");
     grid->Add(batch_text, 0, wxEXPAND);
     label("Stock Location:");
     stock_location_text = text(templ.stock_location, "Stock Location");
@@ -308,8 +308,8 @@ void listing_form_panel::on_choose_video()
 
 void listing_form_panel::start_stock_number()
 {
-    if (!stock_number_from_server(read_registry_dword("Incremental Inventory", 0),
-                                  read_registry_dword("Use Salvagedesk", 0))) {
+    if (!stock_number_from_server(setting::incremental_inventory.get(),
+                                  setting::use_salvagedesk.get())) {
         stock_number_text->Clear();
         stock_number_text->Disable();
         return;

@@ -67,7 +67,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     // works on an empty template.
     if (!chosen.chosen_part)
         chosen.chosen_part.emplace();
-    show_titles = read_registry_dword("Show Titles", 0) != 0;
+    show_titles = setting::show_titles.on();
     check_token();
 
     const research_start start = research_start_texts(chosen.vehicle.keywords, chosen.specifics,
@@ -161,15 +161,16 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     });
     // The seller's drags are kept; the splitters also report the moves that
     // resizing the window makes, which are not.
-    for (auto [splitter, key] : {std::pair{top_bottom, "Horizontal Split"}, std::pair{left_right, "Vertical Split"}}) {
+    for (auto [splitter, sash] :
+         {std::pair{top_bottom, setting::horizontal_split}, std::pair{left_right, setting::vertical_split}}) {
         auto dragging = std::make_shared<bool>(false);
         splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [dragging](wxSplitterEvent& event) {
             *dragging = true;
             event.Skip();
         });
-        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [dragging, key = key](wxSplitterEvent& event) {
+        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [dragging, sash = sash](wxSplitterEvent& event) {
             if (*dragging)
-                write_registry_dword(key, event.GetSashPosition());
+                sash.set(event.GetSashPosition());
             *dragging = false;
             event.Skip();
         });
@@ -251,11 +252,11 @@ void listing_page::build_research_area(wxWindow* pane, const wxString& search, c
     search_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { search_prices(); });
     more_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_more_results(); });
     research_lists->order(research_kind::active)->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
-        write_registry_dword("Price Order Active", event.GetSelection());
+        setting::price_order_active.set(event.GetSelection());
         search_prices();
     });
     research_lists->order(research_kind::sold)->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
-        write_registry_dword("Price Order Sold", event.GetSelection());
+        setting::price_order_sold.set(event.GetSelection());
         search_prices();
     });
     for (research_kind kind : {research_kind::active, research_kind::sold}) {
@@ -275,9 +276,9 @@ void listing_page::apply_sash_positions()
     const wxSize room = top_bottom->GetClientSize();
     if (room.x < 100 || room.y < 100)
         return;
-    const int horizontal = read_registry_dword("Horizontal Split", 0);
+    const int horizontal = setting::horizontal_split.get();
     top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : room.y * 3 / 5);
-    const int vertical = read_registry_dword("Vertical Split", 0);
+    const int vertical = setting::vertical_split.get();
     left_right->SetSashPosition(vertical > 0 && vertical < room.x ? vertical : room.x * 2 / 5);
 }
 
@@ -296,7 +297,7 @@ void listing_page::reload_photo_list()
 
 void listing_page::update_picture_status(int pictures, int part_minimum)
 {
-    picture_status->SetLabel(picture_status_text(pictures, part_minimum, read_registry_dword("Min Pictures", 0)));
+    picture_status->SetLabel(picture_status_text(pictures, part_minimum, setting::min_pictures.get()));
 }
 
 // --- fitment ------------------------------------------------------------------
@@ -506,7 +507,7 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
 
 bool listing_page::start_upload(const listing& item, const std::string& description)
 {
-    const int year = read_registry_dword("Year", 0);
+    const int year = setting::year.get();
     if (services.start_upload) {
         services.start_upload(item, description, chosen);
         return true;

@@ -117,10 +117,10 @@ void listing_upload::upload_pictures()
 {
     ebay::item& it = listing_.item;
     wxImage watermark;
-    const wxString watermark_path = read_registry_string("Watermark");
+    const wxString watermark_path = setting::watermark.get();
     if (!watermark_path.empty() && !watermark.LoadFile(watermark_path))
         ask("Failed to load watermark at " + to_utf8(watermark_path));
-    const int crop = read_registry_dword("Auto Crop", 0);
+    const int crop = setting::auto_crop.get();
 
     temp_copies copies;
     std::counting_semaphore<64> slots(std::min(64u, std::max(1u, services_.transfers)));
@@ -208,11 +208,11 @@ int listing_upload::run()
     const upload_copies copies{it, model_, part_, description_, year_, purchase_price_, speedo_mileage_};
     history_key_ = write_history_record(services_.now(), copies);
     const std::map<std::string, std::string> fields = upload_form_fields(copies);
-    const bool incremental = read_registry_dword("Incremental Inventory", 0) != 0;
+    const bool incremental = setting::incremental_inventory.on();
 
     std::string stock_number;
     unsigned status = 0;
-    if (read_registry_dword("Use Salvagedesk", 0) != 0) {
+    if (setting::use_salvagedesk.on()) {
         std::map<std::string, std::string> draft = fields;
         draft["xml"] = ebay::item_xml(it);
         draft["keywords"] = fields.at("keywords");
@@ -265,7 +265,7 @@ int listing_upload::run()
                             ? wxString::FromUTF8(*brand->second.begin())
                             : wxString(),
                         field("make"), field("model"), field("first_year"), listing_.batch_name,
-                        listing_.stock_location, read_registry_string("Mileage"), part_.title);
+                        listing_.stock_location, setting::mileage_text.get(), part_.title);
 
     if (status != 200) {
         ask("Failed to connect to server. Status code: " + std::to_string(status));

@@ -40,11 +40,11 @@ void expand_placeholders(wxString& text, const model& m, const modelrange* range
     text.Replace("$MAKE", m.make);
     text.Replace("$MODEL", model_text(m, range));
     text.Replace("$YEARS", m.years_text());
-    const int year = read_registry_dword("Year", 0);
+    const int year = setting::year.get();
     text.Replace("$YEAR", year != 0 ? wxString::Format("%d", year) : wxString());
-    text.Replace("$MYIMAGE", read_registry_string("My Image"));
-    text.Replace("$VIDEO", read_registry_string("Video"));
-    text.Replace("$MILEAGE", read_registry_string("Mileage"));
+    text.Replace("$MYIMAGE", setting::my_image.get());
+    text.Replace("$VIDEO", setting::video.get());
+    text.Replace("$MILEAGE", setting::mileage_text.get());
     if (text.Contains("$STORENAME"))
         text.Replace("$STORENAME", store_name());
 }

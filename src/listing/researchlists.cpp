@@ -23,8 +23,8 @@ void sort_results(std::vector<searchresult>& results, unsigned order)
 
 unsigned research_order(research_kind kind)
 {
-    return kind == research_kind::active ? read_registry_dword("Price Order Active", 0)
-                                         : read_registry_dword("Price Order Sold", 1);
+    return kind == research_kind::active ? setting::price_order_active.get()
+                                         : setting::price_order_sold.get();
 }
 
 std::string shipping_text(double shipping)

@@ -110,7 +110,7 @@ void listing_page::on_research_menu(wxContextMenuEvent& event)
     // No row focused, or none behind it: the menu works on an empty record.
     const research_row* found = research_lists ? research_lists->row(list, row) : nullptr;
     const research_row record = found ? *found : research_row();
-    const bool titles_shown = read_registry_dword("Show Titles", 0) != 0;
+    const bool titles_shown = setting::show_titles.on();
     const std::vector<research_entry> entries =
         research_menu_entries(row, record.seller, to_utf8(get_ebay_user()), titles_shown);
     const auto chosen = platform::popup_entry(this, entries, research_entry_label);
@@ -144,8 +144,8 @@ void listing_page::on_research_menu(wxContextMenuEvent& event)
 
 void listing_page::on_show_titles(wxCommandEvent&)
 {
-    show_titles = read_registry_dword("Show Titles", 0) == 0;
-    write_registry_dword("Show Titles", show_titles ? 1 : 0);
+    show_titles = !setting::show_titles.on();
+    setting::show_titles.set(show_titles ? 1 : 0);
     search_prices();
 }
 

@@ -90,10 +90,10 @@ double surcharge_amount(const surcharge_table& by_weight, const surcharge_table&
 shipping_settings read_shipping_settings()
 {
     shipping_settings s;
-    s.combined_rules = read_registry_dword("Apply combined shipping rules", 0) != 0;
-    s.discount_profiles = to_utf8(read_registry_string("Shipping Discount Profiles"));
-    s.by_weight = read_surcharge_table(read_registry_string("Weight Surcharge"));
-    s.by_size = read_surcharge_table(read_registry_string("Size Surcharge"));
+    s.combined_rules = setting::combined_shipping.on();
+    s.discount_profiles = to_utf8(setting::shipping_discount_profiles.get());
+    s.by_weight = read_surcharge_table(setting::weight_surcharge.get());
+    s.by_size = read_surcharge_table(setting::size_surcharge.get());
     return s;
 }
 

@@ -34,8 +34,8 @@ shipping_rows shipping_rows_for_part(const part& p, bool free_shipping, bool no_
 
 shipping_rows shipping_rows_for_part(const part& p)
 {
-    return shipping_rows_for_part(p, read_registry_dword("Free Shipping", 0) != 0,
-                                  read_registry_dword("No International Shipping", 0) != 0);
+    return shipping_rows_for_part(p, setting::free_shipping.on(),
+                                  setting::no_international_shipping.on());
 }
 
 shipping_choice shipping_row_choices(const shipping_services& services, const wxString& current, bool flat,

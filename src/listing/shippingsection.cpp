@@ -26,7 +26,7 @@ shipping_section::shipping_section(wxWindow* parent, const part& templ, std::fun
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
 {
     const shipping_rows start = shipping_rows_for_part(templ);
-    const bool no_international = read_registry_dword("No International Shipping", 0) != 0;
+    const bool no_international = setting::no_international_shipping.on();
 
     auto* outer = new wxBoxSizer(wxHORIZONTAL);
     column = new wxBoxSizer(wxVERTICAL);

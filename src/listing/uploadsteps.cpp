@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 #include "core/textutil.h"
-#include "platform/settingsstore.h"
 
 #include <wx/arrstr.h>
 
@@ -64,10 +63,10 @@ std::string fixed6(float value)
 // The setting "Mileage" as a number; a text value counts by its leading digits.
 int mileage_number()
 {
-    int n = read_registry_dword("Mileage", 0);
+    int n = setting::mileage_number.get();
     if (n != 0)
         return n;
-    return std::atoi(to_utf8(read_registry_string("Mileage")).c_str());
+    return std::atoi(to_utf8(setting::mileage_text.get()).c_str());
 }
 
 int cents(double amount)
@@ -103,7 +102,7 @@ std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
     auto mpn = c.item.specifics.find("Manufacturer Part Number");
     if (mpn != c.item.specifics.end() && !mpn->second.empty())
         f["mpn"] = *mpn->second.begin();
-    if (read_registry_dword("Enable RideRoster", 0) != 0) {
+    if (setting::enable_rideroster.on()) {
         f["bike_name"] = to_utf8(get_custom_label());
         f["purchase_price"] = std::to_string(c.purchase_price);
         f["year"] = std::to_string(c.year);
@@ -111,7 +110,7 @@ std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
     }
     if (int mileage = mileage_number(); mileage != 0)
         f["title_mileage"] = std::to_string(mileage);
-    f["video_url"] = to_utf8(read_registry_string("Video"));
+    f["video_url"] = to_utf8(setting::video.get());
     f["keywords"] = to_utf8(c.vehicle.keywords) + " " + to_utf8(c.templ.keywords);
     return f;
 }
@@ -148,40 +147,38 @@ std::string stock_number_text(const ebay::item& it, bool incremental)
 namespace {
 
 std::mutex history_mutex;
-const std::string history_root = "History";
 
 void write_history_values(const std::string& key, const upload_copies& c)
 {
-    auto text = [&](const char* name, const wxString& value) { write_registry_string(key, value, name); };
-    auto dword = [&](const char* name, int value) { write_registry_dword(key, name, value); };
+    namespace h = history_record;
     const ebay::item& it = c.item;
-    text("images", wxJoin(it.picture_files, ';', '\\'));
-    text("make", c.vehicle.make);
-    text("model", wxString::FromUTF8(c.vehicle.models_text()));
-    text("years", c.vehicle.years_text());
-    text("part", c.templ.title);
-    text("description", wxString::FromUTF8(c.description));
-    dword("bin price", cents(it.price));
-    dword("start price", cents(it.start_price));
-    dword("best offer", it.best_offer ? 1 : 0);
-    text("title", wxString::FromUTF8(it.title));
-    text("label", wxString::FromUTF8(it.sku));
-    dword("quantity", it.quantity);
-    dword("domestic flat", it.domestic.flat ? 1 : 0);
+    h::images.set(key, wxJoin(it.picture_files, ';', '\\'));
+    h::make.set(key, c.vehicle.make);
+    h::model.set(key, wxString::FromUTF8(c.vehicle.models_text()));
+    h::years.set(key, c.vehicle.years_text());
+    h::part.set(key, c.templ.title);
+    h::description.set(key, wxString::FromUTF8(c.description));
+    h::bin_price.set(key, cents(it.price));
+    h::start_price.set(key, cents(it.start_price));
+    h::best_offer.set(key, it.best_offer ? 1 : 0);
+    h::title.set(key, wxString::FromUTF8(it.title));
+    h::label.set(key, wxString::FromUTF8(it.sku));
+    h::quantity.set(key, it.quantity);
+    h::domestic_flat.set(key, it.domestic.flat ? 1 : 0);
     if (!it.domestic.options.empty()) {
-        text("domestic service", it.domestic.options.front().service);
-        dword("domestic rate", cents(it.domestic.options.front().rate));
+        h::domestic_service.set(key, it.domestic.options.front().service);
+        h::domestic_rate.set(key, cents(it.domestic.options.front().rate));
     }
-    dword("international flat", it.international.flat ? 1 : 0);
+    h::international_flat.set(key, it.international.flat ? 1 : 0);
     if (!it.international.options.empty()) {
-        text("international service", it.international.options.front().service);
-        dword("international rate", cents(it.international.options.front().rate));
+        h::international_service.set(key, it.international.options.front().service);
+        h::international_rate.set(key, cents(it.international.options.front().rate));
     }
-    dword("depth", it.depth);
-    dword("length", it.length);
-    dword("width", it.width);
-    dword("weight major", it.weight_major);
-    dword("weight minor", it.weight_minor);
+    h::depth.set(key, it.depth);
+    h::length.set(key, it.length);
+    h::width.set(key, it.width);
+    h::weight_major.set(key, it.weight_major);
+    h::weight_minor.set(key, it.weight_minor);
 }
 
 }
@@ -192,27 +189,27 @@ std::string write_history_record(std::int64_t now, const upload_copies& c)
     // Never earlier than a record already there: a key freed by the pruning
     // below is not taken again, so the newest record always sorts last.
     std::int64_t second = now;
-    for (const std::string& name : platform::reg_subkeys(history_root)) {
+    for (const std::string& name : history_record::ids()) {
         char* end = nullptr;
         long long n = std::strtoll(name.c_str(), &end, 10);
         if (end && *end == '\0' && !name.empty() && n >= second)
             second = n + 1;
     }
-    const std::string key = history_root + "\\" + std::to_string(second);
+    const std::string key = history_record::key_of(std::to_string(second));
     write_history_values(key, c);
 
-    std::vector<std::string> keys = platform::reg_subkeys(history_root);
+    std::vector<std::string> keys = history_record::ids();
     std::sort(keys.begin(), keys.end());
     for (size_t i = 0; i + 10 < keys.size(); ++i)
-        platform::reg_delete_key(history_root + "\\" + keys[i]);
+        history_record::remove(keys[i]);
     return key;
 }
 
 void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number)
 {
-    write_registry_string(key, wxString::FromUTF8(it.item_id), "id");
-    write_registry_string(key, wxString::FromUTF8(it.view_url), "url");
-    write_registry_string(key, wxString::FromUTF8(stock_number), "stock number");
+    history_record::item_id.set(key, wxString::FromUTF8(it.item_id));
+    history_record::url.set(key, wxString::FromUTF8(it.view_url));
+    history_record::stock_number.set(key, wxString::FromUTF8(stock_number));
 }
 
 refusal classify_refusal(const ebay::error& e)

@@ -89,8 +89,8 @@ void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, const std:
 ccapi_target ccapi_target_from_settings()
 {
     ccapi_target t;
-    t.host = read_registry_string("CCAPI Host").utf8_string();
-    t.port = read_registry_dword("CCAPI Port", 8080);
+    t.host = setting::ccapi_host.get().utf8_string();
+    t.port = setting::ccapi_port.get();
     return t;
 }
 

@@ -9,6 +9,8 @@
 // Content addresses from the camera are trusted only for their path: every
 // download goes to the configured host and port, and only paths under
 // "/ccapi/" are fetched.
+#include "core/settingkeys.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,7 +21,7 @@
 
 struct ccapi_target {
     std::string host;   // empty: no network camera
-    int port = 8080;
+    int port = setting::ccapi_port.fallback;
 };
 
 // "CCAPI Host" and "CCAPI Port" (8080 when unset).

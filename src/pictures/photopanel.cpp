@@ -211,7 +211,7 @@ void photo_panel::show_preview(int index)
         return;
     const wxString path = paths[index].Clone();
     const int mode = auto_crop_mode();
-    const wxString watermark_path = read_registry_string("Watermark").Clone();
+    const wxString watermark_path = setting::watermark.get().Clone();
     const wxSize box = photo_preview->GetSize();
     const long serial = ++preview_serial;
     auto preview = std::make_shared<wxImage>();
@@ -363,7 +363,7 @@ void photo_panel::auto_brighten_selected()
 
 void photo_panel::cycle_auto_crop_mode()
 {
-    write_registry_dword("Auto Crop", (auto_crop_mode() + 1) % 3);
+    setting::auto_crop.set((auto_crop_mode() + 1) % 3);
     update_auto_crop_button();
     for (int i = 0; i < int(paths.size()); ++i)
         remake_thumbnail(i);

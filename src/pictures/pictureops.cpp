@@ -253,7 +253,7 @@ wxImage load_stored_picture(const wxString& path)
 
 int auto_crop_mode()
 {
-    const int mode = read_registry_dword("Auto Crop", 0);
+    const int mode = setting::auto_crop.get();
     return mode >= 0 && mode <= 2 ? mode : 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/settings.h"
 #include "core/textutil.h"
-#include "platform/settingsstore.h"
 #include "settings/inventorytags.h"
 
 #include <wx/image.h>
@@ -12,29 +11,17 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace {
-
-const std::string history_root = "History";
-
-std::string record_key(const std::string& key)
-{
-    return history_root + "\\" + key;
-}
-
-}
-
 std::vector<history_row> history_rows(bool errors_only)
 {
-    std::vector<std::string> keys = platform::reg_subkeys(history_root);
+    std::vector<std::string> keys = history_record::ids();
     std::sort(keys.begin(), keys.end());
     std::vector<history_row> rows;
     for (const std::string& key : keys) {
-        const std::string record = record_key(key);
-        const wxString id = read_registry_string(record, "id");
+        const std::string record = history_record::key_of(key);
+        const wxString id = history_record::item_id.get(record);
         if (!id.empty() && errors_only)
             continue;
-        rows.push_back({key, id, read_registry_string(record, "title"),
-                        first_picture(read_registry_string(record, "images"))});
+        rows.push_back({key, id, history_record::title.get(record), first_picture(history_record::images.get(record))});
     }
     return rows;
 }
@@ -55,31 +42,30 @@ wxString reprint_price(int bin_cents, int start_cents)
 
 void reprint_history_record(const std::string& key)
 {
-    const std::string record = record_key(key);
-    auto text = [&](const char* name) { return read_registry_string(record, name); };
-    const wxString images = text("images");
+    const std::string record = history_record::key_of(key);
+    const wxString images = history_record::images.get(record);
     std::optional<wxImage> picture;
     if (!images.empty()) {
         wxLogNull quiet;   // a picture that is gone leaves the tag's picture blank
         picture.emplace();
         picture->LoadFile(first_picture(images), wxBITMAP_TYPE_ANY);
     }
-    const wxString price = reprint_price(read_registry_dword(record, "bin price", 0),
-                                         read_registry_dword(record, "start price", 0));
-    print_inventory_tag(text("id"), text("title"), text("url"), text("label"), picture ? &*picture : nullptr,
-                        text("stock number"), {}, price, {}, text("make"), text("model"), {}, {}, {}, {},
-                        text("part"));
+    namespace h = history_record;
+    const wxString price = reprint_price(h::bin_price.get(record), h::start_price.get(record));
+    print_inventory_tag(h::item_id.get(record), h::title.get(record), h::url.get(record), h::label.get(record),
+                        picture ? &*picture : nullptr, h::stock_number.get(record), {}, price, {},
+                        h::make.get(record), h::model.get(record), {}, {}, {}, {}, h::part.get(record));
 }
 
 wxString history_record_url(const std::string& key)
 {
-    return read_registry_string(record_key(key), "url");
+    return history_record::url.get(history_record::key_of(key));
 }
 
 void delete_history_record(const std::string& key)
 {
     if (!key.empty())
-        platform::reg_delete_key(record_key(key));
+        history_record::remove(key);
 }
 
 long long item_number_in(const wxString& text)
@@ -106,37 +92,36 @@ std::vector<std::string> item_numbers_in(const wxString& text)
 
 std::optional<history_listing> read_history_listing(const std::string& key)
 {
-    const std::string record = record_key(key);
-    if (key.empty() || !platform::reg_key_exists(record))
+    namespace h = history_record;
+    const std::string record = h::key_of(key);
+    if (key.empty() || !h::exists(key))
         return std::nullopt;
-    auto text = [&](const char* name) { return read_registry_string(record, name); };
-    auto number = [&](const char* name) { return read_registry_dword(record, name, 0); };
     history_listing out;
-    out.title = text("title");
-    out.description = text("description");
-    out.part = text("part");
-    out.make = text("make");
-    out.models = text("model");
-    out.years = text("years");
-    const wxString images = text("images");
+    out.title = h::title.get(record);
+    out.description = h::description.get(record);
+    out.part = h::part.get(record);
+    out.make = h::make.get(record);
+    out.models = h::model.get(record);
+    out.years = h::years.get(record);
+    const wxString images = h::images.get(record);
     if (!images.empty())
         for (const wxString& path : wxSplit(images, ';', '\\'))
             out.pictures.push_back(path);
-    out.bin_price = number("bin price");
-    out.start_price = number("start price");
-    out.best_offer = number("best offer") != 0;
-    out.quantity = number("quantity");
-    out.domestic_flat = number("domestic flat") != 0;
-    out.domestic_rate = number("domestic rate");
-    out.domestic_service = text("domestic service");
-    out.international_flat = number("international flat") != 0;
-    out.international_rate = number("international rate");
-    out.international_service = text("international service");
-    out.depth = number("depth");
-    out.length = number("length");
-    out.width = number("width");
-    out.weight_major = number("weight major");
-    out.weight_minor = number("weight minor");
+    out.bin_price = h::bin_price.get(record);
+    out.start_price = h::start_price.get(record);
+    out.best_offer = h::best_offer.get(record) != 0;
+    out.quantity = h::quantity.get(record);
+    out.domestic_flat = h::domestic_flat.get(record) != 0;
+    out.domestic_rate = h::domestic_rate.get(record);
+    out.domestic_service = h::domestic_service.get(record);
+    out.international_flat = h::international_flat.get(record) != 0;
+    out.international_rate = h::international_rate.get(record);
+    out.international_service = h::international_service.get(record);
+    out.depth = h::depth.get(record);
+    out.length = h::length.get(record);
+    out.width = h::width.get(record);
+    out.weight_major = h::weight_major.get(record);
+    out.weight_minor = h::weight_minor.get(record);
     return out;
 }
 

@@ -23,8 +23,6 @@
 
 namespace {
 
-const char* const hide_setting = "Hide Inventory Instructions";
-
 enum column { location_column, item_column, status_column };
 
 wxHtmlWindow* html_pane(wxWindow* parent, const wxString& page)
@@ -118,7 +116,7 @@ inventory::inventory(wxWindow* parent)
         on_print_item_tag(event);
     });
 
-    if (read_registry_dword(hide_setting, 0) != 0) {
+    if (setting::hide_inventory_instructions.on()) {
         hide_instructions->SetValue(true);
         instructions->Hide();
     }
@@ -225,7 +223,7 @@ void inventory::on_hide_instructions(wxCommandEvent&)
 {
     const bool hide = hide_instructions->GetValue();
     instructions->Show(!hide);
-    write_registry_dword(hide_setting, hide ? 1 : 0);
+    setting::hide_inventory_instructions.set(hide ? 1 : 0);
     Layout();
 }
 

@@ -56,7 +56,7 @@ inventoryoptions::inventoryoptions(wxWindow* parent)
     grid->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL));
     SetSizerAndFit(grid);
 
-    mask = read_registry_dword("Inventory Options", 5);
+    mask = setting::inventory_options.get();
     const tag_option_boxes boxes = boxes_for_mask(mask);
     none->SetValue(boxes.none);
     for (int bit = 0; bit < tag_option_count; ++bit)
@@ -93,6 +93,6 @@ void inventoryoptions::on_option(wxCommandEvent&)
 void inventoryoptions::EndModal(int code)
 {
     if (code == wxID_OK)
-        write_registry_dword("Inventory Options", mask);
+        setting::inventory_options.set(mask);
     wxDialog::EndModal(code);
 }

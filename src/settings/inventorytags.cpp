@@ -156,7 +156,7 @@ void print_inventory_tag(const wxString& item, const wxString& title, const wxSt
 {
     const label_prompts prompts = get_label_prompts();
     try {
-        const int options = read_registry_dword("Inventory Options", 5);
+        const int options = setting::inventory_options.get();
         if ((options & 1) && is_http_address(url))
             prompts.open_page(url);
         const int files = (options >> 1) & 0x1f;
@@ -166,8 +166,8 @@ void print_inventory_tag(const wxString& item, const wxString& title, const wxSt
         try {
             printers = label::connect_printing_system();
         } catch (const label::unavailable&) {
-            if (read_registry_dword("Printer Alert", 1) != 0 && prompts.printer_alert(printer_alert_text(), true))
-                write_registry_dword("Printer Alert", 0);
+            if (setting::printer_alert.on() && prompts.printer_alert(printer_alert_text(), true))
+                setting::printer_alert.set(0);
             return;
         }
         const std::map<std::string, wxString> values = {

@@ -70,17 +70,17 @@ void add(wxSizer* row, wxWindow* w, int proportion = 0)
     row->Add(w, proportion, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
 }
 
-void write_flag(const char* name, wxCheckBox* box)
+void write_flag(const number_setting& flag, wxCheckBox* box)
 {
-    write_registry_dword(name, box->GetValue() ? 1 : 0);
+    flag.set(box->GetValue() ? 1 : 0);
 }
 
 }
 
 void read_returns_within(int& domestic, int& international)
 {
-    domestic = read_registry_dword("Domestic Returns Within", 30);
-    international = read_registry_dword("International Returns Within", 30);
+    domestic = setting::domestic_returns_within.get();
+    international = setting::international_returns_within.get();
 }
 
 settingsdlg::settingsdlg(wxWindow* parent)
@@ -115,7 +115,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     for (const std::string& c : country_codes())
         codes.push_back(c);
     country = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, codes);
-    const wxString stored_country = read_registry_string("Country");
+    const wxString stored_country = setting::country.get();
     select_exact(country, stored_country.empty() ? wxString("US") : stored_country);
     phone = new wxTextCtrl(this, wxID_ANY, get_phone());
     postal_code = new wxTextCtrl(this, wxID_ANY, get_my_postal_code());
@@ -140,7 +140,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     // 2. Compatibility, minimum pictures, watermark, title style.
     row = new_row();
     add_compatibility = check("Add &Part Compatibility", get_add_compatibility() ? 1 : 0);
-    const int min_pics = read_registry_dword("Min Pictures", 0);
+    const int min_pics = setting::min_pictures.get();
     min_pictures_box = check("Minimum pictures:", min_pics);
     wxArrayString counts;
     for (int i = 0; i <= 12; ++i)
@@ -150,7 +150,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     all_caps = new wxRadioButton(this, wxID_ANY, "ALL CAPS", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     initial_caps = new wxRadioButton(this, wxID_ANY, "Initial Caps");
     auto* as_written = new wxRadioButton(this, wxID_ANY, "As Written");
-    switch (title_style_from_setting(read_registry_dword("Title Caps", 0))) {
+    switch (title_style_from_setting(setting::title_caps.get())) {
     case title_style::all_caps: all_caps->SetValue(true); break;
     case title_style::initial_caps: initial_caps->SetValue(true); break;
     case title_style::as_written: as_written->SetValue(true); break;
@@ -167,28 +167,29 @@ settingsdlg::settingsdlg(wxWindow* parent)
     // 3, 4. Returns.
     int domestic_days = 0, international_days = 0;
     read_returns_within(domestic_days, international_days);
-    auto returns_row = [&](const char* text, int days, const char* paid_by_name, wxCheckBox*& box,
+    auto returns_row = [&](const char* text, int days, const number_setting& paid_by_buyer, wxCheckBox*& box,
                            wxComboBox*& list, wxChoice*& paid_by) {
         auto* r = new_row();
         box = check(text, days);
         list = new wxComboBox(this, wxID_ANY, number_text(days == 0 ? 14 : days), wxDefaultPosition,
                               wxDefaultSize, strings({"14", "30", "60"}));
         paid_by = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"Buyer", "Seller"}));
-        paid_by->SetSelection(read_registry_dword(paid_by_name, 1) != 0 ? 0 : 1);
+        paid_by->SetSelection(paid_by_buyer.on() ? 0 : 1);
         add(r, box);
         add(r, list);
         add(r, static_label(this, "days. Return Shipping Paid by"));
         add(r, paid_by);
     };
-    returns_row("Domestic returns accepted within", domestic_days, "Domestic Returns Paid By Buyer",
+    returns_row("Domestic returns accepted within", domestic_days, setting::domestic_returns_paid_by_buyer,
                 domestic_returns_box, domestic_returns, domestic_paid_by);
-    returns_row("International returns accepted within", international_days, "International Returns Paid By Buyer",
-                international_returns_box, international_returns, international_paid_by);
+    returns_row("International returns accepted within", international_days,
+                setting::international_returns_paid_by_buyer, international_returns_box, international_returns,
+                international_paid_by);
 
     // 5. Restocking fee and return policy.
     row = new_row();
     restocking_fee = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"0", "10", "15", "20"}));
-    select_exact(restocking_fee, number_text(read_registry_dword("Restocking Fee", 0)));
+    select_exact(restocking_fee, number_text(setting::restocking_fee.get()));
     add(row, static_label(this, "Restocking Fee:"));
     add(row, restocking_fee);
     add(row, static_label(this, "%"));
@@ -196,13 +197,13 @@ settingsdlg::settingsdlg(wxWindow* parent)
 
     // 6. Payment, auction and duration.
     row = new_row();
-    auto_pay = check("Immediate Payment Required", read_registry_dword("Auto Pay", 0));
-    credit_cards = check("Accept Credit Cards", read_registry_dword("Accept Credit Cards", 0));
-    best_offer = check("Best Offer", read_registry_dword("Best Offer", 0));
-    auction = check("Auction", read_registry_dword("Buy It Now", 1) == 0 ? 1 : 0);
+    auto_pay = check("Immediate Payment Required", setting::auto_pay.get());
+    credit_cards = check("Accept Credit Cards", setting::accept_credit_cards.get());
+    best_offer = check("Best Offer", setting::best_offer.get());
+    auction = check("Auction", setting::buy_it_now.on() ? 0 : 1);
     auction->Bind(wxEVT_CHECKBOX, &settingsdlg::on_auction, this);
     duration = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, duration_choices(auction->GetValue()));
-    select_exact(duration, duration_text(read_registry_dword("Duration", 0)));
+    select_exact(duration, duration_text(setting::duration.get()));
     add(row, auto_pay);
     add(row, credit_cards);
     add(row, best_offer);
@@ -214,10 +215,10 @@ settingsdlg::settingsdlg(wxWindow* parent)
     row = new_row();
     inventory_number = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     strings({"eBay Item Number", "Incremental"}));
-    const int incremental = read_registry_dword("Incremental Inventory", 0);
+    const int incremental = setting::incremental_inventory.get();
     if (incremental == 0 || incremental == 1)
         inventory_number->SetSelection(incremental);
-    const int schedule = read_registry_dword("Schedule Time", 0);
+    const int schedule = setting::schedule_time.get();
     const schedule_shown shown = schedule_from_seconds(schedule);
     schedule_box = check("Schedule", schedule);
     schedule_number = new wxTextCtrl(this, wxID_ANY, number_text(shown.number));
@@ -237,19 +238,19 @@ settingsdlg::settingsdlg(wxWindow* parent)
 
     // 8. Shipping.
     row = new_row();
-    global_shipping = check("Global Shipping", read_registry_dword("Global Shipping", 0));
-    ship_worldwide = check("Ship Worldwide", read_registry_dword("Ship Worldwide", 0));
-    free_shipping = check("Free Shipping", read_registry_dword("Free Shipping", 0));
-    no_international = check("No &International Shipping", read_registry_dword("No International Shipping", 0));
-    local_pickup = check("Local Pickup Accepted", read_registry_dword("Local Pickup", 0));
+    global_shipping = check("Global Shipping", setting::global_shipping.get());
+    ship_worldwide = check("Ship Worldwide", setting::ship_worldwide.get());
+    free_shipping = check("Free Shipping", setting::free_shipping.get());
+    no_international = check("No &International Shipping", setting::no_international_shipping.get());
+    local_pickup = check("Local Pickup Accepted", setting::local_pickup.get());
     for (wxWindow* w : {global_shipping, ship_worldwide, free_shipping, no_international, local_pickup})
         add(row, w);
 
     // 9. Combined shipping, handling, checkout, surcharge.
     row = new_row();
-    combined_shipping = check("Apply combined shipping rules", read_registry_dword("Apply combined shipping rules", 0));
-    handling_time = new wxTextCtrl(this, wxID_ANY, number_text(read_registry_dword("Dispatch Time", 3)));
-    handling_charge = new wxTextCtrl(this, wxID_ANY, handling_charge_text(read_registry_dword("Handling Charge", 0)));
+    combined_shipping = check("Apply combined shipping rules", setting::combined_shipping.get());
+    handling_time = new wxTextCtrl(this, wxID_ANY, number_text(setting::dispatch_time.get()));
+    handling_charge = new wxTextCtrl(this, wxID_ANY, handling_charge_text(setting::handling_charge.get()));
     handling_time->SetInitialSize(wxSize(50, -1));
     handling_charge->SetInitialSize(wxSize(70, -1));
     add(row, combined_shipping);
@@ -286,7 +287,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
         fixed->SetValue(true);
         fixed->Disable();
     }
-    smart_titles->SetValue(read_registry_dword("Smart Titles", 0) != 0);
+    smart_titles->SetValue(setting::smart_titles.on());
     upper->Add(features, 0, wxALL, 5);
     top->Add(upper, 0, wxEXPAND);
 
@@ -294,8 +295,8 @@ settingsdlg::settingsdlg(wxWindow* parent)
     row = new wxBoxSizer(wxHORIZONTAL);
     auto* subtitles_off = new wxRadioButton(this, wxID_ANY, "OFF", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     subtitles_on = new wxRadioButton(this, wxID_ANY, "ON");
-    (read_registry_dword("Subtitiles", 0) != 0 ? subtitles_on : subtitles_off)->SetValue(true);
-    default_subtitle = new wxTextCtrl(this, wxID_ANY, read_registry_string("Default Subtitle"));
+    (setting::subtitles.on() ? subtitles_on : subtitles_off)->SetValue(true);
+    default_subtitle = new wxTextCtrl(this, wxID_ANY, setting::default_subtitle.get());
     default_subtitle->SetMaxLength(55);
     default_subtitle->SetHint("Default Subtitle");
     add(row, static_label(this, "Subtitles: "));
@@ -314,8 +315,8 @@ settingsdlg::settingsdlg(wxWindow* parent)
     // The template area: the notebook with the preview and the HTML text,
     // and the builder page beside it.
     const wxString template_text = get_template();
-    stored_my_image = read_registry_string("My Image");
-    stored_video = read_registry_string("Video");
+    stored_my_image = setting::my_image.get();
+    stored_video = setting::video.get();
     auto* area = new wxBoxSizer(wxHORIZONTAL);
     notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     wxWindow* preview_page = nullptr;
@@ -358,8 +359,8 @@ settingsdlg::settingsdlg(wxWindow* parent)
     Fit();
     SetMinSize(GetSize());
 
-    size_surcharge = parse_surcharges(read_registry_string("Size Surcharge"));
-    weight_surcharge = parse_surcharges(read_registry_string("Weight Surcharge"));
+    size_surcharge = parse_surcharges(setting::size_surcharge.get());
+    weight_surcharge = parse_surcharges(setting::weight_surcharge.get());
 }
 
 settingsdlg::~settingsdlg() = default;
@@ -383,56 +384,56 @@ void settingsdlg::EndModal(int code)
     const wxString my_image = builder_value("myimg", stored_my_image);
     const wxString video = builder_value("video", stored_video);
 
-    write_registry_string(first_name->GetValue(), "First Name");
+    setting::first_name.set(first_name->GetValue());
     set_last_name(last_name->GetValue());
     set_my_paypal(paypal->GetValue());
-    write_registry_string(phone->GetValue(), "Phone");
-    write_registry_string(postal_code->GetValue(), "My Postal Code");
-    write_registry_string(country->GetStringSelection(), "Country");
-    write_flag("Add Compatibility", add_compatibility);
-    write_registry_string(my_image, "My Image");
-    write_registry_string(video, "Video");
-    write_flag("Smart Titles", smart_titles);
-    write_registry_dword("Subtitiles", subtitles_on->GetValue() ? 1 : 0);
-    write_registry_string(default_subtitle->GetValue(), "Default Subtitle");
-    write_registry_dword("Buy It Now", auction->GetValue() ? 0 : 1);
-    write_registry_dword("Duration", leading_number(duration->GetStringSelection()));
-    write_flag("Best Offer", best_offer);
-    write_flag("Auto Pay", auto_pay);
-    write_flag("Accept Credit Cards", credit_cards);
-    write_registry_dword("Title Caps", title_caps_setting(all_caps->GetValue(), initial_caps->GetValue()));
-    write_flag("Local Pickup", local_pickup);
-    write_flag("Free Shipping", free_shipping);
-    write_flag("Global Shipping", global_shipping);
-    write_flag("Ship Worldwide", ship_worldwide);
-    write_flag("No International Shipping", no_international);
-    write_flag("Apply combined shipping rules", combined_shipping);
-    write_registry_dword("Dispatch Time", leading_number(handling_time->GetValue()));
-    write_registry_dword("Restocking Fee", leading_number(restocking_fee->GetStringSelection()));
-    write_registry_dword("Handling Charge", handling_charge_cents(handling_charge->GetValue()));
-    write_registry_dword("Domestic Returns Within",
-                         domestic_returns_box->GetValue() ? leading_number(domestic_returns->GetValue()) : 0);
-    write_registry_dword("International Returns Within",
-                         international_returns_box->GetValue() ? leading_number(international_returns->GetValue()) : 0);
-    write_registry_dword("Domestic Returns Paid By Buyer", domestic_paid_by->GetSelection() == 0 ? 1 : 0);
-    write_registry_dword("International Returns Paid By Buyer", international_paid_by->GetSelection() == 0 ? 1 : 0);
-    write_registry_dword("Min Pictures",
-                         min_pictures_box->GetValue() ? leading_number(min_pictures->GetStringSelection()) : 0);
+    setting::phone.set(phone->GetValue());
+    setting::my_postal_code.set(postal_code->GetValue());
+    setting::country.set(country->GetStringSelection());
+    write_flag(setting::add_compatibility, add_compatibility);
+    setting::my_image.set(my_image);
+    setting::video.set(video);
+    write_flag(setting::smart_titles, smart_titles);
+    setting::subtitles.set(subtitles_on->GetValue() ? 1 : 0);
+    setting::default_subtitle.set(default_subtitle->GetValue());
+    setting::buy_it_now.set(auction->GetValue() ? 0 : 1);
+    setting::duration.set(leading_number(duration->GetStringSelection()));
+    write_flag(setting::best_offer, best_offer);
+    write_flag(setting::auto_pay, auto_pay);
+    write_flag(setting::accept_credit_cards, credit_cards);
+    setting::title_caps.set(title_caps_setting(all_caps->GetValue(), initial_caps->GetValue()));
+    write_flag(setting::local_pickup, local_pickup);
+    write_flag(setting::free_shipping, free_shipping);
+    write_flag(setting::global_shipping, global_shipping);
+    write_flag(setting::ship_worldwide, ship_worldwide);
+    write_flag(setting::no_international_shipping, no_international);
+    write_flag(setting::combined_shipping, combined_shipping);
+    setting::dispatch_time.set(leading_number(handling_time->GetValue()));
+    setting::restocking_fee.set(leading_number(restocking_fee->GetStringSelection()));
+    setting::handling_charge.set(handling_charge_cents(handling_charge->GetValue()));
+    setting::domestic_returns_within.set(domestic_returns_box->GetValue() ? leading_number(domestic_returns->GetValue())
+                                                                           : 0);
+    setting::international_returns_within.set(
+        international_returns_box->GetValue() ? leading_number(international_returns->GetValue()) : 0);
+    setting::domestic_returns_paid_by_buyer.set(domestic_paid_by->GetSelection() == 0 ? 1 : 0);
+    setting::international_returns_paid_by_buyer.set(international_paid_by->GetSelection() == 0 ? 1 : 0);
+    setting::min_pictures.set(min_pictures_box->GetValue() ? leading_number(min_pictures->GetStringSelection())
+                                                           : 0);
     // A stored numbering this list does not offer stays as it was.
     const int numbering = inventory_number->GetSelection();
     if (numbering != wxNOT_FOUND)
-        write_registry_dword("Incremental Inventory", numbering);
+        setting::incremental_inventory.set(numbering);
     const int unit = schedule_unit_list->GetSelection();
-    write_registry_dword("Schedule Time",
-                         schedule_box->GetValue() && unit != wxNOT_FOUND
-                             ? schedule_to_seconds(leading_int64(to_utf8(schedule_number->GetValue())), schedule_unit(unit))
-                             : 0);
-    write_registry_string(html->GetValue(), "Template");
+    setting::schedule_time.set(
+        schedule_box->GetValue() && unit != wxNOT_FOUND
+            ? schedule_to_seconds(leading_int64(to_utf8(schedule_number->GetValue())), schedule_unit(unit))
+            : 0);
+    setting::template_html.set(html->GetValue());
 
     wxDialog::EndModal(wxID_OK);
 
-    write_registry_string(format_surcharges(size_surcharge), "Size Surcharge");
-    write_registry_string(format_surcharges(weight_surcharge), "Weight Surcharge");
+    setting::size_surcharge.set(format_surcharges(size_surcharge));
+    setting::weight_surcharge.set(format_surcharges(weight_surcharge));
 }
 
 wxString settingsdlg::builder_value(const char* id, const wxString& stored)
@@ -469,12 +470,12 @@ void settingsdlg::open_feature_page(const char* path)
 
 void settingsdlg::on_watermark(wxCommandEvent&)
 {
-    if (!read_registry_string("Watermark").empty()) {
+    if (!setting::watermark.get().empty()) {
         wxMessageDialog ask(this, "Watermark is already set.", "Partwright", wxYES_NO | wxCANCEL);
         ask.SetYesNoCancelLabels("Change", "Clear", wxMessageDialog::ButtonLabel(wxID_CANCEL));
         const int answer = ask.ShowModal();
         if (answer == wxID_NO) {
-            write_registry_string("", "Watermark");
+            setting::watermark.set("");
             return;
         }
         if (answer != wxID_YES)
@@ -483,29 +484,29 @@ void settingsdlg::on_watermark(wxCommandEvent&)
     wxFileDialog choose(this, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (choose.ShowModal() == wxID_OK)
-        write_registry_string(choose.GetPath(), "Watermark");
+        setting::watermark.set(choose.GetPath());
 }
 
 namespace {
 
-void edit_text_setting(wxWindow* parent, const char* message, const char* name)
+void edit_text_setting(wxWindow* parent, const char* message, const text_setting& value)
 {
-    wxTextEntryDialog entry(parent, message, "Partwright", read_registry_string(name),
+    wxTextEntryDialog entry(parent, message, "Partwright", value.get(),
                             wxOK | wxCANCEL | wxCENTRE | wxTE_MULTILINE);
     if (entry.ShowModal() == wxID_OK)
-        write_registry_string(entry.GetValue(), name);
+        value.set(entry.GetValue());
 }
 
 }
 
 void settingsdlg::on_checkout_instructions(wxCommandEvent&)
 {
-    edit_text_setting(this, "Enter additional checkout instructions:", "Checkout Instructions");
+    edit_text_setting(this, "Enter additional checkout instructions:", setting::checkout_instructions);
 }
 
 void settingsdlg::on_return_policy(wxCommandEvent&)
 {
-    edit_text_setting(this, "Enter return policy description:", "Return Policy");
+    edit_text_setting(this, "Enter return policy description:", setting::return_policy);
 }
 
 void settingsdlg::on_inventory_options(wxCommandEvent&)

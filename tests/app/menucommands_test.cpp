@@ -110,13 +110,13 @@ TEST(ShowFilter, APageFollowsTheChange)
 TEST(SignOut, TokensAndProfileGoTheRestStays)
 {
     testing_support::temp_home home;
-    for (const char* name : signout_values)
-        write_registry_string("value", name);
+    for (const text_setting& value : signout_values)
+        write_registry_string("value", value.key);
     write_registry_string("90210", "My Postal Code");
     write_registry_dword("eBay Access Token Expires At", 2000000000);
     clear_signin_values();
-    for (const char* name : signout_values)
-        EXPECT_EQ(read_registry_string(name), "") << name;
+    for (const text_setting& value : signout_values)
+        EXPECT_EQ(read_registry_string(value.key), "") << value.key;
     EXPECT_EQ(read_registry_string("My Postal Code"), "90210");
     EXPECT_EQ(read_registry_dword("eBay Access Token Expires At", 0), 2000000000);
 }

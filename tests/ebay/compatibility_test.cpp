@@ -10,6 +10,8 @@
 
 using listing_test::ebay_env;
 
+using ebaytest::rest_fixture;
+
 namespace {
 
 const char* const values_path = "/sell/metadata/v1/compatibilities/get_compatibility_property_values";

@@ -8,6 +8,8 @@
 
 using listing_test::ebay_env;
 
+using ebaytest::rest_fixture;
+
 namespace {
 
 const char* const search_path = "/buy/browse/v1/item_summary/search";

@@ -178,7 +178,9 @@ TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
     EXPECT_DOUBLE_EQ(it.start_price, 49.99);
     EXPECT_EQ(it.quantity, 3u);
     EXPECT_DOUBLE_EQ(it.handling, 2.5);
-    EXPECT_EQ(it.duration, 7);
+    // An unsaved "Duration" lists as the settings dialog shows it, "GTC": no
+    // duration is sent, so a saved and an unsaved setting list alike.
+    EXPECT_EQ(it.duration, 0);
     EXPECT_EQ(it.length, 12);
     EXPECT_EQ(it.weight_major, 6);
     EXPECT_EQ(it.country, "DE");

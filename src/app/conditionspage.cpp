@@ -213,10 +213,10 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
     if (!options.tag_groups.empty()) {
         auto* all_groups = new wxCheckBox(this, wxID_ANY, "Show all groups", wxDefaultPosition, wxDefaultSize, 0,
                                           wxDefaultValidator, "check");
-        all_groups->SetValue(frame.show_all_groups);
+        all_groups->SetValue(frame.conditions_options().show_all_groups);
         grid->Add(all_groups, wxGBPosition(2, 0), wxGBSpan(1, 3), wxALL, 2);
         all_groups->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-            frame.show_all_groups = !frame.show_all_groups;
+            frame.conditions_options().show_all_groups = !frame.conditions_options().show_all_groups;
             // The box goes with the page: rebuild once its handler is done.
             frame_call_after(guard, [serial = serial](mainframe& f) {
                 if (conditions_page_in_view(f, serial))
@@ -364,7 +364,7 @@ tagrowoptions conditionspage::fill_condition_lists()
     tagrowoptions options;
     options.show = setting::show.get();
     options.tag_groups = split_list(session.chosen_part->groups);
-    options.show_all_groups = frame.show_all_groups;
+    options.show_all_groups = frame.conditions_options().show_all_groups;
     options.fresh = fresh;
     options.default_conditions = split_list(session.chosen_part->conditions);
     options.conditions = true;

@@ -1,5 +1,7 @@
 #include "app/mainframe.h"
 
+#include "app/donorvehiclespage.h"
+#include "app/homepage.h"
 #include "app/startup.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
@@ -62,7 +64,7 @@ mainframe::mainframe()
     session.year = setting::year.get();
     build_menus();
     build_toolbar();
-    show_vehicle_types();
+    homepage::show_vehicle_types(context());
     start_prefetches();
     set_request_window(this);
 }
@@ -227,16 +229,27 @@ void mainframe::delete_page_in_view()
         page->Destroy();
 }
 
-void mainframe::set_current_model(const model& m)
+void mainframe::on_home(wxCommandEvent&)
 {
-    session.vehicle = m;
-    session.range.reset();
+    go_home();
 }
 
-void mainframe::choose_year_setting(int year)
+void mainframe::go_home()
 {
-    session.year = year;
-    setting::year.set(year);
+    wxCriticalSectionLocker lock(frame_lock);
+    set_current_model(model());
+    session.chosen_part.reset();
+    session.variation_titles.Clear();
+    session.specifics.clear();
+    SetTitle(wxString::FromUTF8(programname));
+    if (!setting::enable_rideroster.on()) {
+        homepage::show_vehicle_types(context());
+        return;
+    }
+    // Home has forgotten the vehicle the page in view was for; the donor
+    // vehicles come off the GUI thread.
+    delete_page_in_view();
+    donor_vehicles_page::show_recent(context());
 }
 
 void mainframe::on_exit(wxCommandEvent&)

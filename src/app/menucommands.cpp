@@ -3,6 +3,7 @@
 // and the maker's web pages.
 #include "app/categoryupdate.h"
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
 #include "app/makerpages.h"
 #include "app/relistcommand.h"
 #include "app/showfilter.h"
@@ -121,13 +122,13 @@ void mainframe::on_show_types(wxCommandEvent&)
     case show_refresh::nothing:
         break;
     case show_refresh::makes:
-        refresh_navigation();
+        model_list_page::refresh_navigation(context());
         break;
     case show_refresh::models_of_make:
-        on_make_tile();
+        model_list_page::on_make_tile(context());
         break;
     case show_refresh::years_of_model:
-        on_model_tile();
+        model_list_page::on_model_tile(context());
         break;
     case show_refresh::parts:
         show_parts(nullptr);

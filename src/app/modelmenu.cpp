@@ -1,6 +1,6 @@
 #include "app/modelmenu.h"
 
-#include "app/mainframe.h"
+#include "app/modellistpage.h"
 #include "app/modelroad.h"
 #include "core/modelstore.h"
 #include "core/textutil.h"
@@ -36,7 +36,7 @@ wxString model_menu_label(model_menu_entry entry)
     return wxString();
 }
 
-void run_model_entry(mainframe& frame, std::uint32_t hash, model_menu_entry entry)
+void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_entry entry)
 {
     std::vector<model> models = get_models();
     auto found = std::find_if(models.begin(), models.end(), [hash](const model& m) { return m.hash() == hash; });
@@ -45,13 +45,13 @@ void run_model_entry(mainframe& frame, std::uint32_t hash, model_menu_entry entr
     switch (entry) {
     case model_menu_entry::edit: {
         model edited = *found;
-        editmodel dialog(&edited, &frame);
+        editmodel dialog(&edited, &ctx.frame);
         if (dialog.ShowModal() != wxID_OK)
             return;
         *found = edited;
         save_models(models, true);
-        frame.set_current_model(edited);
-        frame.on_model_years();
+        ctx.set_current_model(edited);
+        model_list_page::on_model_years(ctx);
         return;
     }
     case model_menu_entry::show:
@@ -60,18 +60,18 @@ void run_model_entry(mainframe& frame, std::uint32_t hash, model_menu_entry entr
         // The tiles of the model's text, as its year-range page showed them.
         const tile_pick text{from_utf8(found->models_text()), std::nullopt};
         save_models(models, true);
-        frame.on_model_tile(&text);
+        model_list_page::on_model_tile(ctx, &text);
         return;
     }
     case model_menu_entry::remove:
         models.erase(found);
         save_models(models, true);
-        frame.refresh_navigation();
+        model_list_page::refresh_navigation(ctx);
         return;
     }
 }
 
-void mainframe::on_model_menu(const tile_pick* pick)
+void on_model_menu(const page_context& ctx, const tile_pick* pick)
 {
     if (!pick || !pick->data)
         return;
@@ -81,6 +81,6 @@ void mainframe::on_model_menu(const tile_pick* pick)
         const std::vector<model> models = get_models();
         entries = model_menu_entries(find_model(models, hash));
     }
-    if (const auto chosen = platform::popup_entry(this, entries, model_menu_label))
-        run_model_entry(*this, hash, *chosen);
+    if (const auto chosen = platform::popup_entry(&ctx.frame, entries, model_menu_label))
+        run_model_entry(ctx, hash, *chosen);
 }

@@ -1,16 +1,18 @@
 #pragma once
-// The context menu of a vehicle model's year-range tile: edit the model,
-// hide or show it, delete it (the user's own models only). Each change is
+// The context menu of the model tiles of the model-list road: edit the
+// model, hide or show it, delete it (the user's own models only). The
+// year-range tiles carry their model's identity; the tiles of its model lines
+// and submodels carry none, and their menu finds no model and shows nothing. Each change is
 // made in a copy of the model list, which is then saved whole (in the
 // background) and becomes the cached list. GUI thread.
+#include "app/pagecontext.h"
+#include "app/tile.h"
 #include "core/model.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
 #include <vector>
-
-class mainframe;
 
 enum class model_menu_entry { edit, show, hide, remove };
 
@@ -23,4 +25,7 @@ wxString model_menu_label(model_menu_entry entry);
 // Runs one entry on the model with that identity, then shows the page that
 // follows: the model's years (edit, when accepted), its year-range tiles
 // again (show, hide) or the makes (delete).
-void run_model_entry(mainframe& frame, std::uint32_t hash, model_menu_entry entry);
+void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_entry entry);
+
+// The menu of a model tile, at the mouse position.
+void on_model_menu(const page_context& ctx, const tile_pick* pick);

@@ -1,14 +1,15 @@
 // "MPN..." of the parts page: the MPN entry of the part for the chosen model
 // line and the year of the setting "Year".
 #include "app/mainframe.h"
+#include "app/partsmenu.h"
 #include "core/settings.h"
 #include "editors/mpneditor.h"
 
-void mainframe::edit_part_mpn(part& p)
+void edit_part_mpn(mainframe& frame, part& p)
 {
-    const modelrange* line = chosen_range();
+    const modelrange* line = frame.chosen_range();
     if (!line)
         return;
-    edit_mpn_of_part(this, p.title, p.category, session.vehicle, line->name, line->submodel,
+    edit_mpn_of_part(&frame, p.title, p.category, frame.session.vehicle, line->name, line->submodel,
                      setting::year.get());
 }

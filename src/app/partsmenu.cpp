@@ -299,7 +299,7 @@ void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry)
                 return;
             first = *found;
         }
-        return frame.edit_part_mpn(first);
+        return edit_part_mpn(frame, first);
     }
     case parts_entry::duplicate:
         duplicate_parts(hashes);

@@ -61,5 +61,9 @@ void run_parts_menu(mainframe& frame, icon_grid* list);
 // the catalogue changed.
 void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry);
 
+// "&MPN...": the MPN editor on the template's entry for the session's model
+// line and the year of the setting "Year" (nothing without a chosen line).
+void edit_part_mpn(mainframe& frame, part& p);
+
 // Binds the list's context-menu event (right button, Menu key, Shift+F10).
 void bind_parts_menu(mainframe& frame, icon_grid* list);

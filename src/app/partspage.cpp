@@ -230,8 +230,8 @@ void partspage::fill_parts(const wxString& search)
 
     part_filter filter;
     filter.part_group = frame.session.part_group;
-    filter.variation_titles = frame.variation_titles;
-    filter.variation_groups = frame.variation_groups;
+    filter.variation_titles = frame.session.variation_titles;
+    filter.variation_groups = frame.session.variation_groups;
     filter.mpn_parts = mpn_parts;
     filter.search = search;
     filter.show = show_mask();
@@ -314,8 +314,8 @@ void partspage::open_part(std::uint32_t hash)
         chosen = *found;
     }
     if (!chosen.variations.empty() && (show_mask() & show_variations) == 0) {
-        frame.variation_titles = split_list(chosen.variations);
-        frame.variation_groups = chosen.get_groups();
+        frame.session.variation_titles = split_list(chosen.variations);
+        frame.session.variation_groups = chosen.get_groups();
         frame.show_parts(nullptr);
         return;
     }

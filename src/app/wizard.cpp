@@ -6,8 +6,12 @@
 
 #include "app/checklist.h"
 #include "app/conditionspage.h"
+#include "app/databasepage.h"
 #include "app/donorpanel.h"
+#include "app/donorvehiclespage.h"
 #include "app/framerequest.h"
+#include "app/homepage.h"
+#include "app/modellistpage.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
 #include "app/wizarddialogs.h"
@@ -37,7 +41,7 @@ wizard_view view_of(const mainframe& frame)
     view.part_chosen = frame.session.chosen_part.has_value();
     view.rideroster = setting::enable_rideroster.on();
     view.donor_panel = frame.kind() == page_kind::donor_panel;
-    view.variations = !frame.variation_titles.empty();
+    view.variations = !frame.session.variation_titles.empty();
     view.conditions_page = frame.kind() == page_kind::conditions;
     return view;
 }
@@ -250,41 +254,37 @@ void mainframe::on_back(wxCommandEvent&)
     case back_step::vehicle_types:
         // Back to the home page leaves an MPN search.
         session.specifics.erase("Manufacturer Part Number");
-        show_vehicle_types();
+        homepage::show_vehicle_types(context());
         break;
     case back_step::database_years:
-        show_database_years();
+        database_page::show_database_years(context());
         break;
     case back_step::makes:
         SetTitle(wxString::FromUTF8(programname));
         session.vehicle.make.clear();
-        refresh_navigation();
+        model_list_page::refresh_navigation(context());
         break;
     case back_step::make_tile:
-        on_make_tile();   // without a tile
+        model_list_page::on_make_tile(context());   // without a tile
         break;
     case back_step::database_makes:
         session.vehicle.make.clear();
-        show_database_makes();
+        database_page::show_database_makes(context());
         break;
     case back_step::database_models:
         session.vehicle.ranges.front().name.clear();
-        show_models();
+        database_page::show_models(context());
         break;
     case back_step::home: {
         wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
         on_home(home);
         break;
     }
-    case back_step::donor_panel: {
-        const wxString name = get_custom_label();
-        with_recent([name](mainframe& frame, const std::set<wxString>&) {
-            frame.show_tracker_record(name, &frame.recent_vehicles[to_utf8(name)]);
-        });
+    case back_step::donor_panel:
+        donor_vehicles_page::reopen_record(context(), get_custom_label());
         break;
-    }
     case back_step::variation_parts:
-        variation_titles.Clear();
+        session.variation_titles.Clear();
         session.specifics.clear();
         show_parts();
         break;
@@ -293,17 +293,17 @@ void mainframe::on_back(wxCommandEvent&)
         const char code = vehicle_type_code(to_utf8(session.vehicle_type).c_str());
         const nlohmann::json& db = get_vehicles(false);
         if (database_has_submodels(db, code, range->firstyear, session.vehicle.make, range->name)) {
-            show_submodels();
+            database_page::show_submodels(context());
         } else {
             // The models page, in the state it leaves: no model chosen yet.
             session.range.reset();
             session.vehicle.ranges.front().name.clear();
-            show_models();
+            database_page::show_models(context());
         }
         break;
     }
     case back_step::model_tile:
-        on_model_tile();
+        model_list_page::on_model_tile(context());
         break;
     case back_step::parts:
         session.chosen_part.reset();
@@ -330,7 +330,7 @@ void mainframe::on_next(wxCommandEvent&)
     switch (step) {
     case next_step::all_makes:
         session.vehicle_type.clear();
-        refresh_navigation();
+        model_list_page::refresh_navigation(context());
         break;
     case next_step::donor_update:
         donor_vehicle_next(*this);
@@ -344,7 +344,7 @@ void mainframe::on_next(wxCommandEvent&)
                 wxCriticalSectionLocker again(frame_lock);
                 session.vehicle = submitted.vehicle;
                 session.chosen_part.reset();
-                variation_titles.Clear();
+                session.variation_titles.Clear();
                 session.specifics.clear();
                 session.tag_specifics.clear();
                 session.pictures.clear();
@@ -352,7 +352,7 @@ void mainframe::on_next(wxCommandEvent&)
                     show_parts();
                 } else {
                     delete_page_in_view();
-                    show_vehicle_types();
+                    homepage::show_vehicle_types(context());
                 }
             });
         break;

@@ -6,6 +6,7 @@
 #include "core/part.h"
 #include "core/tag.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <map>
@@ -29,6 +30,10 @@ struct listing_session {
 
     // The part template chosen on the parts page (a copy); none until one is.
     std::optional<part> chosen_part;
+    // The variation drill-down of the parts page: the titles and groups of
+    // the opened template's variations (empty: none), which Back restores.
+    wxArrayString variation_titles;
+    wxArrayString variation_groups;
 
     // The eBay condition of the ticked condition row, and the ticked rows
     // of the three lists (indexes, ascending), which Back restores.

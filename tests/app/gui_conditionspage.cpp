@@ -416,7 +416,7 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
 {
     conditions_env env;
     open_frame frame;
-    frame->show_all_groups = true;
+    frame->conditions_options().show_all_groups = true;
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
@@ -561,7 +561,7 @@ TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
     click(box_labelled(frame->page_in_view(), "Show all groups"));
     ASSERT_TRUE(wait_until([&] { return tags_list_of(*frame.frame) && tags_list_of(*frame.frame)->GetCount() > 3; }));
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
-    EXPECT_TRUE(frame->show_all_groups);
+    EXPECT_TRUE(frame->conditions_options().show_all_groups);
     EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
     EXPECT_EQ(conditions_list_of(*frame.frame)->checked_rows().size(), 1u);
     EXPECT_EQ(rows_of(tags_list_of(*frame.frame))[2], "OEM *");
@@ -825,7 +825,7 @@ TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
     frame->SetSize(0, 0, 1024, 768);
     frame->Show();
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_all_groups = true;   // a long tag list
+    frame->conditions_options().show_all_groups = true;   // a long tag list
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     wait_until([] { return false; }, 300);

@@ -1,6 +1,7 @@
 // A page handler that fails, through the real event loop: the main loop tells
 // the user and the program and the page stay as they were.
 #include "app/mainframe.h"
+#include "app/homepage.h"
 
 #include "core/settings.h"
 #include "core/vehicles.h"
@@ -77,17 +78,24 @@ TEST(HandlerFailures, PagesWhoseDataFailsLeaveThePageInView)
     frame->Show();
     pump_events();
 
-    // The vehicles database of a type tile's road.
+    // The vehicles database of a type tile's road, read off the GUI thread:
+    // its failure is reported from there.
     break_reply(env.standin, "/media/vehicles.json");
     wxWeakRef<wxWindow> home(frame->page_in_view());
     const tile_pick sportbike{"Sportbike", std::nullopt};
-    EXPECT_ANY_THROW(frame->on_vehicle_type(&sportbike));
+    homepage::on_vehicle_type(frame->context(), &sportbike);
+    std::vector<std::string> thrown;
+    ASSERT_TRUE(wait_until([&] {
+        thrown = testing_support::take_handler_exceptions();
+        return !thrown.empty();
+    }));
+    EXPECT_NE(thrown[0].find("parse error"), std::string::npos) << thrown[0];
     EXPECT_TRUE(home);
     EXPECT_EQ(frame->page_in_view(), home.get());
     EXPECT_EQ(frame->kind(), page_kind::home);
     env.standin.server().clear_scripts();
-    frame->on_vehicle_type(&sportbike);
-    EXPECT_EQ(frame->kind(), page_kind::tiles);
+    homepage::on_vehicle_type(frame->context(), &sportbike);
+    EXPECT_TRUE(wait_until([&] { return frame->kind() == page_kind::tiles; }));
     EXPECT_FALSE(home);
 
     // The part templates of the parts page.

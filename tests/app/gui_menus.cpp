@@ -6,6 +6,7 @@
 #include "app/checklist.h"
 #include "app/icongrid.h"
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
 #include "app/modelroad.h"
 #include "app/relistcommand.h"
 #include "app/tilewindow.h"
@@ -422,7 +423,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
     m.frame->set_current_model(model());
     m.frame->session.vehicle.make = "Honda";
     const tile_pick text{wxString::FromUTF8(cbr.models_text()), std::nullopt};
-    m.frame->on_model_tile(&text);
+    model_list_page::on_model_tile(m.frame->context(), &text);
     pump_events();
 
     const auto year_tiles = [&] {
@@ -450,6 +451,50 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
     ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(hidden->hidden);
     ASSERT_TRUE(wait_until([&] { return !m.env.standin.server().received("/models.json").empty(); }));
+}
+
+// The tiles of a model's lines and of its submodels carry the model menu too;
+// they name no model, so asking for it shows nothing and the page stays.
+TEST(ModelMenu, ModelLineAndSubmodelTilesAskForTheMenuAndFindNoModel)
+{
+    menus_env m;
+    model two_lines;
+    two_lines.make = "Honda";
+    two_lines.ranges = {{"CBR600RR", "ABS", 2007, 2012}, {"CBR600RR", "--", 2007, 2012}, {"CBR1000RR", "", 2008, 2011}};
+    m.frame->set_current_model(two_lines);
+    const page_context ctx = m.frame->context();
+    const auto tiles_of_page = [&] {
+        std::vector<tilewindow*> out;
+        if (wxWindow* page = m.frame->page_in_view())
+            for (wxWindow* child : page->GetChildren())
+                if (auto* t = dynamic_cast<tilewindow*>(child))
+                    out.push_back(t);
+        return out;
+    };
+    const auto named_tiles_have_menus = [&](const std::vector<wxString>& names) {
+        for (tilewindow* t : tiles_of_page()) {
+            const bool named = std::find(names.begin(), names.end(), t->GetLabel()) != names.end();
+            EXPECT_EQ(t->has_menu(), named) << t->GetLabel();
+            if (!named)
+                continue;
+            wxWindow* page = m.frame->page_in_view();
+            m.right_click(t);
+            m.key(t, WXK_MENU);
+            EXPECT_TRUE(m.offered.empty()) << t->GetLabel();
+            EXPECT_EQ(m.frame->page_in_view(), page);
+        }
+    };
+
+    model_list_page::on_model_years(ctx);   // two model lines: their names
+    pump_events();
+    ASSERT_EQ(tiles_of_page().size(), 3u);   // two names and the "Add New..." tile
+    named_tiles_have_menus({"CBR1000RR", "CBR600RR"});
+
+    const tile_pick line{"CBR600RR", std::nullopt};
+    model_list_page::on_range_name(ctx, &line);   // a line of two submodels
+    pump_events();
+    ASSERT_EQ(tiles_of_page().size(), 3u);
+    named_tiles_have_menus({"ABS", "All Submodels"});
 }
 
 TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)

@@ -2,6 +2,11 @@
 // under a display, walked on the demo back end (the stand-in): tiles are
 // chosen the way a press or the keyboard chooses them.
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
+#include "app/maketilemenu.h"
+#include "app/homepage.h"
+#include "app/donorvehiclespage.h"
+#include "app/databasepage.h"
 #include "app/donorpaneltest.h"
 
 #include "app/tilepictures.h"
@@ -249,10 +254,10 @@ TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
 
     // A type the database does not know (and one without code) shows no tiles.
     env.frame->session.vehicle_type = "Golf Cart";
-    env.frame->show_database_years();
+    database_page::show_database_years(env.frame->context());
     EXPECT_FALSE(env.labels().empty());
     env.frame->session.vehicle_type = "Car";
-    env.frame->show_database_years();
+    database_page::show_database_years(env.frame->context());
     EXPECT_TRUE(env.labels().empty());
 }
 
@@ -350,31 +355,36 @@ TEST(VehicleRoads, MakeTilesPicturesAndHiding)
     wxImage image(40, 30);
     ASSERT_TRUE(platform::create_folders(platform::images_folder()));
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(tile_picture_path("Harley-Davidson")), wxBITMAP_TYPE_BMP));
-    env.frame->refresh_navigation();
+    model_list_page::refresh_navigation(env.frame->context());
     EXPECT_TRUE(env.find("Harley-Davidson")->picture().IsOk());
-    env.frame->on_delete_image("Harley-Davidson");
+    on_delete_image(env.frame->context(), "Harley-Davidson");
     EXPECT_FALSE(env.find("Harley-Davidson")->picture().IsOk());
 
     // Hiding a make takes it off the grid and saves the list.
-    env.frame->on_hide_make("Harley-Davidson");
+    on_hide_make(env.frame->context(), "Harley-Davidson");
     EXPECT_EQ(env.find("Harley-Davidson"), nullptr);
     EXPECT_TRUE(wait_until([&] { return !env.standin.server().received("/models.json").empty() &&
                                         env.standin.server().received("/models.json").back().method == "POST"; }));
     write_registry_dword("Show", 219 | 0x100);
-    env.frame->refresh_navigation();
+    model_list_page::refresh_navigation(env.frame->context());
     EXPECT_NE(env.find("Harley-Davidson"), nullptr);
-    env.frame->on_show_make("Harley-Davidson");
+    on_show_make(env.frame->context(), "Harley-Davidson");
     write_registry_dword("Show", 219);
-    env.frame->refresh_navigation();
+    model_list_page::refresh_navigation(env.frame->context());
     EXPECT_NE(env.find("Harley-Davidson"), nullptr);
 }
 
 namespace {
 
+homepage* home_page_of(mainframe* frame)
+{
+    return dynamic_cast<homepage*>(frame->page_in_view());
+}
+
 wxTextCtrl* mpn_box(mainframe* frame)
 {
-    wxWindow* page = frame->page_in_view();
-    return page ? dynamic_cast<wxTextCtrl*>(page->FindWindow("text")) : nullptr;
+    homepage* page = home_page_of(frame);
+    return page ? page->search_box() : nullptr;
 }
 
 // A key going down in the MPN box.
@@ -411,7 +421,7 @@ TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
     env.frame->session.part_group = "Cruiser";
     env.frame->session.vehicle_type = "Cruiser";
     mpn_box(env.frame)->ChangeValue("NOPE 1/2");
-    env.frame->on_mpn_search();
+    home_page_of(env.frame)->on_mpn_search();
     EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
     EXPECT_TRUE(env.frame->session.vehicle_type.empty());
     EXPECT_EQ(env.frame->session.part_group, "Cruiser");   // unchanged when no vehicle was found
@@ -442,7 +452,7 @@ TEST(MpnSearch, TheWindowWorksWhileTheLookupWaits)
     write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
     wxWeakRef<wxWindow> home(env.frame->page_in_view());
     mpn_box(env.frame)->ChangeValue("45100-MEE-013");
-    env.frame->on_mpn_search();
+    home_page_of(env.frame)->on_mpn_search();
     bool ran = false;
     env.frame->CallAfter([&] { ran = true; });
     EXPECT_TRUE(wait_until([&] { return ran; }, 2000));
@@ -462,7 +472,7 @@ TEST(MpnSearch, LeavingTheSearchForgetsItsNumber)
     nav_env env;
     auto search = [&] {
         mpn_box(env.frame)->ChangeValue("45100-MEE-013");
-        env.frame->on_mpn_search();
+        home_page_of(env.frame)->on_mpn_search();
         ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
         ASSERT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 1u);
     };
@@ -476,7 +486,7 @@ TEST(MpnSearch, LeavingTheSearchForgetsItsNumber)
     env.frame->on_back(back);
     env.frame->session.specifics["Manufacturer Part Number"] = "45100-MEE-013";   // as an older build left it
     const tile_pick sportbike{"Sportbike", std::nullopt};
-    env.frame->on_vehicle_type(&sportbike);
+    homepage::on_vehicle_type(env.frame->context(), &sportbike);
     EXPECT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 0u);
 }
 
@@ -513,7 +523,7 @@ TEST(MpnSearch, AReplyThatIsNoJsonLeavesThePageAndTellsWhy)
     env.standin.server().script("GET", "/mpn2part/X1/", bad);
     wxWeakRef<wxWindow> home(env.frame->page_in_view());
     mpn_box(env.frame)->ChangeValue("X1");
-    env.frame->on_mpn_search();
+    home_page_of(env.frame)->on_mpn_search();
     std::vector<std::string> thrown;
     ASSERT_TRUE(wait_until([&] {
         thrown = testing_support::take_handler_exceptions();
@@ -560,7 +570,7 @@ TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
 {
     nav_env env(true);
     env.frame->session.vehicle_type = "Cruiser";
-    env.frame->refresh_navigation();
+    model_list_page::refresh_navigation(env.frame->context());
     env.press("Harley-Davidson");
     env.press("Sportster 1200 Custom/Sportster 1200 Roadster");
     env.press("2004-2013/2004-2008");
@@ -575,12 +585,12 @@ TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
 TEST(DonorVehicles, HidingAVehicleKeepsItOffTheList)
 {
     nav_env env(true);
-    env.frame->on_ignore_recent("Blue CBR");
+    donor_vehicles_page::on_ignore_recent(env.frame->context(), "Blue CBR");
     ASSERT_TRUE(wait_until([&] { return env.frame->kind() == page_kind::tiles; }));
     EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR");
     EXPECT_EQ(env.find("Blue CBR"), nullptr);
     EXPECT_NE(env.find("Sportster shop bike"), nullptr);
-    env.frame->on_ignore_recent("Polaris from the auction");
+    donor_vehicles_page::on_ignore_recent(env.frame->context(), "Polaris from the auction");
     ASSERT_TRUE(wait_until([&] { return env.frame->kind() == page_kind::tiles; }));
     EXPECT_EQ(read_registry_string("Ignore Recent"), "Blue CBR\nPolaris from the auction");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Sportster shop bike", "Add New...", "Add New..."}));

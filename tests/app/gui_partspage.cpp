@@ -307,14 +307,14 @@ TEST(PartsPage, TemplateWithVariationsOpensThemFirst)
     p.frame->show_parts();
     p.activate("Front Brake Caliper");
     EXPECT_FALSE(p.frame->session.chosen_part);
-    EXPECT_EQ(p.frame->variation_titles.size(), 2u);
+    EXPECT_EQ(p.frame->session.variation_titles.size(), 2u);
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
 
     p.activate("Front Brake Caliper Right");
     EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
 
     // With variations shown as parts of their own there is no drill-down.
-    p.frame->variation_titles.Clear();
+    p.frame->session.variation_titles.Clear();
     p.frame->session.chosen_part.reset();
     write_registry_dword("Show", 219 | 0x200);
     p.frame->show_parts();

@@ -688,7 +688,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     EXPECT_FALSE(open.frame->session.chosen_part);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open.back();   // variations -> every part
-    EXPECT_TRUE(open.frame->variation_titles.empty());
+    EXPECT_TRUE(open.frame->session.variation_titles.empty());
     EXPECT_EQ(titles(), every_part);
     open.back();   // parts -> submodels
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));

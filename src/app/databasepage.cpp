@@ -1,0 +1,135 @@
+#include "app/databasepage.h"
+
+#include "app/framerequest.h"
+#include "app/modelroad.h"
+#include "app/vehicletypes.h"
+#include "app/vehiclesdb.h"
+#include "core/textutil.h"
+#include "core/vehicles.h"
+
+namespace {
+
+char type_code(const wxString& vehicle_type)
+{
+    return vehicle_type_code(to_utf8(vehicle_type).c_str());
+}
+
+// The database road's model line (the first range; made when missing).
+modelrange& database_range(model& m)
+{
+    if (m.ranges.empty())
+        m.ranges.emplace_back();
+    return m.ranges.front();
+}
+
+// Runs then(database) at once when the vehicles database is parsed;
+// otherwise once its download (started now, or the one under way) is read
+// off the GUI thread. What the download throws is reported; the page in
+// view stays. When another page has come meanwhile, then() is left out.
+void with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then)
+{
+    const nlohmann::json& parsed = get_vehicles(true);
+    if (!parsed.is_null()) {
+        then(parsed);
+        return;
+    }
+    // Only compared, never reached: the page may be gone by then.
+    const void* const asked = ctx.pages.page_in_view();
+    run_off_gui_thread<bool>(
+        ctx.guard,
+        [] {
+            get_vehicles(false);
+            return true;
+        },
+        [ctx, then = std::move(then), asked](mainframe&, bool&) {
+            wxCriticalSectionLocker lock(ctx.guard->lock);
+            if (ctx.pages.page_in_view() == asked)
+                then(get_vehicles(false));
+        });
+}
+
+}
+
+void database_page::show_database_years(const page_context& ctx)
+{
+    ctx.set_current_model(model());
+    ctx.session.vehicle.from_database = true;
+    with_database(ctx, [ctx](const nlohmann::json& database) {
+        const auto names = database_years(database, type_code(ctx.session.vehicle_type));
+        show_tiles<database_page>(ctx, names, nullptr, false, page_handler(ctx, on_database_year));
+    });
+}
+
+void database_page::on_database_year(const page_context& ctx, const tile_pick* pick)
+{
+    const int year = leading_digits(pick ? pick->label : wxString());
+    ctx.choose_year_setting(year);
+    modelrange range;
+    range.firstyear = range.lastyear = year;
+    ctx.session.vehicle.ranges.assign(1, range);
+    ctx.session.range.reset();
+    show_database_makes(ctx);
+}
+
+void database_page::show_database_makes(const page_context& ctx)
+{
+    const int year = database_range(ctx.session.vehicle).firstyear;
+    const auto names = database_makes(get_vehicles(false), type_code(ctx.session.vehicle_type), year);
+    show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_make));
+}
+
+void database_page::on_database_make(const page_context& ctx, const tile_pick* pick)
+{
+    ctx.session.vehicle.make = pick ? pick->label : wxString();
+    ctx.session.chosen_part.reset();
+    show_models(ctx);
+}
+
+void database_page::show_models(const page_context& ctx)
+{
+    const listing_session& session = ctx.session;
+    const int year = database_range(ctx.session.vehicle).firstyear;
+    const auto names =
+        database_models(get_vehicles(false), type_code(session.vehicle_type), year, session.vehicle.make);
+    ctx.set_title(session.vehicle.make);
+    show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_model));
+}
+
+void database_page::on_database_model(const page_context& ctx, const tile_pick* pick)
+{
+    database_range(ctx.session.vehicle).name = pick ? pick->label : wxString();
+    show_submodels(ctx);
+}
+
+void database_page::show_submodels(const page_context& ctx)
+{
+    listing_session& session = ctx.session;
+    session.range.reset();
+    modelrange& range = database_range(session.vehicle);
+    range.submodel.clear();
+    ctx.set_title(wxString::Format("%d", range.firstyear) + " " + session.vehicle.make + " " + range.name);
+    auto names = database_submodels(get_vehicles(false), type_code(session.vehicle_type), range.firstyear,
+                                    session.vehicle.make, range.name);
+    if (names == std::set<wxString>{"--"}) {
+        // No submodels: straight on; the parts page replaces this page.
+        on_database_submodel(ctx);
+        return;
+    }
+    if (!names.count("--"))
+        names.insert("All Submodels");
+    show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_submodel));
+}
+
+void database_page::on_database_submodel(const page_context& ctx, const tile_pick* pick)
+{
+    listing_session& session = ctx.session;
+    const wxString value = pick ? pick->label : wxString("--");
+    modelrange& range = database_range(session.vehicle);
+    session.range = 0;
+    const database_vehicle vehicle = find_database_vehicle(get_vehicles(false), type_code(session.vehicle_type),
+                                                           session.year, session.vehicle.make, range.name, value);
+    session.vehicle.title = vehicle.title;
+    session.vehicle.keywords = vehicle.keywords;
+    range.submodel = vehicle.submodel;
+    ctx.pages.show_parts();
+}

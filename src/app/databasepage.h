@@ -1,0 +1,27 @@
+#pragma once
+// The tile pages of the vehicles-database road: years (newest first), makes,
+// models and submodels of the maker's vehicles database for the session's
+// vehicle type, then the parts page. The vehicle is put together on the way:
+// one model line whose first and last year are the chosen year, the
+// database's title and keywords.
+//
+// Every step is a function of the page context: a tile's handler replaces
+// the page it came from, and Back starts a step from any page. GUI thread.
+#include "app/pagecontext.h"
+#include "app/tilepage.h"
+
+class database_page : public tilepage {
+public:
+    using tilepage::tilepage;
+
+    static void show_database_years(const page_context& ctx);
+    static void on_database_year(const page_context& ctx, const tile_pick* pick);
+    static void show_database_makes(const page_context& ctx);
+    static void on_database_make(const page_context& ctx, const tile_pick* pick);
+    static void show_models(const page_context& ctx);
+    static void on_database_model(const page_context& ctx, const tile_pick* pick);
+    // The submodels, or straight on to the parts page for a model without any.
+    static void show_submodels(const page_context& ctx);
+    // A submodel (without a tile: the model has no submodels).
+    static void on_database_submodel(const page_context& ctx, const tile_pick* pick = nullptr);
+};

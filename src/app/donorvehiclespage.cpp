@@ -1,0 +1,164 @@
+#include "app/donorvehiclespage.h"
+
+#include "app/donorpanel.h"
+#include "app/framerequest.h"
+#include "app/modellistpage.h"
+#include "app/recentbikes.h"
+#include "core/modelstore.h"
+#include "core/serverrequest.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+void message(wxWindow* parent, const wxString& text)
+{
+    wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
+}
+
+nlohmann::json fetch_recent_reply()
+{
+    AuthorizedRequest request("/recent.json", true);
+    return nlohmann::json::parse(request.send());
+}
+
+}
+
+donor_vehicles_page::donor_vehicles_page(const page_context& ctx, const std::set<wxString>& names)
+    : tilepage(&ctx.frame, named_tiles(names), "Add New...", true,
+               [this](const tile_pick* pick) { on_recent_vehicle(pick); },
+               [this](const tile_pick* pick) { on_recent_menu(pick); }),
+      ctx(ctx)
+{
+}
+
+std::map<std::string, recentbike>& donor_vehicles_page::recent_vehicles()
+{
+    static std::map<std::string, recentbike> records;
+    return records;
+}
+
+void donor_vehicles_page::show_recent(const page_context& ctx)
+{
+    with_recent(ctx, [ctx](const std::set<wxString>& names) {
+        ctx.pages.replace_page(page_kind::tiles, [&] { return new donor_vehicles_page(ctx, names); });
+    });
+}
+
+std::set<wxString> donor_vehicles_page::take_recent(const nlohmann::json& reply)
+{
+    const wxArrayString hidden = split_ignore_list(setting::ignore_recent.get());
+    return apply_recent_reply(reply, hidden, recent_vehicles());
+}
+
+void donor_vehicles_page::with_recent(const page_context& ctx, std::function<void(const std::set<wxString>&)> then)
+{
+    struct fetched {
+        nlohmann::json reply;
+        std::string failure;
+    };
+    run_off_gui_thread<fetched>(
+        ctx.guard,
+        [] {
+            fetched f;
+            try {
+                f.reply = fetch_recent_reply();
+            } catch (const std::exception& e) {
+                f.failure = e.what();
+            }
+            return f;
+        },
+        [ctx, then = std::move(then)](mainframe&, fetched& f) {
+            std::optional<std::string> failure;
+            {
+                wxCriticalSectionLocker lock(ctx.guard->lock);
+                try {
+                    if (!f.failure.empty())
+                        throw std::runtime_error(f.failure);
+                    then(take_recent(f.reply));
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+            }
+            // Told after the lock is given back: completions need not wait
+            // for the user.
+            if (failure)
+                message(&ctx.frame, from_utf8(*failure));
+        });
+}
+
+void donor_vehicles_page::reopen_record(const page_context& ctx, const wxString& name)
+{
+    with_recent(ctx, [ctx, name](const std::set<wxString>&) {
+        show_tracker_record(ctx, name, &recent_vehicles()[to_utf8(name)]);
+    });
+}
+
+void donor_vehicles_page::on_recent_vehicle(const tile_pick* pick)
+{
+    const page_context c = ctx;
+    const wxString label = pick ? pick->label : wxString();
+    if (label.empty()) {
+        model_list_page::refresh_navigation(c);
+        return;
+    }
+    // The donor page may outlive the setting (changed in Settings meanwhile):
+    // without the tracker there is no panel to fill.
+    if (!setting::enable_rideroster.on()) {
+        message(&c.frame, "RideRoster is switched off, so donor vehicles cannot be opened. Press Home to choose a "
+                          "vehicle.");
+        return;
+    }
+    auto it = recent_vehicles().find(to_utf8(label));
+    if (it == recent_vehicles().end())
+        return;
+    const recentbike record = it->second;
+    const auto models = get_models();
+    const model* found = find_recent_model(models, record);
+    if (!found) {
+        message(&c.frame, "Model " + record.vehicle.make + " " + wxString::FromUTF8(record.vehicle.models_text()) +
+                              " " + record.vehicle.years_text() + " not found. Possibly it was deleted.");
+        return;
+    }
+    c.set_current_model(*found);
+    // The record matched the model's first line: that is the line chosen.
+    c.session.range = 0;
+    show_tracker_record(c, label, &record);
+}
+
+void donor_vehicles_page::on_recent_menu(const tile_pick* pick)
+{
+    if (!pick || pick->label.empty())
+        return;
+    const tile_pick chosen = *pick;
+    const page_context c = ctx;
+    wxMenu menu;
+    const int edit = menu.Append(wxID_ANY, "&Edit")->GetId();
+    const int hide = menu.Append(wxID_ANY, "&Delete")->GetId();
+    const int answer = c.frame.GetPopupMenuSelectionFromUser(menu);
+    if (answer == edit)
+        on_recent_vehicle(&chosen);
+    else if (answer == hide)
+        on_ignore_recent(c, chosen.label);
+}
+
+void donor_vehicles_page::on_ignore_recent(const page_context& ctx, const wxString& label)
+{
+    setting::ignore_recent.set(add_ignored_name(setting::ignore_recent.get(), label));
+    ctx.pages.go_home();
+}
+
+void donor_vehicles_page::show_tracker_record(const page_context& ctx, const wxString& name,
+                                              const recentbike* record)
+{
+    model_list_page::show_year_page(ctx);
+    if (ctx.pages.kind() == page_kind::donor_panel)
+        static_cast<donor_panel*>(ctx.pages.page_in_view())->show_record(name, record);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The home page: one tile per vehicle type, the "My Vehicles" tile that leads
+// to the types of the user's own model list, and the MPN search box above
+// them. A type tile starts the walk to a vehicle (the vehicles database, or
+// the parts page for the types without vehicles); a search leads straight to
+// the parts page in its MPN mode.
+//
+// The page owns its search box. GUI thread.
+#include "app/pagecontext.h"
+#include "app/tilepage.h"
+
+class wxTextCtrl;
+
+class homepage : public tilepage {
+public:
+    // The page for the vehicle-type tiles (home_tile_names); use
+    // show_vehicle_types.
+    homepage(const page_context& ctx, std::vector<tile> tiles);
+
+    // Builds the home page in place of the page in view, the search box focused.
+    static void show_vehicle_types(const page_context& ctx);
+    // A home tile was chosen (an empty label: "My Vehicles").
+    static void on_vehicle_type(const page_context& ctx, const tile_pick* pick);
+    // Searches the MPN typed in the box; nothing when it is empty. The lookups
+    // run off the GUI thread; the parts page follows once they succeeded (a
+    // failure is shown, the page stays).
+    void on_mpn_search();
+
+    wxTextCtrl* search_box() const { return text; }
+
+private:
+    const page_context ctx;
+    wxTextCtrl* text = nullptr;
+};

@@ -1,0 +1,71 @@
+#pragma once
+// A tile page of the vehicle navigation: a black panel in the main window
+// with a grid of painted tiles (tilewindow). The tiles stand in label order,
+// then, when an add label is given, the add tiles that complete the last row
+// (each shows the add label and hands over an empty label). A chosen tile
+// goes to the page's click handler; a named tile's context menu, when the
+// page has a menu handler, to that one. Both run from the event loop after
+// the tile's own event, so they may replace the page.
+//
+// The pages of the roads and the home page are tile pages of their own
+// classes; make_tile_panel and show_tiles build one of them in place of the
+// page in view. GUI thread only.
+#include "app/pagecontext.h"
+#include "app/tile.h"
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+class wxSizer;
+
+// One tile per name, with the name's tile picture (tilepictures.h) when it has one.
+std::vector<tile> named_tiles(const std::set<wxString>& names);
+
+class tilepage : public wxPanel {
+public:
+    // A tile handler gets the chosen tile, or null when called without one.
+    using tile_handler = std::function<void(const tile_pick* pick)>;
+
+    // The page as a child of `frame`, its first tile focused. `menu` may be
+    // empty: no context menus.
+    tilepage(wxWindow* frame, std::vector<tile> tiles, const char* add_label, bool ascending, tile_handler click,
+             tile_handler menu);
+
+    // The grid sizer of the tiles.
+    wxSizer* grid() const { return tile_grid; }
+
+    // Builds a page of class Page (a tile page taking tilepage's arguments)
+    // in place of the page in view, as a page of `kind`.
+    template <class Page = tilepage>
+    static Page* make_tile_panel(const page_context& ctx, std::vector<tile> tiles, const char* add_label,
+                                 bool ascending, tile_handler click, tile_handler menu = {},
+                                 page_kind kind = page_kind::tiles)
+    {
+        Page* made = nullptr;
+        ctx.pages.replace_page(kind, [&]() -> wxWindow* {
+            made = new Page(&ctx.frame, std::move(tiles), add_label, ascending, std::move(click), std::move(menu));
+            return made;
+        });
+        return made;
+    }
+    // The same with one tile per name (named_tiles).
+    template <class Page = tilepage>
+    static Page* show_tiles(const page_context& ctx, const std::set<wxString>& names, const char* add_label,
+                            bool ascending, tile_handler click, tile_handler menu = {})
+    {
+        return make_tile_panel<Page>(ctx, named_tiles(names), add_label, ascending, std::move(click),
+                                     std::move(menu));
+    }
+
+private:
+    wxSizer* tile_grid = nullptr;
+};
+
+// A tile handler that runs handler(ctx, pick).
+tilepage::tile_handler page_handler(const page_context& ctx,
+                                    void (*handler)(const page_context& ctx, const tile_pick* pick));

@@ -28,6 +28,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -184,7 +185,9 @@ partspage::partspage(mainframe& f, std::vector<part> listed, std::set<wxString> 
             natural += group_button::natural_width(this, b.label, standard);
         const wxFont font = standard.Scaled(float(group_font_scale(frame.GetClientSize().GetWidth(), natural)));
 
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        // More groups than the width holds wrap onto further lines, each
+        // line's buttons sharing its width.
+        auto* row = new wxWrapSizer(wxHORIZONTAL, wxEXTEND_LAST_ON_EACH_LINE | wxREMOVE_LEADING_SPACES);
         for (const group_button_spec& b : buttons) {
             auto* button = new group_button(this, b.label, b.chosen);
             button->SetFont(font);

@@ -242,6 +242,39 @@ TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
     EXPECT_EQ(p.button("Sportbike"), nullptr);
 }
 
+TEST(PartsPage, EveryGroupButtonIsInsideANarrowPage)
+{
+    parts_env p;
+    p.frame->SetClientSize(1024, 740);
+    std::vector<part> many;
+    for (const char* group : {"Air Intake", "Body", "Brakes", "Controls", "Cooling", "Drivetrain", "Electrical",
+                              "Engine", "Exhaust", "Frame", "Fuel", "Gauges", "Handlebars", "Lighting", "Seats",
+                              "Suspension", "Transmission", "Wheels", "Accessories", "Fairings"}) {
+        part one;
+        one.title = wxString(group) + " Part";
+        one.group = group;
+        many.push_back(one);
+    }
+    auto* page = new partspage(*p.frame, many, {});
+    page->SetSize(p.frame->GetClientSize());
+    page->Layout();
+    pump_events();
+    const wxRect inside(page->GetClientSize());
+    int count = 0;
+    for (wxWindow* child : page->GetChildren())
+        if (auto* button = dynamic_cast<group_button*>(child)) {
+            ++count;
+            const wxRect at = button->GetRect();
+            EXPECT_TRUE(inside.Contains(at)) << button->GetLabel() << " at " << at.x << "," << at.y << " "
+                                             << at.width << "x" << at.height;
+        }
+    EXPECT_EQ(count, 21);   // "ALL" and the twenty groups
+    // The parts list keeps most of the page.
+    EXPECT_GT(page->list()->GetSize().y, 400);
+    page->Destroy();
+    pump_events();
+}
+
 TEST(PartsPage, TypingSearchWordsFilters)
 {
     parts_env p;

@@ -14,6 +14,7 @@
 #include "platform/knownfolders.h"
 #include "standin/standin.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
 #include "windowenv.h"
 
 #include <gtest/gtest.h>
@@ -448,11 +449,35 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
     p.frame->show_parts(&number);
     p.activate("Carburetor");
     EXPECT_EQ(p.frame->session.chosen_part.value().title, "Carburetor");
+    ASSERT_TRUE(wait_until([&] { return p.frame->kind() == page_kind::conditions; }));
     EXPECT_EQ(p.frame->session.vehicle.make, "honda");
     EXPECT_TRUE(p.frame->session.vehicle.ranges.empty());
     EXPECT_EQ(p.frame->chosen_range(), nullptr);
     EXPECT_EQ(read_registry_dword("Year", -1), 0);
     EXPECT_EQ(p.frame->session.year, 0);
+}
+
+TEST(PartsPage, APartWithoutMpnDataOpensWithoutAskingForIt)
+{
+    parts_env p;
+    dialog_answerer answers;
+    testing_support::notice_recorder notices;
+    standin::server& server = p.env.standin.server();
+    p.frame->session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    p.frame->show_parts();
+    p.activate("Front Wheel");
+    ASSERT_TRUE(wait_until([&] { return p.frame->kind() == page_kind::conditions; }));
+    pump_events();
+    // The maker's list does not name the part: its data is not asked for,
+    // and no "Failed to load MPN database for part" comes up.
+    EXPECT_FALSE(server.received("/mpn/parts.json").empty());
+    EXPECT_TRUE(server.received("/media/mpn/by-part/Front Wheel.json").empty());
+    EXPECT_TRUE(server.received("/media/mpn/by-part/Front%20Wheel.json").empty());
+    for (const std::string& m : answers.messages)
+        EXPECT_EQ(m.find("Failed to load MPN database"), std::string::npos) << m;
+    for (const std::string& t : notices.texts())
+        EXPECT_EQ(t.find("Failed to load MPN database"), std::string::npos) << t;
+    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Wheel");
 }
 
 TEST(PartsPage, HoverShowsTheTemplatesGroup)

@@ -9,6 +9,7 @@
 #include "app/mainframe.h"
 
 #include "app/groupbutton.h"
+#include "app/framerequest.h"
 #include "app/icongrid.h"
 #include "app/mpnsearch.h"
 #include "app/partfilter.h"
@@ -21,6 +22,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
+#include "platform/notices.h"
 
 #include <wx/button.h>
 #include <wx/listbase.h>
@@ -28,12 +30,14 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 
@@ -112,6 +116,33 @@ double group_font_scale(int width, int natural)
 
 }
 
+std::optional<wxString> mpn_make_of(const wxString& part_title, const wxString& mpn)
+{
+    std::vector<std::string> names;
+    get_mpn_parts();
+    {
+        std::lock_guard lock(mpnlock());
+        names = mpnparts();
+    }
+    const wxString wanted = part_title.Lower();
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string& name) { return from_utf8(name).Lower() == wanted; }))
+        return std::nullopt;
+    // The download (when the tree is not there yet) comes first; the lock is
+    // only for reading the tree.
+    const mpnmakes& makes = get_mpn_database(to_utf8(part_title).c_str());
+    std::lock_guard lock(mpnlock());
+    std::optional<wxString> found;
+    for (const auto& [make, models] : makes)
+        for (const auto& [model_name, submodels] : models)
+            for (const auto& [submodel, years] : submodels)
+                for (const auto& [year, entry] : years)
+                    for (const mpnvariation& v : entry.variations)
+                        if (v.mpn == mpn || v.old_mpn == mpn)
+                            found = make;
+    return found;
+}
+
 std::set<std::uint32_t> selected_part_hashes(icon_grid* list)
 {
     std::set<std::uint32_t> hashes;
@@ -184,7 +215,9 @@ partspage::partspage(mainframe& f, std::vector<part> listed, std::set<wxString> 
             natural += group_button::natural_width(this, b.label, standard);
         const wxFont font = standard.Scaled(float(group_font_scale(frame.GetClientSize().GetWidth(), natural)));
 
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        // More groups than the width holds wrap onto further lines, each
+        // line's buttons sharing its width.
+        auto* row = new wxWrapSizer(wxHORIZONTAL, wxEXTEND_LAST_ON_EACH_LINE | wxREMOVE_LEADING_SPACES);
         for (const group_button_spec& b : buttons) {
             auto* button = new group_button(this, b.label, b.chosen);
             button->SetFont(font);
@@ -324,23 +357,37 @@ void partspage::open_part(std::uint32_t hash)
 
     auto mpn = session.specifics.find("Manufacturer Part Number");
     if (mpn != session.specifics.end()) {
-        // The vehicle of an MPN search is the make whose data holds the number.
-        session.vehicle.ranges.clear();
-        // The download (when the tree is not there yet) comes first; the
-        // lock is only for reading the tree.
-        const mpnmakes& makes = get_mpn_database(to_utf8(session.chosen_part->title).c_str());
-        std::lock_guard lock(mpnlock());
-        for (const auto& [make, models] : makes)
-            for (const auto& [model_name, submodels] : models)
-                for (const auto& [submodel, years] : submodels)
-                    for (const auto& [year, entry] : years)
-                        for (const mpnvariation& v : entry.variations)
-                            if (v.mpn == mpn->second || v.old_mpn == mpn->second) {
-                                session.vehicle.make = make;
-                                session.vehicle.ranges.clear();
-                                session.range.reset();
-                                frame.choose_year_setting(0);
-                            }
+        // The vehicle of an MPN search is the make whose data holds the
+        // number: asked off the GUI thread, and only for a part the maker
+        // has MPN data for.
+        const wxString title = chosen.title;
+        const wxString number = mpn->second;
+        wxWeakRef<partspage> asking(this);
+        run_off_gui_thread<std::optional<wxString>>(
+            frame.get_guard(),
+            [title, number]() -> std::optional<wxString> {
+                try {
+                    return mpn_make_of(title, number);
+                } catch (const std::exception& e) {
+                    platform::notice n;
+                    n.text = std::string("Failed to load MPN database: ") + e.what();
+                    platform::show_notice(std::move(n));
+                    return std::nullopt;
+                }
+            },
+            [asking](mainframe& f, std::optional<wxString>& make) {
+                // Another page came meanwhile: it stays.
+                if (!asking || parts_page_in_view(f) != asking.get())
+                    return;
+                f.session.vehicle.ranges.clear();
+                if (make) {
+                    f.session.vehicle.make = *make;
+                    f.session.range.reset();
+                    f.choose_year_setting(0);
+                }
+                f.show_conditions(true);
+            });
+        return;
     }
     frame.show_conditions(true);
 }

@@ -5,10 +5,12 @@
 // among the rows, or picks another category. GUI thread.
 #include "editors/fitment.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 
+class wxDialog;
 class wxWindow;
 
 struct mismatch_choice {
@@ -16,5 +18,10 @@ struct mismatch_choice {
     std::optional<std::string> category;    // the new category id (decimal)
 };
 
-// Shows the dialog modally; closing it chooses nothing.
-mismatch_choice show_fitment_mismatch(wxWindow* parent, const std::set<fitmentrow>& rows);
+// Shows the dialog without a modal loop of its own and returns it (named
+// "fitment mismatch"). It is a child of `parent` and goes with it; a button
+// hands its choice to `chosen` and closes the dialog, closing it otherwise
+// chooses nothing and calls nothing. Callers reach their page through their
+// alive guard in `chosen`: the page may have gone meanwhile.
+wxDialog* show_fitment_mismatch(wxWindow* parent, const std::set<fitmentrow>& rows,
+                                std::function<void(const mismatch_choice&)> chosen);

@@ -323,14 +323,18 @@ void listing_page::on_compatibility_values(const std::vector<std::string>& value
 {
     if (!values.empty() || generation != page_generation)
         return;
-    const mismatch_choice choice = show_fitment_mismatch(wxGetTopLevelParent(this), rows);
-    // The page may have been rebuilt or submitted while the dialog was open.
-    if (generation != page_generation)
-        return;
-    if (choice.no_compatibility)
-        no_compatibility = true;
-    if (choice.category)
-        chosen.chosen_part->category = wxString::FromUTF8(*choice.category);
+    auto alive_now = still_alive();
+    show_fitment_mismatch(wxGetTopLevelParent(this), rows,
+                          [this, alive_now, generation](const mismatch_choice& choice) {
+                              // The page may have gone, been rebuilt or submitted
+                              // while the dialog was open.
+                              if (!alive_now() || generation != page_generation)
+                                  return;
+                              if (choice.no_compatibility)
+                                  no_compatibility = true;
+                              if (choice.category)
+                                  chosen.chosen_part->category = wxString::FromUTF8(*choice.category);
+                          });
 }
 
 // --- shipping -----------------------------------------------------------------

@@ -92,6 +92,15 @@ inventory::inventory(wxWindow* parent)
     list->AppendColumn("Location");
     list->AppendColumn("Item Number");
     list->AppendColumn("Status");
+    // Every header is shown whole.
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        wxListItem header;
+        header.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(column, header);
+        const int needed = list->GetTextExtent(header.GetText()).x + 24;
+        if (list->GetColumnWidth(column) < needed)
+            list->SetColumnWidth(column, needed);
+    }
     sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &inventory::on_item_activated, this);
 

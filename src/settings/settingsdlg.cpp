@@ -15,11 +15,13 @@
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -28,6 +30,7 @@
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -87,6 +90,11 @@ settingsdlg::settingsdlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Settings", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX, "dialog")
 {
+    // Everything but the buttons sits in a body that scrolls on a screen too
+    // small for it, so OK and Cancel stay in view.
+    auto* body = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL,
+                                      "settings body");
+    body->SetScrollRate(10, 10);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* upper = new wxBoxSizer(wxHORIZONTAL);
     auto* rows = new wxBoxSizer(wxVERTICAL);
@@ -96,45 +104,48 @@ settingsdlg::settingsdlg(wxWindow* parent)
         return row;
     };
     auto check = [&](const char* text, int stored) {
-        auto* box = new wxCheckBox(this, wxID_ANY, text);
+        auto* box = new wxCheckBox(body, wxID_ANY, text);
         box->SetValue(stored != 0);
         return box;
     };
     auto button = [&](const char* text, void (settingsdlg::*handler)(wxCommandEvent&)) {
-        auto* b = new wxButton(this, wxID_ANY, text);
+        auto* b = new wxButton(body, wxID_ANY, text);
         b->Bind(wxEVT_BUTTON, handler, this);
         return b;
     };
 
     // 1. Profile.
     auto* row = new_row();
-    first_name = new wxTextCtrl(this, wxID_ANY, get_first_name());
-    last_name = new wxTextCtrl(this, wxID_ANY, get_last_name());
-    paypal = new wxTextCtrl(this, wxID_ANY, get_my_paypal());
+    first_name = new wxTextCtrl(body, wxID_ANY, get_first_name());
+    last_name = new wxTextCtrl(body, wxID_ANY, get_last_name());
+    paypal = new wxTextCtrl(body, wxID_ANY, get_my_paypal());
     wxArrayString codes;
     for (const std::string& c : country_codes())
         codes.push_back(c);
-    country = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, codes);
+    country = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, codes);
     const wxString stored_country = setting::country.get();
     select_exact(country, stored_country.empty() ? wxString("US") : stored_country);
-    phone = new wxTextCtrl(this, wxID_ANY, get_phone());
-    postal_code = new wxTextCtrl(this, wxID_ANY, get_my_postal_code());
-    // Narrow boxes: the whole dialog fits a 1280 pixel wide screen.
-    for (wxTextCtrl* box : {first_name, last_name, paypal})
-        box->SetInitialSize(wxSize(80, -1));
+    phone = new wxTextCtrl(body, wxID_ANY, get_phone());
+    postal_code = new wxTextCtrl(body, wxID_ANY, get_my_postal_code());
+    // The names and the PayPal address share a row, the rest of the
+    // profile takes the next: the dialog fits a 1024 pixel wide screen.
+    for (wxTextCtrl* box : {first_name, last_name})
+        box->SetInitialSize(wxSize(110, -1));
+    paypal->SetInitialSize(wxSize(220, -1));
     for (wxTextCtrl* box : {phone, postal_code})
         box->SetInitialSize(wxSize(100, -1));
-    add(row, static_label(this, "First Name:"));
+    add(row, static_label(body, "First Name:"));
     add(row, first_name, 1);
-    add(row, static_label(this, "Last Name:"));
+    add(row, static_label(body, "Last Name:"));
     add(row, last_name, 1);
-    add(row, static_label(this, "PayPal:"));
-    add(row, paypal, 1);
-    add(row, static_label(this, "Country:"));
+    add(row, static_label(body, "PayPal:"));
+    add(row, paypal, 2);
+    row = new_row();
+    add(row, static_label(body, "Country:"));
     add(row, country);
-    add(row, static_label(this, "Phone:"));
+    add(row, static_label(body, "Phone:"));
     add(row, phone);
-    add(row, static_label(this, "Postal Code:"));
+    add(row, static_label(body, "Postal Code:"));
     add(row, postal_code);
 
     // 2. Compatibility, minimum pictures, watermark, title style.
@@ -145,11 +156,11 @@ settingsdlg::settingsdlg(wxWindow* parent)
     wxArrayString counts;
     for (int i = 0; i <= 12; ++i)
         counts.push_back(number_text(i));
-    min_pictures = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, counts);
+    min_pictures = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, counts);
     select_exact(min_pictures, number_text(min_pics == 0 ? 1 : min_pics));
-    all_caps = new wxRadioButton(this, wxID_ANY, "ALL CAPS", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    initial_caps = new wxRadioButton(this, wxID_ANY, "Initial Caps");
-    auto* as_written = new wxRadioButton(this, wxID_ANY, "As Written");
+    all_caps = new wxRadioButton(body, wxID_ANY, "ALL CAPS", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    initial_caps = new wxRadioButton(body, wxID_ANY, "Initial Caps");
+    auto* as_written = new wxRadioButton(body, wxID_ANY, "As Written");
     switch (title_style_from_setting(setting::title_caps.get())) {
     case title_style::all_caps: all_caps->SetValue(true); break;
     case title_style::initial_caps: initial_caps->SetValue(true); break;
@@ -159,7 +170,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, min_pictures_box);
     add(row, min_pictures);
     add(row, button("Set &Watermark...", &settingsdlg::on_watermark));
-    add(row, static_label(this, "Title Style:"));
+    add(row, static_label(body, "Title Style:"));
     add(row, all_caps);
     add(row, initial_caps);
     add(row, as_written);
@@ -171,13 +182,13 @@ settingsdlg::settingsdlg(wxWindow* parent)
                            wxComboBox*& list, wxChoice*& paid_by) {
         auto* r = new_row();
         box = check(text, days);
-        list = new wxComboBox(this, wxID_ANY, number_text(days == 0 ? 14 : days), wxDefaultPosition,
+        list = new wxComboBox(body, wxID_ANY, number_text(days == 0 ? 14 : days), wxDefaultPosition,
                               wxDefaultSize, strings({"14", "30", "60"}));
-        paid_by = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"Buyer", "Seller"}));
+        paid_by = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"Buyer", "Seller"}));
         paid_by->SetSelection(paid_by_buyer.on() ? 0 : 1);
         add(r, box);
         add(r, list);
-        add(r, static_label(this, "days. Return Shipping Paid by"));
+        add(r, static_label(body, "days. Return Shipping Paid by"));
         add(r, paid_by);
     };
     returns_row("Domestic returns accepted within", domestic_days, setting::domestic_returns_paid_by_buyer,
@@ -188,11 +199,11 @@ settingsdlg::settingsdlg(wxWindow* parent)
 
     // 5. Restocking fee and return policy.
     row = new_row();
-    restocking_fee = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"0", "10", "15", "20"}));
+    restocking_fee = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"0", "10", "15", "20"}));
     select_exact(restocking_fee, number_text(setting::restocking_fee.get()));
-    add(row, static_label(this, "Restocking Fee:"));
+    add(row, static_label(body, "Restocking Fee:"));
     add(row, restocking_fee);
-    add(row, static_label(this, "%"));
+    add(row, static_label(body, "%"));
     add(row, button("Policy...", &settingsdlg::on_return_policy));
 
     // 6. Payment, auction and duration.
@@ -202,18 +213,18 @@ settingsdlg::settingsdlg(wxWindow* parent)
     best_offer = check("Best Offer", setting::best_offer.get());
     auction = check("Auction", setting::buy_it_now.on() ? 0 : 1);
     auction->Bind(wxEVT_CHECKBOX, &settingsdlg::on_auction, this);
-    duration = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, duration_choices(auction->GetValue()));
+    duration = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, duration_choices(auction->GetValue()));
     select_exact(duration, duration_text(setting::duration.get()));
     add(row, auto_pay);
     add(row, credit_cards);
     add(row, best_offer);
     add(row, auction);
-    add(row, static_label(this, "Duration:"));
+    add(row, static_label(body, "Duration:"));
     add(row, duration);
 
     // 7. Inventory numbering, tag options, schedule.
     row = new_row();
-    inventory_number = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    inventory_number = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     strings({"eBay Item Number", "Incremental"}));
     const int incremental = setting::incremental_inventory.get();
     if (incremental == 0 || incremental == 1)
@@ -221,20 +232,20 @@ settingsdlg::settingsdlg(wxWindow* parent)
     const int schedule = setting::schedule_time.get();
     const schedule_shown shown = schedule_from_seconds(schedule);
     schedule_box = check("Schedule", schedule);
-    schedule_number = new wxTextCtrl(this, wxID_ANY, number_text(shown.number));
+    schedule_number = new wxTextCtrl(body, wxID_ANY, number_text(shown.number));
     wxArrayString units;
     for (const char* u : schedule_unit_names)
         units.push_back(u);
     schedule_number->SetInitialSize(wxSize(70, -1));
-    schedule_unit_list = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, units);
+    schedule_unit_list = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, units);
     schedule_unit_list->SetSelection(int(shown.unit));
-    add(row, static_label(this, "Inventory Number:"));
+    add(row, static_label(body, "Inventory Number:"));
     add(row, inventory_number);
     add(row, button("Inventory Tag &Options...", &settingsdlg::on_inventory_options));
     add(row, schedule_box);
     add(row, schedule_number);
     add(row, schedule_unit_list);
-    add(row, static_label(this, "in future"));
+    add(row, static_label(body, "in future"));
 
     // 8. Shipping.
     row = new_row();
@@ -249,23 +260,24 @@ settingsdlg::settingsdlg(wxWindow* parent)
     // 9. Combined shipping, handling, checkout, surcharge.
     row = new_row();
     combined_shipping = check("Apply combined shipping rules", setting::combined_shipping.get());
-    handling_time = new wxTextCtrl(this, wxID_ANY, number_text(setting::dispatch_time.get()));
-    handling_charge = new wxTextCtrl(this, wxID_ANY, handling_charge_text(setting::handling_charge.get()));
+    handling_time = new wxTextCtrl(body, wxID_ANY, number_text(setting::dispatch_time.get()));
+    handling_charge = new wxTextCtrl(body, wxID_ANY, handling_charge_text(setting::handling_charge.get()));
     handling_time->SetInitialSize(wxSize(50, -1));
     handling_charge->SetInitialSize(wxSize(70, -1));
     add(row, combined_shipping);
-    add(row, static_label(this, "Handling time:"));
+    add(row, static_label(body, "Handling time:"));
     add(row, handling_time);
-    add(row, static_label(this, "days"));
+    add(row, static_label(body, "days"));
     add(row, button("Checkout instructions...", &settingsdlg::on_checkout_instructions));
-    add(row, static_label(this, "Handling charge:"));
+    row = new_row();
+    add(row, static_label(body, "Handling charge:"));
     add(row, handling_charge);
     add(row, button("AK,PR,HI &Surcharge...", &settingsdlg::on_surcharge));
 
     upper->Add(rows, 1, wxEXPAND | wxALL, 5);
 
     // The features group.
-    auto* features = new wxStaticBoxSizer(wxVERTICAL, this);
+    auto* features = new wxStaticBoxSizer(wxVERTICAL, body);
     const wxBitmap banner = load_png(145);
     if (banner.IsOk())
         features->Add(new wxStaticBitmap(features->GetStaticBox(), wxID_ANY, banner), 0, wxALL, 2);
@@ -288,18 +300,17 @@ settingsdlg::settingsdlg(wxWindow* parent)
         fixed->Disable();
     }
     smart_titles->SetValue(setting::smart_titles.on());
-    upper->Add(features, 0, wxALL, 5);
     top->Add(upper, 0, wxEXPAND);
 
     // Subtitles.
     row = new wxBoxSizer(wxHORIZONTAL);
-    auto* subtitles_off = new wxRadioButton(this, wxID_ANY, "OFF", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    subtitles_on = new wxRadioButton(this, wxID_ANY, "ON");
+    auto* subtitles_off = new wxRadioButton(body, wxID_ANY, "OFF", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    subtitles_on = new wxRadioButton(body, wxID_ANY, "ON");
     (setting::subtitles.on() ? subtitles_on : subtitles_off)->SetValue(true);
-    default_subtitle = new wxTextCtrl(this, wxID_ANY, setting::default_subtitle.get());
+    default_subtitle = new wxTextCtrl(body, wxID_ANY, setting::default_subtitle.get());
     default_subtitle->SetMaxLength(55);
     default_subtitle->SetHint("Default Subtitle");
-    add(row, static_label(this, "Subtitles: "));
+    add(row, static_label(body, "Subtitles: "));
     add(row, subtitles_off);
     add(row, subtitles_on);
     add(row, default_subtitle, 1);
@@ -307,7 +318,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
 
     // The template row.
     row = new wxBoxSizer(wxHORIZONTAL);
-    add(row, static_label(this, "Template:"));
+    add(row, static_label(body, "Template:"));
     add(row, button("&Choose...", &settingsdlg::on_choose_template));
     add(row, button("&Load...", &settingsdlg::on_load_template));
     top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
@@ -318,7 +329,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     stored_my_image = setting::my_image.get();
     stored_video = setting::video.get();
     auto* area = new wxBoxSizer(wxHORIZONTAL);
-    notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    notebook = new wxNotebook(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     wxWindow* preview_page = nullptr;
     if (use_web_views)
         preview = wxWebView::New(notebook, wxID_ANY, "about:blank");   // null without a web engine
@@ -331,19 +342,21 @@ settingsdlg::settingsdlg(wxWindow* parent)
     html->Bind(wxEVT_MENU, [this](wxCommandEvent&) { html->SelectAll(); }, wxID_SELECTALL);
     notebook->AddPage(html, "HTML");
     notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &settingsdlg::on_html_changed, this);
-    notebook->SetMinSize(wxSize(420, 220));
+    notebook->SetMinSize(wxSize(360, 220));
     area->Add(notebook, 1, wxEXPAND | wxRIGHT, 5);
     if (use_web_views)
-        builder = wxWebView::New(this, wxID_ANY, "about:blank");
+        builder = wxWebView::New(body, wxID_ANY, "about:blank");
     if (builder) {
         builder->SetPage(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
                          "about:blank");
-        builder->SetMinSize(wxSize(320, 220));
-        area->Add(builder, 1, wxEXPAND);
+        builder->SetMinSize(wxSize(300, 220));
+        area->Add(builder, 1, wxEXPAND | wxRIGHT, 5);
     }
+    // The features sit beside the template area, not beside the rows: the
+    // dialog stays within a 1024 pixel wide screen.
+    area->Add(features, 0, wxALIGN_TOP);
     top->Add(area, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
 
     // Every opening serves its own template, so the preview never shows an
     // edit an earlier dialog dropped.
@@ -355,9 +368,24 @@ settingsdlg::settingsdlg(wxWindow* parent)
             preview->SetPage(template_text, ebay_base_address);
     }
 
-    SetSizer(top);
+    body->SetSizer(top);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(body, 1, wxEXPAND);
+    outer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    SetSizer(outer);
+    // The whole body when the screen holds it; else as much as it holds,
+    // and the body scrolls.
+    body->SetMinSize(top->GetMinSize());
     Fit();
-    SetMinSize(GetSize());
+    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
+    const wxRect room = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxSize whole = GetSize();
+    const wxSize fitted(std::min(whole.x, room.width), std::min(whole.y, room.height));
+    body->SetMinSize(wxSize(100, 100));
+    SetMinSize(wxSize(std::min(fitted.x, 640), std::min(fitted.y, 480)));
+    SetSize(fitted);
+    if (fitted != whole)
+        CentreOnScreen();
 
     size_surcharge = parse_surcharges(setting::size_surcharge.get());
     weight_surcharge = parse_surcharges(setting::weight_surcharge.get());

@@ -14,6 +14,7 @@
 #include "platform/knownfolders.h"
 #include "standin/standin.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
 #include "windowenv.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,39 @@ TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
     EXPECT_EQ(p.button("Sportbike"), nullptr);
 }
 
+TEST(PartsPage, EveryGroupButtonIsInsideANarrowPage)
+{
+    parts_env p;
+    p.frame->SetClientSize(1024, 740);
+    std::vector<part> many;
+    for (const char* group : {"Air Intake", "Body", "Brakes", "Controls", "Cooling", "Drivetrain", "Electrical",
+                              "Engine", "Exhaust", "Frame", "Fuel", "Gauges", "Handlebars", "Lighting", "Seats",
+                              "Suspension", "Transmission", "Wheels", "Accessories", "Fairings"}) {
+        part one;
+        one.title = wxString(group) + " Part";
+        one.group = group;
+        many.push_back(one);
+    }
+    auto* page = new partspage(*p.frame, many, {});
+    page->SetSize(p.frame->GetClientSize());
+    page->Layout();
+    pump_events();
+    const wxRect inside(page->GetClientSize());
+    int count = 0;
+    for (wxWindow* child : page->GetChildren())
+        if (auto* button = dynamic_cast<group_button*>(child)) {
+            ++count;
+            const wxRect at = button->GetRect();
+            EXPECT_TRUE(inside.Contains(at)) << button->GetLabel() << " at " << at.x << "," << at.y << " "
+                                             << at.width << "x" << at.height;
+        }
+    EXPECT_EQ(count, 21);   // "ALL" and the twenty groups
+    // The parts list keeps most of the page.
+    EXPECT_GT(page->list()->GetSize().y, 400);
+    page->Destroy();
+    pump_events();
+}
+
 TEST(PartsPage, TypingSearchWordsFilters)
 {
     parts_env p;
@@ -415,11 +449,35 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
     p.frame->show_parts(&number);
     p.activate("Carburetor");
     EXPECT_EQ(p.frame->session.chosen_part.value().title, "Carburetor");
+    ASSERT_TRUE(wait_until([&] { return p.frame->kind() == page_kind::conditions; }));
     EXPECT_EQ(p.frame->session.vehicle.make, "honda");
     EXPECT_TRUE(p.frame->session.vehicle.ranges.empty());
     EXPECT_EQ(p.frame->chosen_range(), nullptr);
     EXPECT_EQ(read_registry_dword("Year", -1), 0);
     EXPECT_EQ(p.frame->session.year, 0);
+}
+
+TEST(PartsPage, APartWithoutMpnDataOpensWithoutAskingForIt)
+{
+    parts_env p;
+    dialog_answerer answers;
+    testing_support::notice_recorder notices;
+    standin::server& server = p.env.standin.server();
+    p.frame->session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    p.frame->show_parts();
+    p.activate("Front Wheel");
+    ASSERT_TRUE(wait_until([&] { return p.frame->kind() == page_kind::conditions; }));
+    pump_events();
+    // The maker's list does not name the part: its data is not asked for,
+    // and no "Failed to load MPN database for part" comes up.
+    EXPECT_FALSE(server.received("/mpn/parts.json").empty());
+    EXPECT_TRUE(server.received("/media/mpn/by-part/Front Wheel.json").empty());
+    EXPECT_TRUE(server.received("/media/mpn/by-part/Front%20Wheel.json").empty());
+    for (const std::string& m : answers.messages)
+        EXPECT_EQ(m.find("Failed to load MPN database"), std::string::npos) << m;
+    for (const std::string& t : notices.texts())
+        EXPECT_EQ(t.find("Failed to load MPN database"), std::string::npos) << t;
+    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Wheel");
 }
 
 TEST(PartsPage, HoverShowsTheTemplatesGroup)

@@ -24,6 +24,8 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/app.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <chrono>
@@ -243,6 +245,77 @@ TEST(ListingPage, FitmentAnswersOfAnotherGenerationChangeNothing)
     EXPECT_EQ(page->session().chosen_part->category, "33564");
     frame->Destroy();
     testing_support::pump_events();
+}
+
+namespace {
+
+wxButton* mismatch_button(const wxString& label)
+{
+    wxWindow* dialog = wxWindow::FindWindowByName("fitment mismatch");
+    if (!dialog)
+        return nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label)
+            return button;
+    return nullptr;
+}
+
+void press(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+}
+
+TEST(ListingPage, FitmentMismatchAsksWithoutHoldingTheLoop)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    const std::set<fitmentrow> rows{{"Honda", "CBR600RR", "", 2007, "Motorcycle"}};
+
+    // The answer comes back from the button to the page that asked.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    frame->Show();
+    page->on_compatibility_values({}, rows, page->generation());
+    wxButton* go_on = mismatch_button("Continue without compatibility");
+    ASSERT_NE(go_on, nullptr);
+    wxWeakRef<wxWindow> dialog(wxGetTopLevelParent(go_on));
+    EXPECT_FALSE(page->without_compatibility());
+    press(go_on);
+    EXPECT_TRUE(page->without_compatibility());
+    testing_support::pump_events();
+    EXPECT_FALSE(dialog);
+
+    // The page goes while the question is up: the answer reaches nothing.
+    page->on_compatibility_values({}, rows, page->generation());
+    go_on = mismatch_button("Continue without compatibility");
+    ASSERT_NE(go_on, nullptr);
+    dialog = wxGetTopLevelParent(go_on);
+    page->Destroy();
+    testing_support::pump_events();
+    press(go_on);
+    testing_support::pump_events();
+    EXPECT_FALSE(dialog);
+
+    // The main window closes while the question is up (it used to abort the
+    // program: the window's end destroyed a dialog living in a modal loop).
+    page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    wxWeakRef<wxFrame> window(frame);
+    wxTheApp->CallAfter([window] {
+        if (window)
+            window->Close(true);
+    });
+    page->on_compatibility_values({}, rows, page->generation());
+    go_on = mismatch_button("Continue without compatibility");
+    ASSERT_NE(go_on, nullptr);
+    dialog = wxGetTopLevelParent(go_on);
+    testing_support::pump_events();
+    testing_support::pump_events();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(dialog);
 }
 
 TEST(ListingPage, BuildingAgainKeepsThePicturesAndOneCaptureServer)

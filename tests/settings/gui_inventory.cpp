@@ -110,6 +110,14 @@ TEST_F(InventoryDialog, ScansGiveRowsAndAnswersUpdateEveryRowOfTheItem)
 {
     EXPECT_EQ(dialog->GetTitle(), "Inventory");
     EXPECT_EQ(dialog->list->GetColumnCount(), 3);
+    // The headers are whole ("Item Number" was cut).
+    for (int column = 0; column < 3; ++column) {
+        wxListItem header;
+        header.SetMask(wxLIST_MASK_TEXT);
+        dialog->list->GetColumn(column, header);
+        EXPECT_GE(dialog->list->GetColumnWidth(column), dialog->list->GetTextExtent(header.GetText()).x + 16)
+            << header.GetText();
+    }
     ebay.items = {{"1001", {"Active", "CF-1"}}, {"1002", {"Completed", ""}}, {"1003", {"Active", "CF-3 #A_1 x"}}};
 
     scan(*dialog, "1001");      // before any location: only checked

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -101,6 +102,34 @@ TEST(SettingsDialog, AnEmptyStoreShowsTheDefaults)
     // It fits the smallest screen it is meant for.
     EXPECT_LE(dialog.GetSize().x, 1280);
     EXPECT_LE(dialog.GetSize().y, 800);
+}
+
+TEST(SettingsDialog, FitsA1024By768ScreenWithEveryFieldAndOkInView)
+{
+    settings_env env;
+    setting::my_paypal.set("accounts.receivable@example-motorcycle-salvage.com");
+    settingsdlg dialog(nullptr);
+    dialog.Show();
+    testing_support::pump_events();
+    const wxSize size = dialog.GetSize();
+    EXPECT_LE(size.x, 1024);
+    EXPECT_LE(size.y, 768);
+    // OK lies inside the dialog, outside the scrolling body.
+    auto* ok = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(wxRect(dialog.GetClientSize()).Contains(ok->GetRect())) << ok->GetRect().x << "," << ok->GetRect().y;
+    // Every control of the body lies inside the body: none is cut at the right.
+    wxWindow* body = dialog.FindWindow("settings body");
+    ASSERT_NE(body, nullptr);
+    const wxRect inside(body->GetClientSize());
+    for (wxWindow* child : body->GetChildren()) {
+        const wxRect at = child->GetRect();
+        EXPECT_TRUE(inside.Contains(at)) << child->GetClassInfo()->GetClassName() << " " << child->GetLabel()
+                                         << " at " << at.x << "," << at.y << " " << at.width << "x" << at.height;
+    }
+    // The PayPal box shows an address of ordinary length whole.
+    EXPECT_GE(dialog.paypal->GetSize().x, dialog.paypal->GetTextExtent("accounts.receivable@example.com").x);
+    dialog.Hide();
 }
 
 TEST(SettingsDialog, OkWithTheDefaultsStoresThem)

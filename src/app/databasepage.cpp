@@ -23,14 +23,14 @@ modelrange& database_range(model& m)
 }
 
 // Runs then(database) at once when the vehicles database is parsed;
-// otherwise once its download (started now, or the one under way) is read
-// off the GUI thread. What the download throws is reported; the page in
-// view stays. When another page has come meanwhile, then() is left out.
+// otherwise once its download (the one under way, or one started then) is
+// read off the GUI thread, which never waits for it. What the download
+// throws is reported; the page in view stays. When another page has come
+// meanwhile, then() is left out.
 void with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then)
 {
-    const nlohmann::json& parsed = get_vehicles(true);
-    if (!parsed.is_null()) {
-        then(parsed);
+    if (const nlohmann::json* parsed = parsed_vehicles()) {
+        then(*parsed);
         return;
     }
     // Only compared, never reached: the page may be gone by then.
@@ -43,8 +43,9 @@ void with_database(const page_context& ctx, std::function<void(const nlohmann::j
         },
         [ctx, then = std::move(then), asked](mainframe&, bool&) {
             wxCriticalSectionLocker lock(ctx.guard->lock);
-            if (ctx.pages.page_in_view() == asked)
-                then(get_vehicles(false));
+            const nlohmann::json* parsed = parsed_vehicles();
+            if (parsed && ctx.pages.page_in_view() == asked)
+                then(*parsed);
         });
 }
 

@@ -76,6 +76,15 @@ const nlohmann::json& get_vehicles(bool prefetch)
     return s.db;
 }
 
+const nlohmann::json* parsed_vehicles()
+{
+    vehicles_state& s = shared_vehicles_state();
+    std::unique_lock lock(s.lock, std::try_to_lock);
+    if (!lock.owns_lock() || s.db.is_null())
+        return nullptr;
+    return &s.db;
+}
+
 void on_vehicles_loaded(HttpRequest* request, const std::string& reply)
 {
     vehicles_state& s = shared_vehicles_state();

@@ -17,6 +17,11 @@ class HttpRequest;
 // also when the background download fails.
 const nlohmann::json& get_vehicles(bool prefetch);
 
+// The parsed database, or null while it is not parsed (also while a
+// download or a parse is under way). Never waits: what the GUI thread asks
+// before it sends the waiting forms above off to another thread.
+const nlohmann::json* parsed_vehicles();
+
 // Completion of the background download.
 void on_vehicles_loaded(HttpRequest* request, const std::string& reply);
 

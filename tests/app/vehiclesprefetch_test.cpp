@@ -38,11 +38,17 @@ TEST(VehiclesPrefetch, StartUpDownloadsOffTheCallingThread)
     for (int i = 0; i < 500 && asked == 0; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(asked, 1);
+    // What the GUI thread asks first never waits for the held download.
+    const auto t1 = std::chrono::steady_clock::now();
+    EXPECT_EQ(parsed_vehicles(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 1s);
     release.set_value();
 
     const nlohmann::json& db = get_vehicles(false);   // waits for the download, asks nothing more
     EXPECT_EQ(db["S"]["2021"]["Honda"]["Grom"][""]["title"], "Honda Grom");
     EXPECT_EQ(asked, 1);
+    ASSERT_NE(parsed_vehicles(), nullptr);
+    EXPECT_EQ(parsed_vehicles(), &db);
     reset_vehicles_for_tests();
 }
 

@@ -73,6 +73,21 @@ void add(wxSizer* row, wxWindow* w, int proportion = 0)
     row->Add(w, proportion, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
 }
 
+// A new row of controls at the end of rows.
+wxBoxSizer* new_row(wxSizer* rows)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    rows->Add(row, 0, wxEXPAND | wxBOTTOM, 4);
+    return row;
+}
+
+wxCheckBox* check_box(wxWindow* parent, const char* text, int stored)
+{
+    auto* box = new wxCheckBox(parent, wxID_ANY, text);
+    box->SetValue(stored != 0);
+    return box;
+}
+
 void write_flag(const number_setting& flag, wxCheckBox* box)
 {
     flag.set(box->GetValue() ? 1 : 0);
@@ -97,25 +112,46 @@ settingsdlg::settingsdlg(wxWindow* parent)
     body->SetScrollRate(10, 10);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* upper = new wxBoxSizer(wxHORIZONTAL);
-    auto* rows = new wxBoxSizer(wxVERTICAL);
-    auto new_row = [&] {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        rows->Add(row, 0, wxEXPAND | wxBOTTOM, 4);
-        return row;
-    };
-    auto check = [&](const char* text, int stored) {
-        auto* box = new wxCheckBox(body, wxID_ANY, text);
-        box->SetValue(stored != 0);
-        return box;
-    };
-    auto button = [&](const char* text, void (settingsdlg::*handler)(wxCommandEvent&)) {
-        auto* b = new wxButton(body, wxID_ANY, text);
-        b->Bind(wxEVT_BUTTON, handler, this);
-        return b;
-    };
+    upper->Add(build_rows(body), 1, wxEXPAND | wxALL, 5);
+    top->Add(upper, 0, wxEXPAND);
+    build_template_area(body, top, build_features(body));
+    body->SetSizer(top);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(body, 1, wxEXPAND);
+    outer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    SetSizer(outer);
+    // The whole body when the screen holds it; else as much as it holds,
+    // and the body scrolls.
+    body->SetMinSize(top->GetMinSize());
+    Fit();
+    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
+    const wxRect room = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxSize whole = GetSize();
+    const wxSize fitted(std::min(whole.x, room.width), std::min(whole.y, room.height));
+    body->SetMinSize(wxSize(100, 100));
+    SetMinSize(wxSize(std::min(fitted.x, 640), std::min(fitted.y, 480)));
+    SetSize(fitted);
+    if (fitted != whole)
+        CentreOnScreen();
 
+    size_surcharge = parse_surcharges(setting::size_surcharge.get());
+    weight_surcharge = parse_surcharges(setting::weight_surcharge.get());
+}
+
+wxSizer* settingsdlg::build_rows(wxWindow* body)
+{
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    build_profile_rows(body, rows);
+    build_terms_rows(body, rows);
+    build_shipping_rows(body, rows);
+    return rows;
+}
+
+// 1, 2: the seller's profile, compatibility, pictures, title style.
+void settingsdlg::build_profile_rows(wxWindow* body, wxSizer* rows)
+{
     // 1. Profile.
-    auto* row = new_row();
+    auto* row = new_row(rows);
     first_name = new wxTextCtrl(body, wxID_ANY, get_first_name());
     last_name = new wxTextCtrl(body, wxID_ANY, get_last_name());
     paypal = new wxTextCtrl(body, wxID_ANY, get_my_paypal());
@@ -140,7 +176,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, last_name, 1);
     add(row, static_label(body, "PayPal:"));
     add(row, paypal, 2);
-    row = new_row();
+    row = new_row(rows);
     add(row, static_label(body, "Country:"));
     add(row, country);
     add(row, static_label(body, "Phone:"));
@@ -149,10 +185,10 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, postal_code);
 
     // 2. Compatibility, minimum pictures, watermark, title style.
-    row = new_row();
-    add_compatibility = check("Add &Part Compatibility", get_add_compatibility() ? 1 : 0);
+    row = new_row(rows);
+    add_compatibility = check_box(body, "Add &Part Compatibility", get_add_compatibility() ? 1 : 0);
     const int min_pics = setting::min_pictures.get();
-    min_pictures_box = check("Minimum pictures:", min_pics);
+    min_pictures_box = check_box(body, "Minimum pictures:", min_pics);
     wxArrayString counts;
     for (int i = 0; i <= 12; ++i)
         counts.push_back(number_text(i));
@@ -169,19 +205,24 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, add_compatibility);
     add(row, min_pictures_box);
     add(row, min_pictures);
-    add(row, button("Set &Watermark...", &settingsdlg::on_watermark));
+    add(row, bound_button(body, "Set &Watermark...", &settingsdlg::on_watermark));
     add(row, static_label(body, "Title Style:"));
     add(row, all_caps);
     add(row, initial_caps);
     add(row, as_written);
 
+}
+
+// 3 to 7: returns, restocking, payment, duration, inventory numbers, schedule.
+void settingsdlg::build_terms_rows(wxWindow* body, wxSizer* rows)
+{
     // 3, 4. Returns.
     int domestic_days = 0, international_days = 0;
     read_returns_within(domestic_days, international_days);
     auto returns_row = [&](const char* text, int days, const number_setting& paid_by_buyer, wxCheckBox*& box,
                            wxComboBox*& list, wxChoice*& paid_by) {
-        auto* r = new_row();
-        box = check(text, days);
+        auto* r = new_row(rows);
+        box = check_box(body, text, days);
         list = new wxComboBox(body, wxID_ANY, number_text(days == 0 ? 14 : days), wxDefaultPosition,
                               wxDefaultSize, strings({"14", "30", "60"}));
         paid_by = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"Buyer", "Seller"}));
@@ -198,20 +239,20 @@ settingsdlg::settingsdlg(wxWindow* parent)
                 international_paid_by);
 
     // 5. Restocking fee and return policy.
-    row = new_row();
+    auto* row = new_row(rows);
     restocking_fee = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, strings({"0", "10", "15", "20"}));
     select_exact(restocking_fee, number_text(setting::restocking_fee.get()));
     add(row, static_label(body, "Restocking Fee:"));
     add(row, restocking_fee);
     add(row, static_label(body, "%"));
-    add(row, button("Policy...", &settingsdlg::on_return_policy));
+    add(row, bound_button(body, "Policy...", &settingsdlg::on_return_policy));
 
     // 6. Payment, auction and duration.
-    row = new_row();
-    auto_pay = check("Immediate Payment Required", setting::auto_pay.get());
-    credit_cards = check("Accept Credit Cards", setting::accept_credit_cards.get());
-    best_offer = check("Best Offer", setting::best_offer.get());
-    auction = check("Auction", setting::buy_it_now.on() ? 0 : 1);
+    row = new_row(rows);
+    auto_pay = check_box(body, "Immediate Payment Required", setting::auto_pay.get());
+    credit_cards = check_box(body, "Accept Credit Cards", setting::accept_credit_cards.get());
+    best_offer = check_box(body, "Best Offer", setting::best_offer.get());
+    auction = check_box(body, "Auction", setting::buy_it_now.on() ? 0 : 1);
     auction->Bind(wxEVT_CHECKBOX, &settingsdlg::on_auction, this);
     duration = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, duration_choices(auction->GetValue()));
     select_exact(duration, duration_text(setting::duration.get()));
@@ -223,7 +264,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, duration);
 
     // 7. Inventory numbering, tag options, schedule.
-    row = new_row();
+    row = new_row(rows);
     inventory_number = new wxChoice(body, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     strings({"eBay Item Number", "Incremental"}));
     const int incremental = setting::incremental_inventory.get();
@@ -231,7 +272,7 @@ settingsdlg::settingsdlg(wxWindow* parent)
         inventory_number->SetSelection(incremental);
     const int schedule = setting::schedule_time.get();
     const schedule_shown shown = schedule_from_seconds(schedule);
-    schedule_box = check("Schedule", schedule);
+    schedule_box = check_box(body, "Schedule", schedule);
     schedule_number = new wxTextCtrl(body, wxID_ANY, number_text(shown.number));
     wxArrayString units;
     for (const char* u : schedule_unit_names)
@@ -241,25 +282,30 @@ settingsdlg::settingsdlg(wxWindow* parent)
     schedule_unit_list->SetSelection(int(shown.unit));
     add(row, static_label(body, "Inventory Number:"));
     add(row, inventory_number);
-    add(row, button("Inventory Tag &Options...", &settingsdlg::on_inventory_options));
+    add(row, bound_button(body, "Inventory Tag &Options...", &settingsdlg::on_inventory_options));
     add(row, schedule_box);
     add(row, schedule_number);
     add(row, schedule_unit_list);
     add(row, static_label(body, "in future"));
 
+}
+
+// 8, 9: shipping options, combined shipping, handling.
+void settingsdlg::build_shipping_rows(wxWindow* body, wxSizer* rows)
+{
     // 8. Shipping.
-    row = new_row();
-    global_shipping = check("Global Shipping", setting::global_shipping.get());
-    ship_worldwide = check("Ship Worldwide", setting::ship_worldwide.get());
-    free_shipping = check("Free Shipping", setting::free_shipping.get());
-    no_international = check("No &International Shipping", setting::no_international_shipping.get());
-    local_pickup = check("Local Pickup Accepted", setting::local_pickup.get());
+    auto* row = new_row(rows);
+    global_shipping = check_box(body, "Global Shipping", setting::global_shipping.get());
+    ship_worldwide = check_box(body, "Ship Worldwide", setting::ship_worldwide.get());
+    free_shipping = check_box(body, "Free Shipping", setting::free_shipping.get());
+    no_international = check_box(body, "No &International Shipping", setting::no_international_shipping.get());
+    local_pickup = check_box(body, "Local Pickup Accepted", setting::local_pickup.get());
     for (wxWindow* w : {global_shipping, ship_worldwide, free_shipping, no_international, local_pickup})
         add(row, w);
 
     // 9. Combined shipping, handling, checkout, surcharge.
-    row = new_row();
-    combined_shipping = check("Apply combined shipping rules", setting::combined_shipping.get());
+    row = new_row(rows);
+    combined_shipping = check_box(body, "Apply combined shipping rules", setting::combined_shipping.get());
     handling_time = new wxTextCtrl(body, wxID_ANY, number_text(setting::dispatch_time.get()));
     handling_charge = new wxTextCtrl(body, wxID_ANY, handling_charge_text(setting::handling_charge.get()));
     handling_time->SetInitialSize(wxSize(50, -1));
@@ -268,14 +314,16 @@ settingsdlg::settingsdlg(wxWindow* parent)
     add(row, static_label(body, "Handling time:"));
     add(row, handling_time);
     add(row, static_label(body, "days"));
-    add(row, button("Checkout instructions...", &settingsdlg::on_checkout_instructions));
-    row = new_row();
+    add(row, bound_button(body, "Checkout instructions...", &settingsdlg::on_checkout_instructions));
+    row = new_row(rows);
     add(row, static_label(body, "Handling charge:"));
     add(row, handling_charge);
-    add(row, button("AK,PR,HI &Surcharge...", &settingsdlg::on_surcharge));
+    add(row, bound_button(body, "AK,PR,HI &Surcharge...", &settingsdlg::on_surcharge));
 
-    upper->Add(rows, 1, wxEXPAND | wxALL, 5);
+}
 
+wxSizer* settingsdlg::build_features(wxWindow* body)
+{
     // The features group.
     auto* features = new wxStaticBoxSizer(wxVERTICAL, body);
     const wxBitmap banner = load_png(145);
@@ -300,8 +348,12 @@ settingsdlg::settingsdlg(wxWindow* parent)
         fixed->Disable();
     }
     smart_titles->SetValue(setting::smart_titles.on());
-    top->Add(upper, 0, wxEXPAND);
+    return features;
+}
 
+void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* features)
+{
+    wxBoxSizer* row = nullptr;
     // Subtitles.
     row = new wxBoxSizer(wxHORIZONTAL);
     auto* subtitles_off = new wxRadioButton(body, wxID_ANY, "OFF", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
@@ -319,8 +371,8 @@ settingsdlg::settingsdlg(wxWindow* parent)
     // The template row.
     row = new wxBoxSizer(wxHORIZONTAL);
     add(row, static_label(body, "Template:"));
-    add(row, button("&Choose...", &settingsdlg::on_choose_template));
-    add(row, button("&Load...", &settingsdlg::on_load_template));
+    add(row, bound_button(body, "&Choose...", &settingsdlg::on_choose_template));
+    add(row, bound_button(body, "&Load...", &settingsdlg::on_load_template));
     top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     // The template area: the notebook with the preview and the HTML text,
@@ -357,7 +409,6 @@ settingsdlg::settingsdlg(wxWindow* parent)
     area->Add(features, 0, wxALIGN_TOP);
     top->Add(area, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
-
     // Every opening serves its own template, so the preview never shows an
     // edit an earlier dialog dropped.
     preview_address = show_in_preview(to_utf8(template_text));
@@ -367,28 +418,13 @@ settingsdlg::settingsdlg(wxWindow* parent)
         else
             preview->SetPage(template_text, ebay_base_address);
     }
+}
 
-    body->SetSizer(top);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(body, 1, wxEXPAND);
-    outer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    SetSizer(outer);
-    // The whole body when the screen holds it; else as much as it holds,
-    // and the body scrolls.
-    body->SetMinSize(top->GetMinSize());
-    Fit();
-    const int display = wxDisplay::GetFromWindow(parent ? parent : this);
-    const wxRect room = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    const wxSize whole = GetSize();
-    const wxSize fitted(std::min(whole.x, room.width), std::min(whole.y, room.height));
-    body->SetMinSize(wxSize(100, 100));
-    SetMinSize(wxSize(std::min(fitted.x, 640), std::min(fitted.y, 480)));
-    SetSize(fitted);
-    if (fitted != whole)
-        CentreOnScreen();
-
-    size_surcharge = parse_surcharges(setting::size_surcharge.get());
-    weight_surcharge = parse_surcharges(setting::weight_surcharge.get());
+wxButton* settingsdlg::bound_button(wxWindow* parent, const char* text, void (settingsdlg::*handler)(wxCommandEvent&))
+{
+    auto* b = new wxButton(parent, wxID_ANY, text);
+    b->Bind(wxEVT_BUTTON, handler, this);
+    return b;
 }
 
 settingsdlg::~settingsdlg() = default;

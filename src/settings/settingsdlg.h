@@ -105,6 +105,17 @@ public:
     void open_feature_page(const char* path);
 
 private:
+    // The dialog's parts, built in this order: the rows of listing settings,
+    // the features box, and the subtitle, template rows and template area
+    // (with the features beside it).
+    wxSizer* build_rows(wxWindow* body);
+    void build_profile_rows(wxWindow* body, wxSizer* rows);
+    void build_terms_rows(wxWindow* body, wxSizer* rows);
+    void build_shipping_rows(wxWindow* body, wxSizer* rows);
+    wxSizer* build_features(wxWindow* body);
+    void build_template_area(wxWindow* body, wxSizer* top, wxSizer* features);
+    wxButton* bound_button(wxWindow* parent, const char* text, void (settingsdlg::*handler)(wxCommandEvent&));
+
     wxString stored_my_image;
     wxString stored_video;
 

@@ -456,8 +456,6 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
     in.specifics = chosen.specifics;
     for (const wxString& path : photo_part->pictures())
         in.pictures.Add(path);
-    if (services.mpn_entries)
-        in.mpn_entries = services.mpn_entries();
     in.no_compatibility = no_compatibility;
     in.vehicle_type = chosen.vehicle_type;
 
@@ -480,7 +478,10 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
     SetCursor(wxCursor(wxCURSOR_WAIT));
     std::weak_ptr<int> weak = alive;
     platform::run_in_background<std::shared_ptr<outcome>>(
-        [in = std::move(in), assembly = std::move(assembly), session]() mutable {
+        [in = std::move(in), assembly = std::move(assembly), session, mpn_entries = services.mpn_entries]() mutable {
+            // The entries may need the part's MPN data from the maker's server.
+            if (mpn_entries)
+                in.mpn_entries = mpn_entries();
             in.range = session->vehicle.range_at(session->range);
             auto out = std::make_shared<outcome>();
             out->result = assemble_listing(in, session->vehicle, *session->chosen_part, assembly);

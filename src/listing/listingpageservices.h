@@ -37,7 +37,8 @@ struct listing_page_services {
     // The price research.
     std::function<research_services()> research;
     // Copies of the MPN database entries of the part for the vehicle (the
-    // assembly's part numbers); none when empty.
+    // assembly's part numbers); none when empty. Called off the GUI thread,
+    // with the assembly.
     std::function<std::vector<mpnentry>()> mpn_entries;
     // The assembly's own services for a parent window (default_listing_services
     // when empty), and the start of the upload (an UploadThread and the MPN

@@ -424,6 +424,32 @@ TEST(ListingPage, NextThatStopsSaysWhyAndKeepsThePage)
     testing_support::pump_events();
 }
 
+// The part's MPN entries may need the maker's server: Next reads them off
+// the GUI thread, with the assembly, so a slow server never holds the window.
+TEST(ListingPage, NextReadsTheMpnEntriesOffTheGuiThread)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    listing_page_services services = fake.make();
+    std::atomic<bool> read_on_gui_thread{false};
+    services.mpn_entries = [&] {
+        read_on_gui_thread = wxThread::IsMain();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return std::vector<mpnentry>{};
+    };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", std::move(services));
+    const auto started = std::chrono::steady_clock::now();
+    page->list_item(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(page->assembling());
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    EXPECT_FALSE(read_on_gui_thread);
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
 // In a window narrower than the form needs (the demo's first window on a
 // 1024x768 screen is 819 wide), the form scrolls sideways instead of
 // squeezing its rows: every control keeps its best width, and GTK reports

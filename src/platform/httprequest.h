@@ -46,7 +46,10 @@ public:
     bool reload = true;
     bool cookies = false;           // web pages: send and keep the shared cookie store's cookies (cookiestore.h)
     long receive_timeout = 270;     // seconds without data before the transfer is given up
-    std::uint64_t max_reply_size = 0;   // bytes; a longer reply fails the transfer. 0: no limit
+    // Bytes; a longer reply fails the transfer with an error instead of
+    // filling the memory. The default lies far above any real reply of the
+    // maker's server or eBay. 0: no limit.
+    std::uint64_t max_reply_size = std::uint64_t(256) << 20;
 
     void set_user(const std::string& name) { user = name; }
     void set_password(const std::string& value) { password = value; }

@@ -34,9 +34,9 @@ void BM_ReadSoldPage(benchmark::State& state)
     const std::string& p = page();
     size_t rows = 0;
     for (auto _ : state) {
-        std::vector<searchresult> r = read_sold_page(p);
-        rows = r.size();
-        benchmark::DoNotOptimize(r.data());
+        sold_page_reading r = read_sold_page(p);
+        rows = r.results.size();
+        benchmark::DoNotOptimize(r.results.data());
     }
     state.counters["results"] = static_cast<double>(rows);
     state.counters["page_bytes"] = static_cast<double>(p.size());
@@ -49,8 +49,8 @@ void BM_QueriesAlone(benchmark::State& state)
 {
     const platform::html_document doc(page());
     for (auto _ : state) {
-        std::vector<searchresult> r = read_sold_page(doc);
-        benchmark::DoNotOptimize(r.data());
+        sold_page_reading r = read_sold_page(doc);
+        benchmark::DoNotOptimize(r.results.data());
     }
 }
 

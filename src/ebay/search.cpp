@@ -151,6 +151,7 @@ search_reply parse_search_reply(const std::string& reply)
         row.title = text_of(summary, "title");
         row.url = text_of(summary, "itemWebUrl");
         row.price = number_of(price->at("value").get<std::string>());
+        row.shipping = -1;   // no cost named: calculated, freight or unspecified
         if (has_shipping_options(summary)) {
             const nlohmann::json& options = summary.at("shippingOptions");
             if (options.is_array() && !options.empty()) {

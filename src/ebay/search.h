@@ -16,7 +16,9 @@ struct searchresult {
     std::string seller;      // seller/username; empty when the reply has none
     std::string date;        // not read from the reply
     double price = 0;        // price/value
-    double shipping = 0;     // first shipping option's cost; 0 when none
+    // The first shipping option's cost; 0 is free shipping. Below 0 when the
+    // offer names no cost (calculated, freight or unspecified shipping).
+    double shipping = 0;
 };
 
 // Search key -> rows. Filled by ebay::search_cached, which may run on any

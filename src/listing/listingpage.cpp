@@ -376,17 +376,20 @@ void listing_page::search_prices()
         prepared.request, services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
         last_active, still_alive(), [this, generation, words](research_outcome outcome) {
+            // The searches' failures are told whatever the price step did.
+            if (!outcome.failures.empty())
+                platform::show_message(research_failure_message(outcome.failures), "Partwright");
             if (!outcome.price_error.empty()) {
                 platform::show_message(outcome.price_error, "Exception");
                 return;
             }
-            for (const std::string& failure : outcome.failures)
-                platform::show_message(failure, "Partwright");
             last_active = outcome.active;
             std::weak_ptr<int> weak = alive;
             auto current = runner->still_current(*generation);
             research_lists->show_results(outcome.active, outcome.sold, words, show_titles,
                                          [weak, current] { return !weak.expired() && current(); });
+            if (outcome.sold_unreadable)
+                research_lists->header(research_kind::sold)->SetLabel(wxString::FromUTF8(research_unreadable_header()));
             if (form_panel->prices_restored())
                 return;
             form_panel->price_box()->SetValue(wxString::FromUTF8(outcome.prices.price));
@@ -404,7 +407,8 @@ void listing_page::on_research_key(wxKeyEvent& event)
 
 void listing_page::on_more_results()
 {
-    const std::string words = chosen.vehicle.keywords.utf8_string();
+    const std::string words =
+        research_words(chosen.vehicle.keywords.utf8_string(), chosen.chosen_part->title.utf8_string());
     if (!more_results_changes(search_text->GetValue().utf8_string(), words))
         return;
     min_price_text->Clear();

@@ -105,6 +105,11 @@ std::string research_header(research_kind kind, std::size_t count)
     return (kind == research_kind::active ? "Active (" : "Sold (") + std::to_string(count) + ")";
 }
 
+std::string research_unreadable_header()
+{
+    return "Sold: eBay's sold-listings page could not be read";
+}
+
 std::string research_tooltip(const research_row& row)
 {
     return "[" + row.date + "] " + row.title;

@@ -71,5 +71,8 @@ std::vector<research_row> research_rows(const std::vector<searchresult>& results
 // "Active (55)": the count of all results, not only those shown.
 std::string research_header(research_kind kind, std::size_t count);
 
+// The Sold header when a sold-listings page could not be read.
+std::string research_unreadable_header();
+
 // "[" note "] " title: the row's date stands in the brackets.
 std::string research_tooltip(const research_row& row);

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "listing/researchlists.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -43,6 +44,20 @@ research_services ebay_research_services()
     return s;
 }
 
+std::string research_failure_message(const std::vector<std::string>& failures)
+{
+    std::string message;
+    std::vector<std::string_view> said;
+    for (const std::string& failure : failures) {
+        if (std::find(said.begin(), said.end(), failure) != said.end())
+            continue;
+        message += message.empty() ? "Search failed: " : "\n";
+        message += failure;
+        said.push_back(failure);
+    }
+    return message;
+}
+
 research_outcome run_research(const research_request& request, const research_services& services,
                               std::vector<searchresult> previous_active)
 {
@@ -62,7 +77,7 @@ research_outcome run_research(const research_request& request, const research_se
     } catch (const research_cancelled&) {
         throw;
     } catch (const std::exception& e) {
-        out.failures.push_back(std::string("Search failed: ") + e.what());
+        out.failures.push_back(e.what());
     }
     // Sold listings: a failure ends the search for both texts.
     try {
@@ -70,8 +85,11 @@ research_outcome run_research(const research_request& request, const research_se
                     out.sold);
     } catch (const research_cancelled&) {
         throw;
+    } catch (const sold_page_unreadable& e) {
+        out.failures.push_back(e.what());
+        out.sold_unreadable = true;
     } catch (const std::exception& e) {
-        out.failures.push_back(std::string("Search failed: ") + e.what());
+        out.failures.push_back(e.what());
     }
     sort_results(out.active, request.active_order);
     sort_results(out.sold, request.sold_order);

@@ -78,15 +78,22 @@ research_services ebay_research_services();
 struct research_outcome {
     std::vector<searchresult> active;   // sorted; the previous results when the first active search failed
     std::vector<searchresult> sold;     // sorted; what was read before a failure
-    // "Search failed: " and the error's text, one per failed search, to be
-    // shown in this order (caption "Partwright").
+    // The error's text of each failed search, in this order; shown together
+    // in one message (research_failure_message, caption "Partwright").
     std::vector<std::string> failures;
+    // A sold-listings page could not be read: the Sold list does not know
+    // what sold (its header says so).
+    bool sold_unreadable = false;
     // The price step: texts for the Price and Buy It Now fields, or, when the
     // equation failed, its error (then the fields and the lists stay as they
     // were and the error is shown with the caption "Exception").
     price_texts prices;
     std::string price_error;
 };
+
+// The one message for a run's failures: "Search failed: " and their texts,
+// one a line, each text once. "" when there are none.
+std::string research_failure_message(const std::vector<std::string>& failures);
 
 // One run on the calling thread. Throws research_cancelled when a service
 // reports that the run was given up.

@@ -5,9 +5,11 @@
 #include "platform/htmlquery.h"
 #include "platform/percentencode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -62,20 +64,189 @@ std::string whole_dollars(float value)
     return text == "-0" ? "0" : text;
 }
 
-// The selectors of the layout, read once.
-struct sold_selectors {
-    platform::css_selector result{sold_page::current.result};
-    platform::css_selector title_link{sold_page::current.title_link};
-    platform::css_selector picture{sold_page::current.picture};
-    platform::css_selector item_box{sold_page::current.item_box};
-    platform::css_selector price{sold_page::current.price};
-    platform::css_selector shipping{sold_page::current.shipping};
+// ASCII case-insensitive search; npos when not found.
+size_t sold_find_nocase(std::string_view text, std::string_view word)
+{
+    if (word.empty() || text.size() < word.size())
+        return word.empty() ? 0 : std::string_view::npos;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < word.size() && lower(text[i + k]) == lower(word[k]))
+            ++k;
+        if (k == word.size())
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// A layout's selectors, read once.
+struct sold_layout_selectors {
+    const sold_page::layout* layout;
+    platform::css_selector result;
+    platform::css_selector title;
+    platform::css_selector link;
+    platform::css_selector picture;
+    std::optional<platform::css_selector> item_box;
+    platform::css_selector price;
+    platform::css_selector shipping;
+    std::optional<platform::css_selector> date;
+    // What a shipping element's own text leaves out: inner results, and inner
+    // shipping elements, which have their own text.
+    platform::css_selector shipping_leaves_out;
+
+    explicit sold_layout_selectors(const sold_page::layout& l)
+        : layout(&l),
+          result(l.result),
+          title(l.title),
+          link(l.link),
+          picture(l.picture),
+          price(l.price),
+          shipping(l.shipping),
+          shipping_leaves_out(std::string(l.result) + ", " + l.shipping)
+    {
+        if (l.item_box)
+            item_box.emplace(l.item_box);
+        if (l.date)
+            date.emplace(l.date);
+    }
 };
 
-const sold_selectors& selectors()
+const std::vector<sold_layout_selectors>& sold_layouts()
 {
-    static const sold_selectors s;
-    return s;
+    static const std::vector<sold_layout_selectors> all = [] {
+        std::vector<sold_layout_selectors> v;
+        for (const sold_page::layout* l : sold_page::layouts)
+            v.emplace_back(*l);
+        return v;
+    }();
+    return all;
+}
+
+bool sold_mentions_any(std::string_view text, const char* const* words)
+{
+    for (; *words; ++words)
+        if (sold_find_nocase(text, *words) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+// What one result holds, found in one walk over it.
+struct sold_result_parts {
+    platform::html_node title, link, picture, item_box, price, date;
+    std::string shipping_text;
+    bool shipping_found = false;
+};
+
+using sold_walk = platform::html_node::walk_step;
+
+// Reads the results at and below one result element, in page order: the
+// element itself, then the results nested in it (each element is looked at
+// while reading its nearest result only). Returns false when the page ends.
+bool read_sold_results(const sold_layout_selectors& sel, const platform::html_node& first,
+                       std::vector<searchresult>& out)
+{
+    const sold_page::layout& layout = *sel.layout;
+    std::vector<platform::html_node> todo{first};   // a stack: the next result at its back
+    while (!todo.empty()) {
+        const platform::html_node result = todo.back();
+        todo.pop_back();
+        sold_result_parts parts;
+        std::vector<platform::html_node> inner;
+        result.walk([&](const platform::html_node& n) {
+            if (n.matches(sel.result)) {
+                inner.push_back(n);
+                return sold_walk::over;
+            }
+            if (!parts.title && n.matches(sel.title))
+                parts.title = n;
+            if (!parts.link && n.matches(sel.link) &&
+                (!layout.link_names_item || !item_number_in_address(n.attribute(layout.url_attribute)).empty()))
+                parts.link = n;
+            if (!parts.picture && n.matches(sel.picture))
+                parts.picture = n;
+            if (sel.item_box && !parts.item_box && n.matches(*sel.item_box))
+                parts.item_box = n;
+            if (!parts.price && n.matches(sel.price))
+                parts.price = n;
+            if (!parts.shipping_found && n.matches(sel.shipping)) {
+                std::string text = n.text(sel.shipping_leaves_out);
+                if (!layout.shipping_words || sold_mentions_any(text, layout.shipping_words)) {
+                    parts.shipping_text = std::move(text);
+                    parts.shipping_found = true;
+                }
+            }
+            if (sel.date && !parts.date && n.matches(*sel.date))
+                parts.date = n;
+            return sold_walk::into;
+        });
+        // The inner results follow, in page order.
+        todo.insert(todo.end(), inner.rbegin(), inner.rend());
+
+        if (!parts.link) {
+            if (!layout.link_names_item)
+                return false;
+            continue;
+        }
+        searchresult row;
+        row.title = parts.title.text(sel.result);
+        if (layout.hidden_title_end) {
+            const std::string_view hidden = layout.hidden_title_end;
+            if (row.title.size() >= hidden.size() && row.title.compare(row.title.size() - hidden.size(), hidden.size(),
+                                                                        hidden) == 0) {
+                row.title.resize(row.title.size() - hidden.size());
+                while (!row.title.empty() && row.title.back() == ' ')
+                    row.title.pop_back();
+            }
+        }
+        if (layout.placeholder_title && row.title == layout.placeholder_title)
+            continue;
+        row.url = parts.link.attribute(layout.url_attribute);
+        row.image_url = parts.picture.attribute(layout.picture_attribute);
+        if (layout.item_id_attribute)
+            row.item_id = (sel.item_box ? parts.item_box : result).attribute(layout.item_id_attribute);
+        if (row.item_id.empty() && layout.link_names_item)
+            row.item_id = item_number_in_address(row.url);
+        row.price = number_in_text(parts.price.text(sel.result));
+        row.shipping = parts.shipping_found ? shipping_in_text(parts.shipping_text) : shipping_in_text("");
+        if (parts.date)
+            row.date = parts.date.text(sel.result);
+        out.push_back(std::move(row));
+    }
+    return true;
+}
+
+// Reads the page with one layout; false when the layout's result selector
+// matches nothing on it.
+bool read_sold_layout(const sold_layout_selectors& sel, const platform::html_node& body,
+                      std::vector<searchresult>& out)
+{
+    bool matched = false;
+    body.walk([&](const platform::html_node& n) {
+        if (!n.matches(sel.result))
+            return sold_walk::into;
+        matched = true;
+        return read_sold_results(sel, n, out) ? sold_walk::over : sold_walk::stop;
+    });
+    return matched;
+}
+
+sold_page_reading read_parsed_sold_page(const platform::html_document& doc, bool may_say_no_matches)
+{
+    sold_page_reading reading;
+    const platform::html_node body = doc.body();
+    if (may_say_no_matches && body.text().find(sold_page::no_matches_text) != std::string::npos) {
+        reading.kind = sold_page_kind::no_matches;
+        return reading;
+    }
+    for (const sold_layout_selectors& sel : sold_layouts()) {
+        if (read_sold_layout(sel, body, reading.results)) {
+            reading.kind = sold_page_kind::results;
+            reading.layout = sel.layout->name;
+            return reading;
+        }
+    }
+    return reading;
 }
 
 }
@@ -182,38 +353,79 @@ double number_in_text(std::string_view text)
     size_t first = text.find_first_of("0123456789");
     if (first == std::string_view::npos)
         return 0;
-    return leading_number(text.data() + first, text.data() + text.size());
+    if (first > 0 && text[first - 1] == '.')
+        --first;
+    // The whole part without its thousands separators, then what may follow
+    // it in a number (point, digits, exponent).
+    std::string number;
+    size_t i = first;
+    while (i < text.size()) {
+        if (digit(text[i])) {
+            number += text[i++];
+            continue;
+        }
+        // A comma between the whole part's digits and a group of exactly three.
+        const bool separator = text[i] == ',' && !number.empty() && i + 3 < text.size() && digit(text[i + 1]) &&
+                               digit(text[i + 2]) && digit(text[i + 3]) &&
+                               (i + 4 == text.size() || !digit(text[i + 4]));
+        if (!separator)
+            break;
+        ++i;
+    }
+    while (i < text.size() && (digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E' ||
+                               text[i] == '+' || text[i] == '-'))
+        number += text[i++];
+    return leading_number(number.data(), number.data() + number.size());
+}
+
+double shipping_in_text(std::string_view text)
+{
+    const size_t digit_at = text.find_first_of("0123456789");
+    const size_t free_at = sold_find_nocase(text, "free");
+    if (free_at != std::string_view::npos && (digit_at == std::string_view::npos || free_at < digit_at))
+        return 0;
+    if (digit_at == std::string_view::npos)
+        return -1;
+    return number_in_text(text);
+}
+
+std::string item_number_in_address(std::string_view address)
+{
+    const size_t at = address.find("/itm/");
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view rest = address.substr(at + 5);
+    rest = rest.substr(0, std::min(rest.find('?'), rest.find('#')));
+    std::string_view number;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        if (!segment.empty() && std::all_of(segment.begin(), segment.end(), digit))
+            number = segment;
+        if (slash == std::string_view::npos)
+            break;
+        rest.remove_prefix(slash + 1);
+    }
+    return std::string(number);
 }
 
 bool asks_for_verification(std::string_view page)
 {
-    return page.find(sold_page::current.verification_text) != std::string_view::npos;
+    for (const char* const* text = sold_page::verification_texts; *text; ++text)
+        if (page.find(*text) != std::string_view::npos)
+            return true;
+    return false;
 }
 
-std::vector<searchresult> read_sold_page(std::string_view page)
+sold_page_reading read_sold_page(std::string_view page)
 {
-    return read_sold_page(platform::html_document(page));
+    return read_parsed_sold_page(platform::html_document(page),
+                                 page.find(sold_page::no_matches_text) != std::string_view::npos);
 }
 
-std::vector<searchresult> read_sold_page(const platform::html_document& doc)
+sold_page_reading read_sold_page(const platform::html_document& doc)
 {
-    const sold_selectors& sel = selectors();
-    const sold_page::layout& layout = sold_page::current;
-    std::vector<searchresult> out;
-    for (const platform::html_node& result : doc.body().select(sel.result)) {
-        platform::html_node link = result.select_first(sel.title_link);
-        if (!link)
-            break;
-        searchresult row;
-        row.title = link.text();
-        row.url = link.attribute(layout.url_attribute);
-        row.image_url = result.select_first(sel.picture).attribute(layout.picture_attribute);
-        row.item_id = result.select_first(sel.item_box).attribute(layout.item_id_attribute);
-        row.price = number_in_text(result.select_first(sel.price).text());
-        row.shipping = number_in_text(result.select_first(sel.shipping).text());
-        out.push_back(std::move(row));
-    }
-    return out;
+    return read_parsed_sold_page(doc, true);
 }
 
 std::string fetch_ebay_page(const std::string& path)
@@ -222,7 +434,16 @@ std::string fetch_ebay_page(const std::string& path)
     ebay::aim(request, ebay::service::web, path);
     request.reload = true;
     request.cookies = true;
-    return request.send();
+    std::string page = request.send();
+    const unsigned status = request.status_code();
+    if ((status < 200 || status > 299) && !asks_for_verification(page)) {
+        std::string text = "eBay answered " + std::to_string(status);
+        const std::string reason = request.status_text().utf8_string();
+        if (!reason.empty())
+            text += " " + reason;
+        throw std::runtime_error(text);
+    }
+    return page;
 }
 
 void search_sold(const std::vector<std::string>& texts, float min, float max, bool used, const sold_search_io& io,
@@ -233,9 +454,16 @@ void search_sold(const std::vector<std::string>& texts, float min, float max, bo
             continue;
         const std::string path = sold_search_path(text, min, max, used);
         std::string page = io.fetch(path);
-        if (asks_for_verification(page) && io.verify)
-            page = io.verify(path);
-        std::vector<searchresult> rows = read_sold_page(page);
-        results.insert(results.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        if (asks_for_verification(page)) {
+            if (io.verify)
+                page = io.verify(path);
+            if (!io.verify || asks_for_verification(page))
+                throw sold_page_unreadable(std::string(sold_page_unreadable_text) + ": eBay asks to verify yourself.");
+        }
+        sold_page_reading reading = read_sold_page(page);
+        if (reading.kind == sold_page_kind::unknown)
+            throw sold_page_unreadable(std::string(sold_page_unreadable_text) + ".");
+        results.insert(results.end(), std::make_move_iterator(reading.results.begin()),
+                       std::make_move_iterator(reading.results.end()));
     }
 }

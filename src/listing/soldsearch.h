@@ -1,6 +1,6 @@
 #pragma once
 // The sold-listings half of the price research: eBay's public search page
-// for sold listings, fetched and read with the selectors of soldpagelayout.h.
+// for sold listings, fetched and read with the layouts of soldpagelayout.h.
 // What the panel's boxes give a run is read here as well (the bounds, the
 // trimmed search text, the used flag), since both searches share it.
 //
@@ -57,22 +57,63 @@ std::string research_words(std::string_view model_keywords, std::string_view par
 // (truncated toward zero, left out when 0), used items only when asked.
 std::string sold_search_path(std::string_view keyword, float min, float max, bool used);
 
-// The number in a text: from its first decimal digit, a decimal number as far
-// as it goes (C locale); 0 when there is no digit. "$24.99" -> 24.99,
-// "+$12.35 shipping" -> 12.35, "Free shipping" -> 0, "$10.00 to $20.00" -> 10,
-// "$1,234.56" -> 1.
+// The number in a text: from its first decimal digit (or a point right
+// before it), a decimal number as far as it goes (C locale), a comma between
+// digit groups of three read as a thousands separator; 0 when there is no
+// digit. "$24.99" -> 24.99, "+$12.35 shipping" -> 12.35, "Free shipping" -> 0,
+// "$1,249.99" -> 1249.99, "$2,050.00 to $3,100.00" -> 2050, "$.99" -> 0.99,
+// "EUR 7,50" -> 7.
 double number_in_text(std::string_view text);
 
+// The shipping cost in a text: its number, or 0 when "free" (any case) comes
+// before any digit; below 0 (shown as "Calculated shipping") when the text
+// has neither: calculated, freight, not specified, or no text at all.
+// "+$12.35 delivery" -> 12.35, "Free delivery in 2-4 days" -> 0,
+// "Calculated shipping" -> -1.
+double shipping_in_text(std::string_view text);
+
+// The item number in an item page's address: the last path segment of
+// digits after "/itm/" ("https://www.ebay.com/itm/304811200000?hash=x" and
+// ".../itm/Front-Caliper/304811200000" give "304811200000"); "" when none.
+std::string item_number_in_address(std::string_view address);
+
 // True when eBay answered with its page that asks the visitor to prove it is
-// a person.
+// a person (any of its wordings, soldpagelayout.h).
 bool asks_for_verification(std::string_view page);
 
-// The results of one page (UTF-8 bytes), in page order. A result without a
-// title link ends the page; a result without a picture, item box, price or
-// shipping element gets an empty text or 0 there. Seller and date stay empty.
-std::vector<searchresult> read_sold_page(std::string_view page);
+enum class sold_page_kind {
+    results,      // a results page of a known layout (it may hold none)
+    no_matches,   // eBay's page for a search that found nothing
+    unknown,      // neither: the page could not be read
+};
+
+struct sold_page_reading {
+    sold_page_kind kind = sold_page_kind::unknown;
+    const char* layout = nullptr;   // the layout that read it (results only)
+    std::vector<searchresult> results;
+};
+
+// Reads one page (UTF-8 bytes) with the first layout of soldpagelayout.h
+// whose result selector matches, results in page order. eBay's page for a
+// search without exact matches gives no results, whatever it shows below.
+// A result of the oldest layout without a title link ends the page; a
+// result of the newer ones without an item link, and eBay's placeholder
+// card, are passed over. A result without a picture, price or date gets an
+// empty text or 0 there; without shipping it gets the calculated-shipping
+// mark. The seller stays empty. The work grows linearly with the page.
+// Throws std::runtime_error for a page nested far deeper than any real one.
+sold_page_reading read_sold_page(std::string_view page);
 // The same over a page already parsed.
-std::vector<searchresult> read_sold_page(const platform::html_document& page);
+sold_page_reading read_sold_page(const platform::html_document& page);
+
+// A sold-listings page the search cannot use: not a page of results of a
+// known layout nor eBay's page of no matches, or a page that still asks for
+// verification. Nothing was read from it; "nothing sold" is not known.
+class sold_page_unreadable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+inline constexpr const char* sold_page_unreadable_text = "eBay's sold-listings page could not be read";
 
 // How the search reaches eBay. fetch returns the page at a path of eBay's web
 // site and throws std::runtime_error when it cannot. verify shows the path to
@@ -91,12 +132,16 @@ public:
 };
 
 // Fetches eBay's web pages through the HTTP client with the shared cookie
-// store, fresh every time.
+// store, fresh every time. A reply outside 2xx throws std::runtime_error
+// naming the status, unless it asks for verification (eBay's challenge may
+// come with an error status).
 std::string fetch_ebay_page(const std::string& path);
 
 // Searches each non-empty text in turn and appends what its page gives to
 // results. A page asking for verification is shown through io.verify once
-// per text and its answer read instead. Errors of fetch and verify pass
-// through; the results read before them stay in results.
+// per text and its answer read instead. A page that cannot be read (and one
+// that still asks for verification, or asks with no io.verify) throws
+// sold_page_unreadable. Errors of fetch and verify pass through; the results
+// read before them stay in results.
 void search_sold(const std::vector<std::string>& texts, float min, float max, bool used, const sold_search_io& io,
                  std::vector<searchresult>& results);

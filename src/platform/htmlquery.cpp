@@ -324,7 +324,8 @@ bool hidden_text(const GumboNode* n)
     return t == GUMBO_TAG_SCRIPT || t == GUMBO_TAG_STYLE || t == GUMBO_TAG_TEMPLATE || t == GUMBO_TAG_NOSCRIPT;
 }
 
-void collect_text(const GumboNode* n, std::string& out)
+// leave_out: elements whose text is not wanted (null: none).
+void collect_text(const GumboNode* n, std::string& out, const std::vector<css_selector::complex>* leave_out)
 {
     const GumboVector* kids = children_of(n);
     if (!kids)
@@ -338,16 +339,35 @@ void collect_text(const GumboNode* n, std::string& out)
             out += child->v.text.text;
             break;
         case GUMBO_NODE_ELEMENT:
-            if (!hidden_text(child)) {
+            if (!hidden_text(child) && !(leave_out && matches_list(child, *leave_out))) {
                 if (child->v.element.tag == GUMBO_TAG_BR)
                     out += ' ';
-                collect_text(child, out);
+                collect_text(child, out, leave_out);
             }
             break;
         default:
             break;
         }
     }
+}
+
+// Runs of white space made one blank, trimmed at both ends.
+std::string squeezed_text(const std::string& raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    bool pending_blank = false;
+    for (char c : raw) {
+        if (blank(c) || c == '\v') {
+            pending_blank = !out.empty();
+            continue;
+        }
+        if (pending_blank)
+            out += ' ';
+        pending_blank = false;
+        out += c;
+    }
+    return out;
 }
 
 }
@@ -395,6 +415,34 @@ bool html_node::matches(const css_selector& selector) const
     return is_element(node_) && matches_list(node_, *selector.list_);
 }
 
+void html_node::walk(const std::function<walk_step(const html_node&)>& visit) const
+{
+    if (!node_)
+        return;
+    std::vector<std::pair<const GumboNode*, unsigned>> stack;
+    stack.emplace_back(node_, 0);
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        const GumboVector* kids = children_of(node);
+        if (!kids || next >= kids->length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(kids->data[next++]);
+        if (!is_element(child))
+            continue;
+        switch (visit(html_node(child))) {
+        case walk_step::into:
+            stack.emplace_back(child, 0);
+            break;
+        case walk_step::over:
+            break;
+        case walk_step::stop:
+            return;
+        }
+    }
+}
+
 std::string html_node::tag() const
 {
     return is_element(node_) ? tag_of(node_) : std::string();
@@ -405,21 +453,17 @@ std::string html_node::text() const
     if (!node_)
         return {};
     std::string raw;
-    collect_text(node_, raw);
-    std::string out;
-    out.reserve(raw.size());
-    bool pending_blank = false;
-    for (char c : raw) {
-        if (blank(c) || c == '\v') {
-            pending_blank = !out.empty();
-            continue;
-        }
-        if (pending_blank)
-            out += ' ';
-        pending_blank = false;
-        out += c;
-    }
-    return out;
+    collect_text(node_, raw, nullptr);
+    return squeezed_text(raw);
+}
+
+std::string html_node::text(const css_selector& leave_out) const
+{
+    if (!node_)
+        return {};
+    std::string raw;
+    collect_text(node_, raw, leave_out.list_.get());
+    return squeezed_text(raw);
 }
 
 std::string html_node::attribute(std::string_view name) const

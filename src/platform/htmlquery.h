@@ -17,6 +17,7 @@
 // Matching follows querySelectorAll: a scoped query returns descendants of
 // the scope (never the scope itself) in document order, and their ancestors
 // above the scope still count for the combinators.
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,12 +62,23 @@ public:
     // True when this element itself matches.
     bool matches(const css_selector& selector) const;
 
+    // How walk() goes on after an element: into its descendants, over them
+    // (on to its next sibling), or not at all.
+    enum class walk_step { into, over, stop };
+    // Visits the descendant elements in document order; visit says for each
+    // whether its own descendants follow. Passing over the elements that
+    // start an inner scope keeps a walk of every scope linear in the page.
+    void walk(const std::function<walk_step(const html_node&)>& visit) const;
+
     // The lower-case tag name ("" for an empty node).
     std::string tag() const;
     // The text of every text node below, entities decoded, runs of white
     // space made one blank, trimmed at both ends (as a browser's innerText
     // gives a line of text).
     std::string text() const;
+    // The same, leaving out the elements that match leave_out and everything
+    // below them.
+    std::string text(const css_selector& leave_out) const;
     // The attribute's value, entities decoded; "" when absent.
     std::string attribute(std::string_view name) const;
     bool has_attribute(std::string_view name) const;

@@ -70,7 +70,7 @@ TEST(SearchReply, ReadsTheFixture)
     EXPECT_DOUBLE_EQ(first.shipping, 12.5);
     EXPECT_EQ(first.seller, "cedarflats_parts");
     EXPECT_EQ(first.date, "");
-    EXPECT_DOUBLE_EQ(r.rows[1].shipping, 0);          // calculated, no cost
+    EXPECT_DOUBLE_EQ(r.rows[1].shipping, -1);         // calculated, no cost: not free
     EXPECT_EQ(r.rows[2].image_url, "");               // no image
     EXPECT_DOUBLE_EQ(r.rows[4].price, 72.86);         // converted price
     EXPECT_EQ(r.rows[4].title, "Right Front Brake Caliper \xc3\x98" "310mm Disc \xe2\x80\x93 Honda CBR600RR 2007-2023 OEM");
@@ -92,7 +92,7 @@ TEST(SearchReply, OddSummaries)
     EXPECT_EQ(r.rows[0].item_id, "3");
     EXPECT_EQ(r.rows[0].title, "");
     EXPECT_DOUBLE_EQ(r.rows[0].price, 0);     // not a number
-    EXPECT_DOUBLE_EQ(r.rows[0].shipping, 0);  // empty options
+    EXPECT_DOUBLE_EQ(r.rows[0].shipping, -1);  // empty options: no cost named
     EXPECT_DOUBLE_EQ(r.rows[1].shipping, 3);
     EXPECT_EQ(r.rows[1].image_url, "");
 

@@ -36,31 +36,63 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
     ASSERT_EQ(items.size(), 240u);
     std::vector<searchresult> read;
     for (int page = 1; page <= 5; ++page) {
-        std::vector<searchresult> rows =
+        sold_page_reading r =
             read_sold_page(fetch_ebay_page(sold_search_path("x", 0, 0, false) + "&_pgn=" + std::to_string(page)));
-        EXPECT_EQ(rows.size(), page <= 4 ? 60u : 0u) << page;
-        read.insert(read.end(), rows.begin(), rows.end());
+        // Beyond the last page: eBay's page of no matches.
+        EXPECT_EQ(r.kind, page <= 4 ? sold_page_kind::results : sold_page_kind::no_matches) << page;
+        EXPECT_EQ(r.results.size(), page <= 4 ? 60u : 0u) << page;
+        if (page <= 4) {
+            EXPECT_STREQ(r.layout, "cards");
+        }
+        read.insert(read.end(), r.results.begin(), r.results.end());
     }
     ASSERT_EQ(read.size(), items.size());
-    int ranges = 0, utf8 = 0;
+    int ranges = 0, utf8 = 0, thousands = 0, calculated = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(read[i].item_id, items[i].id);
         EXPECT_EQ(read[i].title, items[i].title);
         EXPECT_EQ(read[i].url, "https://www.ebay.com/itm/" + items[i].id);
         EXPECT_EQ(read[i].image_url, env.standin.base_url() + "/thumbs/" + std::to_string(items[i].picture) + ".bmp");
         EXPECT_DOUBLE_EQ(read[i].price, items[i].price) << items[i].price_text;
-        EXPECT_DOUBLE_EQ(read[i].shipping, items[i].shipping < 0 ? 0 : items[i].shipping);
+        EXPECT_DOUBLE_EQ(read[i].shipping, items[i].shipping);
+        EXPECT_EQ(read[i].date.rfind("Sold Nov ", 0), 0u) << read[i].date;
         ranges += items[i].price_text.find(" to ") != std::string::npos;
         utf8 += items[i].title.find("\xc3\x98") != std::string::npos;
+        thousands += items[i].price >= 1000;
+        calculated += items[i].shipping < 0;
     }
     EXPECT_GT(ranges, 0);
     EXPECT_GT(utf8, 0);
-    for (const auto& it : items)
-        EXPECT_LT(it.price, 1000) << "the demo's prices stay below a thousand, so no comma cuts them";
+    EXPECT_GT(thousands, 5) << "engines and gearboxes sell for more than a thousand";
+    EXPECT_GT(calculated, 0);
 
     // Bounds narrow the page.
-    for (const searchresult& r : read_sold_page(fetch_ebay_page(sold_search_path("x", 100, 200, false))))
+    for (const searchresult& r : read_sold_page(fetch_ebay_page(sold_search_path("x", 100, 200, false))).results)
         EXPECT_TRUE(r.price >= 100 && r.price <= 200) << r.price;
+}
+
+// eBay's web site answering with an error status: the search failed; its
+// challenge page with an error status is still a challenge.
+TEST(ResearchDemo, AnErrorStatusIsAFailedSearch)
+{
+    demo_env env;
+    env.standin.server().script("GET", "/sch/i.html", {503, "<html><body>Service Unavailable</body></html>",
+                                                      "text/html", {}, 1});
+    research_request request;
+    request.search_text = "Honda CBR600RR Front Brake Caliper";
+    request.equation = "avg";
+    research_outcome o = run_research(request, ebay_research_services(), {});
+    ASSERT_EQ(o.failures.size(), 1u);
+    EXPECT_EQ(o.failures[0].rfind("eBay answered 503", 0), 0u) << o.failures[0];
+    EXPECT_FALSE(o.sold_unreadable);
+    EXPECT_TRUE(o.sold.empty());
+    EXPECT_FALSE(o.active.empty());
+
+    env.standin.server().script("GET", "/sch/i.html",
+                                {403, "<h1>Checking your browser before you access eBay</h1>", "text/html", {}, 1});
+    EXPECT_TRUE(asks_for_verification(fetch_ebay_page(sold_search_path("x", 0, 0, false))));
+    // The stand-in's own page again.
+    EXPECT_EQ(read_sold_page(fetch_ebay_page(sold_search_path("x", 0, 0, false))).results.size(), 60u);
 }
 
 TEST(ResearchDemo, BothListsFilledAndAPriceProposed)

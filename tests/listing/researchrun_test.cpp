@@ -94,7 +94,9 @@ struct fake_ebay {
             fetched.push_back(path);
             if (failing.count(path))
                 throw std::runtime_error("Could not resolve host: www.ebay.com");
-            return pages[path];
+            auto page = pages.find(path);
+            return page != pages.end() ? page->second
+                                       : std::string("<html><body><h3>No exact matches found</h3></body></html>");
         };
         return s;
     }
@@ -157,7 +159,7 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
         ebay.failing.insert("caliper");
         ebay.pages[sold_search_path("caliper", 0, 0, false)] = sold_page({{"s1", "40"}});
         research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7)});
-        EXPECT_EQ(o.failures, (list{"Search failed: The eBay access token has expired."}));
+        EXPECT_EQ(o.failures, (list{"The eBay access token has expired."}));
         EXPECT_EQ(ids(o.active), (list{"old"}));
         EXPECT_EQ(ebay.searched, (list{"caliper"}));
         EXPECT_EQ(ids(o.sold), (list{"s1"}));
@@ -179,7 +181,8 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
         ebay.failing.insert(sold_search_path("caliper", 0, 0, false));
         research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {});
         EXPECT_EQ(ebay.fetched.size(), 1u);
-        EXPECT_EQ(o.failures, (list{"Search failed: Could not resolve host: www.ebay.com"}));
+        EXPECT_EQ(o.failures, (list{"Could not resolve host: www.ebay.com"}));
+        EXPECT_FALSE(o.sold_unreadable);
         EXPECT_EQ(ids(o.active), (list{"a2", "a1"}));
         EXPECT_EQ(o.prices.price, "20.92");
     }
@@ -203,6 +206,28 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
         EXPECT_NE(o.price_error.find("nosuchname"), std::string::npos);
         EXPECT_EQ(o.prices.price, "");
     }
+}
+
+TEST(ResearchRun, AnUnreadableSoldPageIsToldAndEveryFailureInOneMessage)
+{
+    // A page of no layout we know: reported, and the Sold list says so.
+    fake_ebay ebay;
+    ebay.offers["caliper"] = {offer("a1", 30)};
+    ebay.pages[sold_search_path("caliper", 0, 0, false)] = sold_page({{"s1", "40"}});
+    ebay.pages[sold_search_path("brake", 0, 0, false)] = "<html><body><div class=\"results\">$40</div></body></html>";
+    research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {});
+    EXPECT_EQ(o.failures, (list{"eBay's sold-listings page could not be read."}));
+    EXPECT_TRUE(o.sold_unreadable);
+    EXPECT_EQ(ids(o.sold), (list{"s1"}));
+
+    // Both searches fail: one message saying "Search failed: " once.
+    ebay.failing = {"caliper"};
+    o = run_research(request("caliper", "brake"), ebay.services(), {});
+    EXPECT_EQ(o.failures.size(), 2u);
+    EXPECT_EQ(research_failure_message(o.failures),
+              "Search failed: The eBay access token has expired.\neBay's sold-listings page could not be read.");
+    EXPECT_EQ(research_failure_message({"Timeout", "Timeout"}), "Search failed: Timeout");
+    EXPECT_EQ(research_failure_message({}), "");
 }
 
 TEST(ResearchRun, OnlyTheNewestRunOfALivePageArrives)

@@ -39,7 +39,8 @@ struct fake_web {
                     if (path == fail_on)
                         throw std::runtime_error("Could not resolve host: www.ebay.com");
                     auto it = pages.find(path);
-                    return it == pages.end() ? std::string("<html><body>no results</body></html>") : it->second;
+                    return it == pages.end() ? std::string("<html><body><h3>No exact matches found</h3></body></html>")
+                                             : it->second;
                 },
                 [this](const std::string& path) {
                     verified.push_back(path);
@@ -115,19 +116,110 @@ TEST(SoldSearch, NumbersInTexts)
 {
     struct {
         const char* text;
-        double value;
+        double price;      // number_in_text
+        double shipping;   // shipping_in_text
     } cases[] = {
-        {"$24.99", 24.99}, {"+$12.35 shipping", 12.35}, {"Free shipping", 0}, {"$10.00 to $20.00", 10},
-        {"$1,234.56", 1}, {"", 0}, {"EUR 7,50", 7}, {"$.99", 99}, {"1.5e2", 150},
+        {"$24.99", 24.99, 24.99},
+        {"+$12.35 shipping", 12.35, 12.35},
+        {"+$12.35 delivery", 12.35, 12.35},
+        {"Free shipping", 0, 0},
+        {"Free delivery", 0, 0},
+        {"FREE delivery in 2-4 days", 2, 0},       // "free" before the digits
+        {"+$5.00 delivery, free returns", 5, 5},
+        {"$10.00 to $20.00", 10, 10},
+        {"$1,249.99", 1249.99, 1249.99},            // thousands separators
+        {"$1,234.56", 1234.56, 1234.56},
+        {"+$1,020.00 delivery", 1020, 1020},
+        {"$2,050.00 to $3,100.00", 2050, 2050},     // the low end of a range
+        {"$1,234,567.89", 1234567.89, 1234567.89},
+        {"$.99", 0.99, 0.99},
+        {"EUR 7,50", 7, 7},                         // a comma before two digits ends the number
+        {"1,2345", 1, 1},
+        {"12,345 sold", 12345, 12345},
+        {"1.5e2", 150, 150},
+        {"", 0, -1},                                // no shipping named
+        {"Calculated shipping", 0, -1},
+        {"Calculated delivery", 0, -1},
+        {"Freight", 0, -1},
+        {"Shipping not specified", 0, -1},
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(number_in_text(c.text), c.value) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(number_in_text(c.text), c.price) << c.text;
+        EXPECT_DOUBLE_EQ(shipping_in_text(c.text), c.shipping) << c.text;
+    }
+
+    struct {
+        const char* address;
+        const char* number;
+    } items[] = {
+        {"https://www.ebay.com/itm/306112233445?_skw=x&hash=item4744e0", "306112233445"},
+        {"/itm/126684019258", "126684019258"},
+        {"https://www.ebay.com/itm/Honda-CBR600RR-Caliper/204411223344?hash=x", "204411223344"},
+        {"https://www.ebay.com/itm/2013-Honda-Caliper#photos", ""},
+        {"https://www.ebay.com/b/Car-Truck-Engines/33615/bn_577519", ""},
+        {"https://www.ebay.com/itm/", ""},
+        {"", ""},
+    };
+    for (const auto& i : items)
+        EXPECT_EQ(item_number_in_address(i.address), i.number) << i.address;
 }
 
-TEST(SoldSearch, ReadsThePage)
+TEST(SoldSearch, ReadsTheCardsPage)
 {
-    std::vector<searchresult> rows = read_sold_page(fixture_page());
+    const sold_page_reading page =
+        read_sold_page(testing_support::read_file(std::string(PARTWRIGHT_TEST_DATA_DIR) + "/listing/soldpage-cards.html"));
+    EXPECT_EQ(page.kind, sold_page_kind::results);
+    EXPECT_STREQ(page.layout, "cards");
+    // The placeholder card and the card without an item link are no listings.
+    const std::vector<searchresult>& rows = page.results;
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].item_id, "306112233445");
+    EXPECT_EQ(rows[0].title, "2016-2021 Honda Civic 1.5L Turbo Engine Motor Assembly 48k");
+    EXPECT_EQ(rows[0].url, "https://www.ebay.com/itm/306112233445");   // the first item link: the picture's
+    EXPECT_EQ(rows[0].image_url, "https://i.ebayimg.com/images/g/eN9AAOSw/s-l500.webp");
+    EXPECT_DOUBLE_EQ(rows[0].price, 1249.99);
+    EXPECT_DOUBLE_EQ(rows[0].shipping, 12.35);
+    EXPECT_EQ(rows[0].date, "Sold Nov 30, 2026");
+    EXPECT_EQ(rows[0].seller, "");
+
+    // No listing id on the card: the number in its link.
+    EXPECT_EQ(rows[1].item_id, "126684019258");
+    EXPECT_EQ(rows[1].title, "Getriebe \xc3\x98 6-Gang \xe2\x80\x93 Toyota Tacoma Transmission");
+    EXPECT_DOUBLE_EQ(rows[1].price, 2050);
+    EXPECT_DOUBLE_EQ(rows[1].shipping, 0);
+
+    EXPECT_DOUBLE_EQ(rows[2].price, 0.99);
+    EXPECT_DOUBLE_EQ(rows[2].shipping, -1);   // calculated
+    EXPECT_EQ(rows[2].image_url, "");
+    EXPECT_EQ(rows[2].date, "");
+    EXPECT_DOUBLE_EQ(rows[3].price, 1840);
+    EXPECT_DOUBLE_EQ(rows[3].shipping, 1020);   // the row that names delivery, not "Free returns"
+    EXPECT_DOUBLE_EQ(rows[4].shipping, -1);     // no delivery named
+}
+
+TEST(SoldSearch, ReadsTheItemsAndListViewPages)
+{
+    const sold_page_reading items =
+        read_sold_page(testing_support::read_file(std::string(PARTWRIGHT_TEST_DATA_DIR) + "/listing/soldpage-items.html"));
+    EXPECT_EQ(items.kind, sold_page_kind::results);
+    EXPECT_STREQ(items.layout, "items");
+    ASSERT_EQ(items.results.size(), 3u);
+    EXPECT_EQ(items.results[0].item_id, "266102938475");
+    EXPECT_EQ(items.results[0].title, "2015-2020 Ford F-150 10R80 Automatic Transmission 4x4");
+    EXPECT_EQ(items.results[0].url, "https://www.ebay.com/itm/266102938475?hash=item3df4c2a0b1:g:Qw8AAOSw");
+    EXPECT_EQ(items.results[0].image_url, "https://i.ebayimg.com/thumbs/images/g/Qw8AAOSw/s-l300.jpg");
+    EXPECT_DOUBLE_EQ(items.results[0].price, 1499);
+    EXPECT_DOUBLE_EQ(items.results[0].shipping, 85);
+    EXPECT_EQ(items.results[1].item_id, "204411223344");
+    EXPECT_EQ(items.results[1].image_url, "");
+    EXPECT_DOUBLE_EQ(items.results[1].shipping, 0);
+    EXPECT_DOUBLE_EQ(items.results[2].shipping, -1);   // freight
+
+    const sold_page_reading old = read_sold_page(fixture_page());
+    EXPECT_EQ(old.kind, sold_page_kind::results);
+    EXPECT_STREQ(old.layout, "list view");
     // The fourth result has no title link: the page ends there.
+    const std::vector<searchresult>& rows = old.results;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].title, "2013-2023 Honda CBR600RR Front Right Brake Caliper OEM");
     EXPECT_EQ(rows[0].url, "https://www.ebay.com/itm/307711234560?hash=item47c8d1a2b0");
@@ -135,44 +227,110 @@ TEST(SoldSearch, ReadsThePage)
     EXPECT_EQ(rows[0].item_id, "307711234560");
     EXPECT_DOUBLE_EQ(rows[0].price, 24.99);
     EXPECT_DOUBLE_EQ(rows[0].shipping, 12.35);
-    EXPECT_EQ(rows[0].seller, "");
-    EXPECT_EQ(rows[0].date, "");
-
     EXPECT_EQ(rows[1].title, "Bremssattel vorne \xc3\x98 310mm \xe2\x80\x93 Kawasaki Z900 Brembo M4.32");
     EXPECT_DOUBLE_EQ(rows[1].price, 10);
     EXPECT_DOUBLE_EQ(rows[1].shipping, 0);
-
     // No picture and no shipping element.
     EXPECT_EQ(rows[2].image_url, "");
     EXPECT_EQ(rows[2].item_id, "");
-    EXPECT_DOUBLE_EQ(rows[2].price, 1);
-    EXPECT_DOUBLE_EQ(rows[2].shipping, 0);
+    EXPECT_DOUBLE_EQ(rows[2].price, 1234.56);
+    EXPECT_DOUBLE_EQ(rows[2].shipping, -1);
+}
 
-    EXPECT_TRUE(read_sold_page("").empty());
-    EXPECT_TRUE(read_sold_page("\xff\xfe<<li class=lvresult").empty());   // no title link
+TEST(SoldSearch, PagesThatAreNoResults)
+{
+    // eBay's page without exact matches: what it shows below matches fewer words.
+    const sold_page_reading none = read_sold_page(
+        "<html><body><div class=\"srp-save-null-search\"><h3>No exact matches found</h3></div><ul>"
+        "<li class=\"s-card\" data-listingid=\"1\"><a href=\"/itm/1\"><div class=\"s-card__title\">Other</div></a>"
+        "<span class=\"s-card__price\">$5.00</span></li></ul></body></html>");
+    EXPECT_EQ(none.kind, sold_page_kind::no_matches);
+    EXPECT_TRUE(none.results.empty());
+
+    // Neither a layout we know nor eBay's page of no matches.
+    for (const char* page : {"", "<html><body>no results</body></html>",
+                             "<html><body><article class=\"result-tile\"><a href=\"/itm/1\">x</a>"
+                             "<span class=\"price\">$5.00</span></article></body></html>",
+                             "\xff\xfe<<li class=lvresult"}) {
+        const sold_page_reading r = read_sold_page(page);
+        EXPECT_EQ(r.kind, sold_page_kind::unknown) << page;
+        EXPECT_TRUE(r.results.empty()) << page;
+    }
+
+    // A layout whose results nest: each read once, in page order, each title its own.
+    const sold_page_reading nested = read_sold_page(
+        "<html><body><ul><li class=\"s-card\" data-listingid=\"1\"><a href=\"/itm/1\">x</a>"
+        "<span class=\"s-card__title\">Outer <ul><li class=\"s-card\" data-listingid=\"2\"><a href=\"/itm/2\">y</a>"
+        "<span class=\"s-card__title\">Inner</span><span class=\"s-card__price\">$2.00</span></li></ul></span>"
+        "<span class=\"s-card__price\">$1.00</span></li></ul></body></html>");
+    ASSERT_EQ(nested.results.size(), 2u);
+    EXPECT_EQ(nested.results[0].item_id, "1");
+    EXPECT_EQ(nested.results[0].title, "Outer");
+    EXPECT_DOUBLE_EQ(nested.results[0].price, 1);
+    EXPECT_EQ(nested.results[1].item_id, "2");
+    EXPECT_EQ(nested.results[1].title, "Inner");
+    EXPECT_DOUBLE_EQ(nested.results[1].price, 2);
 }
 
 TEST(SoldSearch, SearchesEachTextAndVerifiesOnce)
 {
+    const std::string cards =
+        testing_support::read_file(std::string(PARTWRIGHT_TEST_DATA_DIR) + "/listing/soldpage-cards.html");
+    // Both of eBay's wordings of its challenge are recognised.
+    for (const char* challenge : {"<p>Please verify yourself to continue</p>",
+                                  "<title>Security Measure</title><h1>Checking your browser before you access eBay</h1>"}) {
+        SCOPED_TRACE(challenge);
+        EXPECT_TRUE(asks_for_verification(challenge));
+        fake_web web;
+        const std::string first = sold_search_path("caliper", 0, 0, true);
+        const std::string second = sold_search_path("brake", 0, 0, true);
+        web.pages[first] = fixture_page();
+        web.pages[second] = challenge;
+        web.verified_page = cards;
+
+        std::vector<searchresult> results;
+        search_sold({"caliper", "", "brake"}, 0, 0, true, web.io(), results);
+        EXPECT_EQ(web.fetched, (std::vector<std::string>{first, second}));   // the empty text is skipped
+        EXPECT_EQ(web.verified, (std::vector<std::string>{second}));
+        EXPECT_EQ(results.size(), 3u + 5u);   // the page after the web view is read
+
+        // A page that still asks after the web view is reported, not read
+        // as "nothing sold" (and shown once only).
+        web.verified_page = challenge;
+        web.verified.clear();
+        results.clear();
+        EXPECT_THROW(search_sold({"brake"}, 0, 0, true, web.io(), results), sold_page_unreadable);
+        EXPECT_EQ(web.verified.size(), 1u);
+        EXPECT_TRUE(results.empty());
+
+        // Nobody to show it to: reported as well.
+        sold_search_io no_view = web.io();
+        no_view.verify = nullptr;
+        EXPECT_THROW(search_sold({"brake"}, 0, 0, true, no_view, results), sold_page_unreadable);
+    }
+    EXPECT_FALSE(asks_for_verification(cards));
+}
+
+TEST(SoldSearch, AnUnreadablePageIsAFailure)
+{
     fake_web web;
-    const std::string first = sold_search_path("caliper", 0, 0, true);
-    const std::string second = sold_search_path("brake", 0, 0, true);
+    const std::string first = sold_search_path("caliper", 0, 0, false);
+    const std::string second = sold_search_path("brake", 0, 0, false);
     web.pages[first] = fixture_page();
-    web.pages[second] = "<p>Please verify yourself to continue</p>";
-    web.verified_page = fixture_page();
-
+    web.pages[second] = "<html><body><div class=\"srp-grid\"><article>$5.00</article></div></body></html>";
     std::vector<searchresult> results;
-    search_sold({"caliper", "", "brake"}, 0, 0, true, web.io(), results);
-    EXPECT_EQ(web.fetched, (std::vector<std::string>{first, second}));   // the empty text is skipped
-    EXPECT_EQ(web.verified, (std::vector<std::string>{second}));
-    EXPECT_EQ(results.size(), 6u);
+    try {
+        search_sold({"caliper", "brake"}, 0, 0, false, web.io(), results);
+        ADD_FAILURE() << "an unknown page was read as results";
+    } catch (const sold_page_unreadable& e) {
+        EXPECT_EQ(std::string(e.what()), "eBay's sold-listings page could not be read.");
+    }
+    EXPECT_EQ(results.size(), 3u);   // what the first page gave stays
 
-    // A verification page that still asks is read as it is (no second dialog).
-    web.verified_page = web.pages[second];
-    web.verified.clear();
+    // eBay's page of no matches is no failure: nothing sold.
+    web.pages[second] = "<html><body><h3 class=\"srp-save-null-search__heading\">No exact matches found</h3></body></html>";
     results.clear();
-    search_sold({"brake"}, 0, 0, true, web.io(), results);
-    EXPECT_EQ(web.verified.size(), 1u);
+    search_sold({"brake"}, 0, 0, false, web.io(), results);
     EXPECT_TRUE(results.empty());
 }
 

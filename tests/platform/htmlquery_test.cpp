@@ -86,6 +86,30 @@ TEST(HtmlQuery, ScopedQueriesAndValues)
     EXPECT_FALSE(a.has_attribute("title"));
 }
 
+// A walk visits elements in document order and goes into, over or out of
+// them as told; a text can leave out what lies in inner elements.
+TEST(HtmlQuery, WalksAndTextsLeavingElementsOut)
+{
+    html_document doc(page);
+    std::vector<std::string> seen;
+    doc.body().walk([&](const html_node& n) {
+        seen.push_back(n.tag());
+        if (n.matches(css_selector(".r")))
+            return html_node::walk_step::over;   // nothing below a result
+        return n.tag() == "p" ? html_node::walk_step::stop : html_node::walk_step::into;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"ul", "li", "li", "li", "h3", "a", "p"}));
+    html_node().walk([&](const html_node&) {
+        ADD_FAILURE();
+        return html_node::walk_step::into;
+    });
+
+    html_node first = doc.body().select_first(css_selector("li"));
+    EXPECT_EQ(first.text(css_selector("b, .pic")), "One &");
+    EXPECT_EQ(first.text(css_selector("nothing")), first.text());
+    EXPECT_EQ(html_node().text(css_selector("b")), "");
+}
+
 TEST(HtmlQuery, TextIsUtf8AndWhiteSpaceCollapses)
 {
     html_document doc("<p class=t>\n  Brake \t caliper&nbsp;\xc3\x98 310mm &ndash; \xe2\x80\x93<br>left  </p>"

@@ -37,6 +37,7 @@ const part_kind parts[] = {
     {"Throttle Body", 40, 180},           {"Rear Shock Absorber", 65, 280},       {"Clutch Cover", 25, 90},
     {"Stator Generator", 35, 120},        {"Tail Light", 20, 85},                 {"Steering Stem Triple Clamp", 45, 170},
     {"Alternator", 40, 150},              {"Side Mirror Left", 25, 110},          {"Starter Motor", 30, 120},
+    {"Engine Motor Assembly", 1150, 3400}, {"Transmission Gearbox", 1020, 2450},
 };
 
 const char* const notes[] = {"OEM", "Oem Tested", "Good Used", "Straight", "Low Miles", "Clean", "Genuine", "w/ Bolts"};
@@ -118,36 +119,50 @@ const std::vector<sold_item>& demo_sold_items()
 std::string sold_page_html(const std::vector<sold_item>& items, std::size_t first, std::size_t count,
                            const std::string& base, const std::string& keyword, std::size_t pad_to)
 {
+    const size_t last = std::min(items.size(), first + count);
     std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + markup_escape(keyword) +
                        " | eBay</title>\n<link rel=\"stylesheet\" href=\"/s/srp.css\">\n"
-                       "<script>window.SRP={\"pageType\":\"sold\",\"items\":\"<li class=\\\"lvresult\\\">\"};</script>"
-                       "</head>\n<body class=\"sz1280 full-width\">\n<div id=\"Head\"><form id=\"gh-f\" action=\"/sch/i.html\">"
+                       "<script>window.SRP={\"pageType\":\"sold\",\"items\":\"<li class=\\\"s-card\\\">\"};</script>"
+                       "</head>\n<body class=\"srp-main\">\n<div id=\"gh\"><form id=\"gh-f\" action=\"/sch/i.html\">"
                        "<input id=\"gh-ac\" name=\"_nkw\" value=\"" + markup_escape(keyword) + "\"></form></div>\n"
-                       "<div id=\"Results\" class=\"results\"><h1 class=\"rsHdr\"><span class=\"rcnt\">" +
-                       std::to_string(items.size()) + "</span> results for <span>" + markup_escape(keyword) +
-                       "</span></h1>\n<ul id=\"ListViewInner\">\n";
-    const std::string tail = "</ul></div>\n<div id=\"PaginationAndExpansionsContainer\"><a class=\"gspr next\" "
-                             "href=\"/sch/i.html?_pgn=2\">Next</a></div>\n</body></html>\n";
-    const size_t last = std::min(items.size(), first + count);
+                       "<div id=\"srp-river-results\" class=\"srp-river-results\">";
+    if (first >= last) {
+        // eBay's page for a search that found nothing.
+        return head + "<div class=\"srp-save-null-search\"><h3 class=\"srp-save-null-search__heading\">"
+                      "No exact matches found</h3><p>Try fewer words.</p></div></div>\n</body></html>\n";
+    }
+    head += "<h1 class=\"srp-controls__count-heading\"><span class=\"BOLD\">" + std::to_string(items.size()) +
+            "</span> results for <span class=\"BOLD\">" + markup_escape(keyword) +
+            "</span></h1>\n<ul class=\"srp-results srp-list clearfix\">\n"
+            // eBay opens the list with a card that is no listing.
+            "<li class=\"s-card s-card--horizontal\" data-listingid=\"123456\"><div class=\"s-card__info\">"
+            "<a class=\"s-card__link\" href=\"https://ebay.com/itm/123456\"><div class=\"s-card__title\">"
+            "<span>Shop on eBay</span></div></a><div class=\"s-card__attribute-row\"><span class=\"s-card__price\">"
+            "$20.00</span></div></div></li>\n";
+    const std::string tail = "</ul></div>\n<nav class=\"pagination\"><a class=\"pagination__next\" "
+                             "href=\"/sch/i.html?_pgn=2\">Next</a></nav>\n</body></html>\n";
     std::vector<std::string> results;
     size_t total = head.size() + tail.size();
     for (size_t i = first; i < last; ++i) {
         const sold_item& it = items[i];
-        std::string r = "<li class=\"sresult lvresult clearfix li\" id=\"item" + it.id + "\" listingid=\"" + it.id +
-                        "\" r=\"" + std::to_string(i - first + 1) + "\">\n";
-        r += "  <div class=\"lvpic pic img left\" iid=\"" + it.id + "\"><div class=\"lvpicinner full-width picW\">"
-             "<a href=\"https://www.ebay.com/itm/" + it.id + "\" class=\"img imgWr2\"><img src=\"" + base + "/thumbs/" +
-             std::to_string(it.picture) + ".bmp\" class=\"img\" alt=\"" + markup_escape(it.title) + "\"></a></div></div>\n";
-        r += "  <h3 class=\"lvtitle\"><a href=\"https://www.ebay.com/itm/" + it.id + "\" class=\"vip\" title=\"Click this "
-             "link to access " + markup_escape(it.title) + "\">" + markup_escape(it.title) + "</a></h3>\n";
-        r += "  <ul class=\"lvprices left space-zero\"><li class=\"lvprice prc\"><span class=\"bold bidsold\">" +
-             it.price_text + "</span></li><li class=\"lvformat\"><span>Buy It Now</span></li>";
+        const std::string link = "https://www.ebay.com/itm/" + it.id;
+        std::string r = "<li class=\"s-card s-card--horizontal\" id=\"item" + it.id + "\" data-listingid=\"" + it.id +
+                        "\" data-view=\"mi:1686|iid:" + std::to_string(i - first + 1) + "\">\n";
+        r += "  <div class=\"s-card__media-wrapper\"><a href=\"" + link + "\" tabindex=\"-1\" aria-hidden=\"true\">"
+             "<img class=\"s-card__image\" src=\"" + base + "/thumbs/" + std::to_string(it.picture) +
+             ".bmp\" alt=\"" + markup_escape(it.title) + "\"></a></div>\n";
+        r += "  <div class=\"s-card__info\"><div class=\"s-card__caption\"><span class=\"s-card__caption--positive\">"
+             "Sold  Nov " + std::to_string(1 + i % 30) + ", 2026</span></div>\n";
+        r += "  <a class=\"s-card__link\" href=\"" + link + "?hash=item" + it.id.substr(it.id.size() - 6) +
+             "\"><div class=\"s-card__title\"><span class=\"primary\">" + markup_escape(it.title) +
+             "</span><span class=\"clipped\">Opens in a new window or tab</span></div></a>\n";
+        r += "  <div class=\"s-card__attribute-row\"><span class=\"s-card__price\">" + it.price_text + "</span></div>"
+             "<div class=\"s-card__attribute-row\"><span>Buy It Now</span></div>";
         if (it.shipping == 0)
-            r += "<li class=\"lvshipping\"><span class=\"ship\"><span class=\"bfsp\">Free shipping</span></span></li>";
+            r += "<div class=\"s-card__attribute-row\"><span>Free delivery</span></div>";
         else if (it.shipping > 0)
-            r += "<li class=\"lvshipping\"><span class=\"ship\"><span class=\"fee\">+" + money(it.shipping) +
-                 " shipping</span></span></li>";
-        r += "</ul>\n";
+            r += "<div class=\"s-card__attribute-row\"><span>+" + money(it.shipping) + " delivery</span></div>";
+        r += "<div class=\"s-card__attribute-row\"><span>Located in United States</span></div></div>\n";
         total += r.size() + 6;
         results.push_back(std::move(r));
     }
@@ -167,7 +182,6 @@ std::string sold_page_html(const std::vector<sold_item>& items, std::size_t firs
         page += r + "</li>\n";
     return page + tail;
 }
-
 }
 
 STANDIN_MODULE(soldpage)

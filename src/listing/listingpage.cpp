@@ -420,7 +420,8 @@ void listing_page::on_more_results()
 void listing_page::on_research_activated(wxListEvent& event)
 {
     auto* list = dynamic_cast<wxListCtrl*>(event.GetEventObject());
-    if (!list)
+    // A right click selects its row too: it only opens the menu.
+    if (!list || (research_lists && research_lists->right_press_under_way()))
         return;
     const long index = event.GetIndex();
     const unsigned long cents = list->GetItemData(index);

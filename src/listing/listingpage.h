@@ -36,6 +36,7 @@ class research_panel;
 class research_runner;
 class wxContextMenuEvent;
 class wxKeyEvent;
+class wxListCtrl;
 class wxListEvent;
 class wxSplitterWindow;
 class wxStaticText;
@@ -72,6 +73,8 @@ public:
     // A row picked (selected) or opened (activated) in a research list.
     void on_research_activated(wxListEvent& event);
     void on_link(wxListEvent& event);
+    // The context menu of a research list; it opens once per request, after
+    // the events of the same press (open_research_menu).
     void on_research_menu(wxContextMenuEvent& event);
     void on_edit_price(wxCommandEvent& event);
     void on_edit_listing(wxCommandEvent& event);
@@ -105,6 +108,7 @@ public:
 
 private:
     void check_token();
+    void open_research_menu(wxListCtrl* list);
     // Hands the assembled listing to an upload thread and offers its first
     // picture to the maker; false when the thread could not start.
     bool start_upload(const listing& item, const std::string& description);

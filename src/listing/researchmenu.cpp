@@ -102,8 +102,20 @@ void send_new_price(const research_row& record, double price)
 void listing_page::on_research_menu(wxContextMenuEvent& event)
 {
     auto* list = dynamic_cast<wxListCtrl*>(event.GetEventObject());
-    if (!list)
+    if (!list || !research_lists)
         return;
+    // The menu opens once per press, after the list has handled it, for the
+    // row the press left focused.
+    if (!research_lists->take_menu_request())
+        return;
+    CallAfter([this, list] {
+        research_lists->menu_request_done();
+        open_research_menu(list);
+    });
+}
+
+void listing_page::open_research_menu(wxListCtrl* list)
+{
     const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
     if (row == 0)
         return;

@@ -78,6 +78,28 @@ research_panel::research_panel(wxWindow* parent, wxWindowID id) : wxPanel(parent
     column(active_header_, active_order_, active_, research_kind::active);
     column(sold_header_, sold_order_, sold_, research_kind::sold);
     SetSizer(columns);
+
+    // The press reaches the list's inner window (the toolkit's list draws
+    // its rows in a child); what the list makes of it (selection, menu
+    // events) happens before the call queued here clears the mark.
+    auto right_press = [this](wxMouseEvent& event) {
+        right_press_ = true;
+        CallAfter([this] { right_press_ = false; });
+        event.Skip();
+    };
+    for (wxListCtrl* list : {active_, sold_}) {
+        list->Bind(wxEVT_RIGHT_DOWN, right_press);
+        for (wxWindow* inner : list->GetChildren())
+            inner->Bind(wxEVT_RIGHT_DOWN, right_press);
+    }
+}
+
+bool research_panel::take_menu_request()
+{
+    if (menu_requested_)
+        return false;
+    menu_requested_ = true;
+    return true;
 }
 
 research_panel::~research_panel()
@@ -120,6 +142,7 @@ void research_panel::show_results(const std::vector<searchresult>& active, const
     images_ = std::move(images);
     rows_.clear();
     thumbnails_ = 0;
+    thumbnails_missing_ = 0;
 
     const std::string base = get_ebay_url();
     fill(active_, research_rows(active, research_kind::active, research_words, show_titles, base));
@@ -134,10 +157,16 @@ void research_panel::show_results(const std::vector<searchresult>& active, const
             if (rows[i].thumbnail.empty())
                 continue;
             const long index = static_cast<long>(i);
-            fetch_research_thumbnail(rows[i].thumbnail, wanted, post_to_gui, [self, list, index](const wxImage& image) {
-                if (auto panel = self.lock())
-                    (*panel)->put_thumbnail(list, index, image);
-            });
+            fetch_research_thumbnail(
+                rows[i].thumbnail, wanted, post_to_gui,
+                [self, list, index](const wxImage& image) {
+                    if (auto panel = self.lock())
+                        (*panel)->put_thumbnail(list, index, image);
+                },
+                [self] {
+                    if (auto panel = self.lock())
+                        ++(*panel)->thumbnails_missing_;
+                });
         }
     }
     Layout();

@@ -43,8 +43,19 @@ public:
     wxChoice* order(research_kind kind) const { return kind == research_kind::active ? active_order_ : sold_order_; }
     // The row behind an item of one of the two lists; null when none.
     const research_row* row(const wxWindow* list, long index) const;
-    // Thumbnails put in since the last rebuild.
+    // Thumbnails put in since the last rebuild, and rows whose thumbnail
+    // could not be had (they keep the "No picture" frame).
     int thumbnails_shown() const { return thumbnails_; }
+    int thumbnails_missing() const { return thumbnails_missing_; }
+
+    // A press of the right button on a list is being handled: the selection
+    // it makes is no pick of the row's price.
+    bool right_press_under_way() const { return right_press_; }
+    // One press of the right button brings more than one context-menu event
+    // (the list's own and the toolkit's): true for the first request, false
+    // for the others until menu_request_done().
+    bool take_menu_request();
+    void menu_request_done() { menu_requested_ = false; }
 
 private:
     void fill(wxListCtrl* list, std::vector<research_row> rows);
@@ -60,6 +71,9 @@ private:
     std::unique_ptr<wxImageList> images_;
     std::map<const wxWindow*, std::vector<research_row>> rows_;
     int thumbnails_ = 0;
+    int thumbnails_missing_ = 0;
+    bool right_press_ = false;
+    bool menu_requested_ = false;
     // Completions hold a weak copy: expired means the panel is gone.
     std::shared_ptr<research_panel*> self_ = std::make_shared<research_panel*>(this);
 };

@@ -23,7 +23,8 @@ wxImage research_thumbnail(const std::string& bytes)
 }
 
 void fetch_research_thumbnail(const std::string& address, std::function<bool()> wanted,
-                              std::function<void(std::function<void()>)> post, std::function<void(const wxImage&)> put)
+                              std::function<void(std::function<void()>)> post, std::function<void(const wxImage&)> put,
+                              std::function<void()> missing)
 {
     wxURI uri(wxString::FromUTF8(address));
     const wxString scheme = uri.GetScheme().Lower();
@@ -37,14 +38,26 @@ void fetch_research_thumbnail(const std::string& address, std::function<bool()> 
     auto* request = new HttpRequest(uri.GetServer().utf8_string(), path, true);
     request->secure = scheme == "https";
     request->port = uri.HasPort() ? wxAtoi(uri.GetPort()) : (request->secure ? 443 : 80);
-    request->send_async([wanted = std::move(wanted), post = std::move(post), put = std::move(put)](
-                            HttpRequest*, const std::string& reply) {
-        auto image = std::make_shared<wxImage>(research_thumbnail(reply));
-        if (!image->IsOk())
-            return;
-        post([wanted, put, image] {
-            if (!wanted || wanted())
-                put(*image);
-        });
-    });
+    // Many thumbnails fail together when the network does: not one message each.
+    request->quiet = true;
+    auto tell_missing = [wanted, post, missing] {
+        if (missing)
+            post([wanted, missing] {
+                if (!wanted || wanted())
+                    missing();
+            });
+    };
+    request->send_async(
+        [wanted, post, put = std::move(put), tell_missing](HttpRequest*, const std::string& reply) {
+            auto image = std::make_shared<wxImage>(research_thumbnail(reply));
+            if (!image->IsOk()) {
+                tell_missing();
+                return;
+            }
+            post([wanted, put, image] {
+                if (!wanted || wanted())
+                    put(*image);
+            });
+        },
+        [tell_missing](HttpRequest*, const std::string&) { tell_missing(); });
 }

@@ -46,6 +46,10 @@ public:
     bool reload = true;
     bool cookies = false;           // web pages: send and keep the shared cookie store's cookies (cookiestore.h)
     long receive_timeout = 270;     // seconds without data before the transfer is given up
+    // Asynchronous: a failed transfer or a reply that broke off raises no
+    // notice; only the failure callback hears of it (for downloads that may
+    // fail without a word, such as thumbnails).
+    bool quiet = false;
     // Bytes; a longer reply fails the transfer with an error instead of
     // filling the memory. The default lies far above any real reply of the
     // maker's server or eBay. 0: no limit.

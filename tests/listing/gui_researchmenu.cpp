@@ -19,6 +19,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <deque>
@@ -210,4 +211,36 @@ TEST(ResearchMenu, RevisePageOpensOverHttps)
     set_web_opener(previous);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "https://www.ebay.com/ebaymotors/ws/eBayISAPI.dll?ReviseListing&itemid=335207641982");
+}
+
+// A right click on a row, as GTK delivers it (the button press and then the
+// context-menu event), opens the row's menu once and leaves the Price and
+// Buy It Now fields alone; a left click picks the row's price.
+TEST(ResearchMenu, ARightClickOnlyOpensTheMenu)
+{
+    research_window w;
+    w.frame->Show();
+    w.frame->Raise();
+    pump_events();
+    wxTextCtrl* price = w.page->form()->price_box();
+    price->ChangeValue("77");
+    ASSERT_EQ(w.list->GetItemCount(), 3);
+    wxRect row;
+    ASSERT_TRUE(w.list->GetItemRect(2, row));
+    wxUIActionSimulator input;
+    input.MouseMove(w.list->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + 20)));
+    pump_events();
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(wait_until([&] { return !w.offered.empty(); }));
+    wait_until([&] { return w.offered.size() > 1; }, 500);
+    EXPECT_EQ(w.offered.size(), 1u);
+    EXPECT_EQ(price->GetValue(), "77");
+
+    // A left click on another row picks its price.
+    ASSERT_TRUE(w.list->GetItemRect(1, row));
+    input.MouseMove(w.list->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + 20)));
+    pump_events();
+    input.MouseClick(wxMOUSE_BTN_LEFT);
+    EXPECT_TRUE(wait_until([&] { return price->GetValue() != "77"; }));
+    EXPECT_EQ(w.offered.size(), 1u);
 }

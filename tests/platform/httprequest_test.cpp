@@ -294,6 +294,15 @@ TEST(HttpRequest, RefusedConnection)
     EXPECT_EQ(n.kind, notice_kind::send_failure);
     EXPECT_EQ(n.text.rfind("Failed to send request to 127.0.0.1/x\n7\n", 0), 0u) << n.text;
 
+    // A quiet request tells its failure to its failure callback alone.
+    outcome quiet;
+    auto* q = make_async(port, "/quiet", quiet);
+    q->quiet = true;
+    send_async(q, quiet);
+    ASSERT_TRUE(quiet.wait());
+    EXPECT_TRUE(quiet.failed);
+    EXPECT_EQ(notices.notices().size(), 1u);
+
     // "Do No Show Again" silences later send failures for the process.
     ASSERT_TRUE(n.on_do_not_show_again);
     n.on_do_not_show_again();

@@ -1,0 +1,215 @@
+// The price research on the listing page: "More Results", what a run's
+// failures tell the seller, and the page through an outage of the servers.
+#include "core/settings.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/researchpanel.h"
+#include "listing/researchrun.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+searchresult offer_of(const std::string& id, double price)
+{
+    searchresult r;
+    r.item_id = id;
+    r.title = "Part " + id;
+    r.price = price;
+    return r;
+}
+
+// eBay behind the page's research: offers by search text (a text named in
+// failing throws), one sold page for every path; what was searched is kept.
+struct scripted_ebay {
+    std::shared_ptr<std::mutex> m = std::make_shared<std::mutex>();
+    std::shared_ptr<std::vector<std::string>> searched = std::make_shared<std::vector<std::string>>();
+    std::string failing;
+    std::string sold_page = "<html><body><h3>No exact matches found</h3></body></html>";
+
+    research_services services() const
+    {
+        research_services s;
+        s.active_search = [m = m, searched = searched, failing = failing](const std::string& text, float, float,
+                                                                          bool) {
+            std::lock_guard lock(*m);
+            searched->push_back(text);
+            if (text == failing)
+                throw std::runtime_error("The eBay access token has expired.");
+            return std::vector<searchresult>{offer_of("1", 30), offer_of("2", 50)};
+        };
+        s.sold.fetch = [page = sold_page](const std::string&) { return page; };
+        return s;
+    }
+    std::vector<std::string> texts() const
+    {
+        std::lock_guard lock(*m);
+        return *searched;
+    }
+};
+
+struct research_page {
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "research", wxDefaultPosition, wxSize(1280, 800));
+    listing_page* page = nullptr;
+
+    research_page(const scripted_ebay& ebay, const std::string& equation)
+    {
+        listing_page_services s;
+        s.access_token = [] { return std::string("token"); };
+        s.next_stock_number = [] { return std::string("1"); };
+        s.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>(); };
+        s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
+        s.store_categories = [] { return std::map<wxString, std::string>(); };
+        s.under_6747 = [](const std::string&) { return false; };
+        s.research = [ebay] { return ebay.services(); };
+        s.capture_server = false;
+        s.cameras = false;
+        s.first_research = false;
+        listing_session session;
+        session.vehicle.make = "Honda";
+        session.vehicle.keywords = "Honda CBR600RR";
+        session.chosen_part.emplace();
+        session.chosen_part->title = "Front Brake Caliper";
+        session.chosen_part->equation = wxString::FromUTF8(equation);
+        session.condition.condition = "Used";
+        page = new listing_page(frame, session, "Honda Front Brake Caliper", "", s);
+        frame->Show();
+        pump_events();
+    }
+    ~research_page()
+    {
+        frame->Destroy();
+        pump_events();
+    }
+    wxString header(research_kind kind) const { return page->research()->header(kind)->GetLabel(); }
+};
+
+}
+
+TEST(ResearchPage, MoreResultsSearchesTheModelsKeywordsAndThePartsTitle)
+{
+    scripted_ebay ebay;
+    research_page p(ebay, "avg");
+    p.page->search_box()->ChangeValue("caliper");
+    p.page->on_more_results();
+    EXPECT_EQ(p.page->search_box()->GetValue(), "Honda CBR600RR Front Brake Caliper");
+    ASSERT_TRUE(wait_until([&] { return p.header(research_kind::active) == "Active (2)"; }));
+    EXPECT_EQ(ebay.texts(), (std::vector<std::string>{"Honda CBR600RR Front Brake Caliper"}));
+
+    // The words are in the box already: nothing happens.
+    const int runs = p.page->research_runs();
+    p.page->on_more_results();
+    EXPECT_EQ(p.page->research_runs(), runs);
+}
+
+// The searches' failures come in one message, also when the price equation
+// fails as well; a sold-listings page that cannot be read is told, and the
+// Sold header says so instead of counting nothing sold.
+TEST(ResearchPage, FailuresAreToldInOneMessageWhateverThePriceStepDoes)
+{
+    const std::string unknown_page = "<html><body><div class=\"srp-grid\"><article>$40.00</article></div></body></html>";
+    {
+        scripted_ebay ebay;
+        ebay.failing = "brake";
+        ebay.sold_page = unknown_page;
+        research_page p(ebay, "nosuchname");
+        p.page->or_box()->ChangeValue("brake");
+        p.page->search_prices();
+        ASSERT_TRUE(wait_until([&] { return p.notices.texts().size() >= 2; }));
+        const std::vector<platform::notice> told = p.notices.notices();
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_EQ(told[0].caption, "Partwright");
+        EXPECT_EQ(told[0].text, "Search failed: The eBay access token has expired.\n"
+                                "eBay's sold-listings page could not be read.");
+        EXPECT_EQ(told[1].caption, "Exception");
+        EXPECT_NE(told[1].text.find("nosuchname"), std::string::npos) << told[1].text;
+    }
+    {
+        scripted_ebay ebay;
+        ebay.sold_page = unknown_page;
+        research_page p(ebay, "avg");
+        p.page->search_prices();
+        ASSERT_TRUE(wait_until([&] { return p.header(research_kind::active) == "Active (2)"; }));
+        EXPECT_EQ(p.header(research_kind::sold), "Sold: eBay's sold-listings page could not be read");
+        EXPECT_EQ(p.notices.texts(), (std::vector<std::string>{"Search failed: eBay's sold-listings page could not be read."}));
+    }
+}
+
+// The servers stop between two listing pages: the current offers come from
+// the memo with their thumbnails, which cannot be fetched, and the sold
+// listings cannot be searched. One message says so; the thumbnails keep
+// their "No picture" frames without a word.
+TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
+{
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+    set_ebay_access_token("demo-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    searchcache.clear();
+    listing_page_services services = default_listing_page_services();
+    services.capture_server = false;
+    services.cameras = false;
+    listing_session session;
+    session.vehicle.make = "Honda";
+    session.vehicle.keywords = "Honda CBR600RR";
+    session.chosen_part.emplace();
+    session.chosen_part->title = "Front Brake Caliper";
+    session.chosen_part->equation = "avg";
+    session.condition.condition = "Used";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "outage", wxDefaultPosition, wxSize(1280, 800));
+    frame->Show();
+
+    // With the servers up: both lists and their thumbnails.
+    auto* page = new listing_page(frame, session, "Honda Front Brake Caliper", "", services);
+    ASSERT_TRUE(wait_until([&] { return page->research()->thumbnails_shown() > 20; }, 15000));
+    const wxString active = page->research()->header(research_kind::active)->GetLabel();
+    page->Destroy();
+    pump_events();
+
+    standin.server().stop();
+    testing_support::notice_recorder notices;
+    testing_support::box_recorder boxes;
+    page = new listing_page(frame, session, "Honda Front Brake Caliper", "", services);
+    research_panel* panel = page->research();
+    wxListCtrl* list = panel->list(research_kind::active);
+    int pictures = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            if (panel->header(research_kind::active)->GetLabel() != active)
+                return false;
+            pictures = 0;
+            for (long i = 0; i < list->GetItemCount(); ++i)
+                pictures += panel->row(list, i) && !panel->row(list, i)->thumbnail.empty();
+            return pictures > 0 && panel->thumbnails_missing() == pictures && !notices.texts().empty();
+        },
+        15000))
+        << panel->thumbnails_missing() << " of " << pictures;
+    pump_events();
+    EXPECT_EQ(panel->thumbnails_shown(), 0);
+    const std::vector<std::string> told = notices.texts();
+    EXPECT_EQ(told.size() + boxes.boxes.size(), 1u);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0].rfind("Search failed: ", 0), 0u) << told[0];
+    frame->Destroy();
+    pump_events();
+    searchcache.clear();
+}

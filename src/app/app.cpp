@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <ctime>
 
-const char* const contact_page_url = "https://partwright.invalid/contact";
-
 namespace {
 
 // True until start-up has ended (GUI thread only).

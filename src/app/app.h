@@ -12,6 +12,3 @@ public:
 };
 
 wxDECLARE_APP(app);
-
-// The maker's contact page, opened from the connection-failure dialog.
-extern const char* const contact_page_url;

@@ -4,6 +4,7 @@
 #include "app/cataloguequestion.h"
 #include "app/consentwait.h"
 #include "app/firstrunsetup.h"
+#include "app/makerpages.h"
 #include "app/mainframe.h"
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
@@ -97,7 +98,7 @@ void show_connection_failure(wxWindow* parent)
                                wxString::FromUTF8("Unable to connect to Partwright\u2026 Check your connection or "
                                                   "contact PW ")),
               0, wxALIGN_CENTER_VERTICAL);
-    line->Add(new wxHyperlinkCtrl(&dlg, wxID_ANY, "customer support", contact_page_url), 0, wxALIGN_CENTER_VERTICAL);
+    line->Add(new wxHyperlinkCtrl(&dlg, wxID_ANY, "customer support", contact_page()), 0, wxALIGN_CENTER_VERTICAL);
     line->Add(new wxStaticText(&dlg, wxID_ANY, "."), 0, wxALIGN_CENTER_VERTICAL);
     top->Add(line, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     auto* all = new wxBoxSizer(wxVERTICAL);

@@ -23,6 +23,7 @@
 #include "listing/listingpage.h"
 #include "listing/specificaspects.h"
 #include "platform/contextmenu.h"
+#include "platform/httprequest.h"
 #include "platform/weblinks.h"
 #include "standin/standin.h"
 #include "support/guitest.h"
@@ -209,12 +210,28 @@ TEST(MenuCommands, MakersPagesOpenOnlyOverHttp)
     m.command("Help", "Contact Us");
     m.command("Help", "Tutorials");
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[0], wxString::FromUTF8(m.env.standin.base_url()) + "/blacklist");
-    EXPECT_TRUE(opened[1].StartsWith("https://"));
-    EXPECT_TRUE(opened[2].StartsWith("https://"));
+    const wxString site = wxString::FromUTF8(m.env.standin.base_url());
+    EXPECT_EQ(opened[0], site + "/blacklist");
+    // Contact and tutorials are on the maker's own site, which the stand-in serves.
+    EXPECT_EQ(opened[1], site + "/contact/");
+    EXPECT_EQ(opened[2], site + "/tutorials/");
+    for (const wxString& page : {opened[1], opened[2]}) {
+        HttpRequest request("127.0.0.1", page.Mid(site.size()).utf8_string(), true);
+        request.port = m.env.standin.port();
+        request.send();
+        EXPECT_EQ(request.status_code(), 200u) << page;
+    }
+    // The server's host, not the path its requests start from.
+    write_registry_string("https://server.example:8443/api/v2", "Server URL");
+    m.command("Help", "Contact Us");
+    m.command("Help", "Tutorials");
+    ASSERT_EQ(opened.size(), 5u);
+    EXPECT_EQ(opened[3], "https://server.example:8443/contact/");
+    EXPECT_EQ(opened[4], "https://server.example:8443/tutorials/");
     write_registry_string("file:///etc", "Server URL");
     m.command("Tools", "Blacklist");
-    EXPECT_EQ(opened.size(), 3u);
+    m.command("Help", "Contact Us");
+    EXPECT_EQ(opened.size(), 5u);
     set_web_opener(previous);
 }
 

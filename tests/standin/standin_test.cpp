@@ -32,3 +32,16 @@ TEST(Standin, ScriptsRepliesAndRecordsRequests)
     EXPECT_EQ(got[0].body.rfind("--MIME_boundary\r\n", 0), 0u);
     EXPECT_EQ(got[1].body, "raw");
 }
+
+TEST(Standin, ServesTheMakersContactAndTutorialsPages)
+{
+    testing_support::standin_fixture standin;
+    for (const char* path : {"/contact/", "/tutorials/"}) {
+        HttpRequest request("127.0.0.1", path, true);
+        request.port = standin.port();
+        const std::string page = request.send();
+        EXPECT_EQ(request.status_code(), 200u) << path;
+        EXPECT_NE(page.find("<h1>"), std::string::npos) << path;
+        EXPECT_EQ(request.header("Content-Type").rfind("text/html", 0), 0u) << path;
+    }
+}

@@ -213,3 +213,23 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
     pump_events();
     searchcache.clear();
 }
+
+// A sold page in eBay's current layout fills the Sold list with its prices,
+// thousands included; shipping that names no cost shows as calculated.
+TEST(ResearchPage, TodaysSoldPageFillsTheSoldList)
+{
+    scripted_ebay ebay;
+    ebay.sold_page = testing_support::read_file(std::string(PARTWRIGHT_TEST_DATA_DIR) + "/listing/soldpage-cards.html");
+    research_page p(ebay, "avg");
+    p.page->search_prices();
+    ASSERT_TRUE(wait_until([&] { return p.header(research_kind::sold) == "Sold (5)"; }));
+    wxListCtrl* sold = p.page->research()->list(research_kind::sold);
+    std::vector<wxString> labels;
+    for (long i = 1; i < sold->GetItemCount(); ++i)
+        labels.push_back(sold->GetItemText(i));
+    EXPECT_EQ(labels, (std::vector<wxString>{"$1840\n+$1020 shipping", "$2050\nFree shipping",
+                                             "$1249.99\n+$12.35 shipping", "$88\nCalculated shipping",
+                                             "$0.99\nCalculated shipping"}));
+    EXPECT_EQ(static_cast<long>(sold->GetItemData(3)), 126233);   // price and shipping in cents, truncated
+    EXPECT_TRUE(p.notices.texts().empty());
+}

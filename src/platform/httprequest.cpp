@@ -440,7 +440,7 @@ void HttpRequest::deliver()
     std::string error;
     int rc = perform(reply, error);
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE) {
-        if (!hide_send_failures.load()) {
+        if (!hide_send_failures.load() && !quiet_failure) {
             platform::notice n;
             n.kind = platform::notice_kind::send_failure;
             n.text = "Failed to send request to " + host + path + "\n" + std::to_string(rc) + "\n" + error;
@@ -456,8 +456,10 @@ void HttpRequest::deliver()
         delete this;
         return;
     }
-    if (rc == CURLE_PARTIAL_FILE)
+    if (rc == CURLE_PARTIAL_FILE) {
+        broke_off_ = true;
         notice_lost(*this);
+    }
     try {
         (*callback)(this, reply);
     } catch (const std::exception& e) {

@@ -94,14 +94,29 @@ void fake_backend::emit(std::uint32_t event, std::string name, std::string bytes
 void fake_backend::wait_idle()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return events_.empty() && !busy_; });
+    changed_.wait(lock, [this] { return (events_.empty() || hold_) && !busy_; });
+}
+
+void fake_backend::hold_events(bool hold)
+{
+    {
+        std::lock_guard lock(mutex_);
+        hold_ = hold;
+    }
+    changed_.notify_all();
+}
+
+int fake_backend::queued_events() const
+{
+    std::lock_guard lock(mutex_);
+    return int(events_.size());
 }
 
 void fake_backend::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stop_ || !events_.empty(); });
+        changed_.wait(lock, [this] { return stop_ || (!events_.empty() && !hold_); });
         if (stop_)
             return;
         pending_event e = std::move(events_.front());

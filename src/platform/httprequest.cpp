@@ -458,7 +458,8 @@ void HttpRequest::deliver()
     }
     if (rc == CURLE_PARTIAL_FILE) {
         broke_off_ = true;
-        notice_lost(*this);
+        if (!quiet_failure)
+            notice_lost(*this);
     }
     try {
         (*callback)(this, reply);

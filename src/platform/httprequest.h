@@ -47,8 +47,9 @@ public:
     bool cookies = false;           // web pages: send and keep the shared cookie store's cookies (cookiestore.h)
     long receive_timeout = 270;     // seconds without data before the transfer is given up
     // Asynchronous only: a failed transfer goes to on_failure alone, without
-    // the send-failure notice (a device that may sleep, a request whose
-    // failure is handled by its owner).
+    // the send-failure notice, and a reply that broke off reaches the
+    // completion without the lost-connection notice (a device that may
+    // sleep, a request whose failure is handled by its owner).
     bool quiet_failure = false;
     // Bytes; a longer reply fails the transfer with an error instead of
     // filling the memory. The default lies far above any real reply of the

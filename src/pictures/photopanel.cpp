@@ -6,6 +6,7 @@
 #include "pictures/pictureops.h"
 #include "platform/knownfolders.h"
 #include "platform/newfile.h"
+#include "platform/notices.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -13,7 +14,6 @@
 #include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/wrapsizer.h>
 #include <wx/statbmp.h>
@@ -175,7 +175,7 @@ void photo_panel::tell(const wxString& text)
     if (page.message)
         page.message(text, "Message");
     else
-        wxMessageBox(text, "Message", wxOK, this);
+        platform::show_message(text.utf8_string(), "Message");
 }
 
 void photo_panel::changed()

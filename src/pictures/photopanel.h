@@ -52,7 +52,8 @@ public:
         std::function<void()> take_picture;
         std::function<void()> mobile_capture;
         bool camera_present = false;
-        // Shows a message (text, caption); a message box when empty.
+        // Shows a message (text, caption); the program's notice (a message
+        // box) when empty.
         std::function<void(const wxString& text, const wxString& caption)> message;
         // Shows a crop or brightness dialog modally; ShowModal when empty.
         std::function<int(wxDialog& dialog)> show_modal;

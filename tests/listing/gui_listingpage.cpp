@@ -581,3 +581,38 @@ TEST(ListingPage, PhoneUploadsStillArriveAfterARefusedNext)
     frame->Destroy();
     testing_support::pump_events();
 }
+
+// What Back uses: the page waits for the photo list's queued work once, and
+// goes on at once when there is none.
+TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    listing_session session = demo_session();
+    std::filesystem::create_directories(platform::photos_folder());
+    const std::string path = platform::photos_folder() + "/big.png";
+    ASSERT_TRUE(save_picture(wxImage(1600, 1200), wxString::FromUTF8(path)));
+    session.pictures.push_back(wxString::FromUTF8(path));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    page->photos()->focus(0);
+    page->photos()->rotate_selected(true);
+    int left = 0;
+    wxSize seen;
+    EXPECT_TRUE(page->when_pictures_settled([&] {
+        ++left;
+        seen = load_stored_picture(page->session().pictures.at(0)).GetSize();
+    }));
+    EXPECT_TRUE(page->when_pictures_settled([&] { ++left; }));   // a second press while waiting
+    EXPECT_EQ(left, 0);
+    ASSERT_TRUE(testing_support::wait_until([&] { return left == 1; }, 20000));
+    EXPECT_EQ(seen, wxSize(1200, 1600));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    testing_support::pump_events();
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(page->when_pictures_settled([&] { ++left; }));
+    EXPECT_EQ(left, 1);
+    frame->Destroy();
+    testing_support::pump_events();
+}

@@ -311,9 +311,16 @@ void mainframe::on_back(wxCommandEvent&)
         show_parts();
         break;
     case back_step::conditions:
-        // The listing page hands back what it collected (its pictures).
-        if (auto* page = dynamic_cast<listing_page*>(page_in_view()))
+        // The listing page hands back what it collected (its pictures), once
+        // the seller's queued picture edits are done.
+        if (auto* page = dynamic_cast<listing_page*>(page_in_view())) {
+            if (page->when_pictures_settled([this] {
+                    wxCommandEvent again(wxEVT_TOOL);
+                    on_back(again);
+                }))
+                break;
             session = page->session();
+        }
         show_conditions(false);
         break;
     }

@@ -327,9 +327,12 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     }
     const size_t required =
         static_cast<size_t>(std::max({setting::min_pictures.get(), templ.min_pictures, 0}));
-    if (required != 0 && in.pictures.size() < required)
-        return listing_stop{wxString::Format("%d more pictures required.", int(required - in.pictures.size())),
+    if (required != 0 && in.pictures.size() < required) {
+        const int missing = int(required - in.pictures.size());
+        return listing_stop{missing == 1 ? wxString("1 more picture required.")
+                                         : wxString::Format("%d more pictures required.", missing),
                             wxString()};
+    }
     if (vehicle.vehicle_type.empty())
         vehicle.vehicle_type = in.vehicle_type;
     return result;

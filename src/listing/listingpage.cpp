@@ -67,6 +67,12 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     // works on an empty template.
     if (!chosen.chosen_part)
         chosen.chosen_part.emplace();
+    // Every source of pictures writes into the photos folder.
+    const std::string photos_folder = platform::photos_folder();
+    if (!platform::create_folders(photos_folder))
+        platform::show_message("The photos folder " + photos_folder +
+                                   " cannot be created: pictures from the cameras and the phone cannot be saved.",
+                               "Message");
     show_titles = setting::show_titles.on();
     check_token();
 
@@ -94,6 +100,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
                 cameras->take_picture();
         };
     hooks.mobile_capture = [this] { show_mobile_capture(wxGetTopLevelParent(this), capture_server.get()); };
+    hooks.photos_folder = photos_folder;
     photo_part = new photo_panel(pictures_pane, hooks);
     picture_status = new wxStaticText(pictures_pane, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pictureStatus");
     auto* pictures_column = new wxBoxSizer(wxVERTICAL);
@@ -141,7 +148,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     if (services.cameras) {
         std::weak_ptr<int> weak = alive;
         cameras = std::make_unique<camera_feeds>(
-            platform::photos_folder(),
+            photos_folder,
             [photo_guard](const std::string& path) { photo_panel::add_picture_later(photo_guard, wxString::FromUTF8(path)); },
             [weak, this](bool present) {
                 post([weak, this, present] {
@@ -447,12 +454,30 @@ void listing_page::on_link(wxListEvent& event)
 
 // --- Next ---------------------------------------------------------------------------
 
+bool listing_page::when_pictures_settled(std::function<void()> then)
+{
+    if (pictures_waiting)
+        return true;
+    if (!photo_part->busy())
+        return false;
+    pictures_waiting = true;
+    SetCursor(wxCursor(wxCURSOR_WAIT));
+    photo_part->when_settled([this, then = std::move(then)] {
+        pictures_waiting = false;
+        SetCursor(wxNullCursor);
+        then();
+    });
+    return true;
+}
+
 void listing_page::list_item(std::function<void(const listing_session&)> submitted)
 {
     if (assembly_running)
         return;
-    // The phone page goes with the listing.
-    capture_server.reset();
+    // The listing carries the pictures as the seller's queued edits leave
+    // them.
+    if (when_pictures_settled([this, submitted] { list_item(submitted); }))
+        return;
     ++page_generation;
 
     listing_inputs in;
@@ -505,7 +530,11 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
             }
             chosen.vehicle = out->session.vehicle;
             chosen.chosen_part = out->session.chosen_part;
-            if (start_upload(std::get<listing>(out->result), description) && submitted)
+            if (!start_upload(std::get<listing>(out->result), description))
+                return;
+            // The phone page goes with the listing.
+            capture_server.reset();
+            if (submitted)
                 submitted(this->session());
         },
         [this](const std::string& error) {

@@ -65,6 +65,13 @@ public:
     // the page stays.
     void list_item(std::function<void(const listing_session&)> submitted);
     bool assembling() const { return assembly_running; }
+    // Next and Back hand the pictures on as the seller's queued edits leave
+    // them. False when the photo list has no picture work under way (the
+    // caller goes on now); otherwise the page shows the busy cursor, stays
+    // responsive, and runs `then` on the GUI thread once the work is done,
+    // while the page lives. Asked again while it waits: true, and the second
+    // `then` is dropped.
+    bool when_pictures_settled(std::function<void()> then);
 
     // --- price research ----------------------------------------------------
     void search_prices();
@@ -122,6 +129,7 @@ private:
     listing_page_services services;
     bool no_compatibility = false;
     bool assembly_running = false;
+    bool pictures_waiting = false;
     bool show_titles = false;
     std::uint64_t page_generation = 0;
     int runs_started = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -120,10 +121,89 @@ std::vector<handler_entry>& handlers()
 
 std::uint64_t next_handler_id = 1;
 
+// Pictures a take-picture command has asked for whose transfer request has
+// not arrived yet: the session that owes them is not ended before they come
+// (or the wait gives up).
+std::mutex& owed_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::condition_variable& owed_changed()
+{
+    static auto* c = new std::condition_variable;
+    return *c;
+}
+
+int owed_captures = 0;
+
+void capture_owed()
+{
+    std::lock_guard lock(owed_mutex());
+    ++owed_captures;
+}
+
+void capture_arrived()
+{
+    {
+        std::lock_guard lock(owed_mutex());
+        if (owed_captures > 0)
+            --owed_captures;
+    }
+    owed_changed().notify_all();
+}
+
+// Waits (camera thread) until the held session owes no picture, at most a
+// while: a camera that never sends the picture does not hold the next one up.
+void wait_for_owed_captures()
+{
+    std::unique_lock lock(owed_mutex());
+    owed_changed().wait_for(lock, std::chrono::seconds(10), [] { return owed_captures == 0; });
+    owed_captures = 0;
+}
+
+// The last reason a camera could not be opened that was said; said again
+// only after a camera opened or for another reason.
+std::mutex& open_failure_mutex()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::string said_open_failure;
+
+void report_open_failure(camsdk::error e)
+{
+    std::string reason;
+    if (e == camsdk::err_device_busy) {
+        reason = "Camera not ready: the camera is in use by another program.";
+    } else {
+        char text[96];
+        std::snprintf(text, sizeof text, "Camera not ready: the camera cannot be opened (error %x).", unsigned(e));
+        reason = text;
+    }
+    {
+        std::lock_guard lock(open_failure_mutex());
+        if (reason == said_open_failure)
+            return;
+        said_open_failure = reason;
+    }
+    message(reason);
+}
+
+void camera_opened()
+{
+    std::lock_guard lock(open_failure_mutex());
+    said_open_failure.clear();
+}
+
 // Set on every camera that has handlers: hands the event to the newest
 // registration, or drops the item when there is none.
 camsdk::error dispatch_object_event(std::uint32_t event, camsdk::ref item, void*)
 {
+    if (event == camsdk::object_event_transfer_request || event == camsdk::object_event_transfer_request_dt)
+        capture_arrived();
     camera::object_handler handler;
     {
         std::lock_guard lock(handlers_mutex());
@@ -191,8 +271,15 @@ camera::camera()
     camsdk::release(list);
     if (!ref)
         return;
-    if (camsdk::open_session(ref) != camsdk::ok)
+    // A camera that is there but cannot be opened (another program holds
+    // it, a phone that offers only its files) is no camera to shoot with.
+    if (const camsdk::error e = camsdk::open_session(ref); e != camsdk::ok) {
+        report_open_failure(e);
+        camsdk::release(ref);
+        ref = nullptr;
         return;
+    }
+    camera_opened();
     if (camsdk::set_property_data(ref, camsdk::property_save_to, 0, camsdk::save_to_both) != camsdk::ok) {
         message("EdsSetPropertyData() failed.");
         return;
@@ -222,9 +309,21 @@ camera::~camera()
 camera* camera::reset()
 {
     std::lock_guard lock(holder_mutex());
+    if (held() && held()->ref)
+        wait_for_owed_captures();
     held().reset();
     held() = std::make_unique<camera>();
     return held().get();
+}
+
+camera* camera::current()
+{
+    {
+        std::lock_guard lock(holder_mutex());
+        if (held() && held()->ref)
+            return held().get();
+    }
+    return reset();
 }
 
 void camera::release_held()
@@ -281,6 +380,7 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
     std::string path;
     camsdk::ref stream = nullptr;
     camsdk::error e = camsdk::err_file_exists;
+    platform::create_folders(to->photos_folder);
     for (int n = 1; e == camsdk::err_file_exists && n < 10000; ++n) {
         path = platform::join_path(to->photos_folder, platform::numbered_file_name(name, n));
         e = camsdk::create_file_stream(path, camsdk::disposition::create_new, camsdk::access_read_write, &stream);
@@ -315,17 +415,21 @@ void take_picture(bool camera_present)
         return;
     }
     run_on_camera_thread([] {
-        camera* c = camera::reset();
+        // The open session shoots; it is opened again only after a failure.
+        camera* c = camera::current();
         if (!c->ref) {
             message("Camera not ready.");
             return;
         }
         camsdk::error e = camsdk::send_command(c->ref, camsdk::command_take_picture, 0);
-        if (e != camsdk::ok) {
-            char text[80];
-            std::snprintf(text, sizeof text, "EdsSendCommand(kEdsCameraCommand_TakePicture): %x", unsigned(e));
-            message(text);
+        if (e == camsdk::ok) {
+            capture_owed();
+            return;
         }
+        char text[80];
+        std::snprintf(text, sizeof text, "EdsSendCommand(kEdsCameraCommand_TakePicture): %x", unsigned(e));
+        message(text);
+        camera::reset();
     });
 }
 

@@ -3,11 +3,15 @@
 //
 // `camera` holds the first connected camera with an open session, prepared
 // to hand its pictures to the computer. camera::reset ends the held camera
-// and opens the first connected one again. Opening talks to the device, so
-// the holder is built and rebuilt on the camera thread (run_on_camera_thread),
-// never on the GUI thread. Failed steps are reported as notices (caption
-// "Message"); with no camera connected nothing is reported and `ref` stays
-// null.
+// and opens the first connected one again; it first waits (a while at most)
+// for the pictures the held session still owes to Take Picture, so that no
+// shot is lost with its session. Opening talks to the device, so the holder
+// is built and rebuilt on the camera thread (run_on_camera_thread), never on
+// the GUI thread. Failed steps are reported as notices (caption "Message");
+// with no camera connected nothing is reported and `ref` stays null. A
+// camera that is connected but whose session does not open (another program
+// holds it) leaves `ref` null too, and says why: once, until a camera opens
+// or the reason changes.
 //
 // Object-event handlers are registered with the holder, not with one camera:
 // a registration lives until its token goes, across every reset, and the
@@ -29,6 +33,8 @@ public:
     // Ends the held camera, builds a new holder and returns it; never null.
     // Camera thread only.
     static camera* reset();
+    // The held camera when it has a session; else reset(). Camera thread only.
+    static camera* current();
     // Ends and drops the held camera (at exit; in tests).
     static void release_held();
 
@@ -74,9 +80,11 @@ struct camera_downloads {
 // other event is ignored. Releases the item; returns 0.
 unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* context);
 
-// Take Picture: with no camera, "Camera not ready."; otherwise the camera is
-// rebuilt and told to shoot, on the camera thread. The picture arrives through
-// the object-event handler.
+// Take Picture: with no camera, "Camera not ready."; otherwise the open
+// session is told to shoot, on the camera thread (a session is opened only
+// when none is held). A command that fails is reported and the camera is
+// opened again for the next press. The picture arrives through the
+// object-event handler.
 void take_picture(bool camera_present);
 
 // The listing page's camera: opens the camera on the camera thread, keeps

@@ -2,10 +2,13 @@
 
 #include "core/settings.h"
 #include "platform/httprequest.h"
+#include "platform/knownfolders.h"
 #include "platform/newfile.h"
+#include "platform/notices.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
@@ -41,29 +44,61 @@ struct batch {
     }
 };
 
+unsigned ccapi_status_of(HttpRequest* request)
+{
+    try {
+        return request->status_code();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path, HttpRequest* request,
                        const std::string& body)
 {
     const ccapi_chain& chain = *b->chain;
     if (!*chain.running)
         return;
-    unsigned status = 0;
-    try {
-        status = request->status_code();
-    } catch (const std::exception&) {
-    }
-    if (status >= 200 && status < 300) {
-        std::string file = platform::write_new_file(chain.downloads.photos_folder, platform::base_file_name(path),
-                                                    body);
-        if (!file.empty() && *chain.running && chain.downloads.add_picture)
+    const unsigned status = ccapi_status_of(request);
+    // A transfer that broke off is no picture (the request layer has said
+    // that the connection was lost): nothing is saved.
+    if (status >= 200 && status < 300 && !request->broke_off()) {
+        const std::string name = platform::base_file_name(path);
+        std::string file;
+        if (platform::create_folders(chain.downloads.photos_folder))
+            file = platform::write_new_file(chain.downloads.photos_folder, name, body);
+        if (file.empty())
+            platform::show_message("The picture " + name + " from the network camera could not be saved in " +
+                                   chain.downloads.photos_folder + ".");
+        else if (*chain.running && chain.downloads.add_picture)
             chain.downloads.add_picture(file);
     }
     b->one_done();
 }
 
-void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, const std::string& body)
+// A poll that failed (the camera sleeps or is switched off): the next one
+// follows after a pause that grows with every failure in a row.
+void on_ccapi_poll_failed(const std::shared_ptr<const ccapi_chain>& chain)
 {
-    if (body.empty() || !*chain->running)
+    if (!*chain->running)
+        return;
+    const int failures = ++chain->failed_polls;
+    pause_while_running(*chain, ccapi_retry_pause_ms(failures));
+    if (*chain->running)
+        poll_ccapi_events(chain);
+}
+
+void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, HttpRequest* request, const std::string& body)
+{
+    if (!*chain->running)
+        return;
+    const unsigned status = ccapi_status_of(request);
+    if (status < 200 || status >= 300 || request->broke_off()) {
+        on_ccapi_poll_failed(chain);
+        return;
+    }
+    chain->failed_polls = 0;
+    if (body.empty())
         return;
     const std::vector<std::string> paths = ccapi_added_paths(body);   // thrown: the request layer reports it
     if (paths.empty()) {
@@ -153,7 +188,17 @@ void poll_ccapi_events(std::shared_ptr<const ccapi_chain> chain)
     auto* poll = new HttpRequest(chain->target.host, polling_path, true);
     poll->port = chain->target.port;
     poll->max_reply_size = 1 << 20;
-    poll->send_async([chain](HttpRequest*, const std::string& body) { on_ccapi_events(chain, body); });
+    poll->quiet = true;
+    poll->send_async([chain](HttpRequest* r, const std::string& body) { on_ccapi_events(chain, r, body); },
+                     [chain](HttpRequest*, const std::string&) { on_ccapi_poll_failed(chain); });
+}
+
+int ccapi_retry_pause_ms(int failures)
+{
+    int pause = 1000;
+    for (int i = 1; i < failures && pause < ccapi_longest_retry_pause_ms; ++i)
+        pause *= 2;
+    return std::min(pause, ccapi_longest_retry_pause_ms);
 }
 
 std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, ccapi_downloads downloads)
@@ -178,5 +223,7 @@ void stop_ccapi_feed(const std::shared_ptr<std::atomic<bool>>& running, const cc
     auto* del = new HttpRequest(target.host, polling_path, true);
     del->port = target.port;
     del->verb = "DELETE";
+    // A camera that sleeps by now has nothing to end: nothing to say.
+    del->quiet = true;
     del->send_async([](HttpRequest*, const std::string&) {}, [](HttpRequest*, const std::string&) {});
 }

@@ -2,9 +2,12 @@
 // The network camera's event channel ("CCAPI Host", "CCAPI Port"). While a
 // listing page is open, a chain of asynchronous requests long-polls the
 // camera; every new picture it announces is downloaded from the camera into
-// a new file of the photos folder and handed to the page. The chain runs on
-// the network threads and ends when `running` turns false, when a poll reply
-// is empty or unreadable, or when a poll fails.
+// a new file of the photos folder (created when missing) and handed to the
+// page. The chain runs on the network threads and ends when `running` turns
+// false, or when a poll reply is empty or unreadable. A poll that fails (a
+// camera that sleeps, is switched off or answers with an error status) is
+// tried again, without a word, after a pause that grows with each failure in
+// a row (ccapi_retry_pause_ms). A download that breaks off saves nothing.
 //
 // Content addresses from the camera are trusted only for their path: every
 // download goes to the configured host and port, and only paths under
@@ -42,7 +45,13 @@ struct ccapi_chain {
     ccapi_target target;
     ccapi_downloads downloads;
     std::shared_ptr<std::atomic<bool>> running;
+    mutable std::atomic<int> failed_polls{0};   // in a row
 };
+
+// The pause before the next poll after this many failed polls in a row:
+// 1 s, 2 s, 4 s, ... at most ccapi_longest_retry_pause_ms.
+inline constexpr int ccapi_longest_retry_pause_ms = 30000;
+int ccapi_retry_pause_ms(int failures);
 
 // Starts the chain when the target has a host and returns its `running`
 // flag; with an empty host nothing starts and the result is null.
@@ -53,7 +62,7 @@ std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, 
 void poll_ccapi_events(std::shared_ptr<const ccapi_chain> chain);
 
 // Ends a chain (the page closes): `running` false, and a DELETE of the event
-// channel sent without waiting for it.
+// channel sent without waiting for it (its failure says nothing).
 void stop_ccapi_feed(const std::shared_ptr<std::atomic<bool>>& running, const ccapi_target& target);
 
 // The paths to fetch from one poll reply: its "addedcontents" (a list of

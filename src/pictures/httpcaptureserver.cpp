@@ -2,6 +2,7 @@
 
 #include "core/resources.h"
 #include "pictures/phoneupload.h"
+#include "pictures/pictureops.h"
 #include "platform/knownfolders.h"
 #include "platform/localserver.h"
 #include "platform/randomtext.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -97,6 +99,12 @@ bool HttpCaptureServer::start()
         const saved_picture saved = save_received_picture(options_.folder, part.filename, part.content, std::time(nullptr));
         if (saved.path.empty())
             return answer(res, 500, "Internal Server Error");
+        // A picture that does not decode whole (cut short on the way) or is
+        // too large to decode never reaches the listing.
+        if (!check_added_picture(wxString::FromUTF8(saved.path), 0, 0).problem.empty()) {
+            std::remove(saved.path.c_str());
+            return answer(res, 415, "Unsupported Media Type");
+        }
         if (on_picture_)
             on_picture_(saved.path);
         res.set_content(page, "text/html; charset=utf-8");

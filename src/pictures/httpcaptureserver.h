@@ -13,7 +13,8 @@
 // Answers to a POST: 200 and the page when the picture was saved and handed
 // over; 400 for a request that is no multipart form with a part "file";
 // 413 for a body over the cap; 415 when the part does not start with the
-// signature of a picture; 500 when the file could not be written (nothing is
+// signature of a picture, or does not decode whole, or has more than 100
+// megapixels (nothing is kept then); 500 when the file could not be written (nothing is
 // handed over then). Request head and body are capped and every connection
 // has its deadlines (platform/localserver.h).
 #include <chrono>

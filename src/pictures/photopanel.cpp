@@ -4,6 +4,9 @@
 #include "core/settings.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
+#include "platform/knownfolders.h"
+#include "platform/newfile.h"
+#include "platform/notices.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -11,12 +14,13 @@
 #include <wx/filedlg.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/wrapsizer.h>
 #include <wx/statbmp.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -30,6 +34,18 @@ wxBitmap white_thumbnail()
 int auto_crop_png(int mode)
 {
     return mode == 1 ? 143 : mode == 2 ? 147 : 142;
+}
+
+const char* auto_crop_tip(int mode)
+{
+    return mode == 1 ? "Auto crop: every picture square (click to change)"
+           : mode == 2 ? "Auto crop: the first picture square (click to change)"
+                       : "Auto crop: off (click to change)";
+}
+
+wxString photo_file_name(const wxString& path)
+{
+    return wxString::FromUTF8(std::filesystem::path(path.utf8_string()).filename().string());
 }
 
 }
@@ -49,21 +65,25 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
         return button;
     };
     const auto art = [](const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); };
-    add_button(art(wxART_PLUS), "", [this] { on_add_pictures(); });
+    add_button(art(wxART_PLUS), "Add pictures from files", [this] { on_add_pictures(); });
     if (page.take_picture)
-        camera_button = add_button(art(page.camera_present ? wxART_TICK_MARK : wxART_WARNING), "", page.take_picture);
+        camera_button = add_button(art(page.camera_present ? wxART_TICK_MARK : wxART_WARNING),
+                                   "Take a picture with the camera", page.take_picture);
     if (page.mobile_capture)
         add_button(load_png(154), "Upload from mobile phone", page.mobile_capture);
-    add_button(art(wxART_DELETE), "", [this] { delete_selected(); });
-    add_button(art(wxART_UNDO), "", [this] { rotate_selected(false); });
-    add_button(art(wxART_REDO), "", [this] { rotate_selected(true); });
-    add_button(art(wxART_CUT), "", [this] { crop_focused(); });
-    add_button(load_png(140), "", [this] { brighten_focused(); });
-    add_button(load_png(144), "", [this] { auto_brighten_selected(); });
-    auto_crop_button = add_button(load_png(auto_crop_png(auto_crop_mode())), "", [this] { cycle_auto_crop_mode(); });
+    add_button(art(wxART_DELETE), "Remove the selected pictures from the listing", [this] { delete_selected(); });
+    add_button(art(wxART_UNDO), "Rotate left", [this] { rotate_selected(false); });
+    add_button(art(wxART_REDO), "Rotate right", [this] { rotate_selected(true); });
+    add_button(art(wxART_CUT), "Crop", [this] { crop_focused(); });
+    add_button(load_png(140), "Brightness and contrast", [this] { brighten_focused(); });
+    add_button(load_png(144), "Auto brightness", [this] { auto_brighten_selected(); });
+    auto_crop_button = add_button(load_png(auto_crop_png(auto_crop_mode())), auto_crop_tip(auto_crop_mode()),
+                                  [this] { cycle_auto_crop_mode(); });
+    if (page.photos_folder.empty())
+        page.photos_folder = platform::photos_folder();
 
     photo_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxSize(240, 180), 0, "preview");
-    photo_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150), wxLC_ICON | wxLC_AUTOARRANGE,
+    photo_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150), wxLC_ICON | wxLC_ALIGN_LEFT | wxLC_AUTOARRANGE,
                                 wxDefaultValidator, "listCtrl");
     images = new wxImageList(photo_thumbnail_width, photo_thumbnail_height, true);
     images->Add(white_thumbnail(), *wxWHITE);
@@ -103,24 +123,51 @@ void photo_panel::add_picture_later(std::shared_ptr<photo_panel_guard> guard, co
     });
 }
 
-void photo_panel::run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done)
+void photo_panel::run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done,
+                                 picture_worker::when_closing closing)
 {
     ++pending;
-    worker->post([guard = alive_guard, work = std::move(work), done = std::move(done)]() mutable {
-        try {
-            work();
-        } catch (...) {
-        }
-        if (!wxTheApp)
-            return;
-        wxTheApp->CallAfter([guard, done = std::move(done)] {
-            if (!guard->alive || !guard->panel)
+    worker->post(
+        [guard = alive_guard, work = std::move(work), done = std::move(done)]() mutable {
+            try {
+                work();
+            } catch (...) {
+            }
+            if (!wxTheApp)
                 return;
-            photo_panel& panel = *guard->panel;
-            --panel.pending;
-            done(panel);
+            wxTheApp->CallAfter([guard, done = std::move(done)] {
+                if (!guard->alive || !guard->panel)
+                    return;
+                photo_panel& panel = *guard->panel;
+                --panel.pending;
+                done(panel);
+                if (panel.pending == 0)
+                    panel.release_settled();
+            });
+        },
+        closing);
+}
+
+void photo_panel::when_settled(std::function<void()> then)
+{
+    if (!then)
+        return;
+    if (pending == 0) {
+        then();
+        return;
+    }
+    settled_waiters.push_back(std::move(then));
+}
+
+void photo_panel::release_settled()
+{
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(settled_waiters);
+    for (auto& then : waiting)
+        CallAfter([guard = alive_guard, then = std::move(then)] {
+            if (guard->alive && guard->panel)
+                then();
         });
-    });
 }
 
 void photo_panel::tell(const wxString& text)
@@ -128,7 +175,7 @@ void photo_panel::tell(const wxString& text)
     if (page.message)
         page.message(text, "Message");
     else
-        wxMessageBox(text, "Message", wxOK, this);
+        platform::show_message(text.utf8_string(), "Message");
 }
 
 void photo_panel::changed()
@@ -143,19 +190,75 @@ int photo_panel::index_of(long id) const
     return it == ids.end() ? -1 : int(it - ids.begin());
 }
 
+bool photo_panel::holds(const wxString& path) const
+{
+    return std::find(paths.begin(), paths.end(), path) != paths.end() ||
+           std::find(sources.begin(), sources.end(), path) != sources.end();
+}
+
+bool photo_panel::inside_photos_folder(const wxString& path) const
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(fs::path(path.utf8_string()), error);
+    if (error)
+        return false;
+    const fs::path folder = fs::weakly_canonical(fs::path(page.photos_folder), error);
+    if (error)
+        return false;
+    const fs::path inside = file.lexically_relative(folder);
+    return !inside.empty() && inside != "." && *inside.begin() != "..";
+}
+
 bool photo_panel::add_picture(const wxString& path)
 {
+    if (holds(path))
+        return true;
     if (int(paths.size()) >= max_pictures) {
         tell("eBay allows up to 24 pictures. Please delete a previous picture to take another");
         return false;
     }
+    // A file from the seller's own folders: the listing carries (and the
+    // edits change) a copy in the photos folder. Its name is taken here, so
+    // that every job queued after the copy finds it.
+    wxString stored = path.Clone();
+    const bool copy = !inside_photos_folder(path);
+    if (copy) {
+        std::string target;
+        if (platform::create_folders(page.photos_folder))
+            target = platform::write_new_file(page.photos_folder, platform::base_file_name(path.utf8_string()), "");
+        if (target.empty()) {
+            tell("The picture " + path + " could not be copied into the photos folder " +
+                 wxString::FromUTF8(page.photos_folder) + ".");
+            return false;
+        }
+        stored = wxString::FromUTF8(target);
+    }
     const long id = next_id++;
-    paths.push_back(path.Clone());
+    paths.push_back(stored);
+    sources.push_back(path.Clone());
     ids.push_back(id);
     const int index = int(paths.size()) - 1;
     photo_list->InsertItem(index, "", 0);
     photo_list->SetItemData(index, id);
-    remake_thumbnail(index);
+    if (copy) {
+        const std::string from = path.utf8_string(), to = stored.utf8_string();
+        auto failure = std::make_shared<std::string>();
+        run_off_thread(
+            [from, to, failure] {
+                std::error_code error;
+                std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+                if (error)
+                    *failure = error.message();
+            },
+            [id, path = path.Clone(), failure](photo_panel& panel) {
+                if (!failure->empty())
+                    panel.drop_picture(id, "The picture " + path + " could not be copied into the photos folder: " +
+                                               wxString::FromUTF8(*failure));
+            },
+            picture_worker::when_closing::finish);
+    }
+    check_new_picture(index);
     focus(index);
     select(index, true);
     changed();
@@ -166,17 +269,68 @@ int photo_panel::add_pictures(const std::vector<wxString>& paths_to_add)
 {
     int added = 0;
     for (const auto& path : paths_to_add) {
+        const size_t before = paths.size();
         if (!add_picture(path))
             break;
-        ++added;
+        if (paths.size() > before)
+            ++added;
     }
     return added;
+}
+
+void photo_panel::drop_picture(long id, const wxString& why)
+{
+    const int at = index_of(id);
+    if (at < 0)
+        return;
+    // A copy of ours goes with it; a file the photos folder got from a
+    // camera or a phone stays.
+    if (paths[at] != sources[at]) {
+        std::error_code error;
+        std::filesystem::remove(paths[at].utf8_string(), error);
+    }
+    photo_list->DeleteItem(at);
+    paths.erase(paths.begin() + at);
+    sources.erase(sources.begin() + at);
+    ids.erase(ids.begin() + at);
+    changed();
+    tell(why);
+}
+
+void photo_panel::check_new_picture(int index)
+{
+    const long id = ids[index];
+    const wxString path = paths[index].Clone();
+    const wxString name = photo_file_name(sources[index]);
+    const int mode = auto_crop_mode();
+    auto added = std::make_shared<added_picture>();
+    run_off_thread([=] { *added = check_added_picture(path, index, mode); },
+                   [=](photo_panel& panel) {
+                       const int at = panel.index_of(id);
+                       if (at < 0)
+                           return;
+                       if (!added->problem.empty()) {
+                           panel.drop_picture(id, "The picture " + name + " was not added: " +
+                                                      wxString::FromUTF8(added->problem) + ".");
+                           return;
+                       }
+                       // Made for the index the picture had then; the mode's
+                       // square may belong to another index now.
+                       if (at != index || mode != auto_crop_mode()) {
+                           panel.remake_thumbnail(at);
+                           return;
+                       }
+                       const int image = panel.images->Add(wxBitmap(added->thumbnail), *wxWHITE);
+                       panel.photo_list->SetItemImage(at, image);
+                       panel.photo_list->Refresh();
+                   });
 }
 
 void photo_panel::reload(const std::vector<wxString>& pictures_to_show)
 {
     photo_list->DeleteAllItems();
     paths.clear();
+    sources.clear();
     ids.clear();
     images->RemoveAll();
     images->Add(white_thumbnail(), *wxWHITE);
@@ -262,6 +416,7 @@ void photo_panel::delete_selected()
     for (const int index : doomed) {
         photo_list->DeleteItem(index);
         paths.erase(paths.begin() + index);
+        sources.erase(sources.begin() + index);
         ids.erase(ids.begin() + index);
     }
     if (!doomed.empty())
@@ -308,7 +463,8 @@ void photo_panel::edit_pictures(const std::vector<int>& indexes,
                                return;
                            panel.remake_thumbnail(at);
                            panel.reselect_focused();
-                       });
+                       },
+                       picture_worker::when_closing::finish);
     }
 }
 
@@ -324,9 +480,20 @@ void photo_panel::crop_focused()
     const int index = focused();
     if (index < 0)
         return;
-    cropdlg dialog(nullptr, paths[index]);
-    if (dialog.ShowModal() == wxID_OK)
-        crop_picture(index, dialog.get_crop_rect());
+    // The dialog shows the picture as the edits queued before leave it.
+    when_settled([this, id = ids[index]] {
+        const int at = index_of(id);
+        if (at < 0)
+            return;
+        cropdlg dialog(nullptr, paths[at]);
+        if (show_dialog(dialog) == wxID_OK)
+            crop_picture(at, dialog.get_crop_rect());
+    });
+}
+
+int photo_panel::show_dialog(wxDialog& dialog)
+{
+    return page.show_modal ? page.show_modal(dialog) : dialog.ShowModal();
 }
 
 void photo_panel::crop_picture(int index, const wxRect& rect)
@@ -341,9 +508,14 @@ void photo_panel::brighten_focused()
     const int index = focused();
     if (index < 0)
         return;
-    brightnessdlg dialog(nullptr, paths[index]);
-    if (dialog.ShowModal() == wxID_OK)
-        brighten_picture(index, dialog.brightness, dialog.contrast);
+    when_settled([this, id = ids[index]] {
+        const int at = index_of(id);
+        if (at < 0)
+            return;
+        brightnessdlg dialog(nullptr, paths[at]);
+        if (show_dialog(dialog) == wxID_OK)
+            brighten_picture(at, dialog.brightness, dialog.contrast);
+    });
 }
 
 void photo_panel::brighten_picture(int index, int brightness, int contrast)
@@ -373,6 +545,7 @@ void photo_panel::cycle_auto_crop_mode()
 void photo_panel::update_auto_crop_button()
 {
     auto_crop_button->SetBitmap(load_png(auto_crop_png(auto_crop_mode())), wxLEFT);
+    auto_crop_button->SetToolTip(auto_crop_tip(auto_crop_mode()));
 }
 
 void photo_panel::on_add_pictures()

@@ -9,6 +9,14 @@
 // their results come back with CallAfter and are used only while the panel
 // is alive (its guard). A picture that arrives on another thread (camera,
 // phone, network camera) is handed over with add_picture_later.
+//
+// Pictures live in the photos folder: a file added from anywhere else is
+// copied into it first (the copy is what the listing carries and what the
+// edits change; the seller's own file is never written). Every picture is
+// decoded (at thumbnail size) when it is added; one that does not decode
+// whole, or has more than 100 megapixels, is taken off the list again with
+// a message. Edits and copies queued when the panel goes are still carried
+// out; thumbnails and previews are dropped.
 #include "pictures/pictureworker.h"
 
 #include <wx/panel.h>
@@ -19,6 +27,7 @@
 #include <vector>
 
 class wxBitmapButton;
+class wxDialog;
 class wxImageList;
 class wxListCtrl;
 class wxListEvent;
@@ -43,8 +52,13 @@ public:
         std::function<void()> take_picture;
         std::function<void()> mobile_capture;
         bool camera_present = false;
-        // Shows a message (text, caption); a message box when empty.
+        // Shows a message (text, caption); the program's notice (a message
+        // box) when empty.
         std::function<void(const wxString& text, const wxString& caption)> message;
+        // Shows a crop or brightness dialog modally; ShowModal when empty.
+        std::function<int(wxDialog& dialog)> show_modal;
+        // Where pictures live; the photos folder when empty.
+        std::string photos_folder;
     };
 
     photo_panel(wxWindow* parent, hooks page_hooks);
@@ -53,9 +67,12 @@ public:
     const std::vector<wxString>& pictures() const { return paths; }
 
     // Adds one picture at the end: false with the message "eBay allows up to
-    // 24 pictures. ..." when the list is full. The new item is selected and
-    // focused (other selections stay) and shown in the preview; its
-    // thumbnail follows from the worker.
+    // 24 pictures. ..." when the list is full, or with a message when a file
+    // from outside the photos folder cannot be copied into it. A file the
+    // list holds already (as itself or as its copy) is not added again
+    // (true). The new item is selected and focused (other selections stay)
+    // and shown in the preview; its thumbnail, or its removal when it does
+    // not decode, follows from the worker.
     bool add_picture(const wxString& path);
     // Adds the paths in order until one is refused; the number added.
     int add_pictures(const std::vector<wxString>& paths_to_add);
@@ -93,6 +110,11 @@ public:
 
     // Picture work queued or results not yet handled.
     bool busy() const { return pending > 0; }
+    // Runs `then` once no picture work is queued or under way, so that the
+    // files are as the seller's edits leave them: at once when the panel is
+    // not busy, else later on the GUI thread (through the event queue, never
+    // from inside the panel's own handlers), only while the panel lives.
+    void when_settled(std::function<void()> then);
     // The thumbnail item i shows now (90 x 60).
     wxImage thumbnail_of(int index) const;
     wxListCtrl* list() const { return photo_list; }
@@ -101,8 +123,19 @@ public:
 private:
     // Runs work on the picture worker, then done on the GUI thread while the
     // panel lives.
-    void run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done);
+    void run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done,
+                        picture_worker::when_closing closing = picture_worker::when_closing::drop);
     void remake_thumbnail(int index);
+    // Decodes a picture just added: its thumbnail, or its removal with the
+    // reason.
+    void check_new_picture(int index);
+    // Takes a picture off the list (it was refused after it was added) and
+    // says why.
+    void drop_picture(long id, const wxString& why);
+    bool holds(const wxString& path) const;
+    bool inside_photos_folder(const wxString& path) const;
+    void release_settled();
+    int show_dialog(wxDialog& dialog);
     void edit_pictures(const std::vector<int>& indexes, std::function<bool(const wxString&, std::string*)> edit,
                        bool report_failure = true);
     // After an edit: the focused item is selected again so that the preview
@@ -117,8 +150,10 @@ private:
     void update_auto_crop_button();
 
     hooks page;
-    std::vector<wxString> paths;
+    std::vector<wxString> paths;     // the files the listing carries
+    std::vector<wxString> sources;   // the files the seller added (a copy's original)
     std::vector<long> ids;
+    std::vector<std::function<void()>> settled_waiters;
     long next_id = 1;
     long preview_serial = 0;
     int pending = 0;

@@ -16,7 +16,7 @@
 picture_dialog::picture_dialog(wxWindow* parent, const wxString& title, const wxString& path)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxGetDisplaySize() / 2,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog"),
-      picture(load_stored_picture(path))
+      picture(load_picture(path))
 {
     panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE, "panel");
     panel->Bind(wxEVT_SIZE, &picture_dialog::on_panel_size, this);

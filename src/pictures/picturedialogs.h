@@ -1,6 +1,7 @@
 #pragma once
 // The crop and brightness dialogs of the photo list. Both show the picture
-// as stored in its file (no EXIF turn, no automatic crop) in a panel named
+// upright (turned by its EXIF orientation, as the edits work on it; no
+// automatic crop) in a panel named
 // "panel", scaled to the panel's height, with OK and Cancel below; they
 // change no file. When the panel's size changes the dialog widens or narrows
 // once so that the panel takes the picture's proportions (in the size

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -141,14 +144,122 @@ upright_shape shape_of(const vips::VImage& image)
     return shape;
 }
 
+// The pixel count a BMP file's header announces; 0 for any other file.
+long long bmp_header_pixels(const wxString& path)
+{
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    unsigned char head[26] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || head[0] != 'B' || head[1] != 'M')
+        return 0;
+    const auto int32 = [&](int at) {
+        return std::int32_t(std::uint32_t(head[at]) | std::uint32_t(head[at + 1]) << 8 |
+                            std::uint32_t(head[at + 2]) << 16 | std::uint32_t(head[at + 3]) << 24);
+    };
+    const std::uint32_t header_size = std::uint32_t(int32(14));
+    if (header_size == 12)   // the old OS/2 header: 16-bit sizes
+        return (long long)(head[18] | head[19] << 8) * (head[20] | head[21] << 8);
+    return std::llabs((long long)int32(18)) * std::llabs((long long)int32(22));
+}
+
+// Whether the file starts like a format vips reads itself (not through a
+// blocked, untrusted loader).
+bool vips_knows_format(const wxString& path)
+{
+    platform::start_vips();
+    const char* loader = vips_foreign_find_load(utf8(path).c_str());
+    if (!loader) {
+        vips_error_clear();
+        return false;
+    }
+    const GType type = g_type_from_name(loader);
+    if (!type)
+        return false;
+    auto* operation = static_cast<VipsOperationClass*>(g_type_class_ref(type));
+    const bool trusted = !(operation->flags & VIPS_OPERATION_UNTRUSTED);
+    g_type_class_unref(operation);
+    return trusted;
+}
+
+// Whether a JPEG, PNG or WebP file ends before the end its own structure
+// announces: a JPEG without its end marker after the start of its scan, a
+// PNG whose chunks run past the file or stop before IEND, a WebP shorter
+// than its RIFF size. Other files: false.
+bool picture_file_cut_short(const wxString& path)
+{
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    if (bytes.size() >= 3 && byte(0) == 0xff && byte(1) == 0xd8) {
+        // In the entropy-coded data a 0xff byte is always followed by 0 or
+        // a restart marker, so the end marker cannot appear by chance.
+        const size_t scan = bytes.find("\xff\xda", 2);
+        return scan == std::string::npos || bytes.find("\xff\xd9", scan + 2) == std::string::npos;
+    }
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        size_t at = 8;
+        while (at + 12 <= bytes.size()) {
+            const std::uint32_t length = std::uint32_t(byte(at)) << 24 | std::uint32_t(byte(at + 1)) << 16 |
+                                         std::uint32_t(byte(at + 2)) << 8 | byte(at + 3);
+            if (bytes.compare(at + 4, 4, "IEND") == 0)
+                return false;
+            at += 12 + std::uint64_t(length);
+        }
+        return true;
+    }
+    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WEBP") == 0) {
+        const std::uint32_t size = std::uint32_t(byte(4)) | std::uint32_t(byte(5)) << 8 |
+                                   std::uint32_t(byte(6)) << 16 | std::uint32_t(byte(7)) << 24;
+        return bytes.size() < 8 + std::uint64_t(size);
+    }
+    return false;
+}
+
+// Decodes every pixel of a picture vips reads (a JPEG at an eighth of its
+// size), failing on a file that ends before its pixels do; throws
+// vips::VError then. The thumbnail alone would fill a cut-off part with grey.
+void decode_whole(const wxString& path)
+{
+    const std::string name = utf8(path);
+    auto* options = vips::VImage::option()
+                        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED)
+                        ->set("access", VIPS_ACCESS_SEQUENTIAL);
+    const char* loader = vips_foreign_find_load(name.c_str());
+    if (loader && std::string(loader).find("Jpeg") != std::string::npos)
+        options->set("shrink", 8);
+    vips::VImage::new_from_file(name.c_str(), options).avg();
+    // The loader notices a cut only when it has lines left to decode after
+    // the cut: the file's own structure tells for sure.
+    if (picture_file_cut_short(path))
+        throw vips::VError("The picture ends before its end marker");
+}
+
+const char* const picture_too_large_problem = "it has more than 100 megapixels";
+const char* const picture_unreadable_problem = "it cannot be read as a picture";
+
 // The upright, auto-cropped picture scaled to fit the box, through vips's
 // thumbnail (JPEG shrink on load); the toolkit for files vips cannot read.
-// Also gives the upright cropped size. Invalid when unreadable.
-wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wxSize* cropped_size)
+// Also gives the upright cropped size. Invalid when unreadable. With
+// `problem`, a picture is taken only whole and not too large; why not goes
+// there.
+wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wxSize* cropped_size,
+                       std::string* problem = nullptr)
 {
     const auto header = platform::open_vips_picture(utf8(path));
+    if (!header && problem && vips_knows_format(path)) {
+        // A format vips reads whose header it cannot read: cut short.
+        *problem = picture_unreadable_problem;
+        return wxImage();
+    }
     if (header) {
+        // Never decoded, not even for a preview before the check has said no.
+        if ((long long)header->width() * header->height() > max_picture_pixels) {
+            if (problem)
+                *problem = picture_too_large_problem;
+            return wxImage();
+        }
         try {
+            if (problem)
+                decode_whole(path);
             const auto shape = shape_of(*header);
             const wxRect crop = auto_crop_rect(mode, index, shape.size);
             const wxSize fitted = fit_inside(crop.GetSize(), box);
@@ -164,18 +275,30 @@ wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wx
                                 ->set("height", stored.y)
                                 ->set("size", VIPS_SIZE_FORCE)
                                 ->set("no_rotate", true)
-                                ->set("fail_on", VIPS_FAIL_ON_NONE);
+                                ->set("fail_on", problem ? VIPS_FAIL_ON_TRUNCATED : VIPS_FAIL_ON_NONE);
             if (square)
                 options->set("crop", VIPS_INTERESTING_CENTRE);
             const auto thumb = vips::VImage::thumbnail(utf8(path).c_str(), stored.x, options);
             return platform::to_wx_image(turned(thumb, shape.turns));
         } catch (const vips::VError&) {
             vips_error_clear();
+            if (problem) {
+                *problem = picture_unreadable_problem;
+                return wxImage();
+            }
         }
     }
-    const wxImage picture = auto_crop(mode, index, load_with_toolkit(path));
-    if (!picture.IsOk())
+    if (bmp_header_pixels(path) > max_picture_pixels) {
+        if (problem)
+            *problem = picture_too_large_problem;
         return wxImage();
+    }
+    const wxImage picture = auto_crop(mode, index, load_with_toolkit(path));
+    if (!picture.IsOk()) {
+        if (problem)
+            *problem = picture_unreadable_problem;
+        return wxImage();
+    }
     if (cropped_size)
         *cropped_size = picture.GetSize();
     const wxSize fitted = fit_inside(picture.GetSize(), box);
@@ -194,12 +317,15 @@ std::optional<vips::VImage> open_stored(const wxString& path, std::string* error
 
 // A vips edit of the stored picture saved over its file; the toolkit's
 // loader for files vips does not read.
+// The picture is edited upright, as the seller sees it; the saved file has
+// no orientation left to turn it.
 template <class Vips, class Toolkit>
 bool edit_file(const wxString& path, std::string* error, Vips vips_edit, Toolkit toolkit_edit)
 {
     if (auto image = platform::open_vips_picture(utf8(path))) {
         try {
-            return platform::save_vips_picture(vips_edit(*image), utf8(path), error);
+            const vips::VImage upright = turned(*image, upright_quarter_turns(orientation_of(*image)));
+            return platform::save_vips_picture(vips_edit(upright), utf8(path), error);
         } catch (const vips::VError& e) {
             set_error(error, e.what());
             vips_error_clear();
@@ -410,11 +536,14 @@ wxSize fit_inside(wxSize picture, wxSize box)
     return wxSize(int(std::max<std::int64_t>(fw, 1)), int(std::max<std::int64_t>(fh, 1)));
 }
 
-wxImage make_photo_thumbnail(const wxString& path, int index, int mode)
+namespace {
+
+// The thumbnail of a picture already fitted into the thumbnail's box (white
+// when invalid).
+wxImage thumbnail_of_fitted(const wxImage& fitted)
 {
     const wxSize box(photo_thumbnail_width, photo_thumbnail_height);
     wxImage thumbnail = white_image(box);
-    const wxImage fitted = fitted_picture(path, index, mode, box, nullptr);
     if (fitted.IsOk()) {
         // Flattened onto white: transparent parts show as the list's background.
         wxImage opaque = fitted;
@@ -431,6 +560,26 @@ wxImage make_photo_thumbnail(const wxString& path, int index, int mode)
         thumbnail.Paste(opaque, 0, 0);
     }
     return thumbnail;
+}
+
+}
+
+wxImage make_photo_thumbnail(const wxString& path, int index, int mode)
+{
+    const wxSize box(photo_thumbnail_width, photo_thumbnail_height);
+    return thumbnail_of_fitted(fitted_picture(path, index, mode, box, nullptr));
+}
+
+added_picture check_added_picture(const wxString& path, int index, int mode)
+{
+    added_picture added;
+    const wxImage fitted = fitted_picture(path, index, mode, wxSize(photo_thumbnail_width, photo_thumbnail_height),
+                                          nullptr, &added.problem);
+    if (added.problem.empty() && !fitted.IsOk())
+        added.problem = picture_unreadable_problem;
+    if (added.problem.empty())
+        added.thumbnail = thumbnail_of_fitted(fitted);
+    return added;
 }
 
 wxImage make_photo_preview(const wxString& path, int index, int mode, const wxImage& watermark, wxSize box)
@@ -465,6 +614,12 @@ bool rotate_picture_file(const wxString& path, bool clockwise, std::string* erro
 bool crop_picture_file(const wxString& path, wxRect rect, std::string* error)
 {
     const auto cut = [&](wxSize size) { return rect.Intersect(wxRect(size)); };
+    // A crop that keeps the whole picture changes nothing: the file is not
+    // saved again.
+    const auto header = platform::open_vips_picture(utf8(path));
+    const wxSize size = header ? shape_of(*header).size : load_with_toolkit(path).GetSize();
+    if (size.x > 0 && size.y > 0 && cut(size) == wxRect(size))
+        return true;
     return edit_file(
         path, error,
         [&](const vips::VImage& image) {
@@ -481,7 +636,7 @@ bool crop_picture_file(const wxString& path, wxRect rect, std::string* error)
 
 bool brighten_picture_file(const wxString& path, int brightness, int contrast, std::string* error)
 {
-    const wxImage picture = load_stored_picture(path);
+    const wxImage picture = load_picture(path);
     if (!picture.IsOk()) {
         set_error(error, "Cannot read " + utf8(path));
         return false;
@@ -491,7 +646,7 @@ bool brighten_picture_file(const wxString& path, int brightness, int contrast, s
 
 bool auto_brighten_picture_file(const wxString& path, std::string* error)
 {
-    const wxImage picture = load_stored_picture(path);
+    const wxImage picture = load_picture(path);
     if (!picture.IsOk()) {
         set_error(error, "Cannot read " + utf8(path));
         return false;

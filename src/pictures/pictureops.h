@@ -31,8 +31,7 @@ int upright_quarter_turns(int orientation);
 // cannot be read.
 wxImage load_picture(const wxString& path);
 
-// The picture as stored in its file (no turn); what edits and the dialogs
-// work on.
+// The picture as stored in its file (no turn): a watermark, for example.
 wxImage load_stored_picture(const wxString& path);
 
 // --- automatic crop --------------------------------------------------------
@@ -91,15 +90,35 @@ wxImage make_photo_thumbnail(const wxString& path, int index, int mode);
 // cannot be read or the box is empty.
 wxImage make_photo_preview(const wxString& path, int index, int mode, const wxImage& watermark, wxSize box);
 
+// --- pictures being added ---------------------------------------------------
+
+// A listing takes no picture larger than this (eBay's own limit lies far
+// below; a larger one would fill the memory when decoded).
+inline constexpr long long max_picture_pixels = 100'000'000;
+
+// A picture being added to the photo list: its thumbnail (as
+// make_photo_thumbnail makes it) or, when it cannot be used, why not in
+// `problem` (the thumbnail then invalid): more than max_picture_pixels (seen
+// from the file's header, before anything is decoded), or pixels that do not
+// decode whole (a file cut short, no picture at all).
+struct added_picture {
+    wxImage thumbnail;
+    std::string problem;
+};
+added_picture check_added_picture(const wxString& path, int index, int mode);
+
 // --- edits of picture files ------------------------------------------------
-// Each reads the picture as stored (no turn), changes it and saves it over
-// its file in the format of its extension, without its old metadata. False
-// with the reason in *error (when given) when the file cannot be read or
-// written; the file is then as it was.
+// Each reads the picture upright (turned by its EXIF orientation, as the
+// seller sees it and the dialogs show it), changes it and saves it over its
+// file in the format of its extension, without its old metadata (so with
+// nothing left to turn it). False with the reason in *error (when given)
+// when the file cannot be read or written; the file is then as it was.
 
 bool save_picture(const wxImage& picture, const wxString& path, std::string* error = nullptr);
 bool rotate_picture_file(const wxString& path, bool clockwise, std::string* error = nullptr);
-// The rectangle in picture pixels, cut to the picture; an empty cut fails.
+// The rectangle in upright picture pixels, cut to the picture; an empty
+// cut fails; a rectangle that keeps the whole picture leaves the file as it
+// is (true).
 bool crop_picture_file(const wxString& path, wxRect rect, std::string* error = nullptr);
 bool brighten_picture_file(const wxString& path, int brightness, int contrast, std::string* error = nullptr);
 // Saves only when auto_brightness_contrast finds a contrast; false (and the

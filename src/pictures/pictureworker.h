@@ -11,21 +11,32 @@
 
 class picture_worker {
 public:
+    // Whether a job still runs when its window goes before it started.
+    enum class when_closing {
+        drop,     // work for the window alone (thumbnails, previews)
+        finish,   // work on the seller's files (edits, copies)
+    };
+
     picture_worker();
-    // Drops the jobs not yet started and waits for the running one.
+    // Drops the jobs not yet started that may be dropped, runs those that
+    // must finish to their end, then ends the thread.
     ~picture_worker();
     picture_worker(const picture_worker&) = delete;
     picture_worker& operator=(const picture_worker&) = delete;
 
     // Queues a job. Any thread. A job that throws is dropped.
-    void post(std::function<void()> job);
+    void post(std::function<void()> job, when_closing closing = when_closing::drop);
 
 private:
+    struct queued {
+        std::function<void()> job;
+        when_closing closing;
+    };
     void run();
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
+    std::deque<queued> jobs;
     bool stopping = false;
     std::thread thread;
 };

@@ -94,20 +94,37 @@ void fake_backend::emit(std::uint32_t event, std::string name, std::string bytes
 void fake_backend::wait_idle()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return events_.empty() && !busy_; });
+    changed_.wait(lock, [this] { return (events_.empty() || hold_) && !busy_; });
+}
+
+void fake_backend::hold_events(bool hold)
+{
+    {
+        std::lock_guard lock(mutex_);
+        hold_ = hold;
+    }
+    changed_.notify_all();
+}
+
+int fake_backend::queued_events() const
+{
+    std::lock_guard lock(mutex_);
+    return int(events_.size());
 }
 
 void fake_backend::run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stop_ || !events_.empty(); });
+        changed_.wait(lock, [this] { return stop_ || (!events_.empty() && !hold_); });
         if (stop_)
             return;
         pending_event e = std::move(events_.front());
         events_.pop_front();
-        auto* c = static_cast<fake_camera*>(e.camera);
-        bool deliver = c && std::find(open_.begin(), open_.end(), c) != open_.end() && c->open;
+        // Only a camera still open is looked at (an event may outlive its camera).
+        const auto open = std::find_if(open_.begin(), open_.end(), [&](fake_camera* o) { return o == e.camera; });
+        fake_camera* c = open != open_.end() ? *open : nullptr;
+        bool deliver = c && c->open;
         if (deliver) {
             busy_ = true;
             delivering_ = c;
@@ -126,6 +143,11 @@ void fake_backend::forget(fake_camera* c)
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return delivering_ != c; });
     open_.erase(std::remove(open_.begin(), open_.end(), c), open_.end());
+    // Events still queued for the camera go with it.
+    const ref gone = c;
+    events_.erase(std::remove_if(events_.begin(), events_.end(), [&](const pending_event& e) { return e.camera == gone; }),
+                  events_.end());
+    changed_.notify_all();
 }
 
 int fake_backend::sessions_opened() const

@@ -33,6 +33,10 @@ public:
     void emit(std::uint32_t event, std::string name, std::string bytes);
     // Waits until every event sent so far has been handled.
     void wait_idle();
+    // While held, events wait in the queue (a camera still writing its
+    // picture); releasing delivers them.
+    void hold_events(bool hold);
+    int queued_events() const;
 
     // ---- what happened ----
     int sessions_opened() const;
@@ -78,6 +82,7 @@ private:
     ref delivering_ = nullptr;
     bool busy_ = false;
     bool stop_ = false;
+    bool hold_ = false;
     int opened_ = 0;
     int ended_ = 0;
     int commands_ = 0;

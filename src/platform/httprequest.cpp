@@ -456,8 +456,11 @@ void HttpRequest::deliver()
         delete this;
         return;
     }
-    if (rc == CURLE_PARTIAL_FILE && !quiet)
-        notice_lost(*this);
+    if (rc == CURLE_PARTIAL_FILE) {
+        broke_off_ = true;
+        if (!quiet)
+            notice_lost(*this);
+    }
     try {
         (*callback)(this, reply);
     } catch (const std::exception& e) {

@@ -46,9 +46,10 @@ public:
     bool reload = true;
     bool cookies = false;           // web pages: send and keep the shared cookie store's cookies (cookiestore.h)
     long receive_timeout = 270;     // seconds without data before the transfer is given up
-    // Asynchronous: a failed transfer or a reply that broke off raises no
-    // notice; only the failure callback hears of it (for downloads that may
-    // fail without a word, such as thumbnails).
+    // Asynchronous only: a failed transfer goes to on_failure alone, without
+    // the send-failure notice, and a reply that broke off reaches the
+    // completion without the lost-connection notice (thumbnails, a device
+    // that may sleep, a request whose failure is handled by its owner).
     bool quiet = false;
     // Bytes; a longer reply fails the transfer with an error instead of
     // filling the memory. The default lies far above any real reply of the
@@ -82,6 +83,11 @@ public:
         send_async(std::forward<F>(completion));
     }
 
+    // Asynchronous, in the completion: the reply broke off before its
+    // announced end (reported as a lost connection); what arrived is only
+    // part of it.
+    bool broke_off() const { return broke_off_; }
+
     // The reply's status code. Throws "HttpQueryInfo() failed: " when there is none.
     unsigned status_code() const;
     // A reply header's value (case-insensitive name); empty when absent or
@@ -109,6 +115,7 @@ public:
     void deliver();   // network thread: completion or failure, then delete this
 
 private:
+    bool broke_off_ = false;
     unsigned status_ = 0;
     std::string status_text_;
     std::vector<std::pair<std::string, std::string>> reply_headers_;

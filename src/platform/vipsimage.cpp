@@ -109,10 +109,6 @@ vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha)
     return result.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-namespace {
-
-}
-
 bool vips_saves(const std::string& path)
 {
     start_vips();
@@ -130,12 +126,35 @@ bool vips_saves(const std::string& path)
     return trusted;
 }
 
+namespace {
+
+// Whether the saver for this file name takes a quality ("Q": JPEG, WebP,
+// HEIF, JPEG 2000).
+bool saver_takes_quality(const std::string& path)
+{
+    const char* saver = vips_foreign_find_save(path.c_str());
+    if (!saver) {
+        vips_error_clear();
+        return false;
+    }
+    const std::string name = saver;
+    for (const char* kind : {"Jpeg", "Webp", "Heif", "Jp2k"})
+        if (name.find(kind) != std::string::npos)
+            return true;
+    return false;
+}
+
+}
+
 bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error)
 {
     if (vips_saves(path)) {
         return replace_file(path, [&](const std::string& temp) {
             try {
-                image.write_to_file(temp.c_str(), vips::VImage::option()->set("strip", true));
+                auto* options = vips::VImage::option()->set("strip", true);
+                if (saver_takes_quality(temp))
+                    options->set("Q", saved_picture_quality);
+                image.write_to_file(temp.c_str(), options);
                 return true;
             } catch (const vips::VError& e) {
                 set_error(error, e.what());
@@ -154,6 +173,7 @@ bool save_vips_picture(const vips::VImage& image, const std::string& path, std::
             return false;
         }
         wxLogNull quiet;
+        picture.SetOption(wxIMAGE_OPTION_QUALITY, saved_picture_quality);
         const wxString name = wxString::FromUTF8(temp);
         return picture.IsOk() && picture.SaveFile(name);
     }, error);

@@ -33,7 +33,10 @@ vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha);
 // Saves the image over `path` in the format of its extension (JPEG, PNG,
 // TIFF, WebP, GIF, ...; other extensions fall back to wxImage's handlers),
 // without the source's metadata (no EXIF orientation rides along), through
-// replace_file. JPEG quality is vips's default (75, as wxImage's).
+// replace_file. Formats that lose detail (JPEG, WebP) are saved at
+// saved_picture_quality: eBay warns about pictures saved below 90, and a
+// picture edited again and again loses a little each time.
+inline constexpr int saved_picture_quality = 92;
 bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error = nullptr);
 
 // The extension's format is one vips writes itself (not through a blocked,

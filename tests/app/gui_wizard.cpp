@@ -36,6 +36,8 @@
 #include "core/vehicles.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <httplib.h>
 #include <wx/choice.h>
 #include <wx/image.h>
@@ -777,8 +779,13 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
             << page->photos()->pictures().size();
 
         // A picture from a file, as "Add Pictures" adds it, up to the part's minimum.
-        while (page->photos()->pictures().size() < static_cast<size_t>(open.frame->session.chosen_part->min_pictures))
-            ASSERT_TRUE(page->photos()->add_picture(wxString::FromUTF8(file)));
+        for (int n = 0;
+             page->photos()->pictures().size() < static_cast<size_t>(open.frame->session.chosen_part->min_pictures);
+             ++n) {
+            const std::string another = env.home.path() + "/file" + std::to_string(n) + ".png";
+            std::filesystem::copy_file(file, another, std::filesystem::copy_options::overwrite_existing);
+            ASSERT_TRUE(page->photos()->add_picture(wxString::FromUTF8(another)));
+        }
 
         // The seller picks a domestic service; Next: the listing goes to its
         // upload and the parts page follows.

@@ -252,7 +252,9 @@ TEST(PictureStatus, Sentences)
         {3, 3, 0, "3 pictures added."},
         {4, 3, 0, "4 pictures added."},
         {0, 2, 0, "0 pictures added. 2 pictures are required."},
-        {1, 0, 2, "1 pictures added. 1 pictures are required."},
+        {1, 0, 2, "1 picture added. 1 picture is required."},
+        {1, 0, 3, "1 picture added. 2 pictures are required."},
+        {2, 3, 0, "2 pictures added. 1 picture is required."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(picture_status_text(c.pictures, c.part_min, c.setting_min).utf8_string(), c.text);

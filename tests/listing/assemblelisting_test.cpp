@@ -123,6 +123,12 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
              e.in.pictures.Add("b.jpg");
          },
          "3 more pictures required.", true, true},
+        {"one picture",
+         [](assembly_env& e) {
+             write_registry_dword("Min Pictures", 1);
+             e.templ.min_pictures = 0;
+         },
+         "1 more picture required.", true, true},
     };
     for (const auto& c : cases) {
         assembly_env e;

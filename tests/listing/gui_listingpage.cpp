@@ -9,6 +9,8 @@
 #include "listing/shippingsection.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
+#include "pictures/pictureops.h"
+#include "platform/knownfolders.h"
 #include "platform/weblinks.h"
 #include "support/gtkcriticals.h"
 #include "support/guitest.h"
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -329,8 +332,9 @@ TEST(ListingPage, BuildingAgainKeepsThePicturesAndOneCaptureServer)
     // Two pictures collected on an earlier visit.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
+    std::filesystem::create_directories(platform::photos_folder());
     for (int i = 0; i < 2; ++i) {
-        const std::string path = home.path() + "/picture" + std::to_string(i) + ".png";
+        const std::string path = platform::photos_folder() + "/picture" + std::to_string(i) + ".png";
         wxImage image(40, 30);
         ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
         session.pictures.push_back(wxString::FromUTF8(path));
@@ -483,4 +487,132 @@ TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
         testing_support::pump_events();
     }
     EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
+}
+
+// On a fresh install the page makes the photos folder that the cameras and
+// the phone write into.
+TEST(ListingPage, BuildingMakesThePhotosFolder)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    ASSERT_FALSE(std::filesystem::exists(platform::photos_folder()));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    EXPECT_TRUE(std::filesystem::is_directory(platform::photos_folder()));
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+// Next hands the pictures on only once the seller's queued edits are in the
+// files; the window stays responsive meanwhile.
+TEST(ListingPage, NextWaitsForQueuedPictureEdits)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    listing_page_services services = fake.make();
+    std::mutex mutex;
+    std::vector<wxSize> sizes_at_assembly;
+    services.mpn_entries = [&] {
+        std::vector<wxSize> sizes;
+        for (int i = 0; i < 8; ++i)
+            sizes.push_back(load_stored_picture(wxString::FromUTF8(platform::photos_folder() + "/big" +
+                                                                   std::to_string(i) + ".png"))
+                                .GetSize());
+        std::lock_guard lock(mutex);
+        sizes_at_assembly = sizes;
+        return std::vector<mpnentry>{};
+    };
+    listing_session session = demo_session();
+    std::filesystem::create_directories(platform::photos_folder());
+    for (int i = 0; i < 8; ++i) {
+        const std::string path = platform::photos_folder() + "/big" + std::to_string(i) + ".png";
+        wxImage image(1200, 800);
+        ASSERT_TRUE(save_picture(image, wxString::FromUTF8(path)));
+        session.pictures.push_back(wxString::FromUTF8(path));
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, session, "Caliper", "", std::move(services));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    for (int i = 0; i < 8; ++i)
+        page->photos()->select(i, true);
+    page->photos()->rotate_selected(true);
+    page->list_item(nullptr);
+    page->list_item(nullptr);   // a second Next while waiting does nothing more
+    ASSERT_TRUE(testing_support::wait_until([&] { return page->assembling(); }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(sizes_at_assembly, std::vector<wxSize>(8, wxSize(800, 1200)));
+    }
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"PayPal is not specified. Please enter at File > Settings."});
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+// A Next the assembly refuses leaves the phone's page working: the server
+// stops only when the listing goes to its upload.
+TEST(ListingPage, PhoneUploadsStillArriveAfterARefusedNext)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    listing_page_services s = fake.make();
+    s.capture_server = true;
+    s.capture_port = 0;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", s);
+    page->list_item(nullptr);
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_EQ(notices.texts().size(), 1u);
+    ASSERT_NE(page->capture(), nullptr);
+    ASSERT_TRUE(page->capture()->running());
+
+    wxImage picture(64, 48);
+    picture.SetRGB(wxRect(0, 0, 64, 48), 200, 40, 40);
+    const std::string file = home.path() + "/phone.png";
+    ASSERT_TRUE(save_picture(picture, wxString::FromUTF8(file)));
+    httplib::Client phone("127.0.0.1", page->capture()->port());
+    httplib::MultipartFormDataItems form{{"file", testing_support::read_file(file), "phone.png", "image/png"}};
+    auto posted = phone.Post("/" + HttpCaptureServer::token() + "/", form);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 200);
+    ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 1; }));
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+// What Back uses: the page waits for the photo list's queued work once, and
+// goes on at once when there is none.
+TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    listing_session session = demo_session();
+    std::filesystem::create_directories(platform::photos_folder());
+    const std::string path = platform::photos_folder() + "/big.png";
+    ASSERT_TRUE(save_picture(wxImage(1600, 1200), wxString::FromUTF8(path)));
+    session.pictures.push_back(wxString::FromUTF8(path));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    page->photos()->focus(0);
+    page->photos()->rotate_selected(true);
+    int left = 0;
+    wxSize seen;
+    EXPECT_TRUE(page->when_pictures_settled([&] {
+        ++left;
+        seen = load_stored_picture(page->session().pictures.at(0)).GetSize();
+    }));
+    EXPECT_TRUE(page->when_pictures_settled([&] { ++left; }));   // a second press while waiting
+    EXPECT_EQ(left, 0);
+    ASSERT_TRUE(testing_support::wait_until([&] { return left == 1; }, 20000));
+    EXPECT_EQ(seen, wxSize(1200, 1600));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    testing_support::pump_events();
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(page->when_pictures_settled([&] { ++left; }));
+    EXPECT_EQ(left, 1);
+    frame->Destroy();
+    testing_support::pump_events();
 }

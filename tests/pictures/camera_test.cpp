@@ -6,6 +6,7 @@
 #include "platform/knownfolders.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST_F(CameraSession, CameraFileNamesStayInThePhotosFolderAndNeverReplace)
     EXPECT_FALSE(fs::exists(fs::path(photos).parent_path() / "x.jpg"));
 }
 
-TEST_F(CameraSession, TakePictureReopensTheCameraAndKeepsThePagesHandler)
+TEST_F(CameraSession, TakePictureShootsWithTheOpenSessionAndReopensItOnlyAfterAFailure)
 {
     fake->set_camera_count(1);
     listing_camera page(downloads());
@@ -167,22 +168,73 @@ TEST_F(CameraSession, TakePictureReopensTheCameraAndKeepsThePagesHandler)
     fake->queue_shot("IMG_A.JPG", "shot A");
     fake->queue_shot("IMG_B.JPG", "shot B");
 
+    // Two quick presses: the second comes before the first picture has
+    // arrived, and both arrive.
+    fake->hold_events(true);
     page.take_picture();
-    settle();
     page.take_picture();
+    wait_for_camera_thread();
+    EXPECT_EQ(fake->queued_events(), 2);
+    fake->hold_events(false);
     settle();
-    EXPECT_EQ(fake->sessions_opened(), opened + 2);
-    EXPECT_EQ(fake->cameras_ended(), ended + 2);
-    EXPECT_EQ(fake->open_cameras(), 1);
+    EXPECT_EQ(fake->sessions_opened(), opened) << "no shutter lag from opening the camera again";
+    EXPECT_EQ(fake->cameras_ended(), ended);
     EXPECT_EQ(camera::registered_handlers(), 1);
     EXPECT_EQ(added_now(), (std::vector<std::string>{photos + "/IMG_A.JPG", photos + "/IMG_B.JPG"}));
     EXPECT_EQ(read_file(photos + "/IMG_B.JPG"), "shot B");
     EXPECT_TRUE(notices.texts().empty());
 
+    // A failed command is reported and the camera opened again, with the
+    // page's handler still in place for the next shot.
     fake->fail("send_command", camsdk::err_camera, 1);
     page.take_picture();
     settle();
     EXPECT_EQ(notices.texts(), std::vector<std::string>{"EdsSendCommand(kEdsCameraCommand_TakePicture): 11"});
+    EXPECT_EQ(fake->sessions_opened(), opened + 1);
+    EXPECT_EQ(fake->open_cameras(), 1);
+    fake->queue_shot("IMG_C.JPG", "shot C");
+    page.take_picture();
+    settle();
+    EXPECT_EQ(added_now().back(), photos + "/IMG_C.JPG");
+}
+
+TEST_F(CameraSession, ReopeningWaitsForThePictureTheSessionStillOwes)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    fake->queue_shot("IMG_D.JPG", "shot D");
+    fake->hold_events(true);
+    page.take_picture();
+    wait_for_camera_thread();
+    // Another window opens the camera while the shot is still on its way.
+    run_on_camera_thread([] { camera::reset(); });
+    ASSERT_TRUE(testing_support::eventually([&] { return fake->queued_events() == 1; }));
+    fake->hold_events(false);
+    settle();
+    EXPECT_EQ(added_now(), std::vector<std::string>{photos + "/IMG_D.JPG"});
+}
+
+TEST_F(CameraSession, ACameraInUseByAnotherProgramIsNotReadyAndSaysSoOnce)
+{
+    fake->set_camera_count(1);
+    fake->fail("open_session", camsdk::err_device_busy);
+    for (int page_built = 0; page_built < 2; ++page_built) {
+        bool told = true;
+        listing_camera page(downloads(), [&](bool present) { told = present; });
+        settle();
+        EXPECT_FALSE(page.present());
+        EXPECT_FALSE(told);
+        EXPECT_EQ(camera::registered_handlers(), 0);
+    }
+    EXPECT_EQ(notices.texts(),
+              std::vector<std::string>{"Camera not ready: the camera is in use by another program."});
+    EXPECT_EQ(fake->open_cameras(), 0);
+    // Once the other program lets go, the next page has its camera.
+    fake->fail("open_session", camsdk::ok, 0);
+    listing_camera page(downloads());
+    settle();
+    EXPECT_TRUE(page.present());
 }
 
 TEST_F(CameraSession, ClosedPageReceivesNothing)
@@ -203,7 +255,7 @@ TEST_F(CameraSession, FailedStepsAreReportedOnceEach)
 {
     struct { const char* operation; std::vector<std::string> messages; } cases[] = {
         {"camera_list", {"Failed to get camera list.", "EdsGetChildAtIndex() failed."}},
-        {"open_session", {}},
+        {"open_session", {"Camera not ready: the camera cannot be opened (error 8)."}},
         {"set_property", {"EdsSetPropertyData() failed."}},
         {"set_capacity", {"EdsSetCapacity() failed."}},
     };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -52,8 +53,9 @@ TEST(CameraFeeds, PicturesFromBothCamerasUntilThePageCloses)
     auto fake = std::make_shared<camsdk::fake_backend>();
     auto previous = camsdk::set_backend(fake);
     fake->set_camera_count(1);
+    // A fresh install: the photos folder is not there yet.
     const std::string photos = platform::photos_folder();
-    ASSERT_TRUE(platform::create_folders(photos));
+    ASSERT_FALSE(std::filesystem::exists(photos));
     page_pictures pictures;
     {
         camera_feeds feeds(photos, pictures.sink(), {}, {"127.0.0.1", standin.port()});

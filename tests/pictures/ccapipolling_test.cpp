@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -218,4 +225,162 @@ TEST(NetworkCameraAddresses, OnlyPathsUnderCcapiAreFetched)
         else
             EXPECT_FALSE(path) << row.address;
     }
+}
+
+namespace {
+
+// A network camera on loopback that the test puts to sleep and wakes: asleep,
+// it takes each connection and drops it at once (counted); awake, it is a
+// camera with one new picture to announce.
+class sleepy_camera {
+public:
+    sleepy_camera()
+    {
+        awake_.Get(polling, [this](const httplib::Request&, httplib::Response& res) {
+            const bool first = !announced_.exchange(true);
+            res.set_content(first ? R"({"addedcontents":["/ccapi/ver100/contents/card1/100PICTS/WOKE.JPG"]})" : "{}",
+                            "application/json");
+        });
+        awake_.Get("/ccapi/ver100/contents/card1/100PICTS/WOKE.JPG",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content("after the nap", "image/jpeg"); });
+        awake_.Delete(polling, [this](const httplib::Request&, httplib::Response&) { ++deletes_; });
+    }
+    ~sleepy_camera()
+    {
+        wake_up_stop();
+        fall_asleep_stop();
+    }
+
+    int port() const { return port_; }
+    int dropped() const { return dropped_; }
+    int deletes() const { return deletes_; }
+
+    void sleep()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int yes = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port_));
+        ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ASSERT_EQ(::listen(listener_, 8), 0);
+        asleep_ = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(listener_, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                ++dropped_;
+                ::close(fd);
+            }
+        });
+    }
+
+    void wake_up()
+    {
+        fall_asleep_stop();
+        ASSERT_TRUE(awake_.bind_to_port("127.0.0.1", port_));
+        serving_ = std::thread([this] { awake_.listen_after_bind(); });
+        // Connections wait in the queue of the bound port until it serves.
+    }
+
+    void fall_asleep_stop()
+    {
+        if (listener_ >= 0) {
+            ::shutdown(listener_, SHUT_RDWR);
+            ::close(listener_);
+            listener_ = -1;
+        }
+        if (asleep_.joinable())
+            asleep_.join();
+    }
+
+    void wake_up_stop()
+    {
+        if (serving_.joinable()) {
+            awake_.stop();
+            serving_.join();
+        }
+    }
+
+private:
+    httplib::Server awake_;
+    std::atomic<bool> announced_{false};
+    std::atomic<int> dropped_{0};
+    std::atomic<int> deletes_{0};
+    int port_ = 0;
+    int listener_ = -1;
+    std::thread asleep_;
+    std::thread serving_;
+};
+
+}
+
+TEST(NetworkCameraRetry, PausesGrowWithEachFailureUpToHalfAMinute)
+{
+    const int expected[] = {1000, 1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    for (int failures = 0; failures < int(std::size(expected)); ++failures)
+        EXPECT_EQ(ccapi_retry_pause_ms(failures), expected[failures]) << failures;
+    EXPECT_EQ(ccapi_retry_pause_ms(1000), 30000);
+}
+
+TEST_F(NetworkCamera, ASleepingCameraIsPolledAgainWithoutAWordAndItsPicturesArrive)
+{
+    sleepy_camera camera;
+    camera.sleep();
+    running = start_ccapi_feed({"127.0.0.1", camera.port()}, {photos, [this](const std::string& path) {
+                                                                  std::lock_guard lock(mutex);
+                                                                  added.push_back(path);
+                                                              }});
+    ASSERT_TRUE(wait_until([&] { return camera.dropped() >= 2; }));
+    camera.wake_up();
+    ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }, 15000ms));
+    EXPECT_EQ(read_file(photos + "/WOKE.JPG"), "after the nap");
+
+    // Asleep again when the page closes: the DELETE fails without a word.
+    camera.wake_up_stop();
+    camera.sleep();
+    const int before = camera.dropped();
+    stop_ccapi_feed(running, {"127.0.0.1", camera.port()});
+    running.reset();
+    ASSERT_TRUE(wait_until([&] { return camera.dropped() > before; }, 15000ms));
+    EXPECT_FALSE(notices.wait_for(1, 500));
+    EXPECT_TRUE(notices.texts().empty());
+}
+
+TEST_F(NetworkCamera, ADownloadThatBreaksOffSavesAndAddsNothing)
+{
+    testing_support::loopback_server camera;
+    std::atomic<int> polls{0};
+    camera.http().Get(polling, [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(++polls == 1 ? R"({"addedcontents":["/ccapi/ver100/contents/card1/100PICTS/CUT.JPG"]})" : "{}",
+                        "application/json");
+    });
+    camera.http().Get("/ccapi/ver100/contents/card1/100PICTS/CUT.JPG", [](const httplib::Request&, httplib::Response& res) {
+        // 4000 bytes announced, 1000 sent, then the connection goes.
+        res.set_content_provider(4000, "image/jpeg", [](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0)
+                return false;
+            const std::string part(1000, 'x');
+            sink.write(part.data(), part.size());
+            return true;
+        });
+    });
+    camera.start();
+    running = start_ccapi_feed({"127.0.0.1", camera.port()}, {photos, [this](const std::string& path) {
+                                                                  std::lock_guard lock(mutex);
+                                                                  added.push_back(path);
+                                                              }});
+    ASSERT_TRUE(notices.wait_for(1));
+    EXPECT_EQ(notices.notices()[0].kind, platform::notice_kind::connection_lost);
+    // The feed goes on with the next poll.
+    ASSERT_TRUE(wait_until([&] { return polls >= 2; }));
+    EXPECT_TRUE(added_now().empty());
+    EXPECT_TRUE(fs::is_empty(photos));
+    stop();
+    camera.stop();
 }

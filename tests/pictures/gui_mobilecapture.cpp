@@ -7,6 +7,8 @@
 #include "support/tempsettings.h"
 #include "qrdecode.h"
 
+#include "picturefiles.h"
+
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -82,7 +84,7 @@ TEST(MobileCaptureDialog, ScannedCodeLeadsThePhoneToTheCapturePage)
     const std::string path = scanned.substr(scanned.find('/', std::string("http://").size()));
     EXPECT_EQ(path, "/" + HttpCaptureServer::token() + "/");
     EXPECT_EQ(testing_support::parse_raw_reply(testing_support::raw_get(server.port(), path)).status, 200);
-    const std::string picture = std::string("\xff\xd8\xff\xe0", 4) + "phone picture";
+    const std::string picture = picture_files::jpeg_bytes(picture_files::quarters(40, 30));
     const std::string body = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"p.jpg\"\r\n\r\n" +
                              picture + "\r\n--b--\r\n";
     const auto reply = testing_support::parse_raw_reply(testing_support::raw_exchange(

@@ -8,16 +8,20 @@
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
 #include "picturefiles.h"
+#include "platform/knownfolders.h"
 #include "support/guitest.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -29,11 +33,13 @@ namespace {
 
 struct photo_page : ::testing::Test {
     testing_support::temp_home home;
-    std::string folder = home.path() + "/photos";
+    std::string folder = platform::photos_folder();
     std::vector<std::pair<wxString, wxString>> messages;
     int changes = 0;
     wxFrame* frame = nullptr;
     photo_panel* panel = nullptr;
+    // Stands in for the crop and brightness dialogs' modal loop.
+    std::function<int(wxDialog&)> modal;
 
     photo_page()
     {
@@ -42,6 +48,7 @@ struct photo_page : ::testing::Test {
         photo_panel::hooks hooks;
         hooks.message = [this](const wxString& text, const wxString& caption) { messages.emplace_back(text, caption); };
         hooks.pictures_changed = [this](const std::vector<wxString>&) { ++changes; };
+        hooks.show_modal = [this](wxDialog& dialog) { return modal ? modal(dialog) : int(wxID_CANCEL); };
         panel = new photo_panel(frame, hooks);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(panel, 1, wxEXPAND);
@@ -60,7 +67,12 @@ struct photo_page : ::testing::Test {
     }
     wxString picture(const std::string& name, int width = 300, int height = 200)
     {
-        const std::string path = folder + "/" + name;
+        return picture_in(folder, name, width, height);
+    }
+    wxString picture_in(const std::string& where, const std::string& name, int width = 300, int height = 200)
+    {
+        std::filesystem::create_directories(where);
+        const std::string path = where + "/" + name;
         picture_files::write_png(path, picture_files::quarters(width, height));
         return wxString::FromUTF8(path);
     }
@@ -130,14 +142,14 @@ TEST_F(photo_page, three_pictures_are_added_and_one_is_cropped_in_the_crop_dialo
 
 TEST_F(photo_page, the_25th_picture_is_refused_and_the_rest_of_a_batch_is_not_tried)
 {
-    const wxString a = picture("a.png", 30, 20);
     for (int i = 0; i < 23; ++i)
-        ASSERT_TRUE(panel->add_picture(a));
-    EXPECT_EQ(panel->add_pictures({a, a, a}), 1);
+        ASSERT_TRUE(panel->add_picture(picture("a" + std::to_string(i) + ".png", 30, 20)));
+    const wxString a = picture("a.png", 30, 20);
+    EXPECT_EQ(panel->add_pictures({a, picture("b.png", 30, 20), picture("c.png", 30, 20)}), 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, "eBay allows up to 24 pictures. Please delete a previous picture to take another");
     EXPECT_EQ(messages[0].second, "Message");
-    EXPECT_FALSE(panel->add_picture(a));
+    EXPECT_FALSE(panel->add_picture(picture("d.png", 30, 20)));
     EXPECT_EQ(panel->pictures().size(), 24u);
     EXPECT_EQ(panel->list()->GetItemCount(), 24);
     settle();
@@ -170,7 +182,7 @@ TEST_F(photo_page, pictures_from_other_threads_arrive_only_while_the_panel_lives
     ASSERT_TRUE(wait_until([this] { return panel->pictures().size() == 1; }));
 
     auto guard = panel->guard();
-    panel->add_picture(a);   // thumbnail work still under way when the panel goes
+    panel->add_picture(picture("b.png", 30, 20));   // thumbnail work still under way when the panel goes
     frame->Destroy();
     frame = nullptr;
     std::thread([guard, a] { photo_panel::add_picture_later(guard, a); }).join();
@@ -212,4 +224,182 @@ TEST_F(photo_page, the_brightness_dialog_previews_the_adjusted_picture)
     panel->brighten_picture(0, dialog.brightness, dialog.contrast);
     settle();
     EXPECT_EQ(load_stored_picture(a).GetRed(5, 5), 0);
+}
+
+namespace {
+
+// A PNG whose header announces width x height, without the pixels.
+std::string png_header_only(std::uint32_t width, std::uint32_t height)
+{
+    const auto crc32 = [](const std::string& bytes) {
+        std::uint32_t crc = 0xffffffffu;
+        for (unsigned char byte : bytes) {
+            crc ^= byte;
+            for (int k = 0; k < 8; ++k)
+                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xff), char(v >> 8 & 0xff), char(v & 0xff)};
+    };
+    const auto chunk = [&](const std::string& type_and_data) {
+        return be32(std::uint32_t(type_and_data.size() - 4)) + type_and_data + be32(crc32(type_and_data));
+    };
+    // A few bytes of pixel data, far too few for the size announced.
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR" + be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
+           chunk("IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND");
+}
+
+}
+
+TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_with_a_message)
+{
+    const std::string whole = picture_files::jpeg_bytes(picture_files::quarters(600, 400));
+    struct { const char* name; std::string bytes; const char* message; } refused[] = {
+        {"cut.jpg", whole.substr(0, whole.size() / 2),
+         "The picture cut.jpg was not added: it cannot be read as a picture."},
+        {"huge.png", png_header_only(60000, 60000),
+         "The picture huge.png was not added: it has more than 100 megapixels."},
+        {"text.jpg", "not a picture at all", "The picture text.jpg was not added: it cannot be read as a picture."},
+    };
+    const wxString good = picture("good.png");
+    panel->add_picture(good);
+    for (const auto& r : refused) {
+        picture_files::write(folder + "/" + r.name, r.bytes);
+        EXPECT_TRUE(panel->add_picture(wxString::FromUTF8(folder + "/" + r.name))) << r.name;
+    }
+    settle();
+    EXPECT_EQ(panel->pictures(), std::vector<wxString>{good});
+    EXPECT_EQ(panel->list()->GetItemCount(), 1);
+    ASSERT_EQ(messages.size(), std::size(refused));
+    for (size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i].first.utf8_string(), refused[i].message);
+    EXPECT_FALSE(blank(panel->thumbnail_of(0)));
+    // Files from a camera or a phone stay in the photos folder.
+    EXPECT_TRUE(std::filesystem::exists(folder + "/cut.jpg"));
+}
+
+TEST_F(photo_page, a_file_from_outside_is_copied_in_and_edits_never_touch_the_original)
+{
+    const std::string elsewhere = home.path() + "/My own pictures";
+    const wxString original = picture_in(elsewhere, "door.png");
+    const std::string before = picture_files::read(original.utf8_string());
+    ASSERT_TRUE(panel->add_picture(original));
+    ASSERT_EQ(panel->pictures().size(), 1u);
+    const wxString copy = panel->pictures()[0];
+    EXPECT_EQ(std::filesystem::path(copy.utf8_string()).parent_path(), std::filesystem::path(folder));
+    // The same file again, as itself or as its copy, is in the list once.
+    EXPECT_TRUE(panel->add_picture(original));
+    EXPECT_TRUE(panel->add_picture(copy));
+    EXPECT_EQ(panel->add_pictures({original, picture("other.png")}), 1);
+    EXPECT_EQ(panel->pictures().size(), 2u);
+
+    panel->focus(0);
+    panel->rotate_selected(true);
+    settle();
+    EXPECT_EQ(picture_files::read(original.utf8_string()), before) << "the seller's file is as it was";
+    EXPECT_EQ(load_stored_picture(copy).GetSize(), wxSize(200, 300));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(photo_page, edits_queued_when_the_panel_goes_are_all_carried_out)
+{
+    std::vector<wxString> paths;
+    for (int i = 0; i < 8; ++i)
+        paths.push_back(picture("big" + std::to_string(i) + ".png", 1200, 800));
+    panel->add_pictures(paths);
+    settle();
+    for (int i = 0; i < 8; ++i)
+        panel->select(i, true);
+    panel->rotate_selected(true);
+    frame->Destroy();
+    frame = nullptr;
+    testing_support::pump_events();
+    for (const auto& path : paths)
+        EXPECT_EQ(load_stored_picture(path).GetSize(), wxSize(800, 1200)) << path;
+}
+
+TEST_F(photo_page, the_crop_and_brightness_dialogs_show_the_picture_as_queued_edits_leave_it)
+{
+    const wxString big = picture("big.png", 3000, 2000);
+    panel->add_picture(big);
+    settle();
+    std::vector<wxSize> shown;
+    modal = [&](wxDialog& dialog) {
+        shown.push_back(static_cast<picture_dialog&>(dialog).stored_picture().GetSize());
+        return int(wxID_CANCEL);
+    };
+    panel->focus(0);
+    panel->rotate_selected(true);
+    panel->crop_focused();
+    ASSERT_TRUE(wait_until([&] { return shown.size() == 1; }, 20000));
+    EXPECT_EQ(shown[0], wxSize(2000, 3000));
+    panel->rotate_selected(true);
+    panel->brighten_focused();
+    ASSERT_TRUE(wait_until([&] { return shown.size() == 2; }, 20000));
+    EXPECT_EQ(shown[1], wxSize(3000, 2000));
+    settle();
+}
+
+TEST_F(photo_page, an_upright_photo_shows_upright_in_the_dialogs_and_stays_upright_when_brightened)
+{
+    // Stored 300 x 200 with orientation 6: upright it is 200 x 300, the red
+    // quarter at its top right.
+    const std::string path = folder + "/portrait.jpg";
+    picture_files::write(path, picture_files::jpeg_with_orientation(picture_files::quarters(300, 200), 6));
+    panel->add_picture(wxString::FromUTF8(path));
+    settle();
+    wxSize shown;
+    modal = [&](wxDialog& dialog) {
+        shown = static_cast<picture_dialog&>(dialog).stored_picture().GetSize();
+        auto& brightness = static_cast<brightnessdlg&>(dialog);
+        brightness.set_values(110, 100);
+        return int(wxID_OK);
+    };
+    panel->focus(0);
+    panel->brighten_focused();
+    settle();
+    EXPECT_EQ(shown, wxSize(200, 300));
+    const wxImage saved = load_picture(wxString::FromUTF8(path));
+    ASSERT_EQ(saved.GetSize(), wxSize(200, 300));
+    EXPECT_EQ(picture_files::quarter_at(saved, 150, 50), 0) << "red at the top right, as the seller saw it";
+    EXPECT_EQ(exif_orientation(wxString::FromUTF8(path)), 0);
+}
+
+TEST_F(photo_page, the_grid_shows_the_pictures_in_the_listings_order)
+{
+    std::vector<wxString> paths;
+    for (int i = 0; i < 12; ++i)
+        paths.push_back(picture("p" + std::to_string(i) + ".png", 30, 20));
+    panel->add_pictures(paths);
+    settle();
+    testing_support::pump_events();
+    // Reading order: left to right, then the next row; the second picture
+    // beside the first.
+    wxPoint first, second;
+    ASSERT_TRUE(panel->list()->GetItemPosition(0, first));
+    ASSERT_TRUE(panel->list()->GetItemPosition(1, second));
+    EXPECT_EQ(second.y, first.y);
+    EXPECT_GT(second.x, first.x);
+    for (int i = 1; i < 12; ++i) {
+        wxPoint before, now;
+        ASSERT_TRUE(panel->list()->GetItemPosition(i - 1, before));
+        ASSERT_TRUE(panel->list()->GetItemPosition(i, now));
+        EXPECT_TRUE(now.y > before.y || (now.y == before.y && now.x > before.x))
+            << i << ": " << now.x << "," << now.y << " after " << before.x << "," << before.y;
+    }
+}
+
+TEST_F(photo_page, every_button_says_what_it_does)
+{
+    int buttons = 0;
+    for (wxWindow* child : panel->GetChildren()) {
+        if (!dynamic_cast<wxBitmapButton*>(child))
+            continue;
+        ++buttons;
+        EXPECT_FALSE(child->GetToolTipText().empty());
+    }
+    EXPECT_EQ(buttons, 8);   // without the camera and phone hooks
 }

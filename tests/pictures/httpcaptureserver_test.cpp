@@ -4,6 +4,7 @@
 #include "pictures/httpcaptureserver.h"
 #include "pictures/mobilecapturedlg.h"
 #include "pictures/phoneupload.h"
+#include "picturefiles.h"
 #include "core/resources.h"
 #include "platform/localaddresses.h"
 #include "platform/qrcode.h"
@@ -35,8 +36,9 @@ using testing_support::read_file;
 
 namespace {
 
-const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(2000, 'j');
-const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "png body";
+// Real pictures: the server decodes what it receives.
+const std::string jpeg = picture_files::jpeg_bytes(picture_files::quarters(40, 30));
+const std::string png = picture_files::png_bytes(picture_files::quarters(30, 20));
 
 std::string form_body(const std::string& filename, const std::string& content, const std::string& field = "file")
 {
@@ -195,6 +197,7 @@ TEST(PhoneCapture, RefusedUploadsSaveNothing)
         {"text posing as a picture", post(f.page(), form_body("a.jpg", "GET / HTTP/1.0\r\n\r\n")), 415},
         {"HTML", post(f.page(), form_body("a.jpg", "<html><script>alert(1)</script></html>")), 415},
         {"empty part", post(f.page(), form_body("a.jpg", "")), 415},
+        {"picture cut short", post(f.page(), form_body("a.jpg", jpeg.substr(0, jpeg.size() / 2))), 415},
         {"no part called file", post(f.page(), form_body("a.jpg", jpeg, "picture")), 400},
         {"not a form", post(f.page(), jpeg, "image/jpeg"), 400},
         {"form without closing delimiter", post(f.page(), body.substr(0, body.size() - 12)), 400},

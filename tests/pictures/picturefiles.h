@@ -15,7 +15,7 @@ namespace picture_files {
 
 // quarters(w, h): top left red, top right green, bottom left blue, bottom
 // right white. plain(): one colour. jpeg_bytes(): JPEG (quality 95) without
-// metadata. jpeg_with_orientation(): with an APP1 EXIF block holding the
+// metadata; png_bytes(): PNG. jpeg_with_orientation(): with an APP1 EXIF block holding the
 // orientation in IFD0; jpeg_with_broken_exif(): an EXIF block cut off inside
 // its first entry. quarter_at(): the quarter colour (0 red, 1 green, 2 blue,
 // 3 white) nearest to a pixel.
@@ -44,6 +44,17 @@ inline std::string jpeg_bytes(const wxImage& picture)
     void* buffer = nullptr;
     size_t size = 0;
     image.write_to_buffer(".jpg", &buffer, &size, vips::VImage::option()->set("Q", 95)->set("strip", true));
+    std::string bytes(static_cast<const char*>(buffer), size);
+    g_free(buffer);
+    return bytes;
+}
+
+inline std::string png_bytes(const wxImage& picture)
+{
+    const vips::VImage image = platform::to_vips_image(picture, false);
+    void* buffer = nullptr;
+    size_t size = 0;
+    image.write_to_buffer(".png", &buffer, &size);
     std::string bytes(static_cast<const char*>(buffer), size);
     g_free(buffer);
     return bytes;

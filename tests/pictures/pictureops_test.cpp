@@ -11,7 +11,9 @@
 #include <wx/imagbmp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -299,11 +301,13 @@ TEST_F(picture_folder, edits_save_over_the_file_in_its_format_without_the_orient
     const std::string path = at("six.jpg");
     write(path, jpeg_with_orientation(quarters(64, 32), 6));
     ASSERT_TRUE(rotate_picture_file(wxString(path), true));
-    // The stored pixels turned once; no orientation rides along.
+    // The upright picture (32 x 64, blue at its top left) turned once more;
+    // no orientation rides along.
     EXPECT_EQ(exif_orientation(wxString(path)), 0);
     const wxImage rotated = load_picture(wxString(path));
-    EXPECT_EQ(rotated.GetSize(), wxSize(32, 64));
-    EXPECT_EQ(quarter_at(rotated, 2, 2), 2);
+    EXPECT_EQ(rotated.GetSize(), wxSize(64, 32));
+    EXPECT_EQ(quarter_at(rotated, 2, 2), 3);
+    EXPECT_EQ(quarter_at(rotated, 61, 2), 2);
     EXPECT_EQ(read(path).substr(0, 2), "\xff\xd8");
 
     const std::string png = at("p.png");
@@ -374,4 +378,91 @@ TEST_F(picture_folder, prepare_makes_the_upload_picture)
     EXPECT_EQ(second.GetSize(), wxSize(200, 400));
     EXPECT_EQ(quarter_at(second, 195, 395), 1);
     EXPECT_FALSE(prepare_picture(wxString(at("missing.jpg")), 0, 1, mark, wxString(at("out3.jpg"))));
+}
+
+namespace {
+
+// The first value of a JPEG file's first quantization table (the DC step of
+// the luminance table): 16 at quality 50, 8 at 75, 3 at 90 to 92 (libjpeg's
+// scaling); 0 when there is none.
+int first_quantization_step(const std::string& jpeg)
+{
+    const size_t at = jpeg.find("\xff\xdb");
+    if (at == std::string::npos || at + 5 >= jpeg.size())
+        return 0;
+    return static_cast<unsigned char>(jpeg[at + 5]);
+}
+
+}
+
+TEST_F(picture_folder, a_photo_held_upright_by_its_orientation_is_edited_as_the_seller_sees_it)
+{
+    // Stored 64 x 32 with orientation 6: the seller sees 32 x 64, blue at
+    // the top left and red at the top right.
+    struct { const char* what; std::function<bool(const wxString&)> edit; wxSize size; int top_left, top_right; } table[] = {
+        {"crop of the top half", [](const wxString& p) { return crop_picture_file(p, wxRect(0, 0, 32, 32)); },
+         {32, 32}, 2, 0},
+        {"brightness", [](const wxString& p) { return brighten_picture_file(p, 100, 100); }, {32, 64}, 2, 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        const std::string path = at("upright.jpg");
+        write(path, jpeg_with_orientation(quarters(64, 32), 6));
+        ASSERT_TRUE(row.edit(wxString(path)));
+        EXPECT_EQ(exif_orientation(wxString(path)), 0);
+        const wxImage stored = load_stored_picture(wxString(path));
+        ASSERT_EQ(stored.GetSize(), row.size);
+        EXPECT_EQ(quarter_at(stored, 2, 2), row.top_left);
+        EXPECT_EQ(quarter_at(stored, row.size.x - 3, 2), row.top_right);
+    }
+}
+
+TEST_F(picture_folder, pictures_are_saved_at_a_quality_ebay_takes_and_a_whole_crop_saves_nothing)
+{
+    const std::string path = at("photo.jpg");
+    write(path, jpeg_with_orientation(quarters(400, 300), 6));
+    const std::string before = read(path);
+    ASSERT_TRUE(crop_picture_file(wxString(path), wxRect(0, 0, 300, 400)));
+    ASSERT_TRUE(crop_picture_file(wxString(path), wxRect(-5, -5, 1000, 1000)));
+    EXPECT_EQ(read(path), before) << "nothing cut away, nothing saved";
+
+    ASSERT_TRUE(brighten_picture_file(wxString(path), 120, 100));
+    const int edited = first_quantization_step(read(path));
+    EXPECT_GT(edited, 0);
+    EXPECT_LE(edited, 3) << "saved at quality 90 or more";
+
+    ASSERT_TRUE(prepare_picture(wxString(path), 0, 0, wxImage(), wxString(at("upload.jpg"))));
+    const int prepared = first_quantization_step(read(at("upload.jpg")));
+    EXPECT_GT(prepared, 0);
+    EXPECT_LE(prepared, 3);
+}
+
+TEST_F(picture_folder, added_pictures_are_decoded_whole_and_refused_when_too_large_or_broken)
+{
+    const std::string whole = jpeg_bytes(quarters(600, 400));
+    write(at("good.jpg"), whole);
+    write(at("cut.jpg"), whole.substr(0, whole.size() / 2));
+    write(at("end cut.jpg"), whole.substr(0, whole.size() - 40));
+    // A BMP header announcing 60000 x 60000 pixels (nothing behind it).
+    std::string bmp("BM", 2);
+    bmp += std::string(12, '\0');
+    const auto le32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff), char(v >> 24)};
+    };
+    bmp += le32(40) + le32(60000) + le32(60000) + std::string("\x01\0\x18\0", 4);
+    write(at("huge.bmp"), bmp);
+    struct { const char* name; const char* problem; } table[] = {
+        {"good.jpg", ""},
+        {"cut.jpg", "it cannot be read as a picture"},
+        {"end cut.jpg", "it cannot be read as a picture"},
+        {"huge.bmp", "it has more than 100 megapixels"},
+        {"missing.jpg", "it cannot be read as a picture"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const added_picture added = check_added_picture(wxString(at(row.name)), 0, 0);
+        EXPECT_EQ(added.problem, row.problem);
+        EXPECT_EQ(added.thumbnail.IsOk(), !*row.problem);
+    }
+    EXPECT_EQ(check_added_picture(wxString(at("good.jpg")), 0, 0).thumbnail.GetSize(), wxSize(90, 60));
 }

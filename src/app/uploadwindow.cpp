@@ -2,6 +2,8 @@
 
 #include "app/workerrequests.h"
 #include "core/partstore.h"
+#include "listing/uploadthread.h"
+#include "platform/modaldialogs.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -90,13 +92,35 @@ std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std
     return category;
 }
 
+namespace {
+
+// Closes the top window once no modal dialog is open any more: their loops
+// are ended first, and the close waits until they have unwound.
+void close_top_window_after_dialogs(int tries_left)
+{
+    if (!platform::end_modal_dialogs() && tries_left > 0) {
+        wxTheApp->CallAfter([tries_left] { close_top_window_after_dialogs(tries_left - 1); });
+        return;
+    }
+    if (wxWindow* top = wxTheApp->GetTopWindow())
+        top->Close(true);
+}
+
+}
+
+window_upload_gui::window_upload_gui()
+{
+    platform::track_modal_dialogs();
+}
+
 void window_upload_gui::end_process(int code)
 {
     note_exit_request(code);
     if (!wxTheApp)
         return;
-    wxTheApp->CallAfter([] {
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->Close(true);
-    });
+    // The other uploads may still be listing their items: they end first.
+    wait_for_other_uploads();
+    if (!wxTheApp)
+        return;
+    wxTheApp->CallAfter([] { close_top_window_after_dialogs(1000); });
 }

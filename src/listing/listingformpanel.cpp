@@ -50,6 +50,17 @@ listing_form_panel::listing_form_panel(wxWindow* parent, const wxString& title, 
     start_stock_number();
     if (fits)
         start_fitment_lookup(true);
+    // From here on, what the seller types or picks changes the form; the
+    // program's own fills use ChangeValue and send no event.
+    auto edited_now = [this](wxCommandEvent& event) {
+        seller_edited = true;
+        event.Skip();
+    };
+    Bind(wxEVT_TEXT, edited_now);
+    Bind(wxEVT_CHOICE, edited_now);
+    Bind(wxEVT_COMBOBOX, edited_now);
+    Bind(wxEVT_CHECKBOX, edited_now);
+    Bind(wxEVT_RADIOBUTTON, edited_now);
 }
 
 listing_form_panel::~listing_form_panel()

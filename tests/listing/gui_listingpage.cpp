@@ -1,7 +1,9 @@
 // The listing page's window: the form filled from the session and the
 // settings, the requests it makes off the GUI thread, the fitment check and
 // the research rows' links and price proposals.
+#include "core/partstore.h"
 #include "core/settings.h"
+#include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/researchlists.h"
@@ -9,7 +11,9 @@
 #include "listing/shippingsection.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
+#include "platform/background.h"
 #include "platform/weblinks.h"
+#include "support/ebayreplies.h"
 #include "support/gtkcriticals.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -17,6 +21,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/modalhook.h>
+#include <wx/statusbr.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -483,4 +490,260 @@ TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
         testing_support::pump_events();
     }
     EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
+}
+
+// --- Next, and leaving the page while it assembles ------------------------------
+
+namespace {
+
+// Holds the assembly at one step until the test lets it go on.
+struct assembly_hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::atomic<bool> reached{false};
+
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+enum class hold_at { nowhere, lookups, stock_number };
+
+// A page whose Next assembles for real from the form and the settings; the
+// lookups are local, the stock number and the upload are counted.
+struct next_env {
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    std::shared_ptr<assembly_hold> hold = std::make_shared<assembly_hold>();
+    std::shared_ptr<std::atomic<int>> told = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> uploads = std::make_shared<std::atomic<int>>(0);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxDefaultPosition, wxSize(1280, 800));
+    listing_page* page = nullptr;
+
+    explicit next_env(hold_at where)
+    {
+        set_my_paypal("seller@example.com");
+        set_my_postal_code("97201");
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        listing_page_services s = fake.make();
+        auto held = hold;
+        auto stock = told;
+        s.assembly = [held, stock, where](question_parent parent) {
+            listing_services a = default_listing_services(std::move(parent));
+            a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
+            a.condition_values = [held, where] {
+                if (where == hold_at::lookups)
+                    held->wait();
+                return std::map<int, std::string>{{3000, "Used"}};
+            };
+            a.store_categories = [] { return std::map<wxString, std::string>{}; };
+            a.needs_upc = [](const std::string&) { return false; };
+            a.upc_unavailable_text = [] { return std::string(); };
+            a.tell_stock_number = [held, stock, where](const std::string&) {
+                if (where == hold_at::stock_number)
+                    held->wait();
+                ++*stock;
+            };
+            return a;
+        };
+        auto started = uploads;
+        s.start_upload = [started](const listing&, const std::string&, const listing_session&) { ++*started; };
+        page = new listing_page(frame, demo_session(), "Caliper", "Good", s);
+        frame->Show();
+        page->form()->price_box()->ChangeValue("49.99");
+        choose_first_service(page->form()->shipping()->service_box(false, 0));
+    }
+    ~next_env()
+    {
+        hold->release();
+        if (frame)
+            frame->Destroy();
+        testing_support::pump_events();
+        platform::wait_for_background_work();
+        testing_support::pump_events();
+    }
+
+    static wxString choose_first_service(wxChoice* box)
+    {
+        if (!box)
+            return wxString();
+        for (unsigned i = 0; i < box->GetCount(); ++i)
+            if (auto* code = dynamic_cast<wxStringClientData*>(box->GetClientObject(i))) {
+                box->SetSelection(static_cast<int>(i));
+                return code->GetData();
+            }
+        return wxString();
+    }
+
+    bool reached() { return testing_support::wait_until([this] { return hold->reached.load(); }, 10000); }
+};
+
+// Counts the modal dialogs and answers each with Yes.
+struct dialog_counter : wxModalDialogHook {
+    int shown = 0;
+    dialog_counter() { Register(); }
+    ~dialog_counter() override { Unregister(); }
+    int Enter(wxDialog*) override
+    {
+        ++shown;
+        return wxID_YES;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}
+
+// The free-international question of an assembly whose page went meanwhile
+// is declined without being shown (it used to be asked with the destroyed
+// page as its parent).
+TEST(ListingPage, AQuestionWhosePageIsGoneIsDeclined)
+{
+    next_env env(hold_at::lookups);
+    dialog_counter dialogs;
+    shipping_section* shipping = env.page->form()->shipping();
+    if (shipping->international_count() == 0)
+        shipping->add_international_row();
+    const wxString intl = next_env::choose_first_service(shipping->service_box(true, 0));
+    ASSERT_FALSE(intl.empty());
+    shipping->restore_first_row(true, true, "0", intl);
+    bool submitted = false;
+    env.page->list_item([&](const listing_session&) { submitted = true; });
+    ASSERT_TRUE(env.reached());
+    env.page->Destroy();
+    testing_support::pump_events();
+    env.hold->release();
+    platform::wait_for_background_work();
+    testing_support::pump_events();
+    EXPECT_EQ(dialogs.shown, 0);
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(*env.uploads, 0);
+}
+
+// Back or Home while Next assembles: during the lookups the page may go and
+// nothing is written, told or listed; once the assembly writes, the page
+// stays and the listing reaches its upload; a listing finished after its
+// page went still reaches its upload.
+TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
+{
+    {
+        SCOPED_TRACE("during the lookups");
+        next_env env(hold_at::lookups);
+        env.page->form()->mileage_box()->ChangeValue("12000");
+        env.page->list_item(nullptr);
+        ASSERT_TRUE(env.reached());
+        EXPECT_TRUE(env.page->can_leave_assembly());
+        EXPECT_TRUE(env.page->leave_assembly());
+        env.page->Destroy();
+        testing_support::pump_events();
+        env.hold->release();
+        platform::wait_for_background_work();
+        testing_support::pump_events();
+        EXPECT_EQ(*env.told, 0);
+        EXPECT_EQ(*env.uploads, 0);
+        EXPECT_EQ(read_registry_string("Mileage"), "");
+        EXPECT_TRUE(env.notices.texts().empty());
+    }
+    {
+        SCOPED_TRACE("while it tells the stock number");
+        next_env env(hold_at::stock_number);
+        env.frame->CreateStatusBar();
+        bool submitted = false;
+        env.page->list_item([&](const listing_session&) { submitted = true; });
+        EXPECT_EQ(env.frame->GetStatusBar()->GetStatusText(), "Preparing the listing...");
+        ASSERT_TRUE(env.reached());
+        EXPECT_FALSE(env.page->can_leave_assembly());
+        EXPECT_FALSE(env.page->leave_assembly());
+        env.hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return !env.page->assembling(); }, 10000));
+        EXPECT_TRUE(submitted);
+        EXPECT_EQ(*env.told, 1);
+        EXPECT_EQ(*env.uploads, 1);
+        EXPECT_EQ(env.frame->GetStatusBar()->GetStatusText(), "");
+    }
+    {
+        SCOPED_TRACE("the page goes after the assembly wrote");
+        next_env env(hold_at::stock_number);
+        env.page->list_item(nullptr);
+        ASSERT_TRUE(env.reached());
+        env.page->Destroy();
+        testing_support::pump_events();
+        env.hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return env.uploads->load() == 1; }, 10000));
+        EXPECT_EQ(*env.told, 1);
+    }
+}
+
+// The seller's answer to the mismatch question counts for the page, also
+// when a Next stopped while the question was open.
+TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    const std::set<fitmentrow> rows{{"Honda", "CBR600RR", "", 2007, "Motorcycle"}};
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    frame->Show();
+    page->on_compatibility_values({}, rows, page->generation());
+    wxButton* go_on = mismatch_button("Continue without compatibility");
+    ASSERT_NE(go_on, nullptr);
+    // No PayPal address: this Next stops with its message.
+    page->list_item(nullptr);
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_EQ(notices.texts().size(), 1u);
+    press(go_on);
+    EXPECT_TRUE(page->without_compatibility());
+
+    // The question goes with its page.
+    page->on_compatibility_values({}, rows, page->generation());
+    ASSERT_NE(mismatch_button("Continue without compatibility"), nullptr);
+    wxWeakRef<wxWindow> dialog(wxGetTopLevelParent(mismatch_button("Continue without compatibility")));
+    page->Destroy();
+    testing_support::pump_events();
+    EXPECT_FALSE(dialog);
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+// "Save for part" saves the rows into the catalogue's template and says so;
+// a save that cannot reach the server is reported.
+TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    write_registry_string(wxString::FromUTF8(testing_support::nowhere()), "Server URL");
+    fake_services fake;
+    listing_session session = demo_session();
+    {
+        parts_ref parts = get_parts(false);
+        parts->push_back(*session.chosen_part);
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
+    next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
+    page->on_save_shipping_for_part();
+    ASSERT_TRUE(notices.wait_for(2, 10000)) << notices.texts().size();
+    const auto all = notices.notices();
+    EXPECT_EQ(all[0].text, "Shipping settings saved for Front Brake Caliper");
+    EXPECT_EQ(all[0].kind, platform::notice_kind::notification);
+    EXPECT_EQ(all[1].text.rfind("Failed to save parts: ", 0), 0u) << all[1].text;
+    {
+        parts_ref parts = get_parts(false);
+        EXPECT_FALSE(parts->back().domestic.options.empty());
+        parts->pop_back();
+    }
+    frame->Destroy();
+    testing_support::pump_events();
 }

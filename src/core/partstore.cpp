@@ -188,8 +188,7 @@ void part::save() const
     }
     const std::uint32_t hash = copy.hash();
     save_request(copy).release()->send_async(
-        [hash](HttpRequest* request, const std::string& reply) { on_part_saved(request, reply, hash); },
-        [](HttpRequest*, const std::string& error) { platform::show_message("Failed to save parts: " + error); });
+        [hash](HttpRequest* request, const std::string& reply) { on_part_saved(request, reply, hash); });
 }
 
 void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash)

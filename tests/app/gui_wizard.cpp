@@ -54,6 +54,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -875,6 +876,15 @@ TEST(WizardWindow, UntickedTagsLeaveNoSpecifics)
 
 namespace {
 
+// Waits for the work started off the GUI thread, the GUI thread answering
+// what that work asks of it meanwhile.
+bool background_work_done()
+{
+    auto done = std::async(std::launch::async, [] { platform::wait_for_background_work(); });
+    return testing_support::wait_until(
+        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+}
+
 // Holds a listing page's assembly at its stock-number report (after it has
 // begun to write) or in its lookups, until released.
 struct held_next {
@@ -992,7 +1002,7 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         open.back();
         EXPECT_NE(frame.page_in_view(), page);
         hold->release();
-        platform::wait_for_background_work();
+        background_work_done();
         pump_events();
         EXPECT_EQ(hold->told, 0);
         EXPECT_EQ(hold->uploads, 0);

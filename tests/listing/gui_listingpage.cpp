@@ -37,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -296,14 +297,12 @@ TEST(ListingPage, FitmentMismatchAsksWithoutHoldingTheLoop)
     testing_support::pump_events();
     EXPECT_FALSE(dialog);
 
-    // The page goes while the question is up: the answer reaches nothing.
+    // The page goes while the question is up: the question goes with it.
     page->on_compatibility_values({}, rows, page->generation());
     go_on = mismatch_button("Continue without compatibility");
     ASSERT_NE(go_on, nullptr);
     dialog = wxGetTopLevelParent(go_on);
     page->Destroy();
-    testing_support::pump_events();
-    press(go_on);
     testing_support::pump_events();
     EXPECT_FALSE(dialog);
 
@@ -518,6 +517,15 @@ struct assembly_hold {
     }
 };
 
+// Waits for the work started off the GUI thread, the GUI thread answering
+// what that work asks of it meanwhile.
+bool background_work_done()
+{
+    auto done = std::async(std::launch::async, [] { platform::wait_for_background_work(); });
+    return testing_support::wait_until(
+        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+}
+
 enum class hold_at { nowhere, lookups, stock_number };
 
 // A page whose Next assembles for real from the form and the settings; the
@@ -571,7 +579,7 @@ struct next_env {
         if (frame)
             frame->Destroy();
         testing_support::pump_events();
-        platform::wait_for_background_work();
+        background_work_done();
         testing_support::pump_events();
     }
 
@@ -624,7 +632,7 @@ TEST(ListingPage, AQuestionWhosePageIsGoneIsDeclined)
     env.page->Destroy();
     testing_support::pump_events();
     env.hold->release();
-    platform::wait_for_background_work();
+    background_work_done();
     testing_support::pump_events();
     EXPECT_EQ(dialogs.shown, 0);
     EXPECT_FALSE(submitted);
@@ -648,7 +656,7 @@ TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
         env.page->Destroy();
         testing_support::pump_events();
         env.hold->release();
-        platform::wait_for_background_work();
+        background_work_done();
         testing_support::pump_events();
         EXPECT_EQ(*env.told, 0);
         EXPECT_EQ(*env.uploads, 0);
@@ -705,29 +713,22 @@ TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
     ASSERT_EQ(notices.texts().size(), 1u);
     press(go_on);
     EXPECT_TRUE(page->without_compatibility());
-
-    // The question goes with its page.
-    page->on_compatibility_values({}, rows, page->generation());
-    ASSERT_NE(mismatch_button("Continue without compatibility"), nullptr);
-    wxWeakRef<wxWindow> dialog(wxGetTopLevelParent(mismatch_button("Continue without compatibility")));
-    page->Destroy();
-    testing_support::pump_events();
-    EXPECT_FALSE(dialog);
     frame->Destroy();
     testing_support::pump_events();
 }
 
 // "Save for part" saves the rows into the catalogue's template and says so;
-// a save that cannot reach the server is reported.
+// a save that cannot reach the server is still reported.
 TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
 {
     testing_support::temp_home home;
     testing_support::notice_recorder notices;
     write_registry_string(wxString::FromUTF8(testing_support::nowhere()), "Server URL");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
     fake_services fake;
     listing_session session = demo_session();
     {
-        parts_ref parts = get_parts(false);
+        parts_ref parts;   // the catalogue, without a download
         parts->push_back(*session.chosen_part);
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
@@ -738,9 +739,9 @@ TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
     const auto all = notices.notices();
     EXPECT_EQ(all[0].text, "Shipping settings saved for Front Brake Caliper");
     EXPECT_EQ(all[0].kind, platform::notice_kind::notification);
-    EXPECT_EQ(all[1].text.rfind("Failed to save parts: ", 0), 0u) << all[1].text;
+    EXPECT_EQ(all[1].kind, platform::notice_kind::send_failure) << all[1].text;
     {
-        parts_ref parts = get_parts(false);
+        parts_ref parts;
         EXPECT_FALSE(parts->back().domestic.options.empty());
         parts->pop_back();
     }

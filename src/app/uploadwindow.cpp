@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include <future>
 #include <memory>
@@ -95,16 +96,30 @@ std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std
 namespace {
 
 // Closes the top window once no modal dialog is open any more: their loops
-// are ended first, and the close waits until they have unwound.
-void close_top_window_after_dialogs(int tries_left)
-{
-    if (!platform::end_modal_dialogs() && tries_left > 0) {
-        wxTheApp->CallAfter([tries_left] { close_top_window_after_dialogs(tries_left - 1); });
-        return;
+// are ended first, and the close waits on a timer until they have unwound
+// (the main loop must run for that; a queued call would not let it).
+class upload_end_closer : public wxTimer {
+public:
+    static void start()
+    {
+        auto* closer = new upload_end_closer;
+        closer->Notify();
     }
-    if (wxWindow* top = wxTheApp->GetTopWindow())
-        top->Close(true);
-}
+
+    void Notify() override
+    {
+        if (!platform::end_modal_dialogs() && --tries_left > 0) {
+            StartOnce(20);
+            return;
+        }
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            top->Close(true);
+        wxTheApp->CallAfter([this] { delete this; });
+    }
+
+private:
+    int tries_left = 500;   // ten seconds: then the window closes all the same
+};
 
 }
 
@@ -122,5 +137,5 @@ void window_upload_gui::end_process(int code)
     wait_for_other_uploads();
     if (!wxTheApp)
         return;
-    wxTheApp->CallAfter([] { close_top_window_after_dialogs(1000); });
+    wxTheApp->CallAfter([] { upload_end_closer::start(); });
 }

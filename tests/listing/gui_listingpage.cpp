@@ -735,11 +735,16 @@ TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
     auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
     next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
     page->on_save_shipping_for_part();
+    // The save's failure comes from a network thread, before or after.
     ASSERT_TRUE(notices.wait_for(2, 10000)) << notices.texts().size();
-    const auto all = notices.notices();
-    EXPECT_EQ(all[0].text, "Shipping settings saved for Front Brake Caliper");
-    EXPECT_EQ(all[0].kind, platform::notice_kind::notification);
-    EXPECT_EQ(all[1].kind, platform::notice_kind::send_failure) << all[1].text;
+    int saved = 0, failed = 0;
+    for (const platform::notice& n : notices.notices()) {
+        saved += n.kind == platform::notice_kind::notification &&
+                 n.text == "Shipping settings saved for Front Brake Caliper";
+        failed += n.kind == platform::notice_kind::send_failure;
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_GE(failed, 1);
     {
         parts_ref parts;
         EXPECT_FALSE(parts->back().domestic.options.empty());

@@ -286,8 +286,10 @@ void conditionspage::start_loading()
             return answers;
         },
         [serial = serial](mainframe& f, maker_answers& answers) {
-            if (conditionspage* page = conditions_page_in_view(f, serial))
+            if (conditionspage* page = conditions_page_in_view(f, serial)) {
                 page->show_number_rows(answers.entries, answers.suggestions, answers.picture);
+                f.show_waiting(wxString());
+            }
         });
 }
 

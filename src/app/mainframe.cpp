@@ -9,14 +9,18 @@
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/mpnselection.h"
+#include "listing/uploadthread.h"
 #include "settings/inventory.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -64,6 +68,14 @@ mainframe::mainframe()
     session.year = setting::year.get();
     build_menus();
     build_toolbar();
+    CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusbar");
+    Bind(wxEVT_CLOSE_WINDOW, &mainframe::on_close, this);
+    close_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (listing_work_running())
+            return;
+        close_timer.Stop();
+        Close();
+    });
     homepage::show_vehicle_types(context());
     start_prefetches();
     set_request_window(this);
@@ -71,6 +83,7 @@ mainframe::mainframe()
 
 mainframe::~mainframe()
 {
+    close_timer.Stop();
     // From here no completion touches the window: those that come later find
     // the guard dead. The lock itself lives on with the guard.
     {
@@ -200,6 +213,77 @@ void mainframe::page_built(wxWindow* page, page_kind kind)
 {
     built_page = page;
     built_kind = kind;
+    // What the page before waited for is over.
+    if (!close_when_done)
+        show_waiting(wxString());
+}
+
+void mainframe::show_waiting(const wxString& text)
+{
+    if (GetStatusBar())
+        SetStatusText(text);
+}
+
+bool mainframe::listing_work_running() const
+{
+    if (upload_threads_running() > 0)
+        return true;
+    auto* page = dynamic_cast<listing_page*>(page_in_view());
+    return page && page->assembling();
+}
+
+bool mainframe::may_leave_listing_page()
+{
+    auto* page = dynamic_cast<listing_page*>(page_in_view());
+    if (!page)
+        return true;
+    if (page->assembling() && !page->can_leave_assembly()) {
+        show_waiting("Handing the listing to its upload...");
+        return false;
+    }
+    if (page->form()->edited()) {
+        wxWeakRef<wxWindow> asked(page);
+        const int answer = wxMessageBox("Discard the changes to this listing?", wxString::FromUTF8(programname),
+                                        wxYES_NO | wxICON_QUESTION, this);
+        // The page may have been submitted meanwhile.
+        if (answer != wxYES || !asked || asked.get() != page_in_view())
+            return false;
+    }
+    if (!page->leave_assembly()) {
+        show_waiting("Handing the listing to its upload...");
+        return false;
+    }
+    return true;
+}
+
+void mainframe::on_close(wxCloseEvent& event)
+{
+    if (event.CanVeto() && listing_work_running()) {
+        event.Veto();
+        if (close_when_done)
+            return;
+        const int answer =
+            wxMessageBox("A listing is still being prepared or uploaded.\n"
+                         "Close Partwright once it is done?",
+                         wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
+        if (answer != wxYES)
+            return;
+        close_when_done = true;
+        show_waiting("Partwright closes once the listing is uploaded.");
+        close_timer.Start(250);
+        return;
+    }
+    if (event.CanVeto()) {
+        auto* page = dynamic_cast<listing_page*>(page_in_view());
+        if (page && page->form()->edited()
+            && wxMessageBox("Discard the changes to this listing?", wxString::FromUTF8(programname),
+                            wxYES_NO | wxICON_QUESTION, this)
+                   != wxYES) {
+            event.Veto();
+            return;
+        }
+    }
+    event.Skip();
 }
 
 wxWindow* mainframe::replace_page(page_kind kind, const std::function<wxWindow*()>& build)
@@ -231,6 +315,8 @@ void mainframe::delete_page_in_view()
 
 void mainframe::on_home(wxCommandEvent&)
 {
+    if (!may_leave_listing_page())
+        return;
     go_home();
 }
 

@@ -19,12 +19,14 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
 #include <set>
 
+class wxCloseEvent;
 class wxToolBar;
 class wxToolBarToolBase;
 
@@ -94,6 +96,13 @@ public:
     void on_back(wxCommandEvent& event);
     void on_home(wxCommandEvent& event);
     void on_next(wxCommandEvent& event);
+    // Closing the window while a listing is assembled or uploaded asks, and
+    // then closes only once that work is done; it never cuts an upload.
+    void on_close(wxCloseEvent& event);
+    // A listing assembled by Next or an upload still running.
+    bool listing_work_running() const;
+    // The status line: what the window is waiting for (empty: nothing).
+    void show_waiting(const wxString& text);
 
     // --- worker-to-window requests ----------------------------------------
     void on_thread_edit_model(wxThreadEvent& event);
@@ -108,6 +117,11 @@ private:
 
     void build_menus();
     void build_toolbar();
+    // Back or Home on the listing page: false (the page stays) while its
+    // assembly can no longer be abandoned.
+    bool may_leave_listing_page();
+    bool close_when_done = false;
+    wxTimer close_timer;
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
 

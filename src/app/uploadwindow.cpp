@@ -2,9 +2,12 @@
 
 #include "app/workerrequests.h"
 #include "core/partstore.h"
+#include "listing/uploadthread.h"
+#include "platform/modaldialogs.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include <future>
 #include <memory>
@@ -90,13 +93,49 @@ std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std
     return category;
 }
 
+namespace {
+
+// Closes the top window once no modal dialog is open any more: their loops
+// are ended first, and the close waits on a timer until they have unwound
+// (the main loop must run for that; a queued call would not let it).
+class upload_end_closer : public wxTimer {
+public:
+    static void start()
+    {
+        auto* closer = new upload_end_closer;
+        closer->Notify();
+    }
+
+    void Notify() override
+    {
+        if (!platform::end_modal_dialogs() && --tries_left > 0) {
+            StartOnce(20);
+            return;
+        }
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            top->Close(true);
+        wxTheApp->CallAfter([this] { delete this; });
+    }
+
+private:
+    int tries_left = 500;   // ten seconds: then the window closes all the same
+};
+
+}
+
+window_upload_gui::window_upload_gui()
+{
+    platform::track_modal_dialogs();
+}
+
 void window_upload_gui::end_process(int code)
 {
     note_exit_request(code);
     if (!wxTheApp)
         return;
-    wxTheApp->CallAfter([] {
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->Close(true);
-    });
+    // The other uploads may still be listing their items: they end first.
+    wait_for_other_uploads();
+    if (!wxTheApp)
+        return;
+    wxTheApp->CallAfter([] { upload_end_closer::start(); });
 }

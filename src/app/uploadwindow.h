@@ -2,11 +2,13 @@
 // The main window's side of a listing upload: the upload thread's messages
 // and questions are shown on the GUI thread as children of the top window
 // while the thread waits; the edits go through the worker requests; the end
-// of the program closes the top window and the application returns the code.
+// of the program waits for the other uploads, ends the open dialogs, closes
+// the top window, and the application returns the code.
 #include "listing/uploadgui.h"
 
 class window_upload_gui : public upload_gui {
 public:
+    window_upload_gui();
     int ask(const upload_question& question) override;
     bool edit_model(model& vehicle) override;
     std::optional<part> edit_part(std::uint32_t hash) override;

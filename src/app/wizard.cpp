@@ -164,10 +164,14 @@ void conditions_next(mainframe& frame)
     conditionspage* page = conditions_page_in_view(frame);
     if (!page || !frame.session.chosen_part || !take_ticked_rows(frame, page))
         return;
-    // The page's part-number rows are still on their way: Next waits for them.
-    if (!page->loaded())
+    // The page's part-number rows are still on their way: Next waits for
+    // them, and says so.
+    if (!page->loaded()) {
+        frame.show_waiting("Waiting for the part numbers from the server...");
         return;
+    }
     const wxString category = frame.session.chosen_part->category;
+    frame.show_waiting("Waiting for eBay's item specifics...");
     run_off_gui_thread<next_aspects>(
         frame.get_guard(),
         [category] {
@@ -182,6 +186,7 @@ void conditions_next(mainframe& frame)
         },
         [serial = page->serial](mainframe& f, next_aspects& asked) {
             wxCriticalSectionLocker lock(f.frame_lock);
+            f.show_waiting(wxString());
             if (conditionspage* shown = conditions_page_in_view(f, serial))
                 finish_conditions_next(f, shown, asked);
         });
@@ -236,10 +241,12 @@ void finish_conditions_next(mainframe& frame, conditionspage* page, const next_a
     job.title_caps = setting::title_caps.get();
     job.member_entries = page->find_mpn_entries();
     const std::string description = listing_description(words.description);
+    frame.show_waiting("Composing the title...");
     run_off_gui_thread<std::string>(
         frame.get_guard(), [job = std::move(job)] { return compose_title_of(job); },
         [serial = page->serial, description](mainframe& f, std::string& title) {
             wxCriticalSectionLocker lock(f.frame_lock);
+            f.show_waiting(wxString());
             if (conditions_page_in_view(f, serial))
                 f.show_listing_page(from_utf8(title), from_utf8(description));
         });
@@ -250,6 +257,8 @@ void finish_conditions_next(mainframe& frame, conditionspage* page, const next_a
 void mainframe::on_back(wxCommandEvent&)
 {
     wxCriticalSectionLocker lock(frame_lock);
+    if (!may_leave_listing_page())
+        return;
     switch (back_step_for(view_of(*this))) {
     case back_step::vehicle_types:
         // Back to the home page leaves an MPN search.

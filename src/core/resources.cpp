@@ -2,7 +2,9 @@
 
 #include "platform/resourcetable.h"
 
+#include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/sound.h>
 
 #include <mutex>
 #include <string_view>
@@ -82,4 +84,15 @@ wxBitmap load_icon_bitmap()
 {
     const wxImage image = decode_png(find_resource("ICON", IDI_MAIN));
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+void play_wave(int id)
+{
+    const std::string sound = load_resource("WAVE", id);
+    if (sound.empty())
+        return;
+    wxLogNull quiet;   // no sound device: no sound, no message
+    wxSound wave;
+    if (wave.Create(sound.size(), sound.data()))
+        wave.Play(wxSOUND_SYNC);
 }

@@ -15,6 +15,10 @@ inline constexpr int IDI_MAIN = 101;
 // any thread.
 std::string load_resource(const wxString& type, int id);
 
+// Plays the "WAVE" resource with that id and returns once it has played;
+// nothing happens without the resource or a sound device. GUI thread.
+void play_wave(int id);
+
 // Makes sure pictures can be read and written as PNG (the application
 // registers every handler at start-up; tests and tools may not). The
 // toolkit's handler list is not guarded, so this runs once.

@@ -295,7 +295,8 @@ std::string item_xml(const item& it)
         w.text("PaymentMethods", "IntegratedMerchantCreditCard");
     w.text("PayPalEmailAddress", it.paypal_email);
     w.text("PostalCode", it.postal_code);
-    w.text("SKU", it.sku);
+    if (!it.sku.empty())
+        w.text("SKU", it.sku);
     w.number("Quantity", it.quantity);
     return_policy(w, it);
     w.open("PictureDetails");

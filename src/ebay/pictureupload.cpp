@@ -40,14 +40,36 @@ std::map<int, std::string> rest_errors(const nlohmann::json& doc)
     return errors;
 }
 
+bool media_service_busy(unsigned status)
+{
+    return status == 429 || (status >= 500 && status <= 599);
+}
+
+// Sends a request of the media service; a transfer that breaks off is
+// worth another try.
+std::string send_media_request(RestRequest& r)
+{
+    try {
+        return r.send();
+    } catch (const std::exception& e) {
+        throw transfer_interrupted(e.what());
+    }
+}
+
 }
 
 picture parse_create_image(unsigned status, const std::string& reply)
 {
     nlohmann::json doc = nlohmann::json::parse(reply, nullptr, false);
     std::map<int, std::string> errors = rest_errors(doc);
+    if (media_service_busy(status))
+        throw transfer_interrupted("Failed to upload picture: " + std::to_string(status) + "\n" +
+                                   (errors.empty() ? reply : error::format_errors(errors)));
     if (!errors.empty())
         throw error(errors, "picture", reply);
+    // A success whose reply is not whole JSON broke off on the way.
+    if (status >= 200 && status <= 299 && doc.is_discarded())
+        throw transfer_interrupted("Failed to upload picture: the reply broke off\n" + reply);
     if (status < 200 || status > 299)
         throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + reply);
     if (!doc.is_object() || !doc.contains("imageUrl") || !doc["imageUrl"].is_string() ||
@@ -129,7 +151,7 @@ picture upload_picture(const std::string& token, const std::string& path)
     RestRequest r(service::media, "/commerce/media/v1_beta/image/create_image_from_file", token);
     std::map<std::string, std::string> files{{"image", path}};
     r.set_multipart({}, &files);
-    std::string reply = r.send();
+    std::string reply = send_media_request(r);
     return parse_create_image(r.status_code(), reply);
 }
 
@@ -142,8 +164,10 @@ std::string upload_video(const std::string& token, const std::string& path)
     create.verb = "POST";
     create.body = "{\"classification\": [\"ITEM\"],\"size\": " + std::to_string(bytes.size()) +
                   ",\"title\": \"string\"}";
-    std::string reply = create.send();
+    std::string reply = send_media_request(create);
     unsigned status = create.status_code();
+    if (media_service_busy(status))
+        throw transfer_interrupted("Failed to create video: " + std::to_string(status) + "\n" + reply);
     if (status != 201)
         throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + reply);
     std::string location = create.header("Location").utf8_string();
@@ -157,8 +181,10 @@ std::string upload_video(const std::string& token, const std::string& path)
     upload.headers += "Content-Type: application/octet-stream\r\n";
     upload.verb = "POST";
     upload.body = std::move(bytes);
-    reply = upload.send();
+    reply = send_media_request(upload);
     status = upload.status_code();
+    if (media_service_busy(status))
+        throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + reply);
     if (status < 200 || status > 299)
         throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + reply);
     return id;

@@ -3,10 +3,19 @@
 // (createImageFromFile) and its address goes into the item; a video goes up in
 // eBay's two steps (create, then upload). The maker's own picture upload
 // ("/uploadpic") answers in eBay's older XML picture form, read here too.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ebay {
+
+// A picture or video transfer that broke off on the way, or that the media
+// service answered with 429 (too many requests) or a 5xx status: the service
+// was busy or unreachable, and the same transfer may well succeed later.
+class transfer_interrupted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct picturemember {
     std::string url;      // MemberURL
@@ -19,13 +28,16 @@ struct picture {
     std::vector<picturemember> members;   // one per size made, in reply order
 };
 
-// Uploads the picture file at path (UTF-8) synchronously. eBay's errors raise
-// ebay::error (request "picture"); an unreadable file, another status than
-// 201 or a reply without "imageUrl" raise std::runtime_error.
+// Uploads the picture file at path (UTF-8) synchronously. A transfer that
+// breaks off and a 429 or 5xx reply raise transfer_interrupted; eBay's other
+// errors raise ebay::error (request "picture"); an unreadable file, another
+// status than 201 or a reply without "imageUrl" raise std::runtime_error.
 picture upload_picture(const std::string& token, const std::string& path);
 
 // Reads the reply of createImageFromFile: 201 with "imageUrl" gives the
-// picture (no members); "errors" raise ebay::error (request "picture").
+// picture (no members); 429 and 5xx, and a success whose reply is not whole
+// JSON (it broke off), raise transfer_interrupted (with eBay's messages when
+// the reply has them); "errors" raise ebay::error (request "picture").
 picture parse_create_image(unsigned status, const std::string& reply);
 
 // Reads a picture reply in eBay's XML picture form (the maker's "/uploadpic"):
@@ -34,7 +46,9 @@ picture parse_create_image(unsigned status, const std::string& reply);
 picture parse_upload_picture(const std::string& reply);
 
 // Uploads the video file at path and returns eBay's video id. Raises
-// std::runtime_error when the file cannot be read, when creation is answered
+// transfer_interrupted when a step breaks off or is answered with 429 or a
+// 5xx status, std::runtime_error when the file cannot be read, when creation
+// is answered
 // with another status than 201 ("Failed to create video: "), or when the
 // creation gives no Location or the upload is refused ("Failed to upload
 // video: ").

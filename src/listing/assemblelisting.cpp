@@ -216,7 +216,7 @@ std::string description_footer()
            "The most powerful listing tool for ebay motors.</font></center>";
 }
 
-listing_services default_listing_services(wxWindow* parent)
+listing_services default_listing_services(question_parent parent)
 {
     listing_services s;
     s.lookup_fitment = [](const std::set<wxString>& numbers) { return lookup_fitment(numbers); };
@@ -226,8 +226,11 @@ listing_services default_listing_services(wxWindow* parent)
     s.upc_unavailable_text = [] { return get_product_identifier_unavailable_text(); };
     s.shipping_services_of = [] { return read_shipping_services(); };
     s.confirm_free_international = [parent] {
+        wxWindow* owner = parent ? parent() : nullptr;
+        if (parent && !owner)
+            return false;
         return wxMessageBox("Are you sure you want to offer free international shipping?",
-                            program_name(), wxYES_NO, parent)
+                            program_name(), wxYES_NO, owner)
                == wxYES;
     };
     s.tell_stock_number = [](const std::string& path) { AuthorizedRequest(path, true).send(); };
@@ -259,6 +262,8 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     it.condition_description = to_utf8(form.description.Left(1000));
     it.condition_id = condition_id_of(in.condition, services, it.condition_id);
 
+    if (services.proceed && !services.proceed())
+        return listing_stop{};
     setting::mileage_text.set(expanded(form.mileage, in, vehicle, templ));
     const std::string description =
         to_utf8(listing_template_description(form.description, vehicle, in.range, templ, form.title))
@@ -293,7 +298,10 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     result.batch_name = expanded(form.batch_name, in, vehicle, templ);
     setting::batch_name.set(result.batch_name);
     result.stock_location = expanded(form.stock_location, in, vehicle, templ);
-    it.sku = to_utf8(result.batch_name + " " + result.stock_location + " " + form.stock_number);
+    // Empty parts leave no blanks at the ends; an empty label is no SKU.
+    wxString label = result.batch_name + " " + result.stock_location + " " + form.stock_number;
+    label.Trim(true).Trim(false);
+    it.sku = to_utf8(label);
     set_custom_label(it.sku);
     services.tell_stock_number(next_number_path(form.stock_number));
     it.stock_number = whole_of(form.stock_number);

@@ -74,10 +74,19 @@ struct listing_services {
     std::function<bool()> confirm_free_international;                     // Yes = true
     std::function<void(const std::string& path)> tell_stock_number;       // a GET on the maker's server
     std::function<std::time_t()> now;
+    // Asked once, after the lookups and before the assembly writes a setting
+    // or tells the server anything: false stops it quietly with nothing
+    // written (the seller left the page meanwhile). Empty: go on.
+    std::function<bool()> proceed;
 };
-// The program's own: the lookups and cached replies, a Yes/No question
-// (parent may be null) and a synchronous authorized GET with reload.
-listing_services default_listing_services(wxWindow* parent);
+// Finds the window a question of the assembly belongs to, on the GUI thread:
+// null once that window is gone.
+using question_parent = std::function<wxWindow*()>;
+// The program's own: the lookups and cached replies, a Yes/No question and a
+// synchronous authorized GET with reload. The question is asked on the GUI
+// thread; it has no parent when `parent` is empty and is declined without
+// being shown when `parent` finds no window any more.
+listing_services default_listing_services(question_parent parent);
 
 // A check that stopped the listing. An empty message means the user ended it
 // (nothing more is shown); an empty caption means the program's name.

@@ -50,6 +50,17 @@ listing_form_panel::listing_form_panel(wxWindow* parent, const wxString& title, 
     start_stock_number();
     if (fits)
         start_fitment_lookup(true);
+    // From here on, what the seller types or picks changes the form; the
+    // program's own fills use ChangeValue and send no event.
+    auto edited_now = [this](wxCommandEvent& event) {
+        seller_edited = true;
+        event.Skip();
+    };
+    Bind(wxEVT_TEXT, edited_now);
+    Bind(wxEVT_CHOICE, edited_now);
+    Bind(wxEVT_COMBOBOX, edited_now);
+    Bind(wxEVT_CHECKBOX, edited_now);
+    Bind(wxEVT_RADIOBUTTON, edited_now);
 }
 
 listing_form_panel::~listing_form_panel()
@@ -96,7 +107,10 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     title_line->Add(title_text, 1, wxEXPAND | wxRIGHT, 4);
     title_line->Add(title_counter, 0, wxALIGN_BOTTOM);
     grid->Add(title_line, 1, wxEXPAND);
-    title_text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { on_title_text(); });
+    title_text->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        on_title_text();
+        event.Skip();   // the form notes the change too
+    });
     on_title_text();
 
     // Subtitle with its counter, when the seller uses subtitles.
@@ -110,7 +124,10 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
             subtitle_counter->SetLabel(wxString::Format("%zu/55", subtitle_text->GetValue().length()));
         };
         count();
-        subtitle_text->Bind(wxEVT_TEXT, [count](wxCommandEvent&) { count(); });
+        subtitle_text->Bind(wxEVT_TEXT, [count](wxCommandEvent& event) {
+            count();
+            event.Skip();
+        });
         line->Add(subtitle_text, 1, wxRIGHT, 4);
         line->Add(subtitle_counter, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(line, 1, wxEXPAND);

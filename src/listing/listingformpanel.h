@@ -65,6 +65,7 @@ public:
     wxTextCtrl* stock_number_box() const { return stock_number_text; }
     wxTextCtrl* subtitle_box() const { return subtitle_text; }
     wxTextCtrl* video_box() const { return video_text; }
+    wxTextCtrl* mileage_box() const { return mileage_text; }
     wxButton* fits_button() const { return fits; }             // null when fitment does not apply
     shipping_section* shipping() const { return shipping_part; }
     bool assembly() const { return is_assembly; }
@@ -77,6 +78,9 @@ public:
     void restore(const history_listing& record);
     // The prices came from a listing sent before: the research proposes none.
     bool prices_restored() const { return restored_prices; }
+    // The seller typed into the form or changed one of its choices since it
+    // was built (the program's own fills do not count).
+    bool edited() const { return seller_edited; }
 
     // The title box's handler: keeps 80 characters and the selection, and
     // updates the counter.
@@ -101,6 +105,7 @@ private:
     hooks page;
     bool is_assembly = false;
     bool restored_prices = false;
+    bool seller_edited = false;
     const model& vehicle;
     wxTimer fits_timer;
     std::uint64_t lookup_serial = 0;

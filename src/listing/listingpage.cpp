@@ -3,6 +3,7 @@
 #include "listing/programname.h"
 
 #include "core/partstore.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "listing/assemblelisting.h"
@@ -29,7 +30,6 @@
 #include "platform/contextmenu.h"
 #include "platform/guithread.h"
 
-#include <wx/cursor.h>
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
 #include "platform/weblinks.h"
@@ -37,12 +37,16 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/cursor.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <mutex>
 
 namespace {
 
@@ -53,7 +57,42 @@ void post(std::function<void()> fn)
     platform::post_to_gui_thread(std::move(fn));
 }
 
+// What an upload needs from the page, copied at Next so that a listing
+// assembled after the page is gone still reaches its upload.
+struct listing_upload_start {
+    listing_session session;
+    wxArrayString pictures;
+    std::function<void(const listing& item, const std::string& description, const listing_session& session)> hook;
+};
+
+bool start_listing_upload(const listing_upload_start& start, const listing& item, const std::string& description)
+{
+    const int year = setting::year.get();
+    if (start.hook) {
+        start.hook(item, description, start.session);
+        return true;
+    }
+    const listing_session& chosen = start.session;
+    auto* thread = new UploadThread(item, description, chosen.vehicle, *chosen.chosen_part,
+                                    static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
+    if (thread->Run() != wxTHREAD_NO_ERROR) {
+        delete thread;
+        platform::show_message("The listing could not be started.", program_name().utf8_string());
+        return false;
+    }
+    post_mpn_image(*chosen.chosen_part, chosen.vehicle, year, start.pictures);
+    return true;
 }
+
+}
+
+// Whether Back or Home may still abandon the assembly: the assembly asks
+// once before it writes anything (proceed), the page before it goes.
+struct listing_page::assembly_gate {
+    std::mutex mutex;
+    bool left = false;        // the seller left the page: the assembly stops
+    bool committed = false;   // the assembly writes and tells the server
+};
 
 listing_page::listing_page(wxWindow* parent, listing_session session, const wxString& title,
                            const wxString& description, listing_page_services page_services)
@@ -190,6 +229,10 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
 listing_page::~listing_page()
 {
     alive.reset();
+    // The seller's answer has nothing left to change.
+    if (mismatch_question)
+        mismatch_question->Destroy();
+    show_status(wxString());
     if (runner)
         runner->give_up();
     // The capture server and the cameras stop before the photo list goes:
@@ -202,6 +245,32 @@ std::function<bool()> listing_page::still_alive() const
 {
     std::weak_ptr<int> weak = alive;
     return [weak] { return !weak.expired(); };
+}
+
+void listing_page::show_status(const wxString& text)
+{
+    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
+    if (frame && !frame->IsBeingDeleted() && frame->GetStatusBar())
+        frame->SetStatusText(text);
+}
+
+bool listing_page::leave_assembly()
+{
+    if (!assembly_running || !gate)
+        return true;
+    std::lock_guard lock(gate->mutex);
+    if (gate->committed)
+        return false;
+    gate->left = true;
+    return true;
+}
+
+bool listing_page::can_leave_assembly() const
+{
+    if (!assembly_running || !gate)
+        return true;
+    std::lock_guard lock(gate->mutex);
+    return !gate->committed;
 }
 
 void listing_page::check_token()
@@ -331,11 +400,11 @@ void listing_page::on_compatibility_values(const std::vector<std::string>& value
     if (!values.empty() || generation != page_generation)
         return;
     auto alive_now = still_alive();
-    show_fitment_mismatch(wxGetTopLevelParent(this), rows,
-                          [this, alive_now, generation](const mismatch_choice& choice) {
-                              // The page may have gone, been rebuilt or submitted
-                              // while the dialog was open.
-                              if (!alive_now() || generation != page_generation)
+    // The answer holds for the page, also after a Next that stopped
+    // meanwhile; the question goes with the page.
+    mismatch_question = show_fitment_mismatch(wxGetTopLevelParent(this), rows,
+                          [this, alive_now](const mismatch_choice& choice) {
+                              if (!alive_now())
                                   return;
                               if (choice.no_compatibility)
                                   no_compatibility = true;
@@ -359,6 +428,12 @@ void listing_page::on_save_shipping_for_part()
     }
     save_shipping_to_part(values.shipping, values.package, *chosen.chosen_part);
     saved.save();
+    play_wave(135);
+    platform::notice done;
+    done.kind = platform::notice_kind::notification;
+    done.caption = program_name().utf8_string();
+    done.text = "Shipping settings saved for " + saved.title.utf8_string();
+    platform::show_notice(done);
 }
 
 // --- price research -------------------------------------------------------------
@@ -399,9 +474,10 @@ void listing_page::search_prices()
                 research_lists->header(research_kind::sold)->SetLabel(wxString::FromUTF8(research_unreadable_header()));
             if (form_panel->prices_restored())
                 return;
-            form_panel->price_box()->SetValue(wxString::FromUTF8(outcome.prices.price));
+            // The research's proposal is not the seller's change.
+            form_panel->price_box()->ChangeValue(wxString::FromUTF8(outcome.prices.price));
             if (wxTextCtrl* bin = form_panel->buy_it_now_box())
-                bin->SetValue(wxString::FromUTF8(outcome.prices.buy_it_now));
+                bin->ChangeValue(wxString::FromUTF8(outcome.prices.buy_it_now));
         });
     if (*generation)
         ++runs_started;
@@ -490,13 +566,24 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
     in.vehicle_type = chosen.vehicle_type;
 
     // The assembly works on copies; its question is asked on the GUI thread
-    // while the assembly waits.
-    listing_services assembly = services.assembly ? services.assembly(this) : default_listing_services(this);
+    // while the assembly waits, and only while the page is there to own it.
+    std::weak_ptr<int> weak = alive;
+    question_parent parent = [weak, this]() -> wxWindow* { return weak.expired() ? nullptr : this; };
+    listing_services assembly = services.assembly ? services.assembly(parent) : default_listing_services(parent);
     auto ask = assembly.confirm_free_international;
-    assembly.confirm_free_international = [ask] {
+    assembly.confirm_free_international = [ask, weak] {
         bool yes = false;
-        call_on_gui_thread([&] { yes = ask && ask(); });
+        call_on_gui_thread([&] { yes = !weak.expired() && ask && ask(); });
         return yes;
+    };
+    auto assembly_gate_now = std::make_shared<assembly_gate>();
+    gate = assembly_gate_now;
+    assembly.proceed = [assembly_gate_now] {
+        std::lock_guard lock(assembly_gate_now->mutex);
+        if (assembly_gate_now->left)
+            return false;
+        assembly_gate_now->committed = true;
+        return true;
     };
     struct outcome {
         listing_result result;
@@ -504,9 +591,29 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
     };
     const std::string description = in.form.description.utf8_string();
     auto session = std::make_shared<listing_session>(chosen);
+    listing_upload_start upload;
+    upload.pictures = in.pictures;
+    upload.hook = services.start_upload;
     assembly_running = true;
     SetCursor(wxCursor(wxCURSOR_WAIT));
-    std::weak_ptr<int> weak = alive;
+    show_status("Preparing the listing...");
+    // The outcome is handled also after the page is gone: a listing that was
+    // assembled goes to its upload, and a stop says why.
+    auto finished = [this, weak, assembly_gate_now] {
+        if (weak.expired())
+            return false;
+        if (gate == assembly_gate_now) {
+            assembly_running = false;
+            gate.reset();
+        }
+        SetCursor(wxNullCursor);
+        show_status(wxString());
+        return true;
+    };
+    auto abandoned = [assembly_gate_now] {
+        std::lock_guard lock(assembly_gate_now->mutex);
+        return assembly_gate_now->left;
+    };
     platform::run_in_background<std::shared_ptr<outcome>>(
         [in = std::move(in), assembly = std::move(assembly), session, mpn_entries = services.mpn_entries]() mutable {
             // The entries may need the part's MPN data from the maker's server.
@@ -518,14 +625,18 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
             out->session = *session;
             return out;
         },
-        [weak] { return !weak.expired(); },
-        [this, submitted, description](std::shared_ptr<outcome> out) {
-            assembly_running = false;
-            SetCursor(wxNullCursor);
+        nullptr,
+        [this, submitted, description, finished, abandoned, upload](std::shared_ptr<outcome> out) mutable {
+            const bool page_there = finished();
             if (const auto* stop = std::get_if<listing_stop>(&out->result)) {
-                if (!stop->message.empty())
+                if (!stop->message.empty() && !abandoned())
                     platform::show_message(stop->message.utf8_string(),
                          (stop->caption.empty() ? program_name() : stop->caption).utf8_string());
+                return;
+            }
+            if (!page_there) {
+                upload.session = out->session;
+                start_listing_upload(upload, std::get<listing>(out->result), description);
                 return;
             }
             chosen.vehicle = out->session.vehicle;
@@ -537,30 +648,19 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
             if (submitted)
                 submitted(this->session());
         },
-        [this](const std::string& error) {
-            assembly_running = false;
-            SetCursor(wxNullCursor);
-            platform::show_message(error, "Exception");
+        [finished, abandoned](const std::string& error) {
+            finished();
+            if (!abandoned())
+                platform::show_message(error, "Exception");
         });
 }
 
 bool listing_page::start_upload(const listing& item, const std::string& description)
 {
-    const int year = setting::year.get();
-    if (services.start_upload) {
-        services.start_upload(item, description, chosen);
-        return true;
-    }
-    auto* thread = new UploadThread(item, description, chosen.vehicle, *chosen.chosen_part,
-                                    static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
-    if (thread->Run() != wxTHREAD_NO_ERROR) {
-        delete thread;
-        platform::show_message("The listing could not be started.", program_name().utf8_string());
-        return false;
-    }
-    wxArrayString pictures;
+    listing_upload_start upload;
+    upload.session = chosen;
     for (const wxString& path : photo_part->pictures())
-        pictures.Add(path);
-    post_mpn_image(*chosen.chosen_part, chosen.vehicle, year, pictures);
-    return true;
+        upload.pictures.Add(path);
+    upload.hook = services.start_upload;
+    return start_listing_upload(upload, item, description);
 }

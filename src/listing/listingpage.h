@@ -12,14 +12,16 @@
 //
 // Threads: the page and its handlers belong to the GUI thread. Requests run
 // off it; their answers, camera and phone pictures arrive through CallAfter
-// and are used only while the page is alive (its guard) and, for the
-// fitment-mismatch question, only while the page is still the one that
-// asked (its generation: a submit or a new research does not reuse it).
+// and are used only while the page is alive (its guard); a fitment check is
+// answered only while the page is still the one that asked (its generation:
+// a submit or a new research does not reuse it), and the seller's answer to
+// the mismatch question counts for as long as the page lives.
 #include "listing/listingpageservices.h"
 #include "listing/listingsession.h"
 
 #include <wx/panel.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <cstdint>
@@ -62,7 +64,9 @@ public:
     // on the GUI thread once the upload has started, with the session as
     // the assembly left it, while the page is alive. A Next while the
     // assembly runs does nothing; a check that stops shows its message and
-    // the page stays.
+    // the page stays. While it runs, the page shows the busy cursor and the
+    // main window's status line says so. A listing assembled after the page
+    // is gone still goes to its upload, and a stop or failure is still shown.
     void list_item(std::function<void(const listing_session&)> submitted);
     bool assembling() const { return assembly_running; }
     // Next and Back hand the pictures on as the seller's queued edits leave
@@ -72,6 +76,14 @@ public:
     // while the page lives. Asked again while it waits: true, and the second
     // `then` is dropped.
     bool when_pictures_settled(std::function<void()> then);
+    // Back or Home while Next assembles: an assembly still in its lookups is
+    // abandoned with nothing written or sent, and the page may go (true);
+    // one that has begun to write its settings or tell the server is
+    // finished and handed to its upload, and the page must stay until then
+    // (false). True when nothing is assembling.
+    bool leave_assembly();
+    // Whether leave_assembly would let the page go now (it changes nothing).
+    bool can_leave_assembly() const;
 
     // --- price research ----------------------------------------------------
     void search_prices();
@@ -124,6 +136,10 @@ private:
     void start_compatibility_check(const std::set<fitmentrow>& rows);
     void show_research(research_outcome outcome);
     std::function<bool()> still_alive() const;
+    // The main window's status line (when it has one).
+    void show_status(const wxString& text);
+
+    struct assembly_gate;
 
     listing_session chosen;
     listing_page_services services;
@@ -135,6 +151,8 @@ private:
     int runs_started = 0;
     std::vector<searchresult> last_active;
     std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::shared_ptr<assembly_gate> gate;   // of the assembly running, if any
+    wxWeakRef<wxWindow> mismatch_question;
 
     wxSplitterWindow* top_bottom = nullptr;
     wxSplitterWindow* left_right = nullptr;

@@ -43,7 +43,7 @@ struct listing_page_services {
     // The assembly's own services for a parent window (default_listing_services
     // when empty), and the start of the upload (an UploadThread and the MPN
     // picture post when empty).
-    std::function<listing_services(wxWindow* parent)> assembly;
+    std::function<listing_services(question_parent parent)> assembly;
     std::function<void(const listing& item, const std::string& description, const listing_session& session)>
         start_upload;
     // The phone capture server, the cameras and the first research can be

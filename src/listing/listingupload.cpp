@@ -177,36 +177,65 @@ void listing_upload::upload_pictures()
                 }
                 if (o.via_server)
                     std::rethrow_exception(o.error);
-                try {
-                    std::rethrow_exception(o.error);
-                } catch (const ebay::error& e) {
-                    const bool silent = counter <= 5 && (e.has(21917241) || e.has(10007));
-                    if (!silent) {
-                        upload_question q;
-                        q.text = std::string("Failed to upload picture:\n") + e.what() + "\n\nRetry?";
-                        q.caption = "Partwright";
-                        q.kind = upload_question::buttons::yes_no;
-                        if (gui_->ask(q) != wxID_YES)
-                            throw;
-                    }
-                }
-                services_.pause(1000);
+                retry_transfer(o.error, counter, "Failed to upload picture:\n");
                 running[i] = start(i);
             }
         }
     }
 }
 
+void listing_upload::retry_transfer(std::exception_ptr failure, int counter, const std::string& what)
+{
+    std::string text;
+    bool busy = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ebay::error& e) {
+        busy = e.has(21917241) || e.has(10007);
+        text = e.what();
+    } catch (const ebay::transfer_interrupted& e) {
+        busy = true;
+        text = e.what();
+    } catch (const std::exception& e) {
+        text = e.what();
+    }
+    // A busy or unreachable service gets six more tries, each after a longer
+    // pause (1 s, 2 s, 4 s ... 32 s); then, and for other failures at once,
+    // the seller decides.
+    if (busy && counter <= 5) {
+        services_.pause(1000 << counter);
+        return;
+    }
+    upload_question q;
+    q.text = what + text + "\n\nRetry?";
+    q.caption = "Partwright";
+    q.kind = upload_question::buttons::yes_no;
+    if (gui_->ask(q) != wxID_YES)
+        std::rethrow_exception(failure);
+    services_.pause(1000);
+}
+
 int listing_upload::run()
 {
     ebay::item& it = listing_.item;
-    upload_pictures();
-    if (!it.video_file.empty())
-        it.video_id = ebay::upload_video(access_token(), to_utf8(it.video_file));
-    it.description = replace_image_placeholders(it.description, addresses_);
-
+    // The record comes first: whatever becomes of the transfers, History can
+    // list the listing again.
     const upload_copies copies{it, model_, part_, description_, year_, purchase_price_, speedo_mileage_};
     history_key_ = write_history_record(services_.now(), copies);
+
+    upload_pictures();
+    if (!it.video_file.empty()) {
+        for (int counter = 0;; ++counter) {
+            try {
+                it.video_id = ebay::upload_video(access_token(), to_utf8(it.video_file));
+                break;
+            } catch (const ebay::transfer_interrupted&) {
+                retry_transfer(std::current_exception(), counter, "Failed to upload video:\n");
+            }
+        }
+    }
+    it.description = replace_image_placeholders(it.description, addresses_);
+
     const std::map<std::string, std::string> fields = upload_form_fields(copies);
     const bool incremental = setting::incremental_inventory.on();
 
@@ -230,6 +259,7 @@ int listing_upload::run()
         } else {
             ask("Upload item failed:" + reply);
         }
+        complete_history_record(history_key_, it, stock_number);
     } else {
         const int site = listing_site(load_category_tree(), it.category_id);
         try {
@@ -239,13 +269,14 @@ int listing_upload::run()
                 return 0;
         }
         stock_number = stock_number_text(it, incremental);
+        // The item is listed: its record says so before the report, which
+        // may end the program.
+        complete_history_record(history_key_, it, stock_number);
         bool ended = false;
         status = send_report(fields, stock_number, ended);
         if (ended)
             return -1;
     }
-
-    complete_history_record(history_key_, it, stock_number);
 
     wxImage first;
     bool has_picture = false;
@@ -313,8 +344,14 @@ bool listing_upload::recover(const ebay::error& refused)
         if (!it.compatibility.empty() && !it.compatibility.begin()->second.empty()) {
             const std::string make = it.compatibility.begin()->first;
             const std::string name = it.compatibility.begin()->second.begin()->first;
-            known = !ebay::get_compatibility_values(access_token(), "10063", make, name, nullptr).empty() ||
-                    !ebay::get_compatibility_values(access_token(), "6763", make, name, nullptr).empty();
+            // A probe answered with an error gives no values: the vehicle
+            // does not count as known, and the seller reads why.
+            try {
+                known = !ebay::get_compatibility_values(access_token(), "10063", make, name, nullptr).empty() ||
+                        !ebay::get_compatibility_values(access_token(), "6763", make, name, nullptr).empty();
+            } catch (const std::exception& e) {
+                ask(e.what());
+            }
         }
         q.text = known ? "Part compatibility inputs invalid for selected ebay category" : "Part Compatibility inputs invalid.";
         q.yes_label = "Continue &without compatibility";
@@ -391,7 +428,9 @@ void listing_upload::request_model_edit()
             auto& submodels = it.compatibility[to_utf8(m.make)];
             if (!m.ranges.empty()) {
                 const modelrange& edited = m.ranges.front();
-                auto& years = submodels[to_utf8(edited.name)][to_utf8(edited.submodel)];
+                // "--" marks a model line without submodel.
+                const std::string submodel = edited.submodel == "--" ? std::string() : to_utf8(edited.submodel);
+                auto& years = submodels[to_utf8(edited.name)][submodel];
                 for (int y = edited.firstyear; y <= edited.lastyear; ++y)
                     years.insert(static_cast<unsigned>(y));
             }

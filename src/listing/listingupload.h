@@ -1,6 +1,6 @@
 #pragma once
-// The upload of one submitted listing, run on its upload thread: pictures and
-// video, the history record, AddItem (or the companion service's draft) with
+// The upload of one submitted listing, run on its upload thread: the history
+// record, pictures and video, AddItem (or the companion service's draft) with
 // the recovery of a refusal, the report to the maker's server, the inventory
 // tag and the final judgement. It talks to the user only through upload_gui.
 #include "core/model.h"
@@ -11,6 +11,7 @@
 #include <wx/image.h>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,10 @@ public:
 private:
     int ask(const std::string& text, const std::string& caption = "Message");
     void upload_pictures();
+    // After a failed transfer (attempt `counter`, from 0): pauses before the
+    // next attempt, silently while the service is busy, else once the seller
+    // chose Retry; rethrows the failure when the seller declines.
+    void retry_transfer(std::exception_ptr failure, int counter, const std::string& what);
     unsigned send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number, bool& ended);
 
     listing listing_;

@@ -52,7 +52,16 @@ void expand_placeholders(wxString& text, const model& m, const modelrange* range
 wxString listing_template_description(const wxString& description, const model& m, const modelrange* range,
                                       const part& p, const wxString& title)
 {
-    wxString text = get_template();
+    // Without a chosen template the item says what it is: its title and the
+    // description (the built-in welcome page is for the Settings preview).
+    wxString text = setting::template_html.get();
+    if (text.empty()) {
+        wxString body = description;
+        body.Replace("\n", "<br>");
+        text = "<h2>" + title + "</h2>\n<p>" + body + "</p>";
+        expand_placeholders(text, m, range, p, title);
+        return text;
+    }
     text.Replace("$DESCRIPTION", description);
     expand_placeholders(text, m, range, p, title);
     return text;

@@ -19,8 +19,9 @@ void expand_placeholders(wxString& text, const model& m, const modelrange* range
 // without one. A stored reply that is not XML throws.
 wxString store_name();
 
-// The item's description: the listing template (the setting "Template", or
-// the built-in one while it is empty) with "$DESCRIPTION" replaced by the
-// description text, then the placeholders expanded.
+// The item's description: the listing template (the setting "Template")
+// with "$DESCRIPTION" replaced by the description text, then the
+// placeholders expanded. Without a template: the title as a heading and the
+// description text (line ends as line breaks), the placeholders expanded.
 wxString listing_template_description(const wxString& description, const model& m, const modelrange* range,
                                       const part& p, const wxString& title);

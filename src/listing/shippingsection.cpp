@@ -50,8 +50,14 @@ shipping_section::shipping_section(wxWindow* parent, const part& templ, std::fun
     add_domestic->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { add_domestic_row(); });
     refill(domestic, templ.domestic.flat, false);
     (start.domestic_flat ? domestic_flat : domestic_calculated)->SetValue(true);
-    domestic_flat->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { set_domestic_flat(true); });
-    domestic_calculated->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { set_domestic_flat(false); });
+    domestic_flat->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
+        set_domestic_flat(true);
+        event.Skip();   // the form notes the change
+    });
+    domestic_calculated->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
+        set_domestic_flat(false);
+        event.Skip();   // the form notes the change
+    });
 
     // International: header, rows, "Add Another".
     header("International Shipping:", international_flat, international_calculated);
@@ -72,8 +78,14 @@ shipping_section::shipping_section(wxWindow* parent, const part& templ, std::fun
         (start.international_flat ? international_flat : international_calculated)->SetValue(true);
         refill(international, start.international_flat, true);
     }
-    international_flat->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { set_international_flat(true); });
-    international_calculated->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { set_international_flat(false); });
+    international_flat->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
+        set_international_flat(true);
+        event.Skip();   // the form notes the change
+    });
+    international_calculated->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
+        set_international_flat(false);
+        event.Skip();   // the form notes the change
+    });
 
     outer->Add(column, 1, wxEXPAND);
     auto* save = new wxButton(this, wxID_ANY, "Save\nfor\npart", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");

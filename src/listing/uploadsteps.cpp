@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -69,9 +70,12 @@ int mileage_number()
     return std::atoi(to_utf8(setting::mileage_text.get()).c_str());
 }
 
+// Whole cents, a third decimal cut off (19.999 is 1999); the product is
+// first rounded to a thousandth of a cent, so that a price that binary
+// floating point holds a hair low (19.99, a rate of 12.99) keeps its cent.
 int cents(double amount)
 {
-    return static_cast<int>(amount * 100);
+    return static_cast<int>(std::trunc(std::round(amount * 100000.0) / 1000.0));
 }
 
 }

@@ -30,6 +30,11 @@ private:
 // Upload threads created and not yet finished. Any thread.
 int upload_threads_running();
 
+// Waits until every other upload thread has finished or is waiting here
+// too (so that two uploads ending the program at once do not wait for each
+// other). Not on the GUI thread: an upload may need it meanwhile.
+void wait_for_other_uploads();
+
 // The body of UploadThread::Entry, usable without a thread: runs the upload
 // and shows an escaping std::exception's text through the GUI.
 int run_upload(listing_upload& upload, upload_gui& gui);

@@ -1,12 +1,17 @@
 #include "app/uploadwindow.h"
+#include "listing/uploadthread.h"
 #include "support/guitest.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 #include <future>
+#include <thread>
+
+using testing_support::pump_events;
 
 namespace {
 
@@ -72,4 +77,48 @@ TEST(UploadWindow, WithoutATopWindowQuestionsAreDeclinedAtOnce)
     auto answer = std::async(std::launch::async, [&gui] { return gui.ask(refusal_question()); });
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(answer.get(), wxID_CANCEL);
+}
+
+// An upload that ends the program waits for the other uploads, then ends the
+// open dialogs' loops before it closes the main window (closing it under a
+// running dialog took the program down).
+TEST(UploadWindow, EndingTheProgramWaitsForOtherUploadsAndEndsOpenDialogs)
+{
+    window_upload_gui gui;
+    {
+        SCOPED_TRACE("another upload");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        wxTheApp->SetTopWindow(frame);
+        // Another upload still runs (created, not started).
+        auto* other = new UploadThread(listing{}, "", model{}, part{}, 0, 0, 0);
+        auto ended = std::async(std::launch::async, [&gui] { gui.end_process(-1); });
+        pump_events();
+        EXPECT_NE(ended.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
+        EXPECT_FALSE(wxTopLevelWindows.empty());
+        delete other;
+        ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(testing_support::wait_until([] { return wxTopLevelWindows.empty(); }));
+    }
+    {
+        SCOPED_TRACE("open dialogs");
+        // The end comes while a dialog and a message box inside it are open:
+        // both loops end, then the window closes.
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        wxTheApp->SetTopWindow(frame);
+        int box_answer = 0;
+        std::thread ender;
+        auto* dialog = new wxDialog(frame, wxID_ANY, "question");
+        dialog->CallAfter([&] {
+            wxTheApp->CallAfter([&] { ender = std::thread([&gui] { gui.end_process(-1); }); });
+            wxMessageDialog box(dialog, "Retry?", "Partwright", wxYES_NO);
+            box_answer = box.ShowModal();
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+        EXPECT_NE(box_answer, wxID_YES);
+        EXPECT_NE(box_answer, 0);
+        ender.join();
+        EXPECT_TRUE(testing_support::wait_until([] { return wxTopLevelWindows.empty(); }));
+    }
+    EXPECT_EQ(last_exit_request(), -1);
+    note_exit_request(0);
 }

@@ -14,6 +14,7 @@
 #include "core/cataloguestores.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpageservices.h"
 #include "listing/listingpage.h"
@@ -26,6 +27,7 @@
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
 #include "platform/camerafake.h"
+#include "platform/background.h"
 #include "platform/knownfolders.h"
 #include "platform/settingsstore.h"
 #include "platform/weblinks.h"
@@ -40,6 +42,9 @@
 #include <filesystem>
 #include <httplib.h>
 #include <wx/choice.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -48,7 +53,11 @@
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -868,4 +877,251 @@ TEST(WizardWindow, UntickedTagsLeaveNoSpecifics)
     open.next();
     ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
     EXPECT_EQ(frame.session.specifics.count("Engine"), 0u);
+}
+
+// --- leaving the listing page while Next assembles -------------------------------
+
+namespace {
+
+// Waits for the work started off the GUI thread, the GUI thread answering
+// what that work asks of it meanwhile.
+bool background_work_done()
+{
+    auto done = std::async(std::launch::async, [] { platform::wait_for_background_work(); });
+    return testing_support::wait_until(
+        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+}
+
+// Holds a listing page's assembly at its stock-number report (after it has
+// begun to write) or in its lookups, until released.
+struct held_next {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool reached = false;
+    std::atomic<int> told{0};
+    std::atomic<int> uploads{0};
+
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool has_reached()
+    {
+        return testing_support::wait_until([this] {
+            std::lock_guard lock(mutex);
+            return reached;
+        }, 10000);
+    }
+};
+
+// The listing page of the chosen part in the main window, with the price
+// and a domestic service filled in and its Next held where asked.
+listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_next>& hold, bool in_lookups)
+{
+    set_my_paypal("seller@example.com");
+    set_my_postal_code("97201");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    listing_page_services s;
+    s.capture_server = false;
+    s.cameras = false;
+    s.first_research = false;
+    s.assembly = [hold, in_lookups](question_parent parent) {
+        listing_services a = default_listing_services(std::move(parent));
+        a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
+        a.condition_values = [hold, in_lookups] {
+            if (in_lookups)
+                hold->wait();
+            return std::map<int, std::string>{{3000, "Used"}};
+        };
+        a.store_categories = [] { return std::map<wxString, std::string>{}; };
+        a.needs_upc = [](const std::string&) { return false; };
+        a.upc_unavailable_text = [] { return std::string(); };
+        a.tell_stock_number = [hold, in_lookups](const std::string&) {
+            if (!in_lookups)
+                hold->wait();
+            ++hold->told;
+        };
+        return a;
+    };
+    s.start_upload = [hold](const listing&, const std::string&, const listing_session&) { ++hold->uploads; };
+    frame.session.condition.condition = "Used";
+    auto* page = new listing_page(&frame, frame.session, "Caliper", "Good", s);
+    frame.page_built(page, page_kind::listing);
+    frame.SendSizeEvent();
+    page->form()->price_box()->ChangeValue("49.99");
+    wxChoice* service = page->form()->shipping()->service_box(false, 0);
+    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
+        if (service->GetClientObject(i))
+            service->SetSelection(static_cast<int>(i));
+    pump_events();
+    return page;
+}
+
+// Answers the main window's questions from a list (No when it runs out)
+// and keeps their texts.
+struct question_answers : wxModalDialogHook {
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    question_answers() { Register(); }
+    ~question_answers() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        asked.push_back(box ? box->GetMessage().utf8_string() : dialog->GetTitle().utf8_string());
+        if (answers.empty())
+            return wxID_NO;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}
+
+// Back and Home while Next assembles: before the assembly writes, the page
+// goes and nothing is written, told or listed; once it writes, the page
+// stays (the status line says why) and the listing reaches its upload.
+TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
+{
+    wizard_env env;
+    question_answers questions;
+    {
+        SCOPED_TRACE("in the lookups");
+        open_frame open;
+        mainframe& frame = *open.frame;
+        choose_vehicle_and_part(frame, "177945");
+        auto hold = std::make_shared<held_next>();
+        listing_page* page = held_listing_page(frame, hold, true);
+        open.next();
+        ASSERT_TRUE(hold->has_reached());
+        EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Preparing the listing...");
+        open.back();
+        EXPECT_NE(frame.page_in_view(), page);
+        hold->release();
+        background_work_done();
+        pump_events();
+        EXPECT_EQ(hold->told, 0);
+        EXPECT_EQ(hold->uploads, 0);
+        EXPECT_EQ(read_registry_string("Batch Name"), "");
+        EXPECT_TRUE(questions.asked.empty());
+    }
+    {
+        SCOPED_TRACE("while it tells the stock number");
+        open_frame open;
+        mainframe& frame = *open.frame;
+        choose_vehicle_and_part(frame, "177945");
+        auto hold = std::make_shared<held_next>();
+        listing_page* page = held_listing_page(frame, hold, false);
+        open.next();
+        ASSERT_TRUE(hold->has_reached());
+        open.back();
+        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
+        open.press(3);   // Home
+        EXPECT_EQ(frame.page_in_view(), page);
+        hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 10000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 10000));
+        EXPECT_EQ(hold->told, 1);
+        EXPECT_FALSE(frame.session.chosen_part);
+        EXPECT_TRUE(questions.asked.empty());
+    }
+}
+
+// What the seller typed on the listing page is discarded only after a Yes,
+// on Back, Home and closing the window alike.
+TEST(WizardWindow, LeavingATypedListingAsksFirst)
+{
+    wizard_env env;
+    question_answers questions;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    choose_vehicle_and_part(frame, "177945");
+    auto hold = std::make_shared<held_next>();
+    listing_page* page = held_listing_page(frame, hold, false);
+    // Untouched: Back asks nothing.
+    open.back();
+    EXPECT_NE(frame.page_in_view(), page);
+    EXPECT_TRUE(questions.asked.empty());
+
+    page = held_listing_page(frame, hold, false);
+    page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
+    for (size_t tool : {size_t(1), size_t(3)}) {
+        questions.answers = {wxID_NO};
+        open.press(tool);
+        EXPECT_EQ(frame.page_in_view(), page) << tool;
+    }
+    questions.answers = {wxID_NO};
+    EXPECT_FALSE(frame.Close());
+    EXPECT_EQ(frame.page_in_view(), page);
+    ASSERT_EQ(questions.asked.size(), 3u);
+    for (const std::string& text : questions.asked)
+        EXPECT_EQ(text, "Discard the changes to this listing?");
+    questions.answers = {wxID_YES};
+    open.press(3);   // Home
+    EXPECT_NE(frame.page_in_view(), page);
+}
+
+// Closing the window while a listing is being prepared asks, and the window
+// closes only once the listing has reached its upload.
+TEST(WizardWindow, ClosingDuringNextWaitsForTheListing)
+{
+    wizard_env env;
+    question_answers questions;
+    auto* frame = new mainframe;
+    wxWeakRef<wxWindow> window(frame);
+    pump_events();
+    choose_vehicle_and_part(*frame, "177945");
+    auto hold = std::make_shared<held_next>();
+    held_listing_page(*frame, hold, false);
+    wxCommandEvent next(wxEVT_TOOL);
+    frame->on_next(next);
+    ASSERT_TRUE(hold->has_reached());
+    // No: the window stays, the work goes on.
+    questions.answers = {wxID_NO};
+    frame->Close();
+    pump_events();
+    ASSERT_TRUE(window);
+    questions.answers = {wxID_YES};
+    frame->Close();
+    pump_events();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(questions.asked[0], "A listing is still being prepared or uploaded.\nClose Partwright once it is done?");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Partwright closes once the listing is uploaded.");
+    hold->release();
+    ASSERT_TRUE(testing_support::wait_until([&] { return !window; }, 10000));
+    EXPECT_EQ(hold->uploads, 1);
+    EXPECT_EQ(questions.asked.size(), 2u);
+}
+
+// Next on the conditions page before its part numbers are there says that
+// it waits, in the status line.
+TEST(WizardWindow, NextWhileTheConditionsPageLoadsSaysItWaits)
+{
+    wizard_env env;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    choose_vehicle_and_part(frame, "177945");
+    frame.show_conditions(true);
+    auto* page = conditions_page_in_view(frame);
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->loaded());   // they come off the GUI thread
+    conditions_lists::tick(conditions_list_of(frame), "Good");
+    wxCommandEvent next(wxEVT_TOOL);
+    frame.on_next(next);
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Waiting for the part numbers from the server...");
+    ASSERT_TRUE(wait_conditions_loaded(frame));
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "");
 }

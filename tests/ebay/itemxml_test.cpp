@@ -140,10 +140,15 @@ TEST(ItemXml, ElementOrderOfAPlainItem)
     std::vector<std::string> expected = {
         "Title",          "Description",     "PrimaryCategory", "ListingType",        "StartPrice",
         "ConditionID",    "CategoryMappingAllowed", "Country",   "Currency",           "DispatchTimeMax",
-        "PaymentMethods", "PayPalEmailAddress", "PostalCode",  "SKU",                "Quantity",
+        "PaymentMethods", "PayPalEmailAddress", "PostalCode",  "Quantity",
         "ReturnPolicy",   "PictureDetails",  "ShippingDetails", "ListingDuration",    "Site",
         "UUID"};
     EXPECT_EQ(child_names(p->item), expected);
+    // A label goes between the postal code and the quantity.
+    it.sku = "B1 7";
+    auto labelled = parse(it);
+    expected.insert(expected.begin() + 13, "SKU");
+    EXPECT_EQ(child_names(labelled->item), expected);
     // Defaults: used, three days, thirty-day returns paid by the buyer.
     EXPECT_EQ(text(p->item, "ConditionID"), "3000");
     EXPECT_EQ(text(p->item, "DispatchTimeMax"), "3");
@@ -468,12 +473,11 @@ TEST(ItemXml, OptionalBlocksOnlyWhenSet)
     for (const char* absent : {"SubTitle", "BestOfferDetails", "AutoPay", "ScheduleTime", "Storefront",
                                "ConditionDescription", "ShipToLocations", "ItemCompatibilityList", "ItemSpecifics",
                                "ProductListingDetails", "VideoDetails", "ShippingDetails/PaymentInstructions",
-                               "ShippingDetails/ShippingDiscountProfileID"})
+                               "ShippingDetails/ShippingDiscountProfileID", "SKU"})
         EXPECT_EQ(count(p->item, absent), 0u) << absent;
     // Written even when empty.
     EXPECT_EQ(count(p->item, "PictureDetails"), 1u);
     EXPECT_EQ(count(p->item, "PayPalEmailAddress"), 1u);
-    EXPECT_EQ(count(p->item, "SKU"), 1u);
     EXPECT_EQ(count(p->item, "PaymentMethods"), 1u);
 
     it.store_category_id = "5";

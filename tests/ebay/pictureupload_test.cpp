@@ -43,16 +43,23 @@ TEST(CreateImageReply, Table)
         EXPECT_EQ(std::string(e.what()), "190003: The image must be at least 500 pixels on its longest side.");
     }
 
+    // A busy service and a reply that broke off are worth another try
+    // (transfer_interrupted); the rest is not.
     struct {
         unsigned status;
         std::string reply;
         std::string what;
+        bool interrupted;
     } failures[] = {
         {201, R"({"expirationDate":"2027-01-11T16:42:07.000Z"})",
-         "imageUrl not found. Reply:\r\n{\"expirationDate\":\"2027-01-11T16:42:07.000Z\"}"},
-        {201, R"({"imageUrl":""})", "imageUrl not found. Reply:\r\n{\"imageUrl\":\"\"}"},
-        {201, "", "imageUrl not found. Reply:\r\n"},
-        {500, "<html>oops</html>", "Failed to upload picture: 500\n<html>oops</html>"},
+         "imageUrl not found. Reply:\r\n{\"expirationDate\":\"2027-01-11T16:42:07.000Z\"}", false},
+        {201, R"({"imageUrl":""})", "imageUrl not found. Reply:\r\n{\"imageUrl\":\"\"}", false},
+        {201, "", "Failed to upload picture: the reply broke off\n", true},
+        {201, R"({"imageUrl":"https://i.ebayimg)", "Failed to upload picture: the reply broke off\n{\"imageUrl\":\"https://i.ebayimg", true},
+        {500, "<html>oops</html>", "Failed to upload picture: 500\n<html>oops</html>", true},
+        {503, R"({"errors":[{"errorId":2001,"message":"Busy."}]})", "Failed to upload picture: 503\n2001: Busy.", true},
+        {429, "", "Failed to upload picture: 429\n", true},
+        {404, "<html>gone</html>", "Failed to upload picture: 404\n<html>gone</html>", false},
     };
     for (const auto& f : failures) {
         try {
@@ -60,7 +67,11 @@ TEST(CreateImageReply, Table)
             ADD_FAILURE() << "no exception for " << f.reply;
         } catch (const ebay::error&) {
             ADD_FAILURE() << "an eBay error for " << f.reply;
+        } catch (const ebay::transfer_interrupted& e) {
+            EXPECT_TRUE(f.interrupted) << f.reply;
+            EXPECT_EQ(std::string(e.what()), f.what);
         } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(f.interrupted) << f.reply;
             EXPECT_EQ(std::string(e.what()), f.what);
         }
     }

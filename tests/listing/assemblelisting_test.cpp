@@ -5,6 +5,7 @@
 #include "listing/mpnimagepost.h"
 
 #include "core/settings.h"
+#include "ebay/item.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -305,7 +306,7 @@ TEST(AssembleListing, SkuAndTheStockNumberToldToTheServer)
         int stock;
     } cases[] = {
         {"B1", "", "7", "B1  7", "/nextnumber?number=7", 7},
-        {"", "Shelf $MAKE", "A12", " Shelf Honda A12", "/nextnumber?number=A12", 0},
+        {"", "Shelf $MAKE", "A12", "Shelf Honda A12", "/nextnumber?number=A12", 0},
         {"B1", "", "7&x=1 #", "B1  7&x=1 #", "/nextnumber?number=7%26x%3d1%20%23", 7},
     };
     for (const auto& c : cases) {
@@ -405,4 +406,75 @@ TEST(MpnImagePost, FirstModelLineAndOnlyWithLinesAndPictures)
     const std::map<std::string, std::string> expected{
         {"part", "Front Fender"}, {"make", "Honda"}, {"model", "CBR600RR"}, {"submodel", "ABS"}, {"year", "0"}};
     EXPECT_EQ(mpn_image_fields(templ, vehicle, 0, pictures), expected);
+}
+
+// Back or Home while the lookups run: the assembly asks once before it
+// writes anything, and stops quietly with nothing written or told.
+TEST(AssembleListing, ALeftPageStopsItBeforeAnythingIsWrittenOrTold)
+{
+    assembly_env e;
+    e.in.form.mileage = "12000";
+    int asked = 0;
+    e.services.proceed = [&] {
+        ++asked;
+        return false;
+    };
+    listing_result r = e.run();
+    ASSERT_TRUE(std::holds_alternative<listing_stop>(r));
+    EXPECT_TRUE(std::get<listing_stop>(r).message.empty());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(read_registry_string("Mileage"), "");
+    EXPECT_EQ(read_registry_string("Batch Name"), "");
+    EXPECT_EQ(get_custom_label(), "");
+    EXPECT_TRUE(e.told.empty());
+
+    e.services.proceed = [&] {
+        ++asked;
+        return true;
+    };
+    e.item();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(read_registry_string("Mileage"), "12000");
+    EXPECT_EQ(e.told.size(), 1u);
+}
+
+// Empty parts of the label leave no blanks at its ends; an empty label is
+// no SKU at all.
+TEST(AssembleListing, LabelKeepsNoStrayBlanksAndAnEmptyOneIsNoSku)
+{
+    const struct {
+        const char *batch, *location, *number, *sku;
+    } cases[] = {
+        {"", "", "", ""},
+        {"", "", "7", "7"},
+        {"", "Shelf B", "", "Shelf B"},
+        {"B1", "", "7", "B1  7"},
+        {"B1", "Shelf B", "7", "B1 Shelf B 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.batch) + "|" + c.location + "|" + c.number);
+        assembly_env e;
+        e.in.form.batch_name = c.batch;
+        e.in.form.stock_location = c.location;
+        e.in.form.stock_number = c.number;
+        const listing l = e.item();
+        EXPECT_EQ(l.item.sku, c.sku);
+        EXPECT_EQ(get_custom_label(), c.sku);
+        const std::string xml = ebay::item_xml(l.item);
+        EXPECT_EQ(xml.find("<SKU>") != std::string::npos, *c.sku != '\0') << xml;
+    }
+}
+
+// Without a chosen listing template the item describes itself with its
+// title and the description text, never with the built-in welcome page.
+TEST(AssembleListing, WithoutAChosenTemplateTheDescriptionIsTitleAndText)
+{
+    assembly_env e;
+    set_template("");
+    e.in.form.description = "Clean fender\nno cracks on $MAKE";
+    const listing l = e.item();
+    const std::string& d = l.item.description;
+    EXPECT_EQ(d.find("Welcome to Partwright"), std::string::npos) << d;
+    EXPECT_NE(d.find("Honda CBR600RR Front Fender"), std::string::npos) << d;
+    EXPECT_NE(d.find("Clean fender<br>no cracks on Honda"), std::string::npos) << d;
 }

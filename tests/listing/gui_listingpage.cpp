@@ -1,17 +1,21 @@
 // The listing page's window: the form filled from the session and the
 // settings, the requests it makes off the GUI thread, the fitment check and
 // the research rows' links and price proposals.
+#include "core/partstore.h"
 #include "core/settings.h"
+#include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/researchlists.h"
 #include "listing/researchpanel.h"
 #include "listing/shippingsection.h"
-#include "pictures/httpcaptureserver.h"
-#include "pictures/photopanel.h"
 #include "pictures/pictureops.h"
 #include "platform/knownfolders.h"
+#include "pictures/httpcaptureserver.h"
+#include "pictures/photopanel.h"
+#include "platform/background.h"
 #include "platform/weblinks.h"
+#include "support/ebayreplies.h"
 #include "support/gtkcriticals.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -19,6 +23,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/modalhook.h>
+#include <wx/statusbr.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -33,6 +40,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -292,14 +300,12 @@ TEST(ListingPage, FitmentMismatchAsksWithoutHoldingTheLoop)
     testing_support::pump_events();
     EXPECT_FALSE(dialog);
 
-    // The page goes while the question is up: the answer reaches nothing.
+    // The page goes while the question is up: the question goes with it.
     page->on_compatibility_values({}, rows, page->generation());
     go_on = mismatch_button("Continue without compatibility");
     ASSERT_NE(go_on, nullptr);
     dialog = wxGetTopLevelParent(go_on);
     page->Destroy();
-    testing_support::pump_events();
-    press(go_on);
     testing_support::pump_events();
     EXPECT_FALSE(dialog);
 
@@ -487,6 +493,269 @@ TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
         testing_support::pump_events();
     }
     EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
+}
+
+// --- Next, and leaving the page while it assembles ------------------------------
+
+namespace {
+
+// Holds the assembly at one step until the test lets it go on.
+struct assembly_hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::atomic<bool> reached{false};
+
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// Waits for the work started off the GUI thread, the GUI thread answering
+// what that work asks of it meanwhile.
+bool background_work_done()
+{
+    auto done = std::async(std::launch::async, [] { platform::wait_for_background_work(); });
+    return testing_support::wait_until(
+        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+}
+
+enum class hold_at { nowhere, lookups, stock_number };
+
+// A page whose Next assembles for real from the form and the settings; the
+// lookups are local, the stock number and the upload are counted.
+struct next_env {
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    std::shared_ptr<assembly_hold> hold = std::make_shared<assembly_hold>();
+    std::shared_ptr<std::atomic<int>> told = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> uploads = std::make_shared<std::atomic<int>>(0);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxDefaultPosition, wxSize(1280, 800));
+    listing_page* page = nullptr;
+
+    explicit next_env(hold_at where)
+    {
+        set_my_paypal("seller@example.com");
+        set_my_postal_code("97201");
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        listing_page_services s = fake.make();
+        auto held = hold;
+        auto stock = told;
+        s.assembly = [held, stock, where](question_parent parent) {
+            listing_services a = default_listing_services(std::move(parent));
+            a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
+            a.condition_values = [held, where] {
+                if (where == hold_at::lookups)
+                    held->wait();
+                return std::map<int, std::string>{{3000, "Used"}};
+            };
+            a.store_categories = [] { return std::map<wxString, std::string>{}; };
+            a.needs_upc = [](const std::string&) { return false; };
+            a.upc_unavailable_text = [] { return std::string(); };
+            a.tell_stock_number = [held, stock, where](const std::string&) {
+                if (where == hold_at::stock_number)
+                    held->wait();
+                ++*stock;
+            };
+            return a;
+        };
+        auto started = uploads;
+        s.start_upload = [started](const listing&, const std::string&, const listing_session&) { ++*started; };
+        page = new listing_page(frame, demo_session(), "Caliper", "Good", s);
+        frame->Show();
+        page->form()->price_box()->ChangeValue("49.99");
+        choose_first_service(page->form()->shipping()->service_box(false, 0));
+    }
+    ~next_env()
+    {
+        hold->release();
+        if (frame)
+            frame->Destroy();
+        testing_support::pump_events();
+        background_work_done();
+        testing_support::pump_events();
+    }
+
+    static wxString choose_first_service(wxChoice* box)
+    {
+        if (!box)
+            return wxString();
+        for (unsigned i = 0; i < box->GetCount(); ++i)
+            if (auto* code = dynamic_cast<wxStringClientData*>(box->GetClientObject(i))) {
+                box->SetSelection(static_cast<int>(i));
+                return code->GetData();
+            }
+        return wxString();
+    }
+
+    bool reached() { return testing_support::wait_until([this] { return hold->reached.load(); }, 10000); }
+};
+
+// Counts the modal dialogs and answers each with Yes.
+struct dialog_counter : wxModalDialogHook {
+    int shown = 0;
+    dialog_counter() { Register(); }
+    ~dialog_counter() override { Unregister(); }
+    int Enter(wxDialog*) override
+    {
+        ++shown;
+        return wxID_YES;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}
+
+// The free-international question of an assembly whose page went meanwhile
+// is declined without being shown (it used to be asked with the destroyed
+// page as its parent).
+TEST(ListingPage, AQuestionWhosePageIsGoneIsDeclined)
+{
+    next_env env(hold_at::lookups);
+    dialog_counter dialogs;
+    shipping_section* shipping = env.page->form()->shipping();
+    if (shipping->international_count() == 0)
+        shipping->add_international_row();
+    const wxString intl = next_env::choose_first_service(shipping->service_box(true, 0));
+    ASSERT_FALSE(intl.empty());
+    shipping->restore_first_row(true, true, "0", intl);
+    bool submitted = false;
+    env.page->list_item([&](const listing_session&) { submitted = true; });
+    ASSERT_TRUE(env.reached());
+    env.page->Destroy();
+    testing_support::pump_events();
+    env.hold->release();
+    background_work_done();
+    testing_support::pump_events();
+    EXPECT_EQ(dialogs.shown, 0);
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(*env.uploads, 0);
+}
+
+// Back or Home while Next assembles: during the lookups the page may go and
+// nothing is written, told or listed; once the assembly writes, the page
+// stays and the listing reaches its upload; a listing finished after its
+// page went still reaches its upload.
+TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
+{
+    {
+        SCOPED_TRACE("during the lookups");
+        next_env env(hold_at::lookups);
+        env.page->form()->mileage_box()->ChangeValue("12000");
+        env.page->list_item(nullptr);
+        ASSERT_TRUE(env.reached());
+        EXPECT_TRUE(env.page->can_leave_assembly());
+        EXPECT_TRUE(env.page->leave_assembly());
+        env.page->Destroy();
+        testing_support::pump_events();
+        env.hold->release();
+        background_work_done();
+        testing_support::pump_events();
+        EXPECT_EQ(*env.told, 0);
+        EXPECT_EQ(*env.uploads, 0);
+        EXPECT_EQ(read_registry_string("Mileage"), "");
+        EXPECT_TRUE(env.notices.texts().empty());
+    }
+    {
+        SCOPED_TRACE("while it tells the stock number");
+        next_env env(hold_at::stock_number);
+        env.frame->CreateStatusBar();
+        bool submitted = false;
+        env.page->list_item([&](const listing_session&) { submitted = true; });
+        EXPECT_EQ(env.frame->GetStatusBar()->GetStatusText(), "Preparing the listing...");
+        ASSERT_TRUE(env.reached());
+        EXPECT_FALSE(env.page->can_leave_assembly());
+        EXPECT_FALSE(env.page->leave_assembly());
+        env.hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return !env.page->assembling(); }, 10000));
+        EXPECT_TRUE(submitted);
+        EXPECT_EQ(*env.told, 1);
+        EXPECT_EQ(*env.uploads, 1);
+        EXPECT_EQ(env.frame->GetStatusBar()->GetStatusText(), "");
+    }
+    {
+        SCOPED_TRACE("the page goes after the assembly wrote");
+        next_env env(hold_at::stock_number);
+        env.page->list_item(nullptr);
+        ASSERT_TRUE(env.reached());
+        env.page->Destroy();
+        testing_support::pump_events();
+        env.hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return env.uploads->load() == 1; }, 10000));
+        EXPECT_EQ(*env.told, 1);
+    }
+}
+
+// The seller's answer to the mismatch question counts for the page, also
+// when a Next stopped while the question was open.
+TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    fake_services fake;
+    const std::set<fitmentrow> rows{{"Honda", "CBR600RR", "", 2007, "Motorcycle"}};
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    frame->Show();
+    page->on_compatibility_values({}, rows, page->generation());
+    wxButton* go_on = mismatch_button("Continue without compatibility");
+    ASSERT_NE(go_on, nullptr);
+    // No PayPal address: this Next stops with its message.
+    page->list_item(nullptr);
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_EQ(notices.texts().size(), 1u);
+    press(go_on);
+    EXPECT_TRUE(page->without_compatibility());
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+// "Save for part" saves the rows into the catalogue's template and says so;
+// a save that cannot reach the server is still reported.
+TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
+{
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    write_registry_string(wxString::FromUTF8(testing_support::nowhere()), "Server URL");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    fake_services fake;
+    listing_session session = demo_session();
+    {
+        parts_ref parts;   // the catalogue, without a download
+        parts->push_back(*session.chosen_part);
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
+    next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
+    page->on_save_shipping_for_part();
+    // The save's failure comes from a network thread, before or after.
+    ASSERT_TRUE(notices.wait_for(2, 10000)) << notices.texts().size();
+    int saved = 0, failed = 0;
+    for (const platform::notice& n : notices.notices()) {
+        saved += n.kind == platform::notice_kind::notification &&
+                 n.text == "Shipping settings saved for Front Brake Caliper";
+        failed += n.kind == platform::notice_kind::send_failure;
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_GE(failed, 1);
+    {
+        parts_ref parts;
+        EXPECT_FALSE(parts->back().domestic.options.empty());
+        parts->pop_back();
+    }
+    frame->Destroy();
+    testing_support::pump_events();
 }
 
 // On a fresh install the page makes the photos folder that the cameras and

@@ -1,3 +1,4 @@
+#include "core/modelstore.h"
 #include "ebay/error.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
@@ -229,47 +230,80 @@ TEST(ListingUpload, HistoryKeepsTenAndGivesListingsOfOneSecondTheirOwnKeys)
     EXPECT_EQ(platform::reg_get("History\\1011", "bin price")->dword, 1999u);
 }
 
-TEST(ListingUpload, PictureRetriesAreSilentForBusyCodesAndAskOtherwise)
+// A busy or unreachable picture service (eBay's busy codes, 429, 5xx with or
+// without eBay's errors, a reply cut off) gets six silent retries with a
+// growing pause, then the Retry question; other refusals ask at once. The
+// history record is there before the first transfer, whatever comes of it.
+TEST(ListingUpload, PictureRetriesAreSilentWhileTheServiceIsBusyAndAskOtherwise)
 {
     const std::string path = "/commerce/media/v1_beta/image/create_image_from_file";
+    const std::vector<int> six{1000, 2000, 4000, 8000, 16000, 32000};
     struct row {
-        int code;
+        const char* what;
+        int status;
+        std::string body;
         int failures;
+        long cut_after;
         std::vector<int> answers;
         size_t questions;
         bool uploads;
+        std::vector<int> pauses;
     };
     const std::vector<row> table{
-        {10007, 5, {}, 0, true},                  // five busy answers: silent
-        {21917241, 6, {}, 0, true},               // six: still silent
-        {10007, 7, {wxID_YES}, 1, true},          // the seventh asks
-        {190002, 1, {wxID_YES}, 1, true},         // another code asks at once
-        {190002, 1, {wxID_NO}, 1, false},         // No ends the upload
+        {"busy code x5", 500, rest_error(10007), 5, -1, {}, 0, true, {1000, 2000, 4000, 8000, 16000}},
+        {"busy code x6", 400, rest_error(21917241), 6, -1, {}, 0, true, six},
+        {"busy code x7", 400, rest_error(10007), 7, -1, {wxID_YES}, 1, true,
+         {1000, 2000, 4000, 8000, 16000, 32000, 1000}},
+        {"other code", 400, rest_error(190002), 1, -1, {wxID_YES}, 1, true, {1000}},
+        {"other code, No", 400, rest_error(190002), 1, -1, {wxID_NO}, 1, false, {}},
+        {"503 without errors x2", 503, "Service Unavailable", 2, -1, {}, 0, true, {1000, 2000}},
+        {"429", 429, "", 1, -1, {}, 0, true, {1000}},
+        {"cut mid-body", 201, "{\"imageUrl\":\"https://i.example/cut.jpg\"}", 1, 5, {}, 0, true, {1000}},
+        {"503 x7, No", 503, "", 7, -1, {wxID_NO}, 1, false, six},
     };
     for (const row& r : table) {
-        SCOPED_TRACE(std::to_string(r.code) + " x" + std::to_string(r.failures));
+        SCOPED_TRACE(r.what);
         upload_env env;
-        env.server().script("POST", path, {500, rest_error(r.code), "application/json", {}, r.failures});
+        standin::scripted_reply reply{r.status, r.body, "application/json", {}, r.failures};
+        reply.cut_after = r.cut_after;
+        env.server().script("POST", path, reply);
         env.gui->answers.assign(r.answers.begin(), r.answers.end());
         listing l = fender_listing(env, 1);   // one picture: the scripted failures are all its own
         listing_upload up = make_upload(env, l);
         if (r.uploads) {
             EXPECT_EQ(up.run(), 0);
             EXPECT_EQ(up.result().item.pictures.size(), 1u);
+            EXPECT_EQ(add_item_calls(env.server()).size(), 1u);
         } else {
-            EXPECT_THROW(up.run(), ebay::error);
-            EXPECT_TRUE(platform::reg_subkeys("History").empty());
+            EXPECT_THROW(up.run(), std::runtime_error);
             EXPECT_TRUE(add_item_calls(env.server()).empty());
         }
+        // One record, written before the transfers: History can list it again.
+        ASSERT_EQ(platform::reg_subkeys("History").size(), 1u);
+        EXPECT_EQ(history_text(up.history_key(), "title"), "Honda VTX1300 Rear Fender");
+        EXPECT_EQ(history_text(up.history_key(), "id") == "<none>", !r.uploads);
         ASSERT_EQ(env.gui->asked.size(), r.questions);
         if (r.questions) {
             EXPECT_EQ(env.gui->asked[0].caption, "Partwright");
             EXPECT_EQ(env.gui->asked[0].text.rfind("Failed to upload picture:\n", 0), 0u);
             EXPECT_NE(env.gui->asked[0].text.find("\n\nRetry?"), std::string::npos);
         }
-        for (int ms : env.pauses)
-            EXPECT_EQ(ms, 1000);
+        EXPECT_EQ(env.pauses, r.pauses);
     }
+}
+
+// A video transfer that breaks off is tried again like a picture.
+TEST(ListingUpload, VideoTransfersAreRetriedWhileTheServiceIsBusy)
+{
+    upload_env env;
+    env.server().script("POST", "/commerce/media/v1_beta/video", {503, "", "application/json", {}, 2});
+    listing l = fender_listing(env, 0);
+    l.item.video_file = wxString::FromUTF8(env.write_picture("clip.mp4", "video bytes"));
+    listing_upload up = make_upload(env, l);
+    EXPECT_EQ(up.run(), 0);
+    EXPECT_FALSE(up.result().item.video_id.empty());
+    EXPECT_EQ(env.pauses, (std::vector<int>{1000, 2000}));
+    EXPECT_TRUE(env.gui->asked.empty());
 }
 
 TEST(ListingUpload, ReportFailuresRetryAfterAPauseAndEveryFifthAsks)
@@ -288,6 +322,11 @@ TEST(ListingUpload, ReportFailuresRetryAfterAPauseAndEveryFifthAsks)
     EXPECT_EQ(texts[0].substr(texts[0].size() - 8), ". Retry?");
     EXPECT_EQ(env.pauses, std::vector<int>(9, 1000));   // failures 1-9 paused; the 10th ended it
     EXPECT_EQ(env.gui->exits, std::vector<int>{-1});
+    // The item is on eBay: its record says so, and History offers no relist.
+    EXPECT_EQ(history_text(up.history_key(), "id"), up.result().item.item_id);
+    EXPECT_FALSE(up.result().item.item_id.empty());
+    EXPECT_NE(history_text(up.history_key(), "url"), "<none>");
+    EXPECT_NE(history_text(up.history_key(), "stock number"), "<none>");
 }
 
 TEST(ListingUpload, ReportRefusedStillCompletesHistoryAndTagBeforeEnding)
@@ -409,4 +448,64 @@ TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
     }
     EXPECT_EQ(sizes, (std::vector<wxSize>{{40, 40}, {80, 40}}));
     EXPECT_FALSE(wxDir(wxString::FromUTF8(temp)).HasFiles());
+}
+
+// The refusal is still settled when eBay answers the compatibility probe
+// with an error (the vehicle then counts as unknown): its text is shown,
+// then the question comes.
+TEST(ListingUpload, ACompatibilityProbeErrorStillLeadsToTheRecoveryQuestion)
+{
+    upload_env env;
+    env.server().put("ebay/refuse additem", "21917122");
+    env.server().script("POST", "/sell/metadata/v1/compatibilities/get_compatibility_property_values",
+                        {500, "{\"errors\":[{\"errorId\":50000,\"message\":\"Internal error.\"}]}",
+                         "application/json", {}, -1});
+    env.gui->answers = {wxID_YES};
+    listing l = fender_listing(env, 0);
+    listing_upload up = make_upload(env, l);
+    EXPECT_EQ(up.run(), 0);
+    ASSERT_EQ(env.gui->asked.size(), 2u);
+    EXPECT_EQ(env.gui->asked[0].kind, upload_question::buttons::ok);
+    EXPECT_NE(env.gui->asked[0].text.find("Internal error."), std::string::npos) << env.gui->asked[0].text;
+    EXPECT_EQ(env.gui->asked[1].text, "Part Compatibility inputs invalid.");
+    EXPECT_EQ(env.gui->asked[1].no_label, "&Edit vehicle");
+    auto calls = add_item_calls(env.server());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].body.find("ItemCompatibilityList"), std::string::npos);
+    EXPECT_FALSE(history_text(up.history_key(), "id").empty());
+}
+
+namespace {
+
+// Accepts the model editor with the model line's submodel set to "--"
+// (the catalogue's mark for a line without submodel).
+class no_submodel_gui : public upload_test::scripted_gui {
+public:
+    bool edit_model(model& vehicle) override
+    {
+        for (modelrange& r : vehicle.ranges)
+            r.submodel = "--";
+        return true;
+    }
+};
+
+}
+
+TEST(ListingUpload, AnEditedModelWithoutSubmodelRelistsWithoutOne)
+{
+    upload_env env;
+    save_models({vtx()}, false);
+    env.server().put("ebay/refuse additem", "5");
+    auto gui = std::make_shared<no_submodel_gui>();
+    gui->answers = {wxID_YES};   // "&Edit model"
+    listing l = fender_listing(env, 0);
+    listing_upload up(l, "Rear fender, no cracks.", vtx(), fender(), 250, 2004, 12000, gui, env.services());
+    EXPECT_EQ(up.run(), 0);
+    auto calls = add_item_calls(env.server());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[1].body.find("VTX1300"), std::string::npos);
+    EXPECT_EQ(calls[1].body.find("--"), std::string::npos) << calls[1].body;
+    const auto& submodels = up.result().item.compatibility.at("Honda").at("VTX1300");
+    ASSERT_EQ(submodels.size(), 1u);
+    EXPECT_EQ(submodels.begin()->first, "");
 }

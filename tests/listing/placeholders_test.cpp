@@ -114,14 +114,13 @@ TEST(ExpandPlaceholders, StoreName)
     EXPECT_EQ(env.expand("$MAKE", nullptr), "Honda");
 }
 
-TEST(ListingTemplateDescription, TemplateFromSettingsOrTheBuiltInOne)
+TEST(ListingTemplateDescription, TemplateFromSettingsOrTitleAndText)
 {
     listing_env env;
     write_registry_dword("Year", 2006);
-    // The built-in template while none is stored.
-    const wxString builtin = listing_template_description("words", env.vehicle, nullptr, env.item, "T");
-    EXPECT_TRUE(builtin.Contains("Welcome to Partwright!"));
-    EXPECT_TRUE(builtin.Contains("$DESCRIPTION") == false);
+    // While none is chosen: the title and the text, never the welcome page.
+    const wxString plain = listing_template_description("words $YEAR", env.vehicle, nullptr, env.item, "T");
+    EXPECT_EQ(plain.utf8_string(), "<h2>T</h2>\n<p>words 2006</p>");
 
     set_template("<h1>$TITLE</h1><p>$DESCRIPTION</p><p>$YEAR $MAKE $MODEL</p><img src=\"$IMAGE1\">");
     const modelrange* range = &env.vehicle.ranges[0];

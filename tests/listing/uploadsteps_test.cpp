@@ -1,5 +1,8 @@
 #include "listing/uploadsteps.h"
 
+#include "platform/settingsstore.h"
+#include "support/tempsettings.h"
+
 #include <gtest/gtest.h>
 
 TEST(UploadSteps, PlaceholdersFromTheHighestNumberDown)
@@ -55,4 +58,47 @@ TEST(UploadSteps, RefusalsSortCompatibilityFirst)
     EXPECT_EQ(kind({{21916724, ""}}), refusal::compatibility);
     EXPECT_EQ(kind({{87, ""}}), refusal::category);
     EXPECT_EQ(kind({{5, ""}}), refusal::other);
+}
+
+// Prices and rates are kept in whole cents: a price that floating point holds
+// a hair low keeps its cent, a third decimal is cut off.
+TEST(UploadSteps, HistoryKeepsPricesToTheCent)
+{
+    testing_support::temp_home home;
+    const struct {
+        double price;
+        float rate;
+        std::uint32_t price_cents, rate_cents;
+    } cases[] = {
+        {19.99, 12.99f, 1999, 1299},
+        {19.999, 0.1f, 1999, 10},
+        {0.1, 24.5f, 10, 2450},
+        {0, 0, 0, 0},
+    };
+    const model vehicle;
+    const part templ;
+    const std::string description;
+    std::int64_t now = 1'800'000'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        ebay::item it;
+        it.price = c.price;
+        it.start_price = c.price;
+        it.domestic.options.resize(1);
+        it.domestic.options[0].service = "UPSGround";
+        it.domestic.options[0].rate = c.rate;
+        it.international.options.resize(1);
+        it.international.options[0].service = "UPSWorldwide";
+        it.international.options[0].rate = c.rate;
+        const upload_copies copies{it, vehicle, templ, description};
+        const std::string key = write_history_record(now++, copies);
+        auto dword = [&](const char* name) {
+            auto v = platform::reg_get(key, name);
+            return v ? v->dword : 0xffffffffu;
+        };
+        EXPECT_EQ(dword("bin price"), c.price_cents);
+        EXPECT_EQ(dword("start price"), c.price_cents);
+        EXPECT_EQ(dword("domestic rate"), c.rate_cents);
+        EXPECT_EQ(dword("international rate"), c.rate_cents);
+    }
 }

@@ -1,5 +1,6 @@
 #include "standin/standin.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -151,9 +152,21 @@ server::server(std::string data_dir) : data_dir_(std::move(data_dir))
         res.headers.clear();   // the module's reply is replaced whole
         for (const auto& [k, v] : sr.headers)
             res.set_header(k, v);
-        res.body = sr.body;
-        res.set_header("Content-Type", sr.content_type);
-        res.set_header("Content-Length", std::to_string(sr.body.size()));
+        if (sr.cut_after >= 0) {
+            res.body.clear();
+            const size_t sent = std::min(static_cast<size_t>(sr.cut_after), sr.body.size());
+            res.set_header("Content-Length", std::to_string(sr.body.size()));
+            res.set_content_provider(sr.body.size(), sr.content_type,
+                                     [body = sr.body, sent](size_t, size_t, httplib::DataSink& sink) {
+                                         if (sent > 0)
+                                             sink.write(body.data(), sent);
+                                         return false;   // the connection breaks off here
+                                     });
+        } else {
+            res.body = sr.body;
+            res.set_header("Content-Type", sr.content_type);
+            res.set_header("Content-Length", std::to_string(sr.body.size()));
+        }
         if (sr.times > 0 && --sr.times == 0)
             scripts_.erase(it);
     });

@@ -47,6 +47,9 @@ struct scripted_reply {
     std::string content_type = "text/plain";
     std::multimap<std::string, std::string> headers;
     int times = -1;        // how many requests it answers; -1 for ever
+    // Bytes of the body sent before the connection breaks off, the whole
+    // length announced; -1 sends the whole reply.
+    long cut_after = -1;
 };
 
 class server {

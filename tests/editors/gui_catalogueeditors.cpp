@@ -227,6 +227,25 @@ TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
     pump_events();
 }
 
+TEST(MpnEditor, AFailedDownloadOpensNoEditorAndSavesNothing)
+{
+    catalogue_editor_env env;
+    env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json", {503, "busy"});
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    model vehicle;
+    vehicle.make = "Honda";
+    mpn_editor_hook hook([](editmpn&) {});
+    testing_support::box_recorder boxes{true};
+    edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
+    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }, 10000));
+    EXPECT_EQ(boxes.boxes.front(), "Exception: Failed to load MPN database for part front brake caliper: 503");
+    pump_events();
+    EXPECT_FALSE(hook.shown);
+    EXPECT_TRUE(env.standin.server().received("/mpn.json").empty());
+    frame->Destroy();
+    pump_events();
+}
+
 TEST(MpnEditor, RowsGrowWhenTheLastIsCompleteAndRemovalsMarkTheEntry)
 {
     catalogue_editor_env env;

@@ -29,7 +29,9 @@ public:
         folder_ = path.substr(0, path.rfind('/'));
         name_ = path.substr(path.rfind('/') + 1);
         fd_ = ::inotify_init1(IN_NONBLOCK);
-        EXPECT_GE(::inotify_add_watch(fd_, folder_.c_str(), IN_MOVED_TO), 0);
+        // The temporary file's move away is watched as well: without it the
+        // system would merge the identical moves onto the file into one event.
+        EXPECT_GE(::inotify_add_watch(fd_, folder_.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
     }
     ~settings_renames() { ::close(fd_); }
     int count()
@@ -41,7 +43,7 @@ public:
                 return count_;
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (e->len > 0 && name_ == e->name)
+                if ((e->mask & IN_MOVED_TO) && e->len > 0 && name_ == e->name)
                     ++count_;
                 at += ssize_t(sizeof(inotify_event) + e->len);
             }

@@ -150,14 +150,16 @@ TEST(SettingsDialog, OkWritesTheSettingsFileOnceWithUseSalvagedesk)
     const std::string path = platform::settings_file_path();
     const std::string folder = path.substr(0, path.rfind('/'));
     const int watch = ::inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO), 0);
+    // The temporary file's move away is watched as well: without it the
+    // system would merge the identical moves onto the file into one event.
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
     const auto settings_file_renames = [&] {
         int renames = 0;
         alignas(inotify_event) char buffer[4096];
         for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                renames += e->len > 0 && path.substr(folder.size() + 1) == e->name;
+                renames += (e->mask & IN_MOVED_TO) && e->len > 0 && path.substr(folder.size() + 1) == e->name;
                 at += ssize_t(sizeof(inotify_event) + e->len);
             }
         return renames;

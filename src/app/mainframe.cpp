@@ -113,7 +113,7 @@ void mainframe::build_menus()
     if (setting::use_salvagedesk.on())
         add(file, "&Change lister", &mainframe::on_change_lister);
     add(file, "&Update categories", &mainframe::on_update_categories);
-    add(file, "Log&out", &mainframe::logout);
+    add(file, "Log&out", &mainframe::on_logout);
     add(file, "E&xit", &mainframe::on_exit, wxID_EXIT);
 #ifdef __WXGTK__
     // GTK gives the standard exit id its stock shortcut; the menus have none.

@@ -87,6 +87,8 @@ public:
     void on_reset(wxCommandEvent& event);
     void on_update_categories(wxCommandEvent& event);
     void logout(wxCommandEvent& event);
+    // File > Logout: logout after the user confirmed (No is the default).
+    void on_logout(wxCommandEvent& event);
     void on_history(wxCommandEvent& event);
     void on_blacklist(wxCommandEvent& event);
     void on_show_types(wxCommandEvent& event);

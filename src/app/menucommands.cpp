@@ -40,8 +40,17 @@ void mainframe::on_settings(wxCommandEvent&)
 
 void mainframe::on_reset(wxCommandEvent&)
 {
+    // A reset ends after its request, which may be after the dialog closed:
+    // the parts page is built again from the fresh catalogue then, as well
+    // as when the dialog closes.
     {
         backup dialog;
+        dialog.on_caches_dropped = [guard = get_guard()] {
+            frame_call_after(guard, [](mainframe& f) {
+                if (f.kind() == page_kind::parts)
+                    f.show_parts(nullptr);
+            });
+        };
         dialog.ShowModal();
     }
     if (kind() == page_kind::parts)
@@ -70,6 +79,13 @@ void mainframe::on_update_categories(wxCommandEvent&)
                 wxMessageBox(message, "Message", wxOK, guard->window);
         });
     }).detach();
+}
+
+void mainframe::on_logout(wxCommandEvent& event)
+{
+    if (wxMessageBox("Are you sure you want to log out?", "Partwright", wxYES_NO | wxNO_DEFAULT, this) != wxYES)
+        return;
+    logout(event);
 }
 
 void mainframe::logout(wxCommandEvent&)

@@ -58,6 +58,7 @@ void add_part(mainframe& frame)
     editpartdlg dialog(&frame, &added, &frame.session.vehicle, false);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    dialog.place_picture();
     for (shippingdetails* block : {&added.domestic, &added.international})
         for (shippingoption& option : block->options) {
             const wxString code = find_shipping_service(option.service);
@@ -97,6 +98,7 @@ void edit_one(mainframe& frame, std::uint32_t hash)
         part* target = find_part(*parts, hash);
         if (!target)
             return;
+        dialog.place_picture();
         *target = edited;
         target->save();
         sort_parts(*parts);
@@ -122,7 +124,7 @@ void edit_many(mainframe& frame, const std::vector<std::uint32_t>& hashes)
         for (part& p : *parts) {
             if (!chosen.count(p.hash()))
                 continue;
-            apply_bulk_edit(bulk, p);
+            bulk_edit_template(bulk, dialog.chosen_shipping_types(), p);
             p.save();
         }
         sort_parts(*parts);

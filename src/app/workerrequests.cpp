@@ -88,7 +88,10 @@ int default_edit_model(mainframe& frame, model& target)
 int default_edit_part(mainframe& frame, part& target)
 {
     editpartdlg dialog(&frame, &target, &frame.session.vehicle, false);
-    return dialog.ShowModal();
+    const int code = dialog.ShowModal();
+    if (code == wxID_OK)
+        dialog.place_picture();
+    return code;
 }
 
 int default_choose_category(unsigned& category)

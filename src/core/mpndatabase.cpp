@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -102,6 +103,36 @@ std::vector<std::string>& get_mpn_parts()
     if (list.empty())
         list = std::move(names);
     return list;
+}
+
+mpnmakes& load_mpn_database(const char* part)
+{
+    mpnmakes* tree;
+    {
+        std::lock_guard lock(mpnlock());
+        tree = &mpndatabase()[from_utf8(part)];
+        if (!tree->empty())
+            return *tree;
+    }
+    AuthorizedRequest request(part_path(part), false);
+    std::string reply;
+    try {
+        reply = request.send();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
+    }
+    const unsigned status = request.status_code();
+    if (status < 200 || status > 299)
+        throw std::runtime_error("Failed to load MPN database for part " + std::string(part) + ": " +
+                                 std::to_string(status));
+    try {
+        const json doc = jsonread::parse(reply);
+        std::lock_guard lock(mpnlock());
+        fill_mpn_tree(doc, *tree);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
+    }
+    return *tree;
 }
 
 mpnmakes& get_mpn_database(const char* part)

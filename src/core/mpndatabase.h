@@ -39,6 +39,13 @@ std::vector<std::string>& get_mpn_parts();
 // "Failed to load MPN database: <error>"; what was read stays.
 mpnmakes& get_mpn_database(const char* part);
 
+// Like get_mpn_database for a caller that must not go on without the
+// server's entries (an editor whose save would replace them): throws
+// std::runtime_error with the same message when the download fails or is
+// refused (a refusal is not read), and shows nothing. An empty tree read
+// from a good reply is returned.
+mpnmakes& load_mpn_database(const char* part);
+
 // The place of one entry in the tree (lower-cased keys).
 struct mpnplace {
     wxString part;

@@ -142,10 +142,6 @@ std::vector<tag> get_damages()
 void save_tag_list(const wxString& name, const std::vector<tag>& list)
 {
     const std::string list_name = name.utf8_string();
-    {
-        std::lock_guard lock(taglock());
-        taglists()[list_name] = list;
-    }
 
     std::map<std::string, std::string> fields;
     fields[list_name] = write_tag_list_json(list);
@@ -155,6 +151,11 @@ void save_tag_list(const wxString& name, const std::vector<tag>& list)
     const std::string reply = request.send();
     if (reply != "ok")
         throw std::runtime_error("Failed to save " + list_name + ": " + reply);
+    // The cached list changes only once the server holds the new one.
+    {
+        std::lock_guard lock(taglock());
+        taglists()[list_name] = list;
+    }
     // Only now that the server holds the list is the older list of that kind
     // given up; a refused save keeps it, so nothing is lost.
     if (!list_name.empty())

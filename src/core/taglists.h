@@ -23,10 +23,11 @@ std::vector<tag> get_tag_list(const char* name);
 // The older list of that letter, sorted by title.
 std::vector<tag> read_registry_tags(const char* letter);
 
-// Makes the list the cached list of that name (in the given order) and posts
-// it to the server; once the server has answered "ok", the older list of that
-// kind is removed. Throws std::runtime_error "Failed to save <name>: <reply>"
-// for any other reply, and what the request throws (the older list then stays).
+// Posts the list to the server; once the server has answered "ok", it becomes
+// the cached list of that name (in the given order) and the older list of
+// that kind is removed. Throws std::runtime_error "Failed to save <name>:
+// <reply>" for any other reply, and what the request throws (the cached and
+// the older list then stay as they were).
 void save_tag_list(const wxString& name, const std::vector<tag>& list);
 void save_conditions(const std::vector<tag>& list);
 void save_tags(const std::vector<tag>& list);

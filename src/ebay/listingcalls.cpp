@@ -156,9 +156,12 @@ void parse_item(const std::string& reply, item& it)
     pugi::xml_document doc = load_xml(reply);
     pugi::xpath_node view = find(doc, "GetItemResponse/Item/ListingDetails/ViewItemURL");
     if (!view) {
-        if (!it.item_id.empty())
-            throw std::runtime_error("ViewItemURL element not found. XML:\r\n" + reply);
-        return;
+        if (it.item_id.empty())
+            return;
+        // eBay's refusal is reported in its own words.
+        if (std::map<int, std::string> errors = read_errors(doc); !errors.empty())
+            throw error(errors, get_item_request(it.item_id), reply);
+        throw std::runtime_error("ViewItemURL element not found. XML:\r\n" + reply);
     }
     item out = it;
     out.view_url = text_of(view);

@@ -39,8 +39,9 @@ void get_item(const std::string& token, item& it, item_done done = {});
 
 // Fills an item from a GetItem reply: view_url and listing_status always,
 // title, item_id, sku and the first picture only where the item has none.
-// A reply without the page address raises "ViewItemURL element not found.
-// XML:\r\n" + reply when the item has an id, and changes nothing otherwise.
+// A reply without the page address changes nothing; when the item has an id
+// it raises ebay::error with eBay's errors (error 17: no such item), or
+// "ViewItemURL element not found. XML:\r\n" + reply when eBay gave none.
 // The item is changed only when the whole reply was read.
 void parse_item(const std::string& reply, item& it);
 

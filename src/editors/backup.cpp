@@ -25,7 +25,7 @@ backup::backup() : wxDialog(nullptr, wxID_ANY, "Reset")
         buttons_[i]->Bind(wxEVT_BUTTON, handlers[i], this);
         sizer->Add(buttons_[i]);
     }
-    sizer->Add(CreateButtonSizer(wxOK));
+    sizer->Add(CreateButtonSizer(wxOK | wxCANCEL));
     SetSizerAndFit(sizer);
 }
 
@@ -59,12 +59,13 @@ void backup::run_reset(const catalogue_reset& reset)
 {
     reset_hooks hooks;
     hooks.confirm = [this](const std::string& text) {
-        return wxMessageBox(wxString::FromUTF8(text), "Partwright", wxYES_NO, this) == wxYES;
+        return wxMessageBox(wxString::FromUTF8(text), "Partwright", wxYES_NO | wxNO_DEFAULT, this) == wxYES;
     };
     hooks.notice = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
     hooks.error = [](const std::string& text) {
         wxMessageBox(wxString::FromUTF8(text), "Exception", wxOK | wxICON_ERROR);
     };
+    hooks.dropped = on_caches_dropped;
     std::weak_ptr<bool> alive = alive_;
     hooks.run = [this, alive](std::function<std::string()> work, std::function<void(const std::string&)> done,
                               std::function<void(const std::string&)> failed) {

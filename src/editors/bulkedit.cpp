@@ -1,5 +1,10 @@
 #include "editors/bulkedit.h"
 
+#include "core/textutil.h"
+#include "editors/partpicturefiles.h"
+
+#include <algorithm>
+
 #include <cmath>
 
 part make_bulk_template(bool any_builtin)
@@ -10,22 +15,37 @@ part make_bulk_template(bool any_builtin)
     return blank;
 }
 
-void merge_bulk_shipping(const shippingdetails& blank, shippingdetails& target)
+void merge_bulk_shipping(const shippingdetails& blank, std::optional<bool> flat, shippingdetails& target)
 {
-    if (blank.options.empty())
-        return;
-    target.options.resize(blank.options.size());
-    target.flat = blank.flat;
+    if (flat)
+        target.flat = *flat;
+    const std::size_t kept = target.options.size();
+    if (blank.options.size() > kept)
+        target.options.resize(blank.options.size());
+    std::vector<bool> drop(target.options.size(), false);
     for (std::size_t i = 0; i < blank.options.size(); ++i) {
         const shippingoption& from = blank.options[i];
-        if (from.service.empty())
+        if (from.service.empty()) {
+            drop[i] = i >= kept;
             continue;
+        }
+        if (from.service == "-") {
+            drop[i] = true;
+            continue;
+        }
         shippingoption& to = target.options[i];
-        to.service = from.service == "-" ? wxString() : from.service;
+        to.service = from.service;
         to.locations = from.locations;
         if (!std::isnan(from.rate))
             to.rate = from.rate;
+        else if (i >= kept)
+            to.rate = 0;
     }
+    std::vector<shippingoption> options;
+    for (std::size_t i = 0; i < target.options.size(); ++i)
+        if (!drop[i])
+            options.push_back(std::move(target.options[i]));
+    target.options = std::move(options);
 }
 
 namespace {
@@ -49,9 +69,31 @@ void apply_count(int from, int& to)
         to = from;
 }
 
+void apply_bulk_specifics(const std::vector<specific>& from, part& target)
+{
+    if (from.empty())
+        return;
+    std::vector<specific> specifics = target.get_specifics();
+    for (const specific& s : from) {
+        auto same = std::find_if(specifics.begin(), specifics.end(),
+                                 [&](const specific& t) { return t.name.IsSameAs(s.name, false); });
+        if (s.value == "-") {
+            if (same != specifics.end())
+                specifics.erase(same);
+        } else if (same != specifics.end()) {
+            same->value = s.value;
+        } else {
+            specifics.push_back(s);
+        }
+    }
+    target.specifics = std::move(specifics);
+    // The list above is the template's now (also when it became empty).
+    target.specifics_json = nlohmann::json::array();
 }
 
-void apply_bulk_edit(const part& blank, part& target)
+}
+
+void apply_bulk_edit(const part& blank, part& target, const bulk_shipping_types& types)
 {
     apply_text(blank.title, target.title);
     apply_text(blank.listing_title, target.listing_title);
@@ -70,8 +112,20 @@ void apply_bulk_edit(const part& blank, part& target)
     apply_count(blank.weight_major, target.weight_major);
     apply_count(blank.weight_minor, target.weight_minor);
     apply_count(blank.width, target.width);
-    merge_bulk_shipping(blank.domestic, target.domestic);
-    merge_bulk_shipping(blank.international, target.international);
+    merge_bulk_shipping(blank.domestic, types.domestic_flat, target.domestic);
+    merge_bulk_shipping(blank.international, types.international_flat, target.international);
     if (!blank.conditions.empty())
         target.conditions = blank.conditions;
+    if (!blank.variations.empty())
+        target.variations = blank.variations;
+    apply_bulk_specifics(blank.specifics, target);
+}
+
+void bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target)
+{
+    const wxString before = target.image_file();
+    apply_bulk_edit(blank, target, types);
+    const wxString after = target.image_file();
+    if (after != before)
+        move_picture(to_utf8(before), to_utf8(after));
 }

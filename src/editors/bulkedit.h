@@ -5,6 +5,7 @@
 // numbers, NaN in prices, no shipping options.
 #include "core/part.h"
 
+#include <optional>
 #include <vector>
 
 // The blank template the editor is opened with: default values with an empty
@@ -12,17 +13,33 @@
 // the editor offers only what built-in templates may change).
 part make_bulk_template(bool any_builtin);
 
-// Merges the blank template's shipping block into a template's: nothing when
-// the blank block has no options. Otherwise the option list takes the blank
-// block's length (new options default, surplus ones dropped) and its
-// flat/calculated flag; each option whose service in the blank block is not
-// empty takes it ("-" empties the service), its ship-to locations and, when
-// it is a number, its rate. Options with an empty service in the blank block
-// stay as they were. Surcharges and the discount profile are kept.
-void merge_bulk_shipping(const shippingdetails& blank, shippingdetails& target);
+// The shipping types the user switched to in the bulk editor; unset: each
+// template keeps its own.
+struct bulk_shipping_types {
+    std::optional<bool> domestic_flat;
+    std::optional<bool> international_flat;
+};
+
+// Merges the blank template's shipping block into a template's. The list
+// never shrinks: the n-th option of the blank block edits the n-th option of
+// the template; an option whose service in the blank block is not empty
+// takes it, its ship-to locations and, when it is a number, its rate.
+// Options with an empty service in the blank block stay as they were; "-"
+// takes the option out (an option without a service ships nothing). Blank
+// options beyond the template's list are added when they have a service.
+// The flat/calculated flag changes only to a type the user switched to
+// (`flat` set). Surcharges and the discount profile are kept.
+void merge_bulk_shipping(const shippingdetails& blank, std::optional<bool> flat, shippingdetails& target);
 
 // Applies the filled fields of the blank template to one template: a text
 // that is not empty replaces the field ("-" empties it; the default
-// condition has no "-"); a price that is a number and a whole number of 0 or
-// more replace theirs; shipping blocks merge (merge_bulk_shipping).
-void apply_bulk_edit(const part& blank, part& target);
+// condition and the variations have no "-"); a price that is a number and a
+// whole number of 0 or more replace theirs; shipping blocks merge
+// (merge_bulk_shipping); each item specific of the blank template replaces
+// the value of the template's specific of that name (names compared ignoring
+// case) or is added, and the value "-" takes that specific out.
+void apply_bulk_edit(const part& blank, part& target, const bulk_shipping_types& types = {});
+
+// apply_bulk_edit, and the template's picture file follows a change of its
+// title or group (never over a file that is there).
+void bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target);

@@ -4,6 +4,7 @@
 #include "core/resources.h"
 #include "editors/templatechoice.h"
 
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
@@ -30,19 +31,38 @@ void choosetmplt::create_gallery()
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     view = wxWebView::New(this, wxID_ANY, "about:blank");
+    view->SetMinClientSize(wxSize(1021, 645));
     sizer->Add(view, 1, wxEXPAND);
+    // Cancel (and Esc, also while the gallery has the focus) keeps the
+    // current template.
+    sizer->Add(CreateButtonSizer(wxCANCEL), 0, wxALIGN_RIGHT | wxALL, 4);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && IsModal()) {
+            EndModal(wxID_CANCEL);
+            return;
+        }
+        event.Skip();
+    });
     // The pictures travel inside the page, so the view needs no server and
     // no scheme of its own.
     const std::string page = gallery_page(load_resource("HTML", 107), png_data_address);
     view->SetPage(wxString::FromUTF8(page), gallery_base);
-    SetSizer(sizer);
-    SetClientSize(1021, 645);
+    SetSizerAndFit(sizer);
 }
 
 void choosetmplt::on_title(wxWebViewEvent& event)
 {
-    const std::optional<std::string> text = template_for_title(event.GetString().utf8_string(), folder_);
-    if (!text || !IsModal())
+    if (!IsModal())
+        return;
+    std::optional<std::string> text;
+    try {
+        text = template_for_title(event.GetString().utf8_string(), folder_);
+    } catch (const std::exception& e) {
+        // The user picks another one or cancels: the current template stays.
+        wxMessageBox(wxString::FromUTF8(e.what()), "Message", wxOK, this);
+        return;
+    }
+    if (!text)
         return;
     html = *text;
     EndModal(wxID_OK);

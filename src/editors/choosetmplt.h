@@ -1,9 +1,11 @@
 #pragma once
 // The listing-template chooser of the Settings dialog: a gallery of the ten
-// templates in a web view. A click on a template reads its file and ends the
-// dialog with wxID_OK; `html` then holds the template as UTF-8 text (empty
-// when the file could not be read). The close box ends it with wxID_CANCEL
-// and an empty `html`. The process's current directory is left alone.
+// templates in a web view and a Cancel button. A click on a template reads
+// its file and ends the dialog with wxID_OK; `html` then holds the template
+// as UTF-8 text. A file that cannot be read (or is empty) is named in a
+// message and the dialog stays open. Cancel, Esc and the close box end it
+// with wxID_CANCEL and an empty `html`. The process's current directory is
+// left alone.
 #include <wx/dialog.h>
 
 #include <string>

@@ -6,6 +6,8 @@
 #include "editors/storecategorypaths.h"
 #include "ebay/storecategories.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/gbsizer.h>
@@ -234,11 +236,12 @@ void editmodel::on_make()
             box->Clear();
             for (const wxString& m : models)
                 box->Append(m);
+            // A name eBay does not list (or no list at all) stays as typed.
             const int at = box->FindString(text, true);
             if (at != wxNOT_FOUND)
                 box->SetSelection(at);
             else
-                box->ChangeValue(wxString());
+                box->ChangeValue(text);
         }
     });
 }
@@ -315,13 +318,18 @@ void editmodel::on_auto_fill_search()
 void editmodel::EndModal(int code)
 {
     if (code == wxID_OK) {
-        const modelrange& first = target->ranges.front();
-        const char* problem = target->make.empty()                            ? "Make is required."
-                              : first.name.empty()                            ? "Model is required."
-                              : first.firstyear == 0 || first.lastyear == 0   ? "Years are required."
-                              : target->title.empty()                         ? "Title prefix is required."
-                              : target->keywords.empty()                      ? "Search prefix is required."
-                                                                              : nullptr;
+        // Every range needs its name and years, not only the first.
+        const auto ranges_lack = [this](auto&& missing) {
+            return std::any_of(target->ranges.begin(), target->ranges.end(), missing);
+        };
+        const bool no_name = ranges_lack([](const modelrange& r) { return r.name.empty(); });
+        const bool no_years = ranges_lack([](const modelrange& r) { return r.firstyear == 0 || r.lastyear == 0; });
+        const char* problem = target->make.empty()       ? "Make is required."
+                              : no_name                  ? "Model is required."
+                              : no_years                 ? "Years are required."
+                              : target->title.empty()    ? "Title prefix is required."
+                              : target->keywords.empty() ? "Search prefix is required."
+                                                         : nullptr;
         if (problem) {
             wxMessageBox(problem, "Message", wxOK, this);
             return;

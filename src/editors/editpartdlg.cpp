@@ -359,27 +359,50 @@ void editpartdlg::EndModal(int code)
     if (!read_boxes())
         return;
     if (bulk_) {
+        // The identifiers filled in go to every template (apply_bulk_edit).
+        working_.specifics = collect_specifics(specifics->texts());
+        working_.specifics_json = nlohmann::json::array();
         *target_ = working_;
         wxDialog::EndModal(code);
         return;
     }
-    if (const wxString problem = check_part(working_); !problem.empty()) {
+    // Options without a service (a bulk edit can store such a first option)
+    // go before the checks, which see what OK will store. The rows keep
+    // their places in the options while the editor stays open.
+    part cleaned = working_;
+    clean_shipping_options(cleaned.domestic.options);
+    clean_shipping_options(cleaned.international.options);
+    if (const wxString problem = check_part(cleaned); !problem.empty()) {
         wxMessageBox(problem, "Message", wxOK | wxCENTRE, this);
         return;
     }
-    // The new picture takes the old one's place; the picture address is
-    // dropped only once the file is there, so a failed copy loses nothing.
-    if (picture && !picture->new_picture().empty() &&
-        install_picture(picture->new_picture(), to_utf8(picture_file_)))
-        working_.image.clear();
-    clean_shipping_options(working_.domestic.options);
-    clean_shipping_options(working_.international.options);
-    // The picture follows a change of the title or group.
-    const wxString file = working_.image_file();
-    if (file != picture_file_)
-        move_picture(to_utf8(picture_file_), to_utf8(file));
+    working_.domestic.options = std::move(cleaned.domestic.options);
+    working_.international.options = std::move(cleaned.international.options);
+    // The picture files move only once the caller took the edit (place_picture).
+    picture_pending_ = true;
     working_.specifics = collect_specifics(specifics->texts());
     working_.specifics_json = nlohmann::json::array();
     *target_ = working_;
     wxDialog::EndModal(code);
+}
+
+bulk_shipping_types editpartdlg::chosen_shipping_types() const
+{
+    return {domestic->chosen_flat(), international->chosen_flat()};
+}
+
+void editpartdlg::place_picture()
+{
+    if (!picture_pending_)
+        return;
+    picture_pending_ = false;
+    // The new picture takes the old one's place; the picture address is
+    // dropped only once the file is there, so a failed copy loses nothing.
+    if (picture && !picture->new_picture().empty() &&
+        install_picture(picture->new_picture(), to_utf8(picture_file_)))
+        target_->image.clear();
+    // The picture follows a change of the title or group.
+    const wxString file = target_->image_file();
+    if (file != picture_file_)
+        move_picture(to_utf8(picture_file_), to_utf8(file));
 }

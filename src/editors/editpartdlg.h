@@ -14,6 +14,7 @@
 // minimum pictures and shipping.
 #include "core/part.h"
 #include "ebay/categories.h"
+#include "editors/bulkedit.h"
 
 #include <wx/dialog.h>
 
@@ -33,8 +34,18 @@ public:
     ~editpartdlg() override;
     void EndModal(int code) override;
 
+    // After OK, puts the picture files where the accepted template expects
+    // them: a new picture in place of the old one, then the picture under the
+    // name of a changed title or group (never over a file that is there). OK
+    // itself moves no file: the caller runs this once it has taken the edit,
+    // before it stores the template (a new picture drops the template's
+    // picture address) and while the dialog lives. Does nothing otherwise.
+    void place_picture();
+
     // The copy being edited.
     const part& edited() const { return working_; }
+    // The shipping types the user switched to (for apply_bulk_edit).
+    bulk_shipping_types chosen_shipping_types() const;
 
     // Controls (null when absent in the mode), for the handlers and tests.
     wxTextCtrl* title_box = nullptr;
@@ -80,6 +91,7 @@ private:
     bool bulk_;
     part working_;
     wxString picture_file_;       // the template's picture file when the editor opened
+    bool picture_pending_ = false;   // OK passed; place_picture has not run
     categorytree tree_;
     wxString category_label_;     // what the Category button shows (with "&&")
 };

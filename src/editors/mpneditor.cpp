@@ -569,7 +569,9 @@ void edit_mpn_of_part(wxWindow* parent, const wxString& part_title, const wxStri
     run_in_background<mpnentry>(
         alive,
         [part_key, make, line, sub, year] {
-            mpnmakes& tree = get_mpn_database(part_key.c_str());
+            // Without the server's entries the editor would start empty and
+            // its save replace them: a failed download opens no editor.
+            mpnmakes& tree = load_mpn_database(part_key.c_str());
             std::lock_guard lock(mpnlock());
             mpnentry found;
             if (auto m = tree.find(make); m != tree.end())

@@ -7,7 +7,11 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -86,9 +90,10 @@ bool move_picture(const std::string& from, const std::string& to)
     std::error_code e;
     if (from == to || from.empty() || to.empty() || !std::filesystem::is_regular_file(from, e))
         return false;
-    if (std::rename(from.c_str(), to.c_str()) == 0)
+    // The name may be another template's picture: it is never replaced.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (!copy_over(from, to))
+    if (errno == EEXIST || std::filesystem::exists(to, e) || !copy_over(from, to))
         return false;
     std::filesystem::remove(from, e);
     return true;

@@ -46,6 +46,7 @@ private:
 bool install_picture(const std::string& from, const std::string& to);
 
 // Moves the picture at from to the name to (a rename, or a copy and removal
-// across file systems). Nothing happens when they are the same or from does
-// not exist; a failed move leaves from where it was. True when it moved.
+// across file systems). Nothing happens when they are the same, from does
+// not exist or a file named to exists already (it is never replaced); a
+// failed move leaves from where it was. True when it moved.
 bool move_picture(const std::string& from, const std::string& to);

@@ -142,14 +142,16 @@ void part_shipping_section::relayout()
 void part_shipping_section::set_flat(bool flat)
 {
     block_.flat = flat;
+    chosen_flat_ = flat;
     (flat ? flat_radio : calculated_radio)->SetValue(true);
     for (std::size_t r = 0; r < rows.size(); ++r)
         fill_services(r, flat);
     show_rates(flat);
     if (!international_) {
         if (!flat) {
+            // A ticked Free Shipping keeps its first rate at 0.
             for (const row& r : rows)
-                r.rate->ChangeValue("1");
+                r.rate->ChangeValue(r.free_shipping && r.free_shipping->GetValue() ? "0" : "1");
         }
         if (!rows.empty() && rows[0].free_shipping)
             rows[0].free_shipping->Show(!flat);

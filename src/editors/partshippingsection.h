@@ -11,6 +11,7 @@
 
 #include <wx/string.h>
 
+#include <optional>
 #include <vector>
 
 class wxButton;
@@ -32,6 +33,8 @@ public:
 
     // The Flat and Calculated switch (also what the radio buttons do).
     void set_flat(bool flat);
+    // The type the user switched to; unset while the type was not switched.
+    std::optional<bool> chosen_flat() const { return chosen_flat_; }
     // Add Another: appends a default option and its row.
     void add_row();
     // The Free Shipping box of the first domestic row was ticked or cleared.
@@ -68,6 +71,7 @@ private:
     bool international_;
     bool bulk_;
     wxStaticBoxSizer* box_ = nullptr;
+    std::optional<bool> chosen_flat_;
 };
 
 // The label of a ship-to button: the codes joined by separator (a "," or

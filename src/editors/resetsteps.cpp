@@ -29,12 +29,15 @@ bool start_catalogue_reset(const catalogue_reset& reset, const reset_hooks& hook
     auto send = hooks.send;
     auto notice = hooks.notice;
     auto error = hooks.error;
+    auto dropped = hooks.dropped;
     hooks.run([send, path] { return send(path); },
-              [notice](const std::string& reply) {
+              [notice, dropped](const std::string& reply) {
                   notice(reset_notice(reply));
                   // The server may have changed the catalogue even when its
                   // reply is not "ok": read it again when next needed.
                   reset_database();
+                  if (dropped)
+                      dropped();
               },
               [error](const std::string& what) { error(what); });
     return true;

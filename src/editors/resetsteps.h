@@ -37,10 +37,13 @@ struct reset_hooks {
     std::function<void(const std::string& text)> error;
     // Sends the request; send_catalogue_reset unless a test replaces it.
     std::function<std::string(const std::string& path)> send = send_catalogue_reset;
+    // Called once the caches were dropped (pages built from them are stale
+    // now); may be empty.
+    std::function<void()> dropped;
 };
 
-// One reset: confirm; on Yes send, then show the outcome and drop the
-// catalogue caches whatever the reply was. No sends nothing; a request that
+// One reset: confirm; on Yes send, then show the outcome, drop the catalogue
+// caches whatever the reply was and call dropped. No sends nothing; a request that
 // cannot be sent is shown as an error and keeps the caches. Returns whether
 // a request was started.
 bool start_catalogue_reset(const catalogue_reset& reset, const reset_hooks& hooks);

@@ -1,5 +1,7 @@
 #include "editors/templatechoice.h"
 
+#include <stdexcept>
+
 #include "core/listingtemplates.h"
 #include "core/resources.h"
 #include "core/setupimages.h"
@@ -28,5 +30,9 @@ std::optional<std::string> template_for_title(std::string_view title, const std:
     const int index = template_index_from_title(title);
     if (index < 0)
         return std::nullopt;
-    return read_listing_template(folder + "/" + listing_template_files[index]);
+    const std::string path = folder + "/" + listing_template_files[index];
+    std::string text = read_listing_template(path);
+    if (text.empty())
+        throw std::runtime_error("Failed to read the template " + path + ".");
+    return text;
 }

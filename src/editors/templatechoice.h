@@ -14,6 +14,7 @@ std::string gallery_page(std::string page, const std::function<std::string(int p
 std::string png_data_address(int png);
 
 // The template that the gallery's title "x,y" picks, read from folder
-// (read_listing_template: empty when the file cannot be read); nothing when
-// the title is not a click on one of the ten templates.
+// (read_listing_template); nothing when the title is not a click on one of
+// the ten templates. Throws std::runtime_error "Failed to read the template
+// <path>." when the file cannot be read or is empty.
 std::optional<std::string> template_for_title(std::string_view title, const std::string& folder);

@@ -410,8 +410,13 @@ bool local_server::start()
         return false;
     listen_done_ = false;
     thread_ = std::thread([this] {
-        http_->listen_after_bind();
+        errno = 0;
+        const bool stopped = http_->listen_after_bind();
+        const int error = errno;
         listen_done_ = true;
+        // The library's loop ends false only when accepting failed.
+        if (!stopped && options_.on_failure)
+            options_.on_failure(error != 0 ? error : EIO);
     });
     // The library's stop() only acts once the loop runs.
     while (!http_->is_running() && !listen_done_)

@@ -41,6 +41,10 @@ struct local_server_options {
     std::chrono::milliseconds read_timeout{10000};      // silence allowed between two reads
     std::chrono::milliseconds request_timeout{30000};   // from taking the connection up to the request's last byte
     std::chrono::milliseconds write_timeout{10000};
+    // Called on the server's thread when it stops serving on its own (its
+    // listening socket failed), never after stop(); with the system's error
+    // number of the failure (EIO when the system gave none).
+    std::function<void(int error)> on_failure;
 };
 
 class local_server {

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <sstream>
 #include <stdexcept>
 
@@ -99,6 +100,9 @@ public:
     // Makes sure the cached tree is the file's current content.
     void refresh()
     {
+        // A batch's values are not yet in the file: what it holds then is older.
+        if (batch_depth > 0 && batch_pending)
+            return;
         std::string path = settings_file_path();
         struct stat st {};
         bool exists = ::stat(path.c_str(), &st) == 0;
@@ -173,8 +177,28 @@ public:
         return out;
     }
 
-    // Writes the tree; throws the registry write error for name on failure.
+    // The batch of reg_batch: the writes of its thread wait for its end.
+    int batch_depth = 0;
+    std::thread::id batch_thread;
+    bool batch_pending = false;
+    std::string batch_name;                // the last value the batch wrote
+    std::vector<key_entry> batch_before;   // the tree when the batch began
+
+    bool batching() const { return batch_depth > 0 && batch_thread == std::this_thread::get_id(); }
+
+    // Writes the tree (or, inside this thread's batch, notes that it must be
+    // written); throws the registry write error for name on failure.
     void save(const std::string& name)
+    {
+        if (batching()) {
+            batch_pending = true;
+            batch_name = name;
+            return;
+        }
+        write_now(name);
+    }
+
+    void write_now(const std::string& name)
     {
         std::string path = settings_file_path();
         std::string dir = path.substr(0, path.rfind('/'));
@@ -449,6 +473,61 @@ std::string reg_export_text()
     std::lock_guard lock(s.mutex);
     s.refresh();
     return s.serialize();
+}
+
+reg_batch::reg_batch()
+{
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    if (s.batch_depth > 0 && s.batch_thread == std::this_thread::get_id()) {
+        ++s.batch_depth;   // inside an outer batch: that one writes
+        return;
+    }
+    // Another thread's batch: this one waits for no one and writes at once.
+    if (s.batch_depth > 0)
+        return;
+    s.refresh();
+    s.batch_depth = 1;
+    s.batch_thread = std::this_thread::get_id();
+    s.batch_pending = false;
+    s.batch_before = s.keys();
+    owner_ = true;
+}
+
+reg_batch::~reg_batch()
+{
+    try {
+        commit();
+    } catch (...) {
+        // What commit() throws is for a caller that asks; the store is back
+        // to what the file holds.
+    }
+}
+
+void reg_batch::commit()
+{
+    if (done_)
+        return;
+    done_ = true;
+    auto& s = store::instance();
+    std::lock_guard lock(s.mutex);
+    if (!owner_) {
+        if (s.batch_depth > 1 && s.batch_thread == std::this_thread::get_id())
+            --s.batch_depth;
+        return;
+    }
+    s.batch_depth = 0;
+    std::vector<key_entry> before = std::move(s.batch_before);
+    s.batch_before.clear();
+    if (!s.batch_pending)
+        return;
+    s.batch_pending = false;
+    try {
+        s.write_now(s.batch_name);
+    } catch (...) {
+        s.keys() = std::move(before);
+        throw;
+    }
 }
 
 void reg_export(const std::string& path)

@@ -45,6 +45,27 @@ std::vector<std::string> reg_subkeys(const std::string& key);
 std::vector<std::pair<std::string, reg_value>> reg_values(const std::string& key);
 // Removes key with its values and all its subkeys.
 void reg_delete_key(const std::string& key);
+// Writes made on this thread while a batch lives change the store at once
+// (reads see them) but rewrite the file only once, when the batch is
+// committed (or ends): one atomic rewrite for many values. A batch begun
+// inside another of the same thread joins it; another thread's writes are
+// not held back. commit() throws "Failed to write registry key: <the last
+// value's name>" when the file cannot be written, and the store then goes
+// back to what it held when the batch began (the old file is left whole).
+// The destructor commits what commit() has not, without throwing.
+class reg_batch {
+public:
+    reg_batch();
+    ~reg_batch();
+    reg_batch(const reg_batch&) = delete;
+    reg_batch& operator=(const reg_batch&) = delete;
+    void commit();
+
+private:
+    bool owner_ = false;   // the outermost batch of its thread
+    bool done_ = false;
+};
+
 // The whole "Software\Partwright" tree as registry export text.
 std::string reg_export_text();
 // Writes reg_export_text() to path (mode 0600). Throws on failure.

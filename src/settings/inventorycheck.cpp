@@ -4,11 +4,13 @@
 #include "ebay/error.h"
 #include "ebay/listingcalls.h"
 #include "ebay/request.h"
+#include "ebay/xml.h"
 #include "platform/knownfolders.h"
 #include "platform/percentencode.h"
 #include "platform/replacefile.h"
 
 #include <fstream>
+#include <string_view>
 
 bool is_location_tag(const wxString& text)
 {
@@ -26,6 +28,13 @@ wxString sku_with_location(const wxString& sku, const wxString& location)
     return sku.substr(0, from) + location + sku.substr(to);
 }
 
+namespace {
+
+// eBay's error for an item number it does not know.
+constexpr int ebay_no_such_item = 17;
+
+}
+
 inventory_ebay live_inventory_ebay()
 {
     inventory_ebay calls;
@@ -34,7 +43,17 @@ inventory_ebay live_inventory_ebay()
         // instead of being a failure.
         ebay::item fetched;
         const std::string token = get_ebay_access_token().utf8_string();
-        ebay::parse_item(ebay::call(token, "GetItem", ebay::get_item_request(number), 100), fetched);
+        const std::string request = ebay::get_item_request(number);
+        const std::string reply = ebay::call(token, "GetItem", request, 100);
+        // Only eBay's "no such item" means the item is not there; a refused
+        // token, a call limit or a system error says nothing about the item
+        // and goes on to the caller.
+        if (const auto errors = ebay::read_errors(ebay::load_xml(reply)); !errors.empty()) {
+            if (errors.count(ebay_no_such_item))
+                return fetched;
+            throw ebay::error(errors, request, reply);
+        }
+        ebay::parse_item(reply, fetched);
         return fetched;
     };
     calls.revise_sku = [](const std::string& item_id, const std::string& sku) {
@@ -46,6 +65,8 @@ inventory_ebay live_inventory_ebay()
 
 wxString check_item(const std::string& number, const wxString& location, const inventory_ebay& ebay)
 {
+    if (number.empty())
+        return "Not Found";   // no item has an empty number
     const ebay::item fetched = ebay.get_item(number);
     if (fetched.item_id.empty())
         return "Not Found";
@@ -99,7 +120,11 @@ std::vector<inventory_row> inventory_results::rows(bool errors_only) const
 std::string csv_field(const wxString& text)
 {
     std::string field = text.utf8_string();
-    if (!field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@'))
+    // Spreadsheets skip leading blanks, tabs and CRs before a formula, and
+    // take a leading tab or CR as a formula's start themselves.
+    const size_t first = field.find_first_not_of(" \t\r");
+    const bool leading_control = !field.empty() && (field[0] == '\t' || field[0] == '\r');
+    if (leading_control || (first != std::string::npos && std::string_view("=+-@").find(field[first]) != std::string_view::npos))
         field.insert(0, 1, '\'');
     if (field.find_first_of(",\"\r\n") == std::string::npos)
         return field;
@@ -114,7 +139,8 @@ std::string csv_field(const wxString& text)
 
 std::string inventory_csv(const std::vector<inventory_row>& rows)
 {
-    std::string out;
+    // The byte-order mark tells spreadsheets that the file is UTF-8.
+    std::string out = "\xEF\xBB\xBF";
     for (const inventory_row& row : rows)
         out += csv_field(row.location) + "," + csv_field(row.item) + "," + csv_field(row.status) + "\n";
     return out;

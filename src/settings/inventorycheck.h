@@ -27,7 +27,9 @@ bool is_location_tag(const wxString& text);
 wxString sku_with_location(const wxString& sku, const wxString& location);
 
 // The eBay calls of the check. get_item reads one item by number and returns
-// it with an empty item id when eBay's answer holds none; revise_sku writes a
+// it with an empty item id when eBay's answer holds none or eBay reports that
+// it has no such item (error 17); any other error of eBay's is raised as
+// ebay::error, so that it is never taken for a missing item. revise_sku writes a
 // new SKU and raises ebay::error when eBay refuses it. Both may block and run
 // off the GUI thread.
 struct inventory_ebay {
@@ -40,7 +42,7 @@ struct inventory_ebay {
 inventory_ebay live_inventory_ebay();
 
 // The status of item `number` scanned while `location` was current:
-//   "Not Found"       eBay's answer holds no item
+//   "Not Found"       eBay's answer holds no item (or the number is empty)
 //   "Not Active"      its listing status is not "Active"
 //   "Active"          active, no location current
 //   "Updated"         active, its SKU now carries the location
@@ -84,12 +86,13 @@ private:
 };
 
 // One CSV field: quoted (with doubled quotes) when it holds a comma, quote,
-// CR or LF; a field beginning with "=", "+", "-" or "@" is written behind a
-// single quote so that a spreadsheet shows it as text instead of running it.
+// CR or LF; a field beginning with "=", "+", "-" or "@" (also after blanks,
+// tabs or CRs), or with a tab or CR, is written behind a single quote so that
+// a spreadsheet shows it as text instead of running it.
 std::string csv_field(const wxString& text);
 
-// The rows as CSV, UTF-8: location, item number, status; no header; each
-// line ended by "\n".
+// The rows as CSV, UTF-8 behind a byte-order mark: location, item number,
+// status; no header; each line ended by "\n".
 std::string inventory_csv(const std::vector<inventory_row>& rows);
 
 // "Inventory YYYY-MM-DD.csv" (the local date) in the folder.

@@ -1,6 +1,9 @@
 #include "settings/previewserver.h"
 
+#include "core/textutil.h"
 #include "platform/localserver.h"
+#include "platform/notices.h"
+#include "platform/randomtext.h"
 
 #include <wx/module.h>
 
@@ -9,6 +12,17 @@ preview_server::preview_server() = default;
 preview_server::~preview_server()
 {
     stop();
+}
+
+const std::string& preview_server::token()
+{
+    static const std::string value = platform::random_hex(16);
+    return value;
+}
+
+std::string preview_server::address() const
+{
+    return "http://127.0.0.1:" + std::to_string(port()) + "/" + token() + "/";
 }
 
 bool preview_server::start()
@@ -20,8 +34,24 @@ bool preview_server::start()
     options.read_timeout = std::chrono::milliseconds(2000);
     options.request_timeout = std::chrono::milliseconds(5000);
     options.write_timeout = std::chrono::milliseconds(5000);
+    options.on_failure = [](int error) {
+        platform::show_message("Accept() failed. Error code: 0x" + to_hex(error), "Message");
+    };
     server_ = std::make_unique<platform::local_server>(options);
-    auto answer = [this](const httplib::Request&, httplib::Response& res) {
+    auto answer = [this](const httplib::Request& req, httplib::Response& res) {
+        // Only this program's own preview, under the name it was given: a
+        // page of another site reaching the port through another host name
+        // gets nothing.
+        if (req.get_header_value("Host") != "127.0.0.1:" + std::to_string(port())) {
+            res.status = 403;
+            res.set_content("Forbidden", "text/plain");
+            return;
+        }
+        if (req.path != "/" + token() + "/") {
+            res.status = 404;
+            res.set_content("Not Found", "text/plain");
+            return;
+        }
         res.set_content(page(), "text/html; charset=utf-8");
         res.set_header("Cache-Control", "no-store");
     };
@@ -32,6 +62,11 @@ bool preview_server::start()
         return false;
     }
     return true;
+}
+
+bool preview_server::serving() const
+{
+    return server_ && server_->running();
 }
 
 void preview_server::stop()
@@ -78,15 +113,26 @@ wxIMPLEMENT_DYNAMIC_CLASS(preview_server_module, wxModule);
 
 std::string show_in_preview(const std::string& utf8_page)
 {
-    std::lock_guard<std::mutex> hold(running_lock);
-    if (!running) {
-        auto server = std::make_unique<preview_server>();
-        if (!server->start())
-            return {};
-        running = std::move(server);
+    std::unique_ptr<preview_server> ended;
+    std::string address;
+    {
+        std::lock_guard<std::mutex> hold(running_lock);
+        // A server that stopped serving (and said so) gives way to a new one.
+        if (running && !running->serving())
+            ended = std::move(running);
+        if (!running) {
+            auto server = std::make_unique<preview_server>();
+            if (server->start())
+                running = std::move(server);
+        }
+        if (running) {
+            running->set_page(utf8_page);
+            address = running->address();
+        }
     }
-    running->set_page(utf8_page);
-    return "http://127.0.0.1:" + std::to_string(running->port()) + "/";
+    if (ended)
+        ended->stop();
+    return address;
 }
 
 void set_preview_page(const std::string& utf8_page)

@@ -3,10 +3,14 @@
 // listing template over HTTP from this small server inside the program.
 //
 // It listens on 127.0.0.1 only, at a port the system chooses, and answers
-// every request, whatever its method or path, with the current page as
-// "text/html; charset=utf-8" and "Cache-Control: no-store". A client that
+// GET and POST of its address, "http://127.0.0.1:<port>/<token>/" (a random
+// token made once per run), with the current page as "text/html;
+// charset=utf-8" and "Cache-Control: no-store". Other paths get 404, and a
+// request whose Host header is not "127.0.0.1:<port>" gets 403. A client that
 // stays silent is dropped after about two seconds. The page can be replaced
-// at any time from any thread; a reply carries one whole version.
+// at any time from any thread; a reply carries one whole version. When its
+// listening socket fails it stops and shows "Accept() failed. Error code:
+// 0x<error number in hex>" (caption "Message").
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +32,12 @@ public:
     // call more than once.
     void stop();
     int port() const;
+    // Whether it still serves (false once stopped or failed).
+    bool serving() const;
+    // "http://127.0.0.1:<port>/<token>/".
+    std::string address() const;
+    // The path token of this run.
+    static const std::string& token();
 
     void set_page(std::string utf8);
     std::string page() const;
@@ -41,9 +51,9 @@ private:
 // The program's one preview server, started on first use and stopped when
 // the program ends (the toolkit's clean-up).
 
-// Starts the server when none runs, then serves this page. Returns the
-// preview's address, "http://127.0.0.1:<port>/", or "" when no server could
-// be started.
+// Starts the server when none runs (or the one that ran has failed), then
+// serves this page. Returns the preview's address,
+// "http://127.0.0.1:<port>/<token>/", or "" when no server could be started.
 std::string show_in_preview(const std::string& utf8_page);
 // Replaces the page of the running server; nothing when none runs.
 void set_preview_page(const std::string& utf8_page);

@@ -6,6 +6,7 @@
 #include "core/textutil.h"
 #include "editors/choosetmplt.h"
 #include "platform/programfolder.h"
+#include "platform/settingsstore.h"
 #include "settings/inventoryoptions.h"
 #include "settings/previewserver.h"
 #include "settings/surchargedlg.h"
@@ -38,10 +39,6 @@ bool settingsdlg::use_web_views = true;
 std::function<void(const wxString&)> settingsdlg::open_browser;
 
 namespace {
-
-// The page the preview shows for a template chosen or loaded: relative
-// addresses in it resolve against eBay's site.
-const char* const ebay_base_address = "https://www.ebay.com/";
 
 wxArrayString strings(std::initializer_list<const char*> items)
 {
@@ -319,6 +316,8 @@ void settingsdlg::build_shipping_rows(wxWindow* body, wxSizer* rows)
     add(row, static_label(body, "Handling charge:"));
     add(row, handling_charge);
     add(row, bound_button(body, "AK,PR,HI &Surcharge...", &settingsdlg::on_surcharge));
+    use_salvagedesk = check_box(body, "Use Salvagedesk", setting::use_salvagedesk.get());
+    add(row, use_salvagedesk);
 
 }
 
@@ -411,13 +410,21 @@ void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* fea
 
     // Every opening serves its own template, so the preview never shows an
     // edit an earlier dialog dropped.
-    preview_address = show_in_preview(to_utf8(template_text));
-    if (preview) {
-        if (!preview_address.empty())
-            preview->LoadURL(preview_address);
-        else
-            preview->SetPage(template_text, ebay_base_address);
-    }
+    show_template(template_text);
+}
+
+// A template is outside input: it is shown from the preview server, or
+// without an origin, never as a page of eBay's (whose cookies the program's
+// web views share).
+void settingsdlg::show_template(const wxString& text)
+{
+    preview_address = show_in_preview(to_utf8(text));
+    if (!preview)
+        return;
+    if (!preview_address.empty())
+        preview->LoadURL(preview_address);
+    else
+        preview->SetPage(text, "about:blank");
 }
 
 wxButton* settingsdlg::bound_button(wxWindow* parent, const char* text, void (settingsdlg::*handler)(wxCommandEvent&))
@@ -448,6 +455,8 @@ void settingsdlg::EndModal(int code)
     const wxString my_image = builder_value("myimg", stored_my_image);
     const wxString video = builder_value("video", stored_video);
 
+    // Every value in one rewrite of the settings file.
+    platform::reg_batch batch;
     setting::first_name.set(first_name->GetValue());
     set_last_name(last_name->GetValue());
     set_my_paypal(paypal->GetValue());
@@ -472,6 +481,7 @@ void settingsdlg::EndModal(int code)
     write_flag(setting::ship_worldwide, ship_worldwide);
     write_flag(setting::no_international_shipping, no_international);
     write_flag(setting::combined_shipping, combined_shipping);
+    write_flag(setting::use_salvagedesk, use_salvagedesk);
     setting::dispatch_time.set(leading_number(handling_time->GetValue()));
     setting::restocking_fee.set(leading_number(restocking_fee->GetStringSelection()));
     setting::handling_charge.set(handling_charge_cents(handling_charge->GetValue()));
@@ -493,11 +503,11 @@ void settingsdlg::EndModal(int code)
             ? schedule_to_seconds(leading_int64(to_utf8(schedule_number->GetValue())), schedule_unit(unit))
             : 0);
     setting::template_html.set(html->GetValue());
-
-    wxDialog::EndModal(wxID_OK);
-
     setting::size_surcharge.set(format_surcharges(size_surcharge));
     setting::weight_surcharge.set(format_surcharges(weight_surcharge));
+    batch.commit();
+
+    wxDialog::EndModal(wxID_OK);
 }
 
 wxString settingsdlg::builder_value(const char* id, const wxString& stored)
@@ -601,9 +611,8 @@ void settingsdlg::on_auction(wxCommandEvent&)
 void settingsdlg::make_template_current(const std::string& bytes)
 {
     const wxString text = decode_template_bytes(bytes);
-    if (preview)
-        preview->SetPage(text, ebay_base_address);
     html->SetValue(text);
+    show_template(text);
 }
 
 void settingsdlg::on_choose_template(wxCommandEvent&)
@@ -624,6 +633,11 @@ void settingsdlg::on_load_template(wxCommandEvent&)
     std::string bytes;
     if (in)
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A file that cannot be read is no template: the current one stays.
+    if (!in || in.bad() || bytes.empty()) {
+        wxMessageBox("Failed to read the template " + choose.GetPath() + ".", "Message", wxOK, this);
+        return;
+    }
     make_template_current(bytes);
 }
 

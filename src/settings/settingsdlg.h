@@ -68,6 +68,7 @@ public:
     wxCheckBox* no_international = nullptr;
     wxCheckBox* local_pickup = nullptr;
     wxCheckBox* combined_shipping = nullptr;
+    wxCheckBox* use_salvagedesk = nullptr;   // sign in through the companion service
     wxTextCtrl* handling_time = nullptr;
     wxTextCtrl* handling_charge = nullptr;
     wxCheckBox* oem_fitment = nullptr;
@@ -115,6 +116,8 @@ private:
     wxSizer* build_features(wxWindow* body);
     void build_template_area(wxWindow* body, wxSizer* top, wxSizer* features);
     wxButton* bound_button(wxWindow* parent, const char* text, void (settingsdlg::*handler)(wxCommandEvent&));
+    // Serves the template text and shows it in the preview.
+    void show_template(const wxString& text);
 
     wxString stored_my_image;
     wxString stored_video;

@@ -213,6 +213,9 @@ std::string normalise_line_ends(std::string_view bytes)
 
 wxString decode_template_bytes(std::string_view raw)
 {
+    // A byte-order mark says how the file is written; it is no part of the page.
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF")
+        raw.remove_prefix(3);
     const std::string bytes = normalise_line_ends(raw);
     if (bytes.empty())
         return {};

@@ -71,5 +71,6 @@ std::string html_attribute_escape(std::string_view text);
 std::string template_builder_page(std::string_view my_image, std::string_view video);
 
 // A template file's bytes as text: UTF-8 when they are valid UTF-8, else
-// Windows-1252; CRLF (and a lone CR) become LF.
+// Windows-1252; CRLF (and a lone CR) become LF; a leading UTF-8 byte-order
+// mark is dropped.
 wxString decode_template_bytes(std::string_view bytes);

@@ -18,7 +18,9 @@
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "ebay/categories.h"
+#include "ebay/ebaydetails.h"
 #include "editors/customize.h"
+#include "editors/editpartdlg.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/specificaspects.h"
@@ -26,11 +28,15 @@
 #include "platform/httprequest.h"
 #include "platform/weblinks.h"
 #include "standin/standin.h"
+#include "support/ebayreplies.h"
 #include "support/guitest.h"
+#include "support/tempsettings.h"
 #include "windowenv.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/msgdlg.h>
@@ -169,6 +175,30 @@ TEST(MenuCommands, LogOutForgetsTheSignInAndClosesTheWindow)
     for (const char* name : {"eBay Refresh Token", "eBay user", "First Name", "Last Name", "My PayPal", "Phone"})
         write_registry_string("something", name);
     write_registry_string("90210", "My Postal Code");
+    // It asks first; No (the default) keeps everything.
+    struct answer_logout : wxModalDialogHook {
+        int answer = wxID_NO;
+        std::vector<std::string> asked;
+        long style = 0;
+        answer_logout() { Register(); }
+        ~answer_logout() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            auto* box = dynamic_cast<wxMessageDialog*>(d);
+            if (!box)
+                return wxID_NONE;
+            asked.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
+            style = box->GetMessageDialogStyle();
+            return answer;
+        }
+        void Exit(wxDialog*) override {}
+    } answers;
+    m.command("File", "Logout");
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"Partwright: Are you sure you want to log out?"}));
+    EXPECT_TRUE(answers.style & wxNO_DEFAULT);
+    EXPECT_EQ(read_registry_string("eBay user"), "something");
+    EXPECT_TRUE(m.frame);
+    answers.answer = wxID_YES;
     m.command("File", "Logout");
     for (const char* name :
          {"eBay Access Token", "eBay Refresh Token", "eBay user", "First Name", "Last Name", "My PayPal", "Phone"})
@@ -382,6 +412,74 @@ TEST(PartsMenu, DuplicatesFollowTheirSourceAndDeleteTakesThePictureAlong)
                 return true;
         return false;
     }));
+}
+
+TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
+{
+    menus_env m;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));   // the services the editor offers
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
+    m.pick = "&Duplicate";
+    m.select("Headlight");
+    m.key(m.list(), WXK_MENU);
+    std::vector<part> parts;
+    const part* copy = m.in_catalogue("Headlight (Copy)", parts);
+    ASSERT_NE(copy, nullptr);
+    // Another template of the user's in the same group, with a picture of its own.
+    part other = *copy;
+    other.title = "Round Headlight";
+    {
+        parts_ref list = get_parts(false);
+        list->push_back(other);
+    }
+    const std::string copy_picture = copy->image_file().utf8_string();
+    const std::string other_picture = other.image_file().utf8_string();
+    ASSERT_NE(copy_picture, other_picture);
+    const auto save_picture = [](const std::string& path, unsigned char red) {
+        wxImage picture(8, 8);
+        picture.SetRGB(wxRect(0, 0, 8, 8), red, 0, 0);
+        ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP));
+    };
+    save_picture(copy_picture, 10);
+    save_picture(other_picture, 200);
+    const std::string copy_bytes = testing_support::read_file(copy_picture);
+    const std::string other_bytes = testing_support::read_file(other_picture);
+    m.frame->show_parts();
+    pump_events();
+
+    // The copy renamed to the other's title: the edit is refused after OK.
+    struct rename_and_answer : wxModalDialogHook {
+        std::vector<std::string> boxes;
+        rename_and_answer() { Register(); }
+        ~rename_and_answer() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                boxes.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
+                return wxID_OK;
+            }
+            if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                wxTheApp->CallAfter([editor] {
+                    editor->title_box->SetValue("Round Headlight");
+                    editor->EndModal(wxID_OK);
+                    if (editor->IsModal())   // a check refused OK: the boxes say which
+                        editor->EndModal(wxID_CANCEL);
+                });
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } answers;
+    m.pick = "&Edit...";
+    m.select("Headlight (Copy)");
+    m.key(m.list(), WXK_MENU);
+    pump_events();
+    EXPECT_EQ(answers.boxes, (std::vector<std::string>{"Message: Part with same title and group already exists."}));
+    EXPECT_EQ(testing_support::read_file(other_picture), other_bytes);
+    EXPECT_EQ(testing_support::read_file(copy_picture), copy_bytes);
+    EXPECT_NE(m.in_catalogue("Headlight (Copy)", parts), nullptr);
 }
 
 TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)

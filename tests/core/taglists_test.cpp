@@ -166,3 +166,16 @@ TEST(TagLists, RefusedSaveThrowsTheReply)
     EXPECT_TRUE(read_registry_tags("D").empty());
     EXPECT_EQ(titles(get_damages()), (std::vector<std::string>{"Dented"}));
 }
+
+TEST(TagLists, RefusedSaveLeavesTheCachedList)
+{
+    catalogue_env env;
+    env.seed_token();
+    const std::vector<std::string> before = titles(get_tags());
+    ASSERT_FALSE(before.empty());
+    env.standin.server().script("POST", "/tags.json", {200, "no", "text/plain", {}, 1});
+    EXPECT_THROW(save_tags({make_tag("Only this")}), std::runtime_error);
+    EXPECT_EQ(titles(get_tags()), before);
+    save_tags({make_tag("Only this")});
+    EXPECT_EQ(titles(get_tags()), (std::vector<std::string>{"Only this"}));
+}

@@ -198,7 +198,9 @@ TEST(AddItem, FailingReadBackDoesNotReportTheListingAsFailed)
     auto texts = env.notices.texts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("110000000042"), std::string::npos);
-    EXPECT_NE(texts[0].find("ViewItemURL element not found"), std::string::npos);
+    // eBay's own words, not its reply's XML.
+    EXPECT_NE(texts[0].find("17: Item \"110000000042\" is invalid"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find("<?xml"), std::string::npos) << texts[0];
 }
 
 TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
@@ -304,22 +306,35 @@ TEST(ParseItem, Table)
     EXPECT_EQ(own.listing_status, "Active");
     EXPECT_EQ(own.view_url, "https://www.ebay.com/itm/335207641982");
 
-    // An error reply for a known id raises; for an item without id it changes nothing.
+    // An error reply for a known id raises eBay's errors in eBay's words
+    // (never the raw reply); a reply without an item or an error raises
+    // with the reply. For an item without id neither changes anything.
+    const std::string warning_reply =
+        replace(replace(error_reply, "<SeverityCode>Error", "<SeverityCode>Warning"), "<Ack>Failure", "<Ack>Warning");
     ebay::item known;
     known.item_id = "17";
     try {
         ebay::parse_item(error_reply, known);
         ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "ViewItemURL element not found. XML:\r\n" + error_reply);
+    } catch (const ebay::error& e) {
+        EXPECT_EQ(std::string(e.what()), "17: Item not found.");
+        EXPECT_TRUE(e.has(17));
     }
     EXPECT_EQ(known.view_url, "");
-    ebay::item unknown;
-    unknown.title = "t";
-    EXPECT_NO_THROW(ebay::parse_item(error_reply, unknown));
-    EXPECT_EQ(unknown.title, "t");
-    EXPECT_EQ(unknown.view_url, "");
-    EXPECT_EQ(unknown.listing_status, "");
+    try {
+        ebay::parse_item(warning_reply, known);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "ViewItemURL element not found. XML:\r\n" + warning_reply);
+    }
+    for (const std::string* reply : {&error_reply, &warning_reply}) {
+        ebay::item unknown;
+        unknown.title = "t";
+        EXPECT_NO_THROW(ebay::parse_item(*reply, unknown));
+        EXPECT_EQ(unknown.title, "t");
+        EXPECT_EQ(unknown.view_url, "");
+        EXPECT_EQ(unknown.listing_status, "");
+    }
 
     // A required element missing: nothing half-read is kept.
     ebay::item partial;

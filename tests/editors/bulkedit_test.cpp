@@ -95,35 +95,83 @@ TEST(BulkEdit, UntouchedFieldsStayAndDashEmpties)
     EXPECT_EQ(p.min_pictures, 0);
 }
 
-TEST(BulkEdit, ShippingMerge)
+TEST(BulkEdit, ShippingMergeKeepsTheOptionsAndTheTypeLeftAlone)
 {
     shippingdetails blank;
     shippingdetails target = filled_template().domestic;
+    target.options.push_back({11, "E", 0, {}});
 
-    merge_bulk_shipping(blank, target);   // no options: nothing changes
-    ASSERT_EQ(target.options.size(), 2u);
+    merge_bulk_shipping(blank, std::nullopt, target);   // no options: nothing changes
+    ASSERT_EQ(target.options.size(), 3u);
     EXPECT_TRUE(target.flat);
 
-    // Three rows: the first left empty, the second "-", the third a new service.
-    blank.flat = false;
-    blank.options = {{9, "", 0, {"CA"}}, {unchanged_price, "-", 0, {"MX"}}, {3, "C", 0, {"DE"}}};
-    merge_bulk_shipping(blank, target);
+    // One row changing the first service: the other options and the type stay.
+    blank.flat = false;   // what the blank block holds, not a switch of the user's
+    blank.options = {{unchanged_price, "D", 0, {}}};
+    merge_bulk_shipping(blank, std::nullopt, target);
     ASSERT_EQ(target.options.size(), 3u);
-    EXPECT_FALSE(target.flat);
-    EXPECT_EQ(target.options[0].service, "A");   // empty service: option kept whole
+    EXPECT_TRUE(target.flat);
+    EXPECT_EQ(target.options[0].service, "D");
+    EXPECT_EQ(target.options[0].rate, 5.f);       // NaN rate: unchanged
+    EXPECT_EQ(target.options[0].surcharge, 1.5);
+    EXPECT_EQ(target.options[1].service, "B");
+    EXPECT_EQ(target.options[2].service, "E");
+
+    // Rows: the first left empty, the second "-", the third a new service, the
+    // fourth beyond the list a new option, the fifth beyond it without a service.
+    blank.options = {{9, "", 0, {"CA"}},
+                     {unchanged_price, "-", 0, {"MX"}},
+                     {3, "C", 0, {"DE"}},
+                     {unchanged_price, "F", 0, {}},
+                     {4, "", 0, {}}};
+    merge_bulk_shipping(blank, false, target);
+    EXPECT_FALSE(target.flat);   // switched by the user
+    ASSERT_EQ(target.options.size(), 3u);
+    EXPECT_EQ(target.options[0].service, "D");   // empty service: option kept whole
     EXPECT_EQ(target.options[0].rate, 5.f);
     EXPECT_TRUE(target.options[0].locations.empty());
-    EXPECT_EQ(target.options[0].surcharge, 1.5);
-    EXPECT_EQ(target.options[1].service, "");    // "-" empties
-    EXPECT_EQ(target.options[1].rate, 7.f);      // NaN rate: unchanged
-    EXPECT_EQ(target.options[1].locations, std::set<wxString>{"MX"});
-    EXPECT_EQ(target.options[2].service, "C");
-    EXPECT_EQ(target.options[2].rate, 3.f);
+    EXPECT_EQ(target.options[1].service, "C");   // "-" took "B" out
+    EXPECT_EQ(target.options[1].rate, 3.f);
+    EXPECT_EQ(target.options[1].locations, std::set<wxString>{"DE"});
+    EXPECT_EQ(target.options[2].service, "F");
+    EXPECT_EQ(target.options[2].rate, 0.f);
     EXPECT_EQ(target.discount_profile, "77");
 
-    // Fewer rows than options: the surplus goes.
-    blank.options = {{1, "D", 0, {}}};
-    merge_bulk_shipping(blank, target);
-    ASSERT_EQ(target.options.size(), 1u);
-    EXPECT_EQ(target.options[0].service, "D");
+    // A switch back with no rows changes only the type.
+    merge_bulk_shipping(shippingdetails{}, true, target);
+    EXPECT_TRUE(target.flat);
+    EXPECT_EQ(target.options.size(), 3u);
+}
+
+TEST(BulkEdit, VariationsAndIdentifiersReachEveryTemplate)
+{
+    part p = filled_template();
+    p.variations = "Mirror Left";
+    p.specifics_json = nlohmann::json::array({{{"name", "Brand"}, {"value", "OEM"}, {"user", 0}},
+                                              {{"name", "Colour"}, {"value", "Black"}, {"user", 0}},
+                                              {{"name", "Side"}, {"value", "Left"}, {"user", 0}}});
+    apply_bulk_edit(untouched_blank(), p);
+    EXPECT_EQ(p.variations, "Mirror Left");
+    EXPECT_EQ(p.get_specifics().size(), 3u);
+
+    part b = untouched_blank();
+    b.variations = "Mirror Left,Mirror Right";
+    b.specifics = {{"brand", "Honda", 0}, {"Side", "-", 0}, {"Placement", "Front", 0}};
+    apply_bulk_edit(b, p);
+    EXPECT_EQ(p.variations, "Mirror Left,Mirror Right");
+    const std::vector<specific>& s = p.get_specifics();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].name, "Brand");
+    EXPECT_EQ(s[0].value, "Honda");
+    EXPECT_EQ(s[1].name, "Colour");
+    EXPECT_EQ(s[2].name, "Placement");
+    EXPECT_EQ(s[2].value, "Front");
+
+    // Taking out the last one leaves none (not the list the template came with).
+    part one = filled_template();
+    one.specifics_json = nlohmann::json::array({{{"name", "Brand"}, {"value", "OEM"}, {"user", 0}}});
+    part dash = untouched_blank();
+    dash.specifics = {{"Brand", "-", 0}};
+    apply_bulk_edit(dash, one);
+    EXPECT_TRUE(one.get_specifics().empty());
 }

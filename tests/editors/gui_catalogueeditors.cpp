@@ -227,6 +227,25 @@ TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
     pump_events();
 }
 
+TEST(MpnEditor, AFailedDownloadOpensNoEditorAndSavesNothing)
+{
+    catalogue_editor_env env;
+    env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json", {503, "busy"});
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    model vehicle;
+    vehicle.make = "Honda";
+    mpn_editor_hook hook([](editmpn&) {});
+    testing_support::box_recorder boxes{true};
+    edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
+    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }, 10000));
+    EXPECT_EQ(boxes.boxes.front(), "Exception: Failed to load MPN database for part front brake caliper: 503");
+    pump_events();
+    EXPECT_FALSE(hook.shown);
+    EXPECT_TRUE(env.standin.server().received("/mpn.json").empty());
+    frame->Destroy();
+    pump_events();
+}
+
 TEST(MpnEditor, RowsGrowWhenTheLastIsCompleteAndRemovalsMarkTheEntry)
 {
     catalogue_editor_env env;
@@ -452,10 +471,10 @@ TEST(ModelEditor, TwoRangesFilledFromTheLookupsThenAddAnotherAndDelete)
     EXPECT_NE(field.find("\"CRF450R\""), std::string::npos);
 }
 
-TEST(ModelEditor, OkChecksTheFirstRangeAndCancelKeepsTheAddedRange)
+TEST(ModelEditor, OkChecksEveryRangeKeepsTypedNamesAndCancelKeepsTheAddedRange)
 {
     catalogue_editor_env env;
-    set_ebay_access_token("");   // no token: no lists, and no model survives the models lookup
+    set_ebay_access_token("");   // no token: no lists, and every typed name stays
     model empty;
     {
         editmodel dialog(&empty, nullptr);
@@ -470,11 +489,25 @@ TEST(ModelEditor, OkChecksTheFirstRangeAndCancelKeepsTheAddedRange)
     {
         editmodel dialog(&nameless, nullptr);
         ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
-        EXPECT_EQ(dialog.model_boxes[0]->GetValue(), "");
+        EXPECT_EQ(dialog.model_boxes[0]->GetValue(), "CBR600RR");
         EXPECT_EQ(dialog.submodel_boxes[0]->GetValue(), "ABS");
         EXPECT_EQ(dialog.first_year_boxes[0]->GetValue(), "2009");
     }
+    EXPECT_EQ(nameless.ranges[0].name, "CBR600RR");
     set_ebay_access_token("token");
+    {
+        // A name eBay does not list, in a later range, stays as typed and is saved.
+        model m;
+        m.make = "Honda";
+        m.title = "t";
+        m.keywords = "k";
+        m.ranges = {{"CBR600RR", "", 2005, 2007}, {"CBR600RR", "", 2008, 2009}, {"Custom Special", "", 2010, 2011}};
+        editmodel dialog(&m, nullptr);
+        ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+        EXPECT_EQ(dialog.model_boxes[2]->GetValue(), "Custom Special");
+        EXPECT_EQ(run_modal(dialog, [&] { press(dialog, wxID_OK); }), wxID_OK);
+        EXPECT_EQ(m.ranges[2].name, "Custom Special");
+    }
 
     // What the user empties before pressing OK.
     struct row {
@@ -487,7 +520,9 @@ TEST(ModelEditor, OkChecksTheFirstRangeAndCancelKeepsTheAddedRange)
         {[](editmodel& d) { d.last_year_boxes[0]->ChangeValue(""); }, "Message: Years are required."},
         {[](editmodel& d) { d.title_box->ChangeValue(""); }, "Message: Title prefix is required."},
         {[](editmodel& d) { d.search_box->ChangeValue(""); }, "Message: Search prefix is required."},
-        {[](editmodel& d) { d.model_boxes[1]->ChangeValue(""); }, nullptr},   // only the first line is checked
+        {[](editmodel& d) { d.model_boxes[1]->ChangeValue(""); }, "Message: Model is required."},
+        {[](editmodel& d) { d.first_year_boxes[1]->ChangeValue(""); }, "Message: Years are required."},
+        {[](editmodel&) {}, nullptr},
     };
     for (const row& r : rows) {
         model m;

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -337,6 +338,9 @@ TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)
             press(dialog, wxID_OK);
         });
         ASSERT_EQ(result, wxID_OK);
+        // OK itself moves no file: the caller may still refuse the edit.
+        EXPECT_EQ(testing_support::read_file(old_file), "old picture");
+        dialog.place_picture();
         EXPECT_TRUE(jacket.image.empty());
         wxImage saved;
         ASSERT_TRUE(saved.LoadFile(jacket.image_file(), wxBITMAP_TYPE_BMP));
@@ -375,6 +379,77 @@ TEST(PartEditor, ReviewOfALargePhotoFitsTheScreen)
     EXPECT_FALSE(dialog.picture->new_picture().empty());
 }
 
+TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    const std::string jacket_file = to_utf8(jacket.image_file());
+    testing_support::write_file(jacket_file, "jacket picture");
+    part taken = jacket;
+    taken.title = "Rain Jacket";
+    const std::string taken_file = to_utf8(taken.image_file());
+    testing_support::write_file(taken_file, "rain jacket picture");
+
+    struct row {
+        const char* title;
+        bool placed;
+    };
+    // Renamed onto another template's name: the caller refuses and places
+    // nothing; placed, the other picture is still not replaced.
+    for (const row r : {row{"Rain Jacket", false}, row{"Rain Jacket", true}}) {
+        part edited = jacket;
+        editpartdlg dialog(nullptr, &edited, nullptr, false);
+        ASSERT_EQ(run_modal(dialog, [&] {
+                      type_into(dialog.title_box, r.title);
+                      press(dialog, wxID_OK);
+                  }),
+                  wxID_OK);
+        if (r.placed)
+            dialog.place_picture();
+        EXPECT_EQ(testing_support::read_file(taken_file), "rain jacket picture") << r.placed;
+        EXPECT_EQ(testing_support::read_file(jacket_file), "jacket picture") << r.placed;
+    }
+
+    // Renamed to a free name and placed: the picture follows.
+    part edited = jacket;
+    editpartdlg dialog(nullptr, &edited, nullptr, false);
+    ASSERT_EQ(run_modal(dialog, [&] {
+                  type_into(dialog.title_box, "Leather Jacket");
+                  press(dialog, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_TRUE(std::filesystem::exists(jacket_file));
+    dialog.place_picture();
+    EXPECT_FALSE(std::filesystem::exists(jacket_file));
+    EXPECT_EQ(testing_support::read_file(to_utf8(edited.image_file())), "jacket picture");
+}
+
+TEST(PartEditor, StoredOptionWithoutServiceDoesNotBlockOkAndFreeShippingKeepsRateZero)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    // What an earlier bulk edit could store: a first option without a service.
+    jacket.domestic.options.insert(jacket.domestic.options.begin(), shippingoption{});
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    box_recorder recorder{true};
+    ASSERT_EQ(run_modal(dialog, [&] { press(dialog, wxID_OK); }), wxID_OK);
+    EXPECT_EQ(recorder.boxes, std::vector<std::string>{});
+    ASSERT_FALSE(jacket.domestic.options.empty());
+    EXPECT_FALSE(jacket.domestic.options.front().service.empty());
+
+    // Calculated with Free Shipping ticked, then Flat and back: the rate stays 0.
+    part_shipping_section& domestic = *dialog.domestic;
+    domestic.set_flat(false);
+    ASSERT_NE(domestic.rows[0].free_shipping, nullptr);
+    domestic.rows[0].free_shipping->SetValue(true);
+    domestic.on_free_shipping(true);
+    EXPECT_EQ(domestic.rows[0].rate->GetValue(), "0");
+    domestic.set_flat(true);
+    domestic.set_flat(false);
+    EXPECT_TRUE(domestic.rows[0].free_shipping->GetValue());
+    EXPECT_EQ(domestic.rows[0].rate->GetValue(), "0");
+}
+
 TEST(PartEditor, BulkEditGivesTheUnchangedMarkers)
 {
     editor_env env;
@@ -406,6 +481,52 @@ TEST(PartEditor, BulkEditGivesTheUnchangedMarkers)
     EXPECT_EQ(jacket.min_price, before.min_price);
     EXPECT_EQ(jacket.weight_major, before.weight_major);
     EXPECT_EQ(jacket.title, before.title);
+}
+
+TEST(PartEditor, BulkEditKeepsOtherOptionsAndTypesAndAppliesWhatWasFilled)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.domestic.options.push_back({7, "USPSPriority", 0, {}});
+    ASSERT_TRUE(jacket.international.flat);
+    const std::string old_picture = to_utf8(jacket.image_file());
+    testing_support::write_file(old_picture, "jacket picture");
+
+    part blank = make_bulk_template(false);
+    editpartdlg dialog(nullptr, &blank, nullptr, true);
+    wxString domestic_service;
+    const int result = run_modal(dialog, [&] {
+        // One domestic row and one international row, each for its first option only.
+        dialog.domestic->add_row();
+        wxComboBox* service = dialog.domestic->rows[0].service;
+        service->SetSelection(int(service->GetCount()) - 1);
+        domestic_service = service->GetValue();
+        dialog.international->add_row();
+        wxComboBox* abroad = dialog.international->rows[0].service;
+        abroad->SetSelection(int(abroad->GetCount()) - 1);
+        type_into(dialog.group_box, "Apparel");
+        const auto row = dialog.specifics->rows.back();
+        row->name->SetValue("Brand");
+        row->value->SetValue("Joe Rocket");
+        press(dialog, wxID_OK);
+    });
+    ASSERT_EQ(result, wxID_OK);
+    ASSERT_FALSE(domestic_service.empty());
+    bulk_edit_template(blank, dialog.chosen_shipping_types(), jacket);
+
+    ASSERT_EQ(jacket.domestic.options.size(), 2u);
+    EXPECT_EQ(jacket.domestic.options[0].service, domestic_service);
+    EXPECT_EQ(jacket.domestic.options[1].service, "USPSPriority");
+    EXPECT_TRUE(jacket.domestic.flat);
+    EXPECT_TRUE(jacket.international.flat);   // the type was never switched
+    EXPECT_EQ(jacket.group, "Apparel");
+    const std::string new_picture = to_utf8(jacket.image_file());
+    EXPECT_NE(new_picture, old_picture);
+    EXPECT_EQ(testing_support::read_file(new_picture), "jacket picture");
+    EXPECT_FALSE(std::filesystem::exists(old_picture));
+    const auto& specifics = jacket.get_specifics();
+    EXPECT_TRUE(std::any_of(specifics.begin(), specifics.end(),
+                            [](const specific& s) { return s.name == "Brand" && s.value == "Joe Rocket"; }));
 }
 
 TEST(CategoryTreeDialog, TypedNumberSelectionAndCancel)

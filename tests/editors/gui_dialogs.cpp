@@ -98,14 +98,23 @@ TEST(ResetDialog, ThreeWarningButtonsAndOk)
     for (wxWindow* child : dialog.GetChildren())
         if (auto* b = dynamic_cast<wxButton*>(child)) {
             labels.push_back(b->GetLabel());
-            if (b->GetId() != wxID_OK) {
+            if (b->GetId() != wxID_OK && b->GetId() != wxID_CANCEL) {
                 EXPECT_TRUE(b->GetBitmap().IsOk()) << b->GetLabel();
             }
         }
-    ASSERT_EQ(labels.size(), 4u);
+    ASSERT_EQ(labels.size(), 5u);
     EXPECT_EQ(labels[0], "Reset Vehicles");
     EXPECT_EQ(labels[1], "Reset Parts");
     EXPECT_EQ(labels[2], "Reset Conditions");
+    // Cancel and Esc close it as OK does.
+    EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
+    EXPECT_EQ(run_modal(dialog, [&] {
+                  wxKeyEvent esc(wxEVT_CHAR_HOOK);
+                  esc.m_keyCode = WXK_ESCAPE;
+                  esc.SetEventObject(&dialog);
+                  dialog.ProcessWindowEvent(esc);
+              }),
+              wxID_CANCEL);
 }
 
 namespace {
@@ -116,6 +125,7 @@ public:
     yes_answerer() { Register(); }
     ~yes_answerer() override { Unregister(); }
     std::vector<std::string> boxes;
+    bool no_by_default = true;   // every confirmation had No as its default
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -124,6 +134,8 @@ protected:
         if (!box)
             return wxID_NONE;
         boxes.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
+        if (box->GetTitle() == "Partwright")
+            no_by_default = no_by_default && (box->GetMessageDialogStyle() & wxNO_DEFAULT);
         return box->GetTitle() == "Partwright" ? wxID_YES : wxID_OK;
     }
     void Exit(wxDialog*) override {}
@@ -139,8 +151,13 @@ TEST(ResetDialog, AResetRunsOffTheGuiThreadAndDropsTheCaches)
     set_uploader_credentials("lister", "secret");
     partlist().emplace_back();
     yes_answerer answers;
+    int dropped = 0;
     {
         backup dialog;
+        dialog.on_caches_dropped = [&] {
+            EXPECT_TRUE(partlist().empty());   // called once the caches are gone
+            ++dropped;
+        };
         wxWindow* parts = nullptr;
         for (wxWindow* child : dialog.GetChildren())
             if (child->GetLabel() == "Reset Parts")
@@ -157,6 +174,8 @@ TEST(ResetDialog, AResetRunsOffTheGuiThreadAndDropsTheCaches)
     EXPECT_EQ(answers.boxes, (std::vector<std::string>{
                                  "Partwright: Are you sure you want to reset your database? This will alter your Parts.",
                                  "Message: Reset succeeded."}));
+    EXPECT_TRUE(answers.no_by_default);
+    EXPECT_EQ(dropped, 1);
     EXPECT_TRUE(partlist().empty());
     set_uploader_credentials("", "");
 }
@@ -173,7 +192,9 @@ TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)
     wxLog* const old_log = wxLog::SetActiveTarget(&log);
     choosetmplt dialog(folder);
     EXPECT_EQ(dialog.GetTitle(), "Choose template");
-    EXPECT_EQ(dialog.GetClientSize(), wxSize(1021, 645));
+    EXPECT_GE(dialog.view->GetClientSize().x, 1021);
+    EXPECT_GE(dialog.view->GetClientSize().y, 645);
+    EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
     bool timed_out = false;
     const int result = run_modal(dialog, [&] {
         // A click beyond the second column, then one on the first column's third row.
@@ -197,4 +218,33 @@ TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)
     wxLog::SetActiveTarget(old_log);
     // The page's own navigation after the click is refused quietly.
     EXPECT_EQ(logged.str().find("JavaScript"), std::string::npos) << logged.str();
+}
+
+TEST(TemplateChooser, AnUnreadableTemplateIsToldAndEscKeepsTheCurrentOne)
+{
+    testing_support::temp_home home;
+    const std::string folder = home.path() + "/templates";   // holds no template
+    std::ostringstream logged;
+    wxLogStream log(&logged);
+    wxLog* const old_log = wxLog::SetActiveTarget(&log);
+    choosetmplt dialog(folder);
+    testing_support::box_recorder boxes{true};
+    const int result = run_modal(dialog, [&] {
+        testing_support::wait_until([&] { return !dialog.view->IsBusy(); }, 20000);
+        dialog.view->RunScript("document.title = '10,370';");
+        testing_support::wait_until([&] { return !boxes.boxes.empty(); }, 20000);
+        // Esc, also while the gallery has the focus.
+        dialog.view->SetFocus();
+        wxKeyEvent esc(wxEVT_CHAR_HOOK);
+        esc.m_keyCode = WXK_ESCAPE;
+        esc.SetEventObject(dialog.view);
+        dialog.view->ProcessWindowEvent(esc);
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_ABORT);
+    });
+    wxLog::SetActiveTarget(old_log);
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(boxes.boxes, (std::vector<std::string>{"Message: Failed to read the template " + folder +
+                                                     "/black_diamond.html."}));
+    EXPECT_EQ(dialog.html, "");
 }

@@ -26,9 +26,18 @@ TEST(TemplateChoice, ATitleClickReadsItsTemplate)
 
     EXPECT_EQ(template_for_title("10,370", folder), std::optional<std::string>("<p>diamond</p>\n"));
     EXPECT_EQ(template_for_title("510,290", folder), std::optional<std::string>("<p>\xc3\xa9</p>"));
-    // A template that cannot be read is chosen all the same, as empty text.
-    EXPECT_EQ(template_for_title("600,600", folder), std::optional<std::string>(""));
-    EXPECT_EQ(template_for_title("10,370", home.path() + "/none"), std::optional<std::string>(""));
+    // A template that cannot be read, or is empty, is never taken for a template.
+    testing_support::write_file(folder + "/moto_gp.html", "");
+    for (const auto& [title, path] : {std::pair<const char*, std::string>{"600,600", folder + "/blueprint.html"},
+                                      {"10,470", folder + "/moto_gp.html"},
+                                      {"10,370", home.path() + "/none/black_diamond.html"}}) {
+        try {
+            template_for_title(title, path.substr(0, path.rfind('/')));
+            ADD_FAILURE() << title;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Failed to read the template " + path + ".");
+        }
+    }
     for (const char* ignored : {"", "abc", ",5", "12,abc", "1000,300", "300,650", "-600,300"})
         EXPECT_EQ(template_for_title(ignored, folder), std::nullopt) << ignored;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,42 @@ using testing_support::temp_home;
 using testing_support::write_file;
 
 namespace {
+
+// Counts the settings file's replacements (renames onto its name) in its folder.
+class settings_renames {
+public:
+    settings_renames()
+    {
+        const std::string path = settings_file_path();
+        folder_ = path.substr(0, path.rfind('/'));
+        name_ = path.substr(path.rfind('/') + 1);
+        fd_ = ::inotify_init1(IN_NONBLOCK);
+        // The temporary file's move away is watched as well: without it the
+        // system would merge the identical moves onto the file into one event.
+        EXPECT_GE(::inotify_add_watch(fd_, folder_.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+    }
+    ~settings_renames() { ::close(fd_); }
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                return count_;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((e->mask & IN_MOVED_TO) && e->len > 0 && name_ == e->name)
+                    ++count_;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+private:
+    std::string folder_, name_;
+    int fd_ = -1;
+    int count_ = 0;
+};
 
 }
 
@@ -103,6 +140,65 @@ TEST(SettingsStore, FailedWriteThrowsAndKeepsTheOldFile)
     std::signal(SIGXFSZ, old_signal);
     EXPECT_EQ(read_file(settings_file_path()), before);
     EXPECT_FALSE(reg_get("", "New Value"));   // memory matches the file
+}
+
+TEST(SettingsStore, ABatchRewritesTheFileOnceAndAFailedOneKeepsTheOldFile)
+{
+    temp_home home;
+    reg_set("", "Kept", reg_value::of_text("yes"));
+    settings_renames renames;
+    reg_set("", "Alone", reg_value::of_dword(1));
+    EXPECT_EQ(renames.count(), 1);
+    {
+        reg_batch batch;
+        for (int i = 0; i < 30; ++i)
+            reg_set("", "Value " + std::to_string(i), reg_value::of_dword(std::uint32_t(i)));
+        {
+            reg_batch inner;   // joins the outer batch
+            reg_set("History\\1700000000", "Item", reg_value::of_text("x"));
+            inner.commit();
+        }
+        reg_delete_value("", "Kept");
+        EXPECT_EQ(reg_get("", "Value 29")->dword, 29u);   // read back before the file has it
+        EXPECT_EQ(renames.count(), 1);
+        batch.commit();
+        EXPECT_EQ(renames.count(), 2);
+    }
+    EXPECT_EQ(renames.count(), 2);
+    const std::string text = read_file(settings_file_path());
+    EXPECT_NE(text.find("\"Value 29\"=dword:0000001d"), std::string::npos);
+    EXPECT_NE(text.find("\"Item\"=\"x\""), std::string::npos);
+    EXPECT_EQ(text.find("Kept"), std::string::npos);
+    {
+        reg_batch nothing;   // no write: no rewrite
+    }
+    EXPECT_EQ(renames.count(), 2);
+
+    // A batch whose file cannot be written: the commit says so, the file and
+    // the store stay as they were.
+    const std::string written = read_file(settings_file_path());
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+    {
+        reg_batch batch;
+        reg_set("", "First", reg_value::of_text("1"));
+        reg_set("", "Second", reg_value::of_text("2"));
+        struct rlimit small = old_limit;
+        small.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            batch.commit();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Failed to write registry key: Second");
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    }
+    std::signal(SIGXFSZ, old_signal);
+    EXPECT_EQ(read_file(settings_file_path()), written);
+    EXPECT_FALSE(reg_get("", "First"));
+    EXPECT_TRUE(reg_get("", "Value 0"));
 }
 
 TEST(SettingsStore, UnreadableFileIsKeptAsideAndReported)

@@ -213,7 +213,7 @@ TEST_F(InventoryDialog, TheFilterRefillsFromTheResultsAndTheExportWritesWhatIsSh
     dialog->on_export(click);
     const std::string path =
         platform::documents_folder() + "/Inventory " + wxDateTime::Now().FormatISODate().utf8_string() + ".csv";
-    EXPECT_EQ(testing_support::read_file(path), ",,\n,'=1+1,Not Found\n\"#B,1\",,\n,4002,Not Active\n");
+    EXPECT_EQ(testing_support::read_file(path), "\xEF\xBB\xBF,,\n,'=1+1,Not Found\n\"#B,1\",,\n,4002,Not Active\n");
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Message: Saved to " + path});
 
     set_check(dialog->errors_only, false);   // everything again, each item once

@@ -3,6 +3,7 @@
 // step with "Auction", the surcharge boxes, the feature pages and the
 // template preview.
 #include "core/settings.h"
+#include "platform/settingsstore.h"
 #include "settings/previewserver.h"
 #include "settings/settingsdlg.h"
 #include "settings/surchargedlg.h"
@@ -18,6 +19,9 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/webview.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -42,6 +46,13 @@ struct settings_env {
         settingsdlg::open_browser = nullptr;
     }
 };
+
+// The preview's page as the web view asks for it.
+std::string preview_get(int port)
+{
+    return raw_exchange(port, "GET /" + preview_server::token() + "/ HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                  std::to_string(port) + "\r\n\r\n");
+}
 
 int run(settingsdlg& dialog, std::function<void()> act)
 {
@@ -130,6 +141,45 @@ TEST(SettingsDialog, FitsA1024By768ScreenWithEveryFieldAndOkInView)
     // The PayPal box shows an address of ordinary length whole.
     EXPECT_GE(dialog.paypal->GetSize().x, dialog.paypal->GetTextExtent("accounts.receivable@example.com").x);
     dialog.Hide();
+}
+
+TEST(SettingsDialog, OkWritesTheSettingsFileOnceWithUseSalvagedesk)
+{
+    settings_env env;
+    set_my_paypal("pay@example.com");
+    const std::string path = platform::settings_file_path();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    // The temporary file's move away is watched as well: without it the
+    // system would merge the identical moves onto the file into one event.
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+    const auto settings_file_renames = [&] {
+        int renames = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                renames += (e->mask & IN_MOVED_TO) && e->len > 0 && path.substr(folder.size() + 1) == e->name;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        return renames;
+    };
+    settingsdlg dialog(nullptr);
+    ASSERT_NE(dialog.use_salvagedesk, nullptr);
+    EXPECT_EQ(dialog.use_salvagedesk->GetLabel(), "Use Salvagedesk");
+    EXPECT_FALSE(dialog.use_salvagedesk->GetValue());
+    settings_file_renames();   // what opening wrote
+    run(dialog, [&] {
+        dialog.postal_code->SetValue("12345");
+        set_check(dialog.use_salvagedesk, true);
+        dialog.EndModal(wxID_OK);
+    });
+    EXPECT_EQ(settings_file_renames(), 1);
+    ::close(watch);
+    EXPECT_EQ(read_registry_dword("Use Salvagedesk", -1), 1);
+    EXPECT_EQ(read_registry_string("My Postal Code"), "12345");
+    settingsdlg again(nullptr);
+    EXPECT_TRUE(again.use_salvagedesk->GetValue());
 }
 
 TEST(SettingsDialog, OkWithTheDefaultsStoresThem)
@@ -338,10 +388,10 @@ TEST(SettingsDialog, EachOpeningServesItsTemplateAndPageChangesServeTheEdit)
     {
         settingsdlg dialog(nullptr);
         ASSERT_NE(dialog.preview_address, "");
-        EXPECT_EQ(parse_raw_reply(raw_get(preview_port(), "/")).body, "<p>stored</p>");
+        EXPECT_EQ(parse_raw_reply(preview_get(preview_port())).body, "<p>stored</p>");
         dialog.html->SetValue("<p>edited</p>");
         dialog.notebook->SetSelection(1);   // leaving "Preview" serves the edit
-        EXPECT_EQ(parse_raw_reply(raw_get(preview_port(), "/")).body, "<p>edited</p>");
+        EXPECT_EQ(parse_raw_reply(preview_get(preview_port())).body, "<p>edited</p>");
         // Chosen or loaded bytes reach the HTML text decoded, line ends mended.
         dialog.make_template_current("caf\xe9\r\n");
         EXPECT_EQ(dialog.html->GetValue(), wxString::FromUTF8("caf\xc3\xa9\n"));
@@ -349,7 +399,7 @@ TEST(SettingsDialog, EachOpeningServesItsTemplateAndPageChangesServeTheEdit)
     const int port = preview_port();
     settingsdlg second(nullptr);   // the edit was cancelled: not shown again
     EXPECT_EQ(preview_port(), port);
-    EXPECT_EQ(parse_raw_reply(raw_get(port, "/")).body, "<p>stored</p>");
+    EXPECT_EQ(parse_raw_reply(preview_get(port)).body, "<p>stored</p>");
 }
 
 // Answers the sub-dialogs: the watermark question with a chosen button, the
@@ -455,4 +505,28 @@ TEST(SettingsDialog, BuilderInputsAndPreviewInAWebView)
     EXPECT_EQ(read_registry_string("Video"), "v<1>&\"");
 }
 
+// A template is outside input: chosen or loaded, it runs with the preview
+// server's origin, never with eBay's.
+TEST(SettingsDialog, AChosenTemplateRunsWithThePreviewOriginNotEbays)
+{
+    settings_env env;
+    settingsdlg::use_web_views = true;
+    settingsdlg dialog(nullptr);
+    ASSERT_NE(dialog.preview, nullptr);
+    dialog.Show();
+    dialog.make_template_current("<p id=\"chosen\">chosen</p>");
+    wxLogNull quiet;   // scripts run before the page is there fail
+    wxString seen;
+    ASSERT_TRUE(wait_until([&] {
+        return !dialog.preview->IsBusy() &&
+               dialog.preview->RunScript(
+                   "document.getElementById('chosen') ? location.origin + ' [' + document.cookie + ']' : ''", &seen) &&
+               !seen.empty();
+    }, 30000));
+    EXPECT_EQ(seen, wxString::Format("http://127.0.0.1:%d []", preview_port()));
+    EXPECT_EQ(dialog.preview->GetCurrentURL(), dialog.preview_address);
+    dialog.Hide();
 }
+
+}
+

@@ -158,8 +158,12 @@ TEST(InventoryCheck, CsvBytesQuoteWhatWouldBreakAColumnAndDisarmFormulas)
         {"", "=HYPERLINK(\"x\",1)", "Not Found"},
         {wxString::FromUTF8("#Lagerplatz-\xC3\xA9"), "", ""},
         {"", "", "Not Found"},
+        {"", " =1+1", "\t=cmd"},
+        {"", "\r@x", "\tplain"},
+        {"", "a-b", " \t-3"},
     };
-    EXPECT_EQ(inventory_csv(rows), "#B_123,,\n"
+    EXPECT_EQ(inventory_csv(rows), "\xEF\xBB\xBF"
+                                   "#B_123,,\n"
                                    ",335207641982,Updated\n"
                                    "\"#A,B\",,\n"
                                    ",\"say \"\"hi\"\"\",Not Found\n"
@@ -170,8 +174,11 @@ TEST(InventoryCheck, CsvBytesQuoteWhatWouldBreakAColumnAndDisarmFormulas)
                                    ",'@SUM(A1),Not Found\n"
                                    ",\"'=HYPERLINK(\"\"x\"\",1)\",Not Found\n"
                                    "#Lagerplatz-\xC3\xA9,,\n"
-                                   ",,Not Found\n");
-    EXPECT_EQ(inventory_csv({}), "");
+                                   ",,Not Found\n"
+                                   ",' =1+1,'\t=cmd\n"
+                                   ",\"'\r@x\",'\tplain\n"
+                                   ",a-b,' \t-3\n");
+    EXPECT_EQ(inventory_csv({}), "\xEF\xBB\xBF");
 }
 
 TEST(InventoryCheck, TheExportFileIsNamedByTheDayAndReplaced)
@@ -246,6 +253,44 @@ TEST_F(InventoryCheckLive, LookupsAndSkuChangesReachEbay)
     EXPECT_EQ(check_item("335207641975", "#B_1", calls), "Not Active");
     EXPECT_EQ(check_item("999000111222", "#B_1", calls), "Not Found");
     EXPECT_EQ(check_item("", "", calls), "Not Found");
+}
+
+TEST_F(InventoryCheckLive, OnlyEbaysNoSuchItemIsNotFound)
+{
+    const auto refusal = [](int code, const std::string& message) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Failure</Ack><Errors>"
+               "<ShortMessage>Refused.</ShortMessage><LongMessage>" +
+               message + "</LongMessage><ErrorCode>" + std::to_string(code) +
+               "</ErrorCode><SeverityCode>Error</SeverityCode></Errors></GetItemResponse>";
+    };
+    const struct {
+        int code;
+        const char* message;
+        const char* status;   // null: raised with eBay's words
+    } cases[] = {
+        {17, "Item \"335207641982\" is invalid, not activated, or no longer in our database.", "Not Found"},
+        {518, "Your application has exceeded usage limit on this call.", nullptr},
+        {931, "Auth token is invalid.", nullptr},
+        {932, "Auth token is hard expired.", nullptr},
+        {10007, "Internal error to the application.", nullptr},
+    };
+    for (const auto& c : cases) {
+        standin.server().script("POST", "/ws/api.dll", {200, refusal(c.code, c.message), "text/xml", {}, 1});
+        if (c.status) {
+            EXPECT_EQ(check_item("335207641982", "#B_1", calls), c.status) << c.code;
+            continue;
+        }
+        try {
+            check_item("335207641982", "#B_1", calls);
+            ADD_FAILURE() << c.code << " was taken for an answer";
+        } catch (const ebay::error& e) {
+            EXPECT_TRUE(e.has(unsigned(c.code)));
+            EXPECT_EQ(std::string(e.what()), std::to_string(c.code) + ": " + c.message);
+        }
+    }
+    standin.server().clear_scripts();
+    EXPECT_EQ(sku_on_ebay("335207641982"), "CF-2291-FND-R");   // nothing was revised
 }
 
 TEST_F(InventoryCheckLive, ATransportFailureIsThrown)

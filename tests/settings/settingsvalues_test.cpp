@@ -140,6 +140,10 @@ TEST(SettingsValues, TemplateBytesDecodedWithAFallback)
     EXPECT_EQ(decode_template_bytes("caf\xe9 \x80"), wxString::FromUTF8("caf\xc3\xa9 \xe2\x82\xac"));
     EXPECT_EQ(decode_template_bytes("a\r\nb\rc\n"), "a\nb\nc\n");
     EXPECT_EQ(decode_template_bytes(""), "");
+    // A UTF-8 byte-order mark is not kept; one further in is text.
+    EXPECT_EQ(decode_template_bytes("\xef\xbb\xbf<p>caf\xc3\xa9</p>"), wxString::FromUTF8("<p>caf\xc3\xa9</p>"));
+    EXPECT_EQ(decode_template_bytes("\xef\xbb\xbf"), "");
+    EXPECT_EQ(decode_template_bytes("a\xef\xbb\xbf"), wxString::FromUTF8("a\xef\xbb\xbf"));
 }
 
 }

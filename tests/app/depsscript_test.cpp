@@ -32,7 +32,7 @@ TEST(DepsScript, OneDpkgQueryForAllPackagesAndOnlyTheMissingInstalled)
     ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
     const std::string log = home.path() + "/log";
     write_tool(bin + "/dpkg-query",
-               "echo \"dpkg-query $*\" >> '" + log + "'\n"
+               "printf '%s\\n' \"dpkg-query $*\" >> '" + log + "'\n"
                "for p in \"$@\"; do case \"$p\" in\n"
                "  have-*) echo \"$p install ok installed\" ;;\n"
                "  gone) echo \"$p deinstall ok config-files\" ;;\n"

@@ -13,6 +13,7 @@
 #include "listing/mpnselection.h"
 #include "settings/inventory.h"
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/display.h>
@@ -20,6 +21,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -151,6 +153,12 @@ void mainframe::build_toolbar()
     Bind(wxEVT_TOOL, &mainframe::on_next, this, next_tool->GetId());
     toolbar->AddStretchableSpace();
     toolbar->Realize();
+    // The tools are not in the tab order: the keys GTK users know for them
+    // send the same commands, so they run the very same handlers.
+    wxAcceleratorEntry keys[] = {{wxACCEL_ALT, WXK_LEFT, back_tool->GetId()},
+                                 {wxACCEL_ALT, WXK_RIGHT, next_tool->GetId()},
+                                 {wxACCEL_ALT, WXK_HOME, wxID_HOME}};
+    SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
 #ifdef __WXGTK3__
     // The GTK toolbar draws its own theme background over the colour above.
     platform::apply_widget_css(toolbar->GTKGetToolbar(), "toolbar { background: black; }");
@@ -200,6 +208,12 @@ void mainframe::page_built(wxWindow* page, page_kind kind)
 {
     built_page = page;
     built_kind = kind;
+    // The keyboard goes on in the new page: one that chose no control of its
+    // own gets the focus on its first, else it would stay with the page
+    // that goes and the keys would reach nothing.
+    wxWindow* focus = FindFocus();
+    if (page && (!focus || !page->IsDescendant(focus)))
+        page->SetFocus();
 }
 
 wxWindow* mainframe::replace_page(page_kind kind, const std::function<wxWindow*()>& build)

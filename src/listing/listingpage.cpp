@@ -44,6 +44,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 std::atomic<std::uint64_t> generations{0};
@@ -176,6 +178,9 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
         });
     }
 
+    // The keyboard starts on the title, the first thing to check.
+    form_panel->title_box()->SetFocus();
+
     if (services.first_research)
         search_prices();
 }
@@ -278,8 +283,13 @@ void listing_page::apply_sash_positions()
         return;
     const int horizontal = setting::horizontal_split.get();
     top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : room.y * 3 / 5);
+    // On a small screen the form keeps the width its rows need, as far as
+    // the pictures can give it.
+    const int form_needs = form_panel->GetSizer() ? form_panel->GetSizer()->CalcMin().x + 24 : 0;
+    const int pictures_need = picture_status->GetBestSize().x + 12;
+    const int pictures = std::max(std::min(room.x * 2 / 5, room.x - form_needs), std::min(room.x * 2 / 5, pictures_need));
     const int vertical = setting::vertical_split.get();
-    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? vertical : room.x * 2 / 5);
+    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? vertical : pictures);
 }
 
 listing_session listing_page::session() const

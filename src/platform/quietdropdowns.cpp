@@ -20,7 +20,7 @@ using get_data_fn = void* (*)(void* object, const char* key);
 using set_data_fn = void (*)(void* object, const char* key, void* data);
 
 template <class F>
-F gtk_function(const char* name)
+F dropdown_gtk_function(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
@@ -63,31 +63,31 @@ bool is_stepping_key(unsigned keyval)
 // The drop-down's own handlers of the signal (the one that steps through its
 // items among them) do not run; FALSE lets the event go on to the widgets
 // around it, as if the drop-down had not been there.
-int pass_on(void* widget, const char* signal)
+int pass_dropdown_event_on(void* widget, const char* signal)
 {
-    static const auto stop = gtk_function<stop_emission_fn>("g_signal_stop_emission_by_name");
+    static const auto stop = dropdown_gtk_function<stop_emission_fn>("g_signal_stop_emission_by_name");
     if (stop)
         stop(widget, signal);
     return 0;
 }
 
-int on_scroll(void* widget, void*, void*)
+int on_dropdown_scroll(void* widget, void*, void*)
 {
-    return pass_on(widget, "scroll-event");
+    return pass_dropdown_event_on(widget, "scroll-event");
 }
 
 // Keys reach the drop-down itself only while its list is closed (an open
 // list has them); a combo's text has already taken the keys it moves by.
-int on_key(void* widget, const gdk_key_event_head* event, void*)
+int on_dropdown_key(void* widget, const gdk_key_event_head* event, void*)
 {
     if (!event || !is_stepping_key(event->keyval) ||
         (event->state & (gdk_shift_mask | gdk_control_mask | gdk_alt_mask)) != 0)
         return 0;
-    pass_on(widget, "key-press-event");
+    pass_dropdown_event_on(widget, "key-press-event");
     return 1;   // the key is used up: it steps nothing and moves no focus
 }
 
-bool is_dropdown(wxWindow* window)
+bool is_dropdown_control(wxWindow* window)
 {
     return dynamic_cast<wxChoice*>(window) || dynamic_cast<wxComboBox*>(window);
 }
@@ -108,18 +108,18 @@ public:
 
 void quiet_dropdown(wxWindow* control)
 {
-    static const auto connect = gtk_function<signal_connect_fn>("g_signal_connect_data");
-    static const auto get_data = gtk_function<get_data_fn>("g_object_get_data");
-    static const auto set_data = gtk_function<set_data_fn>("g_object_set_data");
-    if (!control || !is_dropdown(control) || !connect || !get_data || !set_data)
+    static const auto connect = dropdown_gtk_function<signal_connect_fn>("g_signal_connect_data");
+    static const auto get_data = dropdown_gtk_function<get_data_fn>("g_object_get_data");
+    static const auto set_data = dropdown_gtk_function<set_data_fn>("g_object_set_data");
+    if (!control || !is_dropdown_control(control) || !connect || !get_data || !set_data)
         return;
     void* widget = control->GetHandle();
     static char mark;
     if (!widget || get_data(widget, "partwright-quiet"))
         return;
     set_data(widget, "partwright-quiet", &mark);
-    connect(widget, "scroll-event", reinterpret_cast<void*>(&on_scroll), nullptr, nullptr, 0);
-    connect(widget, "key-press-event", reinterpret_cast<void*>(&on_key), nullptr, nullptr, 0);
+    connect(widget, "scroll-event", reinterpret_cast<void*>(&on_dropdown_scroll), nullptr, nullptr, 0);
+    connect(widget, "key-press-event", reinterpret_cast<void*>(&on_dropdown_key), nullptr, nullptr, 0);
 }
 
 void quiet_closed_dropdowns()

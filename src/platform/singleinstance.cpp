@@ -17,10 +17,10 @@ namespace platform {
 
 namespace {
 
-constexpr char raise_request[] = "raise\n";
-constexpr char raise_answer[] = "ok\n";
+constexpr char instance_raise_request[] = "raise\n";
+constexpr char instance_raise_answer[] = "ok\n";
 
-bool make_folder(const std::string& folder)
+bool make_instance_folder(const std::string& folder)
 {
     std::string path;
     size_t at = 0;
@@ -35,7 +35,7 @@ bool make_folder(const std::string& folder)
 }
 
 // The socket's address; false when the path does not fit into one.
-bool socket_address(const std::string& folder, sockaddr_un& addr)
+bool instance_socket_address(const std::string& folder, sockaddr_un& addr)
 {
     const std::string path = folder + "/instance.sock";
     std::memset(&addr, 0, sizeof addr);
@@ -46,7 +46,7 @@ bool socket_address(const std::string& folder, sockaddr_un& addr)
     return true;
 }
 
-bool same_user(int fd)
+bool peer_is_same_user(int fd)
 {
     ucred peer{};
     socklen_t len = sizeof peer;
@@ -54,7 +54,7 @@ bool same_user(int fd)
 }
 
 // Waits up to ms for fd to become readable (or writable); false on time-out.
-bool wait_fd(int fd, short events, int ms)
+bool wait_instance_socket(int fd, short events, int ms)
 {
     pollfd p{fd, events, 0};
     int r;
@@ -65,7 +65,7 @@ bool wait_fd(int fd, short events, int ms)
 }
 
 // Reads until the text has come in full (short requests and answers only).
-bool read_exactly(int fd, const char* expected, int timeout_ms)
+bool read_instance_text(int fd, const char* expected, int timeout_ms)
 {
     const size_t size = std::strlen(expected);
     std::string got;
@@ -73,7 +73,7 @@ bool read_exactly(int fd, const char* expected, int timeout_ms)
     while (got.size() < size) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || !wait_fd(fd, POLLIN, int(left)))
+        if (left <= 0 || !wait_instance_socket(fd, POLLIN, int(left)))
             return false;
         char buf[16];
         const ssize_t n = ::read(fd, buf, std::min(sizeof buf, size - got.size()));
@@ -84,7 +84,7 @@ bool read_exactly(int fd, const char* expected, int timeout_ms)
     return got == expected;
 }
 
-bool write_all(int fd, const char* text)
+bool send_instance_text(int fd, const char* text)
 {
     size_t size = std::strlen(text);
     while (size > 0) {
@@ -101,7 +101,7 @@ bool write_all(int fd, const char* text)
 
 single_instance::single_instance(const std::string& folder) : folder_(folder)
 {
-    if (!make_folder(folder_))
+    if (!make_instance_folder(folder_))
         return;
     const std::string path = folder_ + "/instance.lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -122,7 +122,7 @@ single_instance::~single_instance()
     if (listen_fd_ >= 0) {
         ::close(listen_fd_);
         sockaddr_un addr;
-        if (socket_address(folder_, addr))
+        if (instance_socket_address(folder_, addr))
             ::unlink(addr.sun_path);
     }
     if (lock_fd_ >= 0)
@@ -132,7 +132,7 @@ single_instance::~single_instance()
 bool single_instance::listen(std::function<void()> on_raise)
 {
     sockaddr_un addr;
-    if (lock_fd_ < 0 || listen_fd_ >= 0 || !socket_address(folder_, addr))
+    if (lock_fd_ < 0 || listen_fd_ >= 0 || !instance_socket_address(folder_, addr))
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -150,14 +150,14 @@ bool single_instance::listen(std::function<void()> on_raise)
     listen_fd_ = fd;
     thread_ = std::thread([this, fd, on_raise = std::move(on_raise)] {
         while (!stop_) {
-            if (!wait_fd(fd, POLLIN, 100))
+            if (!wait_instance_socket(fd, POLLIN, 100))
                 continue;
             const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
-            if (same_user(client) && read_exactly(client, raise_request, 2000)) {
+            if (peer_is_same_user(client) && read_instance_text(client, instance_raise_request, 2000)) {
                 on_raise();
-                write_all(client, raise_answer);
+                send_instance_text(client, instance_raise_answer);
             }
             ::close(client);
         }
@@ -168,7 +168,7 @@ bool single_instance::listen(std::function<void()> on_raise)
 bool single_instance::ask_first_to_raise(int timeout_ms) const
 {
     sockaddr_un addr;
-    if (first() || !socket_address(folder_, addr))
+    if (first() || !instance_socket_address(folder_, addr))
         return false;
     // The first process may still be setting up its socket.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -179,8 +179,8 @@ bool single_instance::ask_first_to_raise(int timeout_ms) const
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            const bool answered = same_user(fd) && write_all(fd, raise_request) &&
-                                  read_exactly(fd, raise_answer, int(std::max<long long>(left.count(), 500)));
+            const bool answered = peer_is_same_user(fd) && send_instance_text(fd, instance_raise_request) &&
+                                  read_instance_text(fd, instance_raise_answer, int(std::max<long long>(left.count(), 500)));
             ::close(fd);
             return answered;
         }

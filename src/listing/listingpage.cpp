@@ -281,8 +281,18 @@ void listing_page::apply_sash_positions()
     const wxSize room = top_bottom->GetClientSize();
     if (room.x < 100 || room.y < 100)
         return;
+    // On a low screen the research below keeps the height of a row of its
+    // tiles, as far as the pictures and the form can give it (the form
+    // scrolls).
+    int research_needs = 0;
+    if (wxWindow* research_pane = top_bottom->GetWindow2()) {
+        const wxWindow* tiles = research_lists->list(research_kind::active);
+        research_needs = research_pane->GetBestSize().y - tiles->GetBestSize().y + research_picture_height +
+                         3 * tiles->GetCharHeight() + 16;
+    }
+    const int upper = std::max(std::min(room.y * 3 / 5, room.y - research_needs), room.y / 3);
     const int horizontal = setting::horizontal_split.get();
-    top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : room.y * 3 / 5);
+    top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : upper);
     // On a small screen the form keeps the width its rows need, as far as
     // the pictures can give it.
     const int form_needs = form_panel->GetSizer() ? form_panel->GetSizer()->CalcMin().x + 24 : 0;

@@ -18,6 +18,8 @@
 #include "core/vehicles.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/researchlists.h"
+#include "listing/researchpanel.h"
 #include "listing/shippingsection.h"
 #include "listing/uploadthread.h"
 #include "pictures/httpcaptureserver.h"
@@ -382,6 +384,15 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
             all += h + "\n";
         return all;
     }();
+
+    // A row of the research's tiles shows whole.
+    for (research_kind kind : {research_kind::active, research_kind::sold}) {
+        wxListCtrl* list = page->research()->list(kind);
+        wxRect tile;
+        ASSERT_GT(list->GetItemCount(), 0);
+        ASSERT_TRUE(list->GetItemRect(0, tile));
+        EXPECT_LE(tile.GetBottom(), list->GetClientSize().y) << "the tiles show only their tops";
+    }
 
     // The pictures come from a phone.
     ASSERT_TRUE(page->capture() && page->capture()->running());

@@ -7,11 +7,16 @@ ccache libgphoto2-dev libcups2-dev libcairo2-dev libpango1.0-dev libvips-dev lib
 libpoppler-glib-dev"
 
 install_missing_packages() {
-    local missing=()
+    local missing=() installed p
+    # One question for every package: the names of those installed.
+    # shellcheck disable=SC2086
+    installed=" $(dpkg-query -W -f='${Package} ${Status}\n' $PARTWRIGHT_PACKAGES 2>/dev/null |
+        awk '/ install ok installed$/ { printf "%s ", $1 }')"
     for p in $PARTWRIGHT_PACKAGES; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$p")
-        fi
+        case "$installed" in
+            *" $p "*) ;;
+            *) missing+=("$p") ;;
+        esac
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"

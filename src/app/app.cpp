@@ -7,10 +7,14 @@
 #include "app/uploadwindow.h"
 #include "core/settings.h"
 #include "platform/crashreport.h"
+#include "platform/quietdropdowns.h"
+#include "platform/settingsstore.h"
+#include "platform/singleinstance.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,16 +56,55 @@ void on_end_signal(int)
         });
 }
 
+// Brings the program's windows to the front, a dialog in view over its
+// window (GUI thread).
+void raise_program_windows()
+{
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(w);
+        if (!top || !top->IsShown() || top->IsBeingDeleted())
+            continue;
+        if (top->IsIconized())
+            top->Iconize(false);
+        top->Raise();
+    }
 }
+
+std::string settings_folder()
+{
+    const std::string file = platform::settings_file_path();
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+}
+
+app::app() = default;
+app::~app() = default;
 
 bool app::OnInit()
 {
+    // Before anything reads or writes the settings: a second process of the
+    // folder hands over to the first.
+    instance = std::make_unique<platform::single_instance>(settings_folder());
+    if (!instance->first()) {
+        handed_over = true;
+        if (!instance->ask_first_to_raise())
+            wxMessageBox("Partwright already running.", "Message", wxOK | wxCENTRE);
+        return true;
+    }
+    instance->listen([] {
+        if (wxAppConsole* running = wxAppConsole::GetInstance())
+            running->CallAfter(&raise_program_windows);
+    });
+
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     std::srand(unsigned(std::time(nullptr)));
     if (!platform::debugger_attached())
         platform::install_crash_handler();
     wxInitAllImageHandlers();
+    platform::quiet_closed_dropdowns();
     install_program_sinks();
     set_upload_gui(std::make_shared<window_upload_gui>());
     SetSignalHandler(SIGTERM, on_end_signal);
@@ -80,9 +123,18 @@ bool app::OnInit()
 
 int app::OnRun()
 {
+    if (handed_over)
+        return 0;
     const int code = wxApp::OnRun();
     // An upload that could not report its listing ends the program with -1.
     return last_exit_request() != 0 ? last_exit_request() : code;
+}
+
+int app::OnExit()
+{
+    // No request to come to the front is queued once the windows are gone.
+    instance.reset();
+    return guarded_app::OnExit();
 }
 
 void app::OnUnhandledException()

@@ -4,11 +4,26 @@
 // program goes on (platform::guarded_app); what start-up throws ends it.
 #include "platform/handlerexceptions.h"
 
+#include <memory>
+
+namespace platform {
+class single_instance;
+}
+
+// One program runs per settings folder: a second start brings the running
+// program's windows to the front and ends (exit code 0).
 class app : public platform::guarded_app {
 public:
+    app();
+    ~app() override;
     bool OnInit() override;
     int OnRun() override;
+    int OnExit() override;
     void OnUnhandledException() override;
+
+private:
+    std::unique_ptr<platform::single_instance> instance;
+    bool handed_over = false;   // another process of the folder runs
 };
 
 wxDECLARE_APP(app);

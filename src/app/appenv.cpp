@@ -14,6 +14,7 @@
 #include "ebay/categories.h"
 #include "ebay/referencedata.h"
 #include "ebay/referencerefresh.h"
+#include "platform/nobrowser.h"
 #include "platform/camerasdk.h"
 
 #include <wx/artprov.h>
@@ -149,7 +150,7 @@ bool app_env::ask(const std::string& message, bool password, std::string& answer
 void app_env::open_url(const std::string& url)
 {
     if (is_web_address(url))
-        call_on_gui_thread([&] { wxLaunchDefaultBrowser(wxString::FromUTF8(url)); });
+        call_on_gui_thread([&] { launch_browser(wxString::FromUTF8(url)); });
 }
 
 void app_env::start_vehicles_download()

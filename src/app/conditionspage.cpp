@@ -35,6 +35,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
@@ -201,8 +202,9 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
 
     middle->SetSizer(column);
     fit_middle_column();
-    conditions->SetMinSize(wxSize(40, 40));
-    damages->SetMinSize(wxSize(40, 40));
+    // The condition and damage names show whole; the middle column scrolls.
+    conditions->SetMinSize(wxSize(std::max(40, conditions->full_size().x), 40));
+    damages->SetMinSize(wxSize(std::max(40, damages->full_size().x), 40));
     grid->Add(conditions, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
     grid->Add(middle, wxGBPosition(1, 1), wxDefaultSpan, wxEXPAND);
     grid->Add(damages, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
@@ -225,6 +227,8 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
         });
     }
     SetSizer(grid);
+    // The page opens with the keyboard on the condition to choose.
+    conditions->SetFocus();
     start_loading();
 }
 
@@ -297,6 +301,8 @@ void conditionspage::show_number_rows(const std::vector<mpnentry>& entries, cons
                                       const wxImage& picture)
 {
     wxCriticalSectionLocker lock(frame.frame_lock);
+    // The rows that come in take no keyboard focus from where the user is.
+    const wxWeakRef<wxWindow> focused = wxWindow::FindFocus();
     wxWindowUpdateLocker no_updates(this);
     waiting->Destroy();
     waiting = nullptr;
@@ -308,6 +314,8 @@ void conditionspage::show_number_rows(const std::vector<mpnentry>& entries, cons
     fit_middle_column();
     Layout();
     middle->Layout();
+    if (focused && wxWindow::FindFocus() != focused.get())
+        focused->SetFocus();
 }
 
 conditionspage* conditions_page_in_view(mainframe& frame, unsigned serial)

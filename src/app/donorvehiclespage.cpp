@@ -8,6 +8,7 @@
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "platform/contextmenu.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -142,7 +143,7 @@ void donor_vehicles_page::on_recent_menu(const tile_pick* pick)
     wxMenu menu;
     const int edit = menu.Append(wxID_ANY, "&Edit")->GetId();
     const int hide = menu.Append(wxID_ANY, "&Delete")->GetId();
-    const int answer = c.frame.GetPopupMenuSelectionFromUser(menu);
+    const int answer = c.frame.GetPopupMenuSelectionFromUser(menu, platform::popup_position(&c.frame));
     if (answer == edit)
         on_recent_vehicle(&chosen);
     else if (answer == hide)

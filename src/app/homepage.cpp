@@ -8,6 +8,7 @@
 #include "core/resources.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -112,7 +113,12 @@ void homepage::on_mpn_search()
             f.parts = mpn_part_names(mpn);
             return f;
         },
-        [mpn, ctx = ctx](mainframe&, found& f) {
+        [mpn, ctx = ctx](mainframe& frame, found& f) {
+            if (f.parts.empty()) {
+                // Nothing to list for it: the search box stays for another try.
+                wxMessageBox("No part found for " + mpn + ".", "Message", wxOK | wxCENTRE, &frame);
+                return;
+            }
             wxCriticalSectionLocker lock(ctx.guard->lock);
             listing_session& session = ctx.session;
             const listing_session before = session;

@@ -22,8 +22,8 @@ public:
     // A home tile was chosen (an empty label: "My Vehicles").
     static void on_vehicle_type(const page_context& ctx, const tile_pick* pick);
     // Searches the MPN typed in the box; nothing when it is empty. The lookups
-    // run off the GUI thread; the parts page follows once they succeeded (a
-    // failure is shown, the page stays).
+    // run off the GUI thread; the parts page follows once they found a part
+    // (a failure, or no part for the number, is shown and the page stays).
     void on_mpn_search();
 
     wxTextCtrl* search_box() const { return text; }

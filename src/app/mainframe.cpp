@@ -15,6 +15,7 @@
 #include "listing/uploadthread.h"
 #include "settings/inventory.h"
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/display.h>
@@ -24,6 +25,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -164,6 +166,12 @@ void mainframe::build_toolbar()
     Bind(wxEVT_TOOL, &mainframe::on_next, this, next_tool->GetId());
     toolbar->AddStretchableSpace();
     toolbar->Realize();
+    // The tools are not in the tab order: the keys GTK users know for them
+    // send the same commands, so they run the very same handlers.
+    wxAcceleratorEntry keys[] = {{wxACCEL_ALT, WXK_LEFT, back_tool->GetId()},
+                                 {wxACCEL_ALT, WXK_RIGHT, next_tool->GetId()},
+                                 {wxACCEL_ALT, WXK_HOME, wxID_HOME}};
+    SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
 #ifdef __WXGTK3__
     // The GTK toolbar draws its own theme background over the colour above.
     platform::apply_widget_css(toolbar->GTKGetToolbar(), "toolbar { background: black; }");
@@ -216,6 +224,12 @@ void mainframe::page_built(wxWindow* page, page_kind kind)
     // What the page before waited for is over.
     if (!close_when_done)
         show_waiting(wxString());
+    // The keyboard goes on in the new page: one that chose no control of its
+    // own gets the focus on its first, else it would stay with the page
+    // that goes and the keys would reach nothing.
+    wxWindow* focus = FindFocus();
+    if (page && (!focus || !page->IsDescendant(focus)))
+        page->SetFocus();
 }
 
 void mainframe::show_waiting(const wxString& text)

@@ -1,5 +1,6 @@
 #pragma once
-// The program's main window: menus, the toolbar with Back, Home and Next, one
+// The program's main window: menus, the toolbar with Back, Home and Next (also
+// Alt+Left, Alt+Home and Alt+Right), one
 // page at a time in the client area, and the listing session that travels
 // from page to page. The pages are windows of their own (homepage.h,
 // modellistpage.h, databasepage.h, donorvehiclespage.h, partspage.h,

@@ -4,6 +4,7 @@
 #include "app/modelroad.h"
 #include "app/tilepictures.h"
 #include "core/modelstore.h"
+#include "platform/contextmenu.h"
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -48,7 +49,7 @@ void on_tile_menu(const page_context& ctx, const tile_pick* pick)
                                                  : &on_hide_make;
         actions.emplace_back(menu.Append(wxID_ANY, item)->GetId(), handler);
     }
-    const int chosen = ctx.frame.GetPopupMenuSelectionFromUser(menu);
+    const int chosen = ctx.frame.GetPopupMenuSelectionFromUser(menu, platform::popup_position(&ctx.frame));
     for (const auto& [id, handler] : actions)
         if (id == chosen)
             handler(ctx, label);

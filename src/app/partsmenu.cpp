@@ -320,5 +320,8 @@ void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry)
 void bind_parts_menu(mainframe& frame, icon_grid* list)
 {
     list->Bind(wxEVT_CONTEXT_MENU, [&frame, list](wxContextMenuEvent&) { run_parts_menu(frame, list); });
-    platform::bind_menu_keys(list);
+    platform::bind_menu_keys(list, [list] {
+        const long row = list->GetFocusedItem();
+        return row < 0 ? wxRect() : list->GetItemRect(row);
+    });
 }

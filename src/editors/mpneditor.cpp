@@ -35,6 +35,20 @@
 
 namespace {
 
+// Part number boxes show a long number ("45100-MEE-A71-00") whole.
+void fit_number_boxes(wxTextCtrl* old_mpn, wxTextCtrl* mpn)
+{
+    for (wxTextCtrl* box : {old_mpn, mpn}) {
+        const int width = box->GetTextExtent("00000-MMM-A00-00").x + 24;
+        if (box->GetMinSize().x < width)
+            box->SetMinSize(wxSize(width, box->GetMinSize().y));
+    }
+}
+
+}
+
+namespace {
+
 constexpr int picture_width = 320;
 constexpr int picture_height = 240;
 
@@ -169,6 +183,7 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
             *fields[c] = new wxTextCtrl(this, wxID_ANY, texts[c]);
             variation_grid->Add(*fields[c], 1, wxEXPAND);
         }
+        fit_number_boxes(row.old_mpn, row.mpn);
         auto* open = picture_button(this, load_png(134));
         const wxTextCtrl* url = row.url;
         open->Bind(wxEVT_BUTTON, [this, url](wxCommandEvent&) { on_open_link(url); });
@@ -264,7 +279,12 @@ void editmpn::show_users(const std::map<int, user>& users)
             row.who->SetLabel(wxString::FromUTF8(user_summary(row.user, users_)));
     if (picture_by_)
         picture_by_->SetLabel(wxString::FromUTF8(user_summary(entry.imageby, users_)));
+    // The dialog grows to show the names whole.
     Layout();
+    const wxSize needed = GetBestSize();
+    const wxSize now = GetSize();
+    if (needed.x > now.x || needed.y > now.y)
+        SetSize(wxSize(std::max(needed.x, now.x), std::max(needed.y, now.y)));
 }
 
 void editmpn::set_name_choices(wxComboBox* name)
@@ -301,6 +321,7 @@ void editmpn::add_variation_row()
     }
     const wxSize best = row.name->GetBestSize();
     row.name->SetInitialSize(wxSize(best.x * 2, best.y));
+    fit_number_boxes(row.old_mpn, row.mpn);
     wxTextCtrl* mpn = row.mpn;
     wxTextCtrl* url = row.url;
     mpn->Bind(wxEVT_TEXT, [this, mpn, url](wxCommandEvent&) { on_variation_changed(mpn, url); });

@@ -46,6 +46,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -222,6 +223,9 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
         });
     }
 
+    // The keyboard starts on the title, the first thing to check.
+    form_panel->title_box()->SetFocus();
+
     if (services.first_research)
         search_prices();
 }
@@ -352,10 +356,25 @@ void listing_page::apply_sash_positions()
     const wxSize room = top_bottom->GetClientSize();
     if (room.x < 100 || room.y < 100)
         return;
+    // On a low screen the research below keeps the height of a row of its
+    // tiles, as far as the pictures and the form can give it (the form
+    // scrolls).
+    int research_needs = 0;
+    if (wxWindow* research_pane = top_bottom->GetWindow2()) {
+        const wxWindow* tiles = research_lists->list(research_kind::active);
+        research_needs = research_pane->GetBestSize().y - tiles->GetBestSize().y + research_picture_height +
+                         3 * tiles->GetCharHeight() + 16;
+    }
+    const int upper = std::max(std::min(room.y * 3 / 5, room.y - research_needs), room.y / 3);
     const int horizontal = setting::horizontal_split.get();
-    top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : room.y * 3 / 5);
+    top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : upper);
+    // On a small screen the form keeps the width its rows need, as far as
+    // the pictures can give it.
+    const int form_needs = form_panel->GetSizer() ? form_panel->GetSizer()->CalcMin().x + 24 : 0;
+    const int pictures_need = picture_status->GetBestSize().x + 12;
+    const int pictures = std::max(std::min(room.x * 2 / 5, room.x - form_needs), std::min(room.x * 2 / 5, pictures_need));
     const int vertical = setting::vertical_split.get();
-    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? vertical : room.x * 2 / 5);
+    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? vertical : pictures);
 }
 
 listing_session listing_page::session() const

@@ -3,6 +3,7 @@
 // entry the user chose.
 //
 // GUI thread only.
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -16,13 +17,24 @@ namespace platform {
 
 // Makes the Menu key and Shift+F10 send the window's context-menu event (at
 // the default position, as a menu asked for from the keyboard), whatever the
-// window does with other keys.
-void bind_menu_keys(wxWindow* window);
+// window does with other keys. A popup that this event opens (at once, or
+// from a call queued while it was handled) appears at the window's keyboard
+// place, not at the mouse pointer: a list's focused (else selected) row, any
+// other window's middle; always inside the visible part of the window.
+// A window that draws its own rows says where its focused row is through
+// focused_row (client coordinates; an empty rectangle: none).
+void bind_menu_keys(wxWindow* window, std::function<wxRect()> focused_row = {});
 
 // True for the Menu key and for Shift+F10.
 bool is_menu_key(const wxKeyEvent& event);
 
-// Shows a popup menu of the labels over the window at the mouse position and
+// Where a popup menu over the window goes, in its client coordinates: the
+// keyboard place of the window whose menu key asked for it (see
+// bind_menu_keys), or wxDefaultPosition (the mouse position) for any other
+// menu.
+wxPoint popup_position(wxWindow* window);
+
+// Shows a popup menu of the labels over the window at popup_position() and
 // waits until it closes; the index of the chosen label, or -1 when none was
 // chosen. No labels: nothing is shown, -1.
 int popup_choice(wxWindow* window, const std::vector<wxString>& labels);

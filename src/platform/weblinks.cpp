@@ -1,8 +1,8 @@
 #include "platform/weblinks.h"
 
+#include "platform/nobrowser.h"
 #include "platform/percentencode.h"
 
-#include <wx/utils.h>
 
 namespace {
 
@@ -30,7 +30,7 @@ bool open_web_page(const wxString& url)
     if (opener())
         opener()(url);
     else
-        wxLaunchDefaultBrowser(url);
+        launch_browser(url);
     return true;
 }
 

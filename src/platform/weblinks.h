@@ -9,7 +9,8 @@ bool is_http_address(const wxString& url);
 
 // Opens the address in the default browser when it is http(s); anything else
 // (a file, a script, an empty text) is not opened. Returns whether it was
-// handed on. GUI thread.
+// handed on. When no browser starts, the address is shown with a Copy button
+// (nobrowser.h). GUI thread.
 bool open_web_page(const wxString& url);
 
 // The web search for a part number.

@@ -16,6 +16,8 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
+
 namespace {
 
 wxBitmap row_picture(const wxString& path)
@@ -65,22 +67,38 @@ void history::build(wxCommandEvent&)
     panel->DestroyChildren();
     auto* grid = new wxFlexGridSizer(5, 5, 5);
     grid->AddGrowableCol(2);
-    for (const char* header : {"Picture", "ID", "Title", "", ""})
-        grid->Add(new wxStaticText(panel, wxID_ANY, header), 0, wxALIGN_CENTER_VERTICAL);
+    // The columns keep their widths without rows: an item number's twelve
+    // digits whole, a title column that shares out what the dialog has left
+    // (the buttons stay in view; the full title scrolls in its box and shows
+    // as its tip).
+    // (The padding is what a GTK box or button puts around its text.)
+    const int id_width = panel->GetTextExtent("000000000000").x + 36;
+    const int title_width = 160;
+    const int button_width = panel->GetTextExtent("Try again").x + 36;
+    const int widths[] = {90, id_width, title_width, button_width, button_width};
+    int column = 0;
+    for (const char* header : {"Picture", "ID", "Title", "", ""}) {
+        auto* text = new wxStaticText(panel, wxID_ANY, header);
+        text->SetMinSize(wxSize(std::max(widths[column++], text->GetBestSize().x), -1));
+        grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
+    }
 
     for (const history_row& row : history_rows(errors_only->GetValue())) {
         if (row.picture.empty())
             grid->Add(1, 1);
         else
             grid->Add(new wxStaticBitmap(panel, wxID_ANY, row_picture(row.picture), wxDefaultPosition, wxSize(90, 60)));
-        grid->Add(new wxTextCtrl(panel, wxID_ANY, row.id, wxDefaultPosition, wxDefaultSize, wxTE_READONLY), 0,
-                  wxALIGN_CENTER_VERTICAL);
+        auto* id = new wxTextCtrl(panel, wxID_ANY, row.id, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+        id->SetInitialSize(wxSize(id_width, -1));
+        grid->Add(id, 0, wxALIGN_CENTER_VERTICAL);
         auto* title = new wxTextCtrl(panel, wxID_ANY, row.title, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-        title->SetInitialSize(wxSize(title->GetTextExtent(row.title + "---").x, -1));
+        title->SetInitialSize(wxSize(title_width, -1));
+        title->SetToolTip(row.title);
         grid->Add(title, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
         const std::string key = row.key;
         auto add_button = [&](const wxString& label, void (history::*handler)(const std::string&)) {
             auto* button = new wxButton(panel, wxID_ANY, label);
+            button->SetMinSize(wxSize(std::max(button_width, button->GetBestSize().x), -1));
             // After the click: Delete destroys the rows, this button among them.
             button->Bind(wxEVT_BUTTON, [this, handler, key](wxCommandEvent&) {
                 CallAfter([this, handler, key] { (this->*handler)(key); });

@@ -54,7 +54,10 @@ inventoryoptions::inventoryoptions(wxWindow* parent)
     grid->Add(options[1]);
     grid->Add(new wxStaticText(this, wxID_ANY, "Contact Partwright to get a custom designed for $20."));
     grid->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL));
-    SetSizerAndFit(grid);
+    // A margin all round: no text runs into the dialog's edge.
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(grid, 1, wxEXPAND | wxALL, 8);
+    SetSizerAndFit(outer);
 
     mask = setting::inventory_options.get();
     const tag_option_boxes boxes = boxes_for_mask(mask);

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "editors/choosetmplt.h"
+#include "platform/nobrowser.h"
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
 #include "settings/inventoryoptions.h"
@@ -167,6 +168,8 @@ void settingsdlg::build_profile_rows(wxWindow* body, wxSizer* rows)
     paypal->SetInitialSize(wxSize(220, -1));
     for (wxTextCtrl* box : {phone, postal_code})
         box->SetInitialSize(wxSize(100, -1));
+    // A phone number with its area code shows whole.
+    phone->SetInitialSize(wxSize(std::max(100, phone->GetTextExtent("(000) 000-0000 00").x + 24), -1));
     add(row, static_label(body, "First Name:"));
     add(row, first_name, 1);
     add(row, static_label(body, "Last Name:"));
@@ -539,7 +542,7 @@ void settingsdlg::open_feature_page(const char* path)
     if (open_browser)
         open_browser(url);
     else
-        wxLaunchDefaultBrowser(url);
+        launch_browser(url);
 }
 
 void settingsdlg::on_watermark(wxCommandEvent&)

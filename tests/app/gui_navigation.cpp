@@ -415,18 +415,27 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
     EXPECT_EQ(asked[0].target, "/mpn2part/45100-MEE-013/");
 }
 
-TEST(MpnSearch, ANumberNobodyKnowsStillOpensThePartsPage)
+// A number the maker's server has no part for: the seller is told so and
+// stays on the home page with the road as it was; the number went out
+// encoded as one path piece.
+TEST(MpnSearch, ANumberNobodyKnowsSaysSoAndStaysHome)
 {
     nav_env env;
     env.frame->session.part_group = "Cruiser";
     env.frame->session.vehicle_type = "Cruiser";
+    wxWeakRef<wxWindow> home(env.frame->page_in_view());
     mpn_box(env.frame)->ChangeValue("NOPE 1/2");
     home_page_of(env.frame)->on_mpn_search();
-    EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
-    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
-    EXPECT_EQ(env.frame->session.part_group, "Cruiser");   // unchanged when no vehicle was found
-    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "NOPE 1/2");
-    // The parts page's thumbnails may be asked for meanwhile: the lookups only.
+    ASSERT_TRUE(wait_until([&] { return !env.dialogs.messages.empty(); }));
+    EXPECT_EQ(env.dialogs.messages, std::vector<std::string>{"No part found for NOPE 1/2."});
+    pump_events();
+    EXPECT_TRUE(home);
+    EXPECT_EQ(env.frame->page_in_view(), home.get());
+    EXPECT_EQ(env.frame->kind(), page_kind::home);
+    EXPECT_EQ(mpn_box(env.frame)->GetValue(), "NOPE 1/2");
+    EXPECT_EQ(env.frame->session.vehicle_type, "Cruiser");
+    EXPECT_EQ(env.frame->session.part_group, "Cruiser");
+    EXPECT_TRUE(env.frame->session.specifics.empty());
     std::vector<standin::recorded_request> lookups;
     for (auto& r : env.standin.server().received())
         if (r.path.rfind("/mpn2part/", 0) == 0)
@@ -445,7 +454,11 @@ TEST(MpnSearch, TheWindowWorksWhileTheLookupWaits)
     std::shared_future<void> released = release.get_future().share();
     maker.http().Get(R"(/mpn2part/.*)", [released](const httplib::Request&, httplib::Response& res) {
         released.wait();
-        res.set_content("[]", "application/json");
+        res.set_content(R"([{"part": "Front Brake Caliper", "vehicle": "Sportbike"}])", "application/json");
+    });
+    // The part's MPN data.
+    maker.http().Get(R"(/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
     });
     maker.start();
     get_parts(false);   // the templates come from the stand-in

@@ -306,3 +306,64 @@ TEST_F(program_run, NormalStartShowsNoStartingWindow)
     ::kill(pid, SIGTERM);
     EXPECT_EQ(wait_exit(30), 0);
 }
+
+// A second start on the same settings folder hands over to the program that
+// runs: it ends at once with 0 and asks the servers nothing (the demo's
+// settings and stand-in stay the first one's); the first runs on. Judged in
+// every build: the second process does little more than start the toolkit.
+TEST(SecondInstance, HandsOverToTheRunningProgram)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+    set_ebay_user("demo_seller");
+    set_ebay_access_token("demo-access-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    save_category_tree(testing_support::ebay_reply("rest/taxonomy-subtree-6028.json"));
+    auto spawn = [] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(PARTWRIGHT_EXE, PARTWRIGHT_EXE, static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        return pid;
+    };
+    auto exit_code = [](pid_t pid, int seconds) {
+        const auto until = clock_type::now() + std::chrono::seconds(seconds);
+        while (clock_type::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    };
+    const pid_t first = spawn();
+    ASSERT_GT(first, 0);
+    const auto until = clock_type::now() + std::chrono::seconds(120);
+    while (standin.server().received("/status").empty() && clock_type::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(standin.server().received("/status").empty()) << "the first start asked nothing";
+    const size_t asked = standin.server().received().size();
+
+    const pid_t second = spawn();
+    ASSERT_GT(second, 0);
+    const int code = exit_code(second, 60);
+    if (code == -1) {
+        ::kill(second, SIGKILL);
+        ::waitpid(second, nullptr, 0);
+    }
+    EXPECT_EQ(code, 0);
+    // The start-up's question came once: from the first program.
+    EXPECT_EQ(standin.server().received("/status").size(), 1u);
+    EXPECT_GE(standin.server().received().size(), asked);
+    EXPECT_EQ(exit_code(first, 0), -1) << "the first program ended";
+    ::kill(first, SIGTERM);
+    if (exit_code(first, 30) == -1) {
+        ::kill(first, SIGKILL);
+        ::waitpid(first, nullptr, 0);
+    }
+}

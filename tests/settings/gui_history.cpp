@@ -190,3 +190,53 @@ TEST_F(HistoryDialog, PrintForItemNumberAsksForTagsOfEachNumber)
 }
 
 }
+
+// The dialog as a 1024x768 screen shows it: a listed row's View and Reprint
+// lie inside the dialog without scrolling sideways, its twelve-digit item
+// number shows whole, and the columns stand where they stand with rows even
+// when there are none.
+TEST_F(HistoryDialog, EverythingOfARowShowsAndTheEmptyHeaderKeepsItsColumns)
+{
+    auto header_positions = [](history& dialog) {
+        std::vector<int> x;
+        auto& children = dialog.panel->GetSizer()->GetChildren();
+        for (size_t i = 0; i < 3; ++i)
+            x.push_back(children[i]->GetWindow()->GetPosition().x);
+        return x;
+    };
+    std::vector<int> empty_columns;
+    {
+        history dialog(0);
+        dialog.Show();
+        pump_events();
+        empty_columns = header_positions(dialog);
+        dialog.Hide();
+    }
+
+    const wxString title = wxString('W', 20) + " Front Brake Caliper Right Honda CBR600RR ABS 2007-2012 OEM";
+    seed_record("1700000100", "335207641982", title, "https://www.ebay.com/itm/335207641982");
+    history dialog(0);
+    dialog.Show();
+    pump_events();
+    EXPECT_EQ(header_positions(dialog), empty_columns);
+    const int visible_width = dialog.panel->GetClientSize().x;
+    int scroll_x = 0, scroll_y = 0;
+    dialog.panel->GetScrollPixelsPerUnit(&scroll_x, &scroll_y);
+    EXPECT_LE(dialog.panel->GetVirtualSize().x, visible_width) << "the rows scroll sideways";
+    for (const char* label : {"View", "Reprint"}) {
+        wxButton* b = button(dialog, 1, label);
+        ASSERT_NE(b, nullptr) << label;
+        EXPECT_LE(b->GetRect().GetRight(), visible_width) << label;
+        EXPECT_GE(b->GetSize().x, b->GetBestSize().x) << label;
+    }
+    auto* id = dynamic_cast<wxTextCtrl*>(dialog.panel->GetSizer()->GetItem(size_t(6))->GetWindow());
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->GetValue(), "335207641982");
+    // GTK's box puts some pixels around its text.
+    EXPECT_GE(id->GetSize().x, id->GetTextExtent("335207641982").x + 16);
+    auto* title_box = dynamic_cast<wxTextCtrl*>(dialog.panel->GetSizer()->GetItem(size_t(7))->GetWindow());
+    ASSERT_NE(title_box, nullptr);
+    EXPECT_EQ(title_box->GetValue(), title);
+    EXPECT_EQ(title_box->GetToolTipText(), title);
+    dialog.Hide();
+}

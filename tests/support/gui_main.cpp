@@ -4,6 +4,7 @@
 #include "guitest.h"
 
 #include "platform/handlerexceptions.h"
+#include "platform/quietdropdowns.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,8 @@ public:
     {
         // Tests open and close windows at will; the last one going is no exit.
         SetExitOnFrameDelete(false);
+        // As the program's own application object does.
+        platform::quiet_closed_dropdowns();
         return true;
     }
     void OnUnhandledException() override { record_current_exception(); }

@@ -2,7 +2,9 @@
 // (parse_parts: the older-catalogue check, the JSON parser and the records),
 // and loading it as the program does (get_parts: download over loopback HTTP,
 // then the same), against the JSON parser alone on the same bytes. The figure
-// to hold: at most twice the parser alone.
+// to hold: parse_parts at most 1.3 times the parser alone, as
+// BM_ParsePartsOverJsonParse measures it (both in every iteration, the
+// counter "ratio").
 #include "core/cataloguereset.h"
 #include "core/partjson.h"
 #include "core/partstore.h"
@@ -12,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -102,6 +105,30 @@ void BM_ParseParts(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_ParseParts)->Unit(benchmark::kMillisecond);
+
+// The two side by side in every iteration, so that a loaded machine slows
+// both alike.
+void BM_ParsePartsOverJsonParse(benchmark::State& state)
+{
+    using clock = std::chrono::steady_clock;
+    const std::string& text = body();
+    clock::duration parser{}, reader{};
+    for (auto _ : state) {
+        const auto start = clock::now();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+        const auto parsed = clock::now();
+        auto parts = parse_parts(text);
+        const auto read = clock::now();
+        if (parts.size() != 10000)
+            state.SkipWithError("wrong number of templates");
+        benchmark::DoNotOptimize(parts);
+        parser += parsed - start;
+        reader += read - parsed;
+    }
+    state.counters["ratio"] = std::chrono::duration<double>(reader).count() /
+                              std::max(std::chrono::duration<double>(parser).count(), 1e-9);
+}
+BENCHMARK(BM_ParsePartsOverJsonParse)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Serves the list on loopback as "/parts.json" (a type the test server does
 // not compress on the fly, so that the figure is the program's cost).

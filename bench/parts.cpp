@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -106,27 +107,34 @@ void BM_ParseParts(benchmark::State& state)
 }
 BENCHMARK(BM_ParseParts)->Unit(benchmark::kMillisecond);
 
-// The two side by side in every iteration, so that a loaded machine slows
-// both alike.
+// The processor time of this thread, which a loaded machine does not
+// stretch as it does the time on the clock.
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The two side by side in every iteration, the ratio taken of the processor
+// time each needs.
 void BM_ParsePartsOverJsonParse(benchmark::State& state)
 {
-    using clock = std::chrono::steady_clock;
     const std::string& text = body();
-    clock::duration parser{}, reader{};
+    double parser = 0, reader = 0;
     for (auto _ : state) {
-        const auto start = clock::now();
+        const double start = thread_seconds();
         benchmark::DoNotOptimize(nlohmann::json::parse(text));
-        const auto parsed = clock::now();
+        const double parsed = thread_seconds();
         auto parts = parse_parts(text);
-        const auto read = clock::now();
+        const double read = thread_seconds();
         if (parts.size() != 10000)
             state.SkipWithError("wrong number of templates");
         benchmark::DoNotOptimize(parts);
         parser += parsed - start;
         reader += read - parsed;
     }
-    state.counters["ratio"] = std::chrono::duration<double>(reader).count() /
-                              std::max(std::chrono::duration<double>(parser).count(), 1e-9);
+    state.counters["ratio"] = reader / std::max(parser, 1e-9);
 }
 BENCHMARK(BM_ParsePartsOverJsonParse)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace platform {
 
@@ -16,19 +17,15 @@ namespace {
 
 const char* const mask = "********";
 
-// Case-insensitive search.
-size_t ci_find(const std::string& text, const std::string& what, size_t from)
+// The text with ASCII letters in lower case, character for character, so
+// that places found in it are places in the text: names are looked for
+// ignoring case in the lowered text.
+std::string ascii_lowered(const std::string& text)
 {
-    if (what.empty() || text.size() < what.size())
-        return std::string::npos;
-    for (size_t i = from; i + what.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < what.size() && ascii_lower(text[i + k]) == ascii_lower(what[k]))
-            ++k;
-        if (k == what.size())
-            return i;
-    }
-    return std::string::npos;
+    std::string out = text;
+    for (char& c : out)
+        c = ascii_lower(c);
+    return out;
 }
 
 // A copy of a text with some values masked, made in one pass over it: the
@@ -69,7 +66,8 @@ std::string mask_header_lines(std::string text)
     for (const char* name : {"X-Access-Token", "X-EBAY-API-IAF-TOKEN", "Authorization"}) {
         const std::string n = name;
         masked_copy copy(text);
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             if (at > 0 && text[at - 1] != '\n')
                 continue;
             size_t p = at + n.size();
@@ -92,7 +90,8 @@ std::string mask_form_fields(std::string text)
     for (const char* name : {"token=", "password=", "refresh_token=", "code="}) {
         const std::string n = name;
         masked_copy copy(text);
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             if (at > 0 && text[at - 1] != '&' && text[at - 1] != '?' && text[at - 1] != '\n')
                 continue;
             size_t p = at + n.size();
@@ -131,7 +130,9 @@ std::string mask_multipart_fields(std::string text)
         for (const std::string& n : {std::string("name=") + name, std::string("name=\"") + name + "\""}) {
             masked_copy copy(text);
             next_occurrence crlf_blank(text, "\r\n\r\n"), lf_blank(text, "\n\n");
-            for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+            const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+            for (size_t at = lowered.find(name_lowered); at != std::string::npos;
+                 at = lowered.find(name_lowered, at + 1)) {
                 size_t after = at + n.size();
                 if (after < text.size() && text[after] != '\r' && text[after] != '\n' && text[after] != ';')
                     continue;   // a longer name such as "tokens"
@@ -158,7 +159,8 @@ std::string mask_xml_elements(std::string text)
     for (const char* name : {"<eBayAuthToken>", "<Password>", "<token>"}) {
         const std::string n = name;
         masked_copy copy(text);
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at)) {
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at)) {
             size_t p = at + n.size();
             at = copy.mask_value(p, value_end(text, p, "<"));
         }
@@ -172,7 +174,8 @@ std::string mask_json_members(std::string text)
     for (const char* name : {"\"access_token\"", "\"refresh_token\"", "\"token\"", "\"password\""}) {
         const std::string n = name;
         masked_copy copy(text);
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             size_t p = at + n.size();
             while (p < text.size() && std::isspace((unsigned char)text[p]))
                 ++p;
@@ -197,6 +200,14 @@ std::string mask_json_members(std::string text)
 
 std::string mask_secrets(const std::string& text)
 {
+    // Most texts hold no secret at all: one look for every name first.
+    static const char* const names[] = {"x-access-token", "x-ebay-api-iaf-token", "authorization", "name=",
+                                        "token=", "password=", "code=", "<ebayauthtoken>", "<password>",
+                                        "<token>", "_token\"", "\"token\"", "\"password\""};
+    const std::string lowered = ascii_lowered(text);
+    if (std::none_of(std::begin(names), std::end(names),
+                     [&](const char* name) { return lowered.find(name) != std::string::npos; }))
+        return text;
     return mask_json_members(mask_xml_elements(mask_form_fields(mask_multipart_fields(mask_header_lines(text)))));
 }
 

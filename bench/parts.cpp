@@ -2,7 +2,9 @@
 // (parse_parts: the older-catalogue check, the JSON parser and the records),
 // and loading it as the program does (get_parts: download over loopback HTTP,
 // then the same), against the JSON parser alone on the same bytes. The figure
-// to hold: at most twice the parser alone.
+// to hold: parse_parts at most 1.3 times the parser alone, as
+// BM_ParsePartsOverJsonParse measures it (both in every iteration, the
+// counter "ratio").
 #include "core/cataloguereset.h"
 #include "core/partjson.h"
 #include "core/partstore.h"
@@ -12,7 +14,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -102,6 +106,37 @@ void BM_ParseParts(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_ParseParts)->Unit(benchmark::kMillisecond);
+
+// The processor time of this thread, which a loaded machine does not
+// stretch as it does the time on the clock.
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The two side by side in every iteration, the ratio taken of the processor
+// time each needs.
+void BM_ParsePartsOverJsonParse(benchmark::State& state)
+{
+    const std::string& text = body();
+    double parser = 0, reader = 0;
+    for (auto _ : state) {
+        const double start = thread_seconds();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
+        const double parsed = thread_seconds();
+        auto parts = parse_parts(text);
+        const double read = thread_seconds();
+        if (parts.size() != 10000)
+            state.SkipWithError("wrong number of templates");
+        benchmark::DoNotOptimize(parts);
+        parser += parsed - start;
+        reader += read - parsed;
+    }
+    state.counters["ratio"] = reader / std::max(parser, 1e-9);
+}
+BENCHMARK(BM_ParsePartsOverJsonParse)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Serves the list on loopback as "/parts.json" (a type the test server does
 // not compress on the fly, so that the figure is the program's cost).

@@ -1,12 +1,13 @@
-// eBay's details (GeteBayDetails), as stored in the setting "eBay Details".
-#include "core/settings.h"
+// eBay's details (GeteBayDetails), as cached in the setting "eBay Details":
+// the reply parsed once and read by every reader of the details.
 #include "ebay/ebaydetails.h"
+#include "ebay/xml.h"
 #include "fuzzinput.h"
 
 PW_FUZZ_TARGET({
-    set_ebay_details(input);
-    fuzz::attempt([] { read_shipping_locations(); });
-    fuzz::attempt([] { read_excluded_shipping_locations(); });
-    fuzz::attempt([] { read_shipping_services(); });
-    get_product_identifier_unavailable_text();
+    const pugi::xml_document details = ebay::load_xml(input);
+    fuzz::attempt([&] { read_shipping_locations(details); });
+    fuzz::attempt([&] { read_excluded_shipping_locations(details); });
+    fuzz::attempt([&] { read_shipping_services(details); });
+    get_product_identifier_unavailable_text(details);
 })

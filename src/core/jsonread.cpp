@@ -1,5 +1,6 @@
 #include "core/jsonread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,6 +49,9 @@ wxString to_text(const json& value, const char* key)
     if (!value.is_string())
         wrong_type(key, "a string", value);
     const std::string& s = value.get_ref<const std::string&>();
+    // Most texts are ASCII, which needs no decoding.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return wxString::FromAscii(s.data(), s.size());
     return wxString::FromUTF8(s.data(), s.size());
 }
 

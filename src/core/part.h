@@ -21,7 +21,7 @@ struct part {
     wxString listing_title;
     wxString category;                  // eBay category id as text
     wxString keywords;
-    wxString equation = "avg";          // price equation
+    wxString equation = wxS("avg");     // price equation
     wxString store_category;
     wxString group;                     // comma-separated groups
     wxString groups;                    // comma-separated tag groups

@@ -212,9 +212,9 @@ part read_part(json& element)
             parse_shipping_options(*i, p.international.options);
     }
     if (const json* c = find(o, "category"))
-        p.category = integer_text(*c, "category");
+        p.category = wxString::FromAscii(integer_text(*c, "category").c_str());
     if (const json* s = find(o, "store_category"))
-        p.store_category = integer_text(*s, "store_category");
+        p.store_category = wxString::FromAscii(integer_text(*s, "store_category").c_str());
     if (auto it = element.find("specifics"); it != element.end())
         p.specifics_json = std::move(*it);
     read_int(o, "weight_major", p.weight_major);
@@ -383,6 +383,9 @@ std::vector<part> read_parts_json(std::string_view text)
         } catch (const catalogue_format_error& e) {
             throw catalogue_format_error("part " + std::to_string(i) + ": " + e.what());
         }
+        // Each element is let go once read: the next template's texts take
+        // its memory, instead of the whole document going at the end.
+        doc[i] = nullptr;
     }
     return out;
 }

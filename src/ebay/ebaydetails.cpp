@@ -4,12 +4,17 @@
 #include "ebay/xml.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
-std::string stored_details()
+// The stored reply parsed; nothing when none is stored.
+std::optional<pugi::xml_document> stored_details()
 {
-    return setting::ebay_details.get().utf8_string();
+    const std::string text = setting::ebay_details.get().utf8_string();
+    if (text.empty())
+        return std::nullopt;
+    return ebay::load_xml(text);
 }
 
 wxString wx(const std::string& utf8)
@@ -19,40 +24,40 @@ wxString wx(const std::string& utf8)
 
 }
 
-std::map<wxString, wxString> read_shipping_locations()
+std::map<wxString, wxString> read_shipping_locations(const pugi::xml_document& details)
 {
     std::map<wxString, wxString> out;
-    const std::string text = stored_details();
-    if (text.empty())
-        return out;
-    const pugi::xml_document doc = ebay::load_xml(text);
-    for (const pugi::xpath_node& n : doc.select_nodes("GeteBayDetailsResponse/ShippingLocationDetails"))
+    for (const pugi::xpath_node& n : details.select_nodes("GeteBayDetailsResponse/ShippingLocationDetails"))
         out[wx(ebay::required_text(n.node(), "Description"))] = wx(ebay::required_text(n.node(), "ShippingLocation"));
     return out;
 }
 
-std::map<wxString, std::set<wxString>> read_excluded_shipping_locations()
+std::map<wxString, wxString> read_shipping_locations()
+{
+    const std::optional<pugi::xml_document> doc = stored_details();
+    return doc ? read_shipping_locations(*doc) : std::map<wxString, wxString>();
+}
+
+std::map<wxString, std::set<wxString>> read_excluded_shipping_locations(const pugi::xml_document& details)
 {
     std::map<wxString, std::set<wxString>> out;
-    const std::string text = stored_details();
-    if (text.empty())
-        return out;
-    const pugi::xml_document doc = ebay::load_xml(text);
-    for (const pugi::xpath_node& n : doc.select_nodes("GeteBayDetailsResponse/ExcludeShippingLocationDetails")) {
+    for (const pugi::xpath_node& n : details.select_nodes("GeteBayDetailsResponse/ExcludeShippingLocationDetails")) {
         const wxString location = wx(ebay::required_text(n.node(), "Location"));
         out[wx(ebay::required_text(n.node(), "Region"))].insert(location);
     }
     return out;
 }
 
-std::map<wxString, std::vector<shippingservice>> read_shipping_services()
+std::map<wxString, std::set<wxString>> read_excluded_shipping_locations()
+{
+    const std::optional<pugi::xml_document> doc = stored_details();
+    return doc ? read_excluded_shipping_locations(*doc) : std::map<wxString, std::set<wxString>>();
+}
+
+std::map<wxString, std::vector<shippingservice>> read_shipping_services(const pugi::xml_document& details)
 {
     std::map<wxString, std::vector<shippingservice>> out;
-    const std::string text = stored_details();
-    if (text.empty())
-        return out;
-    const pugi::xml_document doc = ebay::load_xml(text);
-    for (const pugi::xpath_node& n : doc.select_nodes("GeteBayDetailsResponse/ShippingServiceDetails")) {
+    for (const pugi::xpath_node& n : details.select_nodes("GeteBayDetailsResponse/ShippingServiceDetails")) {
         const pugi::xml_node e = n.node();
         if (!ebay::find(e, "ValidForSellingFlow[.='true']"))
             continue;
@@ -73,11 +78,19 @@ std::map<wxString, std::vector<shippingservice>> read_shipping_services()
     return out;
 }
 
+std::map<wxString, std::vector<shippingservice>> read_shipping_services()
+{
+    const std::optional<pugi::xml_document> doc = stored_details();
+    return doc ? read_shipping_services(*doc) : std::map<wxString, std::vector<shippingservice>>();
+}
+
+std::string get_product_identifier_unavailable_text(const pugi::xml_document& details)
+{
+    return ebay::optional_text(details, "GeteBayDetailsResponse/ProductDetails/ProductIdentifierUnavailableText");
+}
+
 std::string get_product_identifier_unavailable_text()
 {
-    const std::string text = stored_details();
-    if (text.empty())
-        return {};
-    const pugi::xml_document doc = ebay::load_xml(text);
-    return ebay::optional_text(doc, "GeteBayDetailsResponse/ProductDetails/ProductIdentifierUnavailableText");
+    const std::optional<pugi::xml_document> doc = stored_details();
+    return doc ? get_product_identifier_unavailable_text(*doc) : std::string();
 }

@@ -5,7 +5,12 @@
 // stored text anew, keeps nothing between calls and may run on any thread.
 // A stored text that is not XML throws load_xml's error; a required element
 // that is missing throws ebay::missing_element.
+//
+// Each reader also comes in a form taking the reply already parsed
+// (ebay::load_xml), so that a caller reading several of them parses it once.
 #include <wx/string.h>
+
+#include <pugixml.hpp>
 
 #include <map>
 #include <set>
@@ -27,15 +32,19 @@ struct shippingservice {
 // Description to location code, from every ShippingLocationDetails (a
 // repeated description keeps the later code). Empty when nothing is stored.
 std::map<wxString, wxString> read_shipping_locations();
+std::map<wxString, wxString> read_shipping_locations(const pugi::xml_document& details);
 
 // Region to its locations, from every ExcludeShippingLocationDetails.
 std::map<wxString, std::set<wxString>> read_excluded_shipping_locations();
+std::map<wxString, std::set<wxString>> read_excluded_shipping_locations(const pugi::xml_document& details);
 
 // Shipping category to its services in document order. Only services valid
 // for the selling flow (ValidForSellingFlow exactly "true") that have a
 // ShippingCategory are listed.
 std::map<wxString, std::vector<shippingservice>> read_shipping_services();
+std::map<wxString, std::vector<shippingservice>> read_shipping_services(const pugi::xml_document& details);
 
 // ProductDetails/ProductIdentifierUnavailableText as UTF-8; empty when
 // nothing is stored or the element is absent.
 std::string get_product_identifier_unavailable_text();
+std::string get_product_identifier_unavailable_text(const pugi::xml_document& details);

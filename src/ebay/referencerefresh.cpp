@@ -5,16 +5,22 @@
 #include "ebay/categories.h"
 #include "ebay/ebaydetails.h"
 #include "ebay/referencedata.h"
+#include "ebay/xml.h"
 
 namespace ebay {
 
 namespace {
 
+// The stored details, parsed once for the three readers.
 bool details_usable()
 {
     try {
-        return !read_shipping_locations().empty() && !read_excluded_shipping_locations().empty() &&
-               !read_shipping_services().empty();
+        const std::string stored = setting::ebay_details.get().utf8_string();
+        if (stored.empty())
+            return false;
+        const pugi::xml_document details = load_xml(stored);
+        return !read_shipping_locations(details).empty() && !read_excluded_shipping_locations(details).empty() &&
+               !read_shipping_services(details).empty();
     } catch (const std::exception&) {
         return false;
     }

@@ -16,12 +16,23 @@ const char* const default_namespaces[] = {
     "xmlns=\"https://www.ebay.com/marketplace/marketplacecatalog/v1/services\"",
 };
 
+// Each namespace is taken out in one pass over the text.
 std::string without_default_namespaces(std::string text)
 {
     for (const char* ns : default_namespaces) {
         const std::string n = ns;
-        for (size_t at = text.find(n); at != std::string::npos; at = text.find(n, at))
-            text.erase(at, n.size());
+        size_t at = text.find(n);
+        if (at == std::string::npos)
+            continue;
+        std::string out;
+        out.reserve(text.size());
+        size_t copied = 0;
+        for (; at != std::string::npos; at = text.find(n, copied)) {
+            out.append(text, copied, at - copied);
+            copied = at + n.size();
+        }
+        out.append(text, copied, std::string::npos);
+        text = std::move(out);
     }
     return text;
 }

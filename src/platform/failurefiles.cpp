@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace platform {
 
@@ -16,27 +17,43 @@ namespace {
 
 const char* const mask = "********";
 
-// Case-insensitive search.
-size_t ci_find(const std::string& text, const std::string& what, size_t from)
+// The text with ASCII letters in lower case, character for character, so
+// that places found in it are places in the text: names are looked for
+// ignoring case in the lowered text.
+std::string ascii_lowered(const std::string& text)
 {
-    if (what.empty() || text.size() < what.size())
-        return std::string::npos;
-    for (size_t i = from; i + what.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < what.size() && ascii_lower(text[i + k]) == ascii_lower(what[k]))
-            ++k;
-        if (k == what.size())
-            return i;
-    }
-    return std::string::npos;
+    std::string out = text;
+    for (char& c : out)
+        c = ascii_lower(c);
+    return out;
 }
 
-// Replaces text[begin, end) by the mask and returns the index after it.
-size_t put_mask(std::string& text, size_t begin, size_t end)
-{
-    text.replace(begin, end - begin, mask);
-    return begin + std::string(mask).size();
-}
+// A copy of a text with some values masked, made in one pass over it: the
+// values to mask are given in increasing order and never overlap.
+class masked_copy {
+public:
+    explicit masked_copy(const std::string& text) : text_(text) { out_.reserve(text.size()); }
+
+    // Masks text[begin, end) and returns end, where looking goes on.
+    size_t mask_value(size_t begin, size_t end)
+    {
+        out_.append(text_, copied_, begin - copied_);
+        out_ += mask;
+        copied_ = end;
+        return end;
+    }
+
+    std::string finish()
+    {
+        out_.append(text_, copied_, std::string::npos);
+        return std::move(out_);
+    }
+
+private:
+    const std::string& text_;
+    std::string out_;
+    size_t copied_ = 0;
+};
 
 size_t value_end(const std::string& text, size_t from, const char* stops)
 {
@@ -44,11 +61,13 @@ size_t value_end(const std::string& text, size_t from, const char* stops)
     return e == std::string::npos ? text.size() : e;
 }
 
-void mask_header_lines(std::string& text)
+std::string mask_header_lines(std::string text)
 {
     for (const char* name : {"X-Access-Token", "X-EBAY-API-IAF-TOKEN", "Authorization"}) {
-        std::string n = name;
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+        const std::string n = name;
+        masked_copy copy(text);
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             if (at > 0 && text[at - 1] != '\n')
                 continue;
             size_t p = at + n.size();
@@ -59,35 +78,67 @@ void mask_header_lines(std::string& text)
             ++p;
             while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
                 ++p;
-            at = put_mask(text, p, value_end(text, p, "\r\n"));
+            at = copy.mask_value(p, value_end(text, p, "\r\n"));
         }
+        text = copy.finish();
     }
+    return text;
 }
 
-void mask_form_fields(std::string& text)
+std::string mask_form_fields(std::string text)
 {
     for (const char* name : {"token=", "password=", "refresh_token=", "code="}) {
-        std::string n = name;
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+        const std::string n = name;
+        masked_copy copy(text);
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             if (at > 0 && text[at - 1] != '&' && text[at - 1] != '?' && text[at - 1] != '\n')
                 continue;
             size_t p = at + n.size();
-            at = put_mask(text, p, value_end(text, p, "&\r\n"));
+            at = copy.mask_value(p, value_end(text, p, "&\r\n"));
         }
+        text = copy.finish();
     }
+    return text;
 }
 
-void mask_multipart_fields(std::string& text)
+// The first place at or after from where `what` stands, remembering the last
+// place found: asked with a growing from, the text is looked through once.
+class next_occurrence {
+public:
+    next_occurrence(const std::string& text, const char* what) : text_(text), what_(what) {}
+
+    size_t at_or_after(size_t from)
+    {
+        if (!searched_ || (found_ != std::string::npos && found_ < from)) {
+            found_ = text_.find(what_, from);
+            searched_ = true;
+        }
+        return found_;
+    }
+
+private:
+    const std::string& text_;
+    const char* what_;
+    bool searched_ = false;
+    size_t found_ = std::string::npos;
+};
+
+std::string mask_multipart_fields(std::string text)
 {
     for (const char* name : {"token", "password", "refresh_token", "code"}) {
         for (const std::string& n : {std::string("name=") + name, std::string("name=\"") + name + "\""}) {
-            for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+            masked_copy copy(text);
+            next_occurrence crlf_blank(text, "\r\n\r\n"), lf_blank(text, "\n\n");
+            const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+            for (size_t at = lowered.find(name_lowered); at != std::string::npos;
+                 at = lowered.find(name_lowered, at + 1)) {
                 size_t after = at + n.size();
                 if (after < text.size() && text[after] != '\r' && text[after] != '\n' && text[after] != ';')
                     continue;   // a longer name such as "tokens"
-                size_t blank = text.find("\r\n\r\n", after);
+                size_t blank = crlf_blank.at_or_after(after);
                 size_t skip = 4;
-                size_t lf = text.find("\n\n", after);
+                size_t lf = lf_blank.at_or_after(after);
                 if (lf != std::string::npos && (blank == std::string::npos || lf < blank)) {
                     blank = lf;
                     skip = 2;
@@ -95,28 +146,36 @@ void mask_multipart_fields(std::string& text)
                 if (blank == std::string::npos)
                     break;
                 size_t p = blank + skip;
-                at = put_mask(text, p, value_end(text, p, "\r\n"));
+                at = copy.mask_value(p, value_end(text, p, "\r\n"));
             }
+            text = copy.finish();
         }
     }
+    return text;
 }
 
-void mask_xml_elements(std::string& text)
+std::string mask_xml_elements(std::string text)
 {
     for (const char* name : {"<eBayAuthToken>", "<Password>", "<token>"}) {
-        std::string n = name;
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+        const std::string n = name;
+        masked_copy copy(text);
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at)) {
             size_t p = at + n.size();
-            at = put_mask(text, p, value_end(text, p, "<"));
+            at = copy.mask_value(p, value_end(text, p, "<"));
         }
+        text = copy.finish();
     }
+    return text;
 }
 
-void mask_json_members(std::string& text)
+std::string mask_json_members(std::string text)
 {
     for (const char* name : {"\"access_token\"", "\"refresh_token\"", "\"token\"", "\"password\""}) {
-        std::string n = name;
-        for (size_t at = ci_find(text, n, 0); at != std::string::npos; at = ci_find(text, n, at + 1)) {
+        const std::string n = name;
+        masked_copy copy(text);
+        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             size_t p = at + n.size();
             while (p < text.size() && std::isspace((unsigned char)text[p]))
                 ++p;
@@ -130,22 +189,26 @@ void mask_json_members(std::string& text)
             size_t b = ++p;
             while (p < text.size() && text[p] != '"')
                 p += text[p] == '\\' ? 2 : 1;
-            at = put_mask(text, b, std::min(p, text.size()));
+            at = copy.mask_value(b, std::min(p, text.size()));
         }
+        text = copy.finish();
     }
+    return text;
 }
 
 }
 
 std::string mask_secrets(const std::string& text)
 {
-    std::string out = text;
-    mask_header_lines(out);
-    mask_multipart_fields(out);
-    mask_form_fields(out);
-    mask_xml_elements(out);
-    mask_json_members(out);
-    return out;
+    // Most texts hold no secret at all: one look for every name first.
+    static const char* const names[] = {"x-access-token", "x-ebay-api-iaf-token", "authorization", "name=",
+                                        "token=", "password=", "code=", "<ebayauthtoken>", "<password>",
+                                        "<token>", "_token\"", "\"token\"", "\"password\""};
+    const std::string lowered = ascii_lowered(text);
+    if (std::none_of(std::begin(names), std::end(names),
+                     [&](const char* name) { return lowered.find(name) != std::string::npos; }))
+        return text;
+    return mask_json_members(mask_xml_elements(mask_form_fields(mask_multipart_fields(mask_header_lines(text)))));
 }
 
 bool write_private_file(const std::string& path, const std::string& content)

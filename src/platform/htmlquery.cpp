@@ -5,6 +5,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -185,6 +186,8 @@ private:
                 return x;
             }
             x.compounds.push_back(read_compound());
+            if (x.compounds.size() > 64)
+                fail();
         }
     }
 
@@ -262,31 +265,6 @@ bool matches_compound(const GumboNode* n, const css_selector::compound& c)
     return true;
 }
 
-// Does n match compounds[0..k] of x, with compounds[k] tested against n?
-bool matches_from(const GumboNode* n, const css_selector::complex& x, size_t k)
-{
-    if (!matches_compound(n, x.compounds[k]))
-        return false;
-    if (k == 0)
-        return true;
-    char comb = x.combinators[k - 1];
-    for (const GumboNode* p = n->parent; is_element(p); p = p->parent) {
-        if (matches_from(p, x, k - 1))
-            return true;
-        if (comb == '>')
-            return false;
-    }
-    return false;
-}
-
-bool matches_list(const GumboNode* n, const std::vector<css_selector::complex>& list)
-{
-    for (const auto& x : list)
-        if (matches_from(n, x, x.compounds.size() - 1))
-            return true;
-    return false;
-}
-
 const GumboVector* children_of(const GumboNode* n)
 {
     if (is_element(n))
@@ -296,23 +274,99 @@ const GumboVector* children_of(const GumboNode* n)
     return nullptr;
 }
 
-// Visits the descendant elements of n in document order until visit returns false.
+// Matching goes down the tree, carrying for every selector of the list two
+// sets of its compounds (bit j for compounds[j]) from each element to its
+// children, so that each element costs the same whatever its depth:
+//   at   the compounds j that the element itself stands for: it matches
+//        compounds[j], and compounds[0..j-1] match its ancestors as the
+//        combinators ask;
+//   above  the union of `at` over its ancestors.
+// The element matches the selector when the last compound is in its `at`.
+class selector_matcher {
+public:
+    explicit selector_matcher(const std::vector<css_selector::complex>& list) : list_(list), width_(list.size()) {}
+
+    std::size_t width() const { return width_; }
+
+    // The sets of an element from those of its parent (all empty for the
+    // top element); true when the element matches the list.
+    bool step(const GumboNode* n, const std::uint64_t* parent, std::uint64_t* sets) const
+    {
+        bool matched = false;
+        for (std::size_t i = 0; i < width_; ++i) {
+            const css_selector::complex& x = list_[i];
+            const std::uint64_t parent_at = parent[2 * i];
+            const std::uint64_t above = parent[2 * i + 1] | parent_at;
+            std::uint64_t at = 0;
+            for (std::size_t j = 0; j < x.compounds.size(); ++j) {
+                if (j > 0) {
+                    const std::uint64_t before = std::uint64_t(1) << (j - 1);
+                    if (!((x.combinators[j - 1] == '>' ? parent_at : above) & before))
+                        continue;
+                }
+                if (matches_compound(n, x.compounds[j]))
+                    at |= std::uint64_t(1) << j;
+            }
+            sets[2 * i] = at;
+            sets[2 * i + 1] = above;
+            matched = matched || (at >> (x.compounds.size() - 1)) & 1;
+        }
+        return matched;
+    }
+
+    // The sets of n, from its ancestors down; true when n matches.
+    bool sets_of(const GumboNode* n, std::vector<std::uint64_t>& sets) const
+    {
+        std::vector<const GumboNode*> chain;
+        for (const GumboNode* p = n; is_element(p); p = p->parent)
+            chain.push_back(p);
+        std::vector<std::uint64_t> parent(2 * width_, 0);
+        sets.assign(2 * width_, 0);
+        bool matched = false;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            matched = step(*it, parent.data(), sets.data());
+            parent.swap(sets);
+        }
+        sets.swap(parent);
+        return matched;
+    }
+
+private:
+    const std::vector<css_selector::complex>& list_;
+    std::size_t width_;
+};
+
+// Visits the descendant elements of scope in document order, each with
+// whether it matches the list, until visit returns false.
 template <class F>
-void for_each_descendant(const GumboNode* n, F&& visit)
+void for_each_descendant(const GumboNode* scope, const std::vector<css_selector::complex>& list, F&& visit)
 {
+    const selector_matcher matcher(list);
+    const std::size_t w = 2 * matcher.width();
+    std::vector<std::uint64_t> sets;
+    if (is_element(scope))
+        matcher.sets_of(scope, sets);
+    else
+        sets.assign(w, 0);
+    // The elements entered, each with the next child to look at; their sets
+    // lie one after the other in `sets`.
     std::vector<std::pair<const GumboNode*, unsigned>> stack;
-    stack.emplace_back(n, 0);
+    stack.emplace_back(scope, 0);
     while (!stack.empty()) {
         auto& [node, next] = stack.back();
         const GumboVector* kids = children_of(node);
         if (!kids || next >= kids->length) {
             stack.pop_back();
+            sets.resize(sets.size() - w);
             continue;
         }
         const auto* child = static_cast<const GumboNode*>(kids->data[next++]);
         if (!is_element(child))
             continue;
-        if (!visit(child))
+        const std::size_t parent = sets.size() - w;
+        sets.resize(sets.size() + w);
+        const bool matched = matcher.step(child, sets.data() + parent, sets.data() + parent + w);
+        if (!visit(child, matched))
             return;
         stack.emplace_back(child, 0);
     }
@@ -388,8 +442,8 @@ std::vector<html_node> html_node::select(const css_selector& selector) const
     std::vector<html_node> out;
     if (!node_)
         return out;
-    for_each_descendant(node_, [&](const GumboNode* n) {
-        if (matches_list(n, *selector.list_))
+    for_each_descendant(node_, *selector.list_, [&](const GumboNode* n, bool matched) {
+        if (matched)
             out.push_back(html_node(n));
         return true;
     });
@@ -401,8 +455,8 @@ html_node html_node::select_first(const css_selector& selector) const
     html_node found;
     if (!node_)
         return found;
-    for_each_descendant(node_, [&](const GumboNode* n) {
-        if (!matches_list(n, *selector.list_))
+    for_each_descendant(node_, *selector.list_, [&](const GumboNode* n, bool matched) {
+        if (!matched)
             return true;
         found = html_node(n);
         return false;
@@ -412,7 +466,10 @@ html_node html_node::select_first(const css_selector& selector) const
 
 bool html_node::matches(const css_selector& selector) const
 {
-    return is_element(node_) && matches_list(node_, *selector.list_);
+    if (!is_element(node_))
+        return false;
+    std::vector<std::uint64_t> sets;
+    return selector_matcher(*selector.list_).sets_of(node_, sets);
 }
 
 void html_node::walk(const std::function<walk_step(const html_node&)>& visit) const
@@ -487,9 +544,12 @@ bool html_node::has_attribute(std::string_view name) const
 // with the square of their number.
 html_document::html_document(std::string_view utf8) : text_(utf8)
 {
-    if (html_nesting_estimate(text_) > max_html_nesting)
+    const html_shape shape = html_shape_estimate(text_);
+    if (shape.depth > max_html_nesting)
         throw std::runtime_error("The page nests its elements more than " + std::to_string(max_html_nesting) +
                                  " deep; it is not read.");
+    if (shape.work > max_html_work(text_.size()))
+        throw std::runtime_error("The page leaves too many elements open for its size; it is not read.");
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     output_ = gumbo_parse_with_options(&options, text_.data(), text_.size());

@@ -10,13 +10,14 @@
 // Selectors understood: type (`a`, `*`), class (`.lvprice`), id (`#main`),
 // attribute presence and equality (`[iid]`, `[data-x="1"]`), compounds of
 // those (`a.title[href]`), the descendant (blank) and child (`>`)
-// combinators, and lists (`a, img`). Anything else is refused when the
-// selector is built, so a typo in a selector table shows at once instead of
-// quietly matching nothing.
+// combinators, and lists (`a, img`), at most 64 compounds in a row. Anything
+// else is refused when the selector is built, so a typo in a selector table
+// shows at once instead of quietly matching nothing.
 //
 // Matching follows querySelectorAll: a scoped query returns descendants of
 // the scope (never the scope itself) in document order, and their ancestors
-// above the scope still count for the combinators.
+// above the scope still count for the combinators. A query costs the depth
+// of its scope plus the elements below it, however deep they stand.
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -93,8 +94,9 @@ class html_document {
 public:
     // Parses UTF-8 bytes; an invalid sequence becomes U+FFFD. Any bytes parse
     // (HTML has no syntax errors that stop a parser), an empty text as well,
-    // except a page whose tags nest deeper than max_html_nesting
-    // (htmlnesting.h): that throws std::runtime_error.
+    // except a page whose tags nest deeper than max_html_nesting or whose
+    // parse would take more than max_html_work (htmlnesting.h): that throws
+    // std::runtime_error.
     explicit html_document(std::string_view utf8);
     ~html_document();
     html_document(const html_document&) = delete;

@@ -29,9 +29,24 @@ TEST(FailureFiles, MasksEverySecretForm)
         {R"({"access_token" : "a\"b", "expires_in": 7200, "refresh_token":"r"})",
          R"({"access_token" : "********", "expires_in": 7200, "refresh_token":"********"})"},
         {"<Title>token=not a field</Title>", "<Title>token=not a field</Title>"},
+        {"<eBayAuthToken>a<eBayAuthToken>b</eBayAuthToken>", "<eBayAuthToken>********<eBayAuthToken>********</eBayAuthToken>"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(platform::mask_secrets(r.in), r.out) << r.in;
+}
+
+// A reply full of secrets, one right after another, has every one masked
+// (in one pass over the text per form of secret).
+TEST(FailureFiles, ManySecretsAreAllMasked)
+{
+    for (const std::string piece : {"<token>x", "token=x&", "\"password\":\"x\",", "Authorization: x\n"}) {
+        std::string text;
+        for (int i = 0; i < 10000; ++i)
+            text += piece;
+        const std::string masked = platform::mask_secrets(text);
+        EXPECT_EQ(masked.find('x'), std::string::npos) << piece;
+        EXPECT_EQ(masked.size(), text.size() + 10000 * 7) << piece;
+    }
 }
 
 TEST(FailureFiles, ConcurrentWritesEachLeaveAWholeFile)

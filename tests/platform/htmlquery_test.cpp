@@ -56,6 +56,9 @@ TEST(HtmlQuery, SelectorsFindTheirElements)
         {".r p", {}},
         {"#nothing", {}},
         {"* > img", {""}},
+        {"li > div > span a", {"Two"}},
+        {"body > ul .title > a", {"One & only", "Two", "Three"}},
+        {"ul li h3 > a b", {"only"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(texts(body.select(css_selector(c.selector))), c.expected) << c.selector;

@@ -1,0 +1,188 @@
+// Start-up: from the program's process start to its main window mapped, with
+// the stand-in on loopback as the maker's server and eBay and a settings
+// folder that lets the program start straight into its main window (a
+// profile, tokens, the reference data and the category tree in place). The
+// figure to hold: under 0.35 s; the counter of_bound is the mean time over
+// that bound, measured in the same run. Needs a display: run under xvfb-run.
+#include "standin/standin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const double bound_seconds = 0.35;
+
+std::string hex(long long value)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08llx", value & 0xffffffffLL);
+    return buf;
+}
+
+// A settings folder as the demo's: endpoints, profile, tokens, category tree.
+void write_settings(const std::string& home, const std::string& url, int port)
+{
+    fs::create_directories(home + "/config/Partwright");
+    fs::create_directories(home + "/data/Partwright");
+    fs::permissions(home + "/config/Partwright", fs::perms::owner_all, fs::perm_options::replace);
+    const long long now = std::time(nullptr);
+    std::ofstream reg(home + "/config/Partwright/registry.reg", std::ios::trunc);
+    reg << "Windows Registry Editor Version 5.00\n\n"
+        << "[HKEY_CURRENT_USER\\Software\\Partwright]\n"
+        << "\"Server URL\"=\"" << url << "\"\n"
+        << "\"eBay URL\"=\"" << url << "\"\n"
+        << "\"eBay user\"=\"cedarflats_parts\"\n"
+        << "\"First Name\"=\"Morgan\"\n"
+        << "\"Last Name\"=\"Ellery\"\n"
+        << "\"Phone\"=\"(740) 555-0142\"\n"
+        << "\"My PayPal\"=\"orders@cedarflats.example\"\n"
+        << "\"My Postal Code\"=\"43701\"\n"
+        << "\"eBay Access Token\"=\"demo-access-token\"\n"
+        << "\"eBay Access Token Expires At\"=dword:" << hex(now + 7200) << "\n"
+        << "\"eBay Refresh Token\"=\"demo-refresh-token\"\n"
+        << "\"eBay Refresh Token Expires At\"=dword:" << hex(now + 47304000) << "\n"
+        << "\"CCAPI Host\"=\"127.0.0.1\"\n"
+        << "\"CCAPI Port\"=dword:" << hex(port) << "\n"
+        << "\"eBay Dev ID\"=\"demo-dev-id\"\n"
+        << "\"eBay App ID\"=\"demo-app-id\"\n"
+        << "\"eBay Cert ID\"=\"demo-cert-id\"\n"
+        << "\"eBay RuName\"=\"Partwright_Demo-RuName\"\n";
+    reg.close();
+    fs::permissions(home + "/config/Partwright/registry.reg", fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    fs::copy_file(std::string(STANDIN_DATA_DIR) + "/categories.json", home + "/data/Partwright/categories.json",
+                  fs::copy_options::overwrite_existing);
+}
+
+pid_t start_program(const std::string& home)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::setenv("GTK_A11Y", "none", 1);
+    if (::chdir(home.c_str()) != 0)
+        ::_exit(127);
+    ::execl(PARTWRIGHT_PROGRAM, PARTWRIGHT_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+// The process that owns a window (_NET_WM_PID, set by the toolkit).
+long window_pid(Display* display, Window window)
+{
+    static const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && count == 1)
+        pid = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// Waits for a top-level window of the process, at least half the screen
+// wide (the main window; the small starting window does not count), to be
+// mapped. False when the process ends first.
+bool wait_for_main_window(Display* display, pid_t pid)
+{
+    const int half_width = DisplayWidth(display, DefaultScreen(display)) / 2;
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify)
+                continue;
+            const Window window = event.xmap.window;
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < half_width)
+                continue;
+            if (window_pid(display, window) == pid)
+                return true;
+        }
+        int status;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return false;
+        // Until the X server has something to say, or a moment passes.
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(display), &fds);
+        timeval tick{0, 2000};
+        ::select(ConnectionNumber(display) + 1, &fds, nullptr, nullptr, &tick);
+    }
+}
+
+void stop_program(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    int status;
+    for (int i = 0; i < 500; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+void BM_StartUpToMainWindow(benchmark::State& state)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    standin::server server;
+    const int port = server.start();
+    char folder[] = "/tmp/pw-bench-startup-XXXXXX";
+    const std::string home = ::mkdtemp(folder);
+    double total = 0;
+    for (auto _ : state) {
+        write_settings(home, server.base_url(), port);
+        XSync(display, True);   // no map of an earlier run is counted
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t pid = start_program(home);
+        const bool mapped = wait_for_main_window(display, pid);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        stop_program(pid);
+        if (!mapped) {
+            state.SkipWithError("the program ended before its main window showed");
+            break;
+        }
+    }
+    if (state.iterations() > 0)
+        state.counters["of_bound"] = total / double(state.iterations()) / bound_seconds;
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_StartUpToMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+}

@@ -1,9 +1,9 @@
-// The seller's store (GetStore), as stored in the setting "Store".
-#include "core/settings.h"
+// The seller's store (GetStore), as stored in the setting "Store": the reply
+// parsed and its category paths read.
 #include "ebay/storecategories.h"
+#include "ebay/xml.h"
 #include "fuzzinput.h"
 
 PW_FUZZ_TARGET({
-    set_store(input);
-    load_store_categories();
+    read_store_categories(ebay::load_xml(input));
 })

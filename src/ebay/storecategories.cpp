@@ -21,11 +21,15 @@ wxString get_store()
 
 std::map<wxString, std::string> load_store_categories()
 {
-    std::map<wxString, std::string> out;
     const wxString store = get_store();
     if (store.empty())
-        return out;
-    const pugi::xml_document doc = ebay::load_xml(to_utf8(store));
+        return {};
+    return read_store_categories(ebay::load_xml(to_utf8(store)));
+}
+
+std::map<wxString, std::string> read_store_categories(const pugi::xml_document& doc)
+{
+    std::map<wxString, std::string> out;
     for (const pugi::xpath_node& n : doc.select_nodes("//CategoryID")) {
         pugi::xml_node e = n.node().parent();
         const pugi::xml_node name = e.child("Name");

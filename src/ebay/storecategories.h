@@ -5,6 +5,8 @@
 // user picked; the listing and the catalogue writers look it up for the id.
 #include <wx/string.h>
 
+#include <pugixml.hpp>
+
 #include <map>
 #include <string>
 
@@ -18,3 +20,7 @@ wxString get_store();
 // ebay::load_xml's error; a "CategoryID" outside a named category, or in a
 // category nested more than 16 levels deep, throws std::runtime_error.
 std::map<wxString, std::string> load_store_categories();
+
+// The same paths from a GetStore reply already parsed (ebay::load_xml); a
+// name apart from load_store_categories, which is handed on as a function.
+std::map<wxString, std::string> read_store_categories(const pugi::xml_document& store);

@@ -378,8 +378,9 @@ bool hidden_text(const GumboNode* n)
     return t == GUMBO_TAG_SCRIPT || t == GUMBO_TAG_STYLE || t == GUMBO_TAG_TEMPLATE || t == GUMBO_TAG_NOSCRIPT;
 }
 
-// leave_out: elements whose text is not wanted (null: none).
-void collect_text(const GumboNode* n, std::string& out, const std::vector<css_selector::complex>* leave_out)
+// leave_out: elements whose text is not wanted (null: none); `sets` are
+// its matcher's sets of n, handed down so that each element is matched once.
+void collect_text(const GumboNode* n, std::string& out, const selector_matcher* leave_out, const std::uint64_t* sets)
 {
     const GumboVector* kids = children_of(n);
     if (!kids)
@@ -392,13 +393,16 @@ void collect_text(const GumboNode* n, std::string& out, const std::vector<css_se
         case GUMBO_NODE_WHITESPACE:
             out += child->v.text.text;
             break;
-        case GUMBO_NODE_ELEMENT:
-            if (!hidden_text(child) && !(leave_out && matches_list(child, *leave_out))) {
+        case GUMBO_NODE_ELEMENT: {
+            std::vector<std::uint64_t> child_sets(leave_out ? 2 * leave_out->width() : 0);
+            const bool left_out = leave_out && leave_out->step(child, sets, child_sets.data());
+            if (!hidden_text(child) && !left_out) {
                 if (child->v.element.tag == GUMBO_TAG_BR)
                     out += ' ';
-                collect_text(child, out, leave_out);
+                collect_text(child, out, leave_out, child_sets.data());
             }
             break;
+        }
         default:
             break;
         }
@@ -510,7 +514,7 @@ std::string html_node::text() const
     if (!node_)
         return {};
     std::string raw;
-    collect_text(node_, raw, nullptr);
+    collect_text(node_, raw, nullptr, nullptr);
     return squeezed_text(raw);
 }
 
@@ -519,7 +523,13 @@ std::string html_node::text(const css_selector& leave_out) const
     if (!node_)
         return {};
     std::string raw;
-    collect_text(node_, raw, leave_out.list_.get());
+    const selector_matcher matcher(*leave_out.list_);
+    std::vector<std::uint64_t> sets;
+    if (is_element(node_))
+        matcher.sets_of(node_, sets);
+    else
+        sets.assign(2 * matcher.width(), 0);
+    collect_text(node_, raw, &matcher, sets.data());
     return squeezed_text(raw);
 }
 

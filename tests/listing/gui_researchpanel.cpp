@@ -148,7 +148,7 @@ TEST(ResearchPanel, VerificationPageInAWebView)
     auto verify = [&](const std::string& at) {
         asked.push_back(at);
         wxTheApp->CallAfter([&] { frame_disabled = !env.frame->IsEnabled(); });
-        return show_verification_page(env.frame, at, 2);
+        return show_verification_page(env.frame, at, 0);
     };
     std::optional<research_outcome> got;
     runner.start(p.request, ebay_research_services(), verify, {}, [] { return true; },

@@ -353,7 +353,7 @@ TEST_F(NetworkCamera, ASleepingCameraIsPolledAgainWithoutAWordAndItsPicturesArri
     stop_ccapi_feed(running, {"127.0.0.1", camera.port()});
     running.reset();
     ASSERT_TRUE(wait_until([&] { return camera.dropped() > before; }, 15000ms));
-    EXPECT_FALSE(notices.wait_for(1, 500));
+    EXPECT_FALSE(notices.wait_for(1, 500));   // an absence has no condition: a while for a notice that must not come
     EXPECT_TRUE(notices.texts().empty());
 }
 

@@ -57,10 +57,15 @@ std::string show_verification_page(wxWindow* parent, const std::string& path, in
     dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Hide(); });
     share_cookie_file(view);
     // The page is read once it has loaded (a busy machine may take longer
-    // than the seconds shown), but never later than a minute.
+    // than the seconds shown), but never later than a minute. The first
+    // "about:blank" loading (or being broken off) is not that page.
     auto loaded = std::make_shared<bool>(false);
-    view->Bind(wxEVT_WEBVIEW_LOADED, [loaded](wxWebViewEvent&) { *loaded = true; });
-    view->Bind(wxEVT_WEBVIEW_ERROR, [loaded](wxWebViewEvent&) { *loaded = true; });
+    auto page_settled = [loaded](wxWebViewEvent& event) {
+        if (event.GetURL() != "about:blank")
+            *loaded = true;
+    };
+    view->Bind(wxEVT_WEBVIEW_LOADED, page_settled);
+    view->Bind(wxEVT_WEBVIEW_ERROR, page_settled);
     view->LoadURL(wxString::FromUTF8(ebay::address(ebay::service::web, path)));
     dialog->Show();
 

@@ -493,7 +493,7 @@ TEST(ConditionsPage, RealKeysAndClicks)
     EXPECT_EQ(conditions->checked_rows().size(), 1u);
     // A double click is two clicks.
     input.MouseDblClick();
-    wait_until([] { return false; }, 300);
+    wait_until([] { return false; }, 300);   // the display server tells nothing when both clicks were handled
     EXPECT_TRUE(conditions->IsChecked(2));
 }
 
@@ -685,7 +685,7 @@ TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
     }
     release.set_value();
     // The answer arrives with no window to fill.
-    wait_until([] { return false; }, 300);
+    wait_until([] { return false; }, 300);   // an absence has no condition: a while for a late handler to fail
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
     ebay.stop();
 }
@@ -792,7 +792,7 @@ TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
         frame->session.specifics = {{"Color", "Red"}};
         frame->show_conditions(true);
         ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
-        wait_until([] { return false; }, 200);
+        wait_until([] { return false; }, 200);   // GTK tells nothing when its layout has settled
 
         wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
         const wxSize seen = column->GetClientSize();
@@ -828,7 +828,7 @@ TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
     frame->conditions_options().show_all_groups = true;   // a long tag list
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
-    wait_until([] { return false; }, 300);
+    wait_until([] { return false; }, 300);   // GTK tells nothing when its layout has settled
     wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
     checklist* tags = tags_list_of(*frame.frame);
     ASSERT_GT(tags->GetCount(), 6u);
@@ -853,7 +853,7 @@ TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
     pump_events();
     input.MouseClick();
     ASSERT_TRUE(wait_until([&] { return tags->IsChecked(row); }));
-    wait_until([] { return false; }, 200);
+    wait_until([] { return false; }, 200);   // an absence has no condition: a while in which the column must not scroll
     const wxRect after = tags->GetItemRect(row);
     EXPECT_EQ(tags->ClientToScreen(wxPoint(after.x + 30, after.y + after.height / 2)), at);
 }
@@ -1038,7 +1038,7 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
 
     maker.let_go();
     ASSERT_TRUE(wait_until([&] { return frame->kind() == page_kind::listing; }, 8000));
-    wait_until([] { return false; }, 500);
+    wait_until([] { return false; }, 500);   // an absence has no condition: a while for a late handler to fail
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
     reset_fitment_for_tests();
 }
@@ -1060,7 +1060,7 @@ TEST(ConditionsPage, Screenshot)
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     left_click(tags_list_of(*frame.frame), 2);
-    wait_until([] { return false; }, 1500);
+    wait_until([] { return false; }, 1500);   // for the display server to draw: nothing tells when it has
     const std::string command = std::string("import -window root '") + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -74,7 +74,7 @@ struct parts_env {
     {
         const auto count = env.standin.server().received().size();
         pump_events();
-        wxMilliSleep(20);
+        wxMilliSleep(20);   // quiet for a moment: the HTTP client tells nothing when its downloads are over
         return env.standin.server().received().size() == count;
     }
 

@@ -43,9 +43,11 @@ wxString text_of(wxFrame* window)
 TEST(StartingWindow, ShowsOnlyAfterTheDelayWithItsTextAndGoesOnClose)
 {
     int cancelled = 0;
+    const auto made = clock_type::now();
     starting_window starting("Connecting to example.com...", 300, [&] { ++cancelled; });
-    pump_for(150);
-    EXPECT_EQ(starting.shown(), nullptr) << "shown before the delay";
+    pump_for(150);   // the program's own delay is what is checked: only a look taken before it ends counts
+    if (clock_type::now() - made < std::chrono::milliseconds(300))
+        EXPECT_EQ(starting.shown(), nullptr) << "shown before the delay";
     ASSERT_TRUE(wait_until([&] { return starting.shown() != nullptr; }, 2000));
     wxFrame* window = starting.shown();
     EXPECT_EQ(window->GetTitle(), "Partwright");
@@ -62,9 +64,8 @@ TEST(StartingWindow, ClosedBeforeTheDelayNeverShows)
 {
     const size_t windows = wxTopLevelWindows.size();
     starting_window starting("x", 100, [] {});
-    pump_for(20);
-    starting.close();
-    pump_for(300);
+    starting.close();   // before the loop ever runs its timer
+    pump_for(300);   // an absence has no condition: past the delay, nothing may show
     EXPECT_EQ(starting.shown(), nullptr);
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
 }
@@ -73,7 +74,7 @@ TEST(StartingWindow, StepsAsideForStartUpsDialogs)
 {
     starting_window starting("x", 100, [] {});
     starting.suspend();   // a dialog before the delay: nothing shows meanwhile
-    pump_for(300);
+    pump_for(300);   // an absence has no condition: past the delay, nothing may show
     EXPECT_EQ(starting.shown(), nullptr);
     starting.resume();
     EXPECT_NE(starting.shown(), nullptr);

@@ -229,7 +229,7 @@ TEST_F(program_run, StartsIntoItsWindowAndEndsNormallyWhenClosed)
 {
     start();
     ASSERT_TRUE(wait_for_request("/status", 60));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(2));   // a while in which it must not end: an absence has no condition
     EXPECT_EQ(wait_exit(0), -1) << "the program ended on its own";
     ::kill(pid, SIGTERM);   // closes the windows as the close box does
     EXPECT_EQ(wait_exit(30), 0);
@@ -259,7 +259,7 @@ TEST_F(program_run, SilentServerShowsTheStartingWindowAndCancelEndsTheStart)
     ASSERT_GE(shown, 0) << "no starting window";
     EXPECT_LT(shown, 1.0);
     EXPECT_EQ(starting_window_name, "Partwright");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // a while in which it must not end: an absence has no condition
     EXPECT_EQ(wait_exit(0), -1) << "the program ended on its own";
 
     // Cancel has the focus: Return presses it.

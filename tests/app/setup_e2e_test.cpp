@@ -221,7 +221,7 @@ TEST(SetupEndToEnd, FirstStartRunsSetupAndOpensTheMainWindow)
     ASSERT_TRUE(wait_until([&] { return !standin.server().received("/status").empty() || !program.running(); }, 30s))
         << log();
     ASSERT_FALSE(standin.server().received("/status").empty()) << log();
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(1500ms);   // a while in which start-up must not end: an absence has no condition
     ASSERT_TRUE(program.running()) << "start-up ended\n" << log();
 
     const nlohmann::json tokens =

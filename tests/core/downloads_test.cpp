@@ -107,7 +107,7 @@ TEST(Vehicles, WaiterGetsTheBodyOfTheRunningDownload)
         get_vehicles(false);
         returned = true;
     });
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(200ms);   // a blocked call has no condition to wait for: a while in which it must not return
     EXPECT_FALSE(returned);
     {
         std::lock_guard lock(m);
@@ -287,7 +287,7 @@ TEST(CatalogueReset, WaitsForALoadInProgress)
         reset_database();
         reset_done = true;
     });
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(100ms);   // a blocked call has no condition to wait for: a while in which it must not return
     EXPECT_FALSE(reset_done);   // the load holds modellock
     release.set_value();
     loader.join();

@@ -82,7 +82,7 @@ TEST(ModelStore, ReplyOtherThanOkIsReported)
     // An accepted asynchronous save reports nothing.
     for (int i = 0; i < 200 && env.received("POST", "/models.json").size() < 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(env.notices.wait_for(5, 200));
+    EXPECT_FALSE(env.notices.wait_for(5, 200));   // an absence has no condition: a while for a notice that must not come
 }
 
 TEST(ModelStore, BadReplyThrowsAndCachesNothing)

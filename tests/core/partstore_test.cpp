@@ -116,7 +116,7 @@ TEST(PartStore, WaiterGetsTheRunningDownload)
         get_parts(false);
         returned = true;
     });
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(200ms);   // a blocked call has no condition to wait for: a while in which it must not return
     EXPECT_FALSE(returned);
     release.set_value();
     waiter.join();
@@ -214,7 +214,7 @@ TEST(PartStore, SaveFindsItsTemplateAgainAfterTheListChanged)
     for (int i = 0; i < 3; ++i)
         server.release_one();
     EXPECT_TRUE(testing_support::eventually([&] { return id_of(added.hash()) == 123; }));
-    std::this_thread::sleep_for(100ms);   // the other two replies
+    std::this_thread::sleep_for(100ms);   // the other two replies must change nothing: an absence has no condition
     EXPECT_EQ(id_of(gone.hash()), -1);
     EXPECT_EQ(id_of(kept.hash()), 7);   // an id is never replaced
     {

@@ -201,7 +201,7 @@ TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)
         if (!testing_support::wait_until([&] { return !dialog.view->IsBusy(); }, 20000))
             timed_out = true;
         dialog.view->RunScript("document.title = '1000,300';");
-        testing_support::wait_until([] { return false; }, 300);
+        testing_support::wait_until([] { return false; }, 300);   // an absence has no condition: a while in which the dialog must stay
         if (dialog.IsModal() && !dialog.html.empty())
             timed_out = true;
         dialog.view->RunScript("document.title = '10,370'; window.location.href = '?x=10&y=370';");

@@ -169,10 +169,9 @@ TEST(ListingPage, StockNumberWithoutServerOrAfterAFailure)
     // A failed request leaves it empty and enabled, and says why.
     write_registry_dword("Use Salvagedesk", 0);
     fake.stock_fails = true;
+    testing_support::notice_recorder notices;
     page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
-    testing_support::pump_events();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    testing_support::pump_events();
+    ASSERT_TRUE(testing_support::wait_until([&] { return !notices.texts().empty(); }, 10000));
     EXPECT_TRUE(page->form()->stock_number_box()->IsEnabled());
     EXPECT_EQ(page->form()->stock_number_box()->GetValue(), "");
     frame->Destroy();
@@ -214,8 +213,8 @@ TEST(ListingPage, ASilentServerLeavesTheWindowResponsive)
         g->open = true;
     }
     g->cv.notify_all();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    testing_support::pump_events();
+    // The request has ended once only the test and its services hold the gate.
+    EXPECT_TRUE(testing_support::wait_until([&] { return g.use_count() == 2; }, 10000));
 }
 
 TEST(ListingPage, ThreeQuickMpnEditsMakeOneLookup)
@@ -232,6 +231,7 @@ TEST(ListingPage, ThreeQuickMpnEditsMakeOneLookup)
     }
     EXPECT_EQ(*fake.lookups, 1);
     ASSERT_TRUE(testing_support::wait_until([&] { return *fake.lookups == 2; }, 10000));
+    // A pause to show that no later tick starts a third lookup: an absence has no condition to wait for.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     testing_support::pump_events();
     EXPECT_EQ(*fake.lookups, 2);
@@ -443,9 +443,11 @@ TEST(ListingPage, NextReadsTheMpnEntriesOffTheGuiThread)
     fake_services fake;
     listing_page_services services = fake.make();
     std::atomic<bool> read_on_gui_thread{false};
-    services.mpn_entries = [&] {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    services.mpn_entries = [&read_on_gui_thread, released] {
         read_on_gui_thread = wxThread::IsMain();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        released.wait();   // a slow reading, until the test lets it end
         return std::vector<mpnentry>{};
     };
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
@@ -454,6 +456,7 @@ TEST(ListingPage, NextReadsTheMpnEntriesOffTheGuiThread)
     page->list_item(nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
     EXPECT_TRUE(page->assembling());
+    release.set_value();
     ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
     EXPECT_FALSE(read_on_gui_thread);
     frame->Destroy();
@@ -475,6 +478,7 @@ TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
         auto* page = new listing_page(frame, demo_session(), "T", "D", fake.make());
         frame->Show();
         frame->SendSizeEvent();
+        // A pause for GTK to allocate the form's widgets: it tells nothing when it is done.
         testing_support::wait_until([] { return false; }, 500);
         int radios = 0;
         std::vector<wxWindow*> todo{page};

@@ -32,6 +32,9 @@ struct research_env {
     testing_support::notice_recorder notices;
     wxFrame* frame = nullptr;
     research_panel* panel = nullptr;
+    // Every thumbnail download holds a copy until it has ended and its call
+    // on the GUI thread has run.
+    std::shared_ptr<int> downloads = std::make_shared<int>();
 
     research_env()
     {
@@ -48,9 +51,15 @@ struct research_env {
         frame->Destroy();
         pump_events();
         // Downloads still under way end before the stand-in stops.
-        wait_until([] { return false; }, 300);
+        EXPECT_TRUE(downloads_ended());
         searchcache.clear();
     }
+    // The panel's wanted(), tracked.
+    std::function<bool()> tracked(std::function<bool()> wanted)
+    {
+        return [token = downloads, wanted] { return wanted(); };
+    }
+    bool downloads_ended() { return wait_until([this] { return downloads.use_count() == 1; }, 20000); }
 };
 
 void post_to_gui(std::function<void()> call)
@@ -74,7 +83,7 @@ TEST(ResearchPanel, ARunFillsBothListsAndProposesAPrice)
     ASSERT_TRUE(wait_until([&] { return got.has_value(); }, 10000));
     EXPECT_TRUE(got->failures.empty());
     EXPECT_EQ(got->prices.price.substr(got->prices.price.size() - 3), ".96");   // July
-    env.panel->show_results(got->active, got->sold, words, false, runner.still_current(gen));
+    env.panel->show_results(got->active, got->sold, words, false, env.tracked(runner.still_current(gen)));
 
     wxListCtrl* active = env.panel->list(research_kind::active);
     wxListCtrl* sold = env.panel->list(research_kind::sold);
@@ -118,19 +127,19 @@ TEST(ResearchPanel, LateThumbnailsAreDropped)
     // A newer run started before the pictures came: none is put in.
     const std::uint64_t gen = runner.start(request, ebay_research_services(), nullptr, {}, [] { return false; },
                                            [](research_outcome) {});
-    env.panel->show_results(o.active, o.sold, words, false, runner.still_current(gen));
+    env.panel->show_results(o.active, o.sold, words, false, env.tracked(runner.still_current(gen)));
     runner.give_up();
-    wait_until([] { return false; }, 1500);
+    ASSERT_TRUE(env.downloads_ended());
     EXPECT_EQ(env.panel->thumbnails_shown(), 0);
 
     // The panel goes while its pictures are on their way.
-    env.panel->show_results(o.active, o.sold, words, true, [] { return true; });
+    env.panel->show_results(o.active, o.sold, words, true, env.tracked([] { return true; }));
     EXPECT_EQ(env.panel->list(research_kind::sold)->GetItemText(1).BeforeFirst('\n'),
               wxString::FromUTF8("$" + general_number(o.sold[0].price) + " " + o.sold[0].title));
     wxWeakRef<research_panel> gone(env.panel);
     env.panel->Destroy();
     env.panel = nullptr;
-    wait_until([] { return false; }, 1500);
+    ASSERT_TRUE(env.downloads_ended());
     EXPECT_FALSE(gone);
 }
 
@@ -148,7 +157,7 @@ TEST(ResearchPanel, VerificationPageInAWebView)
     auto verify = [&](const std::string& at) {
         asked.push_back(at);
         wxTheApp->CallAfter([&] { frame_disabled = !env.frame->IsEnabled(); });
-        return show_verification_page(env.frame, at, 2);
+        return show_verification_page(env.frame, at, 0);
     };
     std::optional<research_outcome> got;
     runner.start(p.request, ebay_research_services(), verify, {}, [] { return true; },
@@ -201,6 +210,7 @@ TEST(ResearchPanel, LabelsSitUnderTheirPicturesAndRowsLineUp)
                 ++white;
     EXPECT_LT(white, missing.GetWidth() * missing.GetHeight() / 10);
     if (const char* path = std::getenv("PARTWRIGHT_SCREENSHOT")) {
+        // A pause for the display server to draw: nothing in the program tells when it has.
         wait_until([] { return false; }, 1000);
         EXPECT_EQ(std::system((std::string("import -window root '") + path + "'").c_str()), 0);
     }

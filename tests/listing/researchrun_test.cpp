@@ -64,11 +64,24 @@ struct fake_gui {
         }
         return true;
     }
-    // Runs what arrives during a while.
-    void pump_for(int ms)
+    // Waits, without running them, until a call is queued.
+    bool wait_for_call(int ms = 5000)
     {
-        pump_until([] { return false; }, ms);
+        std::unique_lock l(m);
+        return cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return !queue.empty(); });
     }
+};
+
+// Tells when the runs started with its alive() are over: each run's thread
+// and each call it posts hold a copy until the thread has ended and the call
+// has run.
+struct runs_over {
+    std::shared_ptr<int> token = std::make_shared<int>();
+    std::function<bool()> alive(std::function<bool()> f) const
+    {
+        return [token = token, f] { return f(); };
+    }
+    bool operator()() const { return token.use_count() == 1; }
 };
 
 // Fake eBay: offers by search text, sold pages by path.
@@ -253,9 +266,10 @@ TEST(ResearchRun, OnlyTheNewestRunOfALivePageArrives)
         arrived.push_back(ids(o.active).at(0));
         threads.push_back(std::this_thread::get_id());
     };
+    runs_over over;
     auto alive = [] { return true; };
-    std::uint64_t first = runner.start(request("caliper", ""), slow, nullptr, {}, alive, done);
-    std::uint64_t second = runner.start(request("caliper", ""), ebay.services(), nullptr, {}, alive, done);
+    std::uint64_t first = runner.start(request("caliper", ""), slow, nullptr, {}, over.alive(alive), done);
+    std::uint64_t second = runner.start(request("caliper", ""), ebay.services(), nullptr, {}, over.alive(alive), done);
     EXPECT_NE(first, second);
     EXPECT_FALSE(runner.current(first));
     auto first_wanted = runner.still_current(first);
@@ -264,18 +278,18 @@ TEST(ResearchRun, OnlyTheNewestRunOfALivePageArrives)
 
     ASSERT_TRUE(gui->pump_until([&] { return !arrived.empty(); }));
     release.set_value();
-    gui->pump_for(200);
+    ASSERT_TRUE(gui->pump_until([&] { return over(); }));
     EXPECT_EQ(arrived, (list{"new-run"}));
     EXPECT_EQ(threads[0], gui->thread);
     EXPECT_FALSE(runner.running());
 
     // A page that is gone, or a run given up, delivers nothing.
     bool page_alive = false;
-    runner.start(request("caliper", ""), ebay.services(), nullptr, {}, [&] { return page_alive; }, done);
-    gui->pump_for(200);
-    runner.start(request("caliper", ""), ebay.services(), nullptr, {}, alive, done);
+    runner.start(request("caliper", ""), ebay.services(), nullptr, {}, over.alive([&] { return page_alive; }), done);
+    ASSERT_TRUE(gui->pump_until([&] { return over(); }));
+    runner.start(request("caliper", ""), ebay.services(), nullptr, {}, over.alive(alive), done);
     runner.give_up();
-    gui->pump_for(200);
+    ASSERT_TRUE(gui->pump_until([&] { return over(); }));
     EXPECT_EQ(arrived.size(), 1u);
 }
 
@@ -312,11 +326,12 @@ TEST(ResearchRun, VerificationPageOnTheGuiThread)
     // A run given up before the GUI thread gets to its page never shows it.
     asked.clear();
     got.reset();
-    runner.start(request("caliper", ""), ebay.services(), verify, {}, [] { return true; },
+    runs_over over;
+    runner.start(request("caliper", ""), ebay.services(), verify, {}, over.alive([] { return true; }),
                  [&](research_outcome o) { got = std::move(o); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(gui->wait_for_call());   // the page is asked for
     runner.give_up();
-    gui->pump_for(300);
+    ASSERT_TRUE(gui->pump_until([&] { return over(); }));
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(got.has_value());
 }

@@ -48,9 +48,11 @@ protected:
 
     void TearDown() override
     {
+        std::weak_ptr<std::atomic<bool>> chain = running;
         if (running)
             stop();
-        std::this_thread::sleep_for(100ms);
+        // The chain's requests hold its flag until they have ended.
+        EXPECT_TRUE(wait_until([&] { return chain.expired(); }, 40000ms));
     }
 
     ccapi_target target() const { return {"127.0.0.1", standin.port()}; }
@@ -124,8 +126,11 @@ TEST_F(NetworkCamera, ThreePicturesThenTheNextPoll)
     EXPECT_EQ(read_file(photos + "/IMG_0002.JPG"), "two");
 
     // The next poll waits 200 ms after the last picture was handed over.
+    // The program's own delay is what is checked: only a look taken before it ends counts.
     std::this_thread::sleep_until(last_added + 150ms);
-    EXPECT_EQ(count("GET", polling), 1u);
+    const size_t polls_before_the_delay = count("GET", polling);
+    if (clock_type::now() < last_added + 200ms)
+        EXPECT_EQ(polls_before_the_delay, 1u);
     ASSERT_TRUE(wait_until([&] { return count("GET", polling) >= 2; }));
 
     // A picture shot later arrives through a later poll, under a name of its
@@ -145,7 +150,7 @@ TEST_F(NetworkCamera, ReplyThatIsNotJsonEndsTheChainWithAReport)
     EXPECT_EQ(notices.notices()[0].kind, platform::notice_kind::process_failure);
     EXPECT_EQ(notices.texts()[0].rfind("Failed to process reply from 127.0.0.1/ccapi/ver100/event/polling", 0), 0u)
         << notices.texts()[0];
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(1500ms);   // an absence has no condition: a while for a poll that must not come
     EXPECT_EQ(count("GET", polling), 1u) << "no poll after the failure";
 }
 
@@ -153,12 +158,12 @@ TEST_F(NetworkCamera, StopDuringAPendingPollSendsDeleteAndAddsNothingLate)
 {
     standin.server().put("camera hold ms", "1500");
     start();
-    std::this_thread::sleep_for(300ms);   // the poll is now held by the camera
+    ASSERT_TRUE(wait_until([&] { return count("GET", polling) == 1; }));   // the poll is now held by the camera
     stop();
     ASSERT_TRUE(wait_until([&] { return count("DELETE", polling) == 1; }));
     // The held poll now answers with a new picture.
     shoot("name=IMG_0009.JPG", "late");
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(1500ms);   // an absence has no condition: past the camera's hold, nothing may arrive
     EXPECT_TRUE(added_now().empty());
     EXPECT_TRUE(standin.server().received("/ccapi/ver100/contents/card1/100PICTS/IMG_0009.JPG").empty());
     EXPECT_EQ(count("GET", polling), 1u);
@@ -198,7 +203,7 @@ TEST_F(NetworkCamera, EmptyHostStartsNothing)
 {
     EXPECT_EQ(start_ccapi_feed({"", standin.port()}, {photos, [](const std::string&) {}}), nullptr);
     stop_ccapi_feed(nullptr, target());
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(200ms);   // an absence has no condition: a while for a request that must not come
     EXPECT_TRUE(standin.server().received().empty());
 }
 
@@ -348,7 +353,7 @@ TEST_F(NetworkCamera, ASleepingCameraIsPolledAgainWithoutAWordAndItsPicturesArri
     stop_ccapi_feed(running, {"127.0.0.1", camera.port()});
     running.reset();
     ASSERT_TRUE(wait_until([&] { return camera.dropped() > before; }, 15000ms));
-    EXPECT_FALSE(notices.wait_for(1, 500));
+    EXPECT_FALSE(notices.wait_for(1, 500));   // an absence has no condition: a while for a notice that must not come
     EXPECT_TRUE(notices.texts().empty());
 }
 

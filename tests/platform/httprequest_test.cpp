@@ -372,6 +372,7 @@ TEST(HttpRequest, ThrowingCompletionWritesMaskedFailureFiles)
     ::stat("last_failed_request.xml", &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // The completion was called, so the failure callback is not.
+    // An absence has no condition: a while in which the failure callback must not come.
     EXPECT_EQ(failed.get_future().wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
 }
 

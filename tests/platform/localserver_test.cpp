@@ -1,6 +1,7 @@
 #include "platform/localserver.h"
 #include "support/loopback.h"
 #include "support/rawclient.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,9 @@ TEST(LocalServer, SequentialHandlersNeverOverlap)
             int seen = most.load();
             while (now > seen && !most.compare_exchange_weak(seen, now)) {
             }
-            std::this_thread::sleep_for(100ms);
+            // Held until a second request is inside as well; a sequential server
+            // never lets one in: there the hold is a while of absence.
+            testing_support::eventually([&] { return most.load() > 1; }, sequential ? 100ms : 10000ms);
             --inside;
             res.set_content("ok", "text/plain");
         });
@@ -212,7 +215,7 @@ TEST(LocalServer, StopWakesTheServerWhileAClientHoldsAConnection)
     ASSERT_TRUE(s.start());
     raw_connection idle(s.port());
     idle.send("GET / HTTP/1.0\r\n");
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);   // the server tells nothing when it has taken the connection in hand
     auto t0 = std::chrono::steady_clock::now();
     s.stop();
     // The connection in hand is woken at once; nothing new is accepted.

@@ -161,24 +161,6 @@ long long bmp_header_pixels(const wxString& path)
     return std::llabs((long long)int32(18)) * std::llabs((long long)int32(22));
 }
 
-// Whether the file starts like a format vips reads itself (not through a
-// blocked, untrusted loader).
-bool vips_knows_format(const wxString& path)
-{
-    platform::start_vips();
-    const char* loader = vips_foreign_find_load(utf8(path).c_str());
-    if (!loader) {
-        vips_error_clear();
-        return false;
-    }
-    const GType type = g_type_from_name(loader);
-    if (!type)
-        return false;
-    auto* operation = static_cast<VipsOperationClass*>(g_type_class_ref(type));
-    const bool trusted = !(operation->flags & VIPS_OPERATION_UNTRUSTED);
-    g_type_class_unref(operation);
-    return trusted;
-}
 
 // Whether a JPEG, PNG or WebP file ends before the end its own structure
 // announces: a JPEG without its end marker after the start of its scan, a
@@ -245,7 +227,7 @@ wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wx
                        std::string* problem = nullptr)
 {
     const auto header = platform::open_vips_picture(utf8(path));
-    if (!header && problem && vips_knows_format(path)) {
+    if (!header && problem && platform::vips_loads(utf8(path))) {
         // A format vips reads whose header it cannot read: cut short.
         *problem = picture_unreadable_problem;
         return wxImage();

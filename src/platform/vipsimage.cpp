@@ -109,21 +109,37 @@ vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha)
     return result.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-bool vips_saves(const std::string& path)
+namespace {
+
+// Whether vips has the named operation and it is not one of the untrusted
+// ones it blocks (null: none found).
+bool vips_trusted_operation(const char* name)
 {
-    start_vips();
-    const char* saver = vips_foreign_find_save(path.c_str());
-    if (!saver) {
+    if (!name) {
         vips_error_clear();
         return false;
     }
-    const GType type = g_type_from_name(saver);
+    const GType type = g_type_from_name(name);
     if (!type)
         return false;
     auto* operation = static_cast<VipsOperationClass*>(g_type_class_ref(type));
     const bool trusted = !(operation->flags & VIPS_OPERATION_UNTRUSTED);
     g_type_class_unref(operation);
     return trusted;
+}
+
+} // namespace
+
+bool vips_saves(const std::string& path)
+{
+    start_vips();
+    return vips_trusted_operation(vips_foreign_find_save(path.c_str()));
+}
+
+bool vips_loads(const std::string& path)
+{
+    start_vips();
+    return vips_trusted_operation(vips_foreign_find_load(path.c_str()));
 }
 
 namespace {

@@ -42,5 +42,8 @@ bool save_vips_picture(const vips::VImage& image, const std::string& path, std::
 // The extension's format is one vips writes itself (not through a blocked,
 // untrusted saver).
 bool vips_saves(const std::string& path);
+// The file starts like a format vips reads itself (not through a blocked,
+// untrusted loader).
+bool vips_loads(const std::string& path);
 
 }

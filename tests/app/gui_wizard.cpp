@@ -33,6 +33,7 @@
 #include "platform/weblinks.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
+#include "support/threadhold.h"
 #include "app/tilewindow.h"
 #include "core/cataloguereset.h"
 #include "core/vehicles.h"
@@ -894,33 +895,13 @@ bool background_work_done()
 
 // Holds a listing page's assembly at its stock-number report (after it has
 // begun to write) or in its lookups, until released.
-struct held_next {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-    bool reached = false;
+struct held_next : testing_support::thread_hold {
     std::atomic<int> told{0};
     std::atomic<int> uploads{0};
 
-    void wait()
-    {
-        std::unique_lock lock(mutex);
-        reached = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return released; });
-    }
-    void release()
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
     bool has_reached()
     {
-        return testing_support::wait_until([this] {
-            std::lock_guard lock(mutex);
-            return reached;
-        }, 10000);
+        return testing_support::wait_until([this] { return reached.load(); }, 10000);
     }
 };
 

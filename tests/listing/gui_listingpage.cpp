@@ -20,6 +20,7 @@
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/threadhold.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -504,11 +505,7 @@ TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
 namespace {
 
 // Holds the assembly at one step until the test lets it go on.
-struct assembly_hold {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-    std::atomic<bool> reached{false};
+using assembly_hold = testing_support::thread_hold;
 
     void wait()
     {

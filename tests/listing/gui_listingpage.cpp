@@ -507,21 +507,6 @@ namespace {
 // Holds the assembly at one step until the test lets it go on.
 using assembly_hold = testing_support::thread_hold;
 
-    void wait()
-    {
-        std::unique_lock lock(mutex);
-        reached = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return released; });
-    }
-    void release()
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-};
-
 // Waits for the work started off the GUI thread, the GUI thread answering
 // what that work asks of it meanwhile.
 bool background_work_done()

@@ -5,6 +5,7 @@
 #include "support/ebayreplies.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -332,20 +333,16 @@ TEST(SecondInstance, HandsOverToTheRunningProgram)
         return pid;
     };
     auto exit_code = [](pid_t pid, int seconds) {
-        const auto until = clock_type::now() + std::chrono::seconds(seconds);
-        while (clock_type::now() < until) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
+        int status = 0;
+        if (!testing_support::eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                                         std::chrono::seconds(seconds)))
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     };
     const pid_t first = spawn();
     ASSERT_GT(first, 0);
-    const auto until = clock_type::now() + std::chrono::seconds(120);
-    while (standin.server().received("/status").empty() && clock_type::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testing_support::eventually([&] { return !standin.server().received("/status").empty(); },
+                                std::chrono::seconds(120));
     ASSERT_FALSE(standin.server().received("/status").empty()) << "the first start asked nothing";
     const size_t asked = standin.server().received().size();
 

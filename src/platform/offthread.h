@@ -1,0 +1,114 @@
+#pragma once
+// One-shot work off the GUI thread, and its outcome back on the GUI thread
+// only while the window that asked for it lives. This is the one way the
+// program runs a request, a print job or a decode for a window; long-lived
+// workers (uploads, the camera, the servers, the thumbnail pool, the picture
+// queue) have their own documented way back.
+//
+//   platform::run_off_gui_thread<std::string>(
+//       this,                                                    // the owner
+//       [] { return AuthorizedRequest("/nextnumber", true).send(); },
+//       [this](std::string& reply) { stock_->SetValue(reply); });
+//
+// Contract:
+// - work() runs on a thread of its own. It must touch no window, hold no
+//   window lock and own (copy) everything it reads.
+// - done(result) runs on the GUI thread, only while `owner` still exists:
+//   the owner is watched through a wxWeakRef, which the toolkit clears as
+//   the window is destroyed. This is the program's one "is the window still
+//   there" check. A null owner means the work belongs to the application:
+//   done() runs while the application does.
+// - One error policy. What work() throws is taken to the GUI thread:
+//   - to failed(text) when the caller gave one and the owner lives;
+//   - otherwise it is rethrown there, so the main loop's handler-exception
+//     report shows it (a message box with the caption "Exception") and the
+//     page stays as it was;
+//   - when the owner is gone by then, the text still reaches the user, as a
+//     notice with the caption "Exception".
+//   What done() or failed() throw reaches the main loop's report the same
+//   way. No error is dropped while the application runs.
+// - options.busy_cursor: the busy cursor shows from the call until the
+//   outcome was handled on the GUI thread (or dropped).
+// - Work not yet handed back counts for wait_for_background_work(). When the
+//   application has ended before the outcome could be queued, it is dropped.
+// The call: GUI thread.
+#include "platform/background.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+class wxWindow;
+
+namespace platform {
+
+struct off_thread_options {
+    bool busy_cursor = false;
+};
+
+namespace off_thread_detail {
+
+// The GUI-thread half of one piece of work: the weak reference to its owner.
+// Made, read and (while the application runs) destroyed on the GUI thread.
+struct owner_watch;
+std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_options& options);
+
+// Runs body on a thread of its own (the one detached thread of one-shot work).
+void start_thread(std::function<void()> body);
+
+// Worker side: queues the outcome to the GUI thread, where ok() runs or the
+// error is handled as the contract says, then counts the work as ended.
+void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::function<void()> ok,
+               std::function<void(const std::string&)> failed);
+
+template <class T>
+struct done_of {
+    using type = std::function<void(T&)>;
+};
+template <>
+struct done_of<void> {
+    using type = std::function<void()>;
+};
+template <class T>
+using done_fn = typename done_of<T>::type;
+
+}
+
+template <class T>
+void run_off_gui_thread(wxWindow* owner, std::function<T()> work, off_thread_detail::done_fn<T> done,
+                        std::function<void(const std::string& error)> failed = {}, off_thread_options options = {})
+{
+    auto watch = off_thread_detail::watch_owner(owner, options);
+    off_thread_detail::start_thread([watch = std::move(watch), work = std::move(work), done = std::move(done),
+                                     failed = std::move(failed)]() mutable {
+        std::exception_ptr error;
+        if constexpr (std::is_void_v<T>) {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            off_thread_detail::hand_back(std::move(watch), error, std::move(done), std::move(failed));
+        } else {
+            auto result = std::make_shared<std::optional<T>>();
+            try {
+                result->emplace(work());
+            } catch (...) {
+                error = std::current_exception();
+            }
+            off_thread_detail::hand_back(
+                std::move(watch), error,
+                [result, done = std::move(done)] {
+                    if (done)
+                        done(**result);
+                },
+                std::move(failed));
+        }
+    });
+}
+
+}

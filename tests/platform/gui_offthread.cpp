@@ -1,0 +1,146 @@
+// One-shot work off the GUI thread: the outcome comes back on the GUI thread
+// only while its owner window lives, and an error is never dropped.
+#include "platform/offthread.h"
+
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/threadhold.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::thread_hold;
+using testing_support::wait_until;
+
+namespace {
+
+struct owner_frame {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    ~owner_frame()
+    {
+        if (frame)
+            frame->Destroy();
+        pump_events();
+    }
+    void close()
+    {
+        frame->Destroy();
+        frame = nullptr;
+        pump_events();
+    }
+};
+
+}
+
+TEST(OffGuiThread, TheResultComesBackOnTheGuiThreadWhileTheOwnerLives)
+{
+    owner_frame owner;
+    std::atomic<bool> worked_off_gui{false};
+    std::string got;
+    bool done_on_gui = false;
+    platform::run_off_gui_thread<std::string>(
+        owner.frame,
+        [&] {
+            worked_off_gui = !wxThread::IsMain();
+            return std::string("reply");
+        },
+        [&](std::string& reply) {
+            got = reply;
+            done_on_gui = wxThread::IsMain();
+        },
+        {}, {.busy_cursor = true});
+    EXPECT_TRUE(wxIsBusy());
+    ASSERT_TRUE(wait_until([&] { return !got.empty(); }));
+    EXPECT_TRUE(worked_off_gui);
+    EXPECT_TRUE(done_on_gui);
+    EXPECT_EQ(got, "reply");
+    EXPECT_FALSE(wxIsBusy());
+
+    // No owner: the work belongs to the application.
+    bool ran = false;
+    platform::run_off_gui_thread<void>(nullptr, [] {}, [&] { ran = true; });
+    EXPECT_TRUE(wait_until([&] { return ran; }));
+}
+
+TEST(OffGuiThread, NothingRunsForAWindowClosedBeforeItsContinuation)
+{
+    testing_support::notice_recorder notices;
+    auto hold = std::make_shared<thread_hold>();
+    owner_frame owner;
+    bool done_ran = false, failed_ran = false;
+    platform::run_off_gui_thread<std::vector<int>>(
+        owner.frame,
+        [hold] {
+            hold->wait();
+            return std::vector<int>(1000, 7);   // owned by the outcome: ASan sees a leak if it is lost
+        },
+        [&](std::vector<int>&) { done_ran = true; },
+        [&](const std::string&) { failed_ran = true; }, {.busy_cursor = true});
+    ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+    owner.close();
+    hold->release();
+    platform::wait_for_background_work();
+    pump_events();
+    EXPECT_FALSE(done_ran);
+    EXPECT_FALSE(failed_ran);
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(notices.notices().empty());
+}
+
+TEST(OffGuiThread, AnErrorTakesTheOnePolicy)
+{
+    struct row {
+        const char* name;
+        bool give_failed;
+        bool close_first;
+        std::string failed_text;                  // what failed() got
+        std::vector<std::string> handler_texts;   // what the main loop reported
+        std::vector<std::string> notice_texts;    // what reached the notices
+    };
+    const row rows[] = {
+        {"to failed()", true, false, "no route", {}, {}},
+        {"to the main loop's report", false, false, "", {"no route"}, {}},
+        {"owner gone: a notice", true, true, "", {}, {"no route"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        testing_support::notice_recorder notices;
+        auto hold = std::make_shared<thread_hold>();
+        owner_frame owner;
+        std::string failed_text;
+        bool done_ran = false;
+        std::function<void(const std::string&)> failed;
+        if (r.give_failed)
+            failed = [&](const std::string& text) { failed_text = text; };
+        platform::run_off_gui_thread<int>(
+            owner.frame,
+            [hold]() -> int {
+                hold->wait();
+                throw std::runtime_error("no route");
+            },
+            [&](int&) { done_ran = true; }, failed);
+        ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+        if (r.close_first)
+            owner.close();
+        hold->release();
+        platform::wait_for_background_work();
+        pump_events();
+        EXPECT_FALSE(done_ran);
+        EXPECT_EQ(failed_text, r.failed_text);
+        EXPECT_EQ(testing_support::take_handler_exceptions(), r.handler_texts);
+        ASSERT_EQ(notices.notices().size(), r.notice_texts.size());
+        for (size_t i = 0; i < r.notice_texts.size(); ++i) {
+            EXPECT_EQ(notices.notices()[i].text, r.notice_texts[i]);
+            EXPECT_EQ(notices.notices()[i].caption, "Exception");
+        }
+    }
+}

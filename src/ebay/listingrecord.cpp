@@ -24,6 +24,15 @@ wxString decimal_text_of(int value)
     return wxString::Format("%d", value);
 }
 
+// Whole cents of an amount, a third decimal cut off (19.999 is 1999); the
+// product is first rounded to a thousandth of a cent, so that a price that
+// binary floating point holds a hair low (19.99, a rate of 12.99) keeps its
+// cent.
+int listing_whole_cents(double amount)
+{
+    return static_cast<int>(std::trunc(std::round(amount * 100000.0) / 1000.0));
+}
+
 wxString dollars_text_of(int cents)
 {
     return wxString::FromUTF8(money_text(cents / 100.0));
@@ -34,7 +43,7 @@ listing_field money_listing_field(const char* name, const char* key, double ebay
 {
     return {name, key, kept_as::number,
             [member](const wxString& text, ebay::item& it) { it.*member = leading_double(to_utf8(text)); },
-            [member](const ebay::item& it) { return std::optional<kept_value>(whole_cents(it.*member)); },
+            [member](const ebay::item& it) { return std::optional<kept_value>(listing_whole_cents(it.*member)); },
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
 }
 
@@ -83,7 +92,7 @@ listing_field shipping_rate_listing_field(const char* name, const char* key, shi
             [side](const ebay::item& it) {
                 const shippingdetails& block = it.*side;
                 return block.options.empty() ? std::nullopt
-                                             : std::optional<kept_value>(whole_cents(block.options.front().rate));
+                                             : std::optional<kept_value>(listing_whole_cents(block.options.front().rate));
             },
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
 }
@@ -135,25 +144,22 @@ std::vector<const listing_field*>& declared_listing_fields()
 {
     namespace f = listing_fields;
     static std::vector<const listing_field*> fields{
-        &f::bin_price,          &f::start_price,      &f::best_offer,          &f::quantity,
-        &f::domestic_flat,      &f::domestic_service, &f::domestic_rate,       &f::international_flat,
-        &f::international_service, &f::international_rate, &f::depth,         &f::length,
-        &f::width,              &f::weight_major,     &f::weight_minor,
+        &f::bin_price,     &f::start_price,        &f::best_offer,
+        &f::quantity,      &f::domestic_flat,      &f::domestic_service,
+        &f::domestic_rate, &f::international_flat, &f::international_service,
+        &f::international_rate,
+        &f::depth,         &f::length,             &f::width,
+        &f::weight_major,  &f::weight_minor,
     };
     return fields;
 }
 
 }
-
 const std::vector<const listing_field*>& listing_record_fields()
 {
     return declared_listing_fields();
 }
 
-int whole_cents(double amount)
-{
-    return static_cast<int>(std::trunc(std::round(amount * 100000.0) / 1000.0));
-}
 
 kept_value kept_values::of(const listing_field& field) const
 {

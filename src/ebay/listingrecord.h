@@ -71,12 +71,6 @@ extern const listing_field weight_minor;
 
 }
 
-// Whole cents of an amount, a third decimal cut off (19.999 is 1999); the
-// product is first rounded to a thousandth of a cent, so that a price that
-// binary floating point holds a hair low (19.99, a rate of 12.99) keeps its
-// cent.
-int whole_cents(double amount);
-
 // The values one history record keeps, by field name.
 struct kept_values {
     std::map<std::string, kept_value> by_name;

@@ -174,23 +174,11 @@ inline constexpr text_value part{"part"};       // the part template's title
 inline constexpr text_value description{"description"};
 inline constexpr text_value title{"title"};
 inline constexpr text_value label{"label"};     // the item's SKU
-inline constexpr text_value domestic_service{"domestic service"};
-inline constexpr text_value international_service{"international service"};
 inline constexpr text_value item_id{"id"};      // written once eBay accepted the listing
 inline constexpr text_value url{"url"};
 inline constexpr text_value stock_number{"stock number"};
-inline constexpr number_value bin_price{"bin price"};       // cents
-inline constexpr number_value start_price{"start price"};   // cents
-inline constexpr number_value best_offer{"best offer"};
-inline constexpr number_value quantity{"quantity"};
-inline constexpr number_value domestic_flat{"domestic flat"};
-inline constexpr number_value domestic_rate{"domestic rate"};   // cents
-inline constexpr number_value international_flat{"international flat"};
-inline constexpr number_value international_rate{"international rate"};   // cents
-inline constexpr number_value depth{"depth"};
-inline constexpr number_value length{"length"};
-inline constexpr number_value width{"width"};
-inline constexpr number_value weight_major{"weight major"};
-inline constexpr number_value weight_minor{"weight minor"};
+// The listing's own values (prices, quantity, the first shipping rows, the
+// package) are kept under the names their listing fields declare
+// (ebay/listingrecord.h).
 
 }

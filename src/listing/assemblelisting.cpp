@@ -27,11 +27,6 @@ unsigned setting_unsigned(const number_setting& value)
     return static_cast<unsigned>(std::max(value.get(), 0));
 }
 
-double number_of(const wxString& text)
-{
-    return leading_double(to_utf8(text));
-}
-
 int whole_of(const wxString& text)
 {
     return leading_int(to_utf8(text));
@@ -185,6 +180,18 @@ listing_stop message_stop(const wxString& message)
 
 }
 
+wxString listing_form::field(const listing_field& f) const
+{
+    auto found = fields.find(f.name);
+    return found == fields.end() ? wxString() : found->second;
+}
+
+package_texts listing_form::package() const
+{
+    namespace lf = listing_fields;
+    return {field(lf::length), field(lf::width), field(lf::depth), field(lf::weight_major), field(lf::weight_minor)};
+}
+
 std::set<wxString> assembly_numbers(const wxString& mpn_box, const std::vector<mpnentry>& entries)
 {
     std::set<wxString> out;
@@ -271,24 +278,16 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
 
     fill_store_categories(form.store_category, vehicle, templ, services, it);
 
-    const double price = number_of(form.price);
-    if (form.buy_it_now) {
-        it.price = number_of(*form.buy_it_now);
-        it.start_price = price;
-    } else {
-        it.price = price;
+    for (const listing_field* field : listing_record_fields()) {
+        auto text = form.fields.find(field->name);
+        if (field->into_item && text != form.fields.end())
+            field->into_item(text->second, it);
     }
+    // "Price:" holds the start price beside a "BIN Price:" box.
+    const double price = form.has(listing_fields::start_price) ? it.start_price : it.price;
     if (price == 0)
         return message_stop("Price is invalid.");
-
-    it.best_offer = form.best_offer;
-    it.quantity = static_cast<unsigned>(std::max(whole_of(form.quantity), 0));
     fill_settings(it);
-    it.length = whole_of(form.package.length);
-    it.width = whole_of(form.package.width);
-    it.depth = whole_of(form.package.depth);
-    it.weight_major = whole_of(form.package.pounds);
-    it.weight_minor = whole_of(form.package.ounces);
 
     const shipping_services shipping = services.shipping_services_of();
     if (auto stop = shipping_stage1(it, form.shipping, shipping, read_shipping_settings(),

@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "core/mpnentry.h"
 #include "core/part.h"
+#include "ebay/listingrecord.h"
 #include "editors/fitment.h"
 #include "listing/listing.h"
 #include "listing/shippingblocks.h"
@@ -35,20 +36,26 @@ struct listing_form {
     wxString title;
     wxString subtitle;                   // used only with the setting "Subtitiles"
     wxString description;                // the description box
-    wxString price;                      // "Price:"
-    std::optional<wxString> buy_it_now;  // "BIN Price:" when the page has that box
-    bool best_offer = false;
-    wxString quantity;
+    // The texts of the listing record's fields that the form has a control
+    // for, by field name (ebay/listingrecord.h). "Price:" is the start price
+    // when the form has a "BIN Price:" box, else the BIN price.
+    std::map<std::string, wxString> fields;
     wxString brand;
     wxString mpn;                        // the MPN (or MPN / UPC) box
     wxString video;                      // "Video:"; empty = none
     shipping_rows shipping;
-    package_texts package;               // "Size (inches):" and "Weight:"
     wxString store_category;
     wxString mileage;
     wxString batch_name;
     wxString stock_location;
     wxString stock_number;
+
+    // The field's text; empty when the form has no control for it.
+    wxString field(const listing_field& f) const;
+    bool has(const listing_field& f) const { return fields.count(f.name) != 0; }
+    void set(const listing_field& f, const wxString& text) { fields[f.name] = text; }
+    // "Size (inches):" and "Weight:".
+    package_texts package() const;
 };
 
 // The rest of the listing in preparation.

@@ -1,7 +1,6 @@
 #include "listing/listingformpanel.h"
 
 #include "core/model.h"
-#include "core/moneytext.h"
 #include "core/part.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -20,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -162,6 +162,14 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     quantity_text->SetInitialSize(small);
     money->Add(quantity_text, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(money, 0, wxEXPAND);
+    // Beside a "BIN Price:" box, "Price:" is the auction's start price.
+    bind_field(bin_text ? listing_fields::start_price : listing_fields::bin_price, price_text);
+    if (bin_text)
+        bind_field(listing_fields::bin_price, bin_text);
+    else
+        left_out.push_back(&listing_fields::start_price);   // a fixed price has none
+    bind_field(listing_fields::best_offer, best_offer_check);
+    bind_field(listing_fields::quantity, quantity_text);
 
     // Brand, MPN and the fitment button.
     const std::string category = templ.category.utf8_string();
@@ -227,6 +235,11 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     weight->Add(ounces_text, 0, wxALIGN_CENTER_VERTICAL);
     weight->Add(new wxStaticText(this, wxID_ANY, "oz"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     grid->Add(weight, 0);
+    bind_field(listing_fields::length, length_text);
+    bind_field(listing_fields::width, width_text);
+    bind_field(listing_fields::depth, depth_text);
+    bind_field(listing_fields::weight_major, pounds_text);
+    bind_field(listing_fields::weight_minor, ounces_text);
 
     // Store category: the store's paths; the template's id becomes its path.
     label("Store Category:");
@@ -256,6 +269,18 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     label("Stock Number:");
     stock_number_text = text("", "Stock Number");
     grid->Add(stock_number_text, 0, wxEXPAND);
+
+    // A field of the listing that has no place of its own above gets a text
+    // box of its own here.
+    for (const listing_field* field : listing_record_fields()) {
+        if (!field->into_item || control_of(*field)
+            || std::find(left_out.begin(), left_out.end(), field) != left_out.end())
+            continue;
+        label(wxString::FromUTF8(field->name) + ":");
+        wxTextCtrl* box = text("", wxString::FromUTF8(field->name));
+        grid->Add(box, 0, wxEXPAND);
+        bind_field(*field, box);
+    }
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(grid, 1, wxEXPAND | wxALL, 8);
@@ -354,17 +379,12 @@ listing_form listing_form_panel::values() const
     if (subtitle_text)
         f.subtitle = subtitle_text->GetValue();
     f.description = description_text->GetValue();
-    f.price = price_text->GetValue();
-    if (bin_text)
-        f.buy_it_now = bin_text->GetValue();
-    f.best_offer = best_offer_check->GetValue();
-    f.quantity = quantity_text->GetValue();
+    for (const field_control& control : field_controls)
+        f.set(*control.field, control.get());
     f.brand = brand_text->GetValue();
     f.mpn = mpn_text->GetValue();
     f.video = video_text->GetValue();
     f.shipping = shipping_part->rows();
-    f.package = {length_text->GetValue(), width_text->GetValue(), depth_text->GetValue(), pounds_text->GetValue(),
-                 ounces_text->GetValue()};
     f.store_category = store_category_box->GetValue();
     f.mileage = mileage_text->GetValue();
     f.batch_name = batch_text->GetValue();
@@ -373,28 +393,41 @@ listing_form listing_form_panel::values() const
     return f;
 }
 
+void listing_form_panel::bind_field(const listing_field& field, wxTextCtrl* box)
+{
+    field_controls.push_back({&field, box, [box] { return box->GetValue(); },
+                              [box](const wxString& text) { box->ChangeValue(text); }});
+}
+
+void listing_form_panel::bind_field(const listing_field& field, wxCheckBox* box)
+{
+    field_controls.push_back({&field, box, [box] { return wxString(box->GetValue() ? "1" : "0"); },
+                              [box](const wxString& text) { box->SetValue(text == "1"); }});
+}
+
+wxWindow* listing_form_panel::control_of(const listing_field& field) const
+{
+    for (const field_control& control : field_controls)
+        if (control.field->name == field.name)
+            return control.window;
+    return nullptr;
+}
+
 void listing_form_panel::restore(const history_listing& record)
 {
-    auto dollars = [](int cents) { return wxString::FromUTF8(money_text(cents / 100.0)); };
+    namespace lf = listing_fields;
     restored_prices = true;
-    // With a Buy It Now box the price box holds the auction's start price.
-    if (bin_text) {
-        bin_text->ChangeValue(dollars(record.bin_price));
-        price_text->ChangeValue(dollars(record.start_price));
-    } else {
-        price_text->ChangeValue(dollars(record.bin_price));
+    for (const field_control& control : field_controls) {
+        if (!control.field->to_form)
+            continue;
+        if (std::optional<wxString> text = control.field->to_form(record.fields.of(*control.field)))
+            control.set(*text);
     }
-    if (record.quantity > 0)
-        quantity_text->ChangeValue(decimal(record.quantity));
-    best_offer_check->SetValue(record.best_offer);
-    length_text->ChangeValue(decimal(record.length));
-    width_text->ChangeValue(decimal(record.width));
-    depth_text->ChangeValue(decimal(record.depth));
-    pounds_text->ChangeValue(decimal(record.weight_major));
-    ounces_text->ChangeValue(decimal(record.weight_minor));
-    shipping_part->restore_first_row(false, record.domestic_flat, dollars(record.domestic_rate),
-                                     record.domestic_service);
-    if (!record.international_service.empty())
-        shipping_part->restore_first_row(true, record.international_flat, dollars(record.international_rate),
-                                         record.international_service);
+    auto dollars = [&](const listing_field& rate) { return *rate.to_form(record.fields.of(rate)); };
+    shipping_part->restore_first_row(false, record.fields.number(lf::domestic_flat) != 0, dollars(lf::domestic_rate),
+                                     record.fields.text(lf::domestic_service));
+    const wxString international_service = record.fields.text(lf::international_service);
+    if (!international_service.empty())
+        shipping_part->restore_first_row(true, record.fields.number(lf::international_flat) != 0,
+                                         dollars(lf::international_rate), international_service);
 }

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 class shipping_section;
 struct history_listing;
@@ -68,13 +69,16 @@ public:
     wxTextCtrl* mileage_box() const { return mileage_text; }
     wxButton* fits_button() const { return fits; }             // null when fitment does not apply
     shipping_section* shipping() const { return shipping_part; }
+    // The control of a field of the listing record; null when the form has
+    // none (the shipping rows' fields, "Start Price" without "BIN Price:").
+    wxWindow* control_of(const listing_field& field) const;
     bool assembly() const { return is_assembly; }
     // Fitment lookups started so far (the first one and one per timer tick).
     int fitment_lookups() const { return lookups_started; }
 
     // Fills the form from a listing sent before ("Try again" in the history):
-    // prices (cents), quantity, Best Offer, package and the first shipping
-    // row of each side.
+    // every field of the listing record that has a control here, and the
+    // first shipping row of each side.
     void restore(const history_listing& record);
     // The prices came from a listing sent before: the research proposes none.
     bool prices_restored() const { return restored_prices; }
@@ -100,6 +104,19 @@ private:
     void start_stock_number();
     void start_fitment_lookup(bool first);
     std::function<bool()> still_alive() const;
+    void bind_field(const listing_field& field, wxTextCtrl* box);
+    void bind_field(const listing_field& field, wxCheckBox* box);
+
+    // A listing record field and the control that shows it.
+    struct field_control {
+        const listing_field* field;
+        wxWindow* window;
+        std::function<wxString()> get;
+        std::function<void(const wxString&)> set;
+    };
+    std::vector<field_control> field_controls;
+    // Fields the form shows nowhere on purpose.
+    std::vector<const listing_field*> left_out;
 
     listing_page_services services;
     hooks page;

@@ -440,12 +440,12 @@ void listing_page::on_save_shipping_for_part()
     part saved;
     {
         parts_ref catalogue = get_parts(false);
-        const part* changed = save_shipping_for_part(*catalogue, *chosen.chosen_part, values.shipping, values.package);
+        const part* changed = save_shipping_for_part(*catalogue, *chosen.chosen_part, values.shipping, values.package());
         if (!changed)
             return;
         saved = *changed;
     }
-    save_shipping_to_part(values.shipping, values.package, *chosen.chosen_part);
+    save_shipping_to_part(values.shipping, values.package(), *chosen.chosen_part);
     saved.save();
     play_wave(135);
     platform::notice done;

@@ -2,12 +2,12 @@
 
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ebay/listingrecord.h"
 
 #include <wx/arrstr.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -68,14 +68,6 @@ int mileage_number()
     if (n != 0)
         return n;
     return std::atoi(to_utf8(setting::mileage_text.get()).c_str());
-}
-
-// Whole cents, a third decimal cut off (19.999 is 1999); the product is
-// first rounded to a thousandth of a cent, so that a price that binary
-// floating point holds a hair low (19.99, a rate of 12.99) keeps its cent.
-int cents(double amount)
-{
-    return static_cast<int>(std::trunc(std::round(amount * 100000.0) / 1000.0));
 }
 
 }
@@ -162,27 +154,9 @@ void write_history_values(const std::string& key, const upload_copies& c)
     h::years.set(key, c.vehicle.years_text());
     h::part.set(key, c.templ.title);
     h::description.set(key, wxString::FromUTF8(c.description));
-    h::bin_price.set(key, cents(it.price));
-    h::start_price.set(key, cents(it.start_price));
-    h::best_offer.set(key, it.best_offer ? 1 : 0);
     h::title.set(key, wxString::FromUTF8(it.title));
     h::label.set(key, wxString::FromUTF8(it.sku));
-    h::quantity.set(key, it.quantity);
-    h::domestic_flat.set(key, it.domestic.flat ? 1 : 0);
-    if (!it.domestic.options.empty()) {
-        h::domestic_service.set(key, it.domestic.options.front().service);
-        h::domestic_rate.set(key, cents(it.domestic.options.front().rate));
-    }
-    h::international_flat.set(key, it.international.flat ? 1 : 0);
-    if (!it.international.options.empty()) {
-        h::international_service.set(key, it.international.options.front().service);
-        h::international_rate.set(key, cents(it.international.options.front().rate));
-    }
-    h::depth.set(key, it.depth);
-    h::length.set(key, it.length);
-    h::width.set(key, it.width);
-    h::weight_major.set(key, it.weight_major);
-    h::weight_minor.set(key, it.weight_minor);
+    write_listing_fields(key, it);
 }
 
 }

@@ -51,7 +51,9 @@ void reprint_history_record(const std::string& key)
         picture->LoadFile(first_picture(images), wxBITMAP_TYPE_ANY);
     }
     namespace h = history_record;
-    const wxString price = reprint_price(h::bin_price.get(record), h::start_price.get(record));
+    const kept_values kept = read_listing_fields(record);
+    const wxString price =
+        reprint_price(kept.number(listing_fields::bin_price), kept.number(listing_fields::start_price));
     print_inventory_tag(h::item_id.get(record), h::title.get(record), h::url.get(record), h::label.get(record),
                         picture ? &*picture : nullptr, h::stock_number.get(record), {}, price, {},
                         h::make.get(record), h::model.get(record), {}, {}, {}, {}, h::part.get(record));
@@ -107,21 +109,7 @@ std::optional<history_listing> read_history_listing(const std::string& key)
     if (!images.empty())
         for (const wxString& path : wxSplit(images, ';', '\\'))
             out.pictures.push_back(path);
-    out.bin_price = h::bin_price.get(record);
-    out.start_price = h::start_price.get(record);
-    out.best_offer = h::best_offer.get(record) != 0;
-    out.quantity = h::quantity.get(record);
-    out.domestic_flat = h::domestic_flat.get(record) != 0;
-    out.domestic_rate = h::domestic_rate.get(record);
-    out.domestic_service = h::domestic_service.get(record);
-    out.international_flat = h::international_flat.get(record) != 0;
-    out.international_rate = h::international_rate.get(record);
-    out.international_service = h::international_service.get(record);
-    out.depth = h::depth.get(record);
-    out.length = h::length.get(record);
-    out.width = h::width.get(record);
-    out.weight_major = h::weight_major.get(record);
-    out.weight_minor = h::weight_minor.get(record);
+    out.fields = read_listing_fields(record);
     return out;
 }
 

@@ -10,6 +10,7 @@
 // open; everything here reads the store afresh.
 #include "core/model.h"
 #include "core/part.h"
+#include "ebay/listingrecord.h"
 
 #include <wx/string.h>
 
@@ -60,7 +61,7 @@ long long item_number_in(const wxString& text);
 std::vector<std::string> item_numbers_in(const wxString& text);
 
 // What a record gives a listing page opened from it again ("Try again").
-// Money is in whole cents; a missing text reads empty, a missing number 0.
+// A missing text reads empty, a missing number 0.
 struct history_listing {
     wxString title;
     wxString description;
@@ -69,21 +70,9 @@ struct history_listing {
     wxString models;               // the vehicle's models text (model::models_text)
     wxString years;                // the vehicle's years text (model::years_text)
     std::vector<wxString> pictures;
-    int bin_price = 0;
-    int start_price = 0;
-    bool best_offer = false;
-    int quantity = 0;
-    bool domestic_flat = false;
-    int domestic_rate = 0;
-    wxString domestic_service;     // eBay shipping service code
-    bool international_flat = false;
-    int international_rate = 0;
-    wxString international_service;
-    int depth = 0;
-    int length = 0;
-    int width = 0;
-    int weight_major = 0;          // pounds
-    int weight_minor = 0;          // ounces
+    // The listing's own values (prices, quantity, first shipping rows,
+    // package), read through their declared fields.
+    kept_values fields;
 };
 
 // Reads the record named `key` (as the dialog hands it back). Nothing when

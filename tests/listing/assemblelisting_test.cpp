@@ -47,8 +47,8 @@ struct assembly_env {
         listing_form& f = in.form;
         f.title = "Honda CBR600RR Front Fender";
         f.description = "Clean fender";
-        f.price = "49.99";
-        f.quantity = "1";
+        f.set(listing_fields::bin_price, "49.99");
+        f.set(listing_fields::quantity, "1");
         f.brand = "Honda";
         f.shipping.domestic = {{"UPS Ground", "10", {}}};
         f.batch_name = "B1";
@@ -102,9 +102,9 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
          "PayPal is not specified. Please enter at File > Settings.", false, false},
         {"postal code", [](assembly_env&) { set_my_postal_code(""); },
          "Postal Code is not specified. Please enter at File > Settings.", false, false},
-        {"empty price", [](assembly_env& e) { e.in.form.price = ""; }, "Price is invalid.", true, false},
-        {"zero price", [](assembly_env& e) { e.in.form.price = "0"; }, "Price is invalid.", true, false},
-        {"letters", [](assembly_env& e) { e.in.form.price = "abc"; }, "Price is invalid.", true, false},
+        {"empty price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, ""); }, "Price is invalid.", true, false},
+        {"zero price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "0"); }, "Price is invalid.", true, false},
+        {"letters", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "abc"); }, "Price is invalid.", true, false},
         {"no domestic service", [](assembly_env& e) { e.in.form.shipping.domestic[0].service = "-"; },
          "Domestic shipping service not selected.", true, false},
         {"new item without brand",
@@ -171,10 +171,15 @@ TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
     write_registry_dword("Handling Charge", 250);
     write_registry_dword("Schedule Time", 60);
     write_registry_string("DE", "Country");
-    e.in.form.buy_it_now = wxString("0");   // a Buy It Now of 0 is accepted
-    e.in.form.price = "49.99";
-    e.in.form.quantity = "3";
-    e.in.form.package = {"12.7", "10", "5", "6", "4"};
+    namespace lf = listing_fields;
+    listing_form& f = e.in.form;
+    f.fields.clear();
+    f.set(lf::bin_price, "0");   // a Buy It Now of 0 is accepted
+    f.set(lf::start_price, "49.99");
+    f.set(lf::quantity, "3");
+    for (const auto& [field, text] : {std::pair{&lf::length, "12.7"}, {&lf::width, "10"}, {&lf::depth, "5"},
+                                      {&lf::weight_major, "6"}, {&lf::weight_minor, "4"}})
+        f.set(*field, text);
     e.in.form.description = wxString('d', 1200);
     e.in.pictures.Add("/tmp/a.jpg");
     e.in.vehicle_type = "Motorcycle";

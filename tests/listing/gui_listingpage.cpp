@@ -138,11 +138,11 @@ TEST(ListingPage, FormStartsFromTheSessionAndTheSettings)
     // The store category id became its path.
     const listing_form values = form->values();
     EXPECT_EQ(values.store_category, "Brakes");
-    EXPECT_EQ(values.package.length, "10");
-    EXPECT_EQ(values.package.pounds, "3");
+    EXPECT_EQ(values.package().length, "10");
+    EXPECT_EQ(values.package().pounds, "3");
     EXPECT_EQ(values.mpn, "45150-MEE-003");
     EXPECT_EQ(values.brand, "Honda");
-    EXPECT_EQ(values.quantity, "1");
+    EXPECT_EQ(values.field(listing_fields::quantity), "1");
     EXPECT_EQ(values.shipping.domestic.size(), 1u);   // one empty row for a template without options
 
     // The stock number and the first "Fits: " count arrive from their threads.

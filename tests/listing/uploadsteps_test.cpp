@@ -102,3 +102,112 @@ TEST(UploadSteps, HistoryKeepsPricesToTheCent)
         EXPECT_EQ(dword("international rate"), c.rate_cents);
     }
 }
+
+// Every value a history record keeps, by name, type and text, for a listing
+// with everything filled in and for a bare one (no shipping rows: no service
+// and no rate). Records on disk are read by this program and older copies of
+// it, so what is kept must not move.
+TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
+{
+    testing_support::temp_home home;
+    using v = platform::reg_value;
+    model vehicle;
+    vehicle.make = "Honda";
+    vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2007, 2012}};
+    part templ;
+    templ.title = "Headlight";
+    const std::string description = "<p>Works.</p>";
+
+    ebay::item full;
+    full.title = "2009 Honda CBR600RR Headlight";
+    full.sku = "B1 Shelf 7";
+    full.picture_files.Add("/photos/a.jpg");
+    full.picture_files.Add("/photos/b;c.jpg");
+    full.price = 49.99;
+    full.start_price = 19.5;
+    full.best_offer = true;
+    full.quantity = 3;
+    full.domestic.flat = false;
+    full.domestic.options.resize(2);
+    full.domestic.options[0].service = "UPSGround";
+    full.domestic.options[0].rate = 12.99f;
+    full.domestic.options[1].service = "USPSPriority";
+    full.international.flat = true;
+    full.international.options.resize(1);
+    full.international.options[0].service = "UPSWorldwide";
+    full.international.options[0].rate = 40.0f;
+    full.depth = 6;
+    full.length = 12;
+    full.width = 8;
+    full.weight_major = 3;
+    full.weight_minor = 4;
+
+    const struct {
+        const char* what;
+        ebay::item item;
+        std::map<std::string, v> kept;
+    } cases[] = {
+        {"everything",
+         full,
+         {{"images", v::of_text("/photos/a.jpg;/photos/b\\\\;c.jpg")},   // escaped by the store
+          {"make", v::of_text("Honda")},
+          {"model", v::of_text("CBR600RR ABS")},
+          {"years", v::of_text("2007-2012")},
+          {"part", v::of_text("Headlight")},
+          {"description", v::of_text("<p>Works.</p>")},
+          {"bin price", v::of_dword(4999)},
+          {"start price", v::of_dword(1950)},
+          {"best offer", v::of_dword(1)},
+          {"title", v::of_text("2009 Honda CBR600RR Headlight")},
+          {"label", v::of_text("B1 Shelf 7")},
+          {"quantity", v::of_dword(3)},
+          {"domestic flat", v::of_dword(0)},
+          {"domestic service", v::of_text("UPSGround")},
+          {"domestic rate", v::of_dword(1299)},
+          {"international flat", v::of_dword(1)},
+          {"international service", v::of_text("UPSWorldwide")},
+          {"international rate", v::of_dword(4000)},
+          {"depth", v::of_dword(6)},
+          {"length", v::of_dword(12)},
+          {"width", v::of_dword(8)},
+          {"weight major", v::of_dword(3)},
+          {"weight minor", v::of_dword(4)}}},
+        {"bare",
+         ebay::item(),
+         {{"images", v::of_text("")},
+          {"make", v::of_text("Honda")},
+          {"model", v::of_text("CBR600RR ABS")},
+          {"years", v::of_text("2007-2012")},
+          {"part", v::of_text("Headlight")},
+          {"description", v::of_text("<p>Works.</p>")},
+          {"bin price", v::of_dword(0)},
+          {"start price", v::of_dword(0)},
+          {"best offer", v::of_dword(0)},
+          {"title", v::of_text("")},
+          {"label", v::of_text("")},
+          {"quantity", v::of_dword(1)},
+          {"domestic flat", v::of_dword(1)},
+          {"international flat", v::of_dword(1)},
+          {"depth", v::of_dword(0)},
+          {"length", v::of_dword(0)},
+          {"width", v::of_dword(0)},
+          {"weight major", v::of_dword(0)},
+          {"weight minor", v::of_dword(0)}}},
+    };
+    std::int64_t now = 1'800'000'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string key = write_history_record(now++, upload_copies{c.item, vehicle, templ, description});
+        std::map<std::string, v> kept;
+        for (const auto& [name, value] : platform::reg_values(key))
+            kept[name] = value;
+        ASSERT_EQ(kept.size(), c.kept.size());
+        for (const auto& [name, value] : c.kept) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(kept.count(name));
+            EXPECT_EQ(kept[name].type, value.type);
+            EXPECT_EQ(kept[name].text, value.text);
+            EXPECT_EQ(kept[name].dword, value.dword);
+        }
+    }
+}

@@ -180,17 +180,20 @@ TEST_F(HistoryRecords, TryAgainReadsWhatTheListingPageNeeds)
     EXPECT_EQ(r->models, "V Star 650 Classic");
     EXPECT_EQ(r->years, "1998-2011");
     EXPECT_TRUE(r->pictures.empty());
-    EXPECT_EQ(r->bin_price, 1999);
-    EXPECT_EQ(r->start_price, 0);
-    EXPECT_TRUE(r->best_offer);
-    EXPECT_EQ(r->quantity, 2);
-    EXPECT_TRUE(r->domestic_flat);
-    EXPECT_EQ(r->domestic_rate, 1401);
-    EXPECT_EQ(r->domestic_service, "USPSPriority");
-    EXPECT_FALSE(r->international_flat);
-    EXPECT_EQ(r->international_rate, 0);   // missing values read 0 and empty
-    EXPECT_EQ(r->international_service, "");
-    EXPECT_EQ(std::vector<int>({r->depth, r->length, r->width, r->weight_major, r->weight_minor}),
+    namespace lf = listing_fields;
+    const kept_values& kept = r->fields;
+    EXPECT_EQ(kept.number(lf::bin_price), 1999);
+    EXPECT_EQ(kept.number(lf::start_price), 0);
+    EXPECT_TRUE(kept.number(lf::best_offer));
+    EXPECT_EQ(kept.number(lf::quantity), 2);
+    EXPECT_TRUE(kept.number(lf::domestic_flat));
+    EXPECT_EQ(kept.number(lf::domestic_rate), 1401);
+    EXPECT_EQ(kept.text(lf::domestic_service), "USPSPriority");
+    EXPECT_FALSE(kept.number(lf::international_flat));
+    EXPECT_EQ(kept.number(lf::international_rate), 0);   // missing values read 0 and empty
+    EXPECT_EQ(kept.text(lf::international_service), "");
+    EXPECT_EQ(std::vector<int>({kept.number(lf::depth), kept.number(lf::length), kept.number(lf::width),
+                                kept.number(lf::weight_major), kept.number(lf::weight_minor)}),
               (std::vector<int>{6, 12, 8, 3, 4}));
     EXPECT_FALSE(read_history_listing("1700000999"));
     EXPECT_FALSE(read_history_listing(""));

@@ -1,0 +1,227 @@
+#include "ebay/listingrecord.h"
+
+#include "core/cdecimal.h"
+#include "core/moneytext.h"
+#include "core/settings.h"
+#include "core/textutil.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+using kept_as = listing_field::kept_as;
+
+int kept_number_of(const kept_value& kept)
+{
+    const int* n = std::get_if<int>(&kept);
+    return n ? *n : 0;
+}
+
+wxString decimal_text_of(int value)
+{
+    return wxString::Format("%d", value);
+}
+
+// Whole cents of an amount, a third decimal cut off (19.999 is 1999); the
+// product is first rounded to a thousandth of a cent, so that a price that
+// binary floating point holds a hair low (19.99, a rate of 12.99) keeps its
+// cent.
+int listing_whole_cents(double amount)
+{
+    return static_cast<int>(std::trunc(std::round(amount * 100000.0) / 1000.0));
+}
+
+wxString dollars_text_of(int cents)
+{
+    return wxString::FromUTF8(money_text(cents / 100.0));
+}
+
+// An amount typed in dollars, kept in cents.
+listing_field money_listing_field(const char* name, const char* key, double ebay::item::*member)
+{
+    return {name, key, kept_as::number,
+            [member](const wxString& text, ebay::item& it) { it.*member = leading_double(to_utf8(text)); },
+            [member](const ebay::item& it) { return std::optional<kept_value>(listing_whole_cents(it.*member)); },
+            [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
+}
+
+// A whole number typed as its leading digits.
+listing_field whole_listing_field(const char* name, const char* key, int ebay::item::*member)
+{
+    return {name, key, kept_as::number,
+            [member](const wxString& text, ebay::item& it) { it.*member = leading_int(to_utf8(text)); },
+            [member](const ebay::item& it) { return std::optional<kept_value>(it.*member); },
+            [](const kept_value& kept) { return std::optional<wxString>(decimal_text_of(kept_number_of(kept))); }};
+}
+
+// A check box: "1" ticked.
+listing_field flag_listing_field(const char* name, const char* key, bool ebay::item::*member)
+{
+    return {name, key, kept_as::number,
+            [member](const wxString& text, ebay::item& it) { it.*member = text == "1"; },
+            [member](const ebay::item& it) { return std::optional<kept_value>(it.*member ? 1 : 0); },
+            [](const kept_value& kept) { return std::optional<wxString>(kept_number_of(kept) != 0 ? "1" : "0"); }};
+}
+
+// The first row of a shipping side: whether it is flat, and the first row's
+// service and rate when it has one.
+using shipping_side = shippingdetails ebay::item::*;
+
+listing_field shipping_flat_listing_field(const char* name, const char* key, shipping_side side)
+{
+    return {name, key, kept_as::number, {},
+            [side](const ebay::item& it) { return std::optional<kept_value>((it.*side).flat ? 1 : 0); }, {}};
+}
+
+listing_field shipping_service_listing_field(const char* name, const char* key, shipping_side side)
+{
+    return {name, key, kept_as::text, {},
+            [side](const ebay::item& it) {
+                const shippingdetails& block = it.*side;
+                return block.options.empty() ? std::nullopt
+                                             : std::optional<kept_value>(block.options.front().service);
+            },
+            {}};
+}
+
+listing_field shipping_rate_listing_field(const char* name, const char* key, shipping_side side)
+{
+    return {name, key, kept_as::number, {},
+            [side](const ebay::item& it) {
+                const shippingdetails& block = it.*side;
+                return block.options.empty() ? std::nullopt
+                                             : std::optional<kept_value>(listing_whole_cents(block.options.front().rate));
+            },
+            [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
+}
+
+listing_field quantity_listing_field()
+{
+    return {"Quantity", "quantity", kept_as::number,
+            [](const wxString& text, ebay::item& it) {
+                it.quantity = static_cast<unsigned>(std::max(leading_int(to_utf8(text)), 0));
+            },
+            [](const ebay::item& it) { return std::optional<kept_value>(static_cast<int>(it.quantity)); },
+            [](const kept_value& kept) {
+                const int n = kept_number_of(kept);
+                return n > 0 ? std::optional<wxString>(decimal_text_of(n)) : std::nullopt;
+            }};
+}
+
+}
+
+namespace listing_fields {
+
+const listing_field bin_price = money_listing_field("BIN Price", "bin price", &ebay::item::price);
+const listing_field start_price = money_listing_field("Start Price", "start price", &ebay::item::start_price);
+const listing_field best_offer = flag_listing_field("Best Offer", "best offer", &ebay::item::best_offer);
+const listing_field quantity = quantity_listing_field();
+const listing_field domestic_flat =
+    shipping_flat_listing_field("Domestic Flat", "domestic flat", &ebay::item::domestic);
+const listing_field domestic_service =
+    shipping_service_listing_field("Domestic Service", "domestic service", &ebay::item::domestic);
+const listing_field domestic_rate =
+    shipping_rate_listing_field("Domestic Rate", "domestic rate", &ebay::item::domestic);
+const listing_field international_flat =
+    shipping_flat_listing_field("International Flat", "international flat", &ebay::item::international);
+const listing_field international_service =
+    shipping_service_listing_field("International Service", "international service", &ebay::item::international);
+const listing_field international_rate =
+    shipping_rate_listing_field("International Rate", "international rate", &ebay::item::international);
+const listing_field depth = whole_listing_field("Depth", "depth", &ebay::item::depth);
+const listing_field length = whole_listing_field("Length", "length", &ebay::item::length);
+const listing_field width = whole_listing_field("Width", "width", &ebay::item::width);
+const listing_field weight_major = whole_listing_field("Pounds", "weight major", &ebay::item::weight_major);
+const listing_field weight_minor = whole_listing_field("Ounces", "weight minor", &ebay::item::weight_minor);
+
+}
+
+namespace {
+
+std::vector<const listing_field*>& declared_listing_fields()
+{
+    namespace f = listing_fields;
+    static std::vector<const listing_field*> fields{
+        &f::bin_price,     &f::start_price,        &f::best_offer,
+        &f::quantity,      &f::domestic_flat,      &f::domestic_service,
+        &f::domestic_rate, &f::international_flat, &f::international_service,
+        &f::international_rate,
+        &f::depth,         &f::length,             &f::width,
+        &f::weight_major,  &f::weight_minor,
+    };
+    return fields;
+}
+
+}
+const std::vector<const listing_field*>& listing_record_fields()
+{
+    return declared_listing_fields();
+}
+
+
+kept_value kept_values::of(const listing_field& field) const
+{
+    auto found = by_name.find(field.name);
+    if (found != by_name.end())
+        return found->second;
+    return field.kept == kept_as::number ? kept_value(0) : kept_value(wxString());
+}
+
+int kept_values::number(const listing_field& field) const
+{
+    return kept_number_of(of(field));
+}
+
+wxString kept_values::text(const listing_field& field) const
+{
+    const kept_value kept = of(field);
+    const wxString* text = std::get_if<wxString>(&kept);
+    return text ? *text : wxString();
+}
+
+void write_listing_fields(const std::string& record, const ebay::item& it)
+{
+    for (const listing_field* field : listing_record_fields()) {
+        if (!field->from_item)
+            continue;
+        const std::optional<kept_value> kept = field->from_item(it);
+        if (!kept)
+            continue;
+        if (field->kept == kept_as::number)
+            history_record::number_value{field->history_key.c_str()}.set(record, kept_number_of(*kept));
+        else if (const wxString* text = std::get_if<wxString>(&*kept))
+            history_record::text_value{field->history_key.c_str()}.set(record, *text);
+        else
+            history_record::text_value{field->history_key.c_str()}.set(record, decimal_text_of(kept_number_of(*kept)));
+    }
+}
+
+kept_values read_listing_fields(const std::string& record)
+{
+    kept_values out;
+    for (const listing_field* field : listing_record_fields()) {
+        if (field->kept == kept_as::number)
+            out.by_name[field->name] = history_record::number_value{field->history_key.c_str()}.get(record);
+        else
+            out.by_name[field->name] = history_record::text_value{field->history_key.c_str()}.get(record);
+    }
+    return out;
+}
+
+scoped_listing_field::scoped_listing_field(listing_field field)
+    : declared(std::make_unique<listing_field>(std::move(field)))
+{
+    std::vector<const listing_field*>& fields = declared_listing_fields();
+    assert(std::none_of(fields.begin(), fields.end(), [this](const listing_field* f) {
+        return f->name == declared->name || f->history_key == declared->history_key;
+    }));
+    fields.push_back(declared.get());
+}
+
+scoped_listing_field::~scoped_listing_field()
+{
+    std::vector<const listing_field*>& fields = declared_listing_fields();
+    fields.erase(std::remove(fields.begin(), fields.end(), declared.get()), fields.end());
+}

@@ -1,0 +1,212 @@
+// The listing record on real forms: what the seller typed goes through the
+// assembly into the eBay item and its history record, and a form opened from
+// that record ("Try again") shows it again. A field declared only here, in
+// the test, takes the same road.
+#include "core/settings.h"
+#include "core/textutil.h"
+#include "ebay/item.h"
+#include "ebay/listingrecord.h"
+#include "listing/assemblelisting.h"
+#include "listing/listingformpanel.h"
+#include "listing/uploadsteps.h"
+#include "platform/settingsstore.h"
+#include "settings/historyrecords.h"
+#include "support/ebayreplies.h"
+#include "support/guitest.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+namespace {
+
+struct record_env {
+    testing_support::temp_home home;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "record", wxDefaultPosition, wxSize(1280, 800));
+    model vehicle;
+    part templ;
+    std::int64_t now = 1'800'000'000;
+
+    record_env()
+    {
+        set_my_paypal("seller@example.com");
+        set_my_postal_code("97201");
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        vehicle.make = "Honda";
+        vehicle.ranges = {modelrange{"CBR600RR", "", 2005, 2006}};
+        templ.title = "Front Fender";
+        templ.category = "33596";
+        templ.group = "Boat";   // no fitment button, no lookups
+        frame->Show();
+    }
+    ~record_env()
+    {
+        frame->Destroy();
+        testing_support::pump_events();
+    }
+
+    listing_form_panel* new_form()
+    {
+        listing_page_services s;
+        s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
+        s.store_categories = [] { return std::map<wxString, std::string>{}; };
+        s.under_6747 = [](const std::string&) { return false; };
+        auto* form = new listing_form_panel(frame, "Honda CBR600RR Front Fender", "Clean fender", templ, vehicle, {},
+                                            "Used", s, {});
+        frame->Layout();
+        return form;
+    }
+
+    static listing_services assembly_services()
+    {
+        listing_services s;
+        s.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
+        s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
+        s.store_categories = [] { return std::map<wxString, std::string>{}; };
+        s.needs_upc = [](const std::string&) { return false; };
+        s.upc_unavailable_text = [] { return std::string(); };
+        s.shipping_services_of = [] {
+            shippingservice ground;
+            ground.service = "UPSGround";
+            ground.description = "UPS Ground";
+            ground.flat = ground.calculated = true;
+            return shipping_services{{"NONE", {ground}}};
+        };
+        s.confirm_free_international = [] { return true; };
+        s.tell_stock_number = [](const std::string&) {};
+        s.now = [] { return std::time_t(1000); };
+        return s;
+    }
+
+    // Next on the form: the listing, or a failure with the stop's message.
+    ebay::item assemble(const listing_form_panel& form)
+    {
+        listing_inputs in;
+        in.form = form.values();
+        in.form.shipping.domestic = {{"UPS Ground", "12.99", {}}};
+        in.condition = "Used";
+        listing_result r = assemble_listing(in, vehicle, templ, assembly_services());
+        if (auto* stop = std::get_if<listing_stop>(&r)) {
+            ADD_FAILURE() << "stopped: " << stop->message;
+            return {};
+        }
+        return std::get<listing>(r).item;
+    }
+
+    // The item's history record as "Try again" reads it.
+    history_listing record_of(const ebay::item& it, std::string* key = nullptr)
+    {
+        const std::string written = write_history_record(now++, upload_copies{it, vehicle, templ, "Clean fender"});
+        if (key)
+            *key = written;
+        const std::optional<history_listing> r = read_history_listing(written.substr(written.find('\\') + 1));
+        EXPECT_TRUE(r);
+        return r ? *r : history_listing{};
+    }
+};
+
+void type_into(listing_form_panel& form, const listing_field& field, const wxString& text)
+{
+    wxWindow* control = form.control_of(field);
+    ASSERT_NE(control, nullptr) << field.name;
+    if (auto* check = dynamic_cast<wxCheckBox*>(control))
+        check->SetValue(text == "1");
+    else if (auto* box = dynamic_cast<wxTextCtrl*>(control))
+        box->SetValue(text);
+    else
+        ADD_FAILURE() << field.name << ": neither a text box nor a check box";
+}
+
+}
+
+TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
+{
+    namespace lf = listing_fields;
+    const struct typed {
+        const listing_field* field;
+        const char* text;
+        const char* shown_again;
+    } fixed_price[] = {
+        {&lf::bin_price, "49.99", "49.99"}, {&lf::quantity, "3", "3"},          {&lf::best_offer, "1", "1"},
+        {&lf::length, "12.7", "12"},        {&lf::width, "8", "8"},             {&lf::depth, "6", "6"},
+        {&lf::weight_major, "3", "3"},      {&lf::weight_minor, "4", "4"},
+    },
+      auction[] = {
+          {&lf::start_price, "19.5", "19.5"}, {&lf::bin_price, "0", "0"}, {&lf::best_offer, "0", "0"},
+          {&lf::quantity, "1", "1"},
+      };
+    const struct {
+        const char* what;
+        int buy_it_now_setting;
+        std::vector<typed> fields;
+    } cases[] = {{"fixed price", 1, {std::begin(fixed_price), std::end(fixed_price)}},
+                 {"auction", 0, {std::begin(auction), std::end(auction)}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        record_env env;
+        setting::buy_it_now.set(c.buy_it_now_setting);
+        listing_form_panel* form = env.new_form();
+        for (const typed& t : c.fields)
+            type_into(*form, *t.field, t.text);
+        const history_listing record = env.record_of(env.assemble(*form));
+
+        listing_form_panel* again = env.new_form();
+        again->restore(record);
+        const listing_form shown = again->values();
+        for (const typed& t : c.fields)
+            EXPECT_EQ(shown.field(*t.field), t.shown_again) << t.field->name;
+        ASSERT_FALSE(shown.shipping.domestic.empty());
+        EXPECT_EQ(shown.shipping.domestic[0].rate, "12.99");
+        EXPECT_NE(shown.shipping.domestic[0].service.Find("UPS Ground"), wxNOT_FOUND);
+        // Nothing is shown that the form did not have: a fixed price has no start price.
+        EXPECT_EQ(shown.has(lf::start_price), c.buy_it_now_setting == 0);
+    }
+}
+
+// A field is one declaration: its name, its history key and its conversions.
+// Declared here alone, it gets a box on the form, reaches eBay as an item
+// specific, is kept in the history record and shows again in a relisted form.
+TEST(ListingRecord, AFieldDeclaredOnceReachesTheItemTheRecordAndARelistedForm)
+{
+    record_env env;
+    {
+        const scoped_listing_field note(
+            {"Core Charge", "core charge", listing_field::kept_as::text,
+             [](const wxString& text, ebay::item& it) {
+                 if (!text.empty())
+                     it.specifics["Core Charge"].insert(to_utf8(text));
+             },
+             [](const ebay::item& it) -> std::optional<kept_value> {
+                 auto found = it.specifics.find("Core Charge");
+                 if (found == it.specifics.end() || found->second.empty())
+                     return std::nullopt;
+                 return wxString::FromUTF8(*found->second.begin());
+             },
+             [](const kept_value& kept) -> std::optional<wxString> { return std::get<wxString>(kept); }});
+        listing_form_panel* form = env.new_form();
+        type_into(*form, listing_fields::bin_price, "49.99");
+        type_into(*form, note.field(), "$25 & return");
+        const ebay::item it = env.assemble(*form);
+
+        const std::string xml = ebay::item_xml(it);
+        EXPECT_NE(xml.find("<Name>Core Charge</Name>\n      <Value>$25 &amp; return</Value>"), std::string::npos)
+            << xml;
+
+        std::string key;
+        const history_listing record = env.record_of(it, &key);
+        const std::optional<platform::reg_value> kept = platform::reg_get(key, "core charge");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->text, "$25 & return");
+
+        listing_form_panel* again = env.new_form();
+        again->restore(record);
+        EXPECT_EQ(again->values().field(note.field()), "$25 & return");
+        EXPECT_EQ(again->values().field(listing_fields::bin_price), "49.99");
+    }
+    // Without the declaration, forms have no such box.
+    EXPECT_FALSE(env.new_form()->values().fields.count("Core Charge"));
+}

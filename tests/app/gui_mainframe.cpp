@@ -1,5 +1,5 @@
 // The main window under a display: menus, toolbar, size, the page in view and
-// the frame guard.
+// what comes back after the window went.
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "platform/background.h"
@@ -15,10 +15,13 @@
 #include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/weakref.h>
 #include <wx/toolbar.h>
 
 #include <atomic>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +234,48 @@ TEST(MainFrame, RequestsThatComeBackAfterTheWindowWentDoNothing)
     }
     again->show_conditions(true);
     EXPECT_TRUE(wait_conditions_loaded(*again.frame));
+}
+
+// A page hands its session on with the page it leads to: the window's
+// current session changes only when that page is built. A builder that
+// throws leaves the page in view, the current session and no stray window.
+TEST(MainFrame, TheSessionHandedOnTakesEffectOnlyWithItsPage)
+{
+    window_env env;
+    open_frame open;
+    wxWindow* home = open->page_in_view();
+    ASSERT_NE(home, nullptr);
+    const page_kind home_kind = open->kind();
+    const listing_session before = open->current_session();
+
+    page_context ctx = open->context();
+    ctx.session.part_group = "Exhaust";
+    ctx.session.vehicle.make = "Honda";
+    EXPECT_EQ(open->current_session().part_group, before.part_group);   // the page's own copy only
+
+    wxWeakRef<wxWindow> made;
+    EXPECT_THROW(ctx.go_on(page_kind::tiles,
+                           [&](const page_context& next) -> wxWindow* {
+                               made = new wxPanel(&next.frame);
+                               throw std::runtime_error("no data");
+                           }),
+                 std::runtime_error);
+    pump_events();
+    EXPECT_FALSE(made);
+    EXPECT_EQ(open->page_in_view(), home);
+    EXPECT_EQ(open->kind(), home_kind);
+    EXPECT_EQ(open->current_session().part_group, before.part_group);
+    EXPECT_EQ(open->current_session().vehicle.make, before.vehicle.make);
+
+    wxWindow* built = ctx.go_on(page_kind::tiles, [&](const page_context& next) -> wxWindow* {
+        EXPECT_EQ(next.session.part_group, "Exhaust");
+        return new wxPanel(&next.frame);
+    });
+    pump_events();
+    EXPECT_EQ(open->page_in_view(), built);
+    EXPECT_EQ(open->kind(), page_kind::tiles);
+    EXPECT_EQ(open->current_session().part_group, "Exhaust");
+    EXPECT_EQ(open->current_session().vehicle.make, "Honda");
 }
 
 // The parts page's list goes before the thumbnails it shows: while it goes,

@@ -118,7 +118,7 @@ void homepage::on_mpn_search()
                 wxMessageBox("No part found for " + mpn + ".", "Message", wxOK | wxCENTRE, &ctx.frame);
                 return;
             }
-            listing_session chosen = ctx.pages.current_session();
+            listing_session chosen = ctx.session;
             chosen.vehicle_type = f.vehicle;
             if (!f.vehicle.empty())
                 chosen.part_group = f.vehicle;

@@ -58,7 +58,6 @@ bool keep_oem_brand()
     return true;
 }
 
-
 // What the listing title is made of, copied from the session and the page.
 struct title_job {
     std::vector<title_word> words;

@@ -5,13 +5,12 @@
 #include "app/conditionspage.h"
 
 #include "app/checklist.h"
-#include "app/framerequest.h"
 #include "app/taglistmenu.h"
-#include "app/mainframe.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
 #include "app/startup.h"
 #include "app/taglistrows.h"
+#include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -25,6 +24,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/gbsizer.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -39,10 +39,10 @@
 #include <wx/wupdlock.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,12 +63,6 @@ protected:
         return !dynamic_cast<checklist*>(child) && wxScrolledWindow::ShouldScrollToChildOnFocus(child);
     }
 };
-
-unsigned next_serial()
-{
-    static std::atomic<unsigned> serial{0};
-    return ++serial;
-}
 
 // A copy of a catalogue list; a failed download (which tells the user
 // itself) leaves the list empty.
@@ -97,6 +91,26 @@ std::set<std::uint32_t> ticked_hashes(const checklist* list)
         for (unsigned n = 0; n < list->GetCount(); ++n)
             if (list->IsChecked(n) && list->row_hash(n) != 0)
                 out.insert(list->row_hash(n));
+    return out;
+}
+
+// Ticked rows of a list, ascending.
+std::vector<int> ticked_indexes(const checklist* list)
+{
+    std::vector<int> out;
+    if (list)
+        for (int row : list->checked_rows())
+            out.push_back(row);
+    return out;
+}
+
+// The identity hashes the rows carry (0 for a header row).
+std::vector<std::uint32_t> row_hashes(const checklist* list, const std::vector<int>& rows)
+{
+    std::vector<std::uint32_t> out;
+    if (list)
+        for (int row : rows)
+            out.push_back(list->row_hash(static_cast<unsigned>(row)));
     return out;
 }
 
@@ -152,22 +166,20 @@ wxCheckBox* big_check_box(wxWindow* parent, const wxString& label, const wxFont&
 }
 
 
-conditionspage::conditionspage(mainframe& f, bool fresh_)
-    : wxPanel(&f, wxID_ANY, wxDefaultPosition, f.GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      serial(next_serial()),
+conditionspage::conditionspage(const page_context& c, bool fresh_, std::map<wxString, wxString> remembered)
+    : wxPanel(&c.frame, wxID_ANY, wxDefaultPosition, c.frame.GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       fresh(fresh_),
-      frame(f),
-      session(f.session),
-      guard(f.get_guard())
+      ctx(c)
 {
+    session.specifics = std::move(remembered);
     middle = new middle_column(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     conditions = new checklist(this);
     damages = new checklist(this);
     tags = new checklist(middle);
-    bind_tag_menu(frame, conditions, "conditions");
-    bind_tag_menu(frame, tags, "tags");
-    bind_tag_menu(frame, damages, "damages");
+    bind_tag_menu(*this, conditions, "conditions");
+    bind_tag_menu(*this, tags, "tags");
+    bind_tag_menu(*this, damages, "damages");
     big = conditions->GetFont().Larger().Larger().Larger();
     for (checklist* list : {conditions, damages, tags})
         list->SetFont(big);
@@ -215,15 +227,12 @@ conditionspage::conditionspage(mainframe& f, bool fresh_)
     if (!options.tag_groups.empty()) {
         auto* all_groups = new wxCheckBox(this, wxID_ANY, "Show all groups", wxDefaultPosition, wxDefaultSize, 0,
                                           wxDefaultValidator, "check");
-        all_groups->SetValue(frame.conditions_options().show_all_groups);
+        all_groups->SetValue(ctx.pages.conditions_options().show_all_groups);
         grid->Add(all_groups, wxGBPosition(2, 0), wxGBSpan(1, 3), wxALL, 2);
         all_groups->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-            frame.conditions_options().show_all_groups = !frame.conditions_options().show_all_groups;
+            ctx.pages.conditions_options().show_all_groups = !ctx.pages.conditions_options().show_all_groups;
             // The box goes with the page: rebuild once its handler is done.
-            frame_call_after(guard, [serial = serial](mainframe& f) {
-                if (conditions_page_in_view(f, serial))
-                    rebuild_conditions_page(f);
-            });
+            CallAfter([this] { rebuild(); });
         });
     }
     SetSizer(grid);
@@ -241,7 +250,7 @@ void conditionspage::fit_middle_column()
 {
     wxSizer* column = middle->GetSizer();
     const int needed = column->CalcMin().GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 4;
-    const int widest = frame.GetClientSize().GetWidth() * 3 / 5;
+    const int widest = ctx.frame.GetClientSize().GetWidth() * 3 / 5;
     middle->SetScrollRate(needed > widest ? 9 : 0, 9);
     middle->SetMinSize(wxSize(std::max(40, std::min(needed, widest)), 40));
     middle->FitInside();
@@ -265,7 +274,7 @@ struct maker_answers {
 // one in view.
 void conditionspage::start_loading()
 {
-    const modelrange* line = frame.chosen_range();
+    const modelrange* line = ctx.chosen_range();
     const bool ask = line != nullptr;
     const model vehicle = session.vehicle;
     const range_index range = session.range;
@@ -273,9 +282,9 @@ void conditionspage::start_loading()
     const wxString model_name = line ? line->name : wxString();
     const int year = session.year;
     const wxString part_title = session.chosen_part->title;
-    const int width = frame.GetClientSize().GetWidth() / 3;
-    run_off_gui_thread<maker_answers>(
-        guard,
+    const int width = ctx.frame.GetClientSize().GetWidth() / 3;
+    platform::run_off_gui_thread<maker_answers>(
+        this,
         [=] {
             maker_answers answers;
             answers.entries = mpn_entries_for(part_title, vehicle, vehicle.range_at(range), year);
@@ -289,18 +298,16 @@ void conditionspage::start_loading()
                 answers.picture = load_mpn_picture(cache_server_picture(picture), width);
             return answers;
         },
-        [serial = serial](mainframe& f, maker_answers& answers) {
-            if (conditionspage* page = conditions_page_in_view(f, serial)) {
-                page->show_number_rows(answers.entries, answers.suggestions, answers.picture);
-                f.show_waiting(wxString());
-            }
-        });
+        [this](maker_answers& answers) {
+            show_number_rows(answers.entries, answers.suggestions, answers.picture);
+            ctx.pages.show_waiting(wxString());
+        },
+        {}, {.busy_cursor = true});
 }
 
 void conditionspage::show_number_rows(const std::vector<mpnentry>& entries, const nlohmann::json& maker,
                                       const wxImage& picture)
 {
-    wxCriticalSectionLocker lock(frame.frame_lock);
     // The rows that come in take no keyboard focus from where the user is.
     const wxWeakRef<wxWindow> focused = wxWindow::FindFocus();
     wxWindowUpdateLocker no_updates(this);
@@ -318,53 +325,62 @@ void conditionspage::show_number_rows(const std::vector<mpnentry>& entries, cons
         focused->SetFocus();
 }
 
-conditionspage* conditions_page_in_view(mainframe& frame, unsigned serial)
+void conditionspage::rebuild()
 {
-    auto* page = dynamic_cast<conditionspage*>(frame.page_in_view());
-    if (!page || (serial != 0 && page->serial != serial))
-        return nullptr;
-    return page;
+    rebuild(fresh);
 }
 
-void rebuild_conditions_page(mainframe& frame)
+void conditionspage::rebuild(bool fresh_again)
 {
-    if (conditionspage* page = conditions_page_in_view(frame))
-        rebuild_conditions_page(frame, page->fresh);
+    const auto conditions_ticked = ticked_hashes(conditions);
+    const auto tags_ticked = ticked_hashes(tags);
+    const auto damages_ticked = ticked_hashes(damages);
+    collect_mpn_choices();
+    show(ctx, fresh_again, [&](conditionspage& page) {
+        tick_hashes(page.conditions, conditions_ticked);
+        tick_hashes(page.tags, tags_ticked);
+        tick_hashes(page.damages, damages_ticked);
+    });
 }
 
-void rebuild_conditions_page(mainframe& frame, bool fresh)
+void conditionspage::show(page_context ctx, bool fresh, const std::function<void(conditionspage&)>& then)
 {
-    wxCriticalSectionLocker lock(frame.frame_lock);
-    conditionspage* page = conditions_page_in_view(frame);
-    if (!page)
-        return;
-    const auto conditions = ticked_hashes(page->conditions_list());
-    const auto tags = ticked_hashes(page->tags_list());
-    const auto damages = ticked_hashes(page->damages_list());
-    page->collect_mpn_choices();
-    frame.show_conditions(fresh);
-    page = conditions_page_in_view(frame);
-    if (!page)
-        return;
-    tick_hashes(page->conditions_list(), conditions);
-    tick_hashes(page->tags_list(), tags);
-    tick_hashes(page->damages_list(), damages);
-}
-
-void mainframe::show_conditions(bool fresh)
-{
-    wxCriticalSectionLocker lock(frame_lock);
+    listing_session& session = ctx.session;
     if (!session.chosen_part)
         return;
-    wxWindowUpdateLocker no_updates(this);
-    SetTitle(wxString::FromUTF8(programname) + ": " + session.vehicle.make + " " +
-             wxString::FromUTF8(session.vehicle.models_text()) + " " + session.vehicle.years_text() + " " +
-             session.chosen_part->title);
-    if (fresh)
+    wxWindowUpdateLocker no_updates(&ctx.frame);
+    ctx.set_title(session.vehicle.make + " " + wxString::FromUTF8(session.vehicle.models_text()) + " " +
+                  session.vehicle.years_text() + " " + session.chosen_part->title);
+    if (fresh) {
         session.tag_specifics.clear();
-    replace_page(page_kind::conditions, [this, fresh] { return new conditionspage(*this, fresh); });
-    if (fresh)
         session.pictures.clear();
+    }
+    std::map<wxString, wxString> remembered = std::exchange(session.specifics, {});
+    ctx.go_on(page_kind::conditions, [&](const page_context& next) {
+        auto* page = new conditionspage(next, fresh, std::move(remembered));
+        if (then)
+            then(*page);
+        return page;
+    });
+}
+
+wizard_choice conditionspage::choice() const
+{
+    wizard_choice c;
+    c.session = session;
+    c.session.condition_rows = ticked_indexes(conditions);
+    c.session.tag_rows = ticked_indexes(tags);
+    c.session.damage_rows = ticked_indexes(damages);
+    conditions_choice rows;
+    rows.loaded = rows_shown;
+    rows.ticked.conditions = row_hashes(conditions, c.session.condition_rows);
+    rows.ticked.damages = row_hashes(damages, c.session.damage_rows);
+    rows.ticked.tags = row_hashes(tags, c.session.tag_rows);
+    if (rows_shown)
+        read_number_rows(rows.number_rows, rows.number_ticks, rows.typed_rows);
+    rows.member_entries = member_entries;
+    c.conditions = std::move(rows);
+    return c;
 }
 
 // The condition, damage and tag lists of the page in construction, filled
@@ -374,7 +390,7 @@ tagrowoptions conditionspage::fill_condition_lists()
     tagrowoptions options;
     options.show = setting::show.get();
     options.tag_groups = split_list(session.chosen_part->groups);
-    options.show_all_groups = frame.conditions_options().show_all_groups;
+    options.show_all_groups = ctx.pages.conditions_options().show_all_groups;
     options.fresh = fresh;
     options.default_conditions = split_list(session.chosen_part->conditions);
     options.conditions = true;
@@ -397,7 +413,7 @@ tagrowoptions conditionspage::fill_condition_lists()
 
 void conditionspage::show_fitment(const std::set<wxString>& numbers)
 {
-    fitment dialog(&frame, numbers, &session.vehicle);
+    fitment dialog(&ctx.frame, numbers, &session.vehicle);
     dialog.ShowModal();
 }
 

@@ -3,9 +3,12 @@
 // a scrolled column with the part numbers and item specifics known for the
 // part on the vehicle, the specifics grid and the tag list.
 //
-// The page owns its controls. It reads the vehicle and the chosen part from
-// the main window's listing session and writes the choices made on it back
-// there (collect_mpn_choices, ticked rows on Next). GUI thread.
+// The page owns its controls and its own copy of the session: it reads the
+// vehicle and the chosen part there and keeps the choices made on it there
+// (collect_mpn_choices). Its answer to Next (choice) is that session with the
+// ticked rows, and the part-number and specifics rows. GUI thread.
+#include "app/pagecontext.h"
+#include "app/wizardpage.h"
 #include "core/mpnentry.h"
 #include "editors/fitment.h"
 
@@ -16,12 +19,13 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
-#include <memory>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
 class checklist;
-class mainframe;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
@@ -29,42 +33,57 @@ class wxFont;
 class wxScrolledWindow;
 class wxSizer;
 class wxStaticText;
-struct frame_guard;
-struct listing_session;
 struct tagrowoptions;
 
-class conditionspage : public wxPanel {
+class conditionspage : public wxPanel, public wizard_page {
 public:
-    // Builds the page in the frame's client area for the frame's session.
-    // `fresh` forgets the rows ticked on an earlier visit. The tag list shows
-    // every group when the frame's show_all_groups says so.
-    conditionspage(mainframe& frame, bool fresh);
+    // Builds the page for ctx's session in place of the page in view, handing
+    // that session on without its specifics (they move into the page's rows
+    // until Next collects them again). `fresh` forgets the rows ticked on an
+    // earlier visit; the tag list shows every group when the window's
+    // conditions_options() say so. then(page) runs on the page once it is
+    // built. Nothing happens without a chosen part.
+    static void show(page_context ctx, bool fresh, const std::function<void(conditionspage&)>& then = {});
+
+    // The page in the frame's client area for ctx's session, with the
+    // specifics remembered from an earlier visit. Use show().
+    conditionspage(const page_context& ctx, bool fresh, std::map<wxString, wxString> remembered);
     ~conditionspage() override;
     conditionspage(const conditionspage&) = delete;
     conditionspage& operator=(const conditionspage&) = delete;
 
-    const unsigned serial;          // different for every page built
     const bool fresh;               // as the page was built
 
-    // The page's controls, for reading (the wizard and tests).
-    checklist* conditions_list() const { return conditions; }
-    checklist* tags_list() const { return tags; }
-    checklist* damages_list() const { return damages; }
-    // The part-number and specific rows of the middle column, in page order.
-    const std::vector<wxCheckBox*>& checks() const { return number_boxes; }
-    // The specifics grid: name box, value box and save button per row.
-    wxSizer* specifics_sizer() const { return specifics_grid; }
-    wxScrolledWindow* conditions_panel() const { return middle; }
-    // The maker's suggestions the page shows (cleaned; empty when none).
-    const nlohmann::json& suggested_mpns() const { return suggestions; }
-    // The Assembly row's "Fits" button; null when the page has none.
-    wxButton* assembly_fits() const { return assembly_button; }
+    // What it was built from, and its own session with what was chosen so far.
+    const page_context& context() const { return ctx; }
+    // The session with the ticked rows of the three lists, and the rows of
+    // the middle column (wizardpage.h).
+    wizard_choice choice() const override;
     // The part-number rows and the specifics grid are there: the maker's
     // server has answered (until then the column says "Loading...").
     bool loaded() const { return rows_shown; }
+    // The maker's suggestions the page shows (cleaned; empty when none).
+    const nlohmann::json& suggested_mpns() const { return suggestions; }
+    // The page's controls, for tests: the three lists, the part-number and
+    // specific rows of the middle column (in page order), the specifics grid
+    // (name box, value box and save button per row), the middle column, and
+    // the Assembly row's "Fits" button (null when the page has none).
+    struct test_controls {
+        checklist* conditions;
+        checklist* tags;
+        checklist* damages;
+        const std::vector<wxCheckBox*>& checks;
+        wxSizer* specifics;
+        wxScrolledWindow* middle;
+        wxButton* assembly_fits;
+    };
+    test_controls controls_for_tests() const
+    {
+        return {conditions, tags, damages, number_boxes, specifics_grid, middle, assembly_button};
+    }
 
     // Writes the ticked number and specific rows and the typed grid rows into
-    // the session's specifics; returns the chosen part numbers.
+    // the page's session's specifics; returns the chosen part numbers.
     std::set<wxString> collect_mpn_choices();
     // Copies of the MPN database entries of the session's part, vehicle and
     // year, as read off the GUI thread while the page loaded (none before
@@ -72,11 +91,16 @@ public:
     std::vector<mpnentry> find_mpn_entries() const { return member_entries; }
     // Appends a row to the specifics grid (nulls: an empty row).
     void add_specific_row(const wchar_t* name, const wchar_t* value);
+    // Builds the page again as it was built (fresh or not, unless told),
+    // keeping what the user chose on it: the ticked list entries, the ticked
+    // rows and the typed specifics. Run it after the event that asks for it:
+    // the page goes.
+    void rebuild();
+    void rebuild(bool fresh);
 
 private:
-    mainframe& frame;
-    listing_session& session;
-    const std::shared_ptr<frame_guard> guard;
+    page_context ctx;
+    listing_session& session = ctx.session;
     checklist* conditions = nullptr;
     checklist* tags = nullptr;
     checklist* damages = nullptr;
@@ -101,6 +125,8 @@ private:
     void recount_assembly_fits();
     void on_assembly_fits(const std::set<wxString>& all_numbers);
     void show_fitment(const std::set<wxString>& numbers);
+    // The part-number rows with their ticks and the typed grid rows.
+    void read_number_rows(std::vector<mpnrow>& rows, std::vector<bool>& ticked, std::vector<gridrow>& grid) const;
     // The specifics grid's handlers.
     std::vector<wxComboBox*> name_boxes() const;
     void fill_name_boxes(const wxString& category);
@@ -108,13 +134,3 @@ private:
     void on_specific_value(wxComboBox* value, size_t count_when_made);
     void on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* value_box);
 };
-
-// The conditions page in view; with a serial, only the page built as that
-// one. Null otherwise.
-conditionspage* conditions_page_in_view(mainframe& frame, unsigned serial = 0);
-
-// Rebuilds the page in view as it was built (fresh or not, unless told) and
-// keeps what the user chose on it: the ticked list entries, the ticked rows
-// and the typed specifics. GUI thread.
-void rebuild_conditions_page(mainframe& frame);
-void rebuild_conditions_page(mainframe& frame, bool fresh);

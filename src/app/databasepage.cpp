@@ -1,11 +1,11 @@
 #include "app/databasepage.h"
 
-#include "app/framerequest.h"
 #include "app/modelroad.h"
 #include "app/vehicletypes.h"
 #include "app/vehiclesdb.h"
 #include "core/textutil.h"
 #include "core/vehicles.h"
+#include "platform/offthread.h"
 
 namespace {
 
@@ -33,25 +33,18 @@ void with_database(const page_context& ctx, std::function<void(const nlohmann::j
         then(*parsed);
         return;
     }
-    // Only compared, never reached: the page may be gone by then.
-    const void* const asked = ctx.pages.page_in_view();
-    run_off_gui_thread<bool>(
-        ctx.guard,
-        [] {
-            get_vehicles(false);
-            return true;
-        },
-        [ctx, then = std::move(then), asked](mainframe&, bool&) {
-            wxCriticalSectionLocker lock(ctx.guard->lock);
-            const nlohmann::json* parsed = parsed_vehicles();
-            if (parsed && ctx.pages.page_in_view() == asked)
+    platform::run_off_gui_thread<void>(
+        ctx.owner(), [] { get_vehicles(false); },
+        [then = std::move(then)] {
+            if (const nlohmann::json* parsed = parsed_vehicles())
                 then(*parsed);
-        });
+        },
+        {}, {.busy_cursor = true});
 }
 
 }
 
-void database_page::show_database_years(const page_context& ctx)
+void database_page::show_database_years(page_context ctx)
 {
     ctx.set_current_model(model());
     ctx.session.vehicle.from_database = true;
@@ -61,7 +54,7 @@ void database_page::show_database_years(const page_context& ctx)
     });
 }
 
-void database_page::on_database_year(const page_context& ctx, const tile_pick* pick)
+void database_page::on_database_year(page_context ctx, const tile_pick* pick)
 {
     const int year = leading_digits(pick ? pick->label : wxString());
     ctx.choose_year_setting(year);
@@ -72,21 +65,21 @@ void database_page::on_database_year(const page_context& ctx, const tile_pick* p
     show_database_makes(ctx);
 }
 
-void database_page::show_database_makes(const page_context& ctx)
+void database_page::show_database_makes(page_context ctx)
 {
     const int year = database_range(ctx.session.vehicle).firstyear;
     const auto names = database_makes(get_vehicles(false), type_code(ctx.session.vehicle_type), year);
     show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_make));
 }
 
-void database_page::on_database_make(const page_context& ctx, const tile_pick* pick)
+void database_page::on_database_make(page_context ctx, const tile_pick* pick)
 {
     ctx.session.vehicle.make = pick ? pick->label : wxString();
     ctx.session.chosen_part.reset();
     show_models(ctx);
 }
 
-void database_page::show_models(const page_context& ctx)
+void database_page::show_models(page_context ctx)
 {
     const listing_session& session = ctx.session;
     const int year = database_range(ctx.session.vehicle).firstyear;
@@ -96,13 +89,13 @@ void database_page::show_models(const page_context& ctx)
     show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_model));
 }
 
-void database_page::on_database_model(const page_context& ctx, const tile_pick* pick)
+void database_page::on_database_model(page_context ctx, const tile_pick* pick)
 {
     database_range(ctx.session.vehicle).name = pick ? pick->label : wxString();
     show_submodels(ctx);
 }
 
-void database_page::show_submodels(const page_context& ctx)
+void database_page::show_submodels(page_context ctx)
 {
     listing_session& session = ctx.session;
     session.range.reset();
@@ -121,7 +114,7 @@ void database_page::show_submodels(const page_context& ctx)
     show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_submodel));
 }
 
-void database_page::on_database_submodel(const page_context& ctx, const tile_pick* pick)
+void database_page::on_database_submodel(page_context ctx, const tile_pick* pick)
 {
     listing_session& session = ctx.session;
     const wxString value = pick ? pick->label : wxString("--");
@@ -132,5 +125,5 @@ void database_page::on_database_submodel(const page_context& ctx, const tile_pic
     session.vehicle.title = vehicle.title;
     session.vehicle.keywords = vehicle.keywords;
     range.submodel = vehicle.submodel;
-    ctx.pages.show_parts();
+    ctx.go_on_to_parts();
 }

@@ -14,14 +14,14 @@ class database_page : public tilepage {
 public:
     using tilepage::tilepage;
 
-    static void show_database_years(const page_context& ctx);
-    static void on_database_year(const page_context& ctx, const tile_pick* pick);
-    static void show_database_makes(const page_context& ctx);
-    static void on_database_make(const page_context& ctx, const tile_pick* pick);
-    static void show_models(const page_context& ctx);
-    static void on_database_model(const page_context& ctx, const tile_pick* pick);
+    static void show_database_years(page_context ctx);
+    static void on_database_year(page_context ctx, const tile_pick* pick);
+    static void show_database_makes(page_context ctx);
+    static void on_database_make(page_context ctx, const tile_pick* pick);
+    static void show_models(page_context ctx);
+    static void on_database_model(page_context ctx, const tile_pick* pick);
     // The submodels, or straight on to the parts page for a model without any.
-    static void show_submodels(const page_context& ctx);
+    static void show_submodels(page_context ctx);
     // A submodel (without a tile: the model has no submodels).
-    static void on_database_submodel(const page_context& ctx, const tile_pick* pick = nullptr);
+    static void on_database_submodel(page_context ctx, const tile_pick* pick = nullptr);
 };

@@ -2,12 +2,14 @@
 
 #include "core/textutil.h"
 
+#include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-donor_panel::donor_panel(wxWindow* frame)
-    : wxPanel(frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
+donor_panel::donor_panel(const page_context& ctx)
+    : wxPanel(&ctx.frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      session(ctx.session)
 {
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
@@ -47,4 +49,12 @@ donor_fields donor_panel::fields() const
     f.title_mileage = title_mileage->GetValue();
     f.video = video->GetValue();
     return f;
+}
+
+wizard_choice donor_panel::choice() const
+{
+    wizard_choice c;
+    c.session = session;
+    c.donor = fields();
+    return c;
 }

@@ -1,7 +1,6 @@
 #include "app/donorvehiclespage.h"
 
 #include "app/donorpanel.h"
-#include "app/framerequest.h"
 #include "app/modellistpage.h"
 #include "app/recentbikes.h"
 #include "core/modelstore.h"
@@ -9,6 +8,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -49,7 +49,7 @@ std::map<std::string, recentbike>& donor_vehicles_page::recent_vehicles()
 void donor_vehicles_page::show_recent(const page_context& ctx)
 {
     with_recent(ctx, [ctx](const std::set<wxString>& names) {
-        ctx.pages.replace_page(page_kind::tiles, [&] { return new donor_vehicles_page(ctx, names); });
+        ctx.go_on(page_kind::tiles, [&](const page_context& next) { return new donor_vehicles_page(next, names); });
     });
 }
 
@@ -65,8 +65,9 @@ void donor_vehicles_page::with_recent(const page_context& ctx, std::function<voi
         nlohmann::json reply;
         std::string failure;
     };
-    run_off_gui_thread<fetched>(
-        ctx.guard,
+    // The records come for the main window, whatever page is in view then.
+    platform::run_off_gui_thread<fetched>(
+        &ctx.frame,
         [] {
             fetched f;
             try {
@@ -76,23 +77,16 @@ void donor_vehicles_page::with_recent(const page_context& ctx, std::function<voi
             }
             return f;
         },
-        [ctx, then = std::move(then)](mainframe&, fetched& f) {
-            std::optional<std::string> failure;
-            {
-                wxCriticalSectionLocker lock(ctx.guard->lock);
-                try {
-                    if (!f.failure.empty())
-                        throw std::runtime_error(f.failure);
-                    then(take_recent(f.reply));
-                } catch (const std::exception& e) {
-                    failure = e.what();
-                }
+        [ctx, then = std::move(then)](fetched& f) {
+            try {
+                if (!f.failure.empty())
+                    throw std::runtime_error(f.failure);
+                then(take_recent(f.reply));
+            } catch (const std::exception& e) {
+                message(&ctx.frame, from_utf8(e.what()));
             }
-            // Told after the lock is given back: completions need not wait
-            // for the user.
-            if (failure)
-                message(&ctx.frame, from_utf8(*failure));
-        });
+        },
+        {}, {.busy_cursor = true});
 }
 
 void donor_vehicles_page::reopen_record(const page_context& ctx, const wxString& name)
@@ -104,7 +98,7 @@ void donor_vehicles_page::reopen_record(const page_context& ctx, const wxString&
 
 void donor_vehicles_page::on_recent_vehicle(const tile_pick* pick)
 {
-    const page_context c = ctx;
+    page_context c = ctx.pages.context();
     const wxString label = pick ? pick->label : wxString();
     if (label.empty()) {
         model_list_page::refresh_navigation(c);
@@ -139,7 +133,7 @@ void donor_vehicles_page::on_recent_menu(const tile_pick* pick)
     if (!pick || pick->label.empty())
         return;
     const tile_pick chosen = *pick;
-    const page_context c = ctx;
+    const page_context c = ctx.pages.context();
     wxMenu menu;
     const int edit = menu.Append(wxID_ANY, "&Edit")->GetId();
     const int hide = menu.Append(wxID_ANY, "&Delete")->GetId();
@@ -159,7 +153,5 @@ void donor_vehicles_page::on_ignore_recent(const page_context& ctx, const wxStri
 void donor_vehicles_page::show_tracker_record(const page_context& ctx, const wxString& name,
                                               const recentbike* record)
 {
-    model_list_page::show_year_page(ctx);
-    if (ctx.pages.kind() == page_kind::donor_panel)
-        static_cast<donor_panel*>(ctx.pages.page_in_view())->show_record(name, record);
+    model_list_page::show_year_page(ctx, [&](donor_panel& panel) { panel.show_record(name, record); });
 }

@@ -30,7 +30,7 @@ public:
     // Home with the tracker: the page follows once the records are there.
     static void show_recent(const page_context& ctx);
     // Fetches "/recent.json" off the GUI thread; then(names) runs on the GUI
-    // thread under the frame lock once the records are read. A failure is
+    // thread, while the main window lives, once the records are read. A failure is
     // told in a message box instead.
     static void with_recent(const page_context& ctx, std::function<void(const std::set<wxString>&)> then);
     // Reads a "/recent.json" reply into the records; the names to show.

@@ -1,11 +1,11 @@
 #include "app/homepage.h"
 
 #include "app/databasepage.h"
-#include "app/framerequest.h"
 #include "app/modellistpage.h"
 #include "app/mpnsearch.h"
 #include "app/vehicletypes.h"
 #include "core/resources.h"
+#include "platform/offthread.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -36,8 +36,7 @@ std::vector<tile> vehicle_type_tiles()
 }
 
 homepage::homepage(const page_context& ctx, std::vector<tile> tiles)
-    : tilepage(&ctx.frame, std::move(tiles), "My Vehicles", true,
-               [ctx](const tile_pick* pick) { on_vehicle_type(ctx, pick); }, {}),
+    : tilepage(&ctx.frame, std::move(tiles), "My Vehicles", true, page_handler(ctx, on_vehicle_type), {}),
       ctx(ctx)
 {
     // The MPN search row above the tiles.
@@ -74,10 +73,10 @@ homepage::homepage(const page_context& ctx, std::vector<tile> tiles)
 
 void homepage::show_vehicle_types(const page_context& ctx)
 {
-    ctx.pages.replace_page(page_kind::home, [&] { return new homepage(ctx, vehicle_type_tiles()); });
+    ctx.go_on(page_kind::home, [](const page_context& c) { return new homepage(c, vehicle_type_tiles()); });
 }
 
-void homepage::on_vehicle_type(const page_context& ctx, const tile_pick* pick)
+void homepage::on_vehicle_type(page_context ctx, const tile_pick* pick)
 {
     const wxString label = pick ? pick->label : wxString();
     listing_session& session = ctx.session;
@@ -88,7 +87,7 @@ void homepage::on_vehicle_type(const page_context& ctx, const tile_pick* pick)
     if (label.empty()) {
         model_list_page::show_type_picker(ctx);
     } else if (home_type_without_vehicle(label)) {
-        ctx.pages.show_parts();
+        ctx.go_on_to_parts();
     } else {
         database_page::show_database_years(ctx);
     }
@@ -105,32 +104,26 @@ void homepage::on_mpn_search()
         wxString vehicle;
         std::set<wxString> parts;
     };
-    run_off_gui_thread<found>(
-        ctx.guard,
+    platform::run_off_gui_thread<found>(
+        this,
         [mpn] {
             found f;
             f.vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
             f.parts = mpn_part_names(mpn);
             return f;
         },
-        [mpn, ctx = ctx](mainframe& frame, found& f) {
+        [this, mpn](found& f) {
             if (f.parts.empty()) {
                 // Nothing to list for it: the search box stays for another try.
-                wxMessageBox("No part found for " + mpn + ".", "Message", wxOK | wxCENTRE, &frame);
+                wxMessageBox("No part found for " + mpn + ".", "Message", wxOK | wxCENTRE, &ctx.frame);
                 return;
             }
-            wxCriticalSectionLocker lock(ctx.guard->lock);
-            listing_session& session = ctx.session;
-            const listing_session before = session;
-            session.vehicle_type = f.vehicle;
+            listing_session chosen = ctx.session;
+            chosen.vehicle_type = f.vehicle;
             if (!f.vehicle.empty())
-                session.part_group = f.vehicle;
-            session.specifics["Manufacturer Part Number"] = mpn;
-            try {
-                ctx.pages.show_parts_page(f.parts);
-            } catch (...) {
-                session = before;
-                throw;
-            }
-        });
+                chosen.part_group = f.vehicle;
+            chosen.specifics["Manufacturer Part Number"] = mpn;
+            ctx.pages.show_parts(std::move(chosen), f.parts);
+        },
+        {}, {.busy_cursor = true});
 }

@@ -20,7 +20,7 @@ public:
     // Builds the home page in place of the page in view, the search box focused.
     static void show_vehicle_types(const page_context& ctx);
     // A home tile was chosen (an empty label: "My Vehicles").
-    static void on_vehicle_type(const page_context& ctx, const tile_pick* pick);
+    static void on_vehicle_type(page_context ctx, const tile_pick* pick);
     // Searches the MPN typed in the box; nothing when it is empty. The lookups
     // run off the GUI thread; the parts page follows once they found a part
     // (a failure, or no part for the number, is shown and the page stays).

@@ -1,7 +1,9 @@
 #include "app/mainframe.h"
 
+#include "app/conditionspage.h"
 #include "app/donorvehiclespage.h"
 #include "app/homepage.h"
+#include "app/partspage.h"
 #include "app/startup.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
@@ -26,8 +28,21 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The windows of the frame's client area (neither bars nor dialogs), newest
+// last.
+std::vector<wxWindow*> client_pages(const wxFrame& frame)
+{
+    std::vector<wxWindow*> out;
+    for (wxWindow* child : frame.GetChildren())
+        if (!child->IsTopLevel() && frame.IsClientAreaChild(child) && !child->IsBeingDeleted())
+            out.push_back(child);
+    return out;
+}
 
 wxSize four_fifths_of_screen()
 {
@@ -37,36 +52,10 @@ wxSize four_fifths_of_screen()
 
 }
 
-bool with_frame(const std::shared_ptr<frame_guard>& guard, const std::function<void(mainframe&)>& fn)
-{
-    if (!guard)
-        return false;
-    wxCriticalSectionLocker lock(guard->lock);
-    if (!guard->alive || !guard->window)
-        return false;
-    fn(*guard->window);
-    return true;
-}
-
-void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mainframe&)> fn)
-{
-    wxAppConsole* app = wxAppConsole::GetInstance();
-    if (!app || !guard)
-        return;
-    // `alive` changes only on the GUI thread, where this runs.
-    app->CallAfter([guard = std::move(guard), fn = std::move(fn)] {
-        if (guard->alive && guard->window)
-            fn(*guard->window);
-    });
-}
-
 mainframe::mainframe()
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, four_fifths_of_screen(),
-              wxDEFAULT_FRAME_STYLE, "frame"),
-      guard(std::make_shared<frame_guard>()),
-      frame_lock(guard->lock)
+              wxDEFAULT_FRAME_STYLE, "frame")
 {
-    guard->window = this;
     session.year = setting::year.get();
     build_menus();
     build_toolbar();
@@ -86,18 +75,12 @@ mainframe::mainframe()
 mainframe::~mainframe()
 {
     close_timer.Stop();
-    // From here no completion touches the window: those that come later find
-    // the guard dead. The lock itself lives on with the guard.
-    {
-        wxCriticalSectionLocker lock(frame_lock);
-        guard->alive = false;
-        guard->window = nullptr;
-    }
     clear_request_window(this);
     // The pages go while every member is still whole (their destroy handlers
     // may reach them) and before the image lists their controls show; the
-    // listing page takes its phone capture server with it.
-    while (wxWindow* page = page_in_view())
+    // listing page takes its phone capture server with it. Completions of
+    // their work find their owner gone.
+    for (wxWindow* page : client_pages(*this))
         delete page;
 }
 
@@ -184,6 +167,18 @@ void mainframe::start_prefetches()
     get_parts(true);
 }
 
+void mainframe::set_current_model(const model& m)
+{
+    session.vehicle = m;
+    session.range.reset();
+}
+
+void mainframe::choose_year_setting(int year)
+{
+    session.year = year;
+    setting::year.set(year);
+}
+
 void mainframe::show_listing_page(wxString title, wxString description)
 {
     delete_page_in_view();
@@ -197,30 +192,41 @@ void mainframe::show_listing_page(wxString title, wxString description)
         return mpn_entries_for(prepared.chosen_part->title, prepared.vehicle,
                                prepared.vehicle.range_at(prepared.range), prepared.year);
     };
-    page_built(new listing_page(this, session, title, description, std::move(services)), page_kind::listing);
+    show_listing_page(new listing_page(this, session, title, description, std::move(services)));
+}
+
+void mainframe::show_listing_page(listing_page* page)
+{
+    record_page(page, page_kind::listing, page);
     SendSizeEvent();
 }
 
 wxWindow* mainframe::page_in_view() const
 {
-    for (auto* node = GetChildren().GetLast(); node; node = node->GetPrevious()) {
-        wxWindow* child = node->GetData();
-        if (!child->IsTopLevel() && IsClientAreaChild(child) && !child->IsBeingDeleted())
-            return child;
-    }
-    return nullptr;
+    return shown.window.get();
 }
 
 page_kind mainframe::kind() const
 {
-    wxWindow* page = page_in_view();
-    return page && page == built_page.get() ? built_kind : page_kind::none;
+    return shown.window ? shown.kind : page_kind::none;
 }
 
-void mainframe::page_built(wxWindow* page, page_kind kind)
+wizard_page* mainframe::wizard_in_view() const
 {
-    built_page = page;
-    built_kind = kind;
+    return shown.window ? shown.wizard : nullptr;
+}
+
+listing_page* mainframe::listing_in_view() const
+{
+    return shown.window ? shown.listing : nullptr;
+}
+
+void mainframe::record_page(wxWindow* page, page_kind kind, listing_page* listing)
+{
+    shown.window = page;
+    shown.kind = page ? kind : page_kind::none;
+    shown.wizard = dynamic_cast<wizard_page*>(page);
+    shown.listing = listing;
     // What the page before waited for is over.
     if (!close_when_done)
         show_waiting(wxString());
@@ -242,13 +248,13 @@ bool mainframe::listing_work_running() const
 {
     if (upload_threads_running() > 0)
         return true;
-    auto* page = dynamic_cast<listing_page*>(page_in_view());
+    listing_page* page = listing_in_view();
     return page && page->assembling();
 }
 
 bool mainframe::may_leave_listing_page()
 {
-    auto* page = dynamic_cast<listing_page*>(page_in_view());
+    listing_page* page = listing_in_view();
     if (!page)
         return true;
     if (page->assembling() && !page->can_leave_assembly()) {
@@ -288,7 +294,7 @@ void mainframe::on_close(wxCloseEvent& event)
         return;
     }
     if (event.CanVeto()) {
-        auto* page = dynamic_cast<listing_page*>(page_in_view());
+        listing_page* page = listing_in_view();
         if (page && page->form()->edited()
             && wxMessageBox("Discard the changes to this listing?", wxString::FromUTF8(programname),
                             wxYES_NO | wxICON_QUESTION, this)
@@ -300,25 +306,37 @@ void mainframe::on_close(wxCloseEvent& event)
     event.Skip();
 }
 
-wxWindow* mainframe::replace_page(page_kind kind, const std::function<wxWindow*()>& build)
+wxWindow* mainframe::go_on(listing_session chosen, page_kind kind,
+                           const std::function<wxWindow*(const page_context&)>& build)
 {
     wxWindow* const old = page_in_view();
+    const std::vector<wxWindow*> before = client_pages(*this);
+    listing_session previous = std::exchange(session, std::move(chosen));
     wxWindow* page = nullptr;
     try {
-        page = build();
+        page = build(context());
     } catch (...) {
-        while (wxWindow* made = page_in_view()) {
-            if (made == old)
-                break;
-            made->Destroy();
-        }
+        session = std::move(previous);
+        for (wxWindow* made : client_pages(*this))
+            if (std::find(before.begin(), before.end(), made) == before.end())
+                made->Destroy();
         throw;
     }
     if (old && old != page)
         old->Destroy();
-    page_built(page, kind);
+    record_page(page, kind);
     SendSizeEvent();
     return page;
+}
+
+void mainframe::show_parts(listing_session chosen, const std::set<wxString>& mpn_parts)
+{
+    partspage::show(page_context{*this, *this, std::move(chosen)}, mpn_parts);
+}
+
+void mainframe::show_conditions(listing_session chosen, bool fresh)
+{
+    conditionspage::show(page_context{*this, *this, std::move(chosen)}, fresh);
 }
 
 void mainframe::delete_page_in_view()
@@ -336,7 +354,6 @@ void mainframe::on_home(wxCommandEvent&)
 
 void mainframe::go_home()
 {
-    wxCriticalSectionLocker lock(frame_lock);
     set_current_model(model());
     session.chosen_part.reset();
     session.variation_titles.Clear();

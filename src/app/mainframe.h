@@ -8,78 +8,73 @@
 // (pagecontext.h) and asks this window for the next page through it.
 //
 // Threads: the window and its handlers belong to the GUI thread. Other
-// threads reach it only through worker requests (workerrequests.h) and
-// through the frame guard: a completion keeps the guard, never a bare
-// pointer, and touches the page only through with_frame() (under the frame
-// lock, while the window is alive) or frame_call_after() (on the GUI thread,
-// while the window is alive).
+// threads reach it only through worker requests (workerrequests.h); work the
+// window or a page sends off the GUI thread comes back through
+// platform::run_off_gui_thread, only while its owner window lives.
 #include "app/pagecontext.h"
 #include "core/model.h"
 #include "listing/listingsession.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>
-#include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
-#include <memory>
 #include <set>
 
+class listing_page;
+class wizard_page;
 class wxCloseEvent;
 class wxToolBar;
 class wxToolBarToolBase;
-
-// Runs fn(window) under the frame lock while the window is alive; returns
-// false (without running fn) when it is gone. Any thread.
-bool with_frame(const std::shared_ptr<frame_guard>& guard, const std::function<void(mainframe&)>& fn);
-
-// Queues fn(window) to the GUI thread without waiting; it runs only when the
-// window is still alive then. Any thread.
-void frame_call_after(std::shared_ptr<frame_guard> guard, std::function<void(mainframe&)> fn);
-
-// How the conditions page shows its tag list, kept for the window's life.
-struct conditions_view {
-    bool show_all_groups = false;   // every group's tags, not only the part's
-};
 
 class mainframe : public wxFrame, public page_switcher {
 public:
     mainframe();
     ~mainframe() override;
 
-    // The guard that completions keep instead of a pointer to the window.
-    std::shared_ptr<frame_guard> get_guard() const { return guard; }
-    // What a page is given: this window, the session, the guard, the switcher.
-    page_context context() { return page_context{*this, session, guard, *this}; }
+    // --- the session ----------------------------------------------------------
+    // The current session (page_switcher) and a context holding a copy of it.
+    const listing_session& current_session() const override { return session; }
+    page_context context() override { return page_context{*this, *this, session}; }
+    // The current session becomes `chosen`; the page in view stays as it is
+    // (a worker's model, a relisting, a test that starts halfway).
+    void set_session(listing_session chosen) { session = std::move(chosen); }
+    // The current session's vehicle becomes m, with no model line chosen.
+    void set_current_model(const model& m);
+    // The chosen model line of the current session's vehicle; null when none.
+    const modelrange* chosen_range() const { return session.vehicle.range_at(session.range); }
+    // The current session's year becomes `year`, which the "Year" setting keeps.
+    void choose_year_setting(int year);
 
     // --- page switching (page_switcher) -------------------------------------
-    // The page in view: the most recently created child window of the client
-    // area (neither a bar nor a dialog); null when none.
+    // The page in view, as the last page switch recorded it; null when none
+    // or when it is gone.
     wxWindow* page_in_view() const override;
-    void delete_page_in_view() override;
-    wxWindow* replace_page(page_kind kind, const std::function<wxWindow*()>& build) override;
-    // The kind of the page in view: what the builder of that page said it
-    // was; none when no page, or a page built otherwise, is in view.
+    // Its kind; none when no page is in view.
     page_kind kind() const override;
-    void page_built(wxWindow* page, page_kind kind);
-    void show_parts(const wxString* mpn = nullptr) override;
-    void show_parts_page(const std::set<wxString>& mpn_parts) override;
-    // The conditions page; `fresh` forgets the rows ticked on an earlier visit.
-    void show_conditions(bool fresh);
-    // The listing page with the composed title and description.
+    void delete_page_in_view();
+    wxWindow* go_on(listing_session chosen, page_kind kind,
+                    const std::function<wxWindow*(const page_context&)>& build) override;
+    void show_parts(listing_session chosen, const std::set<wxString>& mpn_parts = {}) override;
+    void show_conditions(listing_session chosen, bool fresh) override;
+    // The same from the current session.
+    void show_parts() { show_parts(session); }
+    void show_conditions(bool fresh) { show_conditions(session, fresh); }
+    // The listing page with the composed title and description, built from
+    // the current session.
     void show_listing_page(wxString title, wxString description);
+    // Records `page`, a listing page built as a child of this window, as the
+    // page in view (the second half of the above; tests build their own).
+    void show_listing_page(listing_page* page);
+    // The listing page in view; null when another page is.
+    listing_page* listing_in_view() const;
     // Home: no vehicle, part or specifics; the home page, or with the tracker
     // the donor vehicles.
     void go_home() override;
-
-    // Session helpers (page_context has the same).
-    void set_current_model(const model& m) { context().set_current_model(m); }
-    modelrange* chosen_range() { return session.vehicle.range_at(session.range); }
-    void choose_year_setting(int year) { context().choose_year_setting(year); }
     // How the conditions page shows its tag list.
-    conditions_view& conditions_options() { return conditions_shown; }
+    conditions_view& conditions_options() override { return conditions_shown; }
 
     // --- menus and toolbar -------------------------------------------------
     void on_exit(wxCommandEvent& event);
@@ -105,19 +100,33 @@ public:
     // A listing assembled by Next or an upload still running.
     bool listing_work_running() const;
     // The status line: what the window is waiting for (empty: nothing).
-    void show_waiting(const wxString& text);
+    void show_waiting(const wxString& text) override;
 
     // --- worker-to-window requests ----------------------------------------
     void on_thread_edit_model(wxThreadEvent& event);
     void on_thread_edit_part(wxThreadEvent& event);
     void on_thread_choose_category(wxThreadEvent& event);
 
+    wxToolBar* toolbar = nullptr;
+    wxToolBarToolBase* home_tool = nullptr;
+
 private:
-    const std::shared_ptr<frame_guard> guard;
-    wxWeakRef<wxWindow> built_page;   // null once that page is gone
-    page_kind built_kind = page_kind::none;
+    // What the user chose, travelling from page to page: the one current
+    // session. Pages hand new values on; only this window writes it.
+    listing_session session;
+    // The page in view, as the last page switch recorded it. The pointers
+    // are valid while `window` is not null.
+    struct page_record {
+        wxWeakRef<wxWindow> window;
+        page_kind kind = page_kind::none;
+        wizard_page* wizard = nullptr;     // its answer to Next; null when it has none
+        listing_page* listing = nullptr;   // set when it is the listing page
+    } shown;
     conditions_view conditions_shown;
 
+    void record_page(wxWindow* page, page_kind kind, listing_page* listing = nullptr);
+    // The page in view's answer to Next; null when it has none.
+    wizard_page* wizard_in_view() const;
     void build_menus();
     void build_toolbar();
     // Back or Home on the listing page: false (the page stays) while its
@@ -127,11 +136,9 @@ private:
     wxTimer close_timer;
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
-
-public:
-    // What the user chose, travelling from page to page.
-    listing_session session;
-    wxToolBar* toolbar = nullptr;
-    wxToolBarToolBase* home_tool = nullptr;
-    wxCriticalSection& frame_lock;   // the guard's lock; the outer lock wherever two are held
+    // The wizard's Next on the donor panel and the conditions page.
+    void donor_vehicle_next();
+    void conditions_next();
+    struct next_aspects;
+    void finish_conditions_next(const next_aspects& asked);
 };

@@ -14,15 +14,16 @@
 #include "editors/backup.h"
 #include "editors/customize.h"
 #include "platform/handlerexceptions.h"
+#include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "settings/history.h"
 #include "settings/settingsdlg.h"
 
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <atomic>
-#include <thread>
 
 void mainframe::on_settings(wxCommandEvent&)
 {
@@ -45,16 +46,17 @@ void mainframe::on_reset(wxCommandEvent&)
     // as when the dialog closes.
     {
         backup dialog;
-        dialog.on_caches_dropped = [guard = get_guard()] {
-            frame_call_after(guard, [](mainframe& f) {
-                if (f.kind() == page_kind::parts)
-                    f.show_parts(nullptr);
-            });
+        dialog.on_caches_dropped = [frame = wxWeakRef<mainframe>(this)] {
+            if (frame)
+                frame->CallAfter([f = frame.get()] {
+                    if (f->kind() == page_kind::parts)
+                        f->show_parts();
+                });
         };
         dialog.ShowModal();
     }
     if (kind() == page_kind::parts)
-        show_parts(nullptr);
+        show_parts();
 }
 
 void mainframe::on_update_categories(wxCommandEvent&)
@@ -63,22 +65,23 @@ void mainframe::on_update_categories(wxCommandEvent&)
     static std::atomic<bool> running{false};
     if (running.exchange(true))
         return;
-    wxBeginBusyCursor();
-    std::thread([guard = get_guard(), user = to_utf8(get_ebay_user())] {
-        std::string text;
-        try {
-            text = update_categories(to_utf8(get_ebay_access_token()), user);
-        } catch (...) {
-            text = platform::current_exception_text();
-        }
-        const wxString message = wxString::FromUTF8(text);
-        wxTheApp->CallAfter([guard, message] {
+    // The outcome belongs to the program (the next update may start then);
+    // the window shows it while it is there.
+    platform::run_off_gui_thread<std::string>(
+        nullptr,
+        [user = to_utf8(get_ebay_user())] {
+            try {
+                return update_categories(to_utf8(get_ebay_access_token()), user);
+            } catch (...) {
+                return platform::current_exception_text();
+            }
+        },
+        [frame = wxWeakRef<wxWindow>(this)](std::string& text) {
             running = false;
-            wxEndBusyCursor();
-            if (guard->alive && guard->window)
-                wxMessageBox(message, "Message", wxOK, guard->window);
-        });
-    }).detach();
+            if (frame)
+                wxMessageBox(wxString::FromUTF8(text), "Message", wxOK, frame.get());
+        },
+        {}, {.busy_cursor = true});
 }
 
 void mainframe::on_logout(wxCommandEvent& event)
@@ -147,7 +150,7 @@ void mainframe::on_show_types(wxCommandEvent&)
         model_list_page::on_model_tile(context());
         break;
     case show_refresh::parts:
-        show_parts(nullptr);
+        show_parts();
         break;
     case show_refresh::conditions:
         show_conditions(true);

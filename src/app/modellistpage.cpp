@@ -15,7 +15,7 @@ namespace {
 
 // The "Add New..." tile (a pick without a label): adds a model through the
 // editor and goes on to its years. True when the pick was that tile.
-bool add_tile_chosen(const page_context& ctx, const tile_pick* pick)
+bool add_tile_chosen(page_context ctx, const tile_pick* pick)
 {
     if (!pick || !pick->label.empty())
         return false;
@@ -31,7 +31,7 @@ bool add_tile_chosen(const page_context& ctx, const tile_pick* pick)
 
 // --- type picker ------------------------------------------------------------
 
-void model_list_page::show_type_picker(const page_context& ctx)
+void model_list_page::show_type_picker(page_context ctx)
 {
     std::vector<tile> tiles;
     for (const auto& name : model_list_types(get_models())) {
@@ -44,7 +44,7 @@ void model_list_page::show_type_picker(const page_context& ctx)
     make_tile_panel<model_list_page>(ctx, std::move(tiles), "See All Vehicles", true, page_handler(ctx, on_picker_type));
 }
 
-void model_list_page::on_picker_type(const page_context& ctx, const tile_pick* pick)
+void model_list_page::on_picker_type(page_context ctx, const tile_pick* pick)
 {
     const wxString label = pick ? pick->label : wxString();
     ctx.session.part_group = label;
@@ -56,7 +56,7 @@ void model_list_page::on_picker_type(const page_context& ctx, const tile_pick* p
         ctx.session.vehicle_type.clear();
         refresh_navigation(ctx);
     } else if (picker_type_without_vehicle(label)) {
-        ctx.pages.show_parts();
+        ctx.go_on_to_parts();
     } else {
         refresh_navigation(ctx);
     }
@@ -64,19 +64,19 @@ void model_list_page::on_picker_type(const page_context& ctx, const tile_pick* p
 
 // --- model-list road ----------------------------------------------------------
 
-void model_list_page::refresh_navigation(const page_context& ctx)
+void model_list_page::refresh_navigation(page_context ctx)
 {
     show_makes(ctx);
 }
 
-void model_list_page::show_makes(const page_context& ctx)
+void model_list_page::show_makes(page_context ctx)
 {
     ctx.set_current_model(model());
     const auto names = model_list_makes(get_models(), ctx.session.vehicle_type, read_show_setting());
     show_tiles<model_list_page>(ctx, names, "Add New...", true, page_handler(ctx, on_make_tile), page_handler(ctx, on_tile_menu));
 }
 
-void model_list_page::on_make_tile(const page_context& ctx, const tile_pick* pick)
+void model_list_page::on_make_tile(page_context ctx, const tile_pick* pick)
 {
     listing_session& session = ctx.session;
     if (pick) {
@@ -99,7 +99,7 @@ void model_list_page::on_make_tile(const page_context& ctx, const tile_pick* pic
     show_tiles<model_list_page>(ctx, names, "Add New...", true, page_handler(ctx, on_model_tile), page_handler(ctx, on_tile_menu));
 }
 
-void model_list_page::on_model_tile(const page_context& ctx, const tile_pick* pick)
+void model_list_page::on_model_tile(page_context ctx, const tile_pick* pick)
 {
     if (add_tile_chosen(ctx, pick))
         return;
@@ -121,7 +121,7 @@ void model_list_page::on_model_tile(const page_context& ctx, const tile_pick* pi
                                      page_handler(ctx, on_model_menu));
 }
 
-void model_list_page::on_model_years(const page_context& ctx, const tile_pick* pick)
+void model_list_page::on_model_years(page_context ctx, const tile_pick* pick)
 {
     listing_session& session = ctx.session;
     if (pick) {
@@ -148,7 +148,7 @@ void model_list_page::on_model_years(const page_context& ctx, const tile_pick* p
                                 page_handler(ctx, on_model_menu));
 }
 
-void model_list_page::on_range_name(const page_context& ctx, const tile_pick* pick)
+void model_list_page::on_range_name(page_context ctx, const tile_pick* pick)
 {
     if (pick && pick->label.empty()) {
         const model added = add_model(ctx);
@@ -162,7 +162,7 @@ void model_list_page::on_range_name(const page_context& ctx, const tile_pick* pi
     show_submodel_tiles(ctx);
 }
 
-void model_list_page::show_submodel_tiles(const page_context& ctx)
+void model_list_page::show_submodel_tiles(page_context ctx)
 {
     listing_session& session = ctx.session;
     session.chosen_part.reset();
@@ -177,7 +177,7 @@ void model_list_page::show_submodel_tiles(const page_context& ctx)
                                 page_handler(ctx, on_model_menu));
 }
 
-void model_list_page::on_submodel_tile(const page_context& ctx, const tile_pick* pick)
+void model_list_page::on_submodel_tile(page_context ctx, const tile_pick* pick)
 {
     if (add_tile_chosen(ctx, pick))
         return;
@@ -190,12 +190,17 @@ void model_list_page::on_submodel_tile(const page_context& ctx, const tile_pick*
     show_year_page(ctx);
 }
 
-void model_list_page::show_year_page(const page_context& ctx)
+void model_list_page::show_year_page(page_context ctx, const std::function<void(donor_panel&)>& fill_panel)
 {
     ctx.session.chosen_part.reset();
     ctx.session.variation_titles.Clear();
     if (setting::enable_rideroster.on()) {
-        ctx.pages.replace_page(page_kind::donor_panel, [&] { return new donor_panel(&ctx.frame); });
+        ctx.go_on(page_kind::donor_panel, [&](const page_context& next) {
+            auto* panel = new donor_panel(next);
+            if (fill_panel)
+                fill_panel(*panel);
+            return panel;
+        });
         return;
     }
     const modelrange* range = ctx.chosen_range();
@@ -207,15 +212,15 @@ void model_list_page::show_year_page(const page_context& ctx)
     show_tiles<model_list_page>(ctx, names, nullptr, true, page_handler(ctx, on_year_tile));
 }
 
-void model_list_page::on_year_tile(const page_context& ctx, const tile_pick* pick)
+void model_list_page::on_year_tile(page_context ctx, const tile_pick* pick)
 {
     choose_year(ctx, leading_digits(pick ? pick->label : wxString()));
 }
 
-void model_list_page::choose_year(const page_context& ctx, int year)
+void model_list_page::choose_year(page_context ctx, int year)
 {
     ctx.choose_year_setting(year);
-    ctx.pages.show_parts();
+    ctx.go_on_to_parts();
 }
 
 model model_list_page::add_model(const page_context& ctx)

@@ -11,30 +11,35 @@
 #include "app/pagecontext.h"
 #include "app/tilepage.h"
 
+#include <functional>
+
+class donor_panel;
+
 class model_list_page : public tilepage {
 public:
     using tilepage::tilepage;
 
     // The vehicle types of the model list.
-    static void show_type_picker(const page_context& ctx);
-    static void on_picker_type(const page_context& ctx, const tile_pick* pick);
+    static void show_type_picker(page_context ctx);
+    static void on_picker_type(page_context ctx, const tile_pick* pick);
     // The makes that pass the model filter of the session's vehicle type
     // (refresh_navigation and show_makes are the same page).
-    static void refresh_navigation(const page_context& ctx);
-    static void show_makes(const page_context& ctx);
+    static void refresh_navigation(page_context ctx);
+    static void show_makes(page_context ctx);
     // A make: its model texts (without a tile: those of the session's make).
-    static void on_make_tile(const page_context& ctx, const tile_pick* pick = nullptr);
+    static void on_make_tile(page_context ctx, const tile_pick* pick = nullptr);
     // A model text: its model entries (without a tile: those of the session's model).
-    static void on_model_tile(const page_context& ctx, const tile_pick* pick = nullptr);
+    static void on_model_tile(page_context ctx, const tile_pick* pick = nullptr);
     // A model entry: its model names, or straight on for a model of one line.
-    static void on_model_years(const page_context& ctx, const tile_pick* pick = nullptr);
-    static void on_range_name(const page_context& ctx, const tile_pick* pick);
-    static void show_submodel_tiles(const page_context& ctx);
-    static void on_submodel_tile(const page_context& ctx, const tile_pick* pick);
-    // The years of the chosen line, or the donor-vehicle panel with the tracker.
-    static void show_year_page(const page_context& ctx);
-    static void on_year_tile(const page_context& ctx, const tile_pick* pick);
-    static void choose_year(const page_context& ctx, int year);
+    static void on_model_years(page_context ctx, const tile_pick* pick = nullptr);
+    static void on_range_name(page_context ctx, const tile_pick* pick);
+    static void show_submodel_tiles(page_context ctx);
+    static void on_submodel_tile(page_context ctx, const tile_pick* pick);
+    // The years of the chosen line, or the donor-vehicle panel with the
+    // tracker (then filled by fill_panel when given).
+    static void show_year_page(page_context ctx, const std::function<void(donor_panel&)>& fill_panel = {});
+    static void on_year_tile(page_context ctx, const tile_pick* pick);
+    static void choose_year(page_context ctx, int year);
     // The model editor on a new model of the session's make; the accepted
     // model (already appended to the list and saved), else an empty model.
     static model add_model(const page_context& ctx);

@@ -50,8 +50,9 @@ void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_ent
             return;
         *found = edited;
         save_models(models, true);
-        ctx.set_current_model(edited);
-        model_list_page::on_model_years(ctx);
+        page_context next = ctx;
+        next.set_current_model(edited);
+        model_list_page::on_model_years(next);
         return;
     }
     case model_menu_entry::show:

@@ -2,7 +2,6 @@
 // the listing's item specifics.
 #include "app/conditionspage.h"
 
-#include "app/mainframe.h"
 #include "core/settings.h"
 #include "listing/mpnrows.h"
 #include "listing/mpnselection.h"
@@ -32,6 +31,25 @@ mpnrow checked_mpn_row(wxCheckBox* box)
 
 }
 
+void conditionspage::read_number_rows(std::vector<mpnrow>& rows, std::vector<bool>& ticked,
+                                      std::vector<gridrow>& grid) const
+{
+    for (wxCheckBox* box : number_boxes) {
+        rows.push_back(checked_mpn_row(box));
+        ticked.push_back(box->GetValue());
+    }
+    const wxSizerItemList& items = specifics_grid->GetChildren();
+    std::vector<wxWindow*> windows;
+    for (wxSizerItem* item : items)
+        windows.push_back(item->GetWindow());
+    for (size_t i = 0; i + 1 < windows.size(); i += 3) {
+        auto* name = dynamic_cast<wxComboBox*>(windows[i]);
+        auto* value = dynamic_cast<wxComboBox*>(windows[i + 1]);
+        if (name && value)
+            grid.push_back({name->GetValue(), value->GetValue()});
+    }
+}
+
 std::set<wxString> conditionspage::collect_mpn_choices()
 {
     // Before the rows are there, what an earlier visit chose is still all in
@@ -40,22 +58,7 @@ std::set<wxString> conditionspage::collect_mpn_choices()
         return {};
     std::vector<mpnrow> rows;
     std::vector<bool> ticked;
-    for (wxCheckBox* box : number_boxes) {
-        rows.push_back(checked_mpn_row(box));
-        ticked.push_back(box->GetValue());
-    }
     std::vector<gridrow> grid;
-    {
-        const wxSizerItemList& items = specifics_grid->GetChildren();
-        std::vector<wxWindow*> windows;
-        for (wxSizerItem* item : items)
-            windows.push_back(item->GetWindow());
-        for (size_t i = 0; i + 1 < windows.size(); i += 3) {
-            auto* name = dynamic_cast<wxComboBox*>(windows[i]);
-            auto* value = dynamic_cast<wxComboBox*>(windows[i + 1]);
-            if (name && value)
-                grid.push_back({name->GetValue(), value->GetValue()});
-        }
-    }
+    read_number_rows(rows, ticked, grid);
     return collect_choices(rows, ticked, grid, session.specifics);
 }

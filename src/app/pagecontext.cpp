@@ -5,13 +5,13 @@
 
 #include <wx/frame.h>
 
-void page_context::set_current_model(const model& m) const
+void page_context::set_current_model(const model& m)
 {
     session.vehicle = m;
     session.range.reset();
 }
 
-void page_context::choose_year_setting(int year) const
+void page_context::choose_year_setting(int year)
 {
     session.year = year;
     setting::year.set(year);
@@ -25,4 +25,11 @@ void page_context::set_title(const wxString& rest) const
 void page_context::reset_title() const
 {
     frame.SetTitle(wxString::FromUTF8(programname));
+}
+
+wxWindow* page_context::owner() const
+{
+    if (wxWindow* page = pages.page_in_view())
+        return page;
+    return &frame;
 }

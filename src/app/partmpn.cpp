@@ -1,15 +1,17 @@
 // "MPN..." of the parts page: the MPN entry of the part for the chosen model
 // line and the year of the setting "Year".
-#include "app/mainframe.h"
+#include "app/pagecontext.h"
 #include "app/partsmenu.h"
 #include "core/settings.h"
 #include "editors/mpneditor.h"
 
-void edit_part_mpn(mainframe& frame, part& p)
+#include <wx/frame.h>
+
+void edit_part_mpn(const page_context& ctx, part& p)
 {
-    const modelrange* line = frame.chosen_range();
+    const modelrange* line = ctx.chosen_range();
     if (!line)
         return;
-    edit_mpn_of_part(&frame, p.title, p.category, frame.session.vehicle, line->name, line->submodel,
+    edit_mpn_of_part(&ctx.frame, p.title, p.category, ctx.session.vehicle, line->name, line->submodel,
                      setting::year.get());
 }

@@ -1,7 +1,7 @@
 #include "app/partsmenu.h"
 
 #include "app/icongrid.h"
-#include "app/mainframe.h"
+#include "app/pagecontext.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "ebay/shippingchoice.h"
@@ -10,6 +10,7 @@
 #include "platform/contextmenu.h"
 
 #include <wx/filefn.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -36,9 +37,9 @@ std::vector<std::uint32_t> selected_hashes(icon_grid* list)
 
 // The parts page again, once the event that changed the catalogue (and may
 // come from the page's own list) is done.
-void rebuild_parts_page(mainframe& frame)
+void rebuild_parts_page(const page_context& ctx)
 {
-    frame_call_after(frame.get_guard(), [](mainframe& f) { f.show_parts(nullptr); });
+    ctx.frame.CallAfter([next = ctx] { next.go_on_to_parts(); });
 }
 
 void save_placeholder_picture(const part& p)
@@ -52,10 +53,10 @@ void save_placeholder_picture(const part& p)
         placeholder.SaveFile(path, wxBITMAP_TYPE_BMP);
 }
 
-void add_part(mainframe& frame)
+void add_part(const page_context& ctx)
 {
     part added = new_part_template();
-    editpartdlg dialog(&frame, &added, &frame.session.vehicle, false);
+    editpartdlg dialog(&ctx.frame, &added, &ctx.session.vehicle, false);
     if (dialog.ShowModal() != wxID_OK)
         return;
     dialog.place_picture();
@@ -72,10 +73,10 @@ void add_part(mainframe& frame)
         parts->back().save();
         sort_parts(*parts);
     }
-    rebuild_parts_page(frame);
+    rebuild_parts_page(ctx);
 }
 
-void edit_one(mainframe& frame, std::uint32_t hash)
+void edit_one(const page_context& ctx, std::uint32_t hash)
 {
     // The dialog edits a copy; the list takes it only once it passed the check.
     part edited;
@@ -86,13 +87,13 @@ void edit_one(mainframe& frame, std::uint32_t hash)
             return;
         edited = *found;
     }
-    editpartdlg dialog(&frame, &edited, &frame.session.vehicle, false);
+    editpartdlg dialog(&ctx.frame, &edited, &ctx.session.vehicle, false);
     if (dialog.ShowModal() != wxID_OK)
         return;
     {
         parts_ref parts = get_parts(false);
         if (!edited.builtin && title_and_group_taken(*parts, edited, hash)) {
-            wxMessageBox("Part with same title and group already exists.", "Message", wxOK | wxCENTRE, &frame);
+            wxMessageBox("Part with same title and group already exists.", "Message", wxOK | wxCENTRE, &ctx.frame);
             return;
         }
         part* target = find_part(*parts, hash);
@@ -103,10 +104,10 @@ void edit_one(mainframe& frame, std::uint32_t hash)
         target->save();
         sort_parts(*parts);
     }
-    rebuild_parts_page(frame);
+    rebuild_parts_page(ctx);
 }
 
-void edit_many(mainframe& frame, const std::vector<std::uint32_t>& hashes)
+void edit_many(const page_context& ctx, const std::vector<std::uint32_t>& hashes)
 {
     const std::set<std::uint32_t> chosen(hashes.begin(), hashes.end());
     bool any_builtin = false;
@@ -116,7 +117,7 @@ void edit_many(mainframe& frame, const std::vector<std::uint32_t>& hashes)
             any_builtin = any_builtin || (p.builtin && chosen.count(p.hash()));
     }
     part bulk = make_bulk_template(any_builtin);
-    editpartdlg dialog(&frame, &bulk, &frame.session.vehicle, true);
+    editpartdlg dialog(&ctx.frame, &bulk, &ctx.session.vehicle, true);
     if (dialog.ShowModal() != wxID_OK)
         return;
     {
@@ -129,7 +130,7 @@ void edit_many(mainframe& frame, const std::vector<std::uint32_t>& hashes)
         }
         sort_parts(*parts);
     }
-    rebuild_parts_page(frame);
+    rebuild_parts_page(ctx);
 }
 
 void duplicate_parts(const std::vector<std::uint32_t>& hashes)
@@ -276,22 +277,22 @@ std::vector<part> selected_templates(icon_grid* list)
     return found;
 }
 
-void run_parts_menu(mainframe& frame, icon_grid* list)
+void run_parts_menu(const page_context& ctx, icon_grid* list)
 {
     if (const auto chosen = platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label))
-        run_parts_entry(frame, list, *chosen);
+        run_parts_entry(ctx, list, *chosen);
 }
 
-void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry)
+void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry)
 {
     const std::vector<std::uint32_t> hashes = selected_hashes(list);
     if (entry != parts_entry::add && hashes.empty())
         return;
     switch (entry) {
     case parts_entry::add:
-        return add_part(frame);
+        return add_part(ctx);
     case parts_entry::edit:
-        return hashes.size() == 1 ? edit_one(frame, hashes.front()) : edit_many(frame, hashes);
+        return hashes.size() == 1 ? edit_one(ctx, hashes.front()) : edit_many(ctx, hashes);
     case parts_entry::mpn: {
         part first;
         {
@@ -301,7 +302,7 @@ void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry)
                 return;
             first = *found;
         }
-        return edit_part_mpn(frame, first);
+        return edit_part_mpn(ctx, first);
     }
     case parts_entry::duplicate:
         duplicate_parts(hashes);
@@ -314,12 +315,12 @@ void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry)
         delete_parts(hashes);
         break;
     }
-    rebuild_parts_page(frame);
+    rebuild_parts_page(ctx);
 }
 
-void bind_parts_menu(mainframe& frame, icon_grid* list)
+void bind_parts_menu(const page_context& ctx, icon_grid* list)
 {
-    list->Bind(wxEVT_CONTEXT_MENU, [&frame, list](wxContextMenuEvent&) { run_parts_menu(frame, list); });
+    list->Bind(wxEVT_CONTEXT_MENU, [&ctx, list](wxContextMenuEvent&) { run_parts_menu(ctx, list); });
     platform::bind_menu_keys(list, [list] {
         const long row = list->GetFocusedItem();
         return row < 0 ? wxRect() : list->GetItemRect(row);

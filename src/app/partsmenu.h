@@ -18,7 +18,7 @@
 #include <vector>
 
 class icon_grid;
-class mainframe;
+struct page_context;
 
 enum class parts_entry { add, edit, mpn, duplicate, show, hide, remove };
 
@@ -56,14 +56,14 @@ std::vector<part> selected_templates(icon_grid* list);
 
 // The menu of the parts list: the entries for its selection at the mouse
 // (or, from the keyboard, below the list's focus), then the chosen entry.
-void run_parts_menu(mainframe& frame, icon_grid* list);
+void run_parts_menu(const page_context& ctx, icon_grid* list);
 // Runs one entry on the list's selected rows; the page is built again when
 // the catalogue changed.
-void run_parts_entry(mainframe& frame, icon_grid* list, parts_entry entry);
+void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry);
 
 // "&MPN...": the MPN editor on the template's entry for the session's model
 // line and the year of the setting "Year" (nothing without a chosen line).
-void edit_part_mpn(mainframe& frame, part& p);
+void edit_part_mpn(const page_context& ctx, part& p);
 
 // Binds the list's context-menu event (right button, Menu key, Shift+F10).
-void bind_parts_menu(mainframe& frame, icon_grid* list);
+void bind_parts_menu(const page_context& ctx, icon_grid* list);

@@ -6,10 +6,7 @@
 // box) reuses the thumbnails already there and asks only for new ones.
 #include "app/partspage.h"
 
-#include "app/mainframe.h"
-
 #include "app/groupbutton.h"
-#include "app/framerequest.h"
 #include "app/icongrid.h"
 #include "app/mpnsearch.h"
 #include "app/partfilter.h"
@@ -23,8 +20,10 @@
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
 #include "platform/notices.h"
+#include "platform/offthread.h"
 
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/listbase.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -95,9 +94,9 @@ int show_mask()
     return setting::show.get();
 }
 
-wxString frame_title(const model& m)
+wxString parts_title(const model& m)
 {
-    return wxString::FromUTF8(programname) + ": " + m.make + " " + from_utf8(m.models_text()) + " " + m.years_text();
+    return m.make + " " + from_utf8(m.models_text()) + " " + m.years_text();
 }
 
 // The scale of the group buttons' font: how many times their natural widths
@@ -151,17 +150,7 @@ std::set<std::uint32_t> selected_part_hashes(icon_grid* list)
     return hashes;
 }
 
-partspage* parts_page_in_view(const mainframe& frame)
-{
-    return dynamic_cast<partspage*>(frame.page_in_view());
-}
-
-void mainframe::show_parts(const wxString* mpn)
-{
-    show_parts_page(mpn ? mpn_part_names(*mpn) : std::set<wxString>());
-}
-
-void mainframe::show_parts_page(const std::set<wxString>& mpn_parts)
+void partspage::show(const page_context& ctx, const std::set<wxString>& mpn_parts)
 {
     // What the page lists comes first: when it cannot be had, the page in
     // view stays.
@@ -174,16 +163,19 @@ void mainframe::show_parts_page(const std::set<wxString>& mpn_parts)
             if (shown_by_mask(p, show))
                 listed.push_back(p);
     }
-    auto* page = static_cast<partspage*>(replace_page(
-        page_kind::parts, [&] { return new partspage(*this, std::move(listed), mpn_parts); }));
-    SetTitle(frame_title(session.vehicle));
+    partspage* page = nullptr;
+    ctx.go_on(page_kind::parts, [&](const page_context& next) {
+        page = new partspage(next, std::move(listed), mpn_parts);
+        return page;
+    });
+    ctx.set_title(parts_title(ctx.session.vehicle));
     page->list()->SetFocus();
     page->fill_parts(wxString());
 }
 
-partspage::partspage(mainframe& f, std::vector<part> listed, std::set<wxString> mpn)
-    : wxPanel(&f, wxID_ANY, wxDefaultPosition, f.GetClientSize(), wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
-      frame(f),
+partspage::partspage(const page_context& c, std::vector<part> listed, std::set<wxString> mpn)
+    : wxPanel(&c.frame, wxID_ANY, wxDefaultPosition, c.frame.GetClientSize(), wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
+      ctx(c),
       parts(std::move(listed)),
       mpn_parts(std::move(mpn)),
       images(std::make_unique<wxImageList>(thumbnail_size, thumbnail_size, false, 1))
@@ -201,19 +193,19 @@ partspage::partspage(mainframe& f, std::vector<part> listed, std::set<wxString> 
     grid->Bind(wxEVT_LIST_ITEM_SELECTED, &partspage::on_part_selected, this);
     grid->Bind(wxEVT_MOTION, &partspage::on_parts_hover, this);
     search->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { on_parts_search(); });
-    bind_parts_menu(frame, grid);
+    bind_parts_menu(ctx, grid);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(search, 0, wxEXPAND);
     column->Add(grid, 1, wxEXPAND);
 
-    const std::vector<group_button_spec> buttons = group_row(parts, frame.session.part_group);
+    const std::vector<group_button_spec> buttons = group_row(parts, ctx.session.part_group);
     if (!buttons.empty()) {
         const wxFont standard = wxButton::GetClassDefaultAttributes().font;
         int natural = 0;
         for (const auto& b : buttons)
             natural += group_button::natural_width(this, b.label, standard);
-        const wxFont font = standard.Scaled(float(group_font_scale(frame.GetClientSize().GetWidth(), natural)));
+        const wxFont font = standard.Scaled(float(group_font_scale(ctx.frame.GetClientSize().GetWidth(), natural)));
 
         // More groups than the width holds wrap onto further lines, each
         // line's buttons sharing its width.
@@ -223,10 +215,7 @@ partspage::partspage(mainframe& f, std::vector<part> listed, std::set<wxString> 
             button->SetFont(font);
             button->Bind(wxEVT_BUTTON, [this, group = b.group](wxCommandEvent&) {
                 // The page goes with the button: rebuild it after the click.
-                frame.CallAfter([f = &frame, group] {
-                    if (partspage* page = parts_page_in_view(*f))
-                        page->on_part_group(group);
-                });
+                CallAfter([this, group] { on_part_group(group); });
             });
             if (b.of_templates)
                 button->Bind(wxEVT_CONTEXT_MENU, [this, group = b.group](wxContextMenuEvent&) { on_group_menu(group); });
@@ -262,9 +251,9 @@ void partspage::fill_parts(const wxString& search)
     }
 
     part_filter filter;
-    filter.part_group = frame.session.part_group;
-    filter.variation_titles = frame.session.variation_titles;
-    filter.variation_groups = frame.session.variation_groups;
+    filter.part_group = ctx.session.part_group;
+    filter.variation_titles = ctx.session.variation_titles;
+    filter.variation_groups = ctx.session.variation_groups;
     filter.mpn_parts = mpn_parts;
     filter.search = search;
     filter.show = show_mask();
@@ -324,18 +313,14 @@ void partspage::open_part(wxListEvent& event)
     // Opening a part replaces this page: that happens after the list's own
     // event handling. A second event of the same click (a double-click)
     // finds the page gone and does nothing.
-    wxWeakRef<partspage> still_there(this);
-    frame.CallAfter([still_there, hash] {
-        if (still_there)
-            still_there->open_part(hash);
-    });
+    CallAfter([this, hash] { open_part(hash); });
 }
 
 void partspage::open_part(std::uint32_t hash)
 {
     if (ebay::access_token().empty()) {
-        wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &frame);
-        frame.Close();
+        wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &ctx.frame);
+        ctx.frame.Close();
         return;
     }
     part chosen;
@@ -346,13 +331,13 @@ void partspage::open_part(std::uint32_t hash)
             return;
         chosen = *found;
     }
+    listing_session session = ctx.session;
     if (!chosen.variations.empty() && (show_mask() & show_variations) == 0) {
-        frame.session.variation_titles = split_list(chosen.variations);
-        frame.session.variation_groups = chosen.get_groups();
-        frame.show_parts(nullptr);
+        session.variation_titles = split_list(chosen.variations);
+        session.variation_groups = chosen.get_groups();
+        ctx.pages.show_parts(std::move(session));
         return;
     }
-    listing_session& session = frame.session;
     session.chosen_part = chosen;
 
     auto mpn = session.specifics.find("Manufacturer Part Number");
@@ -362,9 +347,8 @@ void partspage::open_part(std::uint32_t hash)
         // has MPN data for.
         const wxString title = chosen.title;
         const wxString number = mpn->second;
-        wxWeakRef<partspage> asking(this);
-        run_off_gui_thread<std::optional<wxString>>(
-            frame.get_guard(),
+        platform::run_off_gui_thread<std::optional<wxString>>(
+            this,
             [title, number]() -> std::optional<wxString> {
                 try {
                     return mpn_make_of(title, number);
@@ -375,28 +359,29 @@ void partspage::open_part(std::uint32_t hash)
                     return std::nullopt;
                 }
             },
-            [asking](mainframe& f, std::optional<wxString>& make) {
-                // Another page came meanwhile: it stays.
-                if (!asking || parts_page_in_view(f) != asking.get())
-                    return;
-                f.session.vehicle.ranges.clear();
+            // Another page came meanwhile: it stays.
+            [this, session](std::optional<wxString>& make) mutable {
+                session.vehicle.ranges.clear();
                 if (make) {
-                    f.session.vehicle.make = *make;
-                    f.session.range.reset();
-                    f.choose_year_setting(0);
+                    session.vehicle.make = *make;
+                    session.range.reset();
+                    session.year = 0;
+                    setting::year.set(0);
                 }
-                f.show_conditions(true);
-            });
+                ctx.pages.show_conditions(std::move(session), true);
+            },
+            {}, {.busy_cursor = true});
         return;
     }
-    frame.show_conditions(true);
+    ctx.pages.show_conditions(std::move(session), true);
 }
 
 void partspage::on_part_group(const wxString& group)
 {
-    frame.session.part_group = group;
+    listing_session session = ctx.session;
+    session.part_group = group;
     setting::part_group.set(group);
-    frame.show_parts(nullptr);
+    ctx.pages.show_parts(std::move(session));
 }
 
 void partspage::on_group_menu(const wxString& group)
@@ -406,18 +391,11 @@ void partspage::on_group_menu(const wxString& group)
     wxMenuItem* remove = menu.Append(wxID_ANY, "&Delete");
     // Both rebuild the page, which holds the button the menu came from: that
     // happens once the menu and the button's event are done.
-    mainframe* f = &frame;
-    menu.Bind(wxEVT_MENU, [f, group](wxCommandEvent&) {
-        f->CallAfter([f, group] {
-            if (partspage* page = parts_page_in_view(*f))
-                page->on_hide_group(group);
-        });
+    menu.Bind(wxEVT_MENU, [this, group](wxCommandEvent&) {
+        CallAfter([this, group] { on_hide_group(group); });
     }, hide->GetId());
-    menu.Bind(wxEVT_MENU, [f, group](wxCommandEvent&) {
-        f->CallAfter([f, group] {
-            if (partspage* page = parts_page_in_view(*f))
-                page->on_delete_group(group);
-        });
+    menu.Bind(wxEVT_MENU, [this, group](wxCommandEvent&) {
+        CallAfter([this, group] { on_delete_group(group); });
     }, remove->GetId());
     PopupMenu(&menu);
 }
@@ -435,10 +413,10 @@ void partspage::on_hide_group(const wxString& group)
     }
     // A chosen group that is gone from the buttons would leave the page
     // empty with no button lit.
-    if (frame.session.part_group.IsSameAs(group, false))
+    if (ctx.session.part_group.IsSameAs(group, false))
         on_part_group(wxString());
     else
-        frame.show_parts(nullptr);
+        ctx.go_on_to_parts();
 }
 
 void partspage::on_delete_group(const wxString& group)
@@ -455,8 +433,8 @@ void partspage::on_delete_group(const wxString& group)
             p.save();
         }
     }
-    if (frame.session.part_group.IsSameAs(group, false))
+    if (ctx.session.part_group.IsSameAs(group, false))
         on_part_group(wxString());
     else
-        frame.show_parts(nullptr);
+        ctx.go_on_to_parts();
 }

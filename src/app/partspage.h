@@ -4,8 +4,10 @@
 // choosing one opens its variations or the conditions page.
 //
 // The page owns its controls and its thumbnails (an image list that outlives
-// the list showing it). It reads the vehicle, the group and the variation
-// drill-down from the main window and its listing session. GUI thread.
+// the list showing it) and its own copy of the session, where it reads the
+// vehicle, the group and the variation drill-down; what the user chooses on
+// it is handed on from there. GUI thread.
+#include "app/pagecontext.h"
 #include "core/part.h"
 
 #include <wx/panel.h>
@@ -19,7 +21,6 @@
 
 class icon_grid;
 class parts_list;
-class mainframe;
 class wxImageList;
 class wxListEvent;
 class wxMouseEvent;
@@ -37,7 +38,13 @@ class partspage : public wxPanel {
 public:
     // `listed`: the templates the Show setting lets through; `mpn_parts`: the
     // part names of an MPN lookup (empty: no MPN).
-    partspage(mainframe& frame, std::vector<part> listed, std::set<wxString> mpn_parts);
+    partspage(const page_context& ctx, std::vector<part> listed, std::set<wxString> mpn_parts);
+
+    // Builds the page for ctx's session in place of the page in view, handing
+    // that session on: the templates the Show setting lets through, the list
+    // focused and filled. When the templates cannot be had, it throws and
+    // the page in view stays.
+    static void show(const page_context& ctx, const std::set<wxString>& mpn_parts);
     ~partspage() override;
     partspage(const partspage&) = delete;
     partspage& operator=(const partspage&) = delete;
@@ -51,7 +58,8 @@ public:
     // drill-down, the MPN's part names and the search text let through.
     void fill_parts(const wxString& search);
     // Opens the catalogue template with that identity: its variations, or
-    // the conditions page with the session's part set to a copy of it.
+    // the conditions page with the part of the session handed on set to a
+    // copy of it.
     void open_part(std::uint32_t part_hash);
     // Group buttons: empty = "ALL".
     void on_part_group(const wxString& group);
@@ -60,7 +68,7 @@ public:
     void on_delete_group(const wxString& group);
 
 private:
-    mainframe& frame;
+    const page_context ctx;
     std::vector<part> parts;
     const std::set<wxString> mpn_parts;
     std::unique_ptr<wxImageList> images;
@@ -72,6 +80,3 @@ private:
     void on_parts_search();
     void on_parts_hover(wxMouseEvent& event);
 };
-
-// The parts page in view; null when another page is.
-partspage* parts_page_in_view(const mainframe& frame);

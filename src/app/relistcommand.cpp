@@ -18,9 +18,9 @@ void relist_from_history(mainframe& frame, const wxString& key)
         parts_ref list = get_parts(false);
         parts = *list;
     }
-    frame.session = session_from_history(frame.session, *record, parts, get_models());
+    frame.set_session(session_from_history(frame.current_session(), *record, parts, get_models()));
 
     frame.show_listing_page(record->title, record->description);
-    if (auto* page = dynamic_cast<listing_page*>(frame.page_in_view()); page && page->form())
+    if (listing_page* page = frame.listing_in_view(); page && page->form())
         page->form()->restore(*record);
 }

@@ -3,7 +3,6 @@
 // eBay's item aspects of the part's category, values from the aspect picked.
 #include "app/conditionspage.h"
 
-#include "app/mainframe.h"
 #include "core/mpndatabase.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -13,14 +12,16 @@
 #include "ebay/notify.h"
 #include "listing/addvariation.h"
 #include "listing/specificaspects.h"
-#include "platform/background.h"
+#include "platform/offthread.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/sound.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <memory>
@@ -101,7 +102,7 @@ void conditionspage::on_specific_value(wxComboBox* value, size_t count_when_made
 // then rebuilds the page, which shows the saved entry.
 void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* value_box)
 {
-    const modelrange* line = frame.chosen_range();
+    const modelrange* line = ctx.chosen_range();
     if (!line)
         return;
     const wxString name = name_box->GetValue();
@@ -114,7 +115,7 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     if (name == "Assembly") {
         entry.assembly = true;
     } else if (name == "Manufacturer Part Number") {
-        addvariation dialog(&frame, value);
+        addvariation dialog(&ctx.frame, value);
         if (dialog.ShowModal() != wxID_OK)
             return;
         entry.variations.push_back(dialog.variation);
@@ -126,10 +127,7 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     notify(L"Partwright", L"MPN added");
 
     // The button goes with the page: rebuild once its handler is done.
-    frame_call_after(guard, [serial = serial](mainframe& f) {
-        if (conditions_page_in_view(f, serial))
-            rebuild_conditions_page(f, false);
-    });
+    CallAfter([this] { rebuild(false); });
 }
 
 void conditionspage::add_specific_row(const wchar_t* name, const wchar_t* value)
@@ -148,24 +146,17 @@ void conditionspage::add_specific_row(const wchar_t* name, const wchar_t* value)
     const wxString category = session.chosen_part->category;
     if (const auto id = category_id(category)) {
         // The token may have to be renewed first: both off the GUI thread.
-        std::weak_ptr<frame_guard> weak = guard;
-        platform::run_in_background<ebay::aspectmap>(
+        // The answer is kept for the program even when the page has gone.
+        platform::run_off_gui_thread<ebay::aspectmap>(
+            &ctx.frame,
             [id = *id] {
                 const std::string token = to_utf8(ebay::access_token());
                 return token.empty() ? ebay::aspectmap{} : ebay::get_aspects(token.c_str(), id);
             },
-            [weak] {
-                const auto alive = weak.lock();
-                return alive && alive->alive && alive->window;
-            },
-            [weak, category](ebay::aspectmap aspects) {
-                const auto alive = weak.lock();
-                if (!alive || aspects.empty())
+            [page = wxWeakRef<conditionspage>(this), category](ebay::aspectmap& aspects) {
+                if (aspects.empty())
                     return;
-                mainframe& frame = *alive->window;
-                wxCriticalSectionLocker lock(frame.frame_lock);
                 store_specific_aspects(category, aspects);
-                conditionspage* page = conditions_page_in_view(frame);
                 if (page && page->session.chosen_part && page->session.chosen_part->category == category)
                     page->fill_name_boxes(category);
             },
@@ -185,7 +176,7 @@ void conditionspage::add_specific_row(const wchar_t* name, const wchar_t* value)
     auto* save = new wxBitmapButton(middle, wxID_ANY, load_png(133), wxDefaultPosition, wxDefaultSize,
                                     wxBU_AUTODRAW, wxDefaultValidator, "button");
     specifics_grid->Add(save, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-    if (frame.chosen_range()) {
+    if (ctx.chosen_range()) {
         save->Bind(wxEVT_BUTTON, [this, name_box, value_box](wxCommandEvent&) {
             on_add_to_mpn_database(name_box, value_box);
         });

@@ -2,11 +2,11 @@
 
 #include "app/checklist.h"
 #include "app/conditionspage.h"
-#include "app/mainframe.h"
 #include "core/taglists.h"
 #include "editors/edittag.h"
 #include "platform/contextmenu.h"
 
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
@@ -25,15 +25,12 @@ std::vector<tag> stored_list(const std::string& name)
 }
 
 // The page again once the event of its list is done, keeping its ticks.
-void rebuild_page(mainframe& frame)
+void rebuild_page(conditionspage& page)
 {
-    frame_call_after(frame.get_guard(), [](mainframe& f) {
-        if (conditions_page_in_view(f))
-            rebuild_conditions_page(f, false);
-    });
+    page.CallAfter([&page] { page.rebuild(false); });
 }
 
-void add_or_edit(mainframe& frame, const std::string& name, std::uint32_t hash, bool adding)
+void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t hash, bool adding)
 {
     std::vector<tag> copy = stored_list(name);
     tag added;
@@ -44,9 +41,11 @@ void add_or_edit(mainframe& frame, const std::string& name, std::uint32_t hash, 
             return;
         target = &*found;
     }
-    edittag dialog(&frame, target, tag_group_names(copy), name == "conditions", (frame.session.chosen_part ? frame.session.chosen_part->category : wxString()));
+    const listing_session& session = page.context().session;
+    wxFrame& frame = page.context().frame;
+    edittag dialog(&frame, target, tag_group_names(copy), name == "conditions", (session.chosen_part ? session.chosen_part->category : wxString()));
     if (dialog.ShowModal() != wxID_OK) {
-        rebuild_page(frame);
+        rebuild_page(page);
         return;
     }
     if (adding)
@@ -56,7 +55,7 @@ void add_or_edit(mainframe& frame, const std::string& name, std::uint32_t hash, 
         return;
     }
     save_tag_list(wxString::FromUTF8(name), copy);
-    rebuild_page(frame);
+    rebuild_page(page);
 }
 
 }
@@ -146,20 +145,20 @@ int tag_menu_row(const checklist* list, const wxPoint& screen_position)
     return row == wxNOT_FOUND ? -1 : row;
 }
 
-void run_tag_menu(mainframe& frame, checklist* list, const std::string& name, int row)
+void run_tag_menu(conditionspage& page, checklist* list, const std::string& name, int row)
 {
     const std::vector<tag> entries_of_list = stored_list(name);
     const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
     const auto chosen = platform::popup_entry(list, tag_menu_entries(find_tag(entries_of_list, hash)), tag_entry_label);
     if (chosen)
-        run_tag_entry(frame, list, name, *chosen == tag_entry::add ? -1 : row, *chosen);
+        run_tag_entry(page, list, name, *chosen == tag_entry::add ? -1 : row, *chosen);
 }
 
-void run_tag_entry(mainframe& frame, checklist* list, const std::string& name, int row, tag_entry entry)
+void run_tag_entry(conditionspage& page, checklist* list, const std::string& name, int row, tag_entry entry)
 {
     const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
     if (entry == tag_entry::add || entry == tag_entry::edit) {
-        add_or_edit(frame, name, hash, entry == tag_entry::add);
+        add_or_edit(page, name, hash, entry == tag_entry::add);
         return;
     }
     std::vector<tag> copy = stored_list(name);
@@ -167,13 +166,13 @@ void run_tag_entry(mainframe& frame, checklist* list, const std::string& name, i
     if (!changed)
         return;
     save_tag_list(wxString::FromUTF8(name), copy);
-    rebuild_page(frame);
+    rebuild_page(page);
 }
 
-void bind_tag_menu(mainframe& frame, checklist* list, const char* name)
+void bind_tag_menu(conditionspage& page, checklist* list, const char* name)
 {
-    list->Bind(wxEVT_CONTEXT_MENU, [&frame, list, name = std::string(name)](wxContextMenuEvent& event) {
-        run_tag_menu(frame, list, name, tag_menu_row(list, event.GetPosition()));
+    list->Bind(wxEVT_CONTEXT_MENU, [&page, list, name = std::string(name)](wxContextMenuEvent& event) {
+        run_tag_menu(page, list, name, tag_menu_row(list, event.GetPosition()));
     });
     platform::bind_menu_keys(list);
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 class checklist;
-class mainframe;
+class conditionspage;
 
 enum class tag_entry { add, unhide, hide, edit, remove };
 
@@ -47,9 +47,9 @@ int tag_menu_row(const checklist* list, const wxPoint& screen_position);
 
 // Shows the menu for the row of the list whose store name is `name`
 // ("conditions", "tags" or "damages") and runs the chosen entry.
-void run_tag_menu(mainframe& frame, checklist* list, const std::string& name, int row);
+void run_tag_menu(conditionspage& page, checklist* list, const std::string& name, int row);
 // Runs one entry on a row of that list (row -1 for "&Add").
-void run_tag_entry(mainframe& frame, checklist* list, const std::string& name, int row, tag_entry entry);
+void run_tag_entry(conditionspage& page, checklist* list, const std::string& name, int row, tag_entry entry);
 
 // Binds the list's context-menu event (right button, Menu key, Shift+F10).
-void bind_tag_menu(mainframe& frame, checklist* list, const char* name);
+void bind_tag_menu(conditionspage& page, checklist* list, const char* name);

@@ -17,10 +17,15 @@ std::vector<tile> named_tiles(const std::set<wxString>& names)
     return tiles;
 }
 
+tilepage::tile_handler page_handler(const page_context& ctx, void (*handler)(page_context ctx, const tile_pick* pick))
+{
+    return [pages = &ctx.pages, handler](const tile_pick* pick) { handler(pages->context(), pick); };
+}
+
 tilepage::tile_handler page_handler(const page_context& ctx,
                                     void (*handler)(const page_context& ctx, const tile_pick* pick))
 {
-    return [ctx, handler](const tile_pick* pick) { handler(ctx, pick); };
+    return [pages = &ctx.pages, handler](const tile_pick* pick) { handler(pages->context(), pick); };
 }
 
 tilepage::tilepage(wxWindow* frame, std::vector<tile> tiles, const char* add_label, bool ascending,

@@ -40,15 +40,16 @@ public:
     wxSizer* grid() const { return tile_grid; }
 
     // Builds a page of class Page (a tile page taking tilepage's arguments)
-    // in place of the page in view, as a page of `kind`.
+    // in place of the page in view, as a page of `kind`, handing the
+    // context's session on.
     template <class Page = tilepage>
     static Page* make_tile_panel(const page_context& ctx, std::vector<tile> tiles, const char* add_label,
                                  bool ascending, tile_handler click, tile_handler menu = {},
                                  page_kind kind = page_kind::tiles)
     {
         Page* made = nullptr;
-        ctx.pages.replace_page(kind, [&]() -> wxWindow* {
-            made = new Page(&ctx.frame, std::move(tiles), add_label, ascending, std::move(click), std::move(menu));
+        ctx.go_on(kind, [&](const page_context& next) -> wxWindow* {
+            made = new Page(&next.frame, std::move(tiles), add_label, ascending, std::move(click), std::move(menu));
             return made;
         });
         return made;
@@ -66,6 +67,8 @@ private:
     wxSizer* tile_grid = nullptr;
 };
 
-// A tile handler that runs handler(ctx, pick).
+// A tile handler that runs handler(context, pick) with a context holding a
+// copy of the session current when the tile is chosen.
+tilepage::tile_handler page_handler(const page_context& ctx, void (*handler)(page_context ctx, const tile_pick* pick));
 tilepage::tile_handler page_handler(const page_context& ctx,
                                     void (*handler)(const page_context& ctx, const tile_pick* pick));

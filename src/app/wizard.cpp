@@ -1,20 +1,17 @@
 // Back and Next of the listing wizard. Neither keeps a page history: each
 // judges from the kind of page in view and the vehicle state which page
-// comes before or after it (wizardsteps.h). Both run on the GUI thread under
-// the frame lock.
+// comes before or after it (wizardsteps.h). Next asks the page in view for
+// what the user chose on it (wizardpage.h). Both run on the GUI thread.
 #include "app/mainframe.h"
 
-#include "app/checklist.h"
-#include "app/conditionspage.h"
 #include "app/databasepage.h"
-#include "app/donorpanel.h"
 #include "app/donorvehiclespage.h"
-#include "app/framerequest.h"
 #include "app/homepage.h"
 #include "app/modellistpage.h"
 #include "app/startup.h"
 #include "app/vehicletypes.h"
 #include "app/wizarddialogs.h"
+#include "app/wizardpage.h"
 #include "app/wizardsteps.h"
 #include "core/settings.h"
 #include "core/taglists.h"
@@ -26,6 +23,7 @@
 #include "listing/listingwords.h"
 #include "listing/mpnvehicles.h"
 #include "listing/title.h"
+#include "platform/offthread.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -35,35 +33,16 @@ namespace {
 
 wizard_view view_of(const mainframe& frame)
 {
+    const listing_session& session = frame.current_session();
     wizard_view view;
-    view.vehicle = &frame.session.vehicle;
-    view.range = frame.session.vehicle.range_at(frame.session.range);
-    view.part_chosen = frame.session.chosen_part.has_value();
+    view.vehicle = &session.vehicle;
+    view.range = session.vehicle.range_at(session.range);
+    view.part_chosen = session.chosen_part.has_value();
     view.rideroster = setting::enable_rideroster.on();
     view.donor_panel = frame.kind() == page_kind::donor_panel;
-    view.variations = !frame.session.variation_titles.empty();
+    view.variations = !session.variation_titles.empty();
     view.conditions_page = frame.kind() == page_kind::conditions;
     return view;
-}
-
-// Ticked rows of a list, ascending.
-std::vector<int> ticked_indexes(const checklist* list)
-{
-    std::vector<int> out;
-    if (list)
-        for (int row : list->checked_rows())
-            out.push_back(row);
-    return out;
-}
-
-// The identity hashes the rows carry (0 for a header row).
-std::vector<std::uint32_t> row_hashes(const checklist* list, const std::vector<int>& rows)
-{
-    std::vector<std::uint32_t> out;
-    if (list)
-        for (int row : rows)
-            out.push_back(list->row_hash(static_cast<unsigned>(row)));
-    return out;
 }
 
 // Eases the OEM question: skipped for good once the seller said so.
@@ -78,39 +57,6 @@ bool keep_oem_brand()
         setting::skip_oem_brand.set(1);
     return true;
 }
-
-void donor_vehicle_next(mainframe& frame)
-{
-    const donor_fields fields = static_cast<donor_panel*>(frame.page_in_view())->fields();
-    const donor_numbers numbers = donor_numbers_of(fields);
-    store_donor_settings(fields, numbers);
-    // The record goes to the maker's server off the GUI thread; the parts
-    // page follows once it is there (a failure is shown, the panel stays).
-    run_off_gui_thread<bool>(
-        frame.get_guard(),
-        [fields, numbers] {
-            post_donor_vehicle(fields, numbers);
-            return true;
-        },
-        [numbers](mainframe& f, bool&) {
-            wxCriticalSectionLocker lock(f.frame_lock);
-            if (f.kind() != page_kind::donor_panel)
-                return;
-            f.session.donor_speedo_mileage = numbers.speedo_mileage;
-            f.session.donor_purchase_price = numbers.purchase_price;
-            f.session.year = numbers.year;
-            f.session.specifics.clear();
-            f.show_parts();
-        });
-}
-
-// The category's item aspects as asked at Next, or why they could not be had.
-struct next_aspects {
-    ebay::aspectmap aspects;
-    std::string failure;
-};
-
-void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked);
 
 // What the listing title is made of, copied from the session and the page.
 struct title_job {
@@ -143,37 +89,62 @@ std::string compose_title_of(const title_job& job)
     return compose_title(in);
 }
 
-// The ticked rows of the page into the session; false (after the message)
-// when no condition is ticked.
-bool take_ticked_rows(mainframe& frame, conditionspage* page)
-{
-    frame.session.condition_rows = ticked_indexes(page->conditions_list());
-    frame.session.tag_rows = ticked_indexes(page->tags_list());
-    frame.session.damage_rows = ticked_indexes(page->damages_list());
-    if (frame.session.condition_rows.empty()) {
-        wizard_message(condition_missing_message);
-        return false;
-    }
-    return true;
 }
 
-// Next on the conditions page: the category's aspects are asked off the GUI
-// thread, then the listing is prepared and its page built.
-void conditions_next(mainframe& frame)
+// The category's item aspects as asked at Next, or why they could not be had.
+struct mainframe::next_aspects {
+    ebay::aspectmap aspects;
+    std::string failure;
+};
+
+void mainframe::donor_vehicle_next()
 {
-    conditionspage* page = conditions_page_in_view(frame);
-    if (!page || !frame.session.chosen_part || !take_ticked_rows(frame, page))
+    wizard_page* page = wizard_in_view();
+    const wizard_choice chosen = page ? page->choice() : wizard_choice{};
+    if (!chosen.donor)
         return;
-    // The page's part-number rows are still on their way: Next waits for
-    // them, and says so.
-    if (!page->loaded()) {
-        frame.show_waiting("Waiting for the part numbers from the server...");
+    const donor_fields fields = *chosen.donor;
+    const donor_numbers numbers = donor_numbers_of(fields);
+    store_donor_settings(fields, numbers);
+    // The record goes to the maker's server off the GUI thread; the parts
+    // page follows once it is there, while the panel is still in view (a
+    // failure is shown, the panel stays).
+    listing_session next = chosen.session;
+    next.donor_speedo_mileage = numbers.speedo_mileage;
+    next.donor_purchase_price = numbers.purchase_price;
+    next.year = numbers.year;
+    next.specifics.clear();
+    platform::run_off_gui_thread<void>(
+        page_in_view(), [fields, numbers] { post_donor_vehicle(fields, numbers); },
+        [this, next] { show_parts(next); }, {}, {.busy_cursor = true});
+}
+
+// Next on the conditions page: the ticked rows become the session's; the
+// category's aspects are asked off the GUI thread, then the listing is
+// prepared and its page built.
+void mainframe::conditions_next()
+{
+    wizard_page* page = wizard_in_view();
+    if (!page || !session.chosen_part)
+        return;
+    const wizard_choice chosen = page->choice();
+    if (!chosen.conditions)
+        return;
+    session = chosen.session;
+    if (session.condition_rows.empty()) {
+        wizard_message(condition_missing_message);
         return;
     }
-    const wxString category = frame.session.chosen_part->category;
-    frame.show_waiting("Waiting for eBay's item specifics...");
-    run_off_gui_thread<next_aspects>(
-        frame.get_guard(),
+    // The page's part-number rows are still on their way: Next waits for
+    // them, and says so.
+    if (!chosen.conditions->loaded) {
+        show_waiting("Waiting for the part numbers from the server...");
+        return;
+    }
+    const wxString category = session.chosen_part->category;
+    show_waiting("Waiting for eBay's item specifics...");
+    platform::run_off_gui_thread<next_aspects>(
+        page_in_view(),
         [category] {
             next_aspects asked;
             try {
@@ -184,25 +155,28 @@ void conditions_next(mainframe& frame)
             }
             return asked;
         },
-        [serial = page->serial](mainframe& f, next_aspects& asked) {
-            wxCriticalSectionLocker lock(f.frame_lock);
-            f.show_waiting(wxString());
-            if (conditionspage* shown = conditions_page_in_view(f, serial))
-                finish_conditions_next(f, shown, asked);
-        });
+        [this](next_aspects& asked) {
+            show_waiting(wxString());
+            finish_conditions_next(asked);
+        },
+        {}, {.busy_cursor = true});
 }
 
-void finish_conditions_next(mainframe& frame, conditionspage* page, const next_aspects& asked)
+void mainframe::finish_conditions_next(const next_aspects& asked)
 {
     // The ticks as they are now (the user may have changed them meanwhile).
-    if (!take_ticked_rows(frame, page))
+    wizard_page* page = wizard_in_view();
+    const wizard_choice chosen = page ? page->choice() : wizard_choice{};
+    if (!chosen.conditions)
         return;
-    frame.session.price_factor = 1.0;
+    session = chosen.session;
+    if (session.condition_rows.empty()) {
+        wizard_message(condition_missing_message);
+        return;
+    }
+    const conditions_choice& rows = *chosen.conditions;
+    session.price_factor = 1.0;
 
-    ticked_rows ticked;
-    ticked.conditions = row_hashes(page->conditions_list(), frame.session.condition_rows);
-    ticked.damages = row_hashes(page->damages_list(), frame.session.damage_rows);
-    ticked.tags = row_hashes(page->tags_list(), frame.session.tag_rows);
     tag_catalogue catalogue;
     catalogue.conditions = get_conditions();
     catalogue.damages = get_damages();
@@ -210,7 +184,7 @@ void finish_conditions_next(mainframe& frame, conditionspage* page, const next_a
 
     // What an earlier Next (or one the user cancelled) left is collected
     // afresh: unticked tags leave nothing behind.
-    frame.session.specifics.clear();
+    session.specifics.clear();
     listing_word_sources sources;
     sources.aspects = [&asked] {
         if (!asked.failure.empty())
@@ -220,43 +194,42 @@ void finish_conditions_next(mainframe& frame, conditionspage* page, const next_a
     sources.keep_oem = keep_oem_brand;
     sources.failed = report_item_specifics_failure;
     const listing_words words =
-        gather_listing_words(ticked, catalogue, frame.session.vehicle.make, frame.session.specifics, sources);
+        gather_listing_words(rows.ticked, catalogue, session.vehicle.make, session.specifics, sources);
     if (words.cancelled)
         return;
-    frame.session.tag_specifics = frame.session.specifics;
+    session.tag_specifics = session.specifics;
     if (words.condition)
-        frame.session.condition = *words.condition;
+        session.condition = *words.condition;
 
     // The title may need the part's MPN database and the maker's fitment
     // lookup ("Smart Titles"): it is composed off the GUI thread from copies,
     // and the listing page follows while this page is still the one in view.
     title_job job;
     job.words = words.title;
-    job.mpns = page->collect_mpn_choices();
-    job.specifics = frame.session.specifics;
-    job.vehicle = frame.session.vehicle;
-    job.range = frame.session.range;
-    job.item = *frame.session.chosen_part;
+    // Before the rows are there, what an earlier visit chose is still all in
+    // the specifics.
+    if (rows.loaded)
+        job.mpns = collect_choices(rows.number_rows, rows.number_ticks, rows.typed_rows, session.specifics);
+    job.specifics = session.specifics;
+    job.vehicle = session.vehicle;
+    job.range = session.range;
+    job.item = *session.chosen_part;
     job.smart_titles = setting::smart_titles.get();
     job.title_caps = setting::title_caps.get();
-    job.member_entries = page->find_mpn_entries();
+    job.member_entries = rows.member_entries;
     const std::string description = listing_description(words.description);
-    frame.show_waiting("Composing the title...");
-    run_off_gui_thread<std::string>(
-        frame.get_guard(), [job = std::move(job)] { return compose_title_of(job); },
-        [serial = page->serial, description](mainframe& f, std::string& title) {
-            wxCriticalSectionLocker lock(f.frame_lock);
-            f.show_waiting(wxString());
-            if (conditions_page_in_view(f, serial))
-                f.show_listing_page(from_utf8(title), from_utf8(description));
-        });
-}
-
+    show_waiting("Composing the title...");
+    platform::run_off_gui_thread<std::string>(
+        page_in_view(), [job = std::move(job)] { return compose_title_of(job); },
+        [this, description](std::string& title) {
+            show_waiting(wxString());
+            show_listing_page(from_utf8(title), from_utf8(description));
+        },
+        {}, {.busy_cursor = true});
 }
 
 void mainframe::on_back(wxCommandEvent&)
 {
-    wxCriticalSectionLocker lock(frame_lock);
     if (!may_leave_listing_page())
         return;
     switch (back_step_for(view_of(*this))) {
@@ -322,7 +295,7 @@ void mainframe::on_back(wxCommandEvent&)
     case back_step::conditions:
         // The listing page hands back what it collected (its pictures), once
         // the seller's queued picture edits are done.
-        if (auto* page = dynamic_cast<listing_page*>(page_in_view())) {
+        if (listing_page* page = listing_in_view()) {
             if (page->when_pictures_settled([this] {
                     wxCommandEvent again(wxEVT_TOOL);
                     on_back(again);
@@ -337,7 +310,6 @@ void mainframe::on_back(wxCommandEvent&)
 
 void mainframe::on_next(wxCommandEvent&)
 {
-    wxCriticalSectionLocker lock(frame_lock);
     const next_step step = next_step_for(view_of(*this));
     if (const char* message = next_message(step)) {
         wizard_message(message);
@@ -349,15 +321,14 @@ void mainframe::on_next(wxCommandEvent&)
         model_list_page::refresh_navigation(context());
         break;
     case next_step::donor_update:
-        donor_vehicle_next(*this);
+        donor_vehicle_next();
         break;
     case next_step::list_item:
-        if (auto* page = dynamic_cast<listing_page*>(page_in_view()))
+        if (listing_page* page = listing_in_view())
             page->list_item([this](const listing_session& submitted) {
                 // Submitted: the model keeps what the assembly changed in
                 // memory; no part is chosen any more and the next listing
                 // starts empty.
-                wxCriticalSectionLocker again(frame_lock);
                 session.vehicle = submitted.vehicle;
                 session.chosen_part.reset();
                 session.variation_titles.Clear();
@@ -373,7 +344,7 @@ void mainframe::on_next(wxCommandEvent&)
             });
         break;
     case next_step::prepare_listing:
-        conditions_next(*this);
+        conditions_next();
         break;
     default:
         break;

@@ -87,7 +87,7 @@ int default_edit_model(mainframe& frame, model& target)
 
 int default_edit_part(mainframe& frame, part& target)
 {
-    editpartdlg dialog(&frame, &target, &frame.session.vehicle, false);
+    editpartdlg dialog(&frame, &target, &frame.current_session().vehicle, false);
     const int code = dialog.ShowModal();
     if (code == wxID_OK)
         dialog.place_picture();
@@ -234,7 +234,7 @@ void mainframe::on_thread_edit_model(wxThreadEvent& event)
     // Whatever the answer, the window goes on with the worker's model.
     set_current_model(*request.data);
     request.done->set();
-    show_parts(nullptr);
+    show_parts();
 }
 
 void mainframe::on_thread_edit_part(wxThreadEvent& event)

@@ -1,7 +1,7 @@
 #pragma once
 // The item aspects behind the specifics rows of the conditions page: one
 // cache for the program, from a part's category text to the category's
-// aspects, read and written under the frame lock. The name and value
+// aspects, read and written on the GUI thread. The name and value
 // choices the rows offer from them are in ebay/aspectchoices.h.
 #include "ebay/aspectchoices.h"
 #include "ebay/aspects.h"

@@ -43,7 +43,7 @@ public:
     // the file is written and closed; two phones can make it run on two
     // threads at once. It must not wait for the GUI thread or take the frame
     // lock: the GUI thread may be stopping the server while it runs. Hand the
-    // path over with frame_call_after().
+    // path over to the GUI thread without waiting for it.
     using callback = std::function<void(const std::string& path)>;
 
     explicit HttpCaptureServer(callback on_picture, capture_server_options options = {});

@@ -14,17 +14,17 @@ inline conditionspage* conditions_shown(const mainframe& frame)
 inline checklist* conditions_list_of(const mainframe& frame)
 {
     conditionspage* page = conditions_shown(frame);
-    return page ? page->conditions_list() : nullptr;
+    return page ? page->controls_for_tests().conditions : nullptr;
 }
 inline checklist* tags_list_of(const mainframe& frame)
 {
     conditionspage* page = conditions_shown(frame);
-    return page ? page->tags_list() : nullptr;
+    return page ? page->controls_for_tests().tags : nullptr;
 }
 inline checklist* damages_list_of(const mainframe& frame)
 {
     conditionspage* page = conditions_shown(frame);
-    return page ? page->damages_list() : nullptr;
+    return page ? page->controls_for_tests().damages : nullptr;
 }
 
 // Waits until the conditions page in view has its part-number rows (the

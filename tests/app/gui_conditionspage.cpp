@@ -4,6 +4,7 @@
 // takes from the page.
 #include "app/checklist.h"
 #include "app/mainframe.h"
+#include "app/openframe.h"
 #include "app/conditionspagetest.h"
 #include "platform/weblinks.h"
 #include "core/cataloguereset.h"
@@ -79,16 +80,6 @@ struct conditions_env {
     }
 };
 
-struct open_frame {
-    mainframe* frame = new mainframe;
-    ~open_frame()
-    {
-        frame->Destroy();
-        pump_events();
-    }
-    mainframe* operator->() const { return frame; }
-};
-
 model cbr600rr()
 {
     model m;
@@ -114,8 +105,8 @@ void choose(mainframe& frame, const model& m, const part& p, bool with_line = tr
 {
     frame.set_current_model(m);
     if (with_line)
-        frame.session.range = 0;
-    frame.session.chosen_part = p;
+        edit_session(frame)->range = 0;
+    edit_session(frame)->chosen_part = p;
 }
 
 std::vector<std::string> rows_of(const checklist* list)
@@ -135,7 +126,7 @@ std::vector<std::string> rows_of(const checklist* list)
 std::vector<std::string> check_labels(const mainframe& frame)
 {
     std::vector<std::string> out;
-    for (const wxCheckBox* box : conditions_shown(frame)->checks())
+    for (const wxCheckBox* box : conditions_shown(frame)->controls_for_tests().checks)
         out.push_back(box->GetLabel().utf8_string() + (box->GetValue() ? " *" : ""));
     return out;
 }
@@ -150,7 +141,7 @@ wxCheckBox* box_labelled(wxWindow* parent, const wxString& label)
 
 wxCheckBox* check_labelled(const mainframe& frame, const wxString& label)
 {
-    for (wxCheckBox* box : conditions_shown(frame)->checks())
+    for (wxCheckBox* box : conditions_shown(frame)->controls_for_tests().checks)
         if (box->GetLabel() == label)
             return box;
     return nullptr;
@@ -177,7 +168,7 @@ std::vector<specific_row> specific_rows(const mainframe& frame)
 {
     std::vector<specific_row> out;
     std::vector<wxWindow*> w;
-    for (wxSizerItem* item : conditions_shown(frame)->specifics_sizer()->GetChildren())
+    for (wxSizerItem* item : conditions_shown(frame)->controls_for_tests().specifics->GetChildren())
         w.push_back(item->GetWindow());
     for (size_t i = 0; i + 2 < w.size(); i += 3)
         out.push_back({dynamic_cast<wxComboBox*>(w[i]), dynamic_cast<wxComboBox*>(w[i + 1]),
@@ -315,8 +306,8 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
                                         "MPN - Front Left, Tokico: 45150-MEE-023", "Retail Price: 289.99",
                                         "MPN - Front Right, Tokico: 45100-MEE-023", "Placement on Vehicle: Front",
                                         "Type: Caliper"}));
-    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "MEMBER SUGGESTED"), nullptr);
-    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"), nullptr);
+    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->controls_for_tests().middle, "MEMBER SUGGESTED"), nullptr);
+    EXPECT_NE(box_labelled(conditions_shown(*frame.frame)->controls_for_tests().middle, "PARTWRIGHT SUGGESTED"), nullptr);
     EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns().size(), 2u);
     const auto asked = env.standin.server().received("/partwright-suggested/");
     ASSERT_EQ(asked.size(), 1u);
@@ -340,12 +331,12 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     EXPECT_EQ(env.opened, (std::vector<wxString>{"https://www.google.com/search?q=45150%2dMEE%2d023"}));
 
     // The section boxes tick their own rows.
-    click(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"));
+    click(box_labelled(conditions_shown(*frame.frame)->controls_for_tests().middle, "PARTWRIGHT SUGGESTED"));
     EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico");
     EXPECT_EQ(check_labels(*frame.frame)[3], "MPN - Front Left, Tokico: 45150-MEE-023 *");
     EXPECT_EQ(check_labels(*frame.frame)[5], "MPN - Front Right, Tokico: 45100-MEE-023 *");
     EXPECT_EQ(check_labels(*frame.frame)[6], "Placement on Vehicle: Front");
-    click(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "MEMBER SUGGESTED"));
+    click(box_labelled(conditions_shown(*frame.frame)->controls_for_tests().middle, "MEMBER SUGGESTED"));
     EXPECT_EQ(check_labels(*frame.frame)[0], "MPN - Left: 45150-MEE-013 *");
     EXPECT_EQ(check_labels(*frame.frame)[2], "Brand: Tokico *");
 
@@ -377,7 +368,7 @@ TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);   // two members' numbers, Brand, two template specifics
-    EXPECT_EQ(box_labelled(conditions_shown(*frame.frame)->conditions_panel(), "PARTWRIGHT SUGGESTED"), nullptr);
+    EXPECT_EQ(box_labelled(conditions_shown(*frame.frame)->controls_for_tests().middle, "PARTWRIGHT SUGGESTED"), nullptr);
     ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
     EXPECT_NE(tags_list_of(*frame.frame), nullptr);
 
@@ -517,19 +508,22 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     type_into(rows[0].value, "Red");
     EXPECT_EQ(specific_rows(*frame.frame).size(), 2u);   // not the last row: none
 
-    // What Next does on this page: empty the map and collect.
-    frame->session.specifics.clear();
-    const std::set<wxString> chosen = conditions_shown(*frame.frame)->collect_mpn_choices();
+    // What Next does with this page's rows: collect them into the page's
+    // session (whose specifics went into the rows when they came).
+    conditionspage* page = conditions_shown(*frame.frame);
+    EXPECT_TRUE(page->context().session.specifics.empty());
+    const std::set<wxString> chosen = page->collect_mpn_choices();
     EXPECT_EQ(chosen, (std::set<wxString>{"45150-MEE-013", "45150-MEE-023"}));
-    EXPECT_EQ(frame->session.specifics, (std::map<wxString, wxString>{{"Color", "Red"},
+    EXPECT_EQ(page->context().session.specifics, (std::map<wxString, wxString>{{"Color", "Red"},
                                                                {"Manufacturer Part Name", "Left,45150-MEE-023"},
                                                                {"Manufacturer Part Number", "45150-MEE-013;45150-MEE-023"},
                                                                {"Retail Price", "289.99"},
                                                                {"Type", "Caliper"}}));
 
     // Back from the listing page: the same rows ticked again, the typed row back.
-    frame->session.condition_rows = {3};
-    frame->show_conditions(false);
+    listing_session back = page->context().session;
+    back.condition_rows = {3};
+    frame->show_conditions(back, false);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[3], "Good *");
     EXPECT_EQ(rows_of(conditions_list_of(*frame.frame))[0], "Excellent");
@@ -542,7 +536,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name->GetValue(), "Color");
     EXPECT_EQ(rows[0].value->GetValue(), "Red");
-    EXPECT_TRUE(frame->session.specifics.empty());
+    EXPECT_TRUE(frame->current_session().specifics.empty());
 }
 
 TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
@@ -592,14 +586,15 @@ TEST(ConditionsPage, AssemblyRowCountsWhatEveryTickedNumberFits)
     click(check_labelled(*frame.frame, "MPN - : 16100-MEN-A71"));
     EXPECT_EQ(assembly[1]->GetLabel(), "Fits: 4");
 
-    frame->session.specifics.clear();
     click(check_labelled(*frame.frame, "Assembly: Yes"));
-    conditions_shown(*frame.frame)->collect_mpn_choices();
-    EXPECT_EQ(frame->session.specifics["Assembly"], "Yes");
+    conditionspage* page = conditions_shown(*frame.frame);
+    page->collect_mpn_choices();
+    const auto& specifics = page->context().session.specifics;
+    EXPECT_EQ(specifics.at("Assembly"), "Yes");
     // The old number of a ticked member's row joins the part numbers; an
     // empty variation name adds no name.
-    EXPECT_EQ(frame->session.specifics["Manufacturer Part Number"], "16100-MEN-A51;16100-MEN-A71");
-    EXPECT_EQ(frame->session.specifics.count("Manufacturer Part Name"), 0u);
+    EXPECT_EQ(specifics.at("Manufacturer Part Number"), "16100-MEN-A51;16100-MEN-A71");
+    EXPECT_EQ(specifics.count("Manufacturer Part Name"), 0u);
 }
 
 TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
@@ -622,7 +617,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
 
     open_frame frame;
     choose(*frame.frame, cbr600rr(), test_widget());
-    frame->session.specifics = {{"Brand", "Acme"}};
+    edit_session(*frame)->specifics = {{"Brand", "Acme"}};
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     auto rows = specific_rows(*frame.frame);
@@ -789,12 +784,12 @@ TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
         frame->Show();
         pump_events();
         choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-        frame->session.specifics = {{"Color", "Red"}};
+        edit_session(*frame)->specifics = {{"Color", "Red"}};
         frame->show_conditions(true);
         ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
         wait_until([] { return false; }, 200);   // GTK tells nothing when its layout has settled
 
-        wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
+        wxScrolledWindow* column = conditions_shown(*frame.frame)->controls_for_tests().middle;
         const wxSize seen = column->GetClientSize();
         const wxSize whole = column->GetVirtualSize();
         int step_x = 0, step_y = 0;
@@ -829,7 +824,7 @@ TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     wait_until([] { return false; }, 300);   // GTK tells nothing when its layout has settled
-    wxScrolledWindow* column = conditions_shown(*frame.frame)->conditions_panel();
+    wxScrolledWindow* column = conditions_shown(*frame.frame)->controls_for_tests().middle;
     checklist* tags = tags_list_of(*frame.frame);
     ASSERT_GT(tags->GetCount(), 6u);
     // Scrolled so that the list's top is above the column's view.
@@ -881,7 +876,7 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
 
     open_frame frame;
     choose(*frame.frame, cbr600rr(), test_widget());
-    frame->session.specifics = {{"Color", "Red"}};
+    edit_session(*frame)->specifics = {{"Color", "Red"}};
     frame->show_conditions(true);
     conditionspage* page = conditions_shown(*frame.frame);
     ASSERT_NE(page, nullptr);
@@ -894,7 +889,7 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     wxCommandEvent next(wxEVT_TOOL);
     frame->on_next(next);
     EXPECT_EQ(conditions_shown(*frame.frame), page);
-    EXPECT_EQ(frame->session.specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
+    EXPECT_EQ(frame->current_session().specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
 
     release.set_value();
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
@@ -1055,7 +1050,7 @@ TEST(ConditionsPage, Screenshot)
     frame->SetSize(0, 0, 1500, 950);
     frame->Show();
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->session.tag_rows = {};
+    edit_session(*frame)->tag_rows = {};
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));

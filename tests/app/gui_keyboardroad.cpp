@@ -396,7 +396,7 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
 
     // The pictures come from a phone.
     ASSERT_TRUE(page->capture() && page->capture()->running());
-    for (int i = 0; i < std::max(1, frame.session.chosen_part->min_pictures); ++i) {
+    for (int i = 0; i < std::max(1, frame.current_session().chosen_part->min_pictures); ++i) {
         const size_t had = page->photos()->pictures().size();
         ASSERT_NO_FATAL_FAILURE(phone_picture(*page, env.home.path()));
         ASSERT_TRUE(wait_until([&] { return page->photos()->pictures().size() > had; }, 5000));

@@ -1,6 +1,8 @@
 // The main window under a display: menus, toolbar, size, the page in view and
-// the frame guard.
+// what comes back after the window went.
 #include "app/mainframe.h"
+#include "app/openframe.h"
+#include "platform/background.h"
 #include "app/icongrid.h"
 #include "app/partspage.h"
 
@@ -13,10 +15,13 @@
 #include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/weakref.h>
 #include <wx/toolbar.h>
 
 #include <atomic>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,15 +31,6 @@ using testing_support::pump_events;
 namespace {
 
 // Opens a main window and closes it again at the end of the scope.
-struct open_frame {
-    mainframe* frame = new mainframe;
-    ~open_frame()
-    {
-        frame->Destroy();
-        pump_events();
-    }
-};
-
 struct menu_entry {
     std::string label;
     int id;
@@ -174,17 +170,17 @@ TEST(MainFrame, OpensAtFourFifthsOfTheScreenWithItsTitleAndAPage)
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
     open.frame->set_current_model(m);
-    open.frame->session.range = 0;
-    open.frame->session.specifics["Brand"] = "Honda";
+    edit_session(*open.frame)->range = 0;
+    edit_session(*open.frame)->specifics["Brand"] = "Honda";
     wxCommandEvent home_click(wxEVT_TOOL, wxID_HOME);
     open.frame->ProcessWindowEvent(home_click);
     pump_events();
     wxWindow* second = open.frame->page_in_view();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, open.frame->GetToolBar());
-    EXPECT_EQ(open.frame->session.vehicle.make, "");
-    EXPECT_FALSE(open.frame->session.range.has_value());
-    EXPECT_TRUE(open.frame->session.specifics.empty());
+    EXPECT_EQ(open.frame->current_session().vehicle.make, "");
+    EXPECT_FALSE(open.frame->current_session().range.has_value());
+    EXPECT_TRUE(open.frame->current_session().specifics.empty());
     size_t pages = 0;
     for (wxWindow* child : open.frame->GetChildren())
         pages += open.frame->IsClientAreaChild(child) && !child->IsTopLevel() ? 1 : 0;
@@ -196,59 +192,90 @@ TEST(MainFrame, ExitClosesTheWindow)
     window_env env;
     auto* frame = new mainframe;
     frame->Show();
-    std::shared_ptr<frame_guard> guard = frame->get_guard();
+    wxWeakRef<wxWindow> alive(frame);
     wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
     frame->ProcessWindowEvent(exit);
-    EXPECT_TRUE(testing_support::wait_until([&] { return !guard->alive; }));
+    EXPECT_TRUE(testing_support::wait_until([&] { return !alive; }));
 }
 
-TEST(MainFrame, CompletionsAfterTheWindowIsGoneDoNothing)
+// A page's request that comes back after the window has gone finds its owner
+// gone: nothing runs (the sanitizer build would catch a touch of the freed
+// page or window), and the next window works as before.
+TEST(MainFrame, RequestsThatComeBackAfterTheWindowWentDoNothing)
 {
     window_env env;
+    write_registry_dword("Year", 2005);
     auto* frame = new mainframe;
-    std::shared_ptr<frame_guard> guard = frame->get_guard();
-
-    // While the window lives, completions reach it, on any thread.
-    std::atomic<int> reached{0};
-    std::thread([&] { with_frame(guard, [&](mainframe&) { ++reached; }); }).join();
-    EXPECT_EQ(reached, 1);
-
-    // A call queued before the window goes does not run after it has gone.
-    frame_call_after(guard, [&](mainframe& f) {
-        f.session.price_factor = 2;
-        ++reached;
-    });
+    model m;
+    m.make = "Honda";
+    m.vehicle_type = "Sportbike";
+    m.ranges.push_back({"CBR600RR", "", 2003, 2006});
+    frame->set_current_model(m);
+    edit_session(*frame)->range = 0;
+    {
+        parts_ref parts = get_parts(false);
+        ASSERT_FALSE(parts->empty());
+        edit_session(*frame)->chosen_part = parts->front();
+    }
+    // The conditions page asks the maker's server for its rows off the GUI
+    // thread; the window goes before the answer is handled.
+    frame->show_conditions(true);
+    ASSERT_EQ(frame->kind(), page_kind::conditions);
     delete frame;
+    platform::wait_for_background_work();
     pump_events();
-    EXPECT_FALSE(guard->alive);
-    EXPECT_EQ(guard->window, nullptr);
-    EXPECT_EQ(reached, 1);
 
-    // Later completions find the guard dead: they neither run nor crash, and
-    // the frame lock is still a working lock.
-    bool ran = true;
-    std::thread([&] {
-        ran = with_frame(guard, [&](mainframe& f) {
-            f.session.price_factor = 3;
-            ++reached;
-        });
-    }).join();
-    frame_call_after(guard, [&](mainframe&) { ++reached; });
-    pump_events();
-    EXPECT_FALSE(ran);
-    EXPECT_EQ(reached, 1);
-    EXPECT_TRUE(guard->lock.TryEnter());
-    guard->lock.Leave();
+    open_frame again;
+    again->set_current_model(m);
+    edit_session(*again.frame)->range = 0;
+    {
+        parts_ref parts = get_parts(false);
+        edit_session(*again.frame)->chosen_part = parts->front();
+    }
+    again->show_conditions(true);
+    EXPECT_TRUE(wait_conditions_loaded(*again.frame));
 }
 
-TEST(MainFrame, TheFrameLockIsRecursive)
+// A page hands its session on with the page it leads to: the window's
+// current session changes only when that page is built. A builder that
+// throws leaves the page in view, the current session and no stray window.
+TEST(MainFrame, TheSessionHandedOnTakesEffectOnlyWithItsPage)
 {
     window_env env;
     open_frame open;
-    wxCriticalSectionLocker outer(open.frame->frame_lock);
-    bool inner_ran = false;
-    EXPECT_TRUE(with_frame(open.frame->get_guard(), [&](mainframe&) { inner_ran = true; }));
-    EXPECT_TRUE(inner_ran);
+    wxWindow* home = open->page_in_view();
+    ASSERT_NE(home, nullptr);
+    const page_kind home_kind = open->kind();
+    const listing_session before = open->current_session();
+
+    page_context ctx = open->context();
+    ctx.session.part_group = "Exhaust";
+    ctx.session.vehicle.make = "Honda";
+    EXPECT_EQ(open->current_session().part_group, before.part_group);   // the page's own copy only
+
+    wxWeakRef<wxWindow> made;
+    EXPECT_THROW(ctx.go_on(page_kind::tiles,
+                           [&](const page_context& next) -> wxWindow* {
+                               made = new wxPanel(&next.frame);
+                               throw std::runtime_error("no data");
+                           }),
+                 std::runtime_error);
+    pump_events();
+    EXPECT_FALSE(made);
+    EXPECT_EQ(open->page_in_view(), home);
+    EXPECT_EQ(open->kind(), home_kind);
+    EXPECT_EQ(open->current_session().part_group, before.part_group);
+    EXPECT_EQ(open->current_session().vehicle.make, before.vehicle.make);
+
+    wxWindow* built = ctx.go_on(page_kind::tiles, [&](const page_context& next) -> wxWindow* {
+        EXPECT_EQ(next.session.part_group, "Exhaust");
+        return new wxPanel(&next.frame);
+    });
+    pump_events();
+    EXPECT_EQ(open->page_in_view(), built);
+    EXPECT_EQ(open->kind(), page_kind::tiles);
+    EXPECT_EQ(open->current_session().part_group, "Exhaust");
+    EXPECT_EQ(open->current_session().vehicle.make, "Honda");
 }
 
 // The parts page's list goes before the thumbnails it shows: while it goes,
@@ -259,7 +286,7 @@ TEST(MainFrame, PagesGoBeforeTheImageListsTheyShow)
     window_env env;
     auto* frame = new mainframe;
     frame->show_parts();
-    partspage* page = parts_page_in_view(*frame);
+    auto* page = dynamic_cast<partspage*>(frame->page_in_view());
     ASSERT_NE(page, nullptr);
     icon_grid* list = page->list();
     ASSERT_EQ(list->GetImageList(), page->parts_images());

@@ -6,6 +6,7 @@
 #include "app/checklist.h"
 #include "app/icongrid.h"
 #include "app/mainframe.h"
+#include "app/openframe.h"
 #include "app/modellistpage.h"
 #include "app/modelroad.h"
 #include "app/relistcommand.h"
@@ -80,7 +81,7 @@ struct menus_env {
         m.title = "Honda CBR600RR";
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
         frame->set_current_model(m);
-        frame->session.range = 0;
+        edit_session(*frame)->range = 0;
     }
     ~menus_env()
     {
@@ -489,11 +490,11 @@ TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
         parts_ref parts = get_parts(false);
         for (const part& p : *parts)
             if (p.title == "Fuel Tank")
-                m.frame->session.chosen_part = p;
+                edit_session(*m.frame)->chosen_part = p;
     }
     // No category: eBay's aspects, which the program keeps once asked for,
     // are not asked for here.
-    m.frame->session.chosen_part->category.clear();
+    edit_session(*m.frame)->chosen_part->category.clear();
     m.frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*m.frame));
     pump_events();
@@ -536,7 +537,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
             cbr = each;
     ASSERT_FALSE(cbr.make.empty());
     m.frame->set_current_model(model());
-    m.frame->session.vehicle.make = "Honda";
+    edit_session(*m.frame)->vehicle.make = "Honda";
     const tile_pick text{wxString::FromUTF8(cbr.models_text()), std::nullopt};
     model_list_page::on_model_tile(m.frame->context(), &text);
     pump_events();
@@ -626,12 +627,12 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
 
     m.frame->set_current_model(model());
     relist_from_history(*m.frame, "1700000000");
-    EXPECT_EQ(m.frame->session.chosen_part.value().title, "Headlight");
-    EXPECT_EQ(m.frame->session.vehicle.title, "Honda CBR600RR");
-    ASSERT_EQ(m.frame->session.vehicle.ranges.size(), 1u);
-    EXPECT_EQ(m.frame->session.vehicle.ranges[0].submodel, "ABS");
-    EXPECT_EQ(m.frame->session.range, range_index(0));
-    EXPECT_EQ(m.frame->session.pictures, (std::vector<wxString>{"/photos/a.jpg", "/photos/b;c.jpg"}));
+    EXPECT_EQ(m.frame->current_session().chosen_part.value().title, "Headlight");
+    EXPECT_EQ(m.frame->current_session().vehicle.title, "Honda CBR600RR");
+    ASSERT_EQ(m.frame->current_session().vehicle.ranges.size(), 1u);
+    EXPECT_EQ(m.frame->current_session().vehicle.ranges[0].submodel, "ABS");
+    EXPECT_EQ(m.frame->current_session().range, range_index(0));
+    EXPECT_EQ(m.frame->current_session().pictures, (std::vector<wxString>{"/photos/a.jpg", "/photos/b;c.jpg"}));
     EXPECT_EQ(m.frame->kind(), page_kind::listing);
     // The form took the record's money (before the page's own research answers).
     auto* page = dynamic_cast<listing_page*>(m.frame->page_in_view());
@@ -643,8 +644,8 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
     write_registry_string(key, "Gone", "part");
     write_registry_string(key, "1999", "years");
     relist_from_history(*m.frame, "1700000000");
-    EXPECT_EQ(m.frame->session.chosen_part.value().title, "Headlight");
-    EXPECT_EQ(m.frame->session.vehicle.ranges[0].submodel, "ABS");
+    EXPECT_EQ(m.frame->current_session().chosen_part.value().title, "Headlight");
+    EXPECT_EQ(m.frame->current_session().vehicle.ranges[0].submodel, "ABS");
     EXPECT_EQ(m.frame->kind(), page_kind::listing);
 }
 
@@ -688,7 +689,7 @@ TEST(MenuCommands, ChangingSalvagedeskInSettingsLogsOutEvenOnCancel)
 TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
 {
     menus_env m;
-    m.frame->session.chosen_part.emplace().title = "Headlight";
+    edit_session(*m.frame)->chosen_part.emplace().title = "Headlight";
     m.frame->show_conditions(true);
     // Its rows come in off the GUI thread and move the lists about.
     ASSERT_TRUE(wait_conditions_loaded(*m.frame));

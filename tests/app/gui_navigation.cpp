@@ -2,6 +2,7 @@
 // under a display, walked on the demo back end (the stand-in): tiles are
 // chosen the way a press or the keyboard chooses them.
 #include "app/mainframe.h"
+#include "app/openframe.h"
 #include "app/modellistpage.h"
 #include "app/maketilemenu.h"
 #include "app/homepage.h"
@@ -195,9 +196,9 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
 {
     nav_env env;
     env.press("Sportbike");
-    EXPECT_EQ(env.frame->session.vehicle_type, "Sportbike");
-    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
-    EXPECT_TRUE(env.frame->session.vehicle.from_database);
+    EXPECT_EQ(env.frame->current_session().vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->current_session().part_group, "Sportbike");
+    EXPECT_TRUE(env.frame->current_session().vehicle.from_database);
     EXPECT_EQ(env.labels(), years(2016, 2003));   // newest first, no add tiles
     // The first tile takes the keyboard focus (when the display gives the window any).
     if (wxWindow* focus = wxWindow::FindFocus()) {
@@ -206,7 +207,7 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
 
     env.press("2005");
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_EQ(env.frame->session.year, 2005);
+    EXPECT_EQ(env.frame->current_session().year, 2005);
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
     env.press("Honda");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
@@ -217,7 +218,7 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
     env.press("ABS");
 
     EXPECT_TRUE(env.parts_page_shown());
-    const model& m = env.frame->session.vehicle;
+    const model& m = env.frame->current_session().vehicle;
     EXPECT_EQ(m.make, "Honda");
     EXPECT_EQ(m.title, "Honda CBR600RR ABS");
     EXPECT_EQ(m.keywords, "cbr600rr abs");
@@ -227,9 +228,9 @@ TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)
     EXPECT_EQ(m.ranges[0].submodel, "ABS");
     EXPECT_EQ(m.ranges[0].firstyear, 2005);
     EXPECT_EQ(m.ranges[0].lastyear, 2005);
-    EXPECT_EQ(env.frame->session.range, range_index(0));
+    EXPECT_EQ(env.frame->current_session().range, range_index(0));
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_FALSE(env.frame->session.chosen_part);
+    EXPECT_FALSE(env.frame->current_session().chosen_part);
 }
 
 TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
@@ -241,9 +242,9 @@ TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"KX250F"}));
     env.press("KX250F");   // only the empty submodel: no submodel page
     EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_EQ(env.frame->session.vehicle.title, "Kawasaki KX250F");
-    EXPECT_EQ(env.frame->session.vehicle.ranges.at(0).submodel, "");
-    EXPECT_EQ(env.frame->session.range, range_index(0));
+    EXPECT_EQ(env.frame->current_session().vehicle.title, "Kawasaki KX250F");
+    EXPECT_EQ(env.frame->current_session().vehicle.ranges.at(0).submodel, "");
+    EXPECT_EQ(env.frame->current_session().range, range_index(0));
 
     // Choppers share the cruisers' entries ("CR"): the key contains the code.
     env.go_home();
@@ -253,10 +254,10 @@ TEST(VehicleRoads, DatabaseModelWithoutSubmodelsGoesStraightOn)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Harley-Davidson", "Honda"}));
 
     // A type the database does not know (and one without code) shows no tiles.
-    env.frame->session.vehicle_type = "Golf Cart";
+    edit_session(*env.frame)->vehicle_type = "Golf Cart";
     database_page::show_database_years(env.frame->context());
     EXPECT_FALSE(env.labels().empty());
-    env.frame->session.vehicle_type = "Car";
+    edit_session(*env.frame)->vehicle_type = "Car";
     database_page::show_database_years(env.frame->context());
     EXPECT_TRUE(env.labels().empty());
 }
@@ -266,9 +267,9 @@ TEST(VehicleRoads, TypesWithoutVehiclesOpenThePartsPage)
     nav_env env;
     env.press("Boat");
     EXPECT_TRUE(env.parts_page_shown());
-    EXPECT_EQ(env.frame->session.vehicle_type, "Boat");
-    EXPECT_EQ(env.frame->session.part_group, "Boat");
-    EXPECT_TRUE(env.frame->session.vehicle.make.empty());
+    EXPECT_EQ(env.frame->current_session().vehicle_type, "Boat");
+    EXPECT_EQ(env.frame->current_session().part_group, "Boat");
+    EXPECT_TRUE(env.frame->current_session().vehicle.make.empty());
     EXPECT_TRUE(env.requests("/media/vehicles.json").empty());
 }
 
@@ -276,14 +277,14 @@ TEST(VehicleRoads, MyVehiclesFromTypeToYear)
 {
     nav_env env;
     env.press("My Vehicles");
-    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
+    EXPECT_TRUE(env.frame->current_session().vehicle_type.empty());
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"ATV", "Apparel", "Car", "Cruiser", "Dirtbike", "Sportbike",
                                                       "Tires & Accessories", "Truck", "See All Vehicles"}));
     env.press("Sportbike");
     // Ducati's only model is hidden; the custom Suzuki shows; two add tiles complete the row.
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha", "Add New...",
                                                       "Add New..."}));
-    EXPECT_TRUE(env.frame->session.vehicle.make.empty());
+    EXPECT_TRUE(env.frame->current_session().vehicle.make.empty());
     env.press("Honda");
     EXPECT_EQ(env.frame->GetTitle(), "Partwright: Honda");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
@@ -291,27 +292,27 @@ TEST(VehicleRoads, MyVehiclesFromTypeToYear)
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
     EXPECT_TRUE(env.find("2003-2006/2007-2012")->picture().IsOk());   // a built-in model shows the icon
     env.press("2003-2006/2007-2012");
-    EXPECT_EQ(env.frame->session.vehicle.title, "Honda CBR600RR");
+    EXPECT_EQ(env.frame->current_session().vehicle.title, "Honda CBR600RR");
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"CBR600RR", "Add New...", "Add New..."}));
     env.press("CBR600RR");
-    EXPECT_EQ(env.frame->session.range, range_index(0));
+    EXPECT_EQ(env.frame->current_session().range, range_index(0));
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"ABS", "All Submodels", "Add New..."}));
     env.press("ABS");
-    EXPECT_EQ(env.frame->session.range, range_index(1));
+    EXPECT_EQ(env.frame->current_session().range, range_index(1));
     EXPECT_EQ(env.labels(), years(2007, 2012));
     env.press("2010");
 
     EXPECT_TRUE(env.parts_page_shown());
     EXPECT_EQ(read_registry_dword("Year", 0), 2010);
-    EXPECT_EQ(env.frame->session.year, 2010);
-    const model& m = env.frame->session.vehicle;
+    EXPECT_EQ(env.frame->current_session().year, 2010);
+    const model& m = env.frame->current_session().vehicle;
     EXPECT_EQ(m.make, "Honda");
     EXPECT_EQ(m.vehicle_type, "Sportbike");
     EXPECT_FALSE(m.from_database);
     ASSERT_EQ(m.ranges.size(), 2u);
     ASSERT_NE(env.frame->chosen_range(), nullptr);
     EXPECT_EQ(env.frame->chosen_range()->submodel, "ABS");
-    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
+    EXPECT_EQ(env.frame->current_session().part_group, "Sportbike");
 }
 
 TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
@@ -324,14 +325,14 @@ TEST(VehicleRoads, MyVehiclesSkipsPagesWithOneChoice)
     // One range, one submodel label: straight to the years.
     env.press("2006-2016");
     EXPECT_EQ(env.labels(), years(2006, 2016));
-    EXPECT_EQ(env.frame->session.range, range_index(0));
+    EXPECT_EQ(env.frame->current_session().range, range_index(0));
 
     // "See All Vehicles" lists the makes of every type; the add tile of the
     // makes grid opens the model editor (not accepted here: nothing changes).
     env.go_home();
     env.press("My Vehicles");
     env.press("See All Vehicles");
-    EXPECT_TRUE(env.frame->session.vehicle_type.empty());
+    EXPECT_TRUE(env.frame->current_session().vehicle_type.empty());
     EXPECT_EQ(env.labels(), (std::vector<std::string>{"Ford", "Harley-Davidson", "Honda", "Kawasaki", "Polaris",
                                                       "Suzuki", "Toyota", "Yamaha", "Add New..."}));
     const auto shown = env.labels();
@@ -406,9 +407,9 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
     box->ChangeValue("45100-MEE-013");
     key_down(box, WXK_RETURN);
     ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
-    EXPECT_EQ(env.frame->session.vehicle_type, "Sportbike");
-    EXPECT_EQ(env.frame->session.part_group, "Sportbike");
-    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "45100-MEE-013");
+    EXPECT_EQ(env.frame->current_session().vehicle_type, "Sportbike");
+    EXPECT_EQ(env.frame->current_session().part_group, "Sportbike");
+    EXPECT_EQ(session_specific(*env.frame, "Manufacturer Part Number"), "45100-MEE-013");
     // Asked twice: by the search, and by the parts page for the part names.
     const auto asked = env.requests("/mpn2part/45100-MEE-013/");
     ASSERT_EQ(asked.size(), 2u);
@@ -421,8 +422,8 @@ TEST(MpnSearch, EnterFindsThePartAndItsVehicleType)
 TEST(MpnSearch, ANumberNobodyKnowsSaysSoAndStaysHome)
 {
     nav_env env;
-    env.frame->session.part_group = "Cruiser";
-    env.frame->session.vehicle_type = "Cruiser";
+    edit_session(*env.frame)->part_group = "Cruiser";
+    edit_session(*env.frame)->vehicle_type = "Cruiser";
     wxWeakRef<wxWindow> home(env.frame->page_in_view());
     mpn_box(env.frame)->ChangeValue("NOPE 1/2");
     home_page_of(env.frame)->on_mpn_search();
@@ -433,9 +434,9 @@ TEST(MpnSearch, ANumberNobodyKnowsSaysSoAndStaysHome)
     EXPECT_EQ(env.frame->page_in_view(), home.get());
     EXPECT_EQ(env.frame->kind(), page_kind::home);
     EXPECT_EQ(mpn_box(env.frame)->GetValue(), "NOPE 1/2");
-    EXPECT_EQ(env.frame->session.vehicle_type, "Cruiser");
-    EXPECT_EQ(env.frame->session.part_group, "Cruiser");
-    EXPECT_TRUE(env.frame->session.specifics.empty());
+    EXPECT_EQ(env.frame->current_session().vehicle_type, "Cruiser");
+    EXPECT_EQ(env.frame->current_session().part_group, "Cruiser");
+    EXPECT_TRUE(env.frame->current_session().specifics.empty());
     std::vector<standin::recorded_request> lookups;
     for (auto& r : env.standin.server().received())
         if (r.path.rfind("/mpn2part/", 0) == 0)
@@ -470,11 +471,11 @@ TEST(MpnSearch, TheWindowWorksWhileTheLookupWaits)
     env.frame->CallAfter([&] { ran = true; });
     EXPECT_TRUE(wait_until([&] { return ran; }, 2000));
     EXPECT_EQ(env.frame->page_in_view(), home.get());
-    EXPECT_TRUE(env.frame->session.specifics.empty());
+    EXPECT_TRUE(env.frame->current_session().specifics.empty());
 
     release.set_value();
     EXPECT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
-    EXPECT_EQ(env.frame->session.specifics["Manufacturer Part Number"], "45100-MEE-013");
+    EXPECT_EQ(session_specific(*env.frame, "Manufacturer Part Number"), "45100-MEE-013");
     maker.stop();
 }
 
@@ -487,20 +488,22 @@ TEST(MpnSearch, LeavingTheSearchForgetsItsNumber)
         mpn_box(env.frame)->ChangeValue("45100-MEE-013");
         home_page_of(env.frame)->on_mpn_search();
         ASSERT_TRUE(wait_until([&] { return env.parts_page_shown(); }));
-        ASSERT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 1u);
+        ASSERT_EQ(env.frame->current_session().specifics.count("Manufacturer Part Number"), 1u);
     };
     search();
     wxCommandEvent back(wxEVT_TOOL);
     env.frame->on_back(back);
     EXPECT_EQ(env.frame->kind(), page_kind::home);
-    EXPECT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 0u);
+    EXPECT_EQ(env.frame->current_session().specifics.count("Manufacturer Part Number"), 0u);
 
     search();
     env.frame->on_back(back);
-    env.frame->session.specifics["Manufacturer Part Number"] = "45100-MEE-013";   // as an older build left it
+    edit_session(*env.frame)->specifics["Manufacturer Part Number"] = "45100-MEE-013";   // as an older build left it
     const tile_pick sportbike{"Sportbike", std::nullopt};
     homepage::on_vehicle_type(env.frame->context(), &sportbike);
-    EXPECT_EQ(env.frame->session.specifics.count("Manufacturer Part Number"), 0u);
+    // The road hands its session on with the page it leads to.
+    ASSERT_TRUE(wait_until([&] { return env.frame->kind() == page_kind::tiles; }));
+    EXPECT_EQ(env.frame->current_session().specifics.count("Manufacturer Part Number"), 0u);
 }
 
 TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)
@@ -515,7 +518,7 @@ TEST(MpnSearch, NothingHappensForAnEmptyBoxOrAnotherKey)
     pump_events();
     EXPECT_TRUE(home);
     EXPECT_EQ(env.frame->page_in_view(), home.get());
-    EXPECT_TRUE(env.frame->session.specifics.empty());
+    EXPECT_TRUE(env.frame->current_session().specifics.empty());
     for (const auto& r : env.standin.server().received())
         EXPECT_EQ(r.path.rfind("/mpn2part/", 0), std::string::npos) << r.path;
 
@@ -545,7 +548,7 @@ TEST(MpnSearch, AReplyThatIsNoJsonLeavesThePageAndTellsWhy)
     EXPECT_NE(thrown[0].find("parse error"), std::string::npos) << thrown[0];
     EXPECT_TRUE(home);
     EXPECT_EQ(env.frame->page_in_view(), home.get());
-    EXPECT_TRUE(env.frame->session.specifics.empty());
+    EXPECT_TRUE(env.frame->current_session().specifics.empty());
 }
 
 TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
@@ -566,9 +569,9 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
     EXPECT_EQ(donor_fields_of(env.frame).speedo, "21455");
     EXPECT_EQ(donor_fields_of(env.frame).title_mileage, "21450");
     EXPECT_EQ(donor_fields_of(env.frame).video, "https://video.example.com/blue-cbr");
-    EXPECT_EQ(env.frame->session.vehicle.make, "Honda");
-    EXPECT_EQ(env.frame->session.vehicle.title, "Honda CBR600RR");
-    EXPECT_EQ(env.frame->session.range, range_index(0));
+    EXPECT_EQ(env.frame->current_session().vehicle.make, "Honda");
+    EXPECT_EQ(env.frame->current_session().vehicle.title, "Honda CBR600RR");
+    EXPECT_EQ(env.frame->current_session().range, range_index(0));
 
     // The panel's boxes go with it.
     env.go_home();
@@ -582,7 +585,7 @@ TEST(DonorVehicles, HomeShowsTheRecentVehiclesAndOpensOne)
 TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
 {
     nav_env env(true);
-    env.frame->session.vehicle_type = "Cruiser";
+    edit_session(*env.frame)->vehicle_type = "Cruiser";
     model_list_page::refresh_navigation(env.frame->context());
     env.press("Harley-Davidson");
     env.press("Sportster 1200 Custom/Sportster 1200 Roadster");
@@ -591,7 +594,7 @@ TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
     env.press("Roadster");
     ASSERT_EQ(env.frame->kind(), page_kind::donor_panel);
     EXPECT_EQ(env.frame->page_in_view()->GetName(), "panel");
-    EXPECT_EQ(env.frame->session.range, range_index(1));
+    EXPECT_EQ(env.frame->current_session().range, range_index(1));
     EXPECT_TRUE(donor_fields_of(env.frame).name.empty());
 }
 
@@ -657,9 +660,6 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
     EXPECT_EQ(env.frame->page_in_view(), nullptr);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
     EXPECT_NE(env.dialogs.messages[0].find("parse error"), std::string::npos) << env.dialogs.messages[0];
-    // The lock is free again.
-    EXPECT_TRUE(env.frame->frame_lock.TryEnter());
-    env.frame->frame_lock.Leave();
 }
 
 // --- the tile window ------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "app/groupbutton.h"
 #include "app/icongrid.h"
 #include "app/mainframe.h"
+#include "app/mpnsearch.h"
+#include "app/openframe.h"
 #include "app/partspage.h"
 
 #include "core/cataloguereset.h"
@@ -38,6 +40,12 @@ using testing_support::pump_events;
 using testing_support::wait_until;
 
 namespace {
+
+// The parts page in view; null when another page is.
+partspage* parts_shown(const mainframe& frame)
+{
+    return dynamic_cast<partspage*>(frame.page_in_view());
+}
 
 // A main window on the demo back end with an eBay token, and a clean
 // catalogue before and after.
@@ -171,10 +179,10 @@ TEST(PartsPage, DemoVehicleListsItsTemplatesWithThumbnails)
     EXPECT_EQ(p.frame->GetTitle(), "Partwright: Honda CBR600RR 2007-2012");
     // Hidden templates and the variations of Front Brake Caliper are not listed.
     EXPECT_EQ(p.titles(), demo_titles);
-    EXPECT_EQ(parts_page_in_view(*p.frame)->vehicle_parts().size(), 16u);
-    EXPECT_EQ(p.list()->GetImageList(), parts_page_in_view(*p.frame)->parts_images());
+    EXPECT_EQ(parts_shown(*p.frame)->vehicle_parts().size(), 16u);
+    EXPECT_EQ(p.list()->GetImageList(), parts_shown(*p.frame)->parts_images());
     // Item data: the template's identity.
-    EXPECT_EQ(p.list()->GetItemData(0), parts_page_in_view(*p.frame)->vehicle_parts()[0].hash());
+    EXPECT_EQ(p.list()->GetItemData(0), parts_shown(*p.frame)->vehicle_parts()[0].hash());
 
     // The four templates with pictures on the server get them; the others keep the placeholder.
     const std::vector<std::string> pictured = {"Fuel Tank", "Front Wheel", "Front Brake Caliper", "Headlight"};
@@ -186,7 +194,7 @@ TEST(PartsPage, DemoVehicleListsItsTemplatesWithThumbnails)
     })) << "thumbnails did not arrive";
     EXPECT_EQ(p.image_of("Muffler"), 0);
     EXPECT_EQ(p.image_of("Riding Jacket"), 0);
-    EXPECT_EQ(parts_page_in_view(*p.frame)->parts_images()->GetImageCount(), 5);
+    EXPECT_EQ(parts_shown(*p.frame)->parts_images()->GetImageCount(), 5);
     for (const char* name : {"fuel-tank.bmp", "front-wheel.bmp", "brake-caliper.bmp", "headlight.bmp"})
         EXPECT_TRUE(std::filesystem::exists(platform::images_folder() + "/" + name)) << name;
     const auto asked = p.env.standin.server().received("/media/parts/fuel-tank.bmp");
@@ -214,7 +222,7 @@ TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
     EXPECT_FALSE(p.button("Brakes")->is_chosen());
 
     p.press(p.button("Brakes"));
-    EXPECT_EQ(p.frame->session.part_group, "Brakes");
+    EXPECT_EQ(p.frame->current_session().part_group, "Brakes");
     EXPECT_EQ(read_registry_string("Part Group"), "Brakes");
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper", "Rear Brake Caliper", "Brake Caliper",
                                                     "Brake Rotor", "Riding Jacket"}));
@@ -222,18 +230,18 @@ TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)
     EXPECT_FALSE(p.button("ALL")->is_chosen());
 
     // A group chosen by its vehicle-type name lights its button ignoring case.
-    p.frame->session.part_group = "wheels";
+    edit_session(*p.frame)->part_group = "wheels";
     p.frame->show_parts();
     EXPECT_TRUE(p.button("Wheels")->is_chosen());
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Wheel", "Riding Jacket"}));
 
     p.press(p.button("ALL"));
-    EXPECT_TRUE(p.frame->session.part_group.empty());
+    EXPECT_TRUE(p.frame->current_session().part_group.empty());
     EXPECT_EQ(p.titles(), demo_titles);
 
     // The vehicle type the vehicle pages chose is shown as the chosen group
     // even when no template has it, and "ALL" widens the list again.
-    p.frame->session.part_group = "Sportbike";
+    edit_session(*p.frame)->part_group = "Sportbike";
     p.frame->show_parts();
     ASSERT_NE(p.button("Sportbike"), nullptr);
     EXPECT_TRUE(p.button("Sportbike")->is_chosen());
@@ -256,7 +264,7 @@ TEST(PartsPage, EveryGroupButtonIsInsideANarrowPage)
         one.group = group;
         many.push_back(one);
     }
-    auto* page = new partspage(*p.frame, many, {});
+    auto* page = new partspage(p.frame->context(), many, {});
     page->SetSize(p.frame->GetClientSize());
     page->Layout();
     pump_events();
@@ -295,10 +303,10 @@ TEST(PartsPage, TypingSearchWordsFilters)
 
     // Thumbnails already made stay through refills.
     ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; }));
-    const int images = parts_page_in_view(*p.frame)->parts_images()->GetImageCount();
+    const int images = parts_shown(*p.frame)->parts_images()->GetImageCount();
     p.search()->SetValue("head");
     EXPECT_GT(p.image_of("Headlight"), 0);
-    EXPECT_EQ(parts_page_in_view(*p.frame)->parts_images()->GetImageCount(), images);
+    EXPECT_EQ(parts_shown(*p.frame)->parts_images()->GetImageCount(), images);
 }
 
 TEST(PartsPage, ChoosingATemplateReachesTheConditionsPageWithItsCopy)
@@ -306,8 +314,8 @@ TEST(PartsPage, ChoosingATemplateReachesTheConditionsPageWithItsCopy)
     parts_env p;
     p.frame->show_parts();
     p.activate("Fuel Tank");
-    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Fuel Tank");
-    EXPECT_EQ(p.frame->session.chosen_part.value().image, "parts/fuel-tank.bmp");
+    EXPECT_EQ(p.frame->current_session().chosen_part.value().title, "Fuel Tank");
+    EXPECT_EQ(p.frame->current_session().chosen_part.value().image, "parts/fuel-tank.bmp");
     EXPECT_EQ(p.list(), nullptr) << "the parts page is gone";
     EXPECT_NE(p.frame->page_in_view(), nullptr);
 }
@@ -328,11 +336,11 @@ TEST(PartsPage, APlainClickOpensAPartAndCtrlOrShiftOnlySelect)
     };
     press("Muffler", true, false);
     press("Headlight", false, true);
-    EXPECT_FALSE(p.frame->session.chosen_part);
+    EXPECT_FALSE(p.frame->current_session().chosen_part);
     ASSERT_NE(p.list(), nullptr);
     EXPECT_EQ(selected_part_hashes(p.list()).size(), 2u);
     press("Muffler", false, false);
-    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Muffler");
+    EXPECT_EQ(p.frame->current_session().chosen_part.value().title, "Muffler");
 }
 
 TEST(PartsPage, TemplateWithVariationsOpensThemFirst)
@@ -340,21 +348,21 @@ TEST(PartsPage, TemplateWithVariationsOpensThemFirst)
     parts_env p;
     p.frame->show_parts();
     p.activate("Front Brake Caliper");
-    EXPECT_FALSE(p.frame->session.chosen_part);
-    EXPECT_EQ(p.frame->session.variation_titles.size(), 2u);
+    EXPECT_FALSE(p.frame->current_session().chosen_part);
+    EXPECT_EQ(p.frame->current_session().variation_titles.size(), 2u);
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
 
     p.activate("Front Brake Caliper Right");
-    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
+    EXPECT_EQ(p.frame->current_session().chosen_part.value().title, "Front Brake Caliper Right");
 
     // With variations shown as parts of their own there is no drill-down.
-    p.frame->session.variation_titles.Clear();
-    p.frame->session.chosen_part.reset();
+    edit_session(*p.frame)->variation_titles.Clear();
+    edit_session(*p.frame)->chosen_part.reset();
     write_registry_dword("Show", 219 | 0x200);
     p.frame->show_parts();
     EXPECT_NE(p.row_of("Front Brake Caliper Left"), -1);
     p.activate("Front Brake Caliper");
-    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Brake Caliper");
+    EXPECT_EQ(p.frame->current_session().chosen_part.value().title, "Front Brake Caliper");
 }
 
 TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
@@ -367,9 +375,9 @@ TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
     const std::uint32_t fuel_tank = static_cast<std::uint32_t>(p.list()->GetItemData(p.row_of("Fuel Tank")));
     dialog_answerer answers;
     wxWeakRef<mainframe> window(p.frame);
-    parts_page_in_view(*p.frame)->open_part(fuel_tank);
+    parts_shown(*p.frame)->open_part(fuel_tank);
     EXPECT_EQ(answers.messages, std::vector<std::string>{"Message: eBay token expired. Please log-in again."});
-    EXPECT_FALSE(p.frame->session.chosen_part);
+    EXPECT_FALSE(p.frame->current_session().chosen_part);
     EXPECT_EQ(p.frame->page_in_view(), page) << "no conditions page";
     EXPECT_TRUE(wait_until([&] { return !window; })) << "the window closes";
     p.frame = nullptr;
@@ -421,7 +429,7 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
     server.script("GET", "/mpn2part/NOTHING/", none);
 
     const wxString number = "16100 MEN/A51";
-    p.frame->show_parts(&number);
+    p.frame->show_parts(p.frame->current_session(), mpn_part_names(number));
     ASSERT_EQ(server.received("/mpn2part/16100 MEN/A51/").size(), 1u);
     EXPECT_EQ(server.received("/mpn2part/16100 MEN/A51/")[0].target, "/mpn2part/16100%20MEN%2FA51/");
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Carburetor", "Oil Pump"}));
@@ -439,22 +447,22 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
 
     // A number without records lists every template.
     const wxString nothing = "NOTHING";
-    p.frame->show_parts(&nothing);
+    p.frame->show_parts(p.frame->current_session(), mpn_part_names(nothing));
     EXPECT_EQ(p.titles(), demo_titles);
 
     // Opening a part of an MPN search takes the make whose data holds the
     // number (as old number here) and forgets the model lines and year.
     p.frame->choose_year_setting(2010);
-    p.frame->session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
-    p.frame->show_parts(&number);
+    edit_session(*p.frame)->specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    p.frame->show_parts(p.frame->current_session(), mpn_part_names(number));
     p.activate("Carburetor");
-    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Carburetor");
     ASSERT_TRUE(wait_until([&] { return p.frame->kind() == page_kind::conditions; }));
-    EXPECT_EQ(p.frame->session.vehicle.make, "honda");
-    EXPECT_TRUE(p.frame->session.vehicle.ranges.empty());
+    EXPECT_EQ(p.frame->current_session().chosen_part.value().title, "Carburetor");
+    EXPECT_EQ(p.frame->current_session().vehicle.make, "honda");
+    EXPECT_TRUE(p.frame->current_session().vehicle.ranges.empty());
     EXPECT_EQ(p.frame->chosen_range(), nullptr);
     EXPECT_EQ(read_registry_dword("Year", -1), 0);
-    EXPECT_EQ(p.frame->session.year, 0);
+    EXPECT_EQ(p.frame->current_session().year, 0);
 }
 
 TEST(PartsPage, APartWithoutMpnDataOpensWithoutAskingForIt)
@@ -463,7 +471,7 @@ TEST(PartsPage, APartWithoutMpnDataOpensWithoutAskingForIt)
     dialog_answerer answers;
     testing_support::notice_recorder notices;
     standin::server& server = p.env.standin.server();
-    p.frame->session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    edit_session(*p.frame)->specifics["Manufacturer Part Number"] = "16100-MEN-A51";
     p.frame->show_parts();
     p.activate("Front Wheel");
     ASSERT_TRUE(wait_until([&] { return p.frame->kind() == page_kind::conditions; }));
@@ -477,7 +485,7 @@ TEST(PartsPage, APartWithoutMpnDataOpensWithoutAskingForIt)
         EXPECT_EQ(m.find("Failed to load MPN database"), std::string::npos) << m;
     for (const std::string& t : notices.texts())
         EXPECT_EQ(t.find("Failed to load MPN database"), std::string::npos) << t;
-    EXPECT_EQ(p.frame->session.chosen_part.value().title, "Front Wheel");
+    EXPECT_EQ(p.frame->current_session().chosen_part.value().title, "Front Wheel");
 }
 
 TEST(PartsPage, HoverShowsTheTemplatesGroup)
@@ -505,24 +513,24 @@ TEST(PartsPage, HidingAndDeletingAGroup)
         seat.builtin = false;
         parts->push_back(seat);
     }
-    p.frame->session.part_group = "Exhaust";
+    edit_session(*p.frame)->part_group = "Exhaust";
     p.frame->show_parts();
     EXPECT_TRUE(p.button("Exhaust")->is_chosen());
 
-    parts_page_in_view(*p.frame)->on_hide_group("Exhaust");
+    parts_shown(*p.frame)->on_hide_group("Exhaust");
     {
         parts_ref parts = get_parts(false);
         for (const part& t : *parts)
             EXPECT_EQ(t.hidden, t.group == "Exhaust" || t.title == "Timing Chain Kit") << t.title.utf8_string();
     }
-    EXPECT_TRUE(p.frame->session.part_group.empty()) << "the chosen group went with its button";
+    EXPECT_TRUE(p.frame->current_session().part_group.empty()) << "the chosen group went with its button";
     EXPECT_EQ(p.button("Exhaust"), nullptr);
     EXPECT_TRUE(p.button("ALL")->is_chosen());
     EXPECT_EQ(p.row_of("Muffler"), -1);
     EXPECT_TRUE(wait_until([&] { return p.env.standin.server().received("/parts.json").size() >= 3; }))
         << "both templates are saved";
 
-    parts_page_in_view(*p.frame)->on_delete_group("Body");
+    parts_shown(*p.frame)->on_delete_group("Body");
     {
         parts_ref parts = get_parts(false);
         for (const part& t : *parts) {
@@ -549,7 +557,7 @@ TEST(PartsPage, SelectedPartHashes)
     list->Select(0);
     list->Select(2);
     EXPECT_EQ(selected_part_hashes(list),
-              (std::set<std::uint32_t>{parts_page_in_view(*p.frame)->vehicle_parts()[0].hash(), parts_page_in_view(*p.frame)->vehicle_parts()[2].hash()}));
+              (std::set<std::uint32_t>{parts_shown(*p.frame)->vehicle_parts()[0].hash(), parts_shown(*p.frame)->vehicle_parts()[2].hash()}));
 }
 
 

@@ -3,6 +3,7 @@
 // the listing page with the composed title, and the walk along the road of a
 // listing on the demo back end.
 #include "app/mainframe.h"
+#include "app/openframe.h"
 #include "app/conditionspagetest.h"
 
 #include "app/checklist.h"
@@ -88,44 +89,6 @@ struct wizard_env : window_env {
     ~wizard_env() { set_wizard_dialogs_for_tests({}); }
 };
 
-struct open_frame {
-    mainframe* frame = new mainframe;
-    open_frame() { pump_events(); }
-    ~open_frame()
-    {
-        frame->Destroy();
-        pump_events();
-    }
-    // The banner tools, as the user presses them.
-    void press(size_t position)
-    {
-        wxToolBar* bar = frame->GetToolBar();
-        wxCommandEvent click(wxEVT_TOOL, bar->GetToolByPos(int(position))->GetId());
-        frame->ProcessWindowEvent(click);
-        pump_events();
-        // What the tool started off the GUI thread has come back.
-        testing_support::wait_until([] { return !wxIsBusy(); });
-        if (conditions_shown(*frame))
-            wait_conditions_loaded(*frame);
-    }
-    void back() { press(1); }
-    void next() { press(5); }
-    // The listing page's title and description boxes; "<none>" without that page.
-    wxString listing_text(bool title) const
-    {
-        auto* page = dynamic_cast<listing_page*>(frame->page_in_view());
-        if (!page)
-            return "<none>";
-        return (title ? page->form()->title_box() : page->form()->description_box())->GetValue();
-    }
-    wxString shown(const char* name) const
-    {
-        wxWindow* w = wxWindow::FindWindowByName(name, frame->page_in_view());
-        auto* text = dynamic_cast<wxStaticText*>(w);
-        return text ? text->GetLabelText() : wxString("<none>");
-    }
-};
-
 // The conditions page of the chosen part, and the catalogue's lists it shows.
 struct conditions_lists {
     std::vector<tag> conditions = get_conditions();
@@ -183,13 +146,13 @@ void choose_vehicle_and_part(mainframe& frame, const char* category)
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
     frame.set_current_model(m);
-    frame.session.range = 0;
+    edit_session(frame)->range = 0;
     frame.choose_year_setting(2005);
     part p;
     p.title = "Front Brake Caliper";
     p.listing_title = "Front Brake Caliper";
     p.category = category;
-    frame.session.chosen_part = p;
+    edit_session(frame)->chosen_part = p;
 }
 
 }
@@ -222,11 +185,11 @@ TEST(WizardWindow, NextChecksShowTheirMessagesAndKeepThePage)
 
     // No make: the makes of every type, with the type filter cleared.
     frame.set_current_model(model());
-    frame.session.vehicle_type = "Sportbike";
+    edit_session(frame)->vehicle_type = "Sportbike";
     env.messages.clear();
     open.next();
     EXPECT_TRUE(env.messages.empty());
-    EXPECT_EQ(frame.session.vehicle_type, "");
+    EXPECT_EQ(frame.current_session().vehicle_type, "");
 }
 
 TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
@@ -244,8 +207,8 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
     EXPECT_EQ(frame.page_in_view(), page);
-    EXPECT_TRUE(frame.session.condition_rows.empty());
-    EXPECT_EQ(frame.session.tag_rows.size(), 1u);
+    EXPECT_TRUE(frame.current_session().condition_rows.empty());
+    EXPECT_EQ(frame.current_session().tag_rows.size(), 1u);
 
     conditions_lists::tick(conditions_list_of(frame), "Good");
     conditions_lists::tick(tags_list_of(frame), "Aftermarket");
@@ -255,7 +218,7 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
         wxArrayInt rows = tags_list_of(frame)->checked_rows();
         return std::vector<int>(rows.begin(), rows.end());
     }();
-    frame.session.price_factor = 0.5;
+    edit_session(frame)->price_factor = 0.5;
     env.messages.clear();
     open.next();
     EXPECT_TRUE(env.messages.empty());
@@ -272,23 +235,23 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     EXPECT_EQ(open.listing_text(false).utf8_string(), listing_description(words));
 
     EXPECT_EQ(conditions_list_of(frame), nullptr);
-    EXPECT_EQ(frame.session.condition.title, "Good");
-    EXPECT_EQ(frame.session.price_factor, 1.0);
-    EXPECT_EQ(frame.session.tag_rows, ticked_tags);
-    EXPECT_EQ(frame.session.condition_rows.size(), 1u);
-    EXPECT_EQ(frame.session.damage_rows.size(), 1u);
+    EXPECT_EQ(frame.current_session().condition.title, "Good");
+    EXPECT_EQ(frame.current_session().price_factor, 1.0);
+    EXPECT_EQ(frame.current_session().tag_rows, ticked_tags);
+    EXPECT_EQ(frame.current_session().condition_rows.size(), 1u);
+    EXPECT_EQ(frame.current_session().damage_rows.size(), 1u);
     // Tags become specifics through the category's aspects; a tag without a
     // group gives none.
-    EXPECT_EQ(frame.session.specifics.count(""), 0u);
-    EXPECT_EQ(frame.session.specifics["Engine"], "Low miles");
-    EXPECT_EQ(frame.session.chosen_part.value().title, "Front Brake Caliper");
+    EXPECT_EQ(frame.current_session().specifics.count(""), 0u);
+    EXPECT_EQ(session_specific(frame, "Engine"), "Low miles");
+    EXPECT_EQ(frame.current_session().chosen_part.value().title, "Front Brake Caliper");
 
     // Back: the conditions page again, with the part still chosen; the
     // listing page is gone, and its phone capture server with it.
     ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
     open.back();
     EXPECT_EQ(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
-    EXPECT_EQ(frame.session.chosen_part.value().title, "Front Brake Caliper");
+    EXPECT_EQ(frame.current_session().chosen_part.value().title, "Front Brake Caliper");
     EXPECT_EQ(open.listing_text(true), "<none>");
     // The same rows ticked as when Next left the page.
     ASSERT_NE(conditions_list_of(frame), nullptr);
@@ -296,9 +259,9 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
         wxArrayInt r = list->checked_rows();
         return std::vector<int>(r.begin(), r.end());
     };
-    EXPECT_EQ(rows(conditions_list_of(frame)), frame.session.condition_rows);
+    EXPECT_EQ(rows(conditions_list_of(frame)), frame.current_session().condition_rows);
     EXPECT_EQ(rows(tags_list_of(frame)), ticked_tags);
-    EXPECT_EQ(rows(damages_list_of(frame)), frame.session.damage_rows);
+    EXPECT_EQ(rows(damages_list_of(frame)), frame.current_session().damage_rows);
 
     // And Next from there builds the same listing page again.
     open.next();
@@ -308,8 +271,8 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     open.back();
     open.back();
     EXPECT_EQ(conditions_list_of(frame), nullptr);
-    EXPECT_FALSE(frame.session.chosen_part);
-    EXPECT_TRUE(frame.session.specifics.empty());
+    EXPECT_FALSE(frame.current_session().chosen_part);
+    EXPECT_TRUE(frame.current_session().specifics.empty());
 }
 
 TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
@@ -374,7 +337,7 @@ TEST(WizardWindow, OemBrandQuestion)
     EXPECT_EQ(env.oem_questions.size(), 2u);
     EXPECT_EQ(read_registry_dword("Skip OEM Brand", 0), 1);
     EXPECT_EQ(open.listing_text(true), "oem 2005 Honda CBR600RR Front Brake Caliper");
-    EXPECT_EQ(frame.session.specifics["Brand"], "Honda");
+    EXPECT_EQ(session_specific(frame, "Brand"), "Honda");
 
     // Asked no more.
     prepare();
@@ -391,10 +354,10 @@ TEST(WizardWindow, BackFromTheConditionsPageForgetsThePart)
     choose_vehicle_and_part(frame, "177945");
     conditions_lists lists;
     lists.build(frame);
-    frame.session.specifics["Color"] = "Red";
+    edit_session(frame)->specifics["Color"] = "Red";
     open.back();
-    EXPECT_FALSE(frame.session.chosen_part);
-    EXPECT_TRUE(frame.session.specifics.empty());
+    EXPECT_FALSE(frame.current_session().chosen_part);
+    EXPECT_TRUE(frame.current_session().specifics.empty());
     EXPECT_EQ(conditions_list_of(frame), nullptr);
     EXPECT_EQ(tags_list_of(frame), nullptr);
 }
@@ -506,7 +469,7 @@ void press_group(mainframe& frame, const char* label)
     pump_events();
 }
 
-std::vector<std::string> years(int from, int to)
+std::vector<std::string> years_down(int from, int to)
 {
     std::vector<std::string> out;
     for (int y = from; y >= to; --y)
@@ -527,18 +490,18 @@ TEST(WizardWindow, BackOverTheDatabaseRoad)
     r.press("CBR600RR");
     r.press("ABS");
     ASSERT_TRUE(r.parts_page());
-    EXPECT_EQ(open.frame->session.vehicle.title, "Honda CBR600RR ABS");
+    EXPECT_EQ(open.frame->current_session().vehicle.title, "Honda CBR600RR ABS");
 
     open.back();   // parts -> submodels
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));
-    EXPECT_FALSE(open.frame->session.range.has_value());
+    EXPECT_FALSE(open.frame->current_session().range.has_value());
     open.back();   // submodels -> models
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR1000RR", "CBR600RR"}));
     open.back();   // models -> makes
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "Kawasaki", "Suzuki", "Yamaha"}));
-    EXPECT_EQ(open.frame->session.vehicle.make, "");
+    EXPECT_EQ(open.frame->current_session().vehicle.make, "");
     open.back();   // makes -> years
-    EXPECT_EQ(r.labels(), years(2016, 2003));
+    EXPECT_EQ(r.labels(), years_down(2016, 2003));
     open.back();   // years -> home
     EXPECT_TRUE(r.has("Sportbike"));
     EXPECT_TRUE(r.has("My Vehicles"));
@@ -548,7 +511,7 @@ TEST(WizardWindow, BackOverTheDatabaseRoad)
     r.press("2005");
     // Next on the makes page: the makes of every type from the model list.
     open.next();
-    EXPECT_EQ(open.frame->session.vehicle_type, "");
+    EXPECT_EQ(open.frame->current_session().vehicle_type, "");
     EXPECT_TRUE(r.has("Harley-Davidson"));
     EXPECT_TRUE(r.has("Honda"));
     EXPECT_TRUE(env.messages.empty());
@@ -569,8 +532,8 @@ TEST(WizardWindow, BackFromThePartsPageOfAModelWithoutSubmodels)
     // unchosen, so that the next Back goes on to the makes.
     open.back();
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"KX250F"}));
-    EXPECT_FALSE(open.frame->session.range.has_value());
-    EXPECT_EQ(open.frame->session.vehicle.ranges.at(0).name, "");
+    EXPECT_FALSE(open.frame->current_session().range.has_value());
+    EXPECT_EQ(open.frame->current_session().vehicle.ranges.at(0).name, "");
     open.back();
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"Honda", "KTM", "Kawasaki", "Yamaha"}));
 }
@@ -596,7 +559,7 @@ TEST(WizardWindow, BackOverTheModelListRoad)
 
     open.back();   // parts -> the model entries of the model text
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"2003-2006/2007-2012", "Add New...", "Add New..."}));
-    EXPECT_FALSE(open.frame->session.range.has_value());
+    EXPECT_FALSE(open.frame->current_session().range.has_value());
     open.back();   // -> the model texts of the make
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"CBR600RR/CBR600RR ABS", "Add New...", "Add New..."}));
     open.back();   // -> the makes of the type
@@ -618,7 +581,7 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     r.press("Blue CBR");
     ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
     donor_box(open.frame, 1)->SetValue("1750.25");   // "Purchase Price:"
-    open.frame->session.specifics["Brand"] = "Honda";
+    edit_session(*open.frame)->specifics["Brand"] = "Honda";
 
     open.next();
     ASSERT_TRUE(testing_support::wait_until([&] { return r.parts_page(); }));
@@ -634,10 +597,10 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     EXPECT_EQ(read_registry_string("Custom Label"), "Blue CBR");
     EXPECT_EQ(read_registry_dword("Mileage", 0), 21450);
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_EQ(open.frame->session.donor_purchase_price, 1750.25f);
-    EXPECT_EQ(open.frame->session.donor_speedo_mileage, 21455);
+    EXPECT_EQ(open.frame->current_session().donor_purchase_price, 1750.25f);
+    EXPECT_EQ(open.frame->current_session().donor_speedo_mileage, 21455);
     EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
-    EXPECT_TRUE(open.frame->session.specifics.empty());
+    EXPECT_TRUE(open.frame->current_session().specifics.empty());
     EXPECT_TRUE(r.parts_page());
 
     // Back: the panel of the same donor vehicle, then Home's recent vehicles.
@@ -675,7 +638,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     open_row("Front Brake Caliper");
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open_row("Front Brake Caliper Right");
-    ASSERT_EQ(open.frame->session.chosen_part.value().title, "Front Brake Caliper Right");
+    ASSERT_EQ(open.frame->current_session().chosen_part.value().title, "Front Brake Caliper Right");
     ASSERT_TRUE(wait_conditions_loaded(*open.frame));
 
     // Next wants a condition; with one ticked it hands over to the listing page.
@@ -689,7 +652,7 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     EXPECT_TRUE(env.messages.empty());
     EXPECT_EQ(open.listing_text(true), "Aftermarket Honda CBR600RR ABS Front Right Brake Caliper");
     EXPECT_EQ(conditions_list_of(*open.frame), nullptr);
-    EXPECT_EQ(open.frame->session.condition.title, "Good");
+    EXPECT_EQ(open.frame->current_session().condition.title, "Good");
 
     // Back, page by page.
     open.back();   // listing -> conditions, with the same rows ticked
@@ -697,10 +660,10 @@ TEST(WizardWindow, WalkTheRoadToTheListingPage)
     const wxArrayInt again = conditions_list_of(*open.frame)->checked_rows();
     EXPECT_EQ(std::vector<int>(again.begin(), again.end()), std::vector<int>(ticked.begin(), ticked.end()));
     open.back();   // conditions -> the part's variations
-    EXPECT_FALSE(open.frame->session.chosen_part);
+    EXPECT_FALSE(open.frame->current_session().chosen_part);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Front Brake Caliper Left", "Front Brake Caliper Right"}));
     open.back();   // variations -> every part
-    EXPECT_TRUE(open.frame->session.variation_titles.empty());
+    EXPECT_TRUE(open.frame->current_session().variation_titles.empty());
     EXPECT_EQ(titles(), every_part);
     open.back();   // parts -> submodels
     EXPECT_EQ(r.labels(), (std::vector<std::string>{"--", "ABS"}));
@@ -790,7 +753,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
 
         // A picture from a file, as "Add Pictures" adds it, up to the part's minimum.
         for (int n = 0;
-             page->photos()->pictures().size() < static_cast<size_t>(open.frame->session.chosen_part->min_pictures);
+             page->photos()->pictures().size() < static_cast<size_t>(open.frame->current_session().chosen_part->min_pictures);
              ++n) {
             const std::string another = env.home.path() + "/file" + std::to_string(n) + ".png";
             std::filesystem::copy_file(file, another, std::filesystem::copy_options::overwrite_existing);
@@ -809,8 +772,8 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         ASSERT_TRUE(testing_support::wait_until(
             [&] { return dynamic_cast<listing_page*>(open.frame->page_in_view()) == nullptr; }, 20000))
             << (notices.texts().empty() ? std::string() : notices.texts().back());
-        EXPECT_FALSE(open.frame->session.chosen_part);
-        EXPECT_TRUE(open.frame->session.pictures.empty());
+        EXPECT_FALSE(open.frame->current_session().chosen_part);
+        EXPECT_TRUE(open.frame->current_session().pictures.empty());
         ASSERT_TRUE(testing_support::wait_until([&] { return !env.standin.server().received("/additem").empty(); },
                                                 20000))
             << (notices.texts().empty() ? std::string() : notices.texts().front());
@@ -865,19 +828,19 @@ TEST(WizardWindow, UntickedTagsLeaveNoSpecifics)
     env.oem = {true, false};
     open.next();
     ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
-    EXPECT_EQ(frame.session.specifics.count("Engine"), 0u);
-    EXPECT_EQ(frame.session.specifics["Brand"], "Honda");
+    EXPECT_EQ(frame.current_session().specifics.count("Engine"), 0u);
+    EXPECT_EQ(session_specific(frame, "Brand"), "Honda");
 
     // Back, tick "Low miles", Next; Back, untick it, Next.
     open.back();
     conditions_lists::tick(tags_list_of(frame), "Low miles");
     open.next();
-    EXPECT_EQ(frame.session.specifics["Engine"], "Low miles");
+    EXPECT_EQ(session_specific(frame, "Engine"), "Low miles");
     open.back();
     untick(tags_list_of(frame), "Low miles");
     open.next();
     ASSERT_NE(dynamic_cast<listing_page*>(frame.page_in_view()), nullptr);
-    EXPECT_EQ(frame.session.specifics.count("Engine"), 0u);
+    EXPECT_EQ(frame.current_session().specifics.count("Engine"), 0u);
 }
 
 // --- leaving the listing page while Next assembles -------------------------------
@@ -935,10 +898,9 @@ listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_nex
         return a;
     };
     s.start_upload = [hold](const listing&, const std::string&, const listing_session&) { ++hold->uploads; };
-    frame.session.condition.condition = "Used";
-    auto* page = new listing_page(&frame, frame.session, "Caliper", "Good", s);
-    frame.page_built(page, page_kind::listing);
-    frame.SendSizeEvent();
+    edit_session(frame)->condition.condition = "Used";
+    auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
+    frame.show_listing_page(page);
     page->form()->price_box()->ChangeValue("49.99");
     wxChoice* service = page->form()->shipping()->service_box(false, 0);
     for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
@@ -1015,7 +977,7 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 10000));
         ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 10000));
         EXPECT_EQ(hold->told, 1);
-        EXPECT_FALSE(frame.session.chosen_part);
+        EXPECT_FALSE(frame.current_session().chosen_part);
         EXPECT_TRUE(questions.asked.empty());
     }
 }
@@ -1096,7 +1058,7 @@ TEST(WizardWindow, NextWhileTheConditionsPageLoadsSaysItWaits)
     mainframe& frame = *open.frame;
     choose_vehicle_and_part(frame, "177945");
     frame.show_conditions(true);
-    auto* page = conditions_page_in_view(frame);
+    auto* page = conditions_shown(frame);
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->loaded());   // they come off the GUI thread
     conditions_lists::tick(conditions_list_of(frame), "Good");

@@ -40,7 +40,7 @@ struct act_on_dialog : wxModalDialogHook {
 };
 
 template <class F>
-auto on_worker(F fn)
+auto run_on_worker(F fn)
 {
     auto result = std::async(std::launch::async, std::move(fn));
     EXPECT_TRUE(testing_support::wait_until(
@@ -69,7 +69,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.title_box->SetValue("Headlight, round");
             d.EndModal(wxID_OK);
         });
-        EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+        EXPECT_EQ(run_on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
         EXPECT_EQ(hook.seen, 1);
     }
     EXPECT_EQ(p.title, "Headlight, round");
@@ -79,7 +79,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.title_box->SetValue("Changed");
             d.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+        EXPECT_EQ(run_on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
     }
     EXPECT_EQ(p.title, "Headlight, round");
 
@@ -89,7 +89,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.number->SetValue("6755");
             d.EndModal(wxID_OK);
         });
-        EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
+        EXPECT_EQ(run_on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
     }
     EXPECT_EQ(category, 6755u);
     {
@@ -97,7 +97,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.number->SetValue("43972");
             d.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
+        EXPECT_EQ(run_on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
     }
     EXPECT_EQ(category, 0u);
 

@@ -5,6 +5,7 @@
 
 #include "app/cataloguequestion.h"
 #include "app/mainframe.h"
+#include "app/openframe.h"
 #include "support/guitest.h"
 #include "windowenv.h"
 
@@ -29,15 +30,6 @@ struct fake_dialogs {
     worker_request_dialogs previous;
 };
 
-struct open_frame {
-    mainframe* frame = new mainframe;
-    ~open_frame()
-    {
-        frame->Destroy();
-        pump_events();
-    }
-};
-
 // Runs fn on a worker thread; the GUI thread pumps until it has finished.
 template <class F>
 auto on_worker(F fn)
@@ -55,7 +47,7 @@ TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
 {
     window_env env;
     open_frame open;
-    open.frame->session.range = 0;
+    edit_session(*open.frame)->range = 0;
     bool page_replaced = false;
     open.frame->page_in_view()->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
         page_replaced = true;
@@ -78,9 +70,9 @@ TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(dialog_thread, std::this_thread::get_id());   // the GUI thread ran the dialog
     EXPECT_EQ(worker_model.make, "Yamaha");
-    EXPECT_EQ(open.frame->session.vehicle.make, "Yamaha");
-    ASSERT_EQ(open.frame->session.vehicle.ranges.size(), 1u);
-    EXPECT_FALSE(open.frame->session.range.has_value());     // the old index meant the old model
+    EXPECT_EQ(open.frame->current_session().vehicle.make, "Yamaha");
+    ASSERT_EQ(open.frame->current_session().vehicle.ranges.size(), 1u);
+    EXPECT_FALSE(open.frame->current_session().range.has_value());     // the old index meant the old model
     EXPECT_TRUE(page_replaced);                              // the parts page was rebuilt
     EXPECT_NE(open.frame->page_in_view(), nullptr);
 }
@@ -105,7 +97,7 @@ TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
     model m;
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
     // The window takes the worker's model over whatever the answer.
-    EXPECT_EQ(open.frame->session.vehicle.make, "changed in a cancelled dialog");
+    EXPECT_EQ(open.frame->current_session().vehicle.make, "changed in a cancelled dialog");
 
     part p;
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
@@ -123,7 +115,7 @@ TEST(WorkerRequests, AcceptedPartAndCategory)
     const model* seen_current = nullptr;
     fake_dialogs fake({nullptr,
                        [&](mainframe& f, part& p) {
-                           seen_current = &f.session.vehicle;
+                           seen_current = &f.current_session().vehicle;
                            p.category = "179753";
                            return int(wxID_OK);
                        },
@@ -134,7 +126,7 @@ TEST(WorkerRequests, AcceptedPartAndCategory)
     part p;
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
     EXPECT_EQ(p.category, "179753");
-    EXPECT_EQ(seen_current, &open.frame->session.vehicle);
+    EXPECT_EQ(seen_current, &open.frame->current_session().vehicle);
 
     unsigned category = 0;
     EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
@@ -148,12 +140,12 @@ TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
     testing_support::take_handler_exceptions();
     fake_dialogs fake({[](mainframe&, model&) -> int { throw std::runtime_error("editor failed"); },
                        [](mainframe&, part&) -> int { throw std::runtime_error("part editor failed"); }, nullptr, nullptr});
-    open.frame->session.vehicle.make = "kept";
+    edit_session(*open.frame)->vehicle.make = "kept";
 
     model m;
     m.make = "worker's";
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
-    EXPECT_EQ(open.frame->session.vehicle.make, "kept");
+    EXPECT_EQ(open.frame->current_session().vehicle.make, "kept");
     part p;
     EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
 

@@ -33,7 +33,7 @@ std::vector<model> fixture()
     };
 }
 
-std::set<wxString> names(std::initializer_list<const char*> list)
+std::set<wxString> road_names(std::initializer_list<const char*> list)
 {
     std::set<wxString> out;
     for (const char* n : list)
@@ -77,18 +77,18 @@ TEST(ModelRoad, TypesMakesAndModelTextsFollowTheFilter)
     const auto models = fixture();
     // Every type of the list (hidden models too), and the two without vehicles.
     EXPECT_EQ(model_list_types(models),
-              names({"Apparel", "Car", "Dirtbike", "Sportbike", "Tires & Accessories"}));
+              road_names({"Apparel", "Car", "Dirtbike", "Sportbike", "Tires & Accessories"}));
 
-    EXPECT_EQ(model_list_makes(models, "", default_show), names({"Honda", "Toyota", "Ural"}));
-    EXPECT_EQ(model_list_makes(models, "Sportbike", default_show), names({"Honda"}));
-    EXPECT_EQ(model_list_makes(models, "Sportbike", default_show | 0x100), names({"Ducati", "Honda"}));
-    EXPECT_EQ(model_list_makes(models, "sportbike", default_show), names({}));   // the type matches exactly
+    EXPECT_EQ(model_list_makes(models, "", default_show), road_names({"Honda", "Toyota", "Ural"}));
+    EXPECT_EQ(model_list_makes(models, "Sportbike", default_show), road_names({"Honda"}));
+    EXPECT_EQ(model_list_makes(models, "Sportbike", default_show | 0x100), road_names({"Ducati", "Honda"}));
+    EXPECT_EQ(model_list_makes(models, "sportbike", default_show), road_names({}));   // the type matches exactly
     EXPECT_TRUE(model_list_makes(models, "", 0).empty());                           // "Show" = 0: no makes
-    EXPECT_EQ(model_list_makes(models, "", 0x80), names({"Honda", "Ural"}));        // custom models only
+    EXPECT_EQ(model_list_makes(models, "", 0x80), road_names({"Honda", "Ural"}));        // custom models only
 
-    EXPECT_EQ(model_texts(models, "Honda", "", default_show), names({"CBR600RR", "CBR600RR/CBR600RR ABS", "CRF450R"}));
-    EXPECT_EQ(model_texts(models, "Honda", "Dirtbike", default_show), names({"CRF450R"}));
-    EXPECT_EQ(model_texts(models, "Toyota", "", default_show), names({"Camry LE/Camry"}));
+    EXPECT_EQ(model_texts(models, "Honda", "", default_show), road_names({"CBR600RR", "CBR600RR/CBR600RR ABS", "CRF450R"}));
+    EXPECT_EQ(model_texts(models, "Honda", "Dirtbike", default_show), road_names({"CRF450R"}));
+    EXPECT_EQ(model_texts(models, "Toyota", "", default_show), road_names({"Camry LE/Camry"}));
 }
 
 TEST(ModelRoad, ModelEntriesCarryYearsAndIdentity)
@@ -112,21 +112,21 @@ TEST(ModelRoad, RangesSubmodelsAndYears)
 {
     const auto models = fixture();
     const model& honda = models[0];
-    EXPECT_EQ(range_names(honda), names({"CBR600RR"}));
+    EXPECT_EQ(range_names(honda), road_names({"CBR600RR"}));
     EXPECT_EQ(first_range_named(honda, "CBR600RR"), range_index(0));
     EXPECT_EQ(first_range_named(honda, "CBR"), std::nullopt);
-    EXPECT_EQ(submodel_labels(honda, "CBR600RR"), names({"ABS", "All Submodels"}));
+    EXPECT_EQ(submodel_labels(honda, "CBR600RR"), road_names({"ABS", "All Submodels"}));
     EXPECT_EQ(find_submodel_range(honda, "CBR600RR", "ABS"), range_index(1));
     EXPECT_EQ(find_submodel_range(honda, "CBR600RR", "All Submodels"), range_index(0));
     EXPECT_EQ(find_submodel_range(honda, "CBR600RR", "SP"), std::nullopt);
 
     // "--" is no submodel either.
     const model& toyota = models[3];
-    EXPECT_EQ(submodel_labels(toyota, "Camry"), names({"All Submodels", "LE"}));
+    EXPECT_EQ(submodel_labels(toyota, "Camry"), road_names({"All Submodels", "LE"}));
     EXPECT_EQ(find_submodel_range(toyota, "Camry", "All Submodels"), range_index(1));
 
-    EXPECT_EQ(range_year_names({"X", "", 2009, 2012}), names({"2009", "2010", "2011", "2012"}));
-    EXPECT_EQ(range_year_names({"X", "", 2015, 2015}), names({"2015"}));
+    EXPECT_EQ(range_year_names({"X", "", 2009, 2012}), road_names({"2009", "2010", "2011", "2012"}));
+    EXPECT_EQ(range_year_names({"X", "", 2015, 2015}), road_names({"2015"}));
     EXPECT_TRUE(range_year_names({"X", "", 2016, 2015}).empty());
 
     const std::pair<const char*, int> numbers[] = {{"2015", 2015}, {"2015-2016", 2015}, {"", 0}, {"abc", 0},

@@ -31,7 +31,7 @@ std::vector<std::string> titles(std::vector<part>& parts, const part_filter& fil
     return out;
 }
 
-using names = std::vector<std::string>;
+using word_list = std::vector<std::string>;
 
 wxArrayString strings(std::initializer_list<const char*> items)
 {
@@ -86,7 +86,7 @@ TEST(PartFilter, RulesTable)
     struct row {
         const char* what;
         part_filter filter;
-        names listed;
+        word_list listed;
     };
     auto with = [](auto change) {
         part_filter f;
@@ -160,7 +160,7 @@ TEST(PartFilter, EmptyMpnSetListsAsWithoutMpn)
 
 TEST(PartFilter, SearchWords)
 {
-    struct { const char* text; names words; } cases[] = {
+    struct { const char* text; word_list words; } cases[] = {
         {"", {}},
         {"   ", {}},
         {"Fro BUMP", {"bump", "fro"}},
@@ -168,7 +168,7 @@ TEST(PartFilter, SearchWords)
         {"front\\ bumper rear", {"front bumper", "rear"}},   // an escaped blank stays in the word
     };
     for (const auto& c : cases) {
-        names got;
+        word_list got;
         for (const wxString& w : search_words(wxString::FromUTF8(c.text)))
             got.push_back(w.utf8_string());
         EXPECT_EQ(got, c.words) << c.text;
@@ -190,10 +190,10 @@ TEST(PartFilter, GroupButtonsSortedWithoutRepeatsOrStar)
         make_part("d", "Body, Brakes"), make_part("e", "Brakes"), make_part("f", "body"),
         make_part("g", "A\\,B"),
     };
-    names got;
+    word_list got;
     for (const wxString& g : group_names(parts))
         got.push_back(g.utf8_string());
-    EXPECT_EQ(got, (names{"A,B", "Body", "Brakes", "Wheels", "body"}));
+    EXPECT_EQ(got, (word_list{"A,B", "Body", "Brakes", "Wheels", "body"}));
 }
 
 TEST(PartFilter, GroupRowLightsTheChosenGroup)
@@ -206,7 +206,7 @@ TEST(PartFilter, GroupRowLightsTheChosenGroup)
                           b.group.utf8_string());
         return out;
     };
-    struct { const char* chosen; names row; } cases[] = {
+    struct { const char* chosen; word_list row; } cases[] = {
         {"", {"ALL*!=", "Body=Body", "Brakes=Brakes", "Wheels=Wheels"}},
         {"brakes", {"ALL!=", "Body=Body", "Brakes*=Brakes", "Wheels=Wheels"}},
         // A vehicle type no template has as a group gets a lit button of its own.
@@ -220,7 +220,7 @@ TEST(PartFilter, GroupRowLightsTheChosenGroup)
     // Templates without groups: no row, unless a chosen group narrows the list.
     const std::vector<part> ungrouped = {make_part("a", "*"), make_part("b", "")};
     EXPECT_TRUE(group_row(ungrouped, "").empty());
-    EXPECT_EQ(row_of(group_row(ungrouped, "Apparel")), (names{"ALL!=", "Apparel*!=Apparel"}));
+    EXPECT_EQ(row_of(group_row(ungrouped, "Apparel")), (word_list{"ALL!=", "Apparel*!=Apparel"}));
 }
 
 TEST(PartFilter, GroupMembershipAndRemoval)

@@ -16,7 +16,7 @@ json record(const char* name)
             {"title_mileage", 21450},  {"speedo_mileage", 21455}, {"video_url", "https://v.example/1"}};
 }
 
-std::set<wxString> names(std::initializer_list<const char*> list)
+std::set<wxString> bike_names(std::initializer_list<const char*> list)
 {
     std::set<wxString> out;
     for (const char* n : list)
@@ -30,7 +30,7 @@ TEST(RecentBikes, AGoodRecordFillsItsEntry)
 {
     std::map<std::string, recentbike> records;
     const auto shown = apply_recent_reply(json::array({record("Blue CBR")}), {}, records);
-    EXPECT_EQ(shown, names({"Blue CBR"}));
+    EXPECT_EQ(shown, bike_names({"Blue CBR"}));
     ASSERT_EQ(records.count("Blue CBR"), 1u);
     const recentbike& bike = records["Blue CBR"];
     EXPECT_EQ(bike.vehicle.make, "Honda");
@@ -63,12 +63,12 @@ TEST(RecentBikes, ReplyTable)
     no_video.erase("video_url");
     const row rows[] = {
         {"empty", json::array(), {}},
-        {"missing make", json::array({no_make, record("Kept")}), names({"Kept"})},
-        {"missing name", json::array({no_name, record("Kept")}), names({"Kept"})},
-        {"missing number", json::array({no_year, record("Kept")}), names({"Kept"})},
-        {"not an object", json::array({"text", 5, nullptr, record("Kept")}), names({"Kept"})},
-        {"video optional", json::array({no_video}), names({"No video"})},
-        {"hidden", json::array({record("Hidden bike"), record("hidden bike")}), names({"hidden bike"})},
+        {"missing make", json::array({no_make, record("Kept")}), bike_names({"Kept"})},
+        {"missing name", json::array({no_name, record("Kept")}), bike_names({"Kept"})},
+        {"missing number", json::array({no_year, record("Kept")}), bike_names({"Kept"})},
+        {"not an object", json::array({"text", 5, nullptr, record("Kept")}), bike_names({"Kept"})},
+        {"video optional", json::array({no_video}), bike_names({"No video"})},
+        {"hidden", json::array({record("Hidden bike"), record("hidden bike")}), bike_names({"hidden bike"})},
     };
     for (const auto& r : rows) {
         std::map<std::string, recentbike> records;
@@ -157,7 +157,7 @@ TEST(RecentBikes, LaterRecordsOverwriteAndAMissingVideoKeepsTheOldOne)
     json second = record("Twin");
     second["year"] = 2006;
     second.erase("video_url");
-    EXPECT_EQ(apply_recent_reply(json::array({first, second}), {}, records), names({"Twin"}));
+    EXPECT_EQ(apply_recent_reply(json::array({first, second}), {}, records), bike_names({"Twin"}));
     EXPECT_EQ(records["Twin"].year, 2006u);
     EXPECT_EQ(records["Twin"].video_url, "https://v.example/1");
 

@@ -52,9 +52,9 @@ bool wait_until(F done, std::chrono::milliseconds timeout)
 }
 
 // The program under xvfb-run, with its output in a log file.
-class program_run {
+class setup_program {
 public:
-    program_run(const std::string& log, const std::map<std::string, std::string>& env_changes)
+    setup_program(const std::string& log, const std::map<std::string, std::string>& env_changes)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -83,7 +83,7 @@ public:
         }
     }
 
-    ~program_run()
+    ~setup_program()
     {
         if (pid_ > 0 && !exited_) {
             ::kill(-pid_, SIGKILL);
@@ -179,7 +179,7 @@ TEST(SetupEndToEnd, FirstStartRunsSetupAndOpensTheMainWindow)
     ::mkdir((home.path() + "/share").c_str(), 0700);
     ::mkdir((home.path() + "/xdg").c_str(), 0700);
     const char* path = std::getenv("PATH");
-    program_run program(home.path() + "/program.log",
+    setup_program program(home.path() + "/program.log",
                         {{"PATH", home.path() + "/bin:" + (path ? path : "/usr/bin:/bin")},
                          {"XDG_DATA_DIRS", home.path() + "/share"},
                          {"XDG_CONFIG_DIRS", home.path() + "/xdg"},

@@ -13,7 +13,7 @@ json vehicle(const char* title, const char* keywords)
 }
 
 // "CR" serves Cruisers and Choppers; "S" Sportbikes. Odd levels are mixed in.
-json fixture()
+json db_fixture()
 {
     json db;
     db["CR"]["2020"]["Harley-Davidson"]["Sportster"]["Custom"] = vehicle("HD Sportster Custom", "xl custom");
@@ -32,7 +32,7 @@ json fixture()
     return db;
 }
 
-std::set<wxString> names(std::initializer_list<const char*> list)
+std::set<wxString> db_names(std::initializer_list<const char*> list)
 {
     std::set<wxString> out;
     for (const char* n : list)
@@ -54,20 +54,20 @@ TEST(VehiclesDatabase, KeysMatchWhenTheyContainTheCode)
 
 TEST(VehiclesDatabase, YearsMakesAndModelsPerType)
 {
-    const json db = fixture();
-    EXPECT_EQ(database_years(db, 'C'), names({"2020", "2021"}));
-    EXPECT_EQ(database_years(db, 'R'), names({"2020", "2021"}));   // "CR" and "R"
-    EXPECT_EQ(database_years(db, 'S'), names({"1999", "2020", "2021"}));
+    const json db = db_fixture();
+    EXPECT_EQ(database_years(db, 'C'), db_names({"2020", "2021"}));
+    EXPECT_EQ(database_years(db, 'R'), db_names({"2020", "2021"}));   // "CR" and "R"
+    EXPECT_EQ(database_years(db, 'S'), db_names({"1999", "2020", "2021"}));
     EXPECT_TRUE(database_years(db, 'A').empty());
     EXPECT_TRUE(database_years(db, 0).empty());
 
-    EXPECT_EQ(database_makes(db, 'R', 2021), names({"Custom Chopper Co", "Honda"}));
-    EXPECT_EQ(database_makes(db, 'C', 2021), names({"Honda"}));
-    EXPECT_EQ(database_makes(db, 'S', 2021), names({"Honda", "Yamaha"}));
+    EXPECT_EQ(database_makes(db, 'R', 2021), db_names({"Custom Chopper Co", "Honda"}));
+    EXPECT_EQ(database_makes(db, 'C', 2021), db_names({"Honda"}));
+    EXPECT_EQ(database_makes(db, 'S', 2021), db_names({"Honda", "Yamaha"}));
     EXPECT_TRUE(database_makes(db, 'S', 1999).empty());   // a year that is no object
     EXPECT_TRUE(database_makes(db, 'S', 2005).empty());
 
-    EXPECT_EQ(database_models(db, 'S', 2021, "Honda"), names({"CB1000R", "CBR600RR", "Grom"}));
+    EXPECT_EQ(database_models(db, 'S', 2021, "Honda"), db_names({"CB1000R", "CBR600RR", "Grom"}));
     EXPECT_TRUE(database_models(db, 'S', 2021, "Yamaha").empty());   // a make that is no object
     EXPECT_TRUE(database_models(db, 'S', 2021, "Ducati").empty());
     EXPECT_TRUE(database_years(json(nullptr), 'S').empty());
@@ -75,16 +75,16 @@ TEST(VehiclesDatabase, YearsMakesAndModelsPerType)
 
 TEST(VehiclesDatabase, SubmodelsNameTheEmptyKeyDashes)
 {
-    const json db = fixture();
-    EXPECT_EQ(database_submodels(db, 'S', 2021, "Honda", "CBR600RR"), names({"--", "ABS"}));
-    EXPECT_EQ(database_submodels(db, 'S', 2021, "Honda", "Grom"), names({"--"}));
+    const json db = db_fixture();
+    EXPECT_EQ(database_submodels(db, 'S', 2021, "Honda", "CBR600RR"), db_names({"--", "ABS"}));
+    EXPECT_EQ(database_submodels(db, 'S', 2021, "Honda", "Grom"), db_names({"--"}));
     EXPECT_TRUE(database_submodels(db, 'S', 2021, "Honda", "CB1000R").empty());
-    EXPECT_EQ(database_submodels(db, 'C', 2020, "Harley-Davidson", "Sportster"), names({"Custom", "Roadster"}));
+    EXPECT_EQ(database_submodels(db, 'C', 2020, "Harley-Davidson", "Sportster"), db_names({"Custom", "Roadster"}));
 }
 
 TEST(VehiclesDatabase, TheChosenSubmodelGivesTitleKeywordsAndSubmodel)
 {
-    const json db = fixture();
+    const json db = db_fixture();
     struct row {
         char code;
         int year;

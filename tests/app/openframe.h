@@ -1,0 +1,92 @@
+#pragma once
+// The main window of one GUI test: made (its first events handled) when the
+// fixture is, destroyed with its pending events when the fixture goes; the
+// banner tools as the user presses them, and the window's session for a
+// test that starts a road halfway.
+#include "app/conditionspagetest.h"
+#include "app/mainframe.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "support/guitest.h"
+
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <utility>
+
+// A change to the window's current session: the copy is changed through ->
+// and becomes the window's session when the statement ends, e.g.
+//   edit_session(frame)->range = 0;
+class session_edit {
+public:
+    explicit session_edit(mainframe& f) : frame(f), session(f.current_session()) {}
+    ~session_edit() { frame.set_session(std::move(session)); }
+    session_edit(const session_edit&) = delete;
+    session_edit& operator=(const session_edit&) = delete;
+    listing_session* operator->() { return &session; }
+    listing_session& operator*() { return session; }
+
+private:
+    mainframe& frame;
+    listing_session session;
+};
+
+inline session_edit edit_session(mainframe& frame)
+{
+    return session_edit(frame);
+}
+
+// An item specific of the window's current session; empty when it has none.
+inline wxString session_specific(const mainframe& frame, const wxString& name)
+{
+    const auto& specifics = frame.current_session().specifics;
+    auto found = specifics.find(name);
+    return found == specifics.end() ? wxString() : found->second;
+}
+
+struct open_frame {
+    mainframe* frame = new mainframe;
+    open_frame() { testing_support::pump_events(); }
+    ~open_frame()
+    {
+        frame->Destroy();
+        testing_support::pump_events();
+    }
+    open_frame(const open_frame&) = delete;
+    open_frame& operator=(const open_frame&) = delete;
+    mainframe* operator->() const { return frame; }
+    mainframe& operator*() const { return *frame; }
+
+    // The banner tools, as the user presses them; returns once what the tool
+    // started off the GUI thread has come back (and the conditions page it
+    // led to has its rows).
+    void press(size_t position)
+    {
+        wxToolBar* bar = frame->GetToolBar();
+        wxCommandEvent click(wxEVT_TOOL, bar->GetToolByPos(int(position))->GetId());
+        frame->ProcessWindowEvent(click);
+        testing_support::pump_events();
+        testing_support::wait_until([] { return !wxIsBusy(); });
+        if (conditions_shown(*frame))
+            wait_conditions_loaded(*frame);
+    }
+    void back() { press(1); }
+    void next() { press(5); }
+    // The listing page's title and description boxes; "<none>" without that page.
+    wxString listing_text(bool title) const
+    {
+        listing_page* page = frame->listing_in_view();
+        if (!page)
+            return "<none>";
+        return (title ? page->form()->title_box() : page->form()->description_box())->GetValue();
+    }
+    // The label of the page's static text of that name; "<none>" when none.
+    wxString shown(const char* name) const
+    {
+        wxWindow* w = wxWindow::FindWindowByName(name, frame->page_in_view());
+        auto* text = dynamic_cast<wxStaticText*>(w);
+        return text ? text->GetLabelText() : wxString("<none>");
+    }
+};

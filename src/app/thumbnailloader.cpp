@@ -48,7 +48,7 @@ void drain(const shared_state& state)
 
 // Any thread: queues a thumbnail for the GUI thread; one drain is queued for
 // however many arrive before it runs.
-void hand_over(const shared_state& state, thumbnail t)
+void hand_thumbnail_over(const shared_state& state, thumbnail t)
 {
     bool post = false;
     {
@@ -73,7 +73,7 @@ void deliver(const shared_state& state, std::uint32_t key, const wxString& file,
     t.image = std::make_unique<wxImage>(fit_thumbnail(load_part_image(file)));
     t.file = file;
     t.signature = signature;
-    hand_over(state, std::move(t));
+    hand_thumbnail_over(state, std::move(t));
 }
 
 // The kept thumbnail still shows the file.
@@ -85,7 +85,7 @@ void deliver_unchanged(const shared_state& state, std::uint32_t key, const wxStr
     t.unchanged = true;
     t.file = file;
     t.signature = signature;
-    hand_over(state, std::move(t));
+    hand_thumbnail_over(state, std::move(t));
 }
 
 void give_up(const shared_state& state)

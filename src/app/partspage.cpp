@@ -285,7 +285,7 @@ void partspage::fill_parts(const wxString& search)
     std::vector<icon_grid::entry> rows;
     rows.reserve(shown.size());
     std::vector<thumbnail_job> jobs;
-    jobs.reserve(shown.size() - std::min(shown.size(), grid->images.size()));
+    jobs.reserve(shown.size());
     grid->rows.clear();
     for (std::size_t i : shown) {
         const std::uint32_t key = grid->keys[i];

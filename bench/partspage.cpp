@@ -1,9 +1,11 @@
 // The parts page with 2,000 templates whose pictures are in the images
 // folder: opening it until every thumbnail is in place (the figure to hold:
-// under 300 ms), and refilling it as the user types a search word (under
-// 50 ms). Needs a display: run under xvfb-run.
+// under 80 ms; the counter of_bound is the mean time over that bound,
+// measured in the same run), and refilling it as the user types a search
+// word (under 50 ms). Needs a display: run under xvfb-run.
 #include "app/icongrid.h"
 #include "app/mainframe.h"
+#include "app/thumbnailloader.h"
 
 #include "core/cataloguestores.h"
 #include "core/partpictures.h"
@@ -16,6 +18,7 @@
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -138,16 +141,39 @@ page_env& env()
 // Opening the page: built, laid out and every thumbnail in place.
 void BM_OpenPartsPageWithThumbnails(benchmark::State& state)
 {
+    const double bound_seconds = 0.080;
+    page_env& e = env();
+    double total = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        e.frame->show_parts();
+        while (!e.all_thumbnails_in())
+            wait_and_pump();
+        pump();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    state.counters["rows"] = e.list()->GetItemCount();
+    if (state.iterations() > 0)
+        state.counters["of_bound"] = total / double(state.iterations()) / bound_seconds;
+}
+BENCHMARK(BM_OpenPartsPageWithThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The first opening in a run of the program: no thumbnail kept yet, every
+// picture file decoded.
+void BM_OpenPartsPageFirstTime(benchmark::State& state)
+{
     page_env& e = env();
     for (auto _ : state) {
+        state.PauseTiming();
+        thumbnail_bitmaps::program().clear();
+        state.ResumeTiming();
         e.frame->show_parts();
         while (!e.all_thumbnails_in())
             wait_and_pump();
         pump();
     }
-    state.counters["rows"] = e.list()->GetItemCount();
 }
-BENCHMARK(BM_OpenPartsPageWithThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OpenPartsPageFirstTime)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Building the page alone (placeholders; the thumbnails follow).
 void BM_OpenPartsPageBuildOnly(benchmark::State& state)

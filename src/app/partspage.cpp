@@ -35,6 +35,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -62,6 +63,8 @@ public:
     // The template of vehicle_parts with that identity.
     std::unordered_map<std::uint32_t, std::size_t> index_of;
     std::unique_ptr<thumbnail_loader> loader;
+    // Asks again for a template's thumbnail, decoding its file.
+    std::function<void(std::uint32_t)> reload;
 
 private:
     void receive(std::vector<thumbnail>& arrived)
@@ -70,10 +73,14 @@ private:
         if (!list)
             return;
         for (thumbnail& t : arrived) {
-            if (!t.image || !t.image->IsOk())
+            const wxBitmap bitmap = thumbnail_bitmaps::program().take(t);
+            if (!bitmap.IsOk()) {
+                // The kept thumbnail it was checked against is gone.
+                if (t.unchanged && reload)
+                    reload(t.key);
                 continue;
-            const int index = list->Add(wxBitmap(*t.image));
-            t.image.reset();
+            }
+            const int index = list->Add(bitmap);
             if (index < 0)
                 continue;
             images[t.key] = index;
@@ -188,6 +195,11 @@ partspage::partspage(const page_context& c, std::vector<part> listed, std::set<w
     search->SetHint("Search");
     grid = new parts_list(this);
     grid->SetImageList(images.get());
+    grid->reload = [this](std::uint32_t key) {
+        auto found = grid->index_of.find(key);
+        if (found != grid->index_of.end() && found->second < parts.size())
+            grid->loader->load({thumbnail_job::of(parts[found->second], key)});
+    };
 
     grid->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { open_part(e); });
     grid->Bind(wxEVT_LIST_ITEM_SELECTED, &partspage::on_part_selected, this);
@@ -262,14 +274,17 @@ void partspage::fill_parts(const wxString& search)
     std::vector<icon_grid::entry> rows;
     rows.reserve(shown.size());
     std::vector<thumbnail_job> jobs;
+    jobs.reserve(shown.size());
     grid->rows.clear();
     for (std::size_t i : shown) {
         const std::uint32_t key = grid->keys[i];
         int image = 0;
         if (auto known = grid->images.find(key); known != grid->images.end())
             image = known->second;
-        else if (grid->requested.insert(key).second)
+        else if (grid->requested.insert(key).second) {
             jobs.push_back(thumbnail_job::of(parts[i], key));
+            thumbnail_bitmaps::program().describe(jobs.back());
+        }
         grid->rows.emplace(key, static_cast<long>(rows.size()));
         rows.push_back({parts[i].title, image, key});
     }

@@ -27,7 +27,10 @@ starting_window::starting_window(const wxString& text, int delay_ms, std::functi
         show();
     });
     timer_.StartOnce(delay_ms);
-    build();
+    // The window is made once the event loop runs, while start-up's first
+    // checks and requests run beside it, not before they begin.
+    build_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { build(); });
+    build_timer_.StartOnce(1);
 }
 
 starting_window::~starting_window()
@@ -37,12 +40,18 @@ starting_window::~starting_window()
 
 void starting_window::show()
 {
-    if (due_ && !suspended_ && !closed_ && window_)
+    if (!due_ || suspended_ || closed_)
+        return;
+    build();
+    if (window_)
         window_->Show();
 }
 
 void starting_window::build()
 {
+    if (window_ || closed_)
+        return;
+    build_timer_.Stop();
     window_ = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, wxDefaultSize,
                           wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, "starting");
     wxBitmap icon = load_icon_bitmap();
@@ -96,6 +105,7 @@ void starting_window::close()
 {
     closed_ = true;
     timer_.Stop();
+    build_timer_.Stop();
     if (window_) {
         window_->Hide();
         window_->Destroy();

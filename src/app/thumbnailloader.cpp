@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -47,11 +48,8 @@ void drain(const shared_state& state)
 
 // Any thread: queues a thumbnail for the GUI thread; one drain is queued for
 // however many arrive before it runs.
-void deliver(const shared_state& state, std::uint32_t key, const wxImage& image)
+void hand_thumbnail_over(const shared_state& state, thumbnail t)
 {
-    thumbnail t;
-    t.key = key;
-    t.image = std::make_unique<wxImage>(fit_thumbnail(image));
     bool post = false;
     {
         std::lock_guard lock(state->mutex);
@@ -65,15 +63,34 @@ void deliver(const shared_state& state, std::uint32_t key, const wxImage& image)
         app->CallAfter([state] { drain(state); });
 }
 
+// The picture of a file, decoded; signature is what the file was before it
+// was read.
+void deliver(const shared_state& state, std::uint32_t key, const wxString& file,
+             const std::optional<picture_signature>& signature)
+{
+    thumbnail t;
+    t.key = key;
+    t.image = std::make_unique<wxImage>(fit_thumbnail(load_part_image(file)));
+    t.file = file;
+    t.signature = signature;
+    hand_thumbnail_over(state, std::move(t));
+}
+
+// The kept thumbnail still shows the file.
+void deliver_unchanged(const shared_state& state, std::uint32_t key, const wxString& file,
+                       const picture_signature& signature)
+{
+    thumbnail t;
+    t.key = key;
+    t.unchanged = true;
+    t.file = file;
+    t.signature = signature;
+    hand_thumbnail_over(state, std::move(t));
+}
+
 void give_up(const shared_state& state)
 {
     --state->outstanding;
-}
-
-bool file_exists(const wxString& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(to_utf8(path), ec);
 }
 
 // A reply that announced its length and fell short of it broke off. (With a
@@ -113,9 +130,12 @@ void process(const shared_state& state, const thumbnail_job& job)
     p.group = job.group;
     p.builtin = job.builtin;
     const wxString file = p.image_file();
-    if (file_exists(file))
-        deliver(state, job.key, load_part_image(file));
-    else if (!job.image.empty())
+    if (const std::optional<picture_signature> signature = picture_signature_of(file)) {
+        if (job.kept_signature && *job.kept_signature == *signature && job.kept_file == file)
+            deliver_unchanged(state, job.key, file, *signature);
+        else
+            deliver(state, job.key, file, signature);
+    } else if (!job.image.empty())
         start_download(state, job, file);
     else
         give_up(state);
@@ -158,6 +178,63 @@ thumbnail_job thumbnail_job::of(const part& p, std::uint32_t key)
     job.group = p.group;
     job.builtin = p.builtin;
     return job;
+}
+
+std::optional<picture_signature> picture_signature_of(const wxString& path)
+{
+    const std::string file = to_utf8(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return std::nullopt;
+    picture_signature signature;
+    signature.size = std::filesystem::file_size(file, ec);
+    if (ec)
+        return std::nullopt;
+    const auto written = std::filesystem::last_write_time(file, ec);
+    if (ec)
+        return std::nullopt;
+    signature.written = std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+    return signature;
+}
+
+thumbnail_bitmaps& thumbnail_bitmaps::program()
+{
+    static thumbnail_bitmaps* store = new thumbnail_bitmaps;
+    return *store;
+}
+
+void thumbnail_bitmaps::describe(thumbnail_job& job) const
+{
+    auto found = kept_.find(job.key);
+    if (found == kept_.end())
+        return;
+    job.kept_file = found->second.file;
+    job.kept_signature = found->second.signature;
+}
+
+wxBitmap thumbnail_bitmaps::take(thumbnail& arrived)
+{
+    auto found = kept_.find(arrived.key);
+    if (arrived.unchanged) {
+        if (found != kept_.end() && arrived.signature && found->second.signature == *arrived.signature &&
+            found->second.file == arrived.file)
+            return found->second.bitmap;
+        return wxBitmap();
+    }
+    if (!arrived.image || !arrived.image->IsOk())
+        return wxBitmap();
+    wxBitmap bitmap(*arrived.image);
+    arrived.image.reset();
+    if (!bitmap.IsOk() || !arrived.signature) {
+        if (found != kept_.end())
+            kept_.erase(found);
+        return bitmap;
+    }
+    if (found != kept_.end())
+        found->second = kept{arrived.file, *arrived.signature, bitmap};
+    else if (kept_.size() < limit)
+        kept_.emplace(arrived.key, kept{arrived.file, *arrived.signature, bitmap});
+    return bitmap;
 }
 
 std::string media_request_path(const wxString& image)
@@ -204,7 +281,7 @@ void on_thumbnail_loaded(const std::shared_ptr<thumbnail_loader::shared>& state,
         const unsigned status = request->status_code();
         if (status >= 200 && status < 300 && !reply.empty() && reply_is_whole(request, reply) &&
             replace_file(to_utf8(file), reply)) {
-            deliver(state, key, load_part_image(file));
+            deliver(state, key, file, picture_signature_of(file));
             return;
         }
     } catch (const std::exception&) {

@@ -10,15 +10,26 @@
 // receiver there, only while the loader lives: the page destroys its loader
 // when it goes, and whatever arrives later is dropped (downloads still write
 // their files).
+//
+// Thumbnails outlive the page: the GUI thread keeps each template's last
+// thumbnail as a bitmap with the file it came from and that file's
+// signature (size and time written). A job that names them has the worker
+// only look at the file; when it is unchanged, the kept bitmap is used again
+// without reading or decoding the file. The parts page is built anew for
+// every group and drill-down, so each template is decoded once, and again
+// only when its file changes.
 #include "core/part.h"
 
+#include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +38,17 @@ class HttpRequest;
 // Size of a parts-page thumbnail.
 inline constexpr int thumbnail_size = 64;
 
+// What tells whether a picture file changed: its size and the time it was
+// last written (nanoseconds).
+struct picture_signature {
+    std::uintmax_t size = 0;
+    std::int64_t written = 0;
+    bool operator==(const picture_signature&) const = default;
+};
+
+// The signature of a regular file; none when there is no such file.
+std::optional<picture_signature> picture_signature_of(const wxString& path);
+
 // What the loader needs of one template.
 struct thumbnail_job {
     std::uint32_t key = 0;    // part::hash
@@ -34,14 +56,50 @@ struct thumbnail_job {
     wxString title;
     wxString group;
     bool builtin = false;
+    // The file and signature of the thumbnail kept for the template, if any.
+    wxString kept_file;
+    std::optional<picture_signature> kept_signature;
 
     static thumbnail_job of(const part& p, std::uint32_t key);
 };
 
-// One decoded thumbnail, thumbnail_size square.
+// One thumbnail, thumbnail_size square: decoded, or the kept one still good.
 struct thumbnail {
     std::uint32_t key = 0;
-    std::unique_ptr<wxImage> image;   // only the receiver touches it once delivered
+    std::unique_ptr<wxImage> image;   // only the receiver touches it once delivered; null when unchanged
+    bool unchanged = false;           // the kept thumbnail is still the file's picture
+    wxString file;                    // the file it came from
+    std::optional<picture_signature> signature;   // of that file when it was read
+};
+
+// The thumbnails kept on the GUI thread between pages, by template (part
+// hash). GUI thread only.
+class thumbnail_bitmaps {
+public:
+    struct kept {
+        wxString file;
+        picture_signature signature;
+        wxBitmap bitmap;
+    };
+
+    // The program's one store.
+    static thumbnail_bitmaps& program();
+
+    // Fills the job's kept file and signature from the store.
+    void describe(thumbnail_job& job) const;
+    // The bitmap for what arrived: the kept one when the thumbnail is
+    // unchanged and still kept for that file and signature, else the
+    // decoded picture (kept from now on when its signature is known and the
+    // store has room); an invalid bitmap when neither is there.
+    wxBitmap take(thumbnail& arrived);
+    std::size_t size() const { return kept_.size(); }
+    void clear() { kept_.clear(); }
+
+    // Templates beyond this many are not kept.
+    static constexpr std::size_t limit = 20000;
+
+private:
+    std::unordered_map<std::uint32_t, kept> kept_;
 };
 
 // The request path of a template's picture: "/media/" and the picture name,

@@ -7,6 +7,7 @@
 #include "app/mpnsearch.h"
 #include "app/openframe.h"
 #include "app/partspage.h"
+#include "app/thumbnailloader.h"
 
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
@@ -30,7 +31,9 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -206,6 +209,115 @@ TEST(PartsPage, DemoVehicleListsItsTemplatesWithThumbnails)
     p.frame->show_parts();
     ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; }));
     EXPECT_TRUE(p.env.standin.server().received("/media/parts/headlight.bmp").empty());
+}
+
+namespace {
+
+// Writes a 64 by 64 picture of one colour as the BMP file and moves its
+// time written on by `later` seconds, so that a rewrite of the same size
+// differs in its signature even on a coarse clock.
+void write_picture_file(const wxString& file, const wxColour& colour, int later)
+{
+    wxImage picture(64, 64);
+    picture.SetRGB(wxRect(0, 0, 64, 64), colour.Red(), colour.Green(), colour.Blue());
+    ASSERT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_BMP));
+    const std::string path = file.utf8_string();
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(later));
+}
+
+wxColour centre_of(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(32, 32), image.GetGreen(32, 32), image.GetBlue(32, 32));
+}
+
+}
+
+TEST(PartsPage, ThumbnailsAreKeptUntilTheirFileChanges)
+{
+    parts_env p;
+    part t;
+    t.title = "Kept Thumbnail";
+    t.group = "Body";
+    t.builtin = true;
+    const wxString file = t.image_file();
+    write_picture_file(file, *wxRED, 0);
+
+    std::vector<thumbnail> arrived;
+    thumbnail_loader loader([&](std::vector<thumbnail>& batch) {
+        for (thumbnail& one : batch)
+            arrived.push_back(std::move(one));
+    });
+    thumbnail_bitmaps store;
+    // One job as a page makes it, and what arrives for it.
+    auto load = [&] {
+        thumbnail_job job = thumbnail_job::of(t, 7);
+        store.describe(job);
+        arrived.clear();
+        loader.load({job});
+        EXPECT_TRUE(wait_until([&] { return !arrived.empty(); }));
+        return arrived.empty() ? thumbnail() : std::move(arrived.front());
+    };
+
+    // The first time the file is decoded and its thumbnail kept.
+    thumbnail first = load();
+    EXPECT_FALSE(first.unchanged);
+    const wxBitmap red = store.take(first);
+    ASSERT_TRUE(red.IsOk());
+    EXPECT_EQ(centre_of(red), *wxRED);
+    EXPECT_EQ(store.size(), 1u);
+
+    // Unchanged, the file is only looked at and the kept bitmap serves.
+    thumbnail again = load();
+    EXPECT_TRUE(again.unchanged);
+    EXPECT_EQ(again.image, nullptr);
+    EXPECT_TRUE(store.take(again).IsSameAs(red));
+
+    // Rewritten, it is decoded again, and the new thumbnail is kept.
+    write_picture_file(file, *wxBLUE, 2);
+    thumbnail changed = load();
+    EXPECT_FALSE(changed.unchanged);
+    const wxBitmap blue = store.take(changed);
+    EXPECT_EQ(centre_of(blue), *wxBLUE);
+    thumbnail after = load();
+    EXPECT_TRUE(after.unchanged);
+    EXPECT_TRUE(store.take(after).IsSameAs(blue));
+
+    // An unchanged answer finds nothing once the kept thumbnail is gone.
+    thumbnail late = load();
+    store.clear();
+    EXPECT_FALSE(store.take(late).IsOk());
+
+    // Without the file there is no thumbnail and nothing kept for it.
+    std::filesystem::remove(file.utf8_string());
+    EXPECT_FALSE(picture_signature_of(file));
+}
+
+TEST(PartsPage, ABuiltAgainPageShowsChangedAndNoLongerKeptThumbnails)
+{
+    parts_env p;
+    p.frame->show_parts();
+    ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; })) << "thumbnails did not arrive";
+    auto headlight_colour = [&] {
+        const wxBitmap shown = parts_page_in_view(*p.frame)->parts_images()->GetBitmap(p.image_of("Headlight"));
+        return centre_of(shown).GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+    };
+
+    // The picture file changed meanwhile: the next page shows the new one.
+    const std::vector<part>& listed = parts_page_in_view(*p.frame)->vehicle_parts();
+    auto headlight = std::find_if(listed.begin(), listed.end(), [](const part& t) { return t.title == "Headlight"; });
+    ASSERT_NE(headlight, listed.end());
+    write_picture_file(headlight->image_file(), *wxGREEN, 2);
+    p.frame->show_parts();
+    ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; }));
+    EXPECT_EQ(headlight_colour(), "#00FF00");
+
+    // The kept thumbnails go while a page waits for its checks: the files
+    // are decoded again and every thumbnail still arrives.
+    p.frame->show_parts();
+    thumbnail_bitmaps::program().clear();
+    ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0 && p.image_of("Fuel Tank") > 0; }));
+    EXPECT_EQ(headlight_colour(), "#00FF00");
 }
 
 TEST(PartsPage, GroupButtonsFilterAndShowTheChosenOne)

@@ -299,12 +299,12 @@ TEST(PartsPage, ABuiltAgainPageShowsChangedAndNoLongerKeptThumbnails)
     p.frame->show_parts();
     ASSERT_TRUE(wait_until([&] { return p.image_of("Headlight") > 0; })) << "thumbnails did not arrive";
     auto headlight_colour = [&] {
-        const wxBitmap shown = parts_page_in_view(*p.frame)->parts_images()->GetBitmap(p.image_of("Headlight"));
+        const wxBitmap shown = parts_shown(*p.frame)->parts_images()->GetBitmap(p.image_of("Headlight"));
         return centre_of(shown).GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
     };
 
     // The picture file changed meanwhile: the next page shows the new one.
-    const std::vector<part>& listed = parts_page_in_view(*p.frame)->vehicle_parts();
+    const std::vector<part>& listed = parts_shown(*p.frame)->vehicle_parts();
     auto headlight = std::find_if(listed.begin(), listed.end(), [](const part& t) { return t.title == "Headlight"; });
     ASSERT_NE(headlight, listed.end());
     write_picture_file(headlight->image_file(), *wxGREEN, 2);

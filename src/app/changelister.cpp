@@ -4,23 +4,24 @@
 #include "app/appenv.h"
 #include "app/mainframe.h"
 #include "listing/listerchange.h"
+#include "platform/offthread.h"
 
 #include <wx/msgdlg.h>
 
 #include <exception>
-#include <thread>
 
 void mainframe::on_change_lister(wxCommandEvent&)
 {
-    std::thread([guard = get_guard()] {
-        const auto close = [guard] { frame_call_after(guard, [](mainframe& frame) { frame.Close(); }); };
-        try {
+    platform::run_off_gui_thread<void>(
+        this,
+        [guard = get_guard()] {
+            const auto close = [guard] { frame_call_after(guard, [](mainframe& frame) { frame.Close(); }); };
             app_env env;
             change_lister([&env] { return uploader_login(env); }, close);
-        } catch (const std::exception& e) {
+        },
+        {},
+        [](const std::string& error) {
             // The check request could not be sent: say so and keep the window.
-            const wxString text = wxString::FromUTF8(e.what());
-            frame_call_after(guard, [text](mainframe&) { wxMessageBox(text, "Exception", wxOK | wxICON_ERROR); });
-        }
-    }).detach();
+            wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR);
+        });
 }

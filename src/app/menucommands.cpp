@@ -14,6 +14,7 @@
 #include "editors/backup.h"
 #include "editors/customize.h"
 #include "platform/handlerexceptions.h"
+#include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "settings/history.h"
 #include "settings/settingsdlg.h"
@@ -22,7 +23,6 @@
 #include <wx/utils.h>
 
 #include <atomic>
-#include <thread>
 
 void mainframe::on_settings(wxCommandEvent&)
 {
@@ -63,22 +63,16 @@ void mainframe::on_update_categories(wxCommandEvent&)
     static std::atomic<bool> running{false};
     if (running.exchange(true))
         return;
-    wxBeginBusyCursor();
-    std::thread([guard = get_guard(), user = to_utf8(get_ebay_user())] {
-        std::string text;
-        try {
-            text = update_categories(to_utf8(get_ebay_access_token()), user);
-        } catch (...) {
-            text = platform::current_exception_text();
-        }
-        const wxString message = wxString::FromUTF8(text);
-        wxTheApp->CallAfter([guard, message] {
-            running = false;
-            wxEndBusyCursor();
-            if (guard->alive && guard->window)
-                wxMessageBox(message, "Message", wxOK, guard->window);
-        });
-    }).detach();
+    // The update belongs to the application (the next one may start once it
+    // ended); its answer is shown while the window lives.
+    const auto tell = [this, frame = platform::window_link(this)](const std::string& text) {
+        running = false;
+        if (frame.alive())
+            wxMessageBox(wxString::FromUTF8(text), "Message", wxOK, this);
+    };
+    platform::run_off_gui_thread<std::string>(
+        nullptr, [user = to_utf8(get_ebay_user())] { return update_categories(to_utf8(get_ebay_access_token()), user); },
+        tell, tell, {.busy_cursor = true});
 }
 
 void mainframe::on_logout(wxCommandEvent& event)

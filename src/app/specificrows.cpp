@@ -13,7 +13,7 @@
 #include "ebay/notify.h"
 #include "listing/addvariation.h"
 #include "listing/specificaspects.h"
-#include "platform/background.h"
+#include "platform/offthread.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
@@ -146,26 +146,21 @@ void conditionspage::add_specific_row(const wchar_t* name, const wchar_t* value)
     // and fills the rows of the page in view when it is of the same category
     // (rows made while the request was pending included).
     const wxString category = session.chosen_part->category;
-    if (const auto id = category_id(category)) {
+    if (const auto id = category_id(category); id && guard->window) {
         // The token may have to be renewed first: both off the GUI thread.
-        std::weak_ptr<frame_guard> weak = guard;
-        platform::run_in_background<ebay::aspectmap>(
+        mainframe* frame = guard->window;
+        platform::run_off_gui_thread<ebay::aspectmap>(
+            frame,
             [id = *id] {
                 const std::string token = to_utf8(ebay::access_token());
                 return token.empty() ? ebay::aspectmap{} : ebay::get_aspects(token.c_str(), id);
             },
-            [weak] {
-                const auto alive = weak.lock();
-                return alive && alive->alive && alive->window;
-            },
-            [weak, category](ebay::aspectmap aspects) {
-                const auto alive = weak.lock();
-                if (!alive || aspects.empty())
+            [frame, category](ebay::aspectmap& aspects) {
+                if (aspects.empty())
                     return;
-                mainframe& frame = *alive->window;
-                wxCriticalSectionLocker lock(frame.frame_lock);
+                wxCriticalSectionLocker lock(frame->frame_lock);
                 store_specific_aspects(category, aspects);
-                conditionspage* page = conditions_page_in_view(frame);
+                conditionspage* page = conditions_page_in_view(*frame);
                 if (page && page->session.chosen_part && page->session.chosen_part->category == category)
                     page->fill_name_boxes(category);
             },

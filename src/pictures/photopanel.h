@@ -6,9 +6,9 @@
 //
 // Threads: the panel and its handlers belong to the GUI thread. Thumbnails,
 // previews and edits of picture files run on the panel's picture worker;
-// their results come back with CallAfter and are used only while the panel
-// is alive (its guard). A picture that arrives on another thread (camera,
-// phone, network camera) is handed over with add_picture_later.
+// their results come back through the panel's window link and are used only
+// while the panel is alive. A picture that arrives on another thread
+// (camera, phone, network camera) is handed over with picture_adder().
 //
 // Pictures live in the photos folder: a file added from anywhere else is
 // copied into it first (the copy is what the listing carries and what the

@@ -20,7 +20,7 @@ using testing_support::wait_until;
 
 namespace {
 
-bool ready(const std::future<bool>& f)
+bool gui_call_ended(const std::future<bool>& f)
 {
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -46,7 +46,7 @@ TEST(GuiThreadCall, AWorkersCallRunsOnTheGuiThreadAndItsFailureReachesTheWorker)
 {
     std::atomic<bool> ran_on_gui{false};
     auto call = std::async(std::launch::async, [&] { return call_on_gui_thread([&] { ran_on_gui = wxThread::IsMain(); }); });
-    ASSERT_TRUE(wait_until([&] { return ready(call); }));
+    ASSERT_TRUE(wait_until([&] { return gui_call_ended(call); }));
     EXPECT_TRUE(call.get());
     EXPECT_TRUE(ran_on_gui);
 
@@ -91,7 +91,7 @@ TEST(GuiThreadCall, DecliningAGroupReleasesOnlyItsWaitingCalls)
     platform::decline_gui_calls(&group_a);
     ASSERT_EQ(a.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(a.get());
-    ASSERT_TRUE(wait_until([&] { return ready(b); }));
+    ASSERT_TRUE(wait_until([&] { return gui_call_ended(b); }));
     EXPECT_TRUE(b.get());
     EXPECT_TRUE(b_ran);
     EXPECT_FALSE(a_ran);

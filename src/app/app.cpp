@@ -7,6 +7,7 @@
 #include "app/uploadwindow.h"
 #include "core/settings.h"
 #include "platform/crashreport.h"
+#include "platform/guithread.h"
 #include "platform/quietdropdowns.h"
 #include "platform/settingsstore.h"
 #include "platform/singleinstance.h"
@@ -126,6 +127,9 @@ int app::OnRun()
     if (handed_over)
         return 0;
     const int code = wxApp::OnRun();
+    // The main loop has ended: a worker still waiting for the GUI thread
+    // is declined, never left waiting for a loop that will not run.
+    platform::begin_application_end();
     // An upload that could not report its listing ends the program with -1.
     return last_exit_request() != 0 ? last_exit_request() : code;
 }
@@ -134,6 +138,7 @@ int app::OnExit()
 {
     // No request to come to the front is queued once the windows are gone.
     instance.reset();
+    platform::begin_application_end();
     return guarded_app::OnExit();
 }
 

@@ -65,23 +65,16 @@ void mainframe::on_update_categories(wxCommandEvent&)
     static std::atomic<bool> running{false};
     if (running.exchange(true))
         return;
-    // The outcome belongs to the program (the next update may start then);
-    // the window shows it while it is there.
+    // The update belongs to the application (the next one may start once it
+    // ended); its answer is shown while the window lives.
+    const auto tell = [this, frame = platform::window_link(this)](const std::string& text) {
+        running = false;
+        if (frame.alive())
+            wxMessageBox(wxString::FromUTF8(text), "Message", wxOK, this);
+    };
     platform::run_off_gui_thread<std::string>(
-        nullptr,
-        [user = to_utf8(get_ebay_user())] {
-            try {
-                return update_categories(to_utf8(get_ebay_access_token()), user);
-            } catch (...) {
-                return platform::current_exception_text();
-            }
-        },
-        [frame = wxWeakRef<wxWindow>(this)](std::string& text) {
-            running = false;
-            if (frame)
-                wxMessageBox(wxString::FromUTF8(text), "Message", wxOK, frame.get());
-        },
-        {}, {.busy_cursor = true});
+        nullptr, [user = to_utf8(get_ebay_user())] { return update_categories(to_utf8(get_ebay_access_token()), user); },
+        tell, tell, {.busy_cursor = true});
 }
 
 void mainframe::on_logout(wxCommandEvent& event)

@@ -3,13 +3,15 @@
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "listing/uploadthread.h"
+#include "platform/background.h"
+#include "platform/guithread.h"
 #include "platform/modaldialogs.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
-#include <future>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -25,10 +27,12 @@ int window_upload_gui::ask(const upload_question& q)
 {
     if (!has_top_window())
         return answer_without_window(q);
-    auto answer = std::make_shared<std::promise<int>>();
-    std::future<int> chosen = answer->get_future();
-    wxTheApp->CallAfter([q, answer] {
-        int code = wxID_CANCEL;
+    int code = wxID_CANCEL;
+    const bool ran = call_on_gui_thread([&] {
+        if (!has_top_window()) {
+            code = answer_without_window(q);
+            return;
+        }
         try {
             long style = wxCENTRE;
             if (q.kind == upload_question::buttons::ok)
@@ -43,12 +47,13 @@ int window_upload_gui::ask(const upload_question& q)
                 dialog.SetYesNoLabels(wxString::FromUTF8(q.yes_label), wxString::FromUTF8(q.no_label));
             code = dialog.ShowModal();
         } catch (...) {
-            answer->set_value(wxID_CANCEL);   // the thread never waits for ever
-            throw;
+            // The upload gets Cancel; the failure goes to the main loop's report.
+            code = wxID_CANCEL;
+            platform::post_to_gui_thread([failure = std::current_exception()] { std::rethrow_exception(failure); });
         }
-        answer->set_value(code);
     });
-    return chosen.get();
+    // Declined (the application is ending): answered as without a window.
+    return ran ? code : answer_without_window(q);
 }
 
 bool window_upload_gui::edit_model(model& vehicle)

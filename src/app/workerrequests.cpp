@@ -5,72 +5,55 @@
 #include "editors/editpartdlg.h"
 #include "editors/treedlg.h"
 
+#include "platform/background.h"
+#include "platform/guithread.h"
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
-#include <algorithm>
-#include <vector>
+#include <exception>
+#include <mutex>
 
 wxDEFINE_EVENT(edit_model_event, wxThreadEvent);
 wxDEFINE_EVENT(edit_part_event, wxThreadEvent);
 wxDEFINE_EVENT(choose_category_event, wxThreadEvent);
 wxDEFINE_EVENT(question_event, wxThreadEvent);
 
-void done_event::set()
-{
-    {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
-    }
-    changed_.notify_one();
-}
-
-void done_event::wait()
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return signalled_; });
-    signalled_ = false;
-}
-
 namespace {
 
-struct waiting_request {
-    done_event* done;
-    int* result;
-};
-
-// The window that answers, and the requests queued to it that no handler has
-// taken over yet.
+// The window that answers (GUI thread reads it as each request runs).
 std::mutex port_mutex;
 wxEvtHandler* request_window = nullptr;
-std::vector<waiting_request> waiting;
 
-// Under port_mutex.
-void decline_waiting()
+wxEvtHandler* current_request_window()
 {
-    for (const waiting_request& w : waiting) {
-        *w.result = wxID_CANCEL;
-        w.done->set();
-    }
-    waiting.clear();
+    std::lock_guard lock(port_mutex);
+    return request_window;
 }
 
 template <class T>
 int send(const wxEventTypeTag<wxThreadEvent>& type, T& value)
 {
-    done_event done;
+    wxEvtHandler* window = current_request_window();
+    if (!window)
+        return wxID_CANCEL;
     int result = wxID_CANCEL;
-    {
-        std::lock_guard lock(port_mutex);
-        if (!request_window)
-            return wxID_CANCEL;
-        auto* event = new wxThreadEvent(type, wxID_ANY);
-        event->SetPayload(threadeventdata<T>{&value, &done, &result});
-        waiting.push_back({&done, &result});
-        wxQueueEvent(request_window, event);
-    }
-    done.wait();
-    return result;
+    // The call belongs to the window: its withdrawal declines it.
+    const bool ran = platform::call_on_gui_thread_in(window, [&] {
+        if (current_request_window() != window)
+            return;
+        wxThreadEvent event(type, wxID_ANY);
+        event.SetPayload(threadeventdata<T>{&value, &result});
+        try {
+            window->ProcessEvent(event);
+        } catch (...) {
+            // The worker is answered (declined); the failure goes on to the
+            // main loop's report, not to the worker.
+            result = wxID_CANCEL;
+            platform::post_to_gui_thread([failure = std::current_exception()] { std::rethrow_exception(failure); });
+        }
+    });
+    return ran ? result : int(wxID_CANCEL);
 }
 
 worker_request_dialogs& dialogs()
@@ -102,22 +85,11 @@ int default_choose_category(unsigned& category)
     return code;
 }
 
-// Runs a request's dialog; a dialog that throws still answers the worker
-// (declined) before the exception goes on to the main loop's notice.
+// Runs a request's dialog and writes its answer for the worker.
 template <class T, class Dialog>
-bool run_request(const threadeventdata<T>& request, Dialog&& dialog)
+void run_request(const threadeventdata<T>& request, Dialog&& dialog)
 {
-    if (!take_worker_request(request.done))
-        return false;
-    int code;
-    try {
-        code = dialog(*request.data);
-    } catch (...) {
-        answer_worker_request(request.done, request.result, wxID_CANCEL);
-        throw;
-    }
-    *request.result = code;
-    return true;
+    *request.result = dialog(*request.data);
 }
 
 }
@@ -167,9 +139,7 @@ namespace {
 void on_thread_question(wxThreadEvent& event)
 {
     const auto request = event.GetPayload<threadeventdata<worker_question>>();
-    if (!run_request(request, [&](worker_question& q) { return ask_worker_question(q); }))
-        return;
-    request.done->set();
+    run_request(request, [&](worker_question& q) { return ask_worker_question(q); });
 }
 
 }
@@ -178,7 +148,7 @@ void set_request_window(wxEvtHandler* window)
 {
     std::lock_guard lock(port_mutex);
     if (request_window != window) {
-        decline_waiting();
+        platform::decline_gui_calls(request_window);
         if (request_window)
             request_window->Unbind(question_event, on_thread_question);
         if (window)
@@ -192,25 +162,9 @@ void clear_request_window(wxEvtHandler* window)
     std::lock_guard lock(port_mutex);
     if (request_window != window)
         return;
-    decline_waiting();
+    platform::decline_gui_calls(window);
     request_window->Unbind(question_event, on_thread_question);
     request_window = nullptr;
-}
-
-bool take_worker_request(const done_event* done)
-{
-    std::lock_guard lock(port_mutex);
-    auto it = std::find_if(waiting.begin(), waiting.end(), [done](const waiting_request& w) { return w.done == done; });
-    if (it == waiting.end())
-        return false;
-    waiting.erase(it);
-    return true;
-}
-
-void answer_worker_request(done_event* done, int* result, int code)
-{
-    *result = code;
-    done->set();
 }
 
 worker_request_dialogs set_worker_request_dialogs(worker_request_dialogs replacement)
@@ -229,11 +183,9 @@ void mainframe::on_thread_edit_model(wxThreadEvent& event)
 {
     const auto request = event.GetPayload<threadeventdata<model>>();
     const auto& run = get_worker_request_dialogs().edit_model;
-    if (!run_request(request, [&](model& m) { return run ? run(*this, m) : default_edit_model(*this, m); }))
-        return;
+    run_request(request, [&](model& m) { return run ? run(*this, m) : default_edit_model(*this, m); });
     // Whatever the answer, the window goes on with the worker's model.
     set_current_model(*request.data);
-    request.done->set();
     show_parts();
 }
 
@@ -241,16 +193,12 @@ void mainframe::on_thread_edit_part(wxThreadEvent& event)
 {
     const auto request = event.GetPayload<threadeventdata<part>>();
     const auto& run = get_worker_request_dialogs().edit_part;
-    if (!run_request(request, [&](part& p) { return run ? run(*this, p) : default_edit_part(*this, p); }))
-        return;
-    request.done->set();
+    run_request(request, [&](part& p) { return run ? run(*this, p) : default_edit_part(*this, p); });
 }
 
 void mainframe::on_thread_choose_category(wxThreadEvent& event)
 {
     const auto request = event.GetPayload<threadeventdata<unsigned>>();
     const auto& run = get_worker_request_dialogs().choose_category;
-    if (!run_request(request, [&](unsigned& c) { return run ? run(c) : default_choose_category(c); }))
-        return;
-    request.done->set();
+    run_request(request, [&](unsigned& c) { return run ? run(c) : default_choose_category(c); });
 }

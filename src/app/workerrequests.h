@@ -1,42 +1,26 @@
 #pragma once
 // Worker-to-window requests: a worker thread that needs the user to decide
 // something (edit the vehicle model, edit the part template, choose another
-// eBay category) queues a request to the main window and blocks until the
-// GUI thread has run the dialog and answered.
+// eBay category) asks the main window through call_on_gui_thread and blocks
+// until the GUI thread has run the dialog and answered.
 //
-// The worker owns the value, the event it waits on and the int that receives
-// the dialog's return code; the GUI thread touches them only until it sets
-// the event. wxID_OK (5100) means accepted, anything else declined.
+// The worker owns the value and the int that receives the dialog's return
+// code; the GUI thread touches them only while the worker waits. wxID_OK
+// (5100) means accepted, anything else declined.
 #include <wx/event.h>
 #include <wx/string.h>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 class mainframe;
 struct model;
 struct part;
 
-// An auto-reset event: set() releases one wait(), then the event is clear
-// again.
-class done_event {
-public:
-    void set();
-    void wait();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool signalled_ = false;
-};
-
 // What a request carries inside its wxThreadEvent.
 template <class T>
 struct threadeventdata {
-    T* data = nullptr;            // the worker's value to edit
-    done_event* done = nullptr;   // set when the answer is written
-    int* result = nullptr;        // receives the dialog's return code
+    T* data = nullptr;       // the worker's value to edit
+    int* result = nullptr;   // receives the dialog's return code
 };
 
 // A question with up to three buttons, asked of the user for a worker; the
@@ -50,9 +34,10 @@ struct worker_question {
 };
 
 // The request types (payload threadeventdata<model>, <part>, <unsigned>,
-// <worker_question>). The window that answers handles the first three; the
-// question is answered by whichever window is registered, without a handler
-// of its own (set_request_window binds it).
+// <worker_question>), processed by the window that answers on the GUI thread
+// while the worker waits. The window handles the first three; the question is
+// answered by whichever window is registered, without a handler of its own
+// (set_request_window binds it).
 wxDECLARE_EVENT(edit_model_event, wxThreadEvent);
 wxDECLARE_EVENT(edit_part_event, wxThreadEvent);
 wxDECLARE_EVENT(choose_category_event, wxThreadEvent);
@@ -60,8 +45,10 @@ wxDECLARE_EVENT(question_event, wxThreadEvent);
 
 // Sends one request from a worker thread and waits for the answer; returns
 // the dialog's return code. With no window to answer, nothing is queued, the
-// call does not wait and the request counts as declined (wxID_CANCEL).
-// Must not be called on the GUI thread.
+// call does not wait and the request counts as declined (wxID_CANCEL); so
+// does a request still waiting when the window withdraws or the application
+// begins to end. A dialog that throws answers wxID_CANCEL and its exception
+// goes on to the main loop's report. Must not be called on the GUI thread.
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, model& value);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, part& value);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, unsigned& category);
@@ -76,14 +63,6 @@ int ask_worker_question(worker_question& question);
 // for ever.
 void set_request_window(wxEvtHandler* window);
 void clear_request_window(wxEvtHandler* window);   // only when it is the current one
-
-// Called by a handler as it takes a request over: from then on the handler,
-// not the window's teardown, owes the answer. False when the request was
-// already declined (its worker may be gone: touch nothing of it).
-bool take_worker_request(const done_event* done);
-
-// Writes the answer and releases the worker.
-void answer_worker_request(done_event* done, int* result, int code);
 
 // How the main window runs the three dialogs of the requests. The defaults
 // show the catalogue editors (editmodel, editpartdlg, treedlg); tests put

@@ -1,6 +1,7 @@
 #include "editors/backup.h"
 
 #include "editors/resetsteps.h"
+#include "platform/offthread.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -11,7 +12,6 @@
 #include <wx/utils.h>
 
 #include <exception>
-#include <thread>
 
 backup::backup() : wxDialog(nullptr, wxID_ANY, "Reset")
 {
@@ -29,10 +29,7 @@ backup::backup() : wxDialog(nullptr, wxID_ANY, "Reset")
     SetSizerAndFit(sizer);
 }
 
-backup::~backup()
-{
-    *alive_ = false;
-}
+backup::~backup() = default;
 
 void backup::on_reset_models(wxCommandEvent&)
 {
@@ -66,32 +63,27 @@ void backup::run_reset(const catalogue_reset& reset)
         wxMessageBox(wxString::FromUTF8(text), "Exception", wxOK | wxICON_ERROR);
     };
     hooks.dropped = on_caches_dropped;
-    std::weak_ptr<bool> alive = alive_;
-    hooks.run = [this, alive](std::function<std::string()> work, std::function<void(const std::string&)> done,
-                              std::function<void(const std::string&)> failed) {
+    hooks.run = [this](std::function<std::string()> work, std::function<void(const std::string&)> done,
+                       std::function<void(const std::string&)> failed) {
         enable_resets(false);
-        wxBeginBusyCursor();
         // The outcome is shown and the caches dropped even when the dialog
-        // has closed meanwhile: the server's catalogue changed either way.
-        auto finish = [this, alive](std::function<void()> report) {
-            wxEndBusyCursor();
-            const auto guard = alive.lock();
-            if (guard && *guard)
-                enable_resets(true);
-            report();
-        };
-        std::thread([work, done, failed, finish] {
-            std::string reply, error;
-            bool ok = true;
-            try {
-                reply = work();
-            } catch (const std::exception& e) {
-                ok = false;
-                error = e.what();
-            }
-            if (wxTheApp)
-                wxTheApp->CallAfter([=] { finish([&] { ok ? done(reply) : failed(error); }); });
-        }).detach();
+        // has closed meanwhile: the server's catalogue changed either way. So
+        // the work belongs to the application; the dialog is only re-enabled
+        // while it lives.
+        const platform::window_link dialog(this);
+        platform::run_off_gui_thread<std::string>(
+            nullptr, std::move(work),
+            [this, dialog, done](std::string& reply) {
+                if (dialog.alive())
+                    enable_resets(true);
+                done(reply);
+            },
+            [this, dialog, failed](const std::string& error) {
+                if (dialog.alive())
+                    enable_resets(true);
+                failed(error);
+            },
+            {.busy_cursor = true});
     };
     start_catalogue_reset(reset, hooks);
 }

@@ -29,6 +29,4 @@ private:
     void enable_resets(bool enable);
 
     wxButton* buttons_[3] = {};
-    // Cleared when the dialog goes, so that a late reply leaves it alone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

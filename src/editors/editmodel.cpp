@@ -5,6 +5,7 @@
 #include "editors/modeltitle.h"
 #include "editors/storecategorypaths.h"
 #include "ebay/storecategories.h"
+#include "platform/offthread.h"
 
 #include <algorithm>
 
@@ -46,8 +47,8 @@ editmodel::editmodel(model* target_, wxWindow* parent)
 {
     build();
     lookup(wxString(), wxString(), std::nullopt, [this](const std::set<wxString>& values) { fill_makes(values); });
-    run_in_background<wxArrayString>(
-        alive_.watch(), part_vehicle_types,
+    platform::run_off_gui_thread<wxArrayString>(
+        this, part_vehicle_types,
         [this](const wxArrayString& types) {
             vehicle_types_ = types;
             const wxString text = vehicle_type_box->GetValue();
@@ -190,8 +191,8 @@ void editmodel::lookup(const wxString& make, const wxString& model_name, const s
     ++pending_;
     show_status();
     const unsigned generation = generation_;
-    run_in_background<std::set<wxString>>(
-        alive_.watch(), [make, model_name, submodel] { return compatibility_lookup(make, model_name, submodel); },
+    platform::run_off_gui_thread<std::set<wxString>>(
+        this, [make, model_name, submodel] { return compatibility_lookup(make, model_name, submodel); },
         [this, generation, use](const std::set<wxString>& values) {
             lookup_done();
             if (generation != generation_)

@@ -8,7 +8,6 @@
 // accepted. Add Another, Delete and the empty line a model without lines
 // gets change the target even when the dialog is then cancelled; callers
 // that must keep their model pass a copy.
-#include "editors/background.h"
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
@@ -75,5 +74,4 @@ private:
     unsigned generation_ = 0;   // counts build() runs
     std::optional<wxArrayString> vehicle_types_;
     wxString failure_;
-    alive_flag alive_;
 };

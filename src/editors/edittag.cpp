@@ -2,6 +2,7 @@
 
 #include "core/tag.h"
 #include "editors/conditionvalues.h"
+#include "platform/offthread.h"
 
 #include <wx/combobox.h>
 #include <wx/gbsizer.h>
@@ -70,8 +71,8 @@ edittag::edittag(wxWindow* parent, tag* target_, const wxArrayString& groups, bo
 
     if (conditionlist) {
         waiting_ = true;
-        run_in_background<wxArrayString>(
-            alive_.watch(), [categoryid] { return ask_condition_names(categoryid); },
+        platform::run_off_gui_thread<wxArrayString>(
+            this, [categoryid] { return ask_condition_names(categoryid); },
             [this](const wxArrayString& names) { show_names(names); },
             [this](const std::string& error) {
                 show_names({});

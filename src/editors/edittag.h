@@ -5,7 +5,6 @@
 // of `categoryid` (asked of eBay off the GUI thread; the box fills when they
 // arrive). ShowModal gives wxID_OK when the user accepted; only OK writes the
 // entry.
-#include "editors/background.h"
 
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
@@ -33,5 +32,4 @@ private:
 
     wxStaticText* status_ = nullptr;
     bool waiting_ = false;
-    alive_flag alive_;
 };

@@ -4,6 +4,7 @@
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 #include "platform/notices.h"
+#include "platform/offthread.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/button.h>
@@ -104,15 +105,15 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
     return rows;
 }
 
-void lookup_fitment_later(const std::set<wxString>& mpns, std::weak_ptr<bool> alive,
+void lookup_fitment_later(const std::set<wxString>& mpns, wxWindow* owner,
                           std::function<void(const std::set<fitmentrow>&)> done)
 {
     if (auto kept = cached_fitment(mpns)) {
         done(*kept);
         return;
     }
-    run_in_background<std::set<fitmentrow>>(
-        std::move(alive), [mpns] { return lookup_fitment(mpns); }, done,
+    platform::run_off_gui_thread<std::set<fitmentrow>>(
+        owner, [mpns] { return lookup_fitment(mpns); }, done,
         [done](const std::string& error) {
             show_failure(error, "Exception");
             done({});
@@ -160,10 +161,9 @@ void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& ea
         button->Hide();
     if (each.empty())
         show();
-    // The button's weak reference is the guard; the flag only lives as long as the lookups.
-    auto alive = std::make_shared<bool>(true);
+    // The button owns the lookups: nothing comes back once it is gone.
     for (const std::set<wxString>& numbers : each)
-        lookup_fitment_later(numbers, alive, [state, show, alive](const std::set<fitmentrow>& rows) {
+        lookup_fitment_later(numbers, button, [state, show](const std::set<fitmentrow>& rows) {
             if (!state->common) {
                 state->common = rows;
             } else {
@@ -200,7 +200,7 @@ fitment::fitment(wxWindow* parent, const std::set<wxString>& mpns, const model* 
     box->Add(CreateStdDialogButtonSizer(wxOK), 0);
     SetSizerAndFit(box);
 
-    lookup_fitment_later(mpns, alive_.watch(), [this](const std::set<fitmentrow>& rows) { show_rows(rows); });
+    lookup_fitment_later(mpns, this, [this](const std::set<fitmentrow>& rows) { show_rows(rows); });
 }
 
 void fitment::show_rows(const std::set<fitmentrow>& rows)

@@ -1,7 +1,6 @@
 #pragma once
 // Fitment: the vehicles that manufacturer part numbers fit, by the maker's
 // MPN lookup ("/lookup-mpn/"), and the "Fitment" dialog that lists them.
-#include "editors/background.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <wx/dialog.h>
@@ -17,6 +16,7 @@
 
 struct model;
 class wxButton;
+class wxWindow;
 class wxListCtrl;
 class wxStaticText;
 
@@ -62,9 +62,9 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns);
 std::optional<std::set<fitmentrow>> cached_fitment(const std::set<wxString>& mpns);
 
 // The lookup off the GUI thread: done runs on the GUI thread with the rows
-// (at once when they are kept), and only while `alive` is set. A failure is
-// shown as an error notice and done gets no rows.
-void lookup_fitment_later(const std::set<wxString>& mpns, std::weak_ptr<bool> alive,
+// (at once when they are kept), and only while the owner window lives. A
+// failure is shown as an error notice and done gets no rows. GUI thread.
+void lookup_fitment_later(const std::set<wxString>& mpns, wxWindow* owner,
                           std::function<void(const std::set<fitmentrow>&)> done);
 
 // A "Fits: n" button: n is the number of vehicles that every set of numbers
@@ -95,5 +95,4 @@ private:
 
     wxStaticText* status_ = nullptr;
     bool waiting_ = true;
-    alive_flag alive_;
 };

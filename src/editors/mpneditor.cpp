@@ -13,6 +13,7 @@
 #include "pictures/camera.h"
 #include "platform/knownfolders.h"
 #include "platform/weblinks.h"
+#include "platform/offthread.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/app.h>
@@ -206,10 +207,9 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
     SetMinSize(GetSize());
 
     // What the servers give fills in as it arrives.
-    const std::weak_ptr<bool> alive = alive_.watch();
     started();
-    run_in_background<std::map<int, user>>(
-        alive, [] { return get_users(false); },
+    platform::run_off_gui_thread<std::map<int, user>>(
+        this, [] { return get_users(false); },
         [this](const std::map<int, user>& users) {
             show_users(users);
             finished();
@@ -219,8 +219,8 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
             finished();
         });
     started();
-    run_in_background<ebay::aspectmap>(
-        alive,
+    platform::run_off_gui_thread<ebay::aspectmap>(
+        this,
         [categoryid] {
             const std::string token = get_ebay_access_token().utf8_string();
             return ebay::get_aspects(token.c_str(), static_cast<unsigned>(categoryid));
@@ -237,8 +237,8 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
         started();
         const unsigned generation = picture_generation_;
         const wxString address = entry.image;
-        run_in_background<wxImage>(
-            alive, [address] { return wxImage(cache_server_picture(address)); },
+        platform::run_off_gui_thread<wxImage>(
+            this, [address] { return wxImage(cache_server_picture(address)); },
             [this, generation](const wxImage& image) {
                 if (generation == picture_generation_)
                     show_picture(image);
@@ -468,17 +468,10 @@ void editmpn::on_capture()
 {
     // A picture taken with the camera arrives through the page's handler
     // registration, which ends with the dialog.
-    const std::weak_ptr<bool> alive = alive_.watch();
     camera_downloads downloads;
     downloads.photos_folder = platform::photos_folder();
-    downloads.add_picture = [this, alive](const std::string& path) {
-        if (!wxTheApp)
-            return;
-        wxTheApp->CallAfter([this, alive, path] {
-            const auto flag = alive.lock();
-            if (flag && *flag)
-                use_picture_file(wxString::FromUTF8(path));
-        });
+    downloads.add_picture = [this, link = platform::window_link(this)](const std::string& path) {
+        link.post([this, path] { use_picture_file(wxString::FromUTF8(path)); });
     };
     camera_.reset();
     camera_ = std::make_unique<listing_camera>(std::move(downloads));
@@ -512,8 +505,8 @@ void editmpn::on_history()
 {
     const std::string path = "/api/mpns/" + std::to_string(entry.id) + "/";
     started();
-    run_in_background<wxString>(
-        alive_.watch(),
+    platform::run_off_gui_thread<wxString>(
+        this,
         [path] {
             ServerRequest request(path, true);
             const std::string reply = request.send();
@@ -585,10 +578,8 @@ void edit_mpn_of_part(wxWindow* parent, const wxString& part_title, const wxStri
     const wxString make = vehicle.make.Lower(), line = model_name.Lower(), sub = submodel.Lower();
     // The part's data may have to be downloaded first: off the GUI thread.
     // The editor opens when it is there, while the parent still lives.
-    auto alive = std::make_shared<bool>(true);
-    wxWeakRef<wxWindow> owner(parent);
-    run_in_background<mpnentry>(
-        alive,
+    platform::run_off_gui_thread<mpnentry>(
+        parent,
         [part_key, make, line, sub, year] {
             // Without the server's entries the editor would start empty and
             // its save replace them: a failed download opens no editor.
@@ -602,15 +593,12 @@ void edit_mpn_of_part(wxWindow* parent, const wxString& part_title, const wxStri
                             found = y->second;
             return found;
         },
-        [alive, owner, caption, vehicle, categoryid, part_title, model_name, submodel, year](const mpnentry& found) {
-            if (!owner)
-                return;
-            editmpn dialog(caption, owner.get(), &vehicle, found, categoryid);
+        [parent, caption, vehicle, categoryid, part_title, model_name, submodel, year](const mpnentry& found) {
+            editmpn dialog(caption, parent, &vehicle, found, categoryid);
             if (dialog.ShowModal() == wxID_OK)
                 save_mpn(year, dialog.entry, part_title, vehicle.make, model_name, submodel);
         },
-        [alive, owner](const std::string& error) {
-            if (owner)
-                wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR, owner.get());
+        [parent](const std::string& error) {
+            wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR, parent);
         });
 }

@@ -8,7 +8,6 @@
 // the GUI thread; the dialog fills in what arrives and says that it waits.
 #include "core/mpnentry.h"
 #include "core/user.h"
-#include "editors/background.h"
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -117,7 +116,6 @@ private:
     int pending_ = 0;
     unsigned picture_generation_ = 0;
     std::unique_ptr<listing_camera> camera_;
-    alive_flag alive_;
 };
 
 // "&MPN..." of the parts page: opens the editor on the entry that the MPN

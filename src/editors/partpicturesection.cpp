@@ -59,7 +59,7 @@ picture_editor_runner set_picture_editor_runner(picture_editor_runner runner)
 }
 
 part_picture_section::part_picture_section(wxWindow* dialog, const wxString& picture, bool builtin)
-    : dialog_(dialog), picture_(picture), self_(std::make_shared<part_picture_section*>(this))
+    : dialog_(dialog), picture_(picture), link_(dialog)
 {
     picture_button = new wxButton(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "button");
@@ -79,33 +79,22 @@ part_picture_section::part_picture_section(wxWindow* dialog, const wxString& pic
     draw_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_draw(); });
 
     // The camera opens on its own thread; its photos arrive there and are
-    // handed to this section on the GUI thread while it lives.
-    std::weak_ptr<part_picture_section*> weak = self_;
+    // handed to this section on the GUI thread while it (its dialog) lives.
     const std::string photos = platform::photos_folder();
     platform::create_folders(photos);
-    camera_downloads downloads{photos, [weak](const std::string& path) {
-                                   if (!wxTheApp)
-                                       return;
-                                   wxTheApp->CallAfter([weak, path] {
-                                       if (auto self = weak.lock(); self && *self)
-                                           (*self)->review(from_utf8(path));
-                                   });
+    camera_downloads downloads{photos, [this, link = link_](const std::string& path) {
+                                   link.post([this, path] { review(from_utf8(path)); });
                                }};
-    camera_ = std::make_unique<listing_camera>(std::move(downloads), [weak](bool present) {
-        if (!present || !wxTheApp)
+    camera_ = std::make_unique<listing_camera>(std::move(downloads), [this, link = link_](bool present) {
+        if (!present)
             return;
-        wxTheApp->CallAfter([weak] {
-            if (auto self = weak.lock(); self && *self)
-                (*self)->capture_button->SetBitmap(
-                    wxArtProvider::GetBitmap(wxART_TICK_MARK, wxART_OTHER, wxSize(16, 16)));
+        link.post([this] {
+            capture_button->SetBitmap(wxArtProvider::GetBitmap(wxART_TICK_MARK, wxART_OTHER, wxSize(16, 16)));
         });
     });
 }
 
-part_picture_section::~part_picture_section()
-{
-    *self_ = nullptr;
-}
+part_picture_section::~part_picture_section() = default;
 
 void part_picture_section::show(const wxString& path)
 {

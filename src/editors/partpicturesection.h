@@ -6,6 +6,7 @@
 // the centre square of the source, made in a private scratch folder that
 // goes with the section; only the editor's OK puts it in place.
 #include "editors/partpicturefiles.h"
+#include "platform/offthread.h"
 
 #include <wx/string.h>
 
@@ -55,5 +56,7 @@ private:
     picture_scratch scratch_;
     std::string new_picture_;
     std::unique_ptr<listing_camera> camera_;
-    std::shared_ptr<part_picture_section*> self_;
+    // The way back for the camera's thread: the section lives as long as its
+    // dialog, so the dialog's weak reference answers for it.
+    platform::window_link link_;
 };

@@ -48,7 +48,7 @@ void keep_aspects(const wxString& category, const ebay::aspectmap& aspects)
 part_specifics_section::part_specifics_section(wxWindow* dialog, const wxString& category,
                                                const std::vector<specific>& specifics, bool builtin)
     : dialog_(dialog), category_(category), builtin_(builtin),
-      self_(std::make_shared<part_specifics_section*>(this))
+      link_(dialog)
 {
     box_ = new wxStaticBoxSizer(wxVERTICAL, dialog, "Product Identifiers");
     grid_ = new wxFlexGridSizer(3, 0, 0);
@@ -64,7 +64,6 @@ part_specifics_section::part_specifics_section(wxWindow* dialog, const wxString&
 
 part_specifics_section::~part_specifics_section()
 {
-    *self_ = nullptr;
     for (auto& r : rows)
         *r = row{};
 }
@@ -83,18 +82,17 @@ void part_specifics_section::ask_aspects()
     }
     if (token.empty())
         return;
-    std::weak_ptr<part_specifics_section*> weak = self_;
     const wxString category = category_;
-    auto deliver = [weak, category](const ebay::aspectmap& aspects) {
-        auto apply = [weak, category, aspects] {
+    auto deliver = [this, link = link_, category](const ebay::aspectmap& aspects) {
+        auto apply = [this, link, category, aspects] {
             keep_aspects(category, aspects);
-            if (auto self = weak.lock(); self && *self)
-                (*self)->on_aspects(aspects);
+            if (link.alive())
+                on_aspects(aspects);
         };
         if (wxIsMainThread())
             apply();
-        else if (wxTheApp)
-            wxTheApp->CallAfter(apply);
+        else
+            platform::post_to_gui_thread(apply);
     };
     try {
         ebay::get_aspects(token.c_str(), static_cast<unsigned>(id), deliver);

@@ -6,6 +6,7 @@
 // name offers its values.
 #include "core/specific.h"
 #include "ebay/aspects.h"
+#include "platform/offthread.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -63,7 +64,8 @@ private:
     bool builtin_;
     wxStaticBoxSizer* box_ = nullptr;
     wxFlexGridSizer* grid_ = nullptr;
-    // Shared with the answers of requests still running; reset when the
-    // section goes.
-    std::shared_ptr<part_specifics_section*> self_;
+    // The way back for the answers of requests still running: the section
+    // lives as long as its dialog, so the dialog's weak reference answers
+    // for it.
+    platform::window_link link_;
 };

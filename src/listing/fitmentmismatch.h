@@ -21,7 +21,8 @@ struct mismatch_choice {
 // Shows the dialog without a modal loop of its own and returns it (named
 // "fitment mismatch"). It is a child of `parent` and goes with it; a button
 // hands its choice to `chosen` and closes the dialog, closing it otherwise
-// chooses nothing and calls nothing. Callers reach their page through their
-// alive guard in `chosen`: the page may have gone meanwhile.
+// chooses nothing and calls nothing. Callers reach their page through its
+// weak reference (platform::window_link) in `chosen`: the page may have gone
+// meanwhile.
 wxDialog* show_fitment_mismatch(wxWindow* parent, const std::set<fitmentrow>& rows,
                                 std::function<void(const mismatch_choice&)> chosen);

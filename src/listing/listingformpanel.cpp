@@ -7,7 +7,7 @@
 #include "listing/listingformrules.h"
 #include "listing/title.h"
 #include "listing/shippingsection.h"
-#include "platform/background.h"
+#include "platform/offthread.h"
 #include "platform/notices.h"
 #include "settings/historyrecords.h"
 
@@ -66,13 +66,6 @@ listing_form_panel::listing_form_panel(wxWindow* parent, const wxString& title, 
 listing_form_panel::~listing_form_panel()
 {
     fits_timer.Stop();
-    alive.reset();
-}
-
-std::function<bool()> listing_form_panel::still_alive() const
-{
-    std::weak_ptr<int> weak = alive;
-    return [weak] { return !weak.expired(); };
 }
 
 void listing_form_panel::build_fields(const wxString& title, const wxString& description, part& templ,
@@ -318,17 +311,19 @@ void listing_form_panel::start_fitment_lookup(bool first)
     const std::uint64_t serial = ++lookup_serial;
     ++lookups_started;
     auto lookup = services.lookup_fitment;
-    std::weak_ptr<int> weak = alive;
-    platform::run_in_background<std::set<fitmentrow>>(
-        [lookup, numbers] { return numbers.empty() || !lookup ? std::set<fitmentrow>{} : lookup(numbers); },
-        [weak, this, serial] { return !weak.expired() && serial == lookup_serial; },
-        [this, first](std::set<fitmentrow> rows) {
+    platform::run_off_gui_thread<std::set<fitmentrow>>(
+        this, [lookup, numbers] { return numbers.empty() || !lookup ? std::set<fitmentrow>{} : lookup(numbers); },
+        [this, first, serial](std::set<fitmentrow>& rows) {
+            if (serial != lookup_serial)
+                return;   // a newer lookup answers
             fits->SetLabel(fits_label(rows.size()));
             Layout();
             if (first && !rows.empty() && page.first_fitment)
                 page.first_fitment(rows);
         },
-        [this](const std::string& error) {
+        [this, serial](const std::string& error) {
+            if (serial != lookup_serial)
+                return;
             fits->SetLabel(fits_label(0));
             platform::show_message("Fitment lookup failed: " + error, "Exception");
         });
@@ -359,9 +354,9 @@ void listing_form_panel::start_stock_number()
     auto fetch = services.next_stock_number;
     if (!fetch)
         return;
-    platform::run_in_background<std::string>(
-        [fetch] { return fetch(); }, still_alive(),
-        [this](std::string reply) {
+    platform::run_off_gui_thread<std::string>(
+        this, [fetch] { return fetch(); },
+        [this](std::string& reply) {
             // What the seller typed meanwhile stays.
             if (stock_number_text->GetValue().empty())
                 stock_number_text->ChangeValue(stock_number_of_reply(std::optional<std::string>(reply)));

@@ -103,7 +103,6 @@ private:
                       const std::map<wxString, wxString>& specifics, const wxString& condition);
     void start_stock_number();
     void start_fitment_lookup(bool first);
-    std::function<bool()> still_alive() const;
     void bind_field(const listing_field& field, wxTextCtrl* box);
     void bind_field(const listing_field& field, wxCheckBox* box);
 
@@ -127,7 +126,6 @@ private:
     wxTimer fits_timer;
     std::uint64_t lookup_serial = 0;
     int lookups_started = 0;
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     wxTextCtrl* title_text = nullptr;
     wxStaticText* title_counter = nullptr;

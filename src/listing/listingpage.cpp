@@ -174,38 +174,25 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     reload_photo_list();
 
     // Helpers that hand pictures over from other threads.
-    std::shared_ptr<photo_panel_guard> photo_guard = photo_part->guard();
+    const auto add_photo = photo_part->picture_adder();
     if (services.capture_server) {
         capture_server_options options;
         options.port = services.capture_port;
         capture_server = std::make_unique<HttpCaptureServer>(
-            [photo_guard](const std::string& path) {
-                photo_panel::add_picture_later(photo_guard, wxString::FromUTF8(path));
-            },
+            [add_photo](const std::string& path) { add_photo(wxString::FromUTF8(path)); },
             options);
         capture_server->start();
     }
     if (services.cameras) {
-        std::weak_ptr<int> weak = alive;
         cameras = std::make_unique<camera_feeds>(
-            photos_folder,
-            [photo_guard](const std::string& path) { photo_panel::add_picture_later(photo_guard, wxString::FromUTF8(path)); },
-            [weak, this](bool present) {
-                post([weak, this, present] {
-                    if (!weak.expired())
-                        photo_part->set_camera_present(present);
-                });
-            });
+            photos_folder, [add_photo](const std::string& path) { add_photo(wxString::FromUTF8(path)); },
+            [this, page = link](bool present) { page.post([this, present] { photo_part->set_camera_present(present); }); });
     }
 
     Layout();
     apply_sash_positions();
     // Once the main window has given the page its size.
-    std::weak_ptr<int> laid_out = alive;
-    CallAfter([this, laid_out] {
-        if (!laid_out.expired())
-            apply_sash_positions();
-    });
+    link.post([this] { apply_sash_positions(); });
     // The seller's drags are kept; the splitters also report the moves that
     // resizing the window makes, which are not.
     for (auto [splitter, sash] :
@@ -232,7 +219,6 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
 
 listing_page::~listing_page()
 {
-    alive.reset();
     // The seller's answer has nothing left to change.
     if (mismatch_question)
         mismatch_question->Destroy();
@@ -247,8 +233,7 @@ listing_page::~listing_page()
 
 std::function<bool()> listing_page::still_alive() const
 {
-    std::weak_ptr<int> weak = alive;
-    return [weak] { return !weak.expired(); };
+    return [page = link] { return page.alive(); };
 }
 
 void listing_page::show_status(const wxString& text)
@@ -282,9 +267,9 @@ void listing_page::check_token()
     auto token = services.access_token;
     if (!token)
         return;
-    platform::run_in_background<std::string>(
-        [token] { return token(); }, still_alive(),
-        [this](std::string value) {
+    platform::run_off_gui_thread<std::string>(
+        this, [token] { return token(); },
+        [this](std::string& value) {
             if (!value.empty())
                 return;
             platform::show_message("eBay token expired. Please log-in again.", "Message");
@@ -406,10 +391,9 @@ void listing_page::start_compatibility_check(const std::set<fitmentrow>& rows)
     const std::uint64_t generation = page_generation;
     auto token = services.access_token;
     auto values = services.compatibility_values;
-    platform::run_in_background<std::vector<std::string>>(
-        [token, values, category, first] { return values(token(), category, first.make, first.model); },
-        still_alive(),
-        [this, rows, generation](std::vector<std::string> found) { on_compatibility_values(found, rows, generation); },
+    platform::run_off_gui_thread<std::vector<std::string>>(
+        this, [token, values, category, first] { return values(token(), category, first.make, first.model); },
+        [this, rows, generation](std::vector<std::string>& found) { on_compatibility_values(found, rows, generation); },
         [](const std::string& error) { platform::show_message(error, "Message"); });
 }
 
@@ -485,10 +469,9 @@ void listing_page::search_prices()
                 return;
             }
             last_active = outcome.active;
-            std::weak_ptr<int> weak = alive;
             auto current = runner->still_current(*generation);
             research_lists->show_results(outcome.active, outcome.sold, words, show_titles,
-                                         [weak, current] { return !weak.expired() && current(); });
+                                         [page = link, current] { return page.alive() && current(); });
             if (outcome.sold_unreadable)
                 research_lists->header(research_kind::sold)->SetLabel(wxString::FromUTF8(research_unreadable_header()));
             if (form_panel->prices_restored())
@@ -586,13 +569,13 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
 
     // The assembly works on copies; its question is asked on the GUI thread
     // while the assembly waits, and only while the page is there to own it.
-    std::weak_ptr<int> weak = alive;
-    question_parent parent = [weak, this]() -> wxWindow* { return weak.expired() ? nullptr : this; };
+    const platform::window_link page = link;
+    question_parent parent = [page, this]() -> wxWindow* { return page.alive() ? this : nullptr; };
     listing_services assembly = services.assembly ? services.assembly(parent) : default_listing_services(parent);
     auto ask = assembly.confirm_free_international;
-    assembly.confirm_free_international = [ask, weak] {
+    assembly.confirm_free_international = [ask, page] {
         bool yes = false;
-        call_on_gui_thread([&] { yes = !weak.expired() && ask && ask(); });
+        call_on_gui_thread([&] { yes = page.alive() && ask && ask(); });
         return yes;
     };
     auto assembly_gate_now = std::make_shared<assembly_gate>();
@@ -618,8 +601,8 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
     show_status("Preparing the listing...");
     // The outcome is handled also after the page is gone: a listing that was
     // assembled goes to its upload, and a stop says why.
-    auto finished = [this, weak, assembly_gate_now] {
-        if (weak.expired())
+    auto finished = [this, page, assembly_gate_now] {
+        if (!page.alive())
             return false;
         if (gate == assembly_gate_now) {
             assembly_running = false;
@@ -633,7 +616,8 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
         std::lock_guard lock(assembly_gate_now->mutex);
         return assembly_gate_now->left;
     };
-    platform::run_in_background<std::shared_ptr<outcome>>(
+    platform::run_off_gui_thread<std::shared_ptr<outcome>>(
+        nullptr,
         [in = std::move(in), assembly = std::move(assembly), session, mpn_entries = services.mpn_entries]() mutable {
             // The entries may need the part's MPN data from the maker's server.
             if (mpn_entries)
@@ -644,8 +628,7 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
             out->session = *session;
             return out;
         },
-        nullptr,
-        [this, submitted, description, finished, abandoned, upload](std::shared_ptr<outcome> out) mutable {
+        [this, submitted, description, finished, abandoned, upload](std::shared_ptr<outcome>& out) mutable {
             const bool page_there = finished();
             if (const auto* stop = std::get_if<listing_stop>(&out->result)) {
                 if (!stop->message.empty() && !abandoned())

@@ -11,13 +11,14 @@
 // hands it back (with the pictures collected) when the wizard goes Back.
 //
 // Threads: the page and its handlers belong to the GUI thread. Requests run
-// off it; their answers, camera and phone pictures arrive through CallAfter
-// and are used only while the page is alive (its guard); a fitment check is
+// off it; their answers, camera and phone pictures come back to the GUI
+// thread and are used only while the page is alive (its window link); a fitment check is
 // answered only while the page is still the one that asked (its generation:
 // a submit or a new research does not reuse it), and the seller's answer to
 // the mismatch question counts for as long as the page lives.
 #include "listing/listingpageservices.h"
 #include "listing/listingsession.h"
+#include "platform/offthread.h"
 
 #include <wx/panel.h>
 #include <wx/string.h>
@@ -150,7 +151,7 @@ private:
     std::uint64_t page_generation = 0;
     int runs_started = 0;
     std::vector<searchresult> last_active;
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    platform::window_link link{this};   // the one "is the page still there" check
     std::shared_ptr<assembly_gate> gate;   // of the assembly running, if any
     wxWeakRef<wxWindow> mismatch_question;
 

@@ -11,6 +11,7 @@
 #include "listing/researchpanel.h"
 #include "platform/contextmenu.h"
 #include "platform/handlerexceptions.h"
+#include "platform/offthread.h"
 #include "platform/percentencode.h"
 #include "platform/weblinks.h"
 
@@ -21,7 +22,6 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include <thread>
 
 namespace {
 
@@ -84,19 +84,14 @@ std::string revise_page_address(const std::string& item_id)
 
 void send_new_price(const research_row& record, double price)
 {
-    wxBeginBusyCursor();
-    std::thread([item_id = record.item_id, price] {
-        std::string text = "Price changed.";
-        try {
+    // The answer is told whatever page is in view by then.
+    const auto tell = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
+    platform::run_off_gui_thread<void>(
+        nullptr,
+        [item_id = record.item_id, price] {
             ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, static_cast<float>(price), nullptr);
-        } catch (...) {
-            text = platform::current_exception_text();
-        }
-        wxTheApp->CallAfter([text] {
-            wxEndBusyCursor();
-            wxMessageBox(wxString::FromUTF8(text), "Message", wxOK);
-        });
-    }).detach();
+        },
+        [tell] { tell("Price changed."); }, tell, {.busy_cursor = true});
 }
 
 void listing_page::on_research_menu(wxContextMenuEvent& event)

@@ -3,6 +3,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "listing/researchthumbnails.h"
+#include "platform/offthread.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -104,7 +105,6 @@ bool research_panel::take_menu_request()
 
 research_panel::~research_panel()
 {
-    self_.reset();
     // The lists go with the panel; they must not keep the image list.
     active_->SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
     sold_->SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
@@ -150,7 +150,7 @@ void research_panel::show_results(const std::vector<searchresult>& active, const
     active_header_->SetLabel(wxString::FromUTF8(research_header(research_kind::active, active.size())));
     sold_header_->SetLabel(wxString::FromUTF8(research_header(research_kind::sold, sold.size())));
 
-    std::weak_ptr<research_panel*> self = self_;
+    const platform::window_link self(this);
     for (wxListCtrl* list : {active_, sold_}) {
         const std::vector<research_row>& rows = rows_[list];
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -159,13 +159,13 @@ void research_panel::show_results(const std::vector<searchresult>& active, const
             const long index = static_cast<long>(i);
             fetch_research_thumbnail(
                 rows[i].thumbnail, wanted, post_to_gui,
-                [self, list, index](const wxImage& image) {
-                    if (auto panel = self.lock())
-                        (*panel)->put_thumbnail(list, index, image);
+                [this, self, list, index](const wxImage& image) {
+                    if (self.alive())
+                        put_thumbnail(list, index, image);
                 },
-                [self] {
-                    if (auto panel = self.lock())
-                        ++(*panel)->thumbnails_missing_;
+                [this, self] {
+                    if (self.alive())
+                        ++thumbnails_missing_;
                 });
         }
     }

@@ -74,6 +74,4 @@ private:
     int thumbnails_missing_ = 0;
     bool right_press_ = false;
     bool menu_requested_ = false;
-    // Completions hold a weak copy: expired means the panel is gone.
-    std::shared_ptr<research_panel*> self_ = std::make_shared<research_panel*>(this);
 };

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "listing/researchlists.h"
+#include "platform/offthread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,26 +181,32 @@ std::uint64_t research_runner::start(research_request request, research_services
         };
     }
 
-    std::thread([st, gen, post, wanted, done = std::move(done), request = std::move(request),
-                 services = std::move(services), previous = std::move(previous_active)]() mutable {
-        auto outcome = std::make_shared<research_outcome>();
-        try {
-            *outcome = run_research(request, services, std::move(previous));
-        } catch (const research_cancelled&) {
-            return;
-        } catch (const std::exception& e) {
-            outcome->price_error = e.what();
-        } catch (...) {
-            outcome->price_error = "The research failed.";
-        }
-        if (st->generation.load() != gen)
-            return;
-        post([st, gen, wanted, done, outcome] {
-            if (!wanted())
+    // The run's outcome goes back through post (the generation and alive()
+    // decide on the GUI thread), not through the helper's continuation: it
+    // catches every failure itself.
+    platform::run_off_gui_thread<void>(
+        nullptr,
+        [st, gen, post, wanted, done = std::move(done), request = std::move(request),
+         services = std::move(services), previous = std::move(previous_active)]() mutable {
+            auto outcome = std::make_shared<research_outcome>();
+            try {
+                *outcome = run_research(request, services, std::move(previous));
+            } catch (const research_cancelled&) {
                 return;
-            st->running = 0;
-            done(std::move(*outcome));
-        });
-    }).detach();
+            } catch (const std::exception& e) {
+                outcome->price_error = e.what();
+            } catch (...) {
+                outcome->price_error = "The research failed.";
+            }
+            if (st->generation.load() != gen)
+                return;
+            post([st, gen, wanted, done, outcome] {
+                if (!wanted())
+                    return;
+                st->running = 0;
+                done(std::move(*outcome));
+            });
+        },
+        {});
     return gen;
 }

@@ -117,7 +117,7 @@ public:
     // GUI thread. Starts a run on a thread of its own and returns its
     // generation, or 0 when it is refused because a verification page is
     // open (a second research never starts inside the first). A running
-    // older run is given up. `alive` (the page's frame guard) and `done` are
+    // older run is given up. `alive` (the page's window link) and `done` are
     // called on the GUI thread; done gets the outcome only while the run is
     // the newest and alive() is true. The verification page is asked for on
     // the GUI thread under the same two conditions.

@@ -67,7 +67,10 @@ void wait_for_camera_thread();
 
 // Where a camera's pictures go: the photos folder (a full path) and the photo
 // list, which is handed the full path of each picture that arrived whole.
-// add_picture is called on a camera thread; the page queues it to itself.
+// add_picture is called on a camera thread. The camera thread lives as long
+// as the program; its one way back to a window is the window's
+// platform::window_link: add_picture posts there, and the picture is taken
+// on the GUI thread only while the window lives.
 struct camera_downloads {
     std::string photos_folder;
     std::function<void(const std::string& path)> add_picture;

@@ -2,7 +2,8 @@
 // The listing page's pictures from cameras: the camera on USB and, with
 // "CCAPI Host" set, the network camera. The page owns one for as long as it
 // is open; add_picture receives the full path of each picture that arrived
-// whole, off the GUI thread (the page queues it to itself through its guard).
+// whole, off the GUI thread (the page posts it to itself through its window
+// link).
 #include "pictures/camera.h"
 #include "pictures/ccapipolling.h"
 

@@ -51,10 +51,8 @@ wxString photo_file_name(const wxString& path)
 }
 
 photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
-    : wxPanel(parent, wxID_ANY), page(std::move(page_hooks)), alive_guard(std::make_shared<photo_panel_guard>()),
-      worker(std::make_unique<picture_worker>())
+    : wxPanel(parent, wxID_ANY), page(std::move(page_hooks)), link(this), worker(std::make_unique<picture_worker>())
 {
-    alive_guard->panel = this;
     auto* buttons = new wxWrapSizer(wxVERTICAL);
     const auto add_button = [&](const wxBitmap& art, const wxString& tip, std::function<void()> action) {
         auto* button = new wxBitmapButton(this, wxID_ANY, art);
@@ -107,20 +105,13 @@ void photo_panel::set_camera_present(bool present)
             wxArtProvider::GetBitmap(present ? wxART_TICK_MARK : wxART_WARNING, wxART_OTHER));
 }
 
-photo_panel::~photo_panel()
-{
-    alive_guard->alive = false;
-    alive_guard->panel = nullptr;
-}
+photo_panel::~photo_panel() = default;
 
-void photo_panel::add_picture_later(std::shared_ptr<photo_panel_guard> guard, const wxString& path)
+std::function<void(const wxString&)> photo_panel::picture_adder()
 {
-    if (!wxTheApp)
-        return;
-    wxTheApp->CallAfter([guard = std::move(guard), path = path.Clone()] {
-        if (guard->alive && guard->panel)
-            guard->panel->add_picture(path);
-    });
+    return [this, to_panel = link](const wxString& path) {
+        to_panel.post([this, path = path.Clone()] { add_picture(path); });
+    };
 }
 
 void photo_panel::run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done,
@@ -128,21 +119,16 @@ void photo_panel::run_off_thread(std::function<void()> work, std::function<void(
 {
     ++pending;
     worker->post(
-        [guard = alive_guard, work = std::move(work), done = std::move(done)]() mutable {
+        [this, to_panel = link, work = std::move(work), done = std::move(done)]() mutable {
             try {
                 work();
             } catch (...) {
             }
-            if (!wxTheApp)
-                return;
-            wxTheApp->CallAfter([guard, done = std::move(done)] {
-                if (!guard->alive || !guard->panel)
-                    return;
-                photo_panel& panel = *guard->panel;
-                --panel.pending;
-                done(panel);
-                if (panel.pending == 0)
-                    panel.release_settled();
+            to_panel.post([this, done = std::move(done)] {
+                --pending;
+                done(*this);
+                if (pending == 0)
+                    release_settled();
             });
         },
         closing);
@@ -164,10 +150,7 @@ void photo_panel::release_settled()
     std::vector<std::function<void()>> waiting;
     waiting.swap(settled_waiters);
     for (auto& then : waiting)
-        CallAfter([guard = alive_guard, then = std::move(then)] {
-            if (guard->alive && guard->panel)
-                then();
-        });
+        link.post(std::move(then));
 }
 
 void photo_panel::tell(const wxString& text)

@@ -6,9 +6,9 @@
 //
 // Threads: the panel and its handlers belong to the GUI thread. Thumbnails,
 // previews and edits of picture files run on the panel's picture worker;
-// their results come back with CallAfter and are used only while the panel
-// is alive (its guard). A picture that arrives on another thread (camera,
-// phone, network camera) is handed over with add_picture_later.
+// their results come back through the panel's window link and are used only
+// while the panel is alive. A picture that arrives on another thread
+// (camera, phone, network camera) is handed over with picture_adder().
 //
 // Pictures live in the photos folder: a file added from anywhere else is
 // copied into it first (the copy is what the listing carries and what the
@@ -18,6 +18,7 @@
 // a message. Edits and copies queued when the panel goes are still carried
 // out; thumbnails and previews are dropped.
 #include "pictures/pictureworker.h"
+#include "platform/offthread.h"
 
 #include <wx/panel.h>
 
@@ -32,12 +33,6 @@ class wxImageList;
 class wxListCtrl;
 class wxListEvent;
 class wxStaticBitmap;
-
-// What another thread keeps instead of a pointer to the panel.
-struct photo_panel_guard {
-    bool alive = true;                  // read and cleared on the GUI thread only
-    class photo_panel* panel = nullptr;
-};
 
 class photo_panel : public wxPanel {
 public:
@@ -79,11 +74,10 @@ public:
     // Empties the list and adds the pictures again (thumbnails made anew).
     void reload(const std::vector<wxString>& pictures_to_show);
 
-    // The guard for other threads, and the hand-over from them: the picture
-    // is added on the GUI thread when the panel is still alive then. Any
-    // thread; never waits.
-    std::shared_ptr<photo_panel_guard> guard() const { return alive_guard; }
-    static void add_picture_later(std::shared_ptr<photo_panel_guard> guard, const wxString& path);
+    // The hand-over from other threads: the function returned (callable from
+    // any thread, never waits) adds the picture on the GUI thread when the
+    // panel still lives then. GUI thread.
+    std::function<void(const wxString& path)> picture_adder();
 
     // The camera button's art: the tick with a camera, else the warning.
     void set_camera_present(bool present);
@@ -162,6 +156,6 @@ private:
     wxStaticBitmap* photo_preview = nullptr;
     wxBitmapButton* auto_crop_button = nullptr;
     wxBitmapButton* camera_button = nullptr;
-    std::shared_ptr<photo_panel_guard> alive_guard;
+    platform::window_link link;   // the way back for the worker and other threads
     std::unique_ptr<picture_worker> worker;   // last: stopped first
 };

@@ -2,7 +2,8 @@
 // One thread that does a window's picture work (decoding, thumbnails, edits
 // of picture files) in the order it was asked for, so that the GUI thread
 // never waits for a picture. Jobs get no window: they hand their results to
-// the GUI thread themselves, through the window's alive guard.
+// the GUI thread themselves, through the window's platform::window_link:
+// the picture worker's one way back.
 #include <condition_variable>
 #include <deque>
 #include <functional>

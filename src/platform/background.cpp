@@ -1,7 +1,5 @@
 #include "platform/background.h"
 
-#include "platform/handlerexceptions.h"
-
 #include <condition_variable>
 #include <mutex>
 
@@ -37,16 +35,17 @@ void background_work_ended()
         r.ended.notify_all();
 }
 
+bool background_work_idle()
+{
+    std::lock_guard lock(running().mutex);
+    return running().count == 0;
+}
+
 void wait_for_background_work()
 {
     running_work& r = running();
     std::unique_lock lock(r.mutex);
     r.ended.wait(lock, [&r] { return r.count == 0; });
-}
-
-std::string background_failure_text()
-{
-    return current_exception_text();
 }
 
 }

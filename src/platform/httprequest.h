@@ -10,6 +10,11 @@
 //
 // When a transfer fails the completion is not called; the optional failure
 // callback is called instead, exactly once, so that nobody waits for ever.
+//
+// The network threads live as long as the program. Their one way back to a
+// window is the window's platform::window_link (platform/offthread.h): a
+// completion that must reach the GUI thread posts there, and it runs only
+// while the window lives.
 #include <wx/string.h>
 
 #include <atomic>

@@ -3,6 +3,7 @@
 #include "platform/handlerexceptions.h"
 #include "platform/notices.h"
 
+#include <wx/thread.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -19,9 +20,23 @@ struct owner_watch {
     bool alive() const { return !has_owner || owner; }
 };
 
+namespace {
+
+// The weak reference registers with its window, so it goes on the GUI
+// thread, wherever its last holder lets it go.
+std::shared_ptr<owner_watch> make_owner_watch()
+{
+    return std::shared_ptr<owner_watch>(new owner_watch, [](owner_watch* w) {
+        if (wxThread::IsMain() || !post_to_gui_thread([w] { delete w; }))
+            delete w;
+    });
+}
+
+}
+
 std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_options& options)
 {
-    auto watch = std::make_shared<owner_watch>();
+    auto watch = make_owner_watch();
     watch->owner = owner;
     watch->has_owner = owner != nullptr;
     watch->busy_cursor = options.busy_cursor;
@@ -84,6 +99,27 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
         }
     });
     background_work_ended();
+}
+
+}
+
+namespace platform {
+
+window_link::window_link(wxWindow* owner) : watch_(off_thread_detail::watch_owner(owner, {})) {}
+
+bool window_link::post(std::function<void()> fn) const
+{
+    if (!watch_)
+        return false;
+    return post_to_gui_thread([watch = watch_, fn = std::move(fn)] {
+        if (watch->alive())
+            fn();
+    });
+}
+
+bool window_link::alive() const
+{
+    return watch_ && watch_->alive();
 }
 
 }

@@ -78,6 +78,28 @@ using done_fn = typename done_of<T>::type;
 
 }
 
+// The way back to a window for a long-lived worker (the camera, a queue, a
+// server): made on the GUI thread while the window lives, copied to the
+// worker, which posts to it. A posted function runs on the GUI thread only
+// while the window still exists (the same wxWeakRef check as above); when it
+// is gone, or the application has ended, it is dropped. Copies may be dropped
+// on any thread.
+class window_link {
+public:
+    window_link() = default;
+    explicit window_link(wxWindow* owner);   // GUI thread
+
+    // Any thread. False when nothing was queued (no application, or a link
+    // that was never made).
+    bool post(std::function<void()> fn) const;
+
+    // GUI thread: whether the window still exists.
+    bool alive() const;
+
+private:
+    std::shared_ptr<off_thread_detail::owner_watch> watch_;
+};
+
 template <class T>
 void run_off_gui_thread(wxWindow* owner, std::function<T()> work, off_thread_detail::done_fn<T> done,
                         std::function<void(const std::string& error)> failed = {}, off_thread_options options = {})

@@ -1,7 +1,6 @@
 #include "settings/history.h"
 
 #include "platform/weblinks.h"
-#include "settings/backgroundwork.h"
 #include "settings/historyrecords.h"
 #include "settings/inventorytags.h"
 
@@ -149,8 +148,5 @@ void history::on_print_number(wxCommandEvent&)
     const std::vector<std::string> numbers = item_numbers_in(ask_item_numbers ? ask_item_numbers() : wxString());
     if (numbers.empty())
         return;
-    run_in_background([numbers] {
-        for (const std::string& number : numbers)
-            print_item_tag(number);
-    });
+    print_item_tags_later(this, numbers);
 }

@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "platform/knownfolders.h"
 #include "platform/weblinks.h"
-#include "settings/backgroundwork.h"
+#include "platform/offthread.h"
 #include "settings/inventorytags.h"
 #include "settings/locationtags.h"
 
@@ -71,10 +71,8 @@ wxTextCtrl* entry_row(wxWindow* parent, wxSizer* sizer, const wxString& hint, co
 
 inventory::inventory(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Inventory", wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      guard_(std::make_shared<guard>())
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    guard_->dialog = this;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
     instructions = make_instructions(this);
@@ -133,11 +131,7 @@ inventory::inventory(wxWindow* parent)
     lookup->SetFocus();
 }
 
-inventory::~inventory()
-{
-    guard_->alive = false;
-    guard_->dialog = nullptr;
-}
+inventory::~inventory() = default;
 
 long inventory::append_row(const inventory_row& row, bool as_added)
 {
@@ -158,22 +152,20 @@ void inventory::on_lookup(wxCommandEvent&)
     } else {
         append_row({{}, text, "Processing"}, true);
         results.record(current_location, text, "Processing");
-        run_in_background([g = guard_, calls = ebay_calls, number = text.utf8_string(),
-                           location = current_location.utf8_string()] {
-            wxString status;
-            try {
-                status = check_item(number, wxString::FromUTF8(location), calls);
-            } catch (const std::exception& e) {
-                throw std::runtime_error("Failed to check item " + number + " on eBay:\n" + e.what());
-            }
-            if (!wxTheApp)
-                return;
-            wxTheApp->CallAfter([g, number, location, status = status.utf8_string()] {
-                if (g->alive && g->dialog)
-                    g->dialog->on_item(wxString::FromUTF8(number), wxString::FromUTF8(location),
-                                       wxString::FromUTF8(status));
-            });
-        });
+        const std::string number = text.utf8_string(), location = current_location.utf8_string();
+        platform::run_off_gui_thread<std::string>(
+            this,
+            [calls = ebay_calls, number, location] {
+                try {
+                    return check_item(number, wxString::FromUTF8(location), calls).utf8_string();
+                } catch (const std::exception& e) {
+                    throw std::runtime_error("Failed to check item " + number + " on eBay:\n" + e.what());
+                }
+            },
+            [this, number, location](std::string& status) {
+                on_item(wxString::FromUTF8(number), wxString::FromUTF8(location), wxString::FromUTF8(status));
+            },
+            {}, {.busy_cursor = true});
     }
     lookup->Clear();
     lookup->SetFocus();
@@ -250,8 +242,5 @@ void inventory::on_print_item_tag(wxCommandEvent&)
     std::vector<std::string> numbers;
     for (const wxString& part : wxSplit(text, ',', '\\'))
         numbers.push_back(part.utf8_string());
-    run_in_background([numbers] {
-        for (const std::string& number : numbers)
-            print_item_tag(number);
-    });
+    print_item_tags_later(this, numbers);
 }

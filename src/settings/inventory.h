@@ -58,14 +58,6 @@ public:
     wxTextCtrl* location_tag = nullptr;
     wxTextCtrl* item_tag = nullptr;
 
-    // What a lookup's answer holds instead of a pointer to the dialog.
-    struct guard {
-        bool alive = true;   // read and cleared on the GUI thread only
-        inventory* dialog = nullptr;
-    };
-
 private:
     long append_row(const inventory_row& row, bool as_added);
-
-    std::shared_ptr<guard> guard_;
 };

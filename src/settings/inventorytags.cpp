@@ -7,6 +7,7 @@
 #include "platform/weblinks.h"
 #include "platform/labelfile.h"
 #include "platform/labelprinters.h"
+#include "platform/offthread.h"
 #include "platform/programfolder.h"
 #include "settings/labelprompts.h"
 
@@ -106,6 +107,17 @@ wxImage fetch_picture(const std::string& url)
     return picture;
 }
 
+}
+
+void print_item_tags_later(wxWindow* owner, std::vector<std::string> items)
+{
+    platform::run_off_gui_thread<void>(
+        owner,
+        [items = std::move(items)] {
+            for (const std::string& number : items)
+                print_item_tag(number);
+        },
+        {}, {}, {.busy_cursor = true});
 }
 
 wxString label_template_path(int n)

@@ -12,6 +12,9 @@
 #include <wx/string.h>
 
 #include <string>
+#include <vector>
+
+class wxWindow;
 
 // Carries out the setting "Inventory Options" for one listed item: opens the
 // item page and prints the selected tag layouts. Throws nothing; its failures
@@ -28,6 +31,10 @@ void print_inventory_tag(const wxString& item, const wxString& title, const wxSt
 // characters of the item number as its stock number. Its failures show
 // "Failed to fetch item:" and the error; nothing is printed then.
 void print_item_tag(const std::string& item);
+
+// Prints the tags of the items, in order, off the GUI thread under the busy
+// cursor: the dialog that asked stays responsive. GUI thread.
+void print_item_tags_later(wxWindow* owner, std::vector<std::string> items);
 
 // The layout of tag file n: 0 "custom.label", 1 to 4 "template0.label" to
 // "template3.label", in the program's folder.

@@ -1,5 +1,6 @@
 #include "app/uploadwindow.h"
 #include "listing/uploadthread.h"
+#include "platform/guithread.h"
 #include "support/guitest.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -67,6 +69,31 @@ TEST(UploadWindow, QuestionsOfAWorkerAreAskedOnTheGuiThreadAndAnswered)
     EXPECT_TRUE(testing_support::wait_until([] { return wxTopLevelWindows.empty(); }));
     EXPECT_EQ(last_exit_request(), -1);
     note_exit_request(0);
+}
+
+// A question still queued when the application begins to end is declined at
+// once: the upload is not left waiting for a loop that will not run it.
+TEST(UploadWindow, AQuestionWaitingWhenTheApplicationBeginsToEndIsDeclined)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    wxTheApp->SetTopWindow(frame);
+    answer_no hook;
+    window_upload_gui gui;
+    auto answer = std::async(std::launch::async, [&gui] { return gui.ask(refusal_question()); });
+    // Queued; nothing runs the GUI thread's queue before the end begins.
+    for (int i = 0; i < 2000 && !wxTheApp->HasPendingEvents(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::begin_application_end();
+    const bool released = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    platform::end_application_end();
+    if (!released)
+        pump_events();   // answers the question, so the upload is not left waiting
+    ASSERT_TRUE(released);
+    EXPECT_EQ(answer.get(), wxID_CANCEL);
+    pump_events();
+    EXPECT_TRUE(hook.seen.empty());   // no dialog was shown
+    frame->Destroy();
+    pump_events();
 }
 
 TEST(UploadWindow, WithoutATopWindowQuestionsAreDeclinedAtOnce)

@@ -230,17 +230,6 @@ TEST(WorkerRequests, ASecondRequestOpensOverTheFirstAndIsAnsweredFirst)
     EXPECT_EQ(order, (std::vector<std::string>{"model dialog opens", "category dialog", "model dialog closes"}));
 }
 
-TEST(WorkerRequests, DoneEventIsAutoReset)
-{
-    done_event done;
-    done.set();
-    done.wait();   // consumes the signal
-    auto second = std::async(std::launch::async, [&] { done.wait(); });
-    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    done.set();
-    EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-}
-
 TEST(WorkerRequests, OlderCatalogueQuestionFromAWorkerIsAskedThroughTheWindow)
 {
     window_env env;

@@ -1,6 +1,6 @@
 // The catalogue editors against the stand-in: the MPN entry editor, the
 // Fitment dialog, the vehicle model editor and the condition and tag editor.
-#include "editors/background.h"
+#include "platform/background.h"
 #include "dialogdriver.h"
 #include "editors/editmodel.h"
 #include "editors/edittag.h"
@@ -60,7 +60,7 @@ struct catalogue_editor_env {
     }
     ~catalogue_editor_env()
     {
-        wait_for_background_work();
+        platform::wait_for_background_work();
         pump_events();
         reset_users_for_tests();
         reset_parts_for_tests();
@@ -689,6 +689,6 @@ TEST(FitsCount, CountsWhatEverySetFitsOnceTheLookupsAnswer)
     show_fits_count(button, {{"45150-MEE-013"}});
     frame->Destroy();
     pump_events();
-    wait_for_background_work();
+    platform::wait_for_background_work();
     pump_events();
 }

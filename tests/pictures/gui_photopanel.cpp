@@ -177,17 +177,17 @@ TEST_F(photo_page, deleting_items_1_and_2_of_4_leaves_0_and_3)
 TEST_F(photo_page, pictures_from_other_threads_arrive_only_while_the_panel_lives)
 {
     const wxString a = picture("a.png", 30, 20);
-    std::thread([guard = panel->guard(), a] { photo_panel::add_picture_later(guard, a); }).join();
+    auto add = panel->picture_adder();
+    std::thread([add, a] { add(a); }).join();
     EXPECT_TRUE(panel->pictures().empty());   // queued, not yet run
     ASSERT_TRUE(wait_until([this] { return panel->pictures().size() == 1; }));
 
-    auto guard = panel->guard();
     panel->add_picture(picture("b.png", 30, 20));   // thumbnail work still under way when the panel goes
-    frame->Destroy();
+    std::thread([add, a] { add(a); }).join();       // queued before the panel goes, run after
+    delete frame;
     frame = nullptr;
-    std::thread([guard, a] { photo_panel::add_picture_later(guard, a); }).join();
+    std::thread([add, a] { add(a); }).join();
     testing_support::pump_events();
-    EXPECT_FALSE(guard->alive);
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing_support::pump_events;
@@ -143,4 +144,39 @@ TEST(OffGuiThread, AnErrorTakesTheOnePolicy)
             EXPECT_EQ(notices.notices()[i].caption, "Exception");
         }
     }
+}
+
+// A long-lived worker's way back: what it posts runs on the GUI thread while
+// the window lives, and nothing once it is gone (also what was queued before
+// it went). The worker may drop its copy of the link last.
+TEST(WindowLink, PostsRunOnlyWhileTheWindowLives)
+{
+    owner_frame owner;
+    platform::window_link link(owner.frame);
+    std::atomic<int> runs{0};
+    std::atomic<bool> on_gui{true};
+    const auto post_from_worker = [&](platform::window_link l) {
+        std::thread([l = std::move(l), &runs, &on_gui] {
+            l.post([&runs, &on_gui] {
+                on_gui = on_gui && wxThread::IsMain();
+                ++runs;
+            });
+        }).join();
+    };
+    post_from_worker(link);
+    ASSERT_TRUE(wait_until([&] { return runs == 1; }));
+    EXPECT_TRUE(on_gui);
+    EXPECT_TRUE(link.alive());
+
+    post_from_worker(link);   // queued, then the window goes first
+    delete owner.frame;
+    owner.frame = nullptr;
+    EXPECT_FALSE(link.alive());
+    post_from_worker(link);
+    pump_events();
+    EXPECT_EQ(runs, 1);
+
+    // The last copy goes on a worker thread.
+    std::thread([l = std::move(link)] {}).join();
+    pump_events();
 }

@@ -4,7 +4,6 @@
 #include "core/settings.h"
 #include "platform/settingsstore.h"
 #include "platform/weblinks.h"
-#include "settings/backgroundwork.h"
 #include "settings/history.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -174,7 +173,6 @@ TEST_F(HistoryDialog, DeleteFromItsOwnButtonRemovesTheRecordAndRebuilds)
 
 TEST_F(HistoryDialog, PrintForItemNumberAsksForTagsOfEachNumber)
 {
-    background_runner previous = set_background_runner([](std::function<void()> work) { work(); });
     // eBay is not reachable: each tag reports its own failure, with its number.
     write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "eBay URL");
     history dialog(0);
@@ -183,7 +181,8 @@ TEST_F(HistoryDialog, PrintForItemNumberAsksForTagsOfEachNumber)
         wxCommandEvent click_event;
         dialog.on_print_number(click_event);
     }
-    set_background_runner(previous);
+    // The tags print off the GUI thread.
+    ASSERT_TRUE(testing_support::wait_for_background_outcomes());
     ASSERT_EQ(env.prompts->messages.size(), 2u);
     EXPECT_NE(env.prompts->messages[0].first.find("\"111\""), std::string::npos) << env.prompts->messages[0].first;
     EXPECT_NE(env.prompts->messages[1].first.find("\"222\""), std::string::npos) << env.prompts->messages[1].first;

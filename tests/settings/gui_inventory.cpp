@@ -5,9 +5,9 @@
 #include "ebay/error.h"
 #include "platform/knownfolders.h"
 #include "platform/weblinks.h"
-#include "settings/backgroundwork.h"
 #include "settings/inventory.h"
 #include "support/guitest.h"
+#include "support/threadhold.h"
 #include "support/loopback.h"
 
 #include "labelenv.h"
@@ -31,25 +31,11 @@ namespace {
 using label_test::label_env;
 using testing_support::pump_events;
 
-// Keeps the background work to run when the test says so.
-struct held_work {
-    std::deque<std::function<void()>> queue;
-    background_runner previous;
-    held_work()
-    {
-        previous = set_background_runner([this](std::function<void()> work) { queue.push_back(std::move(work)); });
-    }
-    ~held_work() { set_background_runner(previous); }
-    void run_all()
-    {
-        while (!queue.empty()) {
-            auto work = std::move(queue.front());
-            queue.pop_front();
-            work();
-        }
-        pump_events();
-    }
-};
+// Lets the lookups (off the GUI thread) end and their answers arrive.
+void finish_lookups()
+{
+    ASSERT_TRUE(testing_support::wait_for_background_outcomes()) << "a lookup never ended";
+}
 
 // eBay as the lookups see it: item number -> (listing status, SKU); the
 // SKUs written; a refusal code for the next revision.
@@ -93,7 +79,7 @@ using testing_support::set_check;
 
 struct InventoryDialog : ::testing::Test {
     label_env env;
-    held_work work;
+    ~InventoryDialog() override { finish_lookups(); }
     fake_ebay ebay;
     std::unique_ptr<inventory> dialog = make();
 
@@ -132,9 +118,8 @@ TEST_F(InventoryDialog, ScansGiveRowsAndAnswersUpdateEveryRowOfTheItem)
     ASSERT_EQ(dialog->list->GetItemCount(), 7);
     EXPECT_EQ(dialog->shown_rows()[2], (inventory_row{"", "1003", "Processing"}));
     EXPECT_EQ(colour_of(2), wxColour(0, 64, 78));
-    EXPECT_EQ(work.queue.size(), 5u);
 
-    work.run_all();
+    finish_lookups();
     using row = inventory_row;
     EXPECT_EQ(dialog->shown_rows(), (std::vector<row>{{"", "1001", "Active"},
                                                       {"#B_123", "", ""},
@@ -157,7 +142,7 @@ TEST_F(InventoryDialog, TheLocationTravelsWithTheLookup)
     scan(*dialog, "#A_1");
     scan(*dialog, "2001");
     scan(*dialog, "#B_2");      // scanned before the answer came
-    work.run_all();
+    finish_lookups();
     EXPECT_EQ(ebay.revised, (std::vector<std::pair<std::string, std::string>>{{"2001", "S #A_1"}}));
     EXPECT_EQ(dialog->results.entries().at("#A_1").at("2001"), "Updated");
     EXPECT_EQ(dialog->results.entries().count("#B_2"), 0u);
@@ -170,24 +155,18 @@ TEST_F(InventoryDialog, RefusalsShowInTheRowAndOtherFailuresLeaveItProcessing)
     ebay.refuse_with = 21671;
     scan(*dialog, "#LONG");
     scan(*dialog, "3001");
-    work.run_all();
+    finish_lookups();
     EXPECT_EQ(dialog->shown_rows()[1].status, "Error-too long");
     EXPECT_EQ(colour_of(1), wxColour(235, 150, 101));
 
     dialog->ebay_calls.get_item = [](const std::string&) -> ebay::item { throw std::runtime_error("no reply"); };
     scan(*dialog, "3002");
-    // The thread's runner reports what the work throws; the held runner runs
-    // it here, so its failure is taken as the runner would.
-    ASSERT_EQ(work.queue.size(), 1u);
-    try {
-        work.queue.front()();
-        ADD_FAILURE() << "the failure was swallowed";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("3002"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("no reply"), std::string::npos) << e.what();
-    }
-    work.queue.clear();
-    pump_events();
+    // What the lookup throws is reported on the GUI thread, never swallowed.
+    finish_lookups();
+    const std::vector<std::string> failures = testing_support::take_handler_exceptions();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("3002"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("no reply"), std::string::npos) << failures[0];
     EXPECT_EQ(dialog->shown_rows()[2], (inventory_row{"", "3002", "Processing"}));
 }
 
@@ -201,7 +180,7 @@ TEST_F(InventoryDialog, TheFilterRefillsFromTheResultsAndTheExportWritesWhatIsSh
     scan(*dialog, "4002");
     scan(*dialog, "4002");
     scan(*dialog, "#EMPTY");   // a location without items: not in the results, so gone with a refill
-    work.run_all();
+    finish_lookups();
 
     set_check(dialog->errors_only, true);
     using row = inventory_row;
@@ -271,7 +250,7 @@ TEST_F(InventoryDialog, ItemTagsPrintForEachCommaPartInOrder)
     wxCommandEvent click;
     dialog->on_print_item_tag(click);
     EXPECT_TRUE(dialog->item_tag->IsEmpty());
-    work.run_all();
+    finish_lookups();
     ASSERT_EQ(env.prompts->messages.size(), 2u);
     EXPECT_NE(env.prompts->messages[0].first.find("\"12\""), std::string::npos) << env.prompts->messages[0].first;
     EXPECT_NE(env.prompts->messages[1].first.find("\"3,4\""), std::string::npos) << env.prompts->messages[1].first;
@@ -281,11 +260,17 @@ TEST_F(InventoryDialog, ItemTagsPrintForEachCommaPartInOrder)
 TEST_F(InventoryDialog, AnAnswerAfterTheDialogClosedChangesNothing)
 {
     ebay.items = {{"5001", {"Active", "S"}}};
+    auto hold = std::make_shared<testing_support::thread_hold>();
+    const auto get_item = dialog->ebay_calls.get_item;
+    dialog->ebay_calls.get_item = [hold, get_item](const std::string& number) {
+        hold->wait();
+        return get_item(number);
+    };
     scan(*dialog, "5001");
-    dialog->Destroy();
-    dialog.release();
-    pump_events();
-    work.run_all();   // the answer arrives now
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }));
+    dialog.reset();   // closed while eBay is still asked
+    hold->release();
+    finish_lookups();   // the answer arrives now, for nobody
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 

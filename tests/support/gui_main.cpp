@@ -3,6 +3,7 @@
 // pump, then GoogleTest; exits with its result.
 #include "guitest.h"
 
+#include "platform/background.h"
 #include "platform/handlerexceptions.h"
 #include "platform/quietdropdowns.h"
 
@@ -118,6 +119,13 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool wait_for_background_outcomes(int timeout_ms)
+{
+    const bool ended = wait_until([] { return platform::background_work_idle(); }, timeout_ms);
+    pump_events();
+    return ended;
 }
 
 int box_recorder::Enter(wxDialog* dialog)

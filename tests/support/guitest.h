@@ -23,6 +23,11 @@ void pump_events();
 // Pumps until the condition holds or the time is up; true when it held.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
 
+// Pumps until every piece of work run off the GUI thread has ended, then
+// runs the outcomes it handed back; true when it ended in time. The work may
+// itself wait for the GUI thread meanwhile.
+bool wait_for_background_outcomes(int timeout_ms = 15000);
+
 // Texts of the exceptions that escaped event handlers while pumping, oldest
 // first; clears the list. Each such exception also took the program's road
 // (the "Exception" message, answered OK unless the test's own dialog hook

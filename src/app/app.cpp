@@ -6,6 +6,7 @@
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
 #include "core/settings.h"
+#include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
 #include "platform/quietdropdowns.h"
 #include "platform/settingsstore.h"
@@ -134,6 +135,9 @@ int app::OnExit()
 {
     // No request to come to the front is queued once the windows are gone.
     instance.reset();
+    // Edits of the seller's pictures that a closed page left running end
+    // whole before the program does.
+    picture_worker::wait_for_finishing();
     return guarded_app::OnExit();
 }
 

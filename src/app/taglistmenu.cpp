@@ -6,6 +6,7 @@
 #include "core/taglists.h"
 #include "editors/edittag.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 
 #include <wx/msgdlg.h>
 
@@ -33,6 +34,17 @@ void rebuild_page(mainframe& frame)
     });
 }
 
+// Posts the list off the GUI thread (the token may need renewing and the
+// server may be slow), the busy cursor showing meanwhile; the page follows
+// once the server holds the list. A refusal reaches the user as the
+// handler's error would.
+void save_tag_list_off_thread(mainframe& frame, const std::string& name, std::vector<tag> list)
+{
+    platform::run_off_gui_thread<void>(
+        &frame, [name, list = std::move(list)] { save_tag_list(wxString::FromUTF8(name), list); },
+        [&frame] { rebuild_page(frame); }, {}, {.busy_cursor = true});
+}
+
 void add_or_edit(mainframe& frame, const std::string& name, std::uint32_t hash, bool adding)
 {
     std::vector<tag> copy = stored_list(name);
@@ -55,8 +67,7 @@ void add_or_edit(mainframe& frame, const std::string& name, std::uint32_t hash, 
         wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
         return;
     }
-    save_tag_list(wxString::FromUTF8(name), copy);
-    rebuild_page(frame);
+    save_tag_list_off_thread(frame, name, std::move(copy));
 }
 
 }
@@ -166,8 +177,7 @@ void run_tag_entry(mainframe& frame, checklist* list, const std::string& name, i
     const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
     if (!changed)
         return;
-    save_tag_list(wxString::FromUTF8(name), copy);
-    rebuild_page(frame);
+    save_tag_list_off_thread(frame, name, std::move(copy));
 }
 
 void bind_tag_menu(mainframe& frame, checklist* list, const char* name)

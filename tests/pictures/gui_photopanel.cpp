@@ -317,6 +317,7 @@ TEST_F(photo_page, edits_queued_when_the_panel_goes_are_all_carried_out)
     frame->Destroy();
     frame = nullptr;
     testing_support::pump_events();
+    picture_worker::wait_for_finishing();   // the panel went without waiting for them
     for (const auto& path : paths)
         EXPECT_EQ(load_stored_picture(path).GetSize(), wxSize(800, 1200)) << path;
 }
@@ -328,7 +329,9 @@ TEST_F(photo_page, the_crop_and_brightness_dialogs_show_the_picture_as_queued_ed
     settle();
     std::vector<wxSize> shown;
     modal = [&](wxDialog& dialog) {
-        shown.push_back(static_cast<picture_dialog&>(dialog).stored_picture().GetSize());
+        auto& opened = static_cast<picture_dialog&>(dialog);
+        EXPECT_TRUE(wait_until([&] { return opened.picture_loaded(); }, 20000));
+        shown.push_back(opened.picture_size());
         return int(wxID_CANCEL);
     };
     panel->focus(0);
@@ -353,7 +356,9 @@ TEST_F(photo_page, an_upright_photo_shows_upright_in_the_dialogs_and_stays_uprig
     settle();
     wxSize shown;
     modal = [&](wxDialog& dialog) {
-        shown = static_cast<picture_dialog&>(dialog).stored_picture().GetSize();
+        auto& opened = static_cast<picture_dialog&>(dialog);
+        EXPECT_TRUE(wait_until([&] { return opened.picture_loaded(); }));
+        shown = opened.picture_size();
         auto& brightness = static_cast<brightnessdlg&>(dialog);
         brightness.set_values(110, 100);
         return int(wxID_OK);

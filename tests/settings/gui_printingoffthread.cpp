@@ -63,8 +63,8 @@ struct slow_printing {
 
 struct print_action {
     const char* name;
-    // Opens the window and starts the print; the window is the caller's.
-    std::function<wxDialog*()> start;
+    std::function<wxDialog*()> open;            // the window is the caller's
+    std::function<void(wxDialog*)> print;       // what the seller clicks
 };
 
 const print_action print_actions[] = {
@@ -73,17 +73,15 @@ const print_action print_actions[] = {
          write_registry_string("History\\1700000200", "335207641982", "id");
          write_registry_string("History\\1700000200", "Honda VTX1300 Rear Fender", "title");
          write_registry_string("History\\1700000200", "https://www.ebay.com/itm/335207641982", "url");
-         auto* dialog = new history(0);
-         dialog->on_reprint("1700000200");
-         return static_cast<wxDialog*>(dialog);
-     }},
-    {"location tag",
-     [] {
-         auto* dialog = new inventory(nullptr);
-         dialog->location_tag->ChangeValue("#B_123");
+         return static_cast<wxDialog*>(new history(0));
+     },
+     [](wxDialog* dialog) { static_cast<history*>(dialog)->on_reprint("1700000200"); }},
+    {"location tag", [] { return static_cast<wxDialog*>(new inventory(nullptr)); },
+     [](wxDialog* dialog) {
+         auto* window = static_cast<inventory*>(dialog);
+         window->location_tag->ChangeValue("#B_123");
          wxCommandEvent click;
-         dialog->on_print_location_tag(click);
-         return static_cast<wxDialog*>(dialog);
+         window->on_print_location_tag(click);
      }},
 };
 
@@ -96,10 +94,11 @@ TEST(PrintingOffTheGuiThread, ASlowPrintingSystemLeavesTheWindowAnswering)
         label_env env;
         // The fake the environment installed, behind the slow connection.
         slow_printing printing(label::set_printing_system_factory({}));
+        wxDialog* dialog = action.open();
+        testing_support::pump_events();
         testing_support::gui_thread_probe probe;
-        wxDialog* dialog = action.start();
+        action.print(dialog);
         ASSERT_TRUE(testing_support::wait_until([&] { return printing.connecting > 0; }));
-        probe.restart();
         probe.watch_for(300ms);
         EXPECT_LT(probe.longest_gap(), 100ms) << "the GUI thread waited for the printing system";
         printing.release();
@@ -118,7 +117,8 @@ TEST(PrintingOffTheGuiThread, ADialogClosedBeforeThePrintEndsLeavesNothingBehind
         SCOPED_TRACE(action.name);
         label_env env;
         slow_printing printing(label::set_printing_system_factory({}));
-        wxDialog* dialog = action.start();
+        wxDialog* dialog = action.open();
+        action.print(dialog);
         ASSERT_TRUE(testing_support::wait_until([&] { return printing.connecting > 0; }));
         dialog->Destroy();
         testing_support::pump_events();

@@ -81,17 +81,7 @@ void stalled_server::forward(const httplib::Request& request, httplib::Response&
         if (name != "Host" && name != "Content-Length" && name != "REMOTE_ADDR" && name != "REMOTE_PORT"
             && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
             headers.emplace(name, value);
-    std::string target = request.path;
-    if (!request.params.empty()) {
-        target += '?';
-        bool first = true;
-        for (const auto& [name, value] : request.params) {
-            if (!first)
-                target += '&';
-            first = false;
-            target += httplib::detail::encode_query_param(name) + "=" + httplib::detail::encode_query_param(value);
-        }
-    }
+    const std::string& target = request.target;   // the path with its query as sent
     const std::string type = request.get_header_value("Content-Type");
     httplib::Result result = [&] {
         if (request.method == "GET")

@@ -60,7 +60,7 @@ wxImage decode_history_thumbnail(const std::string& path)
     return picture.Rescale(history_thumbnail_width, history_thumbnail_height);
 }
 
-history_thumbnail_pixels pixels_of(const wxImage& image)
+history_thumbnail_pixels history_pixels_of(const wxImage& image)
 {
     history_thumbnail_pixels p;
     p.width = image.GetWidth();
@@ -72,7 +72,7 @@ history_thumbnail_pixels pixels_of(const wxImage& image)
     return p;
 }
 
-wxImage image_of(const history_thumbnail_pixels& p)
+wxImage history_image_of(const history_thumbnail_pixels& p)
 {
     if (p.width <= 0 || p.height <= 0)
         return wxImage();
@@ -102,16 +102,16 @@ wxImage history_thumbnail(const std::string& path)
         std::lock_guard lock(cache.mutex);
         auto found = cache.files.find(path);
         if (found != cache.files.end() && found->second.mtime_ns == mtime_ns && found->second.size == size)
-            return image_of(found->second);
+            return history_image_of(found->second);
     }
     // Decoded without the lock: other rows' pictures are not held up.
     const wxImage decoded = decode_history_thumbnail(path);
-    history_thumbnail_pixels pixels = decoded.IsOk() ? pixels_of(decoded) : history_thumbnail_pixels{};
+    history_thumbnail_pixels pixels = decoded.IsOk() ? history_pixels_of(decoded) : history_thumbnail_pixels{};
     pixels.mtime_ns = mtime_ns;
     pixels.size = size;
     {
         std::lock_guard lock(cache.mutex);
         cache.files[path] = pixels;
     }
-    return image_of(pixels);
+    return history_image_of(pixels);
 }

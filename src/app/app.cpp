@@ -6,6 +6,7 @@
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
 #include "core/settings.h"
+#include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
 #include "platform/quietdropdowns.h"
@@ -139,6 +140,9 @@ int app::OnExit()
     // No request to come to the front is queued once the windows are gone.
     instance.reset();
     platform::begin_application_end();
+    // Edits of the seller's pictures that a closed page left running end
+    // whole before the program does.
+    picture_worker::wait_for_finishing();
     return guarded_app::OnExit();
 }
 

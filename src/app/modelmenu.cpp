@@ -6,6 +6,7 @@
 #include "core/textutil.h"
 #include "editors/editmodel.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 
 #include <algorithm>
 #include <optional>
@@ -77,11 +78,14 @@ void on_model_menu(const page_context& ctx, const tile_pick* pick)
     if (!pick || !pick->data)
         return;
     const std::uint32_t hash = *pick->data;
-    std::vector<model_menu_entry> entries;
-    {
-        const std::vector<model> models = get_models();
-        entries = model_menu_entries(find_model(models, hash));
-    }
-    if (const auto chosen = platform::popup_entry(&ctx.frame, entries, model_menu_label))
-        run_model_entry(ctx, hash, *chosen);
+    // The models may have to be downloaded first (after a reset the cache is
+    // empty): fetched off the GUI thread, the busy cursor showing meanwhile.
+    platform::run_off_gui_thread<std::vector<model>>(
+        &ctx.frame, [] { return get_models(); },
+        [ctx, hash](std::vector<model>& models) {
+            const std::vector<model_menu_entry> entries = model_menu_entries(find_model(models, hash));
+            if (const auto chosen = platform::popup_entry(&ctx.frame, entries, model_menu_label))
+                run_model_entry(ctx, hash, *chosen);
+        },
+        {}, {.busy_cursor = true});
 }

@@ -27,5 +27,6 @@ wxString model_menu_label(model_menu_entry entry);
 // again (show, hide) or the makes (delete).
 void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_entry entry);
 
-// The menu of a model tile, at the mouse position.
+// The menu of a model tile, at the mouse position, once the models are at
+// hand (fetched off the GUI thread, the busy cursor showing meanwhile).
 void on_model_menu(const page_context& ctx, const tile_pick* pick);

@@ -5,6 +5,7 @@
 #include "core/taglists.h"
 #include "editors/edittag.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -28,6 +29,17 @@ std::vector<tag> stored_list(const std::string& name)
 void rebuild_page(conditionspage& page)
 {
     page.CallAfter([&page] { page.rebuild(false); });
+}
+
+// Posts the list off the GUI thread (the token may need renewing and the
+// server may be slow), the busy cursor showing meanwhile; the page follows
+// once the server holds the list. A refusal reaches the user as the
+// handler's error would.
+void save_tag_list_off_thread(conditionspage& page, const std::string& name, std::vector<tag> list)
+{
+    platform::run_off_gui_thread<void>(
+        &page, [name, list = std::move(list)] { save_tag_list(wxString::FromUTF8(name), list); },
+        [&page] { rebuild_page(page); }, {}, {.busy_cursor = true});
 }
 
 void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t hash, bool adding)
@@ -54,8 +66,7 @@ void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t ha
         wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
         return;
     }
-    save_tag_list(wxString::FromUTF8(name), copy);
-    rebuild_page(page);
+    save_tag_list_off_thread(page, name, std::move(copy));
 }
 
 }
@@ -165,8 +176,7 @@ void run_tag_entry(conditionspage& page, checklist* list, const std::string& nam
     const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
     if (!changed)
         return;
-    save_tag_list(wxString::FromUTF8(name), copy);
-    rebuild_page(page);
+    save_tag_list_off_thread(page, name, std::move(copy));
 }
 
 void bind_tag_menu(conditionspage& page, checklist* list, const char* name)

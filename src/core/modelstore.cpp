@@ -6,6 +6,7 @@
 #include "core/oldmodels.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
+#include "platform/offthread.h"
 #include "platform/notices.h"
 #include "platform/settingsstore.h"
 
@@ -60,13 +61,18 @@ void save_models(const std::vector<model>& models, bool async)
     }
     std::map<std::string, std::string> fields;
     fields["models"] = write_models_json(models);
-    fields["token"] = get_ebay_access_token().utf8_string();
     if (async) {
-        auto request = std::make_unique<ServerRequest>("/models.json", true);
-        request->set_multipart(std::move(fields));
-        request.release()->send_async(on_models_saved);
+        // The token may need renewing first, a request of its own: asked off
+        // the calling thread, which may be the GUI thread.
+        platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields)]() mutable {
+            fields["token"] = get_ebay_access_token().utf8_string();
+            auto request = std::make_unique<ServerRequest>("/models.json", true);
+            request->set_multipart(std::move(fields));
+            request.release()->send_async(on_models_saved);
+        }, {});
         return;
     }
+    fields["token"] = get_ebay_access_token().utf8_string();
     ServerRequest request("/models.json", true);
     request.set_multipart(std::move(fields));
     models_saved(request.send());

@@ -18,8 +18,10 @@ std::vector<model> get_models();
 // Makes the list the cached list and posts it to the server; once the server
 // answered "ok" the older catalogue's first model is retired. async false:
 // waits for the reply and reports a refusal ("Failed to save models: " +
-// reply); async true: returns at once and reports through on_models_saved.
-// Throws when the request cannot be sent.
+// reply) and throws when the request cannot be sent; async true: returns at
+// once, reads the token (renewed when it has expired) and sends off the
+// calling thread and reports through on_models_saved (a failure to send
+// reaches the user with the caption "Exception").
 void save_models(const std::vector<model>& models, bool async);
 
 // Completion of the asynchronous save.

@@ -4,6 +4,7 @@
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "platform/offthread.h"
 #include "platform/notices.h"
 
 #include <algorithm>
@@ -171,24 +172,27 @@ mpnmakes& get_mpn_database(const char* part)
 
 void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxString model, wxString submodel)
 {
-    const std::string token = to_utf8(get_ebay_access_token());
     std::lock_guard lock(mpnlock());
     const mpnplace place{part.Lower(), make.Lower(), model.Lower(), submodel.Lower(), year};
     mpndatabase()[place.part][place.make][place.model][place.submodel][year] = entry;
 
     std::map<std::string, std::string> fields;
     fields["mpn"] = write_mpn_json(place.part, place.make, place.model, place.submodel, year, entry);
-    fields["token"] = token;
     std::map<std::string, std::string> files;
     const std::string key = mpn_picture_key(place.part, place.make, place.model, place.submodel, year);
     if (entry.imagefile == "x")
         fields["rmimg_" + key] = "1";
     else if (!entry.imagefile.empty())
         files["img_" + key] = to_utf8(entry.imagefile);
-    auto request = std::make_unique<ServerRequest>("/mpn.json", true);
-    request->set_multipart(std::move(fields), files.empty() ? nullptr : &files);
-    request.release()->send_async(
-        [place](HttpRequest* r, const std::string& reply) { on_mpn_saved(r, reply, place); });
+    // The token may need renewing first, a request of its own: the request is
+    // made off the calling thread, which may be the GUI thread.
+    platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields), files = std::move(files), place]() mutable {
+        fields["token"] = to_utf8(get_ebay_access_token());
+        auto request = std::make_unique<ServerRequest>("/mpn.json", true);
+        request->set_multipart(std::move(fields), files.empty() ? nullptr : &files);
+        request.release()->send_async(
+            [place](HttpRequest* r, const std::string& reply) { on_mpn_saved(r, reply, place); });
+    }, {});
 }
 
 void on_mpn_saved(HttpRequest* request, const std::string& reply, const mpnplace& place)

@@ -58,7 +58,8 @@ struct mpnplace {
 // Stores a copy of the entry under the lower-cased keys and posts it to the
 // server in the background ("/mpn.json": fields "mpn" and "token"; the
 // picture as the file "img_<key>", or "rmimg_<key>" = "1" when the entry's
-// imagefile is "x").
+// imagefile is "x"). The token (renewed when it has expired) is read and the
+// request made off the calling thread.
 void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxString model, wxString submodel);
 
 // Completion of a save: a status outside 2xx shows "Failed to save MPN:

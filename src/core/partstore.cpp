@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "core/waitevent.h"
+#include "platform/offthread.h"
 #include "platform/notices.h"
 
 #include <filesystem>
@@ -186,9 +187,13 @@ void part::save() const
         parts_ref lock;
         copy = *this;
     }
-    const std::uint32_t hash = copy.hash();
-    save_request(copy).release()->send_async(
-        [hash](HttpRequest* request, const std::string& reply) { on_part_saved(request, reply, hash); });
+    // The token may need renewing first, a request of its own: the request
+    // is made off the calling thread, which may be the GUI thread.
+    platform::run_off_gui_thread<void>(nullptr, [copy = std::move(copy)] {
+        const std::uint32_t hash = copy.hash();
+        save_request(copy).release()->send_async(
+            [hash](HttpRequest* request, const std::string& reply) { on_part_saved(request, reply, hash); });
+    }, {});
 }
 
 void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash)

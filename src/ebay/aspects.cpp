@@ -83,30 +83,41 @@ void on_aspects(HttpRequest* request, const std::string& reply, unsigned categor
 aspectmap get_aspects(const char* token, unsigned category_id, std::function<void(const aspectmap&)> done)
 {
     aspect_cache& c = cache();
-    std::lock_guard guard(c.lock);
-    auto it = c.entries.find(category_id);
-    if (it != c.entries.end()) {
-        if (done)
-            done(it->second);
-        return it->second;
-    }
     const std::string path =
         "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category?category_id=" + std::to_string(category_id);
-    if (done) {
-        auto* request = new RestRequest(service::api, path, token ? token : "");
-        c.entries[category_id];   // the empty entry until the answer arrives
-        request->send_async(
-            [category_id, done = std::move(done)](HttpRequest* r, const std::string& reply) {
-                on_aspects(r, reply, category_id, done);
-            },
-            [category_id](HttpRequest*, const std::string&) { forget(category_id); });
-        return {};
+    {
+        std::unique_lock guard(c.lock);
+        auto it = c.entries.find(category_id);
+        if (it != c.entries.end()) {
+            aspectmap cached = it->second;
+            guard.unlock();
+            if (done)
+                done(cached);
+            return cached;
+        }
+        if (done) {
+            c.entries[category_id];   // the empty entry until the answer arrives
+            guard.unlock();
+            auto* request = new RestRequest(service::api, path, token ? token : "");
+            request->send_async(
+                [category_id, done = std::move(done)](HttpRequest* r, const std::string& reply) {
+                    on_aspects(r, reply, category_id, done);
+                },
+                [category_id](HttpRequest*, const std::string&) { forget(category_id); });
+            return {};
+        }
     }
+    // Asked without the lock: a request stalled here must not hold up a call
+    // that finds its category cached. Two threads that miss together both
+    // ask; the later answer is the one kept.
     RestRequest request(service::api, path, token ? token : "");
     const std::string reply = request.send();
     check_status(request);
     aspectmap aspects = parse_aspects(reply);
-    c.entries[category_id] = aspects;
+    {
+        std::lock_guard guard(c.lock);
+        c.entries[category_id] = aspects;
+    }
     return aspects;
 }
 

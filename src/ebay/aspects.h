@@ -15,11 +15,13 @@ namespace ebay {
 // Aspect name to its suggested values in eBay's order.
 using aspectmap = std::map<std::string, std::vector<std::string>>;
 
-// The aspects of a category. The cache lock is held for the whole call.
+// The aspects of a category. The cache lock is held only to look and to
+// store, never across a request or while done runs.
 // - Cached: done (when set) is called at once on this thread; the map is returned.
 // - Not cached, without done: asked synchronously, cached and returned.
 //   Another status than 2xx throws "Failed to get category specifics:
-//   <status> <text>" and caches nothing.
+//   <status> <text>" and caches nothing. Two threads that miss together
+//   both ask; the later answer is kept.
 // - Not cached, with done: asked asynchronously and an empty map is returned
 //   at once; until the answer arrives further calls for the category get an
 //   empty map. done runs on a network thread with the parsed map once it is

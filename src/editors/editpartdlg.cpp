@@ -12,6 +12,7 @@
 #include "editors/partspecificssection.h"
 #include "editors/storecategorypaths.h"
 #include "editors/treedlg.h"
+#include "platform/offthread.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -22,6 +23,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <array>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -227,13 +233,46 @@ void editpartdlg::on_category()
     Layout();
 }
 
+// The catalogue lists a chooser offers may have to be downloaded first: they
+// are fetched off the GUI thread while the button that asked is disabled and
+// the busy cursor shows, and the chooser opens once they are at hand (while
+// the dialog lives). A failed download is reported as a handler's error.
+template <class T>
+void editpart_fetch_then(wxWindow* dialog, wxButton* button, std::function<T()> fetch, std::function<void(T&)> show)
+{
+    button->Disable();
+    wxWeakRef<wxButton> weak_button(button);
+    auto enable = [weak_button] {
+        if (weak_button)
+            weak_button->Enable();
+    };
+    platform::run_off_gui_thread<T>(
+        dialog, std::move(fetch),
+        [enable, show = std::move(show)](T& lists) {
+            enable();
+            show(lists);
+        },
+        [enable](const std::string& error) {
+            enable();
+            throw std::runtime_error(error);
+        },
+        {.busy_cursor = true});
+}
+
 void editpartdlg::on_variations()
 {
-    std::vector<wxString> choices;
-    {
-        parts_ref parts = get_parts(false);
-        choices = variation_choices(*parts, working_.title);
-    }
+    const wxString title = working_.title;
+    editpart_fetch_then<std::vector<wxString>>(
+        this, variations_button,
+        [title] {
+            parts_ref parts = get_parts(false);
+            return variation_choices(*parts, title);
+        },
+        [this](std::vector<wxString>& choices) { choose_variations(choices); });
+}
+
+void editpartdlg::choose_variations(const std::vector<wxString>& choices)
+{
     wxArrayString items;
     for (const wxString& c : choices)
         items.Add(c);
@@ -252,11 +291,18 @@ void editpartdlg::on_variations()
 
 void editpartdlg::on_groups()
 {
-    std::vector<wxString> choices;
-    {
-        parts_ref parts = get_parts(false);
-        choices = group_choices(group_box->GetValue(), *parts);
-    }
+    const wxString typed = group_box->GetValue();
+    editpart_fetch_then<std::vector<wxString>>(
+        this, groups_button,
+        [typed] {
+            parts_ref parts = get_parts(false);
+            return group_choices(typed, *parts);
+        },
+        [this](std::vector<wxString>& choices) { choose_groups(choices); });
+}
+
+void editpartdlg::choose_groups(const std::vector<wxString>& choices)
+{
     wxArrayString items;
     for (const wxString& c : choices)
         items.Add(c);
@@ -271,7 +317,12 @@ void editpartdlg::on_groups()
 
 void editpartdlg::on_default_condition()
 {
-    const std::vector<tag> conditions = get_conditions();
+    editpart_fetch_then<std::vector<tag>>(this, default_condition_button, [] { return get_conditions(); },
+                                          [this](std::vector<tag>& conditions) { choose_default_condition(conditions); });
+}
+
+void editpartdlg::choose_default_condition(const std::vector<tag>& conditions)
+{
     std::vector<wxString> titles;
     wxArrayString items;
     for (const tag& c : conditions) {
@@ -290,7 +341,16 @@ void editpartdlg::on_default_condition()
 
 void editpartdlg::on_tag_groups()
 {
-    const auto columns = tag_group_columns(get_conditions(), get_tags(), get_damages());
+    using lists = std::array<std::vector<tag>, 3>;
+    editpart_fetch_then<lists>(
+        this, tag_groups_button, [] { return lists{get_conditions(), get_tags(), get_damages()}; },
+        [this](lists& l) { choose_tag_groups(l[0], l[1], l[2]); });
+}
+
+void editpartdlg::choose_tag_groups(const std::vector<tag>& conditions, const std::vector<tag>& tags,
+                                    const std::vector<tag>& damages)
+{
+    const auto columns = tag_group_columns(conditions, tags, damages);
     const wxArrayString current = split_list(working_.groups);
     wxDialog chooser(this, wxID_ANY, "Partwright > " + working_.title + " > Tag groups", wxDefaultPosition,
                      wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog");

@@ -13,12 +13,14 @@
 // A built-in template may change only its store category, stock location,
 // minimum pictures and shipping.
 #include "core/part.h"
+#include "core/tag.h"
 #include "ebay/categories.h"
 #include "editors/bulkedit.h"
 
 #include <wx/dialog.h>
 
 #include <memory>
+#include <vector>
 
 struct model;
 class part_picture_section;
@@ -73,13 +75,22 @@ public:
     std::unique_ptr<part_shipping_section> international;
     std::unique_ptr<part_specifics_section> specifics;
 
-    // The actions of the buttons.
+    // The actions of the buttons. The choosers of variations, groups, the
+    // default condition and tag groups first fetch their lists off the GUI
+    // thread (the button disabled, the busy cursor showing) and open once
+    // they arrive.
     void on_auto_fill();
     void on_category();
     void on_variations();
     void on_groups();
     void on_default_condition();
     void on_tag_groups();
+    // The choosers, once their lists are at hand.
+    void choose_variations(const std::vector<wxString>& choices);
+    void choose_groups(const std::vector<wxString>& choices);
+    void choose_default_condition(const std::vector<tag>& conditions);
+    void choose_tag_groups(const std::vector<tag>& conditions, const std::vector<tag>& tags,
+                           const std::vector<tag>& damages);
     // The category the Category button shows, as a category id or text.
     void set_category_label(const wxString& category);
 

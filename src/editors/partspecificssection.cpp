@@ -4,18 +4,19 @@
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
 #include "ebay/aspectchoices.h"
+#include "platform/notices.h"
+#include "platform/offthread.h"
 
-#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
-#include <wx/thread.h>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -47,8 +48,7 @@ void keep_aspects(const wxString& category, const ebay::aspectmap& aspects)
 
 part_specifics_section::part_specifics_section(wxWindow* dialog, const wxString& category,
                                                const std::vector<specific>& specifics, bool builtin)
-    : dialog_(dialog), category_(category), builtin_(builtin),
-      link_(dialog)
+    : dialog_(dialog), category_(category), builtin_(builtin)
 {
     box_ = new wxStaticBoxSizer(wxVERTICAL, dialog, "Product Identifiers");
     grid_ = new wxFlexGridSizer(3, 0, 0);
@@ -74,31 +74,38 @@ void part_specifics_section::ask_aspects()
     const int id = leading_int(to_utf8(category_));
     if (builtin_ || id <= 0)
         return;
-    std::string token;
-    try {
-        token = to_utf8(ebay::access_token());
-    } catch (const std::exception&) {
-        return;   // the rows work without suggestions
-    }
-    if (token.empty())
-        return;
+    // The token may need renewing, a request of its own, and the aspects are
+    // asked of eBay: both off the GUI thread, so that the editor opens at
+    // once. What arrives is kept for the run even when the editor has gone.
     const wxString category = category_;
-    auto deliver = [this, link = link_, category](const ebay::aspectmap& aspects) {
-        auto apply = [this, link, category, aspects] {
+    platform::run_off_gui_thread<std::optional<ebay::aspectmap>>(
+        dialog_,
+        [id, category]() -> std::optional<ebay::aspectmap> {
+            std::string token;
+            try {
+                token = to_utf8(ebay::access_token());
+            } catch (const std::exception&) {
+                return std::nullopt;   // the rows work without suggestions
+            }
+            if (token.empty())
+                return std::nullopt;
+            ebay::aspectmap aspects = ebay::get_aspects(token.c_str(), static_cast<unsigned>(id));
             keep_aspects(category, aspects);
-            if (link.alive())
-                on_aspects(aspects);
-        };
-        if (wxIsMainThread())
-            apply();
-        else
-            platform::post_to_gui_thread(apply);
-    };
-    try {
-        ebay::get_aspects(token.c_str(), static_cast<unsigned>(id), deliver);
-    } catch (const std::exception&) {
-        // The eBay client has told the user; the rows stay free text.
-    }
+            return aspects;
+        },
+        [this](std::optional<ebay::aspectmap>& aspects) {
+            // Runs only while the dialog lives, and this section lives as
+            // long as the dialog.
+            if (aspects)
+                on_aspects(*aspects);
+        },
+        [](const std::string& error) {
+            // The rows stay free text; the user learns why there are no suggestions.
+            platform::notice n;
+            n.kind = platform::notice_kind::process_failure;
+            n.text = error;
+            platform::show_notice(std::move(n));
+        });
 }
 
 void part_specifics_section::on_aspects(const ebay::aspectmap& aspects)

@@ -6,7 +6,6 @@
 // name offers its values.
 #include "core/specific.h"
 #include "ebay/aspects.h"
-#include "platform/offthread.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -64,8 +63,4 @@ private:
     bool builtin_;
     wxStaticBoxSizer* box_ = nullptr;
     wxFlexGridSizer* grid_ = nullptr;
-    // The way back for the answers of requests still running: the section
-    // lives as long as its dialog, so the dialog's weak reference answers
-    // for it.
-    platform::window_link link_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/serverrequest.h"
 #include "core/textutil.h"
+#include "platform/offthread.h"
 
 std::map<std::string, std::string> mpn_image_fields(const part& templ, const model& vehicle, int year,
                                                     const wxArrayString& pictures)
@@ -21,8 +22,12 @@ void post_mpn_image(const part& templ, const model& vehicle, int year, const wxA
     std::map<std::string, std::string> fields = mpn_image_fields(templ, vehicle, year, pictures);
     if (fields.empty())
         return;
-    const std::map<std::string, std::string> files{{"image", to_utf8(pictures[0])}};
-    auto* request = new AuthorizedRequest("/mpn-images/", true);
-    request->set_multipart(std::move(fields), &files);
-    request->send_async([](HttpRequest*, const std::string&) {}, [](HttpRequest*, const std::string&) {});
+    // The token may need renewing and the picture is read whole: both off
+    // the calling thread.
+    platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields), picture = to_utf8(pictures[0])]() mutable {
+        const std::map<std::string, std::string> files{{"image", picture}};
+        auto* request = new AuthorizedRequest("/mpn-images/", true);
+        request->set_multipart(std::move(fields), &files);
+        request->send_async([](HttpRequest*, const std::string&) {}, [](HttpRequest*, const std::string&) {});
+    }, {});
 }

@@ -15,5 +15,8 @@ std::map<std::string, std::string> mpn_image_fields(const part& templ, const mod
                                                     const wxArrayString& pictures);
 
 // Posts the first picture as the file field "image" in the background when
-// mpn_image_fields gives fields; the outcome is not reported.
+// mpn_image_fields gives fields: the token is read (renewed when it has
+// expired), the picture read and the request made off the calling thread.
+// The server's answer is not reported; a request that cannot be made is
+// (caption "Exception").
 void post_mpn_image(const part& templ, const model& vehicle, int year, const wxArrayString& pictures);

@@ -2,6 +2,7 @@
 
 #include "pictures/cropgeometry.h"
 #include "pictures/pictureops.h"
+#include "platform/offthread.h"
 
 #include <wx/cursor.h>
 #include <wx/dcclient.h>
@@ -13,14 +14,38 @@
 
 #include <algorithm>
 
+namespace {
+
+struct picture_for_dialog {
+    wxImage picture;
+    wxSize upright_size;
+};
+
+}
+
 picture_dialog::picture_dialog(wxWindow* parent, const wxString& title, const wxString& path)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxGetDisplaySize() / 2,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog"),
-      picture(load_picture(path))
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog")
 {
     panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE, "panel");
     panel->Bind(wxEVT_SIZE, &picture_dialog::on_panel_size, this);
     panel->Bind(wxEVT_PAINT, &picture_dialog::on_paint, this);
+    // Decoded off the GUI thread at the screen's size: the dialog opens at
+    // once and the picture fills it when it is ready.
+    const wxSize screen = wxGetDisplaySize();
+    platform::run_off_gui_thread<picture_for_dialog>(
+        this,
+        [path = path.Clone(), screen] {
+            picture_for_dialog loaded;
+            loaded.picture = load_picture_for_screen(path, screen, &loaded.upright_size);
+            return loaded;
+        },
+        [this](picture_for_dialog& loaded) {
+            picture = std::move(loaded.picture);
+            whole_size = picture.IsOk() ? loaded.upright_size : wxSize(0, 0);
+            loaded_ = true;
+            fit_to_panel();
+        });
 }
 
 picture_dialog::~picture_dialog() = default;
@@ -40,10 +65,15 @@ void picture_dialog::finish_layout(wxSizer* below)
 void picture_dialog::on_panel_size(wxSizeEvent& event)
 {
     event.Skip();
+    fit_to_panel();
+}
+
+void picture_dialog::fit_to_panel()
+{
     const wxSize client = panel->GetClientSize();
     if (!picture.IsOk() || client.x <= 0 || client.y <= 0)
         return;
-    const int width = std::max(1, width_at_height(picture.GetSize(), client.y));
+    const int width = std::max(1, width_at_height(whole_size, client.y));
     // Once per new height: the dialog takes the picture's proportions. A
     // window manager that refuses the new width leaves the picture clipped,
     // never a loop of resizes.
@@ -132,7 +162,7 @@ void cropdlg::on_mouse(wxMouseEvent& event)
 
 wxRect cropdlg::get_crop_rect() const
 {
-    return crop_in_picture(selection, scaled_size(), picture.IsOk() ? picture.GetSize() : wxSize(0, 0));
+    return crop_in_picture(selection, scaled_size(), picture_size());
 }
 
 brightnessdlg::brightnessdlg(wxWindow* parent, const wxString& path)

@@ -6,7 +6,9 @@
 // change no file. When the panel's size changes the dialog widens or narrows
 // once so that the panel takes the picture's proportions (in the size
 // handler, never while painting), and the scaled picture is made again then.
-// A picture that cannot be read leaves the panel empty.
+// The picture is decoded off the GUI thread at the screen's size (never
+// enlarged): the dialog shows at once, its panel empty until the picture
+// arrives. A picture that cannot be read leaves the panel empty.
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dialog.h>
@@ -24,7 +26,11 @@ public:
     // The size the picture is drawn at (0 x 0 before the first fit or for
     // an unreadable picture).
     wxSize scaled_size() const { return scaled_picture.IsOk() ? scaled_picture.GetSize() : wxSize(0, 0); }
-    const wxImage& stored_picture() const { return picture; }
+    // Whether the picture's decode has ended (readable or not).
+    bool picture_loaded() const { return loaded_; }
+    // The picture's whole upright size (0 x 0 before it arrived or when it
+    // cannot be read).
+    wxSize picture_size() const { return whole_size; }
     wxPanel* picture_panel() const { return panel; }
 
 protected:
@@ -39,16 +45,20 @@ protected:
     virtual wxBitmap make_shown(const wxImage& scaled) { return wxBitmap(scaled); }
     void refresh_shown();
 
-    wxImage picture;
+    wxImage picture;              // upright, at most the screen's size
     wxImage scaled_picture;       // scaled with plain, fast scaling
     wxBitmap shown;
 
 private:
     void on_panel_size(wxSizeEvent& event);
     void on_paint(wxPaintEvent& event);
+    // Fits the dialog and the scaled picture to the panel's height.
+    void fit_to_panel();
 
     wxPanel* panel = nullptr;
     int fitted_height = -1;       // panel height of the last fit
+    wxSize whole_size;            // the picture's whole upright size
+    bool loaded_ = false;
 };
 
 class cropdlg : public picture_dialog {

@@ -564,6 +564,22 @@ added_picture check_added_picture(const wxString& path, int index, int mode)
     return added;
 }
 
+wxImage load_picture_for_screen(const wxString& path, wxSize box, wxSize* upright_size)
+{
+    if (upright_size)
+        *upright_size = wxSize(0, 0);
+    if (const auto header = platform::open_vips_picture(utf8(path))) {
+        // Never enlarged: a small picture comes at its own size.
+        const wxSize size = shape_of(*header).size;
+        box = wxSize(std::min(box.x, size.x), std::min(box.y, size.y));
+    }
+    wxSize size;
+    wxImage picture = fitted_picture(path, 0, 0, box, &size);
+    if (picture.IsOk() && upright_size)
+        *upright_size = size;
+    return picture;
+}
+
 wxImage make_photo_preview(const wxString& path, int index, int mode, const wxImage& watermark, wxSize box)
 {
     wxSize cropped;

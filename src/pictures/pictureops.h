@@ -84,6 +84,12 @@ wxSize fit_inside(wxSize picture, wxSize box);
 // right and bottom. A file that cannot be read gives a white thumbnail.
 wxImage make_photo_thumbnail(const wxString& path, int index, int mode);
 
+// The picture upright (no automatic crop) fitted into `box` but never
+// enlarged, decoded at that size (JPEG shrink on load), for showing it on
+// screen; its whole upright size goes to *upright_size. Invalid (and 0 x 0)
+// when the file cannot be read.
+wxImage load_picture_for_screen(const wxString& path, wxSize box, wxSize* upright_size);
+
 // The preview of the picture at this index fitted into `box`: upright and
 // auto-cropped by `mode`; index 0 gets the watermark (when it is a valid
 // image) as it would sit on the full-size picture. Invalid when the file

@@ -1,43 +1,83 @@
 #include "pictures/pictureworker.h"
 
 #include <algorithm>
+#include <thread>
 
-picture_worker::picture_worker() : thread([this] { run(); }) {}
+namespace {
+
+// The threads of destroyed picture workers that have not ended yet, for
+// wait_for_finishing.
+struct picture_worker_threads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int finishing = 0;
+};
+
+picture_worker_threads& picture_threads()
+{
+    static auto* threads = new picture_worker_threads;   // never destroyed: threads may end after exit
+    return *threads;
+}
+
+}
+
+picture_worker::picture_worker() : state(std::make_shared<queue_state>())
+{
+    // The thread keeps the queue alive and ends on its own once the worker
+    // has gone and the jobs that must finish are done.
+    std::thread([s = state] {
+        run(s);
+        picture_worker_threads& threads = picture_threads();
+        std::lock_guard lock(threads.mutex);
+        --threads.finishing;   // run ends only once its worker has gone
+        threads.ended.notify_all();
+    }).detach();
+}
 
 picture_worker::~picture_worker()
 {
     {
-        std::lock_guard lock(mutex);
-        stopping = true;
-        jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
-                                  [](const queued& q) { return q.closing == when_closing::drop; }),
-                   jobs.end());
+        std::lock_guard lock(picture_threads().mutex);
+        ++picture_threads().finishing;
     }
-    wake.notify_all();
-    thread.join();
+    {
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
+        state->jobs.erase(std::remove_if(state->jobs.begin(), state->jobs.end(),
+                                         [](const queued& q) { return q.closing == when_closing::drop; }),
+                          state->jobs.end());
+    }
+    state->wake.notify_all();
 }
 
 void picture_worker::post(std::function<void()> job, when_closing closing)
 {
     {
-        std::lock_guard lock(mutex);
-        jobs.push_back({std::move(job), closing});
+        std::lock_guard lock(state->mutex);
+        state->jobs.push_back({std::move(job), closing});
     }
-    wake.notify_one();
+    state->wake.notify_one();
 }
 
-void picture_worker::run()
+void picture_worker::wait_for_finishing()
+{
+    picture_worker_threads& threads = picture_threads();
+    std::unique_lock lock(threads.mutex);
+    threads.ended.wait(lock, [&] { return threads.finishing == 0; });
+}
+
+void picture_worker::run(std::shared_ptr<queue_state> s)
 {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(mutex);
-            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
-            if (jobs.empty())
+            std::unique_lock lock(s->mutex);
+            s->wake.wait(lock, [&] { return s->stopping || !s->jobs.empty(); });
+            if (s->jobs.empty())
                 return;
             // Once stopping, only the jobs that must finish are left.
-            job = std::move(jobs.front().job);
-            jobs.pop_front();
+            job = std::move(s->jobs.front().job);
+            s->jobs.pop_front();
         }
         try {
             job();

@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 class picture_worker {
 public:
@@ -19,8 +19,10 @@ public:
     };
 
     picture_worker();
-    // Drops the jobs not yet started that may be dropped, runs those that
-    // must finish to their end, then ends the thread.
+    // Drops the jobs not yet started that may be dropped and returns at
+    // once: the thread finishes the job it is running and those that must
+    // finish on its own, then ends (its jobs find their window gone and hand
+    // nothing back). Never waits for a job.
     ~picture_worker();
     picture_worker(const picture_worker&) = delete;
     picture_worker& operator=(const picture_worker&) = delete;
@@ -28,16 +30,24 @@ public:
     // Queues a job. Any thread. A job that throws is dropped.
     void post(std::function<void()> job, when_closing closing = when_closing::drop);
 
+    // Waits until the threads of every worker destroyed so far have ended,
+    // so that edits of the seller's files are whole before the program ends.
+    // The application's exit, and tests.
+    static void wait_for_finishing();
+
 private:
     struct queued {
         std::function<void()> job;
         when_closing closing;
     };
-    void run();
+    // Shared by the worker and its thread, which may outlive it.
+    struct queue_state {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<queued> jobs;
+        bool stopping = false;
+    };
+    static void run(std::shared_ptr<queue_state> state);
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<queued> jobs;
-    bool stopping = false;
-    std::thread thread;
+    std::shared_ptr<queue_state> state;
 };

@@ -1,7 +1,9 @@
 #include "settings/history.h"
 
+#include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "settings/historyrecords.h"
+#include "settings/historythumbnails.h"
 #include "settings/inventorytags.h"
 
 #include <wx/button.h>
@@ -14,24 +16,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
-
-namespace {
-
-wxBitmap row_picture(const wxString& path)
-{
-    wxImage picture;
-    {
-        wxLogNull quiet;   // a picture that is gone leaves the row's picture empty
-        picture.LoadFile(path, wxBITMAP_TYPE_ANY);
-    }
-    if (!picture.IsOk())
-        return wxNullBitmap;
-    return wxBitmap(picture.Rescale(90, 60));
-}
-
-}
+#include <string>
+#include <vector>
 
 history::history(int)
     : wxDialog(nullptr, wxID_ANY, "History", wxDefaultPosition, wxSize(640, 480),
@@ -82,11 +71,20 @@ void history::build(wxCommandEvent&)
         grid->Add(text, 0, wxALIGN_CENTER_VERTICAL);
     }
 
+    // The row pictures are decoded off the GUI thread and put in as they
+    // arrive; rows rebuilt meanwhile drop them.
+    std::vector<std::string> picture_files;
+    std::vector<wxWeakRef<wxStaticBitmap>> picture_cells;
     for (const history_row& row : history_rows(errors_only->GetValue())) {
-        if (row.picture.empty())
+        if (row.picture.empty()) {
             grid->Add(1, 1);
-        else
-            grid->Add(new wxStaticBitmap(panel, wxID_ANY, row_picture(row.picture), wxDefaultPosition, wxSize(90, 60)));
+        } else {
+            auto* cell = new wxStaticBitmap(panel, wxID_ANY, wxNullBitmap, wxDefaultPosition,
+                                            wxSize(history_thumbnail_width, history_thumbnail_height));
+            grid->Add(cell);
+            picture_files.push_back(row.picture.utf8_string());
+            picture_cells.emplace_back(cell);
+        }
         auto* id = new wxTextCtrl(panel, wxID_ANY, row.id, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
         id->SetInitialSize(wxSize(id_width, -1));
         grid->Add(id, 0, wxALIGN_CENTER_VERTICAL);
@@ -115,6 +113,21 @@ void history::build(wxCommandEvent&)
     panel->SetSizer(grid);
     panel->FitInside();
     Layout();
+    if (picture_files.empty())
+        return;
+    platform::run_off_gui_thread<std::vector<wxImage>>(
+        this,
+        [picture_files] {
+            std::vector<wxImage> pictures;
+            for (const std::string& file : picture_files)
+                pictures.push_back(history_thumbnail(file));
+            return pictures;
+        },
+        [picture_cells](std::vector<wxImage>& pictures) {
+            for (size_t i = 0; i < pictures.size() && i < picture_cells.size(); ++i)
+                if (picture_cells[i] && pictures[i].IsOk())
+                    picture_cells[i]->SetBitmap(wxBitmap(pictures[i]));
+        });
 }
 
 void history::on_view(const std::string& key)
@@ -124,7 +137,9 @@ void history::on_view(const std::string& key)
 
 void history::on_reprint(const std::string& key)
 {
-    reprint_history_record(key);
+    // Reads the picture and talks to the printing system: off the GUI thread.
+    platform::run_off_gui_thread<void>(
+        this, [key] { reprint_history_record(key); }, {}, {}, {.busy_cursor = true});
 }
 
 void history::on_try_again(const std::string& key)

@@ -5,6 +5,9 @@
 // (its inventory tag); one that failed offers "Try again" and "Delete".
 // "Print for item &number..." prints item tags for typed numbers or item
 // page addresses; "See all with &errors" shows only the failed listings.
+// The row pictures are decoded off the GUI thread at row size (kept per
+// file, historythumbnails.h) and fill their rows as they arrive; Reprint
+// prints off the GUI thread under the busy cursor.
 //
 // ShowModal returns wxID_OK with `chosen` set to a record's key (its name
 // under "History", as read_history_listing takes it) when the user asks to

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "platform/knownfolders.h"
+#include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "platform/offthread.h"
 #include "settings/inventorytags.h"
@@ -230,7 +231,12 @@ void inventory::on_hide_instructions(wxCommandEvent&)
 
 void inventory::on_print_location_tag(wxCommandEvent&)
 {
-    print_location_tag_entry(location_tag->GetValue(), [this] { location_tag->Clear(); });
+    print_location_tag_entry(location_tag->GetValue(), [this] { location_tag->Clear(); },
+                             [this](const std::vector<wxString>& locations) {
+                                 platform::run_off_gui_thread<void>(
+                                     this, [locations] { print_location_tags(locations); }, {}, {},
+                                     {.busy_cursor = true});
+                             });
 }
 
 void inventory::on_print_item_tag(wxCommandEvent&)

@@ -64,7 +64,8 @@ void print_location_tags(const std::vector<wxString>& locations)
     }
 }
 
-void print_location_tag_entry(const wxString& text, const std::function<void()>& clear_entry)
+void print_location_tag_entry(const wxString& text, const std::function<void()>& clear_entry,
+                              const std::function<void(const std::vector<wxString>&)>& print)
 {
     const std::vector<wxString> locations = split_locations(text);
     for (const wxString& location : locations) {
@@ -79,5 +80,8 @@ void print_location_tag_entry(const wxString& text, const std::function<void()>&
         return;
     if (clear_entry)
         clear_entry();
-    print_location_tags(locations);
+    if (print)
+        print(locations);
+    else
+        print_location_tags(locations);
 }

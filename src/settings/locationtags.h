@@ -23,8 +23,12 @@ wxString location_label_path();
 // location before printing any (an invalid one shows the rule and prints
 // nothing, the entry keeping its text), then clears the entry and prints one
 // tag per location in the order typed. A location whose tag cannot be
-// printed shows why, and the next one is printed.
-void print_location_tag_entry(const wxString& text, const std::function<void()>& clear_entry);
+// printed shows why, and the next one is printed. The printing itself is
+// print (print_location_tags when empty); the inventory dialog hands it to a
+// thread of its own.
+void print_location_tag_entry(const wxString& text, const std::function<void()>& clear_entry,
+                              const std::function<void(const std::vector<wxString>&)>& print = {});
 
-// Prints one tag per location, in order.
+// Prints one tag per location, in order. Connects to the printing system
+// (up to its connect time-out): never on the GUI thread.
 void print_location_tags(const std::vector<wxString>& locations);

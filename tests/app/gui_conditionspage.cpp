@@ -6,6 +6,7 @@
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/conditionspagetest.h"
+#include "app/taglistmenu.h"
 #include "platform/weblinks.h"
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
@@ -16,8 +17,10 @@
 #include "editors/fitment.h"
 #include "listing/specificaspects.h"
 #include "support/gtkcriticals.h"
+#include "support/guiprobe.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
+#include "support/stalledserver.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -1058,4 +1061,49 @@ TEST(ConditionsPage, Screenshot)
     wait_until([] { return false; }, 1500);   // for the display server to draw: nothing tells when it has
     const std::string command = std::string("import -window root '") + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// Hiding, showing or deleting an entry of the conditions list posts the list
+// off the GUI thread: a stalled server leaves the window answering, and the
+// page follows once the server holds the list.
+TEST(ConditionsPage, TheListMenuSavesOffTheGuiThread)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    checklist* list = conditions_list_of(*frame.frame);
+    ASSERT_NE(list, nullptr);
+    int row = -1;
+    tag_entry entry = tag_entry::add;
+    const std::vector<tag> stored = get_conditions();
+    for (unsigned n = 0; n < list->GetCount() && row < 0; ++n) {
+        if (list->is_header(n))
+            continue;
+        for (tag_entry e : tag_menu_entries(find_tag(stored, list->row_hash(n))))
+            if (e == tag_entry::hide || e == tag_entry::remove) {
+                row = int(n);
+                entry = e;
+            }
+    }
+    ASSERT_GE(row, 0);
+    const std::vector<std::string> before = rows_of(list);
+
+    testing_support::stalled_server slow(env.standin.base_url());
+    write_registry_string(wxString::FromUTF8(slow.base_url()), "Server URL");
+    slow.hold("/conditions.json", "ok", "text/plain");
+    run_tag_entry(*frame.frame, list, "conditions", row, entry);
+    testing_support::gui_thread_probe probe;
+    ASSERT_TRUE(wait_until([&] { return slow.waiting() == 1; }));
+    probe.watch_for(std::chrono::milliseconds(300));
+    EXPECT_LT(probe.longest_gap(), std::chrono::milliseconds(100)) << "the GUI thread waited for the server";
+    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame)), before);
+
+    slow.release();
+    EXPECT_TRUE(wait_until([&] {
+        checklist* now = conditions_list_of(*frame.frame);
+        return now && rows_of(now) != before;
+    }));
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }

@@ -511,8 +511,16 @@ TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
     m.pick = "&Hide";
     m.key(conditions, WXK_MENU);
     EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add", "&Hide"}));
-    const auto saved = m.env.standin.server().received("/conditions.json");
-    ASSERT_EQ(std::count_if(saved.begin(), saved.end(), [](const auto& r) { return r.method == "POST"; }), 1);
+    // The list is posted off the GUI thread.
+    ASSERT_TRUE(wait_until([&] {
+        const auto saved = m.env.standin.server().received("/conditions.json");
+        return std::count_if(saved.begin(), saved.end(), [](const auto& r) { return r.method == "POST"; }) == 1;
+    }));
+    ASSERT_TRUE(wait_until([] {
+        const std::vector<tag> stored = get_conditions();
+        return std::any_of(stored.begin(), stored.end(), [](const tag& t) { return t.title == "Good" && t.hidden; });
+    }));
+    pump_events();
     const std::vector<tag> now = get_conditions();
     auto entry = std::find_if(now.begin(), now.end(), [](const tag& t) { return t.title == "Good"; });
     ASSERT_NE(entry, now.end());
@@ -555,13 +563,14 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
 
     // The Menu key on the tile asks for its menu; nothing chosen, nothing changes.
     m.key(year_tiles()[0], WXK_MENU);
-    ASSERT_EQ(m.offered.size(), 1u);
+    // The menu shows once the models are at hand (fetched off the GUI thread).
+    ASSERT_TRUE(wait_until([&] { return m.offered.size() == 1u; }));
     EXPECT_EQ(m.offered[0], (std::vector<wxString>{"&Edit", "&Hide"}));   // built-in: no "&Delete"
 
     m.pick = "&Hide";
     m.right_click(year_tiles()[0]);
-    ASSERT_EQ(m.offered.size(), 2u);
-    EXPECT_TRUE(year_tiles().empty());
+    ASSERT_TRUE(wait_until([&] { return m.offered.size() == 2u; }));
+    EXPECT_TRUE(wait_until([&] { return year_tiles().empty(); }));
     const auto models = get_models();
     const model* hidden = find_model(models, cbr.hash());
     ASSERT_NE(hidden, nullptr);
@@ -710,8 +719,12 @@ TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
     m.pick = "&Delete";
     m.right_click(conditions, row.GetPosition() + wxPoint(4, 4));
     EXPECT_EQ(m.offered.back(), (std::vector<wxString>{"&Add", "&Edit", "&Delete"}));
-    const std::vector<tag> now = get_conditions();
-    EXPECT_TRUE(std::none_of(now.begin(), now.end(), [](const tag& t) { return t.title == "Rebuilt"; }));
+    // The list is posted off the GUI thread; the page follows.
+    EXPECT_TRUE(wait_until([] {
+        const std::vector<tag> now = get_conditions();
+        return std::none_of(now.begin(), now.end(), [](const tag& t) { return t.title == "Rebuilt"; });
+    }));
+    pump_events();
     ASSERT_NE(conditions_list_of(*m.frame), nullptr);
     for (unsigned n = 0; n < conditions_list_of(*m.frame)->GetCount(); ++n)
         EXPECT_NE(conditions_list_of(*m.frame)->GetString(n), "Rebuilt");

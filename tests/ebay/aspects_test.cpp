@@ -1,5 +1,7 @@
 #include "ebay/aspects.h"
 #include "ebaytest.h"
+#include "support/stalledserver.h"
+#include "support/waiting.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -180,4 +182,32 @@ TEST(EbayAspects, TransferFailureThenRetry)
     EXPECT_EQ(asked(standin, 900007), 1u);
     EXPECT_EQ(ebay::get_aspects(user_token, 900007).size(), 8u);
     EXPECT_FALSE(done_called);
+}
+
+// A request that eBay is slow to answer does not hold up a call that finds
+// its category cached (the part editor's, on the GUI thread); the slow one
+// is cached once it arrives.
+TEST(EbayAspects, ASlowRequestDoesNotHoldUpCachedCategories)
+{
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::stalled_server slow(standin.base_url());
+    use_ebay_at(slow.base_url());
+    ASSERT_EQ(ebay::get_aspects(user_token, 900011).size(), 8u);
+    slow.hold(aspects_path);
+
+    std::future<ebay::aspectmap> stalled =
+        std::async(std::launch::async, [] { return ebay::get_aspects(user_token, 900012); });
+    ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() == 1; }));
+    EXPECT_TRUE(testing_support::finishes([] { ebay::get_aspects(user_token, 900011); }, std::chrono::seconds(1)))
+        << "a cached category waited for another category's request";
+    bool delivered = false;
+    ebay::get_aspects(user_token, 900011, [&](const ebay::aspectmap& m) { delivered = m.size() == 8u; });
+    EXPECT_TRUE(delivered);
+
+    slow.release();
+    EXPECT_EQ(stalled.get().size(), 8u);
+    EXPECT_EQ(asked(standin, 900012), 1u);
+    EXPECT_EQ(ebay::get_aspects(user_token, 900012).size(), 8u);
+    EXPECT_EQ(asked(standin, 900012), 1u);
 }

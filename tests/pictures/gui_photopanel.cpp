@@ -8,6 +8,7 @@
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
 #include "picturefiles.h"
+#include "platform/background.h"
 #include "platform/knownfolders.h"
 #include "support/guitest.h"
 #include "support/tempsettings.h"
@@ -317,6 +318,7 @@ TEST_F(photo_page, edits_queued_when_the_panel_goes_are_all_carried_out)
     frame->Destroy();
     frame = nullptr;
     testing_support::pump_events();
+    picture_worker::wait_for_finishing();   // the panel went without waiting for them
     for (const auto& path : paths)
         EXPECT_EQ(load_stored_picture(path).GetSize(), wxSize(800, 1200)) << path;
 }
@@ -328,7 +330,9 @@ TEST_F(photo_page, the_crop_and_brightness_dialogs_show_the_picture_as_queued_ed
     settle();
     std::vector<wxSize> shown;
     modal = [&](wxDialog& dialog) {
-        shown.push_back(static_cast<picture_dialog&>(dialog).stored_picture().GetSize());
+        auto& opened = static_cast<picture_dialog&>(dialog);
+        EXPECT_TRUE(wait_until([&] { return opened.picture_loaded(); }, 20000));
+        shown.push_back(opened.picture_size());
         return int(wxID_CANCEL);
     };
     panel->focus(0);
@@ -353,7 +357,9 @@ TEST_F(photo_page, an_upright_photo_shows_upright_in_the_dialogs_and_stays_uprig
     settle();
     wxSize shown;
     modal = [&](wxDialog& dialog) {
-        shown = static_cast<picture_dialog&>(dialog).stored_picture().GetSize();
+        auto& opened = static_cast<picture_dialog&>(dialog);
+        EXPECT_TRUE(wait_until([&] { return opened.picture_loaded(); }));
+        shown = opened.picture_size();
         auto& brightness = static_cast<brightnessdlg&>(dialog);
         brightness.set_values(110, 100);
         return int(wxID_OK);
@@ -402,4 +408,29 @@ TEST_F(photo_page, every_button_says_what_it_does)
         EXPECT_FALSE(child->GetToolTipText().empty());
     }
     EXPECT_EQ(buttons, 8);   // without the camera and phone hooks
+}
+
+// The dialogs open before their picture is decoded (off the GUI thread, at
+// the screen's size) and fill once it is; one closed before then is left
+// alone.
+TEST_F(photo_page, the_picture_dialogs_open_at_once_and_fill_when_the_picture_is_decoded)
+{
+    const wxString big = picture("wide.png", 4000, 1000);
+    {
+        cropdlg closed(nullptr, big);
+        EXPECT_FALSE(closed.picture_loaded());
+    }
+    cropdlg dialog(nullptr, big);
+    EXPECT_FALSE(dialog.picture_loaded());
+    EXPECT_EQ(dialog.scaled_size(), wxSize(0, 0));
+    dialog.Show();
+    ASSERT_TRUE(wait_until([&] { return dialog.scaled_size().x > 0; }, 20000));
+    EXPECT_TRUE(dialog.picture_loaded());
+    EXPECT_EQ(dialog.picture_size(), wxSize(4000, 1000));
+    // The selection covers the whole picture, in its own pixels.
+    EXPECT_EQ(dialog.get_crop_rect(), wxRect(0, 0, 4000, 1000));
+    dialog.Hide();
+    platform::wait_for_background_work();
+    testing_support::pump_events();
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }

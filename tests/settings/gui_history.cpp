@@ -115,7 +115,12 @@ TEST_F(HistoryDialog, RowsOfferWhatFitsTheirListingAndTheFilterShowsTheFailed)
                                           "picture", "", "Failed Fender", "[Try again]", "[Delete]"}));
     auto* shown = dynamic_cast<wxStaticBitmap*>(dialog.panel->GetSizer()->GetItem(size_t(5))->GetWindow());
     ASSERT_NE(shown, nullptr);
+    // The dialog opens before the pictures are decoded (off the GUI thread);
+    // each fills its row when it arrives.
+    EXPECT_FALSE(shown->GetBitmap().IsOk());
+    ASSERT_TRUE(testing_support::wait_until([&] { return shown->GetBitmap().IsOk(); }));
     EXPECT_EQ(shown->GetBitmap().GetSize(), wxSize(90, 60));   // scaled, aspect not kept
+    EXPECT_EQ(shown->GetBitmap().ConvertToImage().GetRed(45, 30), 255);
 
     testing_support::set_check(dialog.errors_only, true);
     EXPECT_EQ(cells(dialog), with_header({"picture", "", "Failed Fender", "[Try again]", "[Delete]"}));

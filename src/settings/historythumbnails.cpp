@@ -1,0 +1,117 @@
+#include "settings/historythumbnails.h"
+
+#include "platform/vipsimage.h"
+
+#include <wx/log.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A decoded row picture as plain bytes: wxImage shares its data without
+// thread-safe counting, so the cache never hands one out.
+struct history_thumbnail_pixels {
+    long long mtime_ns = 0;
+    long long size = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> alpha;   // empty without alpha
+};
+
+struct history_thumbnail_cache {
+    std::mutex mutex;
+    std::map<std::string, history_thumbnail_pixels> files;
+};
+
+history_thumbnail_cache& history_thumbnails()
+{
+    static auto* cache = new history_thumbnail_cache;   // never destroyed: decodes may end after exit
+    return *cache;
+}
+
+wxImage decode_history_thumbnail(const std::string& path)
+{
+    platform::start_vips();
+    try {
+        auto* options = vips::VImage::option()
+                            ->set("height", history_thumbnail_height)
+                            ->set("size", VIPS_SIZE_FORCE)
+                            ->set("no_rotate", true)
+                            ->set("fail_on", VIPS_FAIL_ON_NONE);
+        return platform::to_wx_image(vips::VImage::thumbnail(path.c_str(), history_thumbnail_width, options));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    }
+    wxImage picture;
+    {
+        wxLogNull quiet;   // a picture that is gone leaves the row's picture empty
+        picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY);
+    }
+    if (!picture.IsOk())
+        return wxImage();
+    return picture.Rescale(history_thumbnail_width, history_thumbnail_height);
+}
+
+history_thumbnail_pixels history_pixels_of(const wxImage& image)
+{
+    history_thumbnail_pixels p;
+    p.width = image.GetWidth();
+    p.height = image.GetHeight();
+    const size_t count = size_t(p.width) * size_t(p.height);
+    p.rgb.assign(image.GetData(), image.GetData() + count * 3);
+    if (image.HasAlpha())
+        p.alpha.assign(image.GetAlpha(), image.GetAlpha() + count);
+    return p;
+}
+
+wxImage history_image_of(const history_thumbnail_pixels& p)
+{
+    if (p.width <= 0 || p.height <= 0)
+        return wxImage();
+    const size_t count = size_t(p.width) * size_t(p.height);
+    auto* rgb = static_cast<unsigned char*>(std::malloc(count * 3));
+    std::memcpy(rgb, p.rgb.data(), count * 3);
+    wxImage image(p.width, p.height, rgb, false);
+    if (!p.alpha.empty()) {
+        auto* alpha = static_cast<unsigned char*>(std::malloc(count));
+        std::memcpy(alpha, p.alpha.data(), count);
+        image.SetAlpha(alpha, false);
+    }
+    return image;
+}
+
+}
+
+wxImage history_thumbnail(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return wxImage();
+    const long long mtime_ns = (long long)info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
+    const long long size = info.st_size;
+    history_thumbnail_cache& cache = history_thumbnails();
+    {
+        std::lock_guard lock(cache.mutex);
+        auto found = cache.files.find(path);
+        if (found != cache.files.end() && found->second.mtime_ns == mtime_ns && found->second.size == size)
+            return history_image_of(found->second);
+    }
+    // Decoded without the lock: other rows' pictures are not held up.
+    const wxImage decoded = decode_history_thumbnail(path);
+    history_thumbnail_pixels pixels = decoded.IsOk() ? history_pixels_of(decoded) : history_thumbnail_pixels{};
+    pixels.mtime_ns = mtime_ns;
+    pixels.size = size;
+    {
+        std::lock_guard lock(cache.mutex);
+        cache.files[path] = pixels;
+    }
+    return history_image_of(pixels);
+}

@@ -1,0 +1,239 @@
+// The catalogue editors never wait for the maker's server or eBay on the GUI
+// thread: a stalled server leaves the window answering, and what was asked
+// for arrives once the server answers. An expired eBay token is renewed off
+// the GUI thread too, whoever needs it.
+#include "core/cataloguereset.h"
+#include "core/modelstore.h"
+#include "core/mpndatabase.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "ebay/accesstoken.h"
+#include "ebay/ebaydetails.h"
+#include "ebay/storecategories.h"
+#include "editors/editpartdlg.h"
+#include "editors/partspecificssection.h"
+#include "platform/background.h"
+#include "support/ebayreplies.h"
+#include "support/guiprobe.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/stalledserver.h"
+#include "support/tempsettings.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/image.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::wait_until;
+
+// The stand-in's test catalogue behind a server that holds what a test
+// chooses, as the maker's server and eBay, with a seller whose access token
+// has expired and whose refresh token is good.
+struct stalled_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::notice_recorder notices;
+    testing_support::stalled_server server{standin.base_url()};
+
+    stalled_env()
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+        write_registry_string(wxString::FromUTF8(server.base_url()), "Server URL");
+        write_registry_string(wxString::FromUTF8(server.base_url()), "eBay URL");
+        reset_database();
+        reset_parts_for_tests();
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        set_store(testing_support::ebay_reply("trading/GetStore.xml"));
+        set_store_categories_source(load_store_categories);
+        set_access_token_source(ebay::access_token);
+        set_ebay_access_token("expired-token");
+        write_registry_dword("eBay Access Token Expires At", 1000);
+        set_ebay_refresh_token("refresh-token");
+        write_registry_dword("eBay Refresh Token Expires At", 2000000000);
+    }
+    ~stalled_env()
+    {
+        server.release();
+        platform::wait_for_background_work();
+        testing_support::pump_events();
+        set_access_token_source({});
+        set_store_categories_source({});
+        reset_database();
+        reset_parts_for_tests();
+        reset_mpn_for_tests();
+    }
+
+    static part template_named(const wxString& title)
+    {
+        parts_ref parts = get_parts(false);
+        for (const part& p : *parts)
+            if (p.title == title)
+                return p;
+        ADD_FAILURE() << "no template " << title;
+        return {};
+    }
+};
+
+const char* const token_path = "/identity/v1/oauth2/token";
+
+// Watches the GUI thread while the server holds: it keeps answering.
+void expect_gui_thread_answers(testing_support::gui_thread_probe& probe)
+{
+    probe.watch_for(300ms);
+    EXPECT_LT(probe.longest_gap(), 100ms) << "the GUI thread waited for the server";
+}
+
+struct chooser_action {
+    const char* name;
+    const char* held_path;                    // the list the chooser needs
+    wxButton* editpartdlg::*button;
+    void (editpartdlg::*click)();
+    const char* chooser_title;
+};
+
+const chooser_action chooser_actions[] = {
+    {"variations", "/parts.json", &editpartdlg::variations_button, &editpartdlg::on_variations, "Partwright"},
+    {"groups", "/parts.json", &editpartdlg::groups_button, &editpartdlg::on_groups, "Partwright"},
+    {"default condition", "/conditions.json", &editpartdlg::default_condition_button,
+     &editpartdlg::on_default_condition, "Partwright"},
+    {"tag groups", "/conditions.json", &editpartdlg::tag_groups_button, &editpartdlg::on_tag_groups,
+     "Partwright > Riding Jacket > Tag groups"},
+};
+
+}
+
+TEST(EditorsOffTheGuiThread, ChoosersFetchTheirListsWithTheButtonBusyAndOpenWhenTheyArrive)
+{
+    for (const chooser_action& action : chooser_actions) {
+        SCOPED_TRACE(action.name);
+        stalled_env env;
+        set_ebay_access_token("good-token");
+        write_registry_dword("eBay Access Token Expires At", 2000000000);
+        part jacket = stalled_env::template_named("Riding Jacket");
+        jacket.category.clear();   // no aspects asked
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        testing_support::pump_events();
+        // The lists are not at hand (as after a reset): the chooser must download them.
+        reset_database();
+        reset_parts_for_tests();
+        env.server.hold(action.held_path);
+        testing_support::box_recorder boxes;
+        wxButton* button = dialog.*action.button;
+
+        testing_support::gui_thread_probe probe;
+        (dialog.*action.click)();
+        ASSERT_TRUE(wait_until([&] { return env.server.waiting() == 1; }));
+        EXPECT_FALSE(button->IsEnabled());
+        expect_gui_thread_answers(probe);
+        EXPECT_TRUE(boxes.boxes.empty());
+
+        env.server.release();
+        ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }, 10000));
+        EXPECT_EQ(boxes.boxes.front(), action.chooser_title);
+        EXPECT_TRUE(button->IsEnabled());
+    }
+}
+
+TEST(EditorsOffTheGuiThread, AChooserWhoseEditorClosedMeanwhileOpensNothing)
+{
+    stalled_env env;
+    set_ebay_access_token("good-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    part jacket = stalled_env::template_named("Riding Jacket");
+    jacket.category.clear();
+    reset_database();
+    env.server.hold("/conditions.json");
+    testing_support::box_recorder boxes;
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        dialog.on_tag_groups();
+        ASSERT_TRUE(wait_until([&] { return env.server.waiting() == 1; }));
+    }
+    env.server.release();
+    platform::wait_for_background_work();
+    testing_support::pump_events();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+namespace {
+
+struct renewing_action {
+    const char* name;
+    const char* held_path;   // the request the work makes once it has a token ("" for none)
+    std::function<void(stalled_env&)> act;
+};
+
+const renewing_action renewing_actions[] = {
+    {"template save", "/parts.json",
+     [](stalled_env&) {
+         // As a bulk edit saves: each template while the list is locked.
+         parts_ref parts = get_parts(false);
+         parts->front().save();
+     }},
+    {"models save", "/models.json", [](stalled_env&) { save_models(get_models(), true); }},
+    {"MPN save", "/mpn.json",
+     [](stalled_env&) {
+         mpnentry entry;
+         entry.specifics = {{"Manufacturer Part Number", "33100-MEA-671", 0}};
+         save_mpn(2005, entry, "Headlight", "Honda", "VTX1300 C", "");
+     }},
+};
+
+}
+
+TEST(EditorsOffTheGuiThread, AnExpiredTokenIsRenewedOffTheGuiThreadBeforeASave)
+{
+    for (const renewing_action& action : renewing_actions) {
+        SCOPED_TRACE(action.name);
+        stalled_env env;
+        get_models();
+        (void)get_parts(false);
+        // The downloads renewed the token: it has expired again.
+        set_ebay_access_token("expired-token");
+        write_registry_dword("eBay Access Token Expires At", 1000);
+        env.server.hold(token_path);
+        env.server.hold(action.held_path, "ok", "text/plain");
+
+        action.act(env);
+        // The renewal waits on the server and the save waits for the token;
+        // the caller went on.
+        testing_support::gui_thread_probe probe;
+        ASSERT_TRUE(wait_until([&] { return env.server.waiting() == 1; }));
+        EXPECT_EQ(env.server.arrived(), 1u) << "the save was sent before the token was renewed";
+        expect_gui_thread_answers(probe);
+
+        env.server.release();
+        EXPECT_TRUE(wait_until([&] { return env.server.arrived() == 2; }, 10000)) << "the save was not sent";
+        EXPECT_TRUE(wait_until([] { return get_stored_ebay_access_token() != "expired-token"; }));
+    }
+}
+
+TEST(EditorsOffTheGuiThread, ThePartEditorOpensWhileTheTokenIsRenewedAndGetsItsAspectsAfter)
+{
+    stalled_env env;
+    part jacket = stalled_env::template_named("Riding Jacket");
+    jacket.category = "33602";   // a category no other test asks for: aspects are kept for the run
+    set_ebay_access_token("expired-token");   // the download renewed it
+    write_registry_dword("eBay Access Token Expires At", 1000);
+    env.server.hold(token_path);
+
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    testing_support::gui_thread_probe probe;
+    ASSERT_TRUE(wait_until([&] { return env.server.waiting() == 1; }));
+    expect_gui_thread_answers(probe);
+    EXPECT_EQ(dialog.specifics->rows[0]->name->GetCount(), 0u);
+
+    env.server.release();
+    EXPECT_TRUE(wait_until([&] { return dialog.specifics->rows[0]->name->GetCount() > 2; }, 10000));
+    EXPECT_NE(get_stored_ebay_access_token(), "expired-token");
+}

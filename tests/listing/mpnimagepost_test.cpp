@@ -1,0 +1,55 @@
+#include "listing/mpnimagepost.h"
+
+#include "core/settings.h"
+#include "ebay/accesstoken.h"
+#include "platform/background.h"
+#include "support/loopback.h"
+#include "support/stalledserver.h"
+#include "support/tempsettings.h"
+#include "support/waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+// Offering a listing's first picture to the MPN collection never waits for
+// an expired token's renewal (nor reads the picture) on the calling thread,
+// which is the GUI thread when a listing starts; the picture arrives once
+// the identity service answers.
+TEST(MpnImagePost, AnExpiredTokenIsRenewedOffTheCallingThread)
+{
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::stalled_server slow(standin.base_url());
+    write_registry_string(wxString::FromUTF8(slow.base_url()), "Server URL");
+    write_registry_string(wxString::FromUTF8(slow.base_url()), "eBay URL");
+    set_access_token_source(ebay::access_token);
+    set_ebay_access_token("expired-token");
+    write_registry_dword("eBay Access Token Expires At", 1000);
+    set_ebay_refresh_token("refresh-token");
+    write_registry_dword("eBay Refresh Token Expires At", 2000000000);
+    slow.hold("/identity/v1/oauth2/token");
+    slow.hold("/mpn-images/", "ok", "text/plain");
+
+    const std::string picture = home.path() + "/first.jpg";
+    testing_support::write_file(picture, "JPEGDATA");
+    part fender;
+    fender.title = "Front Fender";
+    model bike;
+    bike.make = "Honda";
+    bike.ranges.push_back({"CBR600RR", "", 2003, 2006});
+    wxArrayString pictures;
+    pictures.Add(wxString::FromUTF8(picture));
+
+    EXPECT_TRUE(testing_support::finishes([&] { post_mpn_image(fender, bike, 2005, pictures); },
+                                          std::chrono::seconds(1)))
+        << "the post waited for the token";
+    ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() == 1; }));
+    EXPECT_EQ(slow.arrived(), 1u) << "the picture went before the token was renewed";
+
+    slow.release();
+    EXPECT_TRUE(testing_support::eventually([&] { return slow.arrived() == 2; }, std::chrono::seconds(10)))
+        << "the picture was not posted";
+    platform::wait_for_background_work();
+    set_access_token_source({});
+}

@@ -1093,7 +1093,9 @@ TEST(ConditionsPage, TheListMenuSavesOffTheGuiThread)
     testing_support::stalled_server slow(env.standin.base_url());
     write_registry_string(wxString::FromUTF8(slow.base_url()), "Server URL");
     slow.hold("/conditions.json", "ok", "text/plain");
-    run_tag_entry(*frame.frame, list, "conditions", row, entry);
+    auto* page = dynamic_cast<conditionspage*>(frame.frame->page_in_view());
+    ASSERT_NE(page, nullptr);
+    run_tag_entry(*page, list, "conditions", row, entry);
     testing_support::gui_thread_probe probe;
     ASSERT_TRUE(wait_until([&] { return slow.waiting() == 1; }));
     probe.watch_for(std::chrono::milliseconds(300));

@@ -43,6 +43,11 @@ void enter_scratch_folder()
             std::abort();
         scratch_folder = pattern;
         std::atexit(remove_scratch_folder);
+        // vips compiles its vector code at run time for every resize (the
+        // program keeps no operation cache), which costs more than the small
+        // pictures a fuzzer makes; its plain code does the same work. Read
+        // as vips starts, which is later.
+        ::setenv("VIPS_NOVECTOR", "1", 1);
         // A reader that goes on to ask a server (the setup server exchanging
         // a code) finds nothing listening, at once, instead of a real host.
         setting::server_url.set("http://127.0.0.1:1");

@@ -64,18 +64,24 @@ std::string text_value(const nlohmann::json& j)
     return j.is_string() ? j.get<std::string>() : j.dump();
 }
 
-// The token endpoint's replies are flat objects. One nested deeper than any
-// of them is refused while it is read: its values end up in messages, and
-// writing a deeply nested value out takes stack in proportion to its depth.
-nlohmann::json parse_token_reply(const std::string& reply)
+// The token endpoint's and Commerce Identity's replies are flat objects. One
+// nested deeper than any of them is refused while it is read: its values end
+// up in messages, writing a deeply nested value out takes stack in proportion
+// to its depth, and building one costs far more than its bytes suggest.
+nlohmann::json parse_flat_reply(const std::string& reply, const char* what)
 {
     constexpr int max_depth = 32;
-    return nlohmann::json::parse(reply, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    return nlohmann::json::parse(reply, [what](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
         if (depth > max_depth)
-            throw std::runtime_error("The token reply nests more than " + std::to_string(max_depth) +
+            throw std::runtime_error(std::string("The ") + what + " nests more than " + std::to_string(max_depth) +
                                      " levels deep");
         return true;
     });
+}
+
+nlohmann::json parse_token_reply(const std::string& reply)
+{
+    return parse_flat_reply(reply, "token reply");
 }
 
 // A lifetime in seconds: a JSON number (a fraction is cut off) from 0 up to
@@ -174,7 +180,7 @@ logininfo read_code_reply(const std::string& reply)
 
 std::string read_identity_username(const std::string& reply)
 {
-    return nlohmann::json::parse(reply).at("username").get<std::string>();
+    return parse_flat_reply(reply, "user reply").at("username").get<std::string>();
 }
 
 void read_user_profile(const std::string& reply, logininfo& info)

@@ -131,103 +131,153 @@ bool sold_mentions_any(std::string_view text, const char* const* words)
     return false;
 }
 
-// What one result holds, found in one walk over it.
+// The selectors of a layout's walk, by their place in sold_walk_selectors.
+enum sold_walk_selector : std::size_t {
+    sold_result_selector,
+    sold_title_selector,
+    sold_link_selector,
+    sold_picture_selector,
+    sold_item_box_selector,
+    sold_price_selector,
+    sold_shipping_selector,
+    sold_date_selector,
+    sold_shipping_leaves_out_selector,
+};
+
+std::vector<const platform::css_selector*> sold_walk_selectors(const sold_layout_selectors& sel)
+{
+    // A layout without an item box or a date asks for them nowhere; the
+    // result selector stands in at their places.
+    return {&sel.result, &sel.title, &sel.link, &sel.picture, sel.item_box ? &*sel.item_box : &sel.result,
+            &sel.price, &sel.shipping, sel.date ? &*sel.date : &sel.result, &sel.shipping_leaves_out};
+}
+
+// What one result holds: the first of each kind below it, leaving out what
+// stands in results nested in it.
 struct sold_result_parts {
-    platform::html_node title, link, picture, item_box, price, date;
-    std::string shipping_text;
-    bool shipping_found = false;
+    platform::html_node element, link, picture, item_box;
+    std::string title_text, price_text, date_text, shipping_text;
+    bool title_found = false, price_found = false, date_found = false, shipping_found = false;
+    int depth = 0;          // of the result element in the walk
+    std::size_t slot = 0;   // its place among the results, in page order
 };
 
 using sold_walk = platform::html_node::walk_step;
 
-// Reads the results at and below one result element, in page order: the
-// element itself, then the results nested in it (each element is looked at
-// while reading its nearest result only). Returns false when the page ends.
-bool read_sold_results(const sold_layout_selectors& sel, const platform::html_node& first,
-                       std::vector<searchresult>& out)
+// Takes note of what an element below a result is to that result.
+void note_sold_result_part(const sold_layout_selectors& sel, const platform::html_node& n,
+                           const platform::html_walk_place& place, sold_result_parts& parts)
 {
     const sold_page::layout& layout = *sel.layout;
-    std::vector<platform::html_node> todo{first};   // a stack: the next result at its back
-    while (!todo.empty()) {
-        const platform::html_node result = todo.back();
-        todo.pop_back();
-        sold_result_parts parts;
-        std::vector<platform::html_node> inner;
-        result.walk([&](const platform::html_node& n) {
-            if (n.matches(sel.result)) {
-                inner.push_back(n);
-                return sold_walk::over;
-            }
-            if (!parts.title && n.matches(sel.title))
-                parts.title = n;
-            if (!parts.link && n.matches(sel.link) &&
-                (!layout.link_names_item || !item_number_in_address(n.attribute(layout.url_attribute)).empty()))
-                parts.link = n;
-            if (!parts.picture && n.matches(sel.picture))
-                parts.picture = n;
-            if (sel.item_box && !parts.item_box && n.matches(*sel.item_box))
-                parts.item_box = n;
-            if (!parts.price && n.matches(sel.price))
-                parts.price = n;
-            if (!parts.shipping_found && n.matches(sel.shipping)) {
-                std::string text = n.text(sel.shipping_leaves_out);
-                if (!layout.shipping_words || sold_mentions_any(text, layout.shipping_words)) {
-                    parts.shipping_text = std::move(text);
-                    parts.shipping_found = true;
-                }
-            }
-            if (sel.date && !parts.date && n.matches(*sel.date))
-                parts.date = n;
-            return sold_walk::into;
-        });
-        // The inner results follow, in page order.
-        todo.insert(todo.end(), inner.rbegin(), inner.rend());
-
-        if (!parts.link) {
-            if (!layout.link_names_item)
-                return false;
-            continue;
-        }
-        searchresult row;
-        row.title = parts.title.text(sel.result);
-        if (layout.hidden_title_end) {
-            const std::string_view hidden = layout.hidden_title_end;
-            if (row.title.size() >= hidden.size() && row.title.compare(row.title.size() - hidden.size(), hidden.size(),
-                                                                        hidden) == 0) {
-                row.title.resize(row.title.size() - hidden.size());
-                while (!row.title.empty() && row.title.back() == ' ')
-                    row.title.pop_back();
-            }
-        }
-        if (layout.placeholder_title && row.title == layout.placeholder_title)
-            continue;
-        row.url = parts.link.attribute(layout.url_attribute);
-        row.image_url = parts.picture.attribute(layout.picture_attribute);
-        if (layout.item_id_attribute)
-            row.item_id = (sel.item_box ? parts.item_box : result).attribute(layout.item_id_attribute);
-        if (row.item_id.empty() && layout.link_names_item)
-            row.item_id = item_number_in_address(row.url);
-        row.price = number_in_text(parts.price.text(sel.result));
-        row.shipping = parts.shipping_found ? shipping_in_text(parts.shipping_text) : shipping_in_text("");
-        if (parts.date)
-            row.date = parts.date.text(sel.result);
-        out.push_back(std::move(row));
+    if (!parts.title_found && place.matches(sold_title_selector)) {
+        parts.title_text = place.text_leaving_out(sold_result_selector);
+        parts.title_found = true;
     }
-    return true;
+    if (!parts.link && place.matches(sold_link_selector) &&
+        (!layout.link_names_item || !item_number_in_address(n.attribute(layout.url_attribute)).empty()))
+        parts.link = n;
+    if (!parts.picture && place.matches(sold_picture_selector))
+        parts.picture = n;
+    if (sel.item_box && !parts.item_box && place.matches(sold_item_box_selector))
+        parts.item_box = n;
+    if (!parts.price_found && place.matches(sold_price_selector)) {
+        parts.price_text = place.text_leaving_out(sold_result_selector);
+        parts.price_found = true;
+    }
+    if (!parts.shipping_found && place.matches(sold_shipping_selector)) {
+        // Inner results and inner shipping elements have their own text.
+        std::string text = place.text_leaving_out(sold_shipping_leaves_out_selector);
+        if (!layout.shipping_words || sold_mentions_any(text, layout.shipping_words)) {
+            parts.shipping_text = std::move(text);
+            parts.shipping_found = true;
+        }
+    }
+    if (sel.date && !parts.date_found && place.matches(sold_date_selector)) {
+        parts.date_text = place.text_leaving_out(sold_result_selector);
+        parts.date_found = true;
+    }
 }
 
-// Reads the page with one layout; false when the layout's result selector
-// matches nothing on it.
+// The row of one result; nothing for a result that is no listing. ends: the
+// result ends the page (no link where links need not name the item).
+std::optional<searchresult> sold_result_row(const sold_layout_selectors& sel, const sold_result_parts& parts,
+                                            bool& ends)
+{
+    const sold_page::layout& layout = *sel.layout;
+    ends = false;
+    if (!parts.link) {
+        ends = !layout.link_names_item;
+        return std::nullopt;
+    }
+    searchresult row;
+    row.title = parts.title_text;
+    if (layout.hidden_title_end) {
+        const std::string_view hidden = layout.hidden_title_end;
+        if (row.title.size() >= hidden.size() &&
+            row.title.compare(row.title.size() - hidden.size(), hidden.size(), hidden) == 0) {
+            row.title.resize(row.title.size() - hidden.size());
+            while (!row.title.empty() && row.title.back() == ' ')
+                row.title.pop_back();
+        }
+    }
+    if (layout.placeholder_title && row.title == layout.placeholder_title)
+        return std::nullopt;
+    row.url = parts.link.attribute(layout.url_attribute);
+    row.image_url = parts.picture.attribute(layout.picture_attribute);
+    if (layout.item_id_attribute)
+        row.item_id = (sel.item_box ? parts.item_box : parts.element).attribute(layout.item_id_attribute);
+    if (row.item_id.empty() && layout.link_names_item)
+        row.item_id = item_number_in_address(row.url);
+    row.price = number_in_text(parts.price_text);
+    row.shipping = parts.shipping_found ? shipping_in_text(parts.shipping_text) : shipping_in_text("");
+    if (parts.date_found)
+        row.date = parts.date_text;
+    return row;
+}
+
+// Reads the page with one layout, in one walk down the page; false when the
+// layout's result selector matches nothing on it. Every result, nested ones
+// too, is read from the elements below it that stand in no result nested in
+// it; the rows come in page order (a result before those nested in it), up
+// to a result that ends the page.
 bool read_sold_layout(const sold_layout_selectors& sel, const platform::html_node& body,
                       std::vector<searchresult>& out)
 {
+    std::vector<std::optional<searchresult>> rows;   // by slot; nothing for a result left out
+    std::size_t end_slot = std::numeric_limits<std::size_t>::max();
+    std::vector<sold_result_parts> open;             // the results the walk is in, innermost last
+    int depth = 0;
     bool matched = false;
-    body.walk([&](const platform::html_node& n) {
-        if (!n.matches(sel.result))
+    body.walk(
+        sold_walk_selectors(sel),
+        [&](const platform::html_node& n, const platform::html_walk_place& place) {
+            const int own_depth = depth++;
+            if (place.matches(sold_result_selector)) {
+                matched = true;
+                sold_result_parts parts;
+                parts.element = n;
+                parts.depth = own_depth;
+                parts.slot = rows.size();
+                rows.emplace_back();
+                open.push_back(std::move(parts));
+            } else if (!open.empty()) {
+                note_sold_result_part(sel, n, place, open.back());
+            }
             return sold_walk::into;
-        matched = true;
-        return read_sold_results(sel, n, out) ? sold_walk::over : sold_walk::stop;
-    });
+        },
+        [&](const platform::html_node&) {
+            --depth;
+            if (open.empty() || open.back().depth != depth)
+                return;
+            bool ends = false;
+            rows[open.back().slot] = sold_result_row(sel, open.back(), ends);
+            if (ends)
+                end_slot = std::min(end_slot, open.back().slot);
+            open.pop_back();
+        });
+    for (std::size_t slot = 0; slot < rows.size() && slot < end_slot; ++slot)
+        if (rows[slot])
+            out.push_back(std::move(*rows[slot]));
     return matched;
 }
 

@@ -205,10 +205,16 @@ void decode_whole(const wxString& path)
     auto* options = vips::VImage::option()
                         ->set("fail_on", VIPS_FAIL_ON_TRUNCATED)
                         ->set("access", VIPS_ACCESS_SEQUENTIAL);
-    const char* loader = vips_foreign_find_load(name.c_str());
-    if (loader && std::string(loader).find("Jpeg") != std::string::npos)
+    const char* loader = platform::vips_trusted_loader(name);
+    if (!loader) {
+        delete options;
+        throw vips::VError("vips does not read this picture");
+    }
+    if (std::string(loader).find("Jpeg") != std::string::npos)
         options->set("shrink", 8);
-    vips::VImage::new_from_file(name.c_str(), options).avg();
+    vips::VImage image;
+    vips::VImage::call(loader, options->set("filename", name.c_str())->set("out", &image));
+    image.avg();
     // The loader notices a cut only when it has lines left to decode after
     // the cut: the file's own structure tells for sure.
     if (picture_file_cut_short(path))

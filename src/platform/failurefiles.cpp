@@ -29,30 +29,40 @@ std::string ascii_lowered(const std::string& text)
 }
 
 // A copy of a text with some values masked, made in one pass over it: the
-// values to mask are given in increasing order and never overlap.
+// values to mask are given in increasing order and never overlap. Nothing is
+// copied until a value is masked.
 class masked_copy {
 public:
-    explicit masked_copy(const std::string& text) : text_(text) { out_.reserve(text.size()); }
+    explicit masked_copy(const std::string& text) : text_(text) {}
 
     // Masks text[begin, end) and returns end, where looking goes on.
     size_t mask_value(size_t begin, size_t end)
     {
+        if (!masked_)
+            out_.reserve(text_.size());
+        masked_ = true;
         out_.append(text_, copied_, begin - copied_);
         out_ += mask;
         copied_ = end;
         return end;
     }
 
-    std::string finish()
+    // Replaces the text with the copy when a value was masked, and its
+    // lowered form with the copy's; else leaves both as they are.
+    void finish(std::string& text, std::string& lowered)
     {
+        if (!masked_)
+            return;
         out_.append(text_, copied_, std::string::npos);
-        return std::move(out_);
+        text = std::move(out_);
+        lowered = ascii_lowered(text);
     }
 
 private:
     const std::string& text_;
     std::string out_;
     size_t copied_ = 0;
+    bool masked_ = false;
 };
 
 size_t value_end(const std::string& text, size_t from, const char* stops)
@@ -63,10 +73,11 @@ size_t value_end(const std::string& text, size_t from, const char* stops)
 
 std::string mask_header_lines(std::string text)
 {
+    std::string lowered = ascii_lowered(text);
     for (const char* name : {"X-Access-Token", "X-EBAY-API-IAF-TOKEN", "Authorization"}) {
         const std::string n = name;
         masked_copy copy(text);
-        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        const std::string name_lowered = ascii_lowered(n);
         for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             if (at > 0 && text[at - 1] != '\n')
                 continue;
@@ -80,24 +91,25 @@ std::string mask_header_lines(std::string text)
                 ++p;
             at = copy.mask_value(p, value_end(text, p, "\r\n"));
         }
-        text = copy.finish();
+        copy.finish(text, lowered);
     }
     return text;
 }
 
 std::string mask_form_fields(std::string text)
 {
+    std::string lowered = ascii_lowered(text);
     for (const char* name : {"token=", "password=", "refresh_token=", "code="}) {
         const std::string n = name;
         masked_copy copy(text);
-        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        const std::string name_lowered = ascii_lowered(n);
         for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             if (at > 0 && text[at - 1] != '&' && text[at - 1] != '?' && text[at - 1] != '\n')
                 continue;
             size_t p = at + n.size();
             at = copy.mask_value(p, value_end(text, p, "&\r\n"));
         }
-        text = copy.finish();
+        copy.finish(text, lowered);
     }
     return text;
 }
@@ -126,11 +138,12 @@ private:
 
 std::string mask_multipart_fields(std::string text)
 {
+    std::string lowered = ascii_lowered(text);
     for (const char* name : {"token", "password", "refresh_token", "code"}) {
         for (const std::string& n : {std::string("name=") + name, std::string("name=\"") + name + "\""}) {
             masked_copy copy(text);
             next_occurrence crlf_blank(text, "\r\n\r\n"), lf_blank(text, "\n\n");
-            const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+            const std::string name_lowered = ascii_lowered(n);
             for (size_t at = lowered.find(name_lowered); at != std::string::npos;
                  at = lowered.find(name_lowered, at + 1)) {
                 size_t after = at + n.size();
@@ -148,7 +161,7 @@ std::string mask_multipart_fields(std::string text)
                 size_t p = blank + skip;
                 at = copy.mask_value(p, value_end(text, p, "\r\n"));
             }
-            text = copy.finish();
+            copy.finish(text, lowered);
         }
     }
     return text;
@@ -156,25 +169,27 @@ std::string mask_multipart_fields(std::string text)
 
 std::string mask_xml_elements(std::string text)
 {
+    std::string lowered = ascii_lowered(text);
     for (const char* name : {"<eBayAuthToken>", "<Password>", "<token>"}) {
         const std::string n = name;
         masked_copy copy(text);
-        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        const std::string name_lowered = ascii_lowered(n);
         for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at)) {
             size_t p = at + n.size();
             at = copy.mask_value(p, value_end(text, p, "<"));
         }
-        text = copy.finish();
+        copy.finish(text, lowered);
     }
     return text;
 }
 
 std::string mask_json_members(std::string text)
 {
+    std::string lowered = ascii_lowered(text);
     for (const char* name : {"\"access_token\"", "\"refresh_token\"", "\"token\"", "\"password\""}) {
         const std::string n = name;
         masked_copy copy(text);
-        const std::string lowered = ascii_lowered(text), name_lowered = ascii_lowered(n);
+        const std::string name_lowered = ascii_lowered(n);
         for (size_t at = lowered.find(name_lowered); at != std::string::npos; at = lowered.find(name_lowered, at + 1)) {
             size_t p = at + n.size();
             while (p < text.size() && std::isspace((unsigned char)text[p]))
@@ -191,7 +206,7 @@ std::string mask_json_members(std::string text)
                 p += text[p] == '\\' ? 2 : 1;
             at = copy.mask_value(b, std::min(p, text.size()));
         }
-        text = copy.finish();
+        copy.finish(text, lowered);
     }
     return text;
 }

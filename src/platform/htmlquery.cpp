@@ -372,6 +372,14 @@ void for_each_descendant(const GumboNode* scope, const std::vector<css_selector:
     }
 }
 
+// The matchers of a walk with selectors; each element's sets for all of them
+// lie one after the other, matchers[k]'s at offsets[k].
+struct html_walk_matcher_set {
+    std::vector<selector_matcher> matchers;
+    std::vector<std::size_t> offsets;
+    std::size_t width = 0;
+};
+
 bool hidden_text(const GumboNode* n)
 {
     GumboTag t = n->v.element.tag;
@@ -502,6 +510,79 @@ void html_node::walk(const std::function<walk_step(const html_node&)>& visit) co
             return;
         }
     }
+}
+
+void html_node::walk(const std::vector<const css_selector*>& selectors,
+                     const std::function<walk_step(const html_node&, const html_walk_place&)>& visit,
+                     const std::function<void(const html_node&)>& leave) const
+{
+    if (selectors.size() > 64)
+        throw std::invalid_argument("A walk matches at most 64 selectors");
+    if (!node_)
+        return;
+    html_walk_matcher_set set;
+    for (const css_selector* selector : selectors) {
+        set.offsets.push_back(set.width);
+        set.matchers.emplace_back(*selector->list_);
+        set.width += 2 * set.matchers.back().width();
+    }
+    const std::size_t w = set.width;
+    // Each element entered has its sets here, one after the other, the
+    // scope's first.
+    std::vector<std::uint64_t> sets(w, 0);
+    if (is_element(node_)) {
+        std::vector<std::uint64_t> own;
+        for (std::size_t k = 0; k < set.matchers.size(); ++k) {
+            set.matchers[k].sets_of(node_, own);
+            std::copy(own.begin(), own.end(), sets.begin() + std::ptrdiff_t(set.offsets[k]));
+        }
+    }
+    std::vector<std::pair<const GumboNode*, unsigned>> stack;
+    stack.emplace_back(node_, 0);
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        const GumboVector* kids = children_of(node);
+        if (!kids || next >= kids->length) {
+            const GumboNode* done = node;
+            stack.pop_back();
+            sets.resize(sets.size() - w);
+            if (leave && !stack.empty())
+                leave(html_node(done));
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(kids->data[next++]);
+        if (!is_element(child))
+            continue;
+        const std::size_t parent = sets.size() - w;
+        sets.resize(sets.size() + w);
+        std::uint64_t matched = 0;
+        for (std::size_t k = 0; k < set.matchers.size(); ++k) {
+            const std::uint64_t* from = sets.data() + parent + set.offsets[k];
+            if (set.matchers[k].step(child, from, sets.data() + parent + w + set.offsets[k]))
+                matched |= std::uint64_t(1) << k;
+        }
+        const html_walk_place place(child, &set, sets.data() + parent + w, matched);
+        switch (visit(html_node(child), place)) {
+        case walk_step::into:
+            stack.emplace_back(child, 0);
+            break;
+        case walk_step::over:
+            sets.resize(sets.size() - w);
+            break;
+        case walk_step::stop:
+            return;
+        }
+    }
+}
+
+std::string html_walk_place::text_leaving_out(std::size_t selector) const
+{
+    const auto* set = static_cast<const html_walk_matcher_set*>(matchers_);
+    if (selector >= set->matchers.size())
+        throw std::invalid_argument("The walk has no such selector");
+    std::string raw;
+    collect_text(node_, raw, &set->matchers[selector], sets_ + set->offsets[selector]);
+    return squeezed_text(raw);
 }
 
 std::string html_node::tag() const

@@ -18,6 +18,8 @@
 // the scope (never the scope itself) in document order, and their ancestors
 // above the scope still count for the combinators. A query costs the depth
 // of its scope plus the elements below it, however deep they stand.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -49,6 +51,8 @@ private:
     std::shared_ptr<const std::vector<complex>> list_;
 };
 
+class html_walk_place;
+
 // One element of a parsed page; valid while its document lives. A default
 // (empty) node stands for "not found": it selects nothing and has no text.
 class html_node {
@@ -70,6 +74,14 @@ public:
     // whether its own descendants follow. Passing over the elements that
     // start an inner scope keeps a walk of every scope linear in the page.
     void walk(const std::function<walk_step(const html_node&)>& visit) const;
+    // The same, matching every element against the selectors (at most 64) on
+    // the way down, so that each element costs the same whatever its depth:
+    // visit also gets where the walk stands (what the element matches, its
+    // text). leave, when given, follows the descendants of each element that
+    // visit went into. Throws std::invalid_argument for too many selectors.
+    void walk(const std::vector<const css_selector*>& selectors,
+              const std::function<walk_step(const html_node&, const html_walk_place&)>& visit,
+              const std::function<void(const html_node&)>& leave = {}) const;
 
     // The lower-case tag name ("" for an empty node).
     std::string tag() const;
@@ -88,6 +100,28 @@ private:
     friend class html_document;
     explicit html_node(const GumboInternalNode* node) : node_(node) {}
     const GumboInternalNode* node_ = nullptr;
+};
+
+// Where a walk with selectors stands: valid during the visit it is handed to.
+class html_walk_place {
+public:
+    // Whether the element matches the walk's selectors[selector].
+    bool matches(std::size_t selector) const { return selector < 64 && (matched_ >> selector) & 1; }
+    // The element's text() leaving out what selectors[selector] matches,
+    // costing its descendants only.
+    std::string text_leaving_out(std::size_t selector) const;
+
+private:
+    friend class html_node;
+    html_walk_place(const GumboInternalNode* node, const void* matchers, const std::uint64_t* sets,
+                    std::uint64_t matched)
+        : node_(node), matchers_(matchers), sets_(sets), matched_(matched)
+    {
+    }
+    const GumboInternalNode* node_;
+    const void* matchers_;
+    const std::uint64_t* sets_;
+    std::uint64_t matched_;
 };
 
 class html_document {

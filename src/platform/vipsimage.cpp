@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace platform {
 
@@ -32,17 +33,16 @@ void start_vips()
 
 std::optional<vips::VImage> open_vips_picture(const std::string& path, bool sequential)
 {
-    start_vips();
-    // vips_foreign_find_load sniffs the content, not the name.
-    if (!vips_foreign_find_load(path.c_str())) {
-        vips_error_clear();
+    const char* loader = vips_trusted_loader(path);
+    if (!loader)
         return std::nullopt;
-    }
     try {
         auto* options = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_NONE);
         if (sequential)
             options->set("access", VIPS_ACCESS_SEQUENTIAL);
-        return vips::VImage::new_from_file(path.c_str(), options);
+        vips::VImage image;
+        vips::VImage::call(loader, options->set("filename", path.c_str())->set("out", &image));
+        return image;
     } catch (const vips::VError&) {
         vips_error_clear();
         return std::nullopt;
@@ -128,7 +128,33 @@ bool vips_trusted_operation(const char* name)
     return trusted;
 }
 
+// For vips_foreign_map: the loader class when it is a trusted file loader
+// that recognises the file (a), else null so that the next one is asked.
+void* vips_trusted_loader_match(void* item, void* a, void*)
+{
+    auto* load = static_cast<VipsForeignLoadClass*>(item);
+    const auto* operation = reinterpret_cast<const VipsOperationClass*>(item);
+    if (operation->flags & (VIPS_OPERATION_UNTRUSTED | VIPS_OPERATION_BLOCKED) || !load->is_a)
+        return nullptr;
+    const std::string_view nickname = reinterpret_cast<const VipsObjectClass*>(item)->nickname;
+    if (nickname.ends_with("_buffer") || nickname.ends_with("_source"))
+        return nullptr;
+    return load->is_a(static_cast<const char*>(a)) ? item : nullptr;
+}
+
 } // namespace
+
+const char* vips_trusted_loader(const std::string& path)
+{
+    start_vips();
+    // vips_foreign_find_load would ask every loader, the blocked ones too
+    // (the slide reader opens each file as a database to look), and may
+    // answer with one of those.
+    void* found = vips_foreign_map("VipsForeignLoad", vips_trusted_loader_match,
+                                   const_cast<char*>(path.c_str()), nullptr);
+    vips_error_clear();
+    return found ? G_OBJECT_CLASS_NAME(found) : nullptr;
+}
 
 bool vips_saves(const std::string& path)
 {
@@ -138,8 +164,7 @@ bool vips_saves(const std::string& path)
 
 bool vips_loads(const std::string& path)
 {
-    start_vips();
-    return vips_trusted_operation(vips_foreign_find_load(path.c_str()));
+    return vips_trusted_loader(path) != nullptr;
 }
 
 namespace {

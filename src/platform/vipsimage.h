@@ -45,5 +45,11 @@ bool vips_saves(const std::string& path);
 // The file starts like a format vips reads itself (not through a blocked,
 // untrusted loader).
 bool vips_loads(const std::string& path);
+// The loader (its type name, e.g. "VipsForeignLoadJpegFile") that vips would
+// pick for the file by its content, among the trusted ones only, for
+// vips::VImage::call with "filename" and "out"; null when none reads it.
+// The untrusted loaders are not even asked: some are slow to look (one
+// opens every file as a slide database). Any thread.
+const char* vips_trusted_loader(const std::string& path);
 
 }

@@ -270,6 +270,13 @@ TEST(EbayOAuth, TokenRepliesOutOfShapeAreRefusedWithAMessage)
                 EXPECT_STREQ(e.what(), r.message);
             }
     }
+    try {
+        ebay::read_identity_username(R"({"username":)" + std::string(100000, '[') + std::string(100000, ']') + "}");
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The user reply nests more than 32 levels deep");
+    }
+    EXPECT_EQ(ebay::read_identity_username(R"({"username":"seller","x":[[1]]})"), "seller");
     const ebay::logininfo info = ebay::read_code_reply(
         R"({"access_token":"a","refresh_token":"r","expires_in":7200.9,"refresh_token_expires_in":0})");
     EXPECT_EQ(info.expires_in, 7200);

@@ -113,6 +113,44 @@ TEST(HtmlQuery, WalksAndTextsLeavingElementsOut)
     EXPECT_EQ(html_node().text(css_selector("b")), "");
 }
 
+// A walk with selectors tells of every element what matching it one by one
+// tells, ancestors above the walk's scope counting for the combinators, and
+// leaves each element it went into after its descendants.
+TEST(HtmlQuery, WalksWithSelectorsMatchAsSingleElementsDo)
+{
+    html_document doc(page);
+    const std::vector<css_selector> table{css_selector(".r"), css_selector("#list > li"), css_selector("body .title a"),
+                                          css_selector("ul li b, .pic"), css_selector("#top > .r"),
+                                          css_selector("nothing")};
+    std::vector<const css_selector*> selectors;
+    for (const css_selector& s : table)
+        selectors.push_back(&s);
+    for (const html_node& scope : {doc.body(), doc.body().select_first(css_selector("ul"))}) {
+        std::vector<std::string> order;
+        scope.walk(
+            selectors,
+            [&](const html_node& n, const platform::html_walk_place& place) {
+                order.push_back("+" + n.tag());
+                for (size_t i = 0; i < table.size(); ++i) {
+                    EXPECT_EQ(place.matches(i), n.matches(table[i])) << table[i].text() << " at " << n.tag();
+                    EXPECT_EQ(place.text_leaving_out(i), n.text(table[i])) << table[i].text() << " at " << n.tag();
+                }
+                return n.tag() == "h3" ? html_node::walk_step::over : html_node::walk_step::into;
+            },
+            [&](const html_node& n) { order.push_back("-" + n.tag()); });
+        if (scope.tag() == "ul") {
+            EXPECT_EQ(order, (std::vector<std::string>{"+li", "+h3", "+div", "+img", "-img", "-div", "-li", "+li",
+                                                       "+div", "+span", "+a", "-a", "-span", "-div", "-li", "+li",
+                                                       "+h3", "-li"}));
+        }
+    }
+
+    std::vector<const css_selector*> too_many(65, selectors.front());
+    EXPECT_THROW(doc.body().walk(too_many, [](const html_node&, const platform::html_walk_place&) {
+        return html_node::walk_step::into;
+    }), std::invalid_argument);
+}
+
 TEST(HtmlQuery, TextIsUtf8AndWhiteSpaceCollapses)
 {
     html_document doc("<p class=t>\n  Brake \t caliper&nbsp;\xc3\x98 310mm &ndash; \xe2\x80\x93<br>left  </p>"

@@ -1,6 +1,6 @@
 #include "app/partsmenu.h"
 
-#include "app/icongrid.h"
+#include "controls/icongrid.h"
 #include "app/pagecontext.h"
 #include "core/partstore.h"
 #include "core/resources.h"

@@ -3,7 +3,7 @@
 // under 80 ms; the counter of_bound is the mean time over that bound,
 // measured in the same run), and refilling it as the user types a search
 // word (under 50 ms). Needs a display: run under xvfb-run.
-#include "app/icongrid.h"
+#include "controls/icongrid.h"
 #include "app/mainframe.h"
 #include "app/thumbnailloader.h"
 

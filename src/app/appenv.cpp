@@ -16,6 +16,7 @@
 #include "ebay/referencerefresh.h"
 #include "platform/nobrowser.h"
 #include "platform/camerasdk.h"
+#include "platform/programname.h"
 
 #include <wx/artprov.h>
 #include <wx/dialog.h>

@@ -4,7 +4,7 @@
 // template's specifics), the specifics grid and the tag list.
 #include "app/conditionspage.h"
 
-#include "app/checklist.h"
+#include "controls/checklist.h"
 #include "app/taglistmenu.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"

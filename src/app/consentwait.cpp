@@ -1,6 +1,6 @@
 #include "app/consentwait.h"
 
-#include "app/startup.h"
+#include "platform/programname.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>

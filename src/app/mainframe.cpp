@@ -4,7 +4,6 @@
 #include "app/donorvehiclespage.h"
 #include "app/homepage.h"
 #include "app/partspage.h"
-#include "app/startup.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/resources.h"
@@ -15,6 +14,7 @@
 #include "listing/listingpage.h"
 #include "listing/mpnselection.h"
 #include "listing/uploadthread.h"
+#include "platform/programname.h"
 #include "settings/inventory.h"
 
 #include <wx/accel.h>

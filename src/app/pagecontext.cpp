@@ -1,7 +1,7 @@
 #include "app/pagecontext.h"
 
-#include "app/startup.h"
 #include "core/settings.h"
+#include "platform/programname.h"
 
 #include <wx/frame.h>
 

@@ -1,7 +1,8 @@
 #include "app/partsmenu.h"
 
-#include "app/icongrid.h"
+#include "app/editpartmpn.h"
 #include "app/pagecontext.h"
+#include "controls/icongrid.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "ebay/shippingchoice.h"

@@ -61,9 +61,5 @@ void run_parts_menu(const page_context& ctx, icon_grid* list);
 // the catalogue changed.
 void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry);
 
-// "&MPN...": the MPN editor on the template's entry for the session's model
-// line and the year of the setting "Year" (nothing without a chosen line).
-void edit_part_mpn(const page_context& ctx, part& p);
-
 // Binds the list's context-menu event (right button, Menu key, Shift+F10).
 void bind_parts_menu(const page_context& ctx, icon_grid* list);

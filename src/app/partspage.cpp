@@ -6,8 +6,8 @@
 // box) reuses the thumbnails already there and asks only for new ones.
 #include "app/partspage.h"
 
-#include "app/groupbutton.h"
-#include "app/icongrid.h"
+#include "controls/groupbutton.h"
+#include "controls/icongrid.h"
 #include "app/mpnsearch.h"
 #include "app/partfilter.h"
 #include "app/partsmenu.h"

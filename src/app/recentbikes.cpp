@@ -1,6 +1,6 @@
 #include "app/recentbikes.h"
 
-#include "app/tilelayout.h"
+#include "controls/tilelayout.h"
 #include "core/textutil.h"
 
 #include <algorithm>

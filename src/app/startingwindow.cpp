@@ -1,7 +1,7 @@
 #include "app/startingwindow.h"
 
-#include "app/startup.h"
 #include "core/resources.h"
+#include "platform/programname.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>

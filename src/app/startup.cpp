@@ -8,8 +8,6 @@
 
 #include <pugixml.hpp>
 
-const char* const programname = "Partwright";
-
 namespace {
 
 bool salvagedesk()

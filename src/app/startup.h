@@ -7,8 +7,6 @@
 
 class HttpRequest;
 
-extern const char* const programname;   // "Partwright"
-
 class startup_env {
 public:
     virtual ~startup_env() = default;

@@ -1,6 +1,6 @@
 #include "app/taglistmenu.h"
 
-#include "app/checklist.h"
+#include "controls/checklist.h"
 #include "app/conditionspage.h"
 #include "core/taglists.h"
 #include "editors/edittag.h"

@@ -1,8 +1,8 @@
 #include "app/tilepage.h"
 
-#include "app/tilelayout.h"
+#include "controls/tilelayout.h"
 #include "app/tilepictures.h"
-#include "app/tilewindow.h"
+#include "controls/tilewindow.h"
 #include "platform/contextmenu.h"
 
 #include <wx/button.h>

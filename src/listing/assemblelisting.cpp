@@ -1,6 +1,5 @@
 #include "listing/assemblelisting.h"
 
-#include "listing/programname.h"
 
 #include "listing/applyparttemplate.h"
 #include "core/cdecimal.h"
@@ -13,6 +12,7 @@
 #include "ebay/storecategories.h"
 #include "listing/gtin.h"
 #include "listing/placeholders.h"
+#include "platform/programname.h"
 
 #include <wx/app.h>
 #include <wx/filefn.h>
@@ -237,7 +237,7 @@ listing_services default_listing_services(question_parent parent)
         if (parent && !owner)
             return false;
         return wxMessageBox("Are you sure you want to offer free international shipping?",
-                            program_name(), wxYES_NO, owner)
+                            wxString::FromUTF8(programname), wxYES_NO, owner)
                == wxYES;
     };
     s.tell_stock_number = [](const std::string& path) { AuthorizedRequest(path, true).send(); };

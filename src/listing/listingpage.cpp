@@ -1,6 +1,5 @@
 #include "listing/listingpage.h"
 
-#include "listing/programname.h"
 
 #include "core/partstore.h"
 #include "core/resources.h"
@@ -32,6 +31,7 @@
 
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
+#include "platform/programname.h"
 #include "platform/weblinks.h"
 
 #include <wx/app.h>
@@ -78,7 +78,7 @@ bool start_listing_upload(const listing_upload_start& start, const listing& item
                                     static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
     if (thread->Run() != wxTHREAD_NO_ERROR) {
         delete thread;
-        platform::show_message("The listing could not be started.", program_name().utf8_string());
+        platform::show_message("The listing could not be started.", std::string(programname));
         return false;
     }
     post_mpn_image(*chosen.chosen_part, chosen.vehicle, year, start.pictures);
@@ -434,7 +434,7 @@ void listing_page::on_save_shipping_for_part()
     play_wave(135);
     platform::notice done;
     done.kind = platform::notice_kind::notification;
-    done.caption = program_name().utf8_string();
+    done.caption = std::string(programname);
     done.text = "Shipping settings saved for " + saved.title.utf8_string();
     platform::show_notice(done);
 }
@@ -633,7 +633,7 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
             if (const auto* stop = std::get_if<listing_stop>(&out->result)) {
                 if (!stop->message.empty() && !abandoned())
                     platform::show_message(stop->message.utf8_string(),
-                         (stop->caption.empty() ? program_name() : stop->caption).utf8_string());
+                         (stop->caption.empty() ? wxString::FromUTF8(programname) : stop->caption).utf8_string());
                 return;
             }
             if (!page_there) {

@@ -1,12 +1,12 @@
 #include "listing/shippingsection.h"
 
-#include "listing/programname.h"
 
 #include "core/part.h"
 #include "core/settings.h"
 #include "ebay/ebaydetails.h"
 #include "listing/shippingchoicebox.h"
 #include "listing/shippingrowmodel.h"
+#include "platform/programname.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -167,7 +167,7 @@ void shipping_section::on_worldwide(std::size_t index)
     wxArrayString descriptions;
     for (const auto& [description, code] : locations)
         descriptions.Add(description);
-    wxMultiChoiceDialog dialog(this, "Select Locations:", program_name(), descriptions);
+    wxMultiChoiceDialog dialog(this, "Select Locations:", wxString::FromUTF8(programname), descriptions);
     if (dialog.ShowModal() != wxID_OK)
         return;
     std::vector<wxString> chosen;

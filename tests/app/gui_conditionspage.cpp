@@ -2,7 +2,7 @@
 // its lists and rows, the check lists by mouse and keyboard, the specifics
 // rows with eBay's aspects, saving a row into the MPN database, and what Next
 // takes from the page.
-#include "app/checklist.h"
+#include "controls/checklist.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/conditionspagetest.h"

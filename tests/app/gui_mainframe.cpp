@@ -3,7 +3,7 @@
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "platform/background.h"
-#include "app/icongrid.h"
+#include "controls/icongrid.h"
 #include "app/partspage.h"
 
 #include "core/settings.h"

@@ -3,14 +3,14 @@
 // filter, and the menus of the parts and condition lists opened by mouse and
 // keyboard.
 #include "app/conditionspagetest.h"
-#include "app/checklist.h"
-#include "app/icongrid.h"
+#include "controls/checklist.h"
+#include "controls/icongrid.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/modellistpage.h"
 #include "app/modelroad.h"
 #include "app/relistcommand.h"
-#include "app/tilewindow.h"
+#include "controls/tilewindow.h"
 
 #include "core/cataloguereset.h"
 #include "core/modelstore.h"

@@ -11,7 +11,7 @@
 #include "app/donorpaneltest.h"
 
 #include "app/tilepictures.h"
-#include "app/tilewindow.h"
+#include "controls/tilewindow.h"
 #include "core/cataloguereset.h"
 #include "core/partstore.h"
 #include "core/settings.h"

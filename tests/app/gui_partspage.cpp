@@ -1,8 +1,8 @@
 // The parts page under a display, on the stand-in's demo catalogue: the
 // listed templates with their thumbnails, group buttons, search, the
 // variation drill-down, opening a part, and the picture-count line.
-#include "app/groupbutton.h"
-#include "app/icongrid.h"
+#include "controls/groupbutton.h"
+#include "controls/icongrid.h"
 #include "app/mainframe.h"
 #include "app/mpnsearch.h"
 #include "app/openframe.h"

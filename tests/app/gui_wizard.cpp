@@ -6,10 +6,10 @@
 #include "app/openframe.h"
 #include "app/conditionspagetest.h"
 
-#include "app/checklist.h"
+#include "controls/checklist.h"
 #include "app/donorpaneltest.h"
-#include "app/groupbutton.h"
-#include "app/icongrid.h"
+#include "controls/groupbutton.h"
+#include "controls/icongrid.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
 #include "core/cataloguestores.h"
@@ -35,7 +35,7 @@
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/threadhold.h"
-#include "app/tilewindow.h"
+#include "controls/tilewindow.h"
 #include "core/cataloguereset.h"
 #include "core/vehicles.h"
 

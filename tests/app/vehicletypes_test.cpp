@@ -1,6 +1,6 @@
 // The vehicle-type code table, the home tiles and the layout rules of a tile
 // page, without a display.
-#include "app/tilelayout.h"
+#include "controls/tilelayout.h"
 #include "app/vehicletypes.h"
 
 #include <gtest/gtest.h>

@@ -707,7 +707,8 @@ TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
     testing_support::pump_events();
 }
 
-// "Save for part" saves the rows into the catalogue's template and says so;
+// "Save for part" saves the rows into the catalogue's template and says so
+// under the program's name (not the test executable's);
 // a save that cannot reach the server is still reported.
 TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
 {
@@ -730,7 +731,7 @@ TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
     int saved = 0, failed = 0;
     for (const platform::notice& n : notices.notices()) {
         saved += n.kind == platform::notice_kind::notification &&
-                 n.text == "Shipping settings saved for Front Brake Caliper";
+                 n.text == "Shipping settings saved for Front Brake Caliper" && n.caption == "Partwright";
         failed += n.kind == platform::notice_kind::send_failure;
     }
     EXPECT_EQ(saved, 1);

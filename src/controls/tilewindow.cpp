@@ -1,6 +1,6 @@
-#include "app/tilewindow.h"
+#include "controls/tilewindow.h"
 
-#include "app/tilelayout.h"
+#include "controls/tilelayout.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

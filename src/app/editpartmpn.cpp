@@ -1,7 +1,8 @@
 // "MPN..." of the parts page: the MPN entry of the part for the chosen model
 // line and the year of the setting "Year".
+#include "app/editpartmpn.h"
+
 #include "app/pagecontext.h"
-#include "app/partsmenu.h"
 #include "core/settings.h"
 #include "editors/mpneditor.h"
 

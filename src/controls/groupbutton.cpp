@@ -1,4 +1,4 @@
-#include "app/groupbutton.h"
+#include "controls/groupbutton.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

@@ -1,4 +1,4 @@
-#include "app/tilelayout.h"
+#include "controls/tilelayout.h"
 
 #include <algorithm>
 #include <cmath>

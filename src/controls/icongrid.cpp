@@ -1,4 +1,4 @@
-#include "app/icongrid.h"
+#include "controls/icongrid.h"
 
 #include <wx/control.h>
 #include <wx/dcbuffer.h>

@@ -1,4 +1,4 @@
-#include "app/checklist.h"
+#include "controls/checklist.h"
 
 #include <wx/dcclient.h>
 #include <wx/gdicmn.h>

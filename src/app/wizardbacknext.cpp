@@ -8,7 +8,6 @@
 #include "app/donorvehiclespage.h"
 #include "app/homepage.h"
 #include "app/modellistpage.h"
-#include "app/startup.h"
 #include "app/vehicletypes.h"
 #include "app/wizarddialogs.h"
 #include "app/wizardpage.h"
@@ -24,6 +23,7 @@
 #include "listing/mpnvehicles.h"
 #include "listing/title.h"
 #include "platform/offthread.h"
+#include "platform/programname.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -1099,7 +1099,7 @@ TEST(ConditionsPage, TheListMenuSavesOffTheGuiThread)
     testing_support::gui_thread_probe probe;
     ASSERT_TRUE(wait_until([&] { return slow.waiting() == 1; }));
     probe.watch_for(std::chrono::milliseconds(300));
-    EXPECT_LT(probe.longest_gap(), std::chrono::milliseconds(100)) << "the GUI thread waited for the server";
+    EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap) << "the GUI thread waited for the server";
     EXPECT_EQ(rows_of(conditions_list_of(*frame.frame)), before);
 
     slow.release();

@@ -525,10 +525,17 @@ TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
     auto entry = std::find_if(now.begin(), now.end(), [](const tag& t) { return t.title == "Good"; });
     ASSERT_NE(entry, now.end());
     EXPECT_TRUE(entry->hidden);
-    // The page was built again without the hidden entry.
-    ASSERT_NE(conditions_list_of(*m.frame), nullptr);
-    for (unsigned n = 0; n < conditions_list_of(*m.frame)->GetCount(); ++n)
-        EXPECT_NE(conditions_list_of(*m.frame)->GetString(n), "Good");
+    // The page is built again, once the server holds the list, without the
+    // hidden entry.
+    EXPECT_TRUE(wait_until([&] {
+        checklist* list = conditions_list_of(*m.frame);
+        if (!list)
+            return false;
+        for (unsigned n = 0; n < list->GetCount(); ++n)
+            if (list->GetString(n) == "Good")
+                return false;
+        return true;
+    }));
 
     // Below the rows (no row) only "&Add".
     m.pick.clear();
@@ -724,10 +731,15 @@ TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
         const std::vector<tag> now = get_conditions();
         return std::none_of(now.begin(), now.end(), [](const tag& t) { return t.title == "Rebuilt"; });
     }));
-    pump_events();
-    ASSERT_NE(conditions_list_of(*m.frame), nullptr);
-    for (unsigned n = 0; n < conditions_list_of(*m.frame)->GetCount(); ++n)
-        EXPECT_NE(conditions_list_of(*m.frame)->GetString(n), "Rebuilt");
+    EXPECT_TRUE(wait_until([&] {
+        checklist* list = conditions_list_of(*m.frame);
+        if (!list)
+            return false;
+        for (unsigned n = 0; n < list->GetCount(); ++n)
+            if (list->GetString(n) == "Rebuilt")
+                return false;
+        return true;
+    }));
 }
 
 TEST(MenuCommands, ResetBuildsThePartsPageAgainWhenItIsInView)

@@ -89,7 +89,7 @@ const char* const token_path = "/identity/v1/oauth2/token";
 void expect_gui_thread_answers(testing_support::gui_thread_probe& probe)
 {
     probe.watch_for(300ms);
-    EXPECT_LT(probe.longest_gap(), 100ms) << "the GUI thread waited for the server";
+    EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap) << "the GUI thread waited for the server";
 }
 
 struct chooser_action {

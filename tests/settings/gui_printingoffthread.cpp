@@ -100,7 +100,7 @@ TEST(PrintingOffTheGuiThread, ASlowPrintingSystemLeavesTheWindowAnswering)
         action.print(dialog);
         ASSERT_TRUE(testing_support::wait_until([&] { return printing.connecting > 0; }));
         probe.watch_for(300ms);
-        EXPECT_LT(probe.longest_gap(), 100ms) << "the GUI thread waited for the printing system";
+        EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap) << "the GUI thread waited for the printing system";
         printing.release();
         platform::wait_for_background_work();
         testing_support::pump_events();

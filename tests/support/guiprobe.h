@@ -8,7 +8,7 @@
 //   open_the_editor();                               // may block the thread
 //   ASSERT_TRUE(wait_until([&] { return server.waiting() == 1; }));
 //   probe.watch_for(std::chrono::milliseconds(300));   // pumps meanwhile
-//   EXPECT_LT(probe.longest_gap(), std::chrono::milliseconds(100));
+//   EXPECT_LT(probe.longest_gap(), gui_thread_probe::answering_gap);
 #include <chrono>
 #include <memory>
 
@@ -16,6 +16,14 @@ namespace testing_support {
 
 class gui_thread_probe {
 public:
+    // The longest gap of a thread that answers. On a quiet machine a free
+    // GUI thread's gaps stay near the timer's 10 ms; on a machine shared with
+    // other work the scheduler alone can delay a firing by a few hundred ms
+    // (282 ms seen with a parallel build beside the tests). A thread held by
+    // a request shows a gap as long as the hold: the stalled server holds for
+    // seconds.
+    static constexpr std::chrono::milliseconds answering_gap{1000};
+
     gui_thread_probe();    // starts the timer; GUI thread
     ~gui_thread_probe();
 

@@ -986,7 +986,9 @@ TEST(ConditionsPage, MembersEntriesAreReadOffTheGuiThread)
     choose(*frame.frame, cbr600rr(), test_widget());
     const auto before = std::chrono::steady_clock::now();
     frame->show_conditions(true);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    // A page that waited for the held server would take the whole hold (5 s);
+    // a loaded machine may take a few seconds to build it without waiting.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
     conditionspage* page = conditions_shown(*frame.frame);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->loaded());

@@ -25,6 +25,7 @@
 
 class listing_page;
 class wizard_page;
+struct wizard_choice;
 class wxCloseEvent;
 class wxToolBar;
 class wxToolBarToolBase;
@@ -139,6 +140,10 @@ private:
     // The wizard's Next on the donor panel and the conditions page.
     void donor_vehicle_next();
     void conditions_next();
+    // The conditions page's ticks taken into the session: false when the
+    // page in view is no conditions page, or (after saying so) when no
+    // condition is ticked.
+    bool take_conditions_choice(wizard_choice& chosen);
     struct next_aspects;
     void finish_conditions_next(const next_aspects& asked);
 };

@@ -119,22 +119,30 @@ void mainframe::donor_vehicle_next()
         [this, next] { show_parts(next); }, {}, {.busy_cursor = true});
 }
 
+bool mainframe::take_conditions_choice(wizard_choice& chosen)
+{
+    wizard_page* page = wizard_in_view();
+    chosen = page ? page->choice() : wizard_choice{};
+    if (!chosen.conditions)
+        return false;
+    session = chosen.session;
+    if (session.condition_rows.empty()) {
+        wizard_message(condition_missing_message);
+        return false;
+    }
+    return true;
+}
+
 // Next on the conditions page: the ticked rows become the session's; the
 // category's aspects are asked off the GUI thread, then the listing is
 // prepared and its page built.
 void mainframe::conditions_next()
 {
-    wizard_page* page = wizard_in_view();
-    if (!page || !session.chosen_part)
+    if (!wizard_in_view() || !session.chosen_part)
         return;
-    const wizard_choice chosen = page->choice();
-    if (!chosen.conditions)
+    wizard_choice chosen;
+    if (!take_conditions_choice(chosen))
         return;
-    session = chosen.session;
-    if (session.condition_rows.empty()) {
-        wizard_message(condition_missing_message);
-        return;
-    }
     // The page's part-number rows are still on their way: Next waits for
     // them, and says so.
     if (!chosen.conditions->loaded) {
@@ -165,15 +173,9 @@ void mainframe::conditions_next()
 void mainframe::finish_conditions_next(const next_aspects& asked)
 {
     // The ticks as they are now (the user may have changed them meanwhile).
-    wizard_page* page = wizard_in_view();
-    const wizard_choice chosen = page ? page->choice() : wizard_choice{};
-    if (!chosen.conditions)
+    wizard_choice chosen;
+    if (!take_conditions_choice(chosen))
         return;
-    session = chosen.session;
-    if (session.condition_rows.empty()) {
-        wizard_message(condition_missing_message);
-        return;
-    }
     const conditions_choice& rows = *chosen.conditions;
     session.price_factor = 1.0;
 

@@ -483,6 +483,23 @@ TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
     EXPECT_NE(m.in_catalogue("Headlight (Copy)", parts), nullptr);
 }
 
+namespace {
+
+// The conditions page in view lists no row of this text (it was built again
+// after a change of the list).
+bool conditions_list_without(const mainframe& frame, const char* text)
+{
+    checklist* list = conditions_list_of(frame);
+    if (!list)
+        return false;
+    for (unsigned n = 0; n < list->GetCount(); ++n)
+        if (list->GetString(n) == text)
+            return false;
+    return true;
+}
+
+}
+
 TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
 {
     menus_env m;
@@ -527,15 +544,7 @@ TEST(TagListMenu, BuiltInConditionHidesAndTheHeaderRowOffersOnlyAdd)
     EXPECT_TRUE(entry->hidden);
     // The page is built again, once the server holds the list, without the
     // hidden entry.
-    EXPECT_TRUE(wait_until([&] {
-        checklist* list = conditions_list_of(*m.frame);
-        if (!list)
-            return false;
-        for (unsigned n = 0; n < list->GetCount(); ++n)
-            if (list->GetString(n) == "Good")
-                return false;
-        return true;
-    }));
+    EXPECT_TRUE(wait_until([&] { return conditions_list_without(*m.frame, "Good"); }));
 
     // Below the rows (no row) only "&Add".
     m.pick.clear();
@@ -731,15 +740,7 @@ TEST(TagListMenu, TheUsersOwnConditionIsDeletedByMouse)
         const std::vector<tag> now = get_conditions();
         return std::none_of(now.begin(), now.end(), [](const tag& t) { return t.title == "Rebuilt"; });
     }));
-    EXPECT_TRUE(wait_until([&] {
-        checklist* list = conditions_list_of(*m.frame);
-        if (!list)
-            return false;
-        for (unsigned n = 0; n < list->GetCount(); ++n)
-            if (list->GetString(n) == "Rebuilt")
-                return false;
-        return true;
-    }));
+    EXPECT_TRUE(wait_until([&] { return conditions_list_without(*m.frame, "Rebuilt"); }));
 }
 
 TEST(MenuCommands, ResetBuildsThePartsPageAgainWhenItIsInView)

@@ -6,7 +6,7 @@
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/webview.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -23,16 +23,19 @@ choosetmplt::choosetmplt(std::string templates_folder)
     : wxDialog(nullptr, wxID_ANY, "Choose template"), folder_(std::move(templates_folder))
 {
     create_gallery();
-    view->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, &choosetmplt::on_title, this);
-    view->Bind(wxEVT_WEBVIEW_NAVIGATING, &choosetmplt::on_navigating, this);
 }
 
 void choosetmplt::create_gallery()
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    view = wxWebView::New(this, wxID_ANY, "about:blank");
-    view->SetMinClientSize(wxSize(1021, 645));
-    sizer->Add(view, 1, wxEXPAND);
+    view = platform::new_web_view(this);
+    if (view) {
+        view->window()->SetMinClientSize(wxSize(1021, 645));
+        sizer->Add(view->window(), 1, wxEXPAND);
+    } else {
+        sizer->Add(new wxStaticText(this, wxID_ANY, "The templates cannot be shown: the web engine could not be loaded."),
+                   1, wxALL, 20);
+    }
     // Cancel (and Esc, also while the gallery has the focus) keeps the
     // current template.
     sizer->Add(CreateButtonSizer(wxCANCEL), 0, wxALIGN_RIGHT | wxALL, 4);
@@ -43,20 +46,26 @@ void choosetmplt::create_gallery()
         }
         event.Skip();
     });
+    SetSizerAndFit(sizer);
+    if (!view)
+        return;
+    view->on_title = [this](const wxString& title) { on_title(title); };
+    // The page goes on to "?x=..&y=.." after a click, for the setup server;
+    // here the title has said all, so the page stays.
+    view->on_navigating = [](const wxString& url) { return url == "about:blank" || url == gallery_base; };
     // The pictures travel inside the page, so the view needs no server and
     // no scheme of its own.
     const std::string page = gallery_page(load_resource("HTML", 107), png_data_address);
-    view->SetPage(wxString::FromUTF8(page), gallery_base);
-    SetSizerAndFit(sizer);
+    view->set_page(wxString::FromUTF8(page), gallery_base);
 }
 
-void choosetmplt::on_title(wxWebViewEvent& event)
+void choosetmplt::on_title(const wxString& title)
 {
     if (!IsModal())
         return;
     std::optional<std::string> text;
     try {
-        text = template_for_title(event.GetString().utf8_string(), folder_);
+        text = template_for_title(title.utf8_string(), folder_);
     } catch (const std::exception& e) {
         // The user picks another one or cancels: the current template stays.
         wxMessageBox(wxString::FromUTF8(e.what()), "Message", wxOK, this);
@@ -66,13 +75,4 @@ void choosetmplt::on_title(wxWebViewEvent& event)
         return;
     html = *text;
     EndModal(wxID_OK);
-}
-
-void choosetmplt::on_navigating(wxWebViewEvent& event)
-{
-    // The page goes on to "?x=..&y=.." after a click, for the setup server;
-    // here the title has said all, so the page stays.
-    const wxString url = event.GetURL();
-    if (url != "about:blank" && url != gallery_base)
-        event.Veto();
 }

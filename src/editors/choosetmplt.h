@@ -5,13 +5,13 @@
 // as UTF-8 text. A file that cannot be read (or is empty) is named in a
 // message and the dialog stays open. Cancel, Esc and the close box end it
 // with wxID_CANCEL and an empty `html`. The process's current directory is
-// left alone.
+// left alone. Without a web engine the dialog says so in place of the
+// gallery.
+#include "platform/webview.h"
+
 #include <wx/dialog.h>
 
 #include <string>
-
-class wxWebView;
-class wxWebViewEvent;
 
 class choosetmplt : public wxDialog {
 public:
@@ -21,12 +21,11 @@ public:
     explicit choosetmplt(std::string templates_folder);
 
     std::string html;
-    wxWebView* view = nullptr;
+    platform::web_view* view = nullptr;   // null without a web engine
 
 private:
     void create_gallery();
-    void on_title(wxWebViewEvent& event);
-    void on_navigating(wxWebViewEvent& event);
+    void on_title(const wxString& title);
 
     std::string folder_;
 };

@@ -16,6 +16,7 @@ class wxWindow;
 // events until more than `seconds` whole seconds have passed since it was
 // shown (a clock going backwards keeps waiting) and that page has loaded or
 // failed to (the first "about:blank" does not count; a minute at most), or
-// the application is ending, and returns the page the web view then holds. The research runner calls
-// it (research_runner::verify_fn).
+// the application is ending, and returns the page the web view then holds;
+// "" at once without a web engine. The research runner calls it
+// (research_runner::verify_fn).
 std::string show_verification_page(wxWindow* parent, const std::string& path, int seconds = 3);

@@ -2,6 +2,7 @@
 
 #include "platform/knownfolders.h"
 
+#include <fstream>
 #include <optional>
 
 #include <fcntl.h>
@@ -55,6 +56,26 @@ bool prepare_cookie_file(const std::string& path)
     bool ok = ::fchmod(fd, 0600) == 0;
     ::close(fd);
     return ok;
+}
+
+std::vector<std::string> client_cookie_lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || (line[0] == '#' && line.rfind("#HttpOnly_", 0) != 0))
+            continue;
+        size_t tab = 0;
+        for (int field = 0; field < 7 && tab != std::string::npos; ++field)
+            tab = line.find('\t', field ? tab + 1 : 0);
+        if (tab != std::string::npos)
+            line.erase(tab);   // the fields after the seventh
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 std::mutex& cookie_file_lock()

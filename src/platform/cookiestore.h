@@ -14,6 +14,7 @@
 // them overwrites what another has just stored.
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +31,14 @@ std::string default_cookie_file();
 // Creates the file (and its folder) empty with mode 0600 when it is missing,
 // and puts an existing file back to mode 0600. False when that fails.
 bool prepare_cookie_file(const std::string& path);
+
+// The cookies of the file as lines libcurl takes (CURLOPT_COOKIELIST): the
+// seven fields of the Netscape format. WebKit's storage writes an eighth
+// (the SameSite policy), and libcurl's file reader drops a line that has
+// it, so the client reads the file through this. Comments and blank lines
+// are left out; "#HttpOnly_" lines are cookies and stay. Empty when the
+// file cannot be read.
+std::vector<std::string> client_cookie_lines(const std::string& path);
 
 // Held around every transfer that reads and writes the cookie file.
 std::mutex& cookie_file_lock();

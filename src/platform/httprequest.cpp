@@ -319,7 +319,9 @@ int HttpRequest::perform(std::string& out, std::string& error)
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
     if (!jar.empty()) {
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, jar.c_str());
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        for (const std::string& line : platform::client_cookie_lines(jar))
+            curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
         curl_easy_setopt(curl, CURLOPT_COOKIEJAR, jar.c_str());
     } else if (cookies) {
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");   // cookies within this transfer only

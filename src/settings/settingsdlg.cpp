@@ -30,7 +30,6 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
-#include <wx/webview.h>
 
 #include <algorithm>
 #include <fstream>
@@ -386,8 +385,8 @@ void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* fea
     notebook = new wxNotebook(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     wxWindow* preview_page = nullptr;
     if (use_web_views)
-        preview = wxWebView::New(notebook, wxID_ANY, "about:blank");   // null without a web engine
-    preview_page = preview ? static_cast<wxWindow*>(preview) : new wxPanel(notebook);
+        preview = platform::new_web_view(notebook);   // null without a web engine
+    preview_page = preview ? preview->window() : new wxPanel(notebook);
     notebook->AddPage(preview_page, "Preview");
     html = new wxTextCtrl(notebook, wxID_ANY, template_text, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxHSCROLL);
@@ -399,12 +398,12 @@ void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* fea
     notebook->SetMinSize(wxSize(360, 220));
     area->Add(notebook, 1, wxEXPAND | wxRIGHT, 5);
     if (use_web_views)
-        builder = wxWebView::New(body, wxID_ANY, "about:blank");
+        builder = platform::new_web_view(body);
     if (builder) {
-        builder->SetPage(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
-                         "about:blank");
-        builder->SetMinSize(wxSize(300, 220));
-        area->Add(builder, 1, wxEXPAND | wxRIGHT, 5);
+        builder->set_page(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
+                          "about:blank");
+        builder->window()->SetMinSize(wxSize(300, 220));
+        area->Add(builder->window(), 1, wxEXPAND | wxRIGHT, 5);
     }
     // The features sit beside the template area, not beside the rows: the
     // dialog stays within a 1024 pixel wide screen.
@@ -425,9 +424,9 @@ void settingsdlg::show_template(const wxString& text)
     if (!preview)
         return;
     if (!preview_address.empty())
-        preview->LoadURL(preview_address);
+        preview->load_url(preview_address);
     else
-        preview->SetPage(text, "about:blank");
+        preview->set_page(text, "about:blank");
 }
 
 wxButton* settingsdlg::bound_button(wxWindow* parent, const char* text, void (settingsdlg::*handler)(wxCommandEvent&))
@@ -522,7 +521,7 @@ wxString settingsdlg::builder_value(const char* id, const wxString& stored)
     wxString out;
     try {
         wxLogNull quiet;   // a page not yet loaded is no error to show
-        if (!builder->RunScript(script, &out))
+        if (!builder->run_script(script, &out))
             return stored;
         const nlohmann::json value = nlohmann::json::parse(to_utf8(out));
         if (!value.is_string())
@@ -648,6 +647,6 @@ void settingsdlg::on_html_changed(wxBookCtrlEvent& event)
 {
     set_preview_page(to_utf8(html->GetValue()));
     if (preview && !preview_address.empty())
-        preview->LoadURL(preview_address);
+        preview->load_url(preview_address);
     event.Skip();
 }

@@ -20,9 +20,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/webview.h"
 #include "settings/settingsvalues.h"
-
-class wxWebView;
 
 class settingsdlg : public wxDialog {
 public:
@@ -78,8 +77,8 @@ public:
     wxTextCtrl* default_subtitle = nullptr;
     wxNotebook* notebook = nullptr;
     wxTextCtrl* html = nullptr;
-    wxWebView* preview = nullptr;   // null without web views
-    wxWebView* builder = nullptr;
+    platform::web_view* preview = nullptr;   // null without web views
+    platform::web_view* builder = nullptr;
 
     surcharge_bands weight_surcharge{};
     surcharge_bands size_surcharge{};

@@ -14,7 +14,6 @@
 #include <wx/checkbox.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/webview.h>
 
 #include <gtest/gtest.h>
 
@@ -192,19 +191,19 @@ TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)
     wxLog* const old_log = wxLog::SetActiveTarget(&log);
     choosetmplt dialog(folder);
     EXPECT_EQ(dialog.GetTitle(), "Choose template");
-    EXPECT_GE(dialog.view->GetClientSize().x, 1021);
-    EXPECT_GE(dialog.view->GetClientSize().y, 645);
+    EXPECT_GE(dialog.view->window()->GetClientSize().x, 1021);
+    EXPECT_GE(dialog.view->window()->GetClientSize().y, 645);
     EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
     bool timed_out = false;
     const int result = run_modal(dialog, [&] {
         // A click beyond the second column, then one on the first column's third row.
-        if (!testing_support::wait_until([&] { return !dialog.view->IsBusy(); }, 20000))
+        if (!testing_support::wait_until([&] { return !dialog.view->is_busy(); }, 20000))
             timed_out = true;
-        dialog.view->RunScript("document.title = '1000,300';");
+        dialog.view->run_script("document.title = '1000,300';");
         testing_support::wait_until([] { return false; }, 300);   // an absence has no condition: a while in which the dialog must stay
         if (dialog.IsModal() && !dialog.html.empty())
             timed_out = true;
-        dialog.view->RunScript("document.title = '10,370'; window.location.href = '?x=10&y=370';");
+        dialog.view->run_script("document.title = '10,370'; window.location.href = '?x=10&y=370';");
         if (!testing_support::wait_until([&] { return !dialog.IsModal(); }, 20000)) {
             timed_out = true;
             dialog.EndModal(wxID_CANCEL);
@@ -230,15 +229,15 @@ TEST(TemplateChooser, AnUnreadableTemplateIsToldAndEscKeepsTheCurrentOne)
     choosetmplt dialog(folder);
     testing_support::box_recorder boxes{true};
     const int result = run_modal(dialog, [&] {
-        testing_support::wait_until([&] { return !dialog.view->IsBusy(); }, 20000);
-        dialog.view->RunScript("document.title = '10,370';");
+        testing_support::wait_until([&] { return !dialog.view->is_busy(); }, 20000);
+        dialog.view->run_script("document.title = '10,370';");
         testing_support::wait_until([&] { return !boxes.boxes.empty(); }, 20000);
         // Esc, also while the gallery has the focus.
-        dialog.view->SetFocus();
+        dialog.view->window()->SetFocus();
         wxKeyEvent esc(wxEVT_CHAR_HOOK);
         esc.m_keyCode = WXK_ESCAPE;
-        esc.SetEventObject(dialog.view);
-        dialog.view->ProcessWindowEvent(esc);
+        esc.SetEventObject(dialog.view->window());
+        dialog.view->window()->ProcessWindowEvent(esc);
         if (dialog.IsModal())
             dialog.EndModal(wxID_ABORT);
     });

@@ -5,7 +5,7 @@
 # include that breaks this and fails (exit 1); an unusable root exits 2.
 #
 #   layer 1  platform
-#   layer 2  core; controls
+#   layer 2  core; controls; webengine
 #   layer 3  ebay
 #   layer 4  pictures; editors (may include pictures); settings (may include
 #            editors); listing (may include editors, pictures, settings)
@@ -27,7 +27,7 @@ status=0
 for dir in */; do
     [ -d "$dir" ] || continue
     case ${dir%/} in
-    platform | core | controls | ebay | pictures | editors | settings | listing | app) ;;
+    platform | core | controls | webengine | ebay | pictures | editors | settings | listing | app) ;;
     *)
         echo "$root/${dir%/}: a folder without a layer (add it to the README's layout table and to this check)"
         status=1
@@ -45,7 +45,7 @@ fi
 
 printf '%s\n' "$includes" | awk -v root="$root" '
 BEGIN {
-    layer["platform"] = 1; layer["core"] = 2; layer["controls"] = 2; layer["ebay"] = 3
+    layer["platform"] = 1; layer["core"] = 2; layer["controls"] = 2; layer["webengine"] = 2; layer["ebay"] = 3
     layer["pictures"] = 4; layer["editors"] = 4; layer["settings"] = 4; layer["listing"] = 4
     layer["app"] = 5
     allowed["editors pictures"] = 1

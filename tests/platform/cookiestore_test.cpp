@@ -55,13 +55,21 @@ TEST(CookieStore, KeptBetweenRequestsThatOptIn)
 TEST(CookieStore, ReadsWhatTheWebViewStored)
 {
     cookie_env env;
-    // A cookie written by the other side (Netscape text format, as WebKit's
-    // text storage writes it), in a file that came with loose permissions.
-    testing_support::write_file(env.file, "# Netscape HTTP Cookie File\n"
-                                          "127.0.0.1\tFALSE\t/\tFALSE\t0\tpassed\t1\n");
+    // Cookies written by the other side, as WebKit's text storage writes
+    // them: the Netscape fields and an eighth, the SameSite policy, which
+    // libcurl's own reader refuses; an HTTP-only one; in a file that came
+    // with loose permissions.
+    testing_support::write_file(env.file, "127.0.0.1\tFALSE\t/\tFALSE\t1797166469\tpassed\t1\tNone\n"
+                                          "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc\tLax\r\n"
+                                          "# a comment\n\n");
     ::chmod(env.file.c_str(), 0644);
-    EXPECT_EQ(env.get("/echo", true), "passed=1");
+    const std::string sent = env.get("/echo", true);
+    EXPECT_NE(sent.find("passed=1"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("session=abc"), std::string::npos) << sent;
     EXPECT_EQ(testing_support::mode_of(env.file), 0600u);
+    // Written back, they stay for the next request.
+    EXPECT_NE(testing_support::read_file(env.file).find("passed\t1"), std::string::npos);
+    EXPECT_EQ(env.get("/echo", true), sent);
 }
 
 TEST(CookieStore, NoFileKeepsCookiesWithinOneTransfer)

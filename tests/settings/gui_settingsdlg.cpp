@@ -18,7 +18,6 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
-#include <wx/webview.h>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -493,12 +492,12 @@ TEST(SettingsDialog, BuilderInputsAndPreviewInAWebView)
     wxString shown;
     wxLogNull quiet;   // scripts run before the page is there fail
     ASSERT_TRUE(wait_until([&] {
-        return !dialog.builder->IsBusy() &&
-               dialog.builder->RunScript("document.getElementById('myimg').value", &shown) && !shown.empty();
+        return !dialog.builder->is_busy() &&
+               dialog.builder->run_script("document.getElementById('myimg').value", &shown) && !shown.empty();
     }, 30000));
     EXPECT_EQ(shown, "a\"b<c&d");
-    EXPECT_TRUE(dialog.builder->RunScript("document.getElementById('video').value='v<1>&\"'"));
-    EXPECT_TRUE(wait_until([&] { return dialog.preview->GetCurrentURL() == dialog.preview_address; }, 30000));
+    EXPECT_TRUE(dialog.builder->run_script("document.getElementById('video').value='v<1>&\"'"));
+    EXPECT_TRUE(wait_until([&] { return dialog.preview->current_url() == dialog.preview_address; }, 30000));
     dialog.Hide();
     run(dialog, [&] { dialog.EndModal(wxID_OK); });
     EXPECT_EQ(read_registry_string("My Image"), "a\"b<c&d");
@@ -518,13 +517,13 @@ TEST(SettingsDialog, AChosenTemplateRunsWithThePreviewOriginNotEbays)
     wxLogNull quiet;   // scripts run before the page is there fail
     wxString seen;
     ASSERT_TRUE(wait_until([&] {
-        return !dialog.preview->IsBusy() &&
-               dialog.preview->RunScript(
+        return !dialog.preview->is_busy() &&
+               dialog.preview->run_script(
                    "document.getElementById('chosen') ? location.origin + ' [' + document.cookie + ']' : ''", &seen) &&
                !seen.empty();
     }, 30000));
     EXPECT_EQ(seen, wxString::Format("http://127.0.0.1:%d []", preview_port()));
-    EXPECT_EQ(dialog.preview->GetCurrentURL(), dialog.preview_address);
+    EXPECT_EQ(dialog.preview->current_url(), dialog.preview_address);
     dialog.Hide();
 }
 

@@ -1,0 +1,81 @@
+// The web engine module: the toolkit's web view behind platform::web_view.
+// The program loads it on its first web view (see platform/webview.h), so
+// that WebKit and its libraries are not loaded at start-up.
+#include "platform/webview.h"
+
+#include <wx/webview.h>
+
+#include <dlfcn.h>
+
+namespace {
+
+class toolkit_web_view final : public platform::web_view, public wxClientData {
+public:
+    explicit toolkit_web_view(wxWebView* view) : view_(view)
+    {
+        view_->Bind(wxEVT_WEBVIEW_TITLE_CHANGED, [this](wxWebViewEvent& event) {
+            if (on_title)
+                on_title(event.GetString());
+        });
+        view_->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
+            if (on_navigating && !on_navigating(event.GetURL()))
+                event.Veto();
+        });
+        auto settled = [this](wxWebViewEvent& event) {
+            if (on_settled)
+                on_settled(event.GetURL());
+        };
+        view_->Bind(wxEVT_WEBVIEW_LOADED, settled);
+        view_->Bind(wxEVT_WEBVIEW_ERROR, settled);
+    }
+
+    wxWindow* window() override { return view_; }
+    void load_url(const wxString& url) override { view_->LoadURL(url); }
+    void set_page(const wxString& html, const wxString& base) override { view_->SetPage(html, base); }
+    bool run_script(const wxString& script, wxString* result) override { return view_->RunScript(script, result); }
+    wxString current_url() const override { return view_->GetCurrentURL(); }
+    wxString page_source() const override { return view_->GetPageSource(); }
+    bool is_busy() const override { return view_->IsBusy(); }
+
+    // WebKit's own calls, looked up in the WebKit the toolkit's web view
+    // brought in: no WebKit headers are needed for three calls.
+    bool keep_cookies_in(const std::string& file) override
+    {
+        void* webkit = ::dlopen("libwebkit2gtk-4.0.so.37", RTLD_LAZY | RTLD_NOLOAD);
+        if (!webkit)
+            return false;
+        using context_fn = void* (*)(void*);
+        using manager_fn = void* (*)(void*);
+        using storage_fn = void (*)(void*, const char*, int);
+        auto get_context = reinterpret_cast<context_fn>(::dlsym(webkit, "webkit_web_view_get_context"));
+        auto get_manager = reinterpret_cast<manager_fn>(::dlsym(webkit, "webkit_web_context_get_cookie_manager"));
+        auto set_storage =
+            reinterpret_cast<storage_fn>(::dlsym(webkit, "webkit_cookie_manager_set_persistent_storage"));
+        ::dlclose(webkit);   // only the count that RTLD_NOLOAD added: the web view keeps it loaded
+        void* native = view_->GetNativeBackend();
+        if (!get_context || !get_manager || !set_storage || !native)
+            return false;
+        void* context = get_context(native);
+        void* manager = context ? get_manager(context) : nullptr;
+        if (!manager)
+            return false;
+        set_storage(manager, file.c_str(), 0 /* WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT */);
+        return true;
+    }
+
+private:
+    wxWebView* view_;
+};
+
+}
+
+extern "C" __attribute__((visibility("default"))) platform::web_view* partwright_new_web_view(wxWindow* parent)
+{
+    wxWebView* view = wxWebView::New(parent, wxID_ANY, "about:blank");
+    if (!view)
+        return nullptr;
+    // The window owns it: both go together.
+    auto* wrapper = new toolkit_web_view(view);
+    view->SetClientObject(wrapper);
+    return wrapper;
+}

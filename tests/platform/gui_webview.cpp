@@ -1,0 +1,116 @@
+// Web views from the web engine module, loaded on the first one: what the
+// page does reaches the view's callbacks, and the view keeps its cookies in
+// the file the HTTP client reads.
+#include "platform/cookiestore.h"
+#include "platform/httprequest.h"
+#include "platform/webview.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/window.h>
+
+#include <string>
+#include <vector>
+
+using testing_support::wait_until;
+
+namespace {
+
+struct web_env {
+    testing_support::temp_home home;
+    testing_support::loopback_server server;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "web");
+
+    web_env()
+    {
+        server.http().Get("/verify", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "human=yes; Path=/; Max-Age=3600");
+            res.set_header("Connection", "close");   // no idle connection holds the test server's worker
+            res.set_content("<html><head><title>verified</title></head><body>ok</body></html>", "text/html");
+        });
+        server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Cookie"), "text/plain");
+        });
+        server.start();
+        frame->SetSize(400, 300);
+        frame->Show();
+    }
+    ~web_env() { frame->Destroy(); }
+};
+
+}
+
+TEST(WebView, TellsTitlesNavigationAndLoadsAndRunsScripts)
+{
+    web_env env;
+    platform::web_view* view = platform::new_web_view(env.frame);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->window()->GetParent(), env.frame);
+    std::vector<std::string> titles, asked, settled;
+    view->on_title = [&](const wxString& title) { titles.push_back(title.utf8_string()); };
+    view->on_navigating = [&](const wxString& url) {
+        asked.push_back(url.utf8_string());
+        // The page itself and the verification; anything else stays where it is.
+        return url == "https://page.invalid/" || url.Contains("/verify");
+    };
+    view->on_settled = [&](const wxString& url) { settled.push_back(url.utf8_string()); };
+    view->set_page("<html><head><title>first</title></head><body id='b'>x</body></html>", "https://page.invalid/");
+    ASSERT_TRUE(wait_until([&] { return !titles.empty() && titles.back() == "first" && !view->is_busy(); }, 20000));
+    wxString result;
+    ASSERT_TRUE(view->run_script("document.getElementById('b').textContent", &result));
+    EXPECT_EQ(result, "x");
+    EXPECT_FALSE(view->run_script("no_such_function()"));
+
+    // A navigation the page asks for is put to on_navigating: refused, the
+    // page stays.
+    view->run_script("window.location.href = 'https://page.invalid/elsewhere';");
+    ASSERT_TRUE(wait_until([&] { return !asked.empty() && asked.back() == "https://page.invalid/elsewhere"; }, 20000));
+    wait_until([] { return false; }, 300);   // an absence has no condition: a while in which nothing may load
+    EXPECT_EQ(titles.back(), "first");
+
+    const std::string verify = env.server.base_url() + "/verify";
+    view->load_url(wxString::FromUTF8(verify));
+    ASSERT_TRUE(wait_until([&] { return !settled.empty() && settled.back() == verify && !view->is_busy(); }, 20000));
+    EXPECT_EQ(view->current_url(), wxString::FromUTF8(verify));
+    EXPECT_EQ(titles.back(), "verified");
+    EXPECT_NE(view->page_source().Find("ok"), wxNOT_FOUND);
+}
+
+// A proof the web view receives (a cookie) holds for the client's later
+// requests: both keep their cookies in one file.
+TEST(WebView, KeepsItsCookiesWhereTheClientReadsThem)
+{
+    web_env env;
+    const std::string file = platform::cookie_file();
+    ASSERT_TRUE(platform::prepare_cookie_file(file));
+    platform::web_view* view = platform::new_web_view(env.frame);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->keep_cookies_in(file));
+    view->load_url(wxString::FromUTF8(env.server.base_url() + "/verify"));
+    ASSERT_TRUE(wait_until([&] { return testing_support::read_file(file).find("human\tyes") != std::string::npos; },
+                           20000));
+    HttpRequest echo("127.0.0.1", "/echo", true);
+    echo.port = env.server.port();
+    echo.cookies = true;
+    EXPECT_EQ(echo.send(), "human=yes") << testing_support::read_file(file);
+}
+
+// A web view dies with its window, callbacks and all: a page going on after
+// the window has gone reaches nobody.
+TEST(WebView, GoesWithItsWindow)
+{
+    web_env env;
+    wxWindow* panel = new wxWindow(env.frame, wxID_ANY);
+    platform::web_view* view = platform::new_web_view(panel);
+    ASSERT_NE(view, nullptr);
+    bool told = false;
+    view->on_title = [&](const wxString&) { told = true; };
+    view->set_page("<html><head><title>t</title></head></html>", "https://page.invalid/");
+    panel->Destroy();
+    wait_until([] { return false; }, 300);   // an absence has no condition: a while for a late event
+    EXPECT_FALSE(told);
+}

@@ -19,6 +19,8 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -161,6 +163,10 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " (" << msg.utf8_string() << ") in "
                       << func.utf8_string() << " at " << file.utf8_string() << ":" << line;
     });
+    // The GL vendor library that the web engine's compositor opens is
+    // unloaded when the display closes; LeakSanitizer then takes what its
+    // globals held for leaks. It stays loaded.
+    ::dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
     wxApp::SetInstance(new test_app);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "Cannot start the toolkit (is there a display?)\n");

@@ -354,12 +354,14 @@ void listing_page::apply_sash_positions()
     const int horizontal = setting::horizontal_split.get();
     top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : upper);
     // On a small screen the form keeps the width its rows need, as far as
-    // the pictures can give it.
+    // the pictures can give it; a kept position too (one dragged on a wider
+    // screen would hide the ends of the form's rows).
     const int form_needs = form_panel->GetSizer() ? form_panel->GetSizer()->CalcMin().x + 24 : 0;
     const int pictures_need = picture_status->GetBestSize().x + 12;
     const int pictures = std::max(std::min(room.x * 2 / 5, room.x - form_needs), std::min(room.x * 2 / 5, pictures_need));
+    const int widest_pictures = std::max(room.x - form_needs, pictures);
     const int vertical = setting::vertical_split.get();
-    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? vertical : pictures);
+    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? std::min(vertical, widest_pictures) : pictures);
 }
 
 listing_session listing_page::session() const

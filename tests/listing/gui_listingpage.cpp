@@ -28,6 +28,8 @@
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -498,6 +500,42 @@ TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
         testing_support::pump_events();
     }
     EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
+}
+
+// A kept sash position is honoured as far as the form keeps the width its
+// rows need: one dragged far right on a wider screen would leave "Fits",
+// "Browse..." and "Save for part" beyond the form's edge.
+TEST(ListingPage, AKeptSashLeavesTheFormTheWidthItsRowsNeed)
+{
+    testing_support::temp_home home;
+    for (int kept : {300, 1200}) {
+        setting::vertical_split.set(kept);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxPoint(0, 0), wxSize(1280, 800));
+        fake_services fake;
+        auto* page = new listing_page(frame, demo_session(), "T", "D", fake.make());
+        frame->Show();
+        frame->SendSizeEvent();
+        wxSplitterWindow* left_right = nullptr;
+        std::vector<wxWindow*> todo{page};
+        while (!todo.empty() && !left_right) {
+            wxWindow* w = todo.back();
+            todo.pop_back();
+            for (wxWindow* c : w->GetChildren())
+                todo.push_back(c);
+            if (auto* s = dynamic_cast<wxSplitterWindow*>(w); s && dynamic_cast<wxSplitterWindow*>(s->GetParent()))
+                left_right = s;
+        }
+        ASSERT_NE(left_right, nullptr);
+        const int needs = page->form()->GetSizer()->CalcMin().x;
+        ASSERT_TRUE(testing_support::wait_until([&] {
+            return left_right->GetClientSize().x >= 1000 && left_right->GetSashPosition() > 0 &&
+                   (kept == 300 ? left_right->GetSashPosition() == 300 : page->form()->GetSize().x >= needs);
+        }, 10000)) << kept << ": sash " << left_right->GetSashPosition() << ", form " << page->form()->GetSize().x
+                   << " of " << needs;
+        EXPECT_EQ(setting::vertical_split.get(), kept);   // the kept position itself stays
+        frame->Destroy();
+        testing_support::pump_events();
+    }
 }
 
 // --- Next, and leaving the page while it assembles ------------------------------

@@ -790,7 +790,7 @@ TEST(ConditionsPage, ShownPageGivesEveryRowItsRoom)
         edit_session(*frame)->specifics = {{"Color", "Red"}};
         frame->show_conditions(true);
         ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
-        wait_until([] { return false; }, 200);   // GTK tells nothing when its layout has settled
+        ASSERT_TRUE(testing_support::wait_for_drawn_frames(frame.frame));
 
         wxScrolledWindow* column = conditions_shown(*frame.frame)->controls_for_tests().middle;
         const wxSize seen = column->GetClientSize();
@@ -826,7 +826,7 @@ TEST(ConditionsPage, TickingATagKeepsItsRowUnderThePointer)
     frame->conditions_options().show_all_groups = true;   // a long tag list
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
-    wait_until([] { return false; }, 300);   // GTK tells nothing when its layout has settled
+    ASSERT_TRUE(testing_support::wait_for_drawn_frames(frame.frame));
     wxScrolledWindow* column = conditions_shown(*frame.frame)->controls_for_tests().middle;
     checklist* tags = tags_list_of(*frame.frame);
     ASSERT_GT(tags->GetCount(), 6u);
@@ -1060,7 +1060,8 @@ TEST(ConditionsPage, Screenshot)
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     left_click(tags_list_of(*frame.frame), 2);
-    wait_until([] { return false; }, 1500);   // for the display server to draw: nothing tells when it has
+    // Drawn to the end of GTK's transitions (a tick fades in over a few frames).
+    ASSERT_TRUE(testing_support::wait_for_drawn_frames(frame.frame, 30));
     const std::string command = std::string("import -window root '") + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

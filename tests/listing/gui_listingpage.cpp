@@ -481,8 +481,7 @@ TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
         auto* page = new listing_page(frame, demo_session(), "T", "D", fake.make());
         frame->Show();
         frame->SendSizeEvent();
-        // A pause for GTK to allocate the form's widgets: it tells nothing when it is done.
-        testing_support::wait_until([] { return false; }, 500);
+        ASSERT_TRUE(testing_support::wait_for_drawn_frames(frame));
         int radios = 0;
         std::vector<wxWindow*> todo{page};
         while (!todo.empty()) {

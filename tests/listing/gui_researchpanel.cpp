@@ -210,8 +210,7 @@ TEST(ResearchPanel, LabelsSitUnderTheirPicturesAndRowsLineUp)
                 ++white;
     EXPECT_LT(white, missing.GetWidth() * missing.GetHeight() / 10);
     if (const char* path = std::getenv("PARTWRIGHT_SCREENSHOT")) {
-        // A pause for the display server to draw: nothing in the program tells when it has.
-        wait_until([] { return false; }, 1000);
+        ASSERT_TRUE(testing_support::wait_for_drawn_frames(env.frame, 30));   // to the end of GTK's transitions
         EXPECT_EQ(std::system((std::string("import -window root '") + path + "'").c_str()), 0);
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class wxCheckBox;
+class wxWindow;
 
 namespace testing_support {
 
@@ -22,6 +23,12 @@ void pump_events();
 
 // Pumps until the condition holds or the time is up; true when it held.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+
+// Pumps until GTK has drawn `frames` frames of the window's top-level window
+// since the call: by then it has laid out and allocated every widget whose
+// size changed before it, which nothing else tells. False when the window
+// is not shown or no frame came in time.
+bool wait_for_drawn_frames(wxWindow* window, int frames = 2, int timeout_ms = 5000);
 
 // Pumps until every piece of work run off the GUI thread has ended, then
 // runs the outcomes it handed back; true when it ended in time. The work may

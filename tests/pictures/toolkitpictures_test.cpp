@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/imagbmp.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <cstdint>
@@ -197,17 +198,30 @@ TEST_F(toolkit_pictures, pictures_of_a_sane_size_still_load)
 
 TEST_F(toolkit_pictures, formats_whose_size_the_loader_cannot_read_are_refused)
 {
+    // An animated cursor of one frame.
+    const std::string icon = saved(quarters(40, 20), wxBITMAP_TYPE_ICO);
+    const std::string anih = "anih" + le32(36) + le32(36) + le32(1) + le32(1) + le32(0) + le32(0) + le32(0) +
+                             le32(0) + le32(10) + le32(1);
+    const std::string frames = "LIST" + le32(std::uint32_t(4 + 8 + icon.size())) + "fram" + "icon" +
+                               le32(std::uint32_t(icon.size())) + icon;
+    const std::string ani = "RIFF" + le32(std::uint32_t(4 + anih.size() + frames.size())) + "ACON" + anih + frames;
     const struct {
         const char* name;
         std::string bytes;
+        bool picture;   // one the toolkit's handlers would decode
     } table[] = {
-        {"a.xpm", saved(quarters(40, 20), wxBITMAP_TYPE_XPM)},
-        {"text.tga", "neither a picture nor anything else"},
-        {"short.pcx", std::string("\x0a\x05\x01\x08", 4)},
+        {"a.xpm", saved(quarters(40, 20), wxBITMAP_TYPE_XPM), true},
+        {"a.ani", ani, true},
+        {"text.tga", "neither a picture nor anything else", false},
+        {"short.pcx", std::string("\x0a\x05\x01\x08", 4), false},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         const wxString path = put(row.name, row.bytes);
+        if (row.picture) {
+            wxLogNull quiet;
+            ASSERT_TRUE(wxImage().LoadFile(path, wxBITMAP_TYPE_ANY));
+        }
         EXPECT_FALSE(load_picture(path).IsOk());
         EXPECT_EQ(check_added_picture(path, 0, 0).problem, "it cannot be read as a picture");
     }

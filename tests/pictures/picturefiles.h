@@ -18,8 +18,9 @@ namespace picture_files {
 // right white. plain(): one colour. jpeg_bytes(): JPEG (quality 95) without
 // metadata; png_bytes(): PNG. jpeg_with_orientation(): with an APP1 EXIF block holding the
 // orientation in IFD0; jpeg_with_broken_exif(): an EXIF block cut off inside
-// its first entry. quarter_at(): the quarter colour (0 red, 1 green, 2 blue,
-// 3 white) nearest to a pixel.
+// its first entry. png_header_only(): a PNG announcing a size it does not
+// hold. quarter_at(): the quarter colour (0 red, 1 green, 2 blue, 3 white)
+// nearest to a pixel.
 
 
 inline wxImage quarters(int width, int height)

@@ -1,6 +1,7 @@
 #include "pictures/pictureops.h"
 
 #include "core/settings.h"
+#include "pictures/toolkitpictureheader.h"
 #include "platform/vipsimage.h"
 
 #include <wx/colour.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -46,13 +46,29 @@ vips::VImage turned(const vips::VImage& image, int quarter_turns)
     }
 }
 
-// The toolkit's loader, for files vips does not read.
-wxImage load_with_toolkit(const wxString& path)
+const char* const picture_too_large_problem = "it has more than 100 megapixels";
+const char* const picture_unreadable_problem = "it cannot be read as a picture";
+
+// The toolkit's loader, for files vips does not read. It decodes only a
+// format whose size it has read from the header (toolkitpictureheader.h),
+// with that format's own handler, and nothing over max_picture_pixels: the
+// handlers allocate what the header announces before reading a pixel.
+// Invalid otherwise, and then *problem (when given) says why.
+wxImage load_with_toolkit(const wxString& path, std::string* problem = nullptr)
 {
+    const auto header = toolkit_picture_header(path);
+    if (!header || header->pixels > std::uint64_t(max_picture_pixels)) {
+        if (problem)
+            *problem = header ? picture_too_large_problem : picture_unreadable_problem;
+        return wxImage();
+    }
     wxLogNull quiet;
     wxImage image;
-    if (!image.LoadFile(path, wxBITMAP_TYPE_ANY))
+    if (!image.LoadFile(path, header->type)) {
+        if (problem)
+            *problem = picture_unreadable_problem;
         return wxImage();
+    }
     return image;
 }
 
@@ -144,24 +160,6 @@ upright_shape shape_of(const vips::VImage& image)
     return shape;
 }
 
-// The pixel count a BMP file's header announces; 0 for any other file.
-long long bmp_header_pixels(const wxString& path)
-{
-    std::ifstream in(path.fn_str(), std::ios::binary);
-    unsigned char head[26] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || head[0] != 'B' || head[1] != 'M')
-        return 0;
-    const auto int32 = [&](int at) {
-        return std::int32_t(std::uint32_t(head[at]) | std::uint32_t(head[at + 1]) << 8 |
-                            std::uint32_t(head[at + 2]) << 16 | std::uint32_t(head[at + 3]) << 24);
-    };
-    const std::uint32_t header_size = std::uint32_t(int32(14));
-    if (header_size == 12)   // the old OS/2 header: 16-bit sizes
-        return (long long)(head[18] | head[19] << 8) * (head[20] | head[21] << 8);
-    return std::llabs((long long)int32(18)) * std::llabs((long long)int32(22));
-}
-
-
 // Whether a JPEG, PNG or WebP file ends before the end its own structure
 // announces: a JPEG without its end marker after the start of its scan, a
 // PNG whose chunks run past the file or stop before IEND, a WebP shorter
@@ -221,9 +219,6 @@ void decode_whole(const wxString& path)
         throw vips::VError("The picture ends before its end marker");
 }
 
-const char* const picture_too_large_problem = "it has more than 100 megapixels";
-const char* const picture_unreadable_problem = "it cannot be read as a picture";
-
 // The upright, auto-cropped picture scaled to fit the box, through vips's
 // thumbnail (JPEG shrink on load); the toolkit for files vips cannot read.
 // Also gives the upright cropped size. Invalid when unreadable. With
@@ -276,17 +271,9 @@ wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wx
             }
         }
     }
-    if (bmp_header_pixels(path) > max_picture_pixels) {
-        if (problem)
-            *problem = picture_too_large_problem;
+    const wxImage picture = auto_crop(mode, index, load_with_toolkit(path, problem));
+    if (!picture.IsOk())
         return wxImage();
-    }
-    const wxImage picture = auto_crop(mode, index, load_with_toolkit(path));
-    if (!picture.IsOk()) {
-        if (problem)
-            *problem = picture_unreadable_problem;
-        return wxImage();
-    }
     if (cropped_size)
         *cropped_size = picture.GetSize();
     const wxSize fitted = fit_inside(picture.GetSize(), box);

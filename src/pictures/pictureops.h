@@ -10,7 +10,10 @@
 // 6 a quarter turn clockwise, 8 a quarter turn anticlockwise; any other
 // value, a missing tag or an EXIF block that cannot be read leaves the
 // picture as stored. Pictures vips cannot read are tried with the
-// toolkit's image handlers (without a turn).
+// toolkit's image handlers (without a turn): only BMP, PCX, TGA, PNM, IFF,
+// ICO and CUR files whose size is read from their header first
+// (toolkitpictureheader.h) and is within max_picture_pixels; any other file
+// cannot be read.
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>

@@ -227,41 +227,13 @@ TEST_F(photo_page, the_brightness_dialog_previews_the_adjusted_picture)
     EXPECT_EQ(load_stored_picture(a).GetRed(5, 5), 0);
 }
 
-namespace {
-
-// A PNG whose header announces width x height, without the pixels.
-std::string png_header_only(std::uint32_t width, std::uint32_t height)
-{
-    const auto crc32 = [](const std::string& bytes) {
-        std::uint32_t crc = 0xffffffffu;
-        for (unsigned char byte : bytes) {
-            crc ^= byte;
-            for (int k = 0; k < 8; ++k)
-                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
-        }
-        return ~crc;
-    };
-    const auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16 & 0xff), char(v >> 8 & 0xff), char(v & 0xff)};
-    };
-    const auto chunk = [&](const std::string& type_and_data) {
-        return be32(std::uint32_t(type_and_data.size() - 4)) + type_and_data + be32(crc32(type_and_data));
-    };
-    // A few bytes of pixel data, far too few for the size announced.
-    return std::string("\x89PNG\r\n\x1a\n", 8) +
-           chunk("IHDR" + be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
-           chunk("IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND");
-}
-
-}
-
 TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_with_a_message)
 {
     const std::string whole = picture_files::jpeg_bytes(picture_files::quarters(600, 400));
     struct { const char* name; std::string bytes; const char* message; } refused[] = {
         {"cut.jpg", whole.substr(0, whole.size() / 2),
          "The picture cut.jpg was not added: it cannot be read as a picture."},
-        {"huge.png", png_header_only(60000, 60000),
+        {"huge.png", picture_files::png_header_only(60000, 60000),
          "The picture huge.png was not added: it has more than 100 megapixels."},
         {"text.jpg", "not a picture at all", "The picture text.jpg was not added: it cannot be read as a picture."},
     };

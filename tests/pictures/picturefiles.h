@@ -6,6 +6,7 @@
 
 #include <wx/image.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -17,8 +18,9 @@ namespace picture_files {
 // right white. plain(): one colour. jpeg_bytes(): JPEG (quality 95) without
 // metadata; png_bytes(): PNG. jpeg_with_orientation(): with an APP1 EXIF block holding the
 // orientation in IFD0; jpeg_with_broken_exif(): an EXIF block cut off inside
-// its first entry. quarter_at(): the quarter colour (0 red, 1 green, 2 blue,
-// 3 white) nearest to a pixel.
+// its first entry. png_header_only(): a PNG announcing a size it does not
+// hold. quarter_at(): the quarter colour (0 red, 1 green, 2 blue, 3 white)
+// nearest to a pixel.
 
 
 inline wxImage quarters(int width, int height)
@@ -98,6 +100,30 @@ inline std::string jpeg_with_broken_exif(const wxImage& picture)
     std::string payload = detail::exif_payload(6);
     payload.resize(6 + 8 + 2 + 4);
     return detail::with_app1(jpeg_bytes(picture), payload);
+}
+
+// A PNG whose header announces width x height, with a few bytes of pixel
+// data, far too few for that size.
+inline std::string png_header_only(std::uint32_t width, std::uint32_t height)
+{
+    const auto crc32 = [](const std::string& bytes) {
+        std::uint32_t crc = 0xffffffffu;
+        for (unsigned char byte : bytes) {
+            crc ^= byte;
+            for (int k = 0; k < 8; ++k)
+                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16 & 0xff), char(v >> 8 & 0xff), char(v & 0xff)};
+    };
+    const auto chunk = [&](const std::string& type_and_data) {
+        return be32(std::uint32_t(type_and_data.size() - 4)) + type_and_data + be32(crc32(type_and_data));
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR" + be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
+           chunk("IDAT" + std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND");
 }
 
 inline void write(const std::string& path, const std::string& bytes)

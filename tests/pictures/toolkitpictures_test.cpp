@@ -1,0 +1,228 @@
+// Pictures vips does not read go to the toolkit's image handlers, which
+// allocate what a header announces before reading a pixel: only formats whose
+// size the loader reads from the header first, within 100 megapixels, are
+// decoded; anything else is refused as unreadable.
+#include "pictures/pictureops.h"
+
+#include "picturefiles.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/imagbmp.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace picture_files;
+
+namespace {
+
+std::string le16(std::uint32_t v)
+{
+    return {char(v & 0xff), char(v >> 8 & 0xff)};
+}
+std::string le32(std::uint32_t v)
+{
+    return le16(v & 0xffff) + le16(v >> 16);
+}
+std::string be16(std::uint32_t v)
+{
+    return {char(v >> 8 & 0xff), char(v & 0xff)};
+}
+std::string be32(std::uint32_t v)
+{
+    return be16(v >> 16) + be16(v & 0xffff);
+}
+
+// Headers with hardly anything behind them.
+std::string bmp_header(std::uint32_t width, std::uint32_t height)
+{
+    return "BM" + le32(0) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height) + le16(1) + le16(24) +
+           std::string(24, '\0');
+}
+
+std::string pcx_header(std::uint32_t width, std::uint32_t height)
+{
+    std::string header(128, '\0');
+    header[0] = 10, header[1] = 5, header[2] = 1, header[3] = 8;   // version 5, RLE, 8 bits
+    header.replace(8, 4, le16(width - 1) + le16(height - 1));
+    header[65] = 3;                                               // planes
+    header.replace(66, 2, le16(width));                           // bytes a line
+    return header + std::string(16, '\0');
+}
+
+std::string tga_header(std::uint32_t width, std::uint32_t height)
+{
+    std::string header(18, '\0');
+    header[2] = 2;   // true colour, uncompressed
+    header.replace(12, 4, le16(width) + le16(height));
+    header[16] = 24;
+    header[17] = 0x20;
+    return header + std::string(16, '\0');
+}
+
+// An ILBM of one bit plane over a black and white colour map.
+std::string iff_picture(std::uint32_t width, std::uint32_t height, const std::string& body)
+{
+    const std::string bmhd = "BMHD" + be32(20) + be16(width) + be16(height) + be32(0) +
+                             std::string("\x01\0\0\0", 4) + be16(0) + std::string("\x01\x01", 2) + be16(width) +
+                             be16(height);
+    const std::string cmap = "CMAP" + be32(6) + std::string("\0\0\0\xff\xff\xff", 6);
+    const std::string chunks = bmhd + cmap + "BODY" + be32(std::uint32_t(body.size())) + body;
+    return "FORM" + be32(std::uint32_t(4 + chunks.size())) + "ILBM" + chunks;
+}
+
+// An icon file (type 1) or cursor (type 2) holding one image.
+std::string icon_file(int type, const std::string& image)
+{
+    return le16(0) + le16(type) + le16(1) + std::string("\0\0\0\0", 4) + le16(1) + le16(32) +
+           le32(std::uint32_t(image.size())) + le32(6 + 16) + image;
+}
+
+// A DIB info header as an icon holds it (its height covers the mask too).
+std::string icon_dib_header(std::uint32_t width, std::uint32_t height)
+{
+    return le32(40) + le32(width) + le32(2 * height) + le16(1) + le16(24) + std::string(24, '\0');
+}
+
+std::string saved(const wxImage& picture, wxBitmapType type)
+{
+    wxMemoryOutputStream out;
+    if (!picture.SaveFile(out, type))
+        throw std::runtime_error("the toolkit cannot write this format");
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+struct toolkit_pictures : ::testing::Test {
+    testing_support::temp_home home;
+    std::string folder = home.path() + "/photos";
+    toolkit_pictures()
+    {
+        // The handlers the program has (the BMP one comes with its
+        // application object), each once.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+            wxImage::AddHandler(new wxBMPHandler);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PCX))
+            wxInitAllImageHandlers();
+        fs::create_directories(folder);
+    }
+    wxString put(const std::string& name, const std::string& bytes) const
+    {
+        write(folder + "/" + name, bytes);
+        return wxString(folder + "/" + name);
+    }
+};
+
+}
+
+TEST_F(toolkit_pictures, headers_announcing_more_than_100_megapixels_are_never_decoded)
+{
+    // 20000 x 20000: within what each handler accepts, 1.2 GB of pixels.
+    const std::uint32_t n = 20000;
+    const std::string p6 = "P6\n# a comment\n" + std::to_string(n) + " " + std::to_string(n) + "\n255\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } table[] = {
+        {"huge.bmp", bmp_header(n, n)},
+        {"huge.pcx", pcx_header(n, n)},
+        {"huge.tga", tga_header(n, n)},
+        {"huge.ppm", p6 + std::string(16, '\0')},
+        // The toolkit skips the rest of the magic number's line.
+        {"second line.ppm", "P6 1 1 255\n" + std::to_string(n) + " " + std::to_string(n) + "\n255\n" +
+                                std::string(16, '\0')},
+        {"huge.iff", iff_picture(n, n, std::string(16, '\0'))},
+        {"huge png.ico", icon_file(1, png_header_only(n, n))},
+        {"huge dib.cur", icon_file(2, icon_dib_header(n, n))},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const wxString path = put(row.name, row.bytes);
+        EXPECT_FALSE(load_picture(path).IsOk());
+        EXPECT_FALSE(load_stored_picture(path).IsOk());
+        EXPECT_EQ(check_added_picture(path, 0, 0).problem, "it has more than 100 megapixels");
+        std::string error;
+        EXPECT_FALSE(rotate_picture_file(path, true, &error));
+        EXPECT_EQ(read(std::string(path.utf8_str())), row.bytes);
+    }
+}
+
+TEST_F(toolkit_pictures, pictures_of_a_sane_size_still_load)
+{
+    const wxImage picture = quarters(40, 20);
+    const struct {
+        const char* name;
+        std::string bytes;
+        wxSize size;
+    } table[] = {
+        {"a.bmp", saved(picture, wxBITMAP_TYPE_BMP), {40, 20}},
+        {"a.pcx", saved(picture, wxBITMAP_TYPE_PCX), {40, 20}},
+        {"a.tga", saved(picture, wxBITMAP_TYPE_TGA), {40, 20}},
+        {"a.ppm", saved(picture, wxBITMAP_TYPE_PNM), {40, 20}},
+        {"a.ico", saved(picture, wxBITMAP_TYPE_ICO), {40, 20}},
+        {"a.cur", saved(picture, wxBITMAP_TYPE_CUR), {40, 20}},
+        // Stored as a PNG inside the icon.
+        {"big.ico", saved(quarters(200, 150), wxBITMAP_TYPE_ICO), {200, 150}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const wxString path = put(row.name, row.bytes);
+        const wxImage loaded = load_picture(path);
+        ASSERT_EQ(loaded.GetSize(), row.size);
+        EXPECT_EQ(quarter_at(loaded, 0, 0), 0);
+        EXPECT_EQ(quarter_at(loaded, row.size.x - 1, row.size.y - 1), 3);
+        const added_picture added = check_added_picture(path, 0, 0);
+        EXPECT_EQ(added.problem, "");
+        EXPECT_EQ(added.thumbnail.GetSize(), wxSize(90, 60));
+    }
+    // Formats the toolkit reads but does not write, by hand: an ASCII pixmap
+    // with a comment, and a 4 x 2 ILBM whose first row is white, black,
+    // white, black.
+    const wxImage ascii = load_picture(put("ascii.ppm", "P3\n# two pixels\n2 1\n255\n255 0 0 0 0 255\n"));
+    ASSERT_EQ(ascii.GetSize(), wxSize(2, 1));
+    EXPECT_EQ(ascii.GetRed(0, 0), 255);
+    EXPECT_EQ(ascii.GetBlue(1, 0), 255);
+    const wxImage ilbm = load_picture(put("a.iff", iff_picture(4, 2, std::string("\xa0\0\x50\0", 4))));
+    ASSERT_EQ(ilbm.GetSize(), wxSize(4, 2));
+    EXPECT_EQ(ilbm.GetRed(0, 0), 255);
+    EXPECT_EQ(ilbm.GetGreen(2, 0), 255);
+}
+
+TEST_F(toolkit_pictures, formats_whose_size_the_loader_cannot_read_are_refused)
+{
+    // An animated cursor of one frame.
+    const std::string icon = saved(quarters(40, 20), wxBITMAP_TYPE_ICO);
+    const std::string anih = "anih" + le32(36) + le32(36) + le32(1) + le32(1) + le32(0) + le32(0) + le32(0) +
+                             le32(0) + le32(10) + le32(1);
+    const std::string frames = "LIST" + le32(std::uint32_t(4 + 8 + icon.size())) + "fram" + "icon" +
+                               le32(std::uint32_t(icon.size())) + icon;
+    const std::string ani = "RIFF" + le32(std::uint32_t(4 + anih.size() + frames.size())) + "ACON" + anih + frames;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool picture;   // one the toolkit's handlers would decode
+    } table[] = {
+        {"a.xpm", saved(quarters(40, 20), wxBITMAP_TYPE_XPM), true},
+        {"a.ani", ani, true},
+        {"text.tga", "neither a picture nor anything else", false},
+        {"short.pcx", std::string("\x0a\x05\x01\x08", 4), false},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const wxString path = put(row.name, row.bytes);
+        if (row.picture) {
+            wxLogNull quiet;
+            ASSERT_TRUE(wxImage().LoadFile(path, wxBITMAP_TYPE_ANY));
+        }
+        EXPECT_FALSE(load_picture(path).IsOk());
+        EXPECT_EQ(check_added_picture(path, 0, 0).problem, "it cannot be read as a picture");
+    }
+}

@@ -29,12 +29,14 @@ struct web_env {
     {
         server.http().Get("/verify", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "human=yes; Path=/; Max-Age=3600");
-            res.set_header("Connection", "close");   // no idle connection holds the test server's worker
             res.set_content("<html><head><title>verified</title></head><body>ok</body></html>", "text/html");
         });
         server.http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Cookie"), "text/plain");
         });
+        // One request a connection: no idle connection of the web view (its
+        // favicon's) holds a worker of the test server from the client.
+        server.http().set_keep_alive_max_count(1);
         server.start();
         frame->SetSize(400, 300);
         frame->Show();
@@ -74,9 +76,11 @@ TEST(WebView, TellsTitlesNavigationAndLoadsAndRunsScripts)
 
     const std::string verify = env.server.base_url() + "/verify";
     view->load_url(wxString::FromUTF8(verify));
-    ASSERT_TRUE(wait_until([&] { return !settled.empty() && settled.back() == verify && !view->is_busy(); }, 20000));
+    // The new page's title may come before or after its load is told.
+    ASSERT_TRUE(wait_until([&] {
+        return !settled.empty() && settled.back() == verify && !view->is_busy() && titles.back() == "verified";
+    }, 20000)) << titles.back();
     EXPECT_EQ(view->current_url(), wxString::FromUTF8(verify));
-    EXPECT_EQ(titles.back(), "verified");
     EXPECT_NE(view->page_source().Find("ok"), wxNOT_FOUND);
 }
 

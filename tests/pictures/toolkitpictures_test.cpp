@@ -101,10 +101,13 @@ std::string saved(const wxImage& picture, wxBitmapType type)
     return bytes;
 }
 
-struct toolkit_pictures : ::testing::Test {
+}
+
+// The test files of one test, in a settings folder of its own.
+struct ToolkitPictures : ::testing::Test {
     testing_support::temp_home home;
     std::string folder = home.path() + "/photos";
-    toolkit_pictures()
+    ToolkitPictures()
     {
         // The handlers the program has (the BMP one comes with its
         // application object), each once.
@@ -121,9 +124,7 @@ struct toolkit_pictures : ::testing::Test {
     }
 };
 
-}
-
-TEST_F(toolkit_pictures, headers_announcing_more_than_100_megapixels_are_never_decoded)
+TEST_F(ToolkitPictures, HeadersAnnouncingMoreThan100MegapixelsAreNeverDecoded)
 {
     // 20000 x 20000: within what each handler accepts, 1.2 GB of pixels.
     const std::uint32_t n = 20000;
@@ -155,7 +156,7 @@ TEST_F(toolkit_pictures, headers_announcing_more_than_100_megapixels_are_never_d
     }
 }
 
-TEST_F(toolkit_pictures, pictures_of_a_sane_size_still_load)
+TEST_F(ToolkitPictures, PicturesOfASaneSizeStillLoad)
 {
     const wxImage picture = quarters(40, 20);
     const struct {
@@ -196,7 +197,7 @@ TEST_F(toolkit_pictures, pictures_of_a_sane_size_still_load)
     EXPECT_EQ(ilbm.GetGreen(2, 0), 255);
 }
 
-TEST_F(toolkit_pictures, formats_whose_size_the_loader_cannot_read_are_refused)
+TEST_F(ToolkitPictures, FormatsWhoseSizeTheLoaderCannotReadAreRefused)
 {
     // An animated cursor of one frame.
     const std::string icon = saved(quarters(40, 20), wxBITMAP_TYPE_ICO);

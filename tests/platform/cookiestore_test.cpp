@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+#include <string>
+
 using testing_support::loopback_server;
 
 namespace {
@@ -59,7 +62,8 @@ TEST(CookieStore, ReadsWhatTheWebViewStored)
     // them: the Netscape fields and an eighth, the SameSite policy, which
     // libcurl's own reader refuses; an HTTP-only one; in a file that came
     // with loose permissions.
-    testing_support::write_file(env.file, "127.0.0.1\tFALSE\t/\tFALSE\t1797166469\tpassed\t1\tNone\n"
+    const std::string expires = std::to_string(std::time(nullptr) + 3600);   // an hour on, as WebKit wrote it
+    testing_support::write_file(env.file, "127.0.0.1\tFALSE\t/\tFALSE\t" + expires + "\tpassed\t1\tNone\n"
                                           "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc\tLax\r\n"
                                           "# a comment\n\n");
     ::chmod(env.file.c_str(), 0644);

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <type_traits>
+
 namespace {
 
 class toolkit_web_view final : public platform::web_view, public wxClientData {
@@ -79,3 +81,6 @@ extern "C" __attribute__((visibility("default"))) platform::web_view* partwright
     view->SetClientObject(wrapper);
     return wrapper;
 }
+
+// The program finds this function by the name and type webview.h gives.
+static_assert(std::is_same_v<decltype(&partwright_new_web_view), platform::web_engine_entry_fn>);

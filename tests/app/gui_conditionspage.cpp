@@ -993,7 +993,7 @@ TEST(ConditionsPage, MembersEntriesAreReadOffTheGuiThread)
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->loaded());
     EXPECT_NE(page->FindWindow("loading"), nullptr);
-    ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }, 3000));
+    ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }));
     EXPECT_LT(maker.noticed_after(), std::chrono::milliseconds(1500));
     EXPECT_TRUE(gui_thread_free());
     EXPECT_FALSE(page->loaded());
@@ -1031,13 +1031,13 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
     dialog_answer cancel([](wxDialog*) { return wxID_CANCEL; });
     wxCommandEvent next(wxEVT_TOOL);
     frame->on_next(next);
-    ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }, 8000));
+    ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }));
     EXPECT_LT(maker.noticed_after(), std::chrono::milliseconds(1500));
     EXPECT_TRUE(gui_thread_free());
     EXPECT_EQ(conditions_shown(*frame.frame), page);
 
     maker.let_go();
-    ASSERT_TRUE(wait_until([&] { return frame->kind() == page_kind::listing; }, 8000));
+    ASSERT_TRUE(wait_until([&] { return frame->kind() == page_kind::listing; }));
     wait_until([] { return false; }, 500);   // an absence has no condition: a while for a late handler to fail
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
     reset_fitment_for_tests();

@@ -53,7 +53,7 @@ TEST(GuiNotices, ShownOnTheGuiThreadWhileTheWorkerGoesOn)
     std::promise<void> worker_done;
     std::shared_future<void> finished = worker_done.get_future().share();
     gui_sink sink([&](const platform::notice&) {
-        EXPECT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(finished.wait_for(testing_support::fault_deadline), std::future_status::ready);
         return false;
     });
     std::thread worker([&] {

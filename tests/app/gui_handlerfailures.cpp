@@ -39,7 +39,7 @@ TEST(HandlerFailures, MpnSearchWithTheServerUnreachableKeepsThePageAndWhatWasTyp
     key.m_keyCode = WXK_RETURN;
     key.SetEventObject(box);
     box->GetEventHandler()->ProcessEvent(key);   // queues the search
-    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }, 30000));
+    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
 
     const auto thrown = testing_support::take_handler_exceptions();
     ASSERT_EQ(thrown.size(), 1u);

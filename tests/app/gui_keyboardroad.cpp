@@ -242,7 +242,7 @@ struct keyboard_frame {
             return t && t->GetLabel().utf8_string() == label;
         })) << "no tile " << label;
         keys.press(WXK_RETURN);
-        ASSERT_TRUE(wait_until([&] { return !before && frame->page_in_view(); }, 10000)) << "choosing " << label;
+        ASSERT_TRUE(wait_until([&] { return !before && frame->page_in_view(); })) << "choosing " << label;
         pump_events();
     }
 
@@ -336,7 +336,7 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
     {
         wxWeakRef<wxWindow> list(frame.FindWindow("listCtrl"));
         ASSERT_TRUE(keys.press(WXK_SPACE));
-        ASSERT_TRUE(wait_until([&] { return !list || frame.FindWindow("listCtrl") != list.get(); }, 5000));
+        ASSERT_TRUE(wait_until([&] { return !list || frame.FindWindow("listCtrl") != list.get(); }));
     }
     ASSERT_NO_FATAL_FAILURE(open.open_part("Front Brake Caliper"));
     if (frame.kind() != page_kind::conditions)
@@ -361,21 +361,21 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
 
     // Alt+Right is Next: the listing page.
     keys.press(WXK_RIGHT, wxMOD_ALT);
-    ASSERT_TRUE(wait_until([&] { return open.listing() != nullptr; }, 15000)) << int(frame.kind());
+    ASSERT_TRUE(wait_until([&] { return open.listing() != nullptr; })) << int(frame.kind());
     listing_page* page = open.listing();
     EXPECT_TRUE(env.messages.empty()) << env.messages.front();
 
     // Alt+Left is Back, with the condition still ticked; Alt+Right again.
     keys.press(WXK_LEFT, wxMOD_ALT);
-    ASSERT_TRUE(wait_until([&] { return frame.kind() == page_kind::conditions; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return frame.kind() == page_kind::conditions; }));
     ASSERT_TRUE(wait_conditions_loaded(frame));
     ASSERT_EQ(conditions_list_of(frame)->checked_rows().size(), 1u);
     keys.press(WXK_RIGHT, wxMOD_ALT);
-    ASSERT_TRUE(wait_until([&] { return open.listing() != nullptr; }, 15000));
+    ASSERT_TRUE(wait_until([&] { return open.listing() != nullptr; }));
     page = open.listing();
 
     // Every control of the page can be seen whole in the small window.
-    ASSERT_TRUE(wait_until([&] { return !page->form()->price_box()->GetValue().empty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !page->form()->price_box()->GetValue().empty(); }));
     pump_events();
     const std::vector<std::string> hidden = out_of_reach(page);
     EXPECT_TRUE(hidden.empty()) << [&] {
@@ -399,7 +399,7 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
     for (int i = 0; i < std::max(1, frame.current_session().chosen_part->min_pictures); ++i) {
         const size_t had = page->photos()->pictures().size();
         ASSERT_NO_FATAL_FAILURE(phone_picture(*page, env.home.path()));
-        ASSERT_TRUE(wait_until([&] { return page->photos()->pictures().size() > had; }, 5000));
+        ASSERT_TRUE(wait_until([&] { return page->photos()->pictures().size() > had; }));
     }
 
     // The domestic service: Tab to its drop-down, open it with Space, Down
@@ -420,10 +420,10 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
         for (unsigned i = 0; i < service->GetCount() && !has_service(); ++i) {
             const int was = service->GetSelection();
             keys.input.Char(WXK_SPACE);   // opens the list, which takes the next keys
-            ASSERT_TRUE(wait_until([] { return popup_shown(); }, 5000)) << "the list did not open";
+            ASSERT_TRUE(wait_until([] { return popup_shown(); })) << "the list did not open";
             keys.input.Char(WXK_DOWN);
             keys.input.Char(WXK_RETURN);
-            ASSERT_TRUE(wait_until([&] { return service->GetSelection() != was && !popup_shown(); }, 5000))
+            ASSERT_TRUE(wait_until([&] { return service->GetSelection() != was && !popup_shown(); }))
                 << "the list chose nothing";
         }
     }
@@ -432,17 +432,17 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
 
     // Alt+Right lists the part: AddItem reaches eBay, the page goes.
     keys.press(WXK_RIGHT, wxMOD_ALT);
-    ASSERT_TRUE(wait_until([&] { return open.listing() == nullptr; }, 20000)) << [&] {
+    ASSERT_TRUE(wait_until([&] { return open.listing() == nullptr; })) << [&] {
         return env.messages.empty() ? std::string() : env.messages.back();
     }();
-    ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/additem").empty(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/additem").empty(); }));
     bool added = false;
     for (const auto& call : env.standin.server().received("/ws/api.dll"))
         added = added || call.header("X-EBAY-API-CALL-NAME") == "AddItem";
     EXPECT_TRUE(added);
-    EXPECT_TRUE(wait_until([] { return upload_threads_running() == 0; }, 20000));
+    EXPECT_TRUE(wait_until([] { return upload_threads_running() == 0; }));
 
     // Alt+Home: the home page.
     keys.press(WXK_HOME, wxMOD_ALT);
-    EXPECT_TRUE(wait_until([&] { return frame.kind() == page_kind::home; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return frame.kind() == page_kind::home; }));
 }

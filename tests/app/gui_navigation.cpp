@@ -469,7 +469,7 @@ TEST(MpnSearch, TheWindowWorksWhileTheLookupWaits)
     home_page_of(env.frame)->on_mpn_search();
     bool ran = false;
     env.frame->CallAfter([&] { ran = true; });
-    EXPECT_TRUE(wait_until([&] { return ran; }, 2000));
+    EXPECT_TRUE(wait_until([&] { return ran; }));
     EXPECT_EQ(env.frame->page_in_view(), home.get());
     EXPECT_TRUE(env.frame->current_session().specifics.empty());
 

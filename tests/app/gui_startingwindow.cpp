@@ -48,7 +48,7 @@ TEST(StartingWindow, ShowsOnlyAfterTheDelayWithItsTextAndGoesOnClose)
     pump_for(150);   // the program's own delay is what is checked: only a look taken before it ends counts
     if (clock_type::now() - made < std::chrono::milliseconds(300))
         EXPECT_EQ(starting.shown(), nullptr) << "shown before the delay";
-    ASSERT_TRUE(wait_until([&] { return starting.shown() != nullptr; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return starting.shown() != nullptr; }));
     wxFrame* window = starting.shown();
     EXPECT_EQ(window->GetTitle(), "Partwright");
     EXPECT_EQ(text_of(window), "Connecting to example.com...");
@@ -88,7 +88,7 @@ TEST(StartingWindow, CancelAndTheCloseBoxCancel)
 {
     int cancelled = 0;
     starting_window starting("x", 0, [&] { ++cancelled; });
-    ASSERT_TRUE(wait_until([&] { return starting.shown() != nullptr; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return starting.shown() != nullptr; }));
     wxFrame* window = starting.shown();
     auto* cancel = dynamic_cast<wxButton*>(window->FindWindow(wxID_CANCEL));
     ASSERT_NE(cancel, nullptr);

@@ -102,7 +102,7 @@ TEST(UploadWindow, WithoutATopWindowQuestionsAreDeclinedAtOnce)
     ASSERT_TRUE(wxTopLevelWindows.empty());
     window_upload_gui gui;
     auto answer = std::async(std::launch::async, [&gui] { return gui.ask(refusal_question()); });
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(answer.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(answer.get(), wxID_CANCEL);
 }
 
@@ -123,7 +123,7 @@ TEST(UploadWindow, EndingTheProgramWaitsForOtherUploadsAndEndsOpenDialogs)
         EXPECT_NE(ended.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
         EXPECT_FALSE(wxTopLevelWindows.empty());
         delete other;
-        ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        ASSERT_EQ(ended.wait_for(testing_support::fault_deadline), std::future_status::ready);
         EXPECT_TRUE(testing_support::wait_until([] { return wxTopLevelWindows.empty(); }));
     }
     {

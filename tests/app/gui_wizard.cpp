@@ -719,7 +719,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         ASSERT_NE(page, nullptr);
 
         // The research fills both lists and proposes the price.
-        ASSERT_TRUE(testing_support::wait_until([&] { return !page->form()->price_box()->GetValue().empty(); }, 20000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->form()->price_box()->GetValue().empty(); }));
         EXPECT_GT(page->research()->list(research_kind::active)->GetItemCount(), 1);
         EXPECT_GT(page->research()->list(research_kind::sold)->GetItemCount(), 1);
 
@@ -740,7 +740,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         auto refused = phone.Post("/", form);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 404);
-        ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 1; }, 5000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 1; }));
 
         // The camera on USB and the network camera.
         wait_for_camera_thread();
@@ -748,7 +748,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         take_picture(true);
         httplib::Client("127.0.0.1", env.standin.port())
             .Post("/standin/camera/shoot?name=NET.PNG", png, "image/png");
-        ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 3; }, 10000))
+        ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 3; }))
             << page->photos()->pictures().size();
 
         // A picture from a file, as "Add Pictures" adds it, up to the part's minimum.
@@ -786,7 +786,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
             }
         EXPECT_TRUE(added);
         EXPECT_FALSE(platform::reg_subkeys("History").empty());
-        EXPECT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }, 20000));
+        EXPECT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }));
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_NE(opened[0].find("/itm/"), wxString::npos) << opened[0];
     }
@@ -974,8 +974,8 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         open.press(3);   // Home
         EXPECT_EQ(frame.page_in_view(), page);
         hold->release();
-        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 10000));
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 10000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
         EXPECT_EQ(hold->told, 1);
         EXPECT_FALSE(frame.current_session().chosen_part);
         EXPECT_TRUE(questions.asked.empty());
@@ -1044,7 +1044,7 @@ TEST(WizardWindow, ClosingDuringNextWaitsForTheListing)
     EXPECT_EQ(questions.asked[0], "A listing is still being prepared or uploaded.\nClose Partwright once it is done?");
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Partwright closes once the listing is uploaded.");
     hold->release();
-    ASSERT_TRUE(testing_support::wait_until([&] { return !window; }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !window; }));
     EXPECT_EQ(hold->uploads, 1);
     EXPECT_EQ(questions.asked.size(), 2u);
 }

@@ -172,7 +172,7 @@ TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)
         return std::vector<int>{send_worker_request(edit_model_event, m), send_worker_request(edit_part_event, p),
                                 send_worker_request(choose_category_event, category)};
     });
-    ASSERT_EQ(asked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(asked.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(asked.get(), (std::vector<int>{wxID_CANCEL, wxID_CANCEL, wxID_CANCEL}));
     pump_events();
     EXPECT_EQ(dialogs_run, 0);
@@ -193,7 +193,7 @@ TEST(WorkerRequests, AWindowThatGoesBeforeAnsweringDeclinesWhatWaits)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(wxTheApp->HasPendingEvents());
     delete frame;
-    ASSERT_EQ(asked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(asked.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(asked.get(), wxID_CANCEL);
     pump_events();
     EXPECT_EQ(dialogs_run, 0);

@@ -7,6 +7,7 @@
 #include "support/loopback.h"
 #include "support/rawclient.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,18 +38,6 @@ const char* const xvfb_run = "/usr/bin/xvfb-run";
 bool executable(const std::string& path)
 {
     return ::access(path.c_str(), X_OK) == 0;
-}
-
-template <class F>
-bool wait_until(F done, std::chrono::milliseconds timeout)
-{
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < until) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
 }
 
 // The program under xvfb-run, with its output in a log file.
@@ -130,9 +119,9 @@ public:
     }
 
     // Waits for the end of xvfb-run; its exit status is the program's.
-    int wait_exit(std::chrono::milliseconds timeout)
+    int wait_exit()
     {
-        wait_until([this] { return !running(); }, timeout);
+        testing_support::eventually([this] { return !running(); });
         if (!exited_)
             return -1000;
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1000 - WTERMSIG(status_);
@@ -188,12 +177,11 @@ TEST(SetupEndToEnd, FirstStartRunsSetupAndOpensTheMainWindow)
 
     // Setup opens eBay's consent page in the browser.
     std::string consent;
-    ASSERT_TRUE(wait_until(
+    ASSERT_TRUE(testing_support::eventually(
         [&] {
             consent = testing_support::read_file(opened);
             return !consent.empty() || !program.running();
-        },
-        30s));
+        }));
     ASSERT_FALSE(consent.empty()) << log();
     consent = consent.substr(0, consent.find('\n'));
     ASSERT_EQ(consent.rfind(standin.base_url() + "/oauth2/authorize?", 0), 0u) << consent;
@@ -218,7 +206,7 @@ TEST(SetupEndToEnd, FirstStartRunsSetupAndOpensTheMainWindow)
     EXPECT_EQ(end.body, "Welcome to Partwright! The software will be opening shortly.");
 
     // Start-up goes on to the maker's server and the main window.
-    ASSERT_TRUE(wait_until([&] { return !standin.server().received("/status").empty() || !program.running(); }, 30s))
+    ASSERT_TRUE(testing_support::eventually([&] { return !standin.server().received("/status").empty() || !program.running(); }))
         << log();
     ASSERT_FALSE(standin.server().received("/status").empty()) << log();
     std::this_thread::sleep_for(1500ms);   // a while in which start-up must not end: an absence has no condition
@@ -238,7 +226,7 @@ TEST(SetupEndToEnd, FirstStartRunsSetupAndOpensTheMainWindow)
 
     // The main loop runs: a polite request to end closes the main window and the program ends normally.
     pid_t pid = 0;
-    ASSERT_TRUE(wait_until([&] { return (pid = program.program_pid()) != 0; }, 5s));
+    ASSERT_TRUE(testing_support::eventually([&] { return (pid = program.program_pid()) != 0; }));
     ::kill(pid, SIGTERM);
-    EXPECT_EQ(program.wait_exit(20s), 0) << log();
+    EXPECT_EQ(program.wait_exit(), 0) << log();
 }

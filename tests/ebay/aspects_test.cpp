@@ -82,7 +82,7 @@ TEST(EbayAspects, AsynchronousThenCached)
     });
     EXPECT_TRUE(at_once.empty());
     auto f = delivered.get_future();
-    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(f.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(f.get().size(), 8u);
     EXPECT_NE(done_thread, std::this_thread::get_id());
 
@@ -122,7 +122,7 @@ TEST(EbayAspects, WhilePendingCallsGetAnEmptyMap)
     EXPECT_EQ(second_size, 0u);
     go.set_value();
     auto f = first.get_future();
-    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(f.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(f.get(), 8u);
     EXPECT_EQ(requests.load(), 1);
 }

@@ -2,6 +2,7 @@
 #include "ebaytest.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
+#include "support/deadline.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -119,7 +120,7 @@ TEST(CompatibilityValues, AsynchronousDeliversOrReports)
                                                  [&got](const std::vector<std::string>& v) { got.set_value(v); });
     EXPECT_TRUE(result.empty());
     auto future = got.get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(future.get(), (std::vector<std::string>{"CBR600RR", "CRF450R", "VTX1300"}));   // 6763 asked too
 
     struct {

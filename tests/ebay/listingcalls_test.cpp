@@ -3,6 +3,7 @@
 #include "ebay/xml.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
+#include "support/deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -396,7 +397,7 @@ TEST(GetItem, AsynchronousGivesANewItem)
         std::promise<ebay::item> got;
         ebay::get_item("t", it, [&got](ebay::item& read) { got.set_value(read); });
         auto future = got.get_future();
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        ASSERT_EQ(future.wait_for(testing_support::fault_deadline), std::future_status::ready);
         ebay::item read = future.get();
         EXPECT_EQ(read.view_url, c.url);
         EXPECT_EQ(read.listing_status, c.status);

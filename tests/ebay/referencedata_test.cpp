@@ -1,5 +1,6 @@
 #include "ebay/referencedata.h"
 #include "ebaytest.h"
+#include "support/deadline.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST(EbayReferenceData, ShippingDiscountProfilesAreAsynchronous)
         arrived.set_value({r->status_code(), reply});
     });
     auto f = arrived.get_future();
-    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(f.wait_for(testing_support::fault_deadline), std::future_status::ready);
     const auto [status, reply] = f.get();
     EXPECT_EQ(status, 200u);
     EXPECT_EQ(reply, fixture("trading/GetShippingDiscountProfiles.xml"));

@@ -171,7 +171,7 @@ TEST(MpnEditor, EditsThePartsEntryWithAPictureAndSavesIt)
         EXPECT_TRUE(d.use_picture_file(wxString::FromUTF8(png)));
     });
     edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
-    ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }));
     // The saved part's entries are asked for again; that ends before the stand-in does.
     const auto tree_requests = [&] {
         size_t n = 0;
@@ -218,7 +218,7 @@ TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
         d.variation_rows[0].mpn->SetValue("X-1");   // no link: refused, so nothing is saved
     });
     edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 0);
-    ASSERT_TRUE(wait_until([&] { return hook.shown; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return hook.shown; }));
     EXPECT_TRUE(empty_entry);
     EXPECT_EQ(hook.caption, "Edit MPN - 0 Honda CBR600RR -- Front Brake Caliper");
     pump_events();
@@ -237,7 +237,7 @@ TEST(MpnEditor, AFailedDownloadOpensNoEditorAndSavesNothing)
     mpn_editor_hook hook([](editmpn&) {});
     testing_support::box_recorder boxes{true};
     edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
-    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
     EXPECT_EQ(boxes.boxes.front(), "Exception: Failed to load MPN database for part front brake caliper: 503");
     pump_events();
     EXPECT_FALSE(hook.shown);
@@ -394,7 +394,7 @@ TEST(ModelEditor, TwoRangesFilledFromTheLookupsThenAddAnotherAndDelete)
     m.ranges = {{"VTX1300", "C", 2005, 0}, {"CBR600RR", "", 0, 0}};
     editmodel dialog(&m, nullptr);
     EXPECT_EQ(dialog.GetTitle(), "Edit model");
-    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
     EXPECT_TRUE(dialog.failure().empty()) << dialog.failure();
 
     EXPECT_TRUE(dialog.makes.count("Honda") && dialog.makes.count("Yamaha"));

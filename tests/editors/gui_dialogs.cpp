@@ -197,14 +197,14 @@ TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)
     bool timed_out = false;
     const int result = run_modal(dialog, [&] {
         // A click beyond the second column, then one on the first column's third row.
-        if (!testing_support::wait_until([&] { return !dialog.view->is_busy(); }, 20000))
+        if (!testing_support::wait_until([&] { return !dialog.view->is_busy(); }))
             timed_out = true;
         dialog.view->run_script("document.title = '1000,300';");
         testing_support::wait_until([] { return false; }, 300);   // an absence has no condition: a while in which the dialog must stay
         if (dialog.IsModal() && !dialog.html.empty())
             timed_out = true;
         dialog.view->run_script("document.title = '10,370'; window.location.href = '?x=10&y=370';");
-        if (!testing_support::wait_until([&] { return !dialog.IsModal(); }, 20000)) {
+        if (!testing_support::wait_until([&] { return !dialog.IsModal(); })) {
             timed_out = true;
             dialog.EndModal(wxID_CANCEL);
         }

@@ -137,7 +137,7 @@ TEST(EditorsOffTheGuiThread, ChoosersFetchTheirListsWithTheButtonBusyAndOpenWhen
         EXPECT_TRUE(boxes.boxes.empty());
 
         env.server.release();
-        ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }, 10000));
+        ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
         EXPECT_EQ(boxes.boxes.front(), action.chooser_title);
         EXPECT_TRUE(button->IsEnabled());
     }
@@ -213,7 +213,7 @@ TEST(EditorsOffTheGuiThread, AnExpiredTokenIsRenewedOffTheGuiThreadBeforeASave)
         expect_gui_thread_answers(probe);
 
         env.server.release();
-        EXPECT_TRUE(wait_until([&] { return env.server.arrived() == 2; }, 10000)) << "the save was not sent";
+        EXPECT_TRUE(wait_until([&] { return env.server.arrived() == 2; })) << "the save was not sent";
         EXPECT_TRUE(wait_until([] { return get_stored_ebay_access_token() != "expired-token"; }));
     }
 }
@@ -234,6 +234,6 @@ TEST(EditorsOffTheGuiThread, ThePartEditorOpensWhileTheTokenIsRenewedAndGetsItsA
     EXPECT_EQ(dialog.specifics->rows[0]->name->GetCount(), 0u);
 
     env.server.release();
-    EXPECT_TRUE(wait_until([&] { return dialog.specifics->rows[0]->name->GetCount() > 2; }, 10000));
+    EXPECT_TRUE(wait_until([&] { return dialog.specifics->rows[0]->name->GetCount() > 2; }));
     EXPECT_NE(get_stored_ebay_access_token(), "expired-token");
 }

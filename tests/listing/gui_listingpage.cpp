@@ -174,7 +174,7 @@ TEST(ListingPage, StockNumberWithoutServerOrAfterAFailure)
     fake.stock_fails = true;
     testing_support::notice_recorder notices;
     page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
-    ASSERT_TRUE(testing_support::wait_until([&] { return !notices.texts().empty(); }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !notices.texts().empty(); }));
     EXPECT_TRUE(page->form()->stock_number_box()->IsEnabled());
     EXPECT_EQ(page->form()->stock_number_box()->GetValue(), "");
     frame->Destroy();
@@ -206,7 +206,7 @@ TEST(ListingPage, ASilentServerLeavesTheWindowResponsive)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
     bool handled = false;
     frame->CallAfter([&] { handled = true; });
-    EXPECT_TRUE(testing_support::wait_until([&] { return handled; }, 1000));
+    EXPECT_TRUE(testing_support::wait_until([&] { return handled; }));
     EXPECT_EQ(page->form()->stock_number_box()->GetValue(), "");
     // The page goes before the answer comes: the late answer is dropped.
     frame->Destroy();
@@ -217,7 +217,7 @@ TEST(ListingPage, ASilentServerLeavesTheWindowResponsive)
     }
     g->cv.notify_all();
     // The request has ended once only the test and its services hold the gate.
-    EXPECT_TRUE(testing_support::wait_until([&] { return g.use_count() == 2; }, 10000));
+    EXPECT_TRUE(testing_support::wait_until([&] { return g.use_count() == 2; }));
 }
 
 TEST(ListingPage, ThreeQuickMpnEditsMakeOneLookup)
@@ -233,7 +233,7 @@ TEST(ListingPage, ThreeQuickMpnEditsMakeOneLookup)
         testing_support::pump_events();
     }
     EXPECT_EQ(*fake.lookups, 1);
-    ASSERT_TRUE(testing_support::wait_until([&] { return *fake.lookups == 2; }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return *fake.lookups == 2; }));
     // A pause to show that no later tick starts a third lookup: an absence has no condition to wait for.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     testing_support::pump_events();
@@ -430,7 +430,7 @@ TEST(ListingPage, NextThatStopsSaysWhyAndKeepsThePage)
     page->list_item([&](const listing_session&) { submitted = true; });
     EXPECT_TRUE(page->assembling());
     page->list_item([&](const listing_session&) { submitted = true; });   // a second Next waits
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }));
     EXPECT_FALSE(submitted);
     EXPECT_EQ(notices.texts(), std::vector<std::string>{"PayPal is not specified. Please enter at File > Settings."});
     frame->Destroy();
@@ -460,7 +460,7 @@ TEST(ListingPage, NextReadsTheMpnEntriesOffTheGuiThread)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
     EXPECT_TRUE(page->assembling());
     release.set_value();
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }));
     EXPECT_FALSE(read_on_gui_thread);
     frame->Destroy();
     testing_support::pump_events();
@@ -701,7 +701,7 @@ TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
         EXPECT_FALSE(env.page->can_leave_assembly());
         EXPECT_FALSE(env.page->leave_assembly());
         env.hold->release();
-        ASSERT_TRUE(testing_support::wait_until([&] { return !env.page->assembling(); }, 10000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !env.page->assembling(); }));
         EXPECT_TRUE(submitted);
         EXPECT_EQ(*env.told, 1);
         EXPECT_EQ(*env.uploads, 1);
@@ -715,7 +715,7 @@ TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
         env.page->Destroy();
         testing_support::pump_events();
         env.hold->release();
-        ASSERT_TRUE(testing_support::wait_until([&] { return env.uploads->load() == 1; }, 10000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return env.uploads->load() == 1; }));
         EXPECT_EQ(*env.told, 1);
     }
 }
@@ -736,7 +736,7 @@ TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
     ASSERT_NE(go_on, nullptr);
     // No PayPal address: this Next stops with its message.
     page->list_item(nullptr);
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }));
     ASSERT_EQ(notices.texts().size(), 1u);
     press(go_on);
     EXPECT_TRUE(page->without_compatibility());
@@ -764,7 +764,7 @@ TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
     next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
     page->on_save_shipping_for_part();
     // The save's failure comes from a network thread, before or after.
-    ASSERT_TRUE(notices.wait_for(2, 10000)) << notices.texts().size();
+    ASSERT_TRUE(notices.wait_for(2)) << notices.texts().size();
     int saved = 0, failed = 0;
     for (const platform::notice& n : notices.notices()) {
         saved += n.kind == platform::notice_kind::notification &&
@@ -826,14 +826,14 @@ TEST(ListingPage, NextWaitsForQueuedPictureEdits)
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
     auto* page = new listing_page(frame, session, "Caliper", "", std::move(services));
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
     for (int i = 0; i < 8; ++i)
         page->photos()->select(i, true);
     page->photos()->rotate_selected(true);
     page->list_item(nullptr);
     page->list_item(nullptr);   // a second Next while waiting does nothing more
-    ASSERT_TRUE(testing_support::wait_until([&] { return page->assembling(); }, 30000));
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return page->assembling(); }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }));
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(sizes_at_assembly, std::vector<wxSize>(8, wxSize(800, 1200)));
@@ -856,7 +856,7 @@ TEST(ListingPage, PhoneUploadsStillArriveAfterARefusedNext)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
     auto* page = new listing_page(frame, demo_session(), "Caliper", "", s);
     page->list_item(nullptr);
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }, 10000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }));
     ASSERT_EQ(notices.texts().size(), 1u);
     ASSERT_NE(page->capture(), nullptr);
     ASSERT_TRUE(page->capture()->running());
@@ -888,7 +888,7 @@ TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
     session.pictures.push_back(wxString::FromUTF8(path));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
     auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
     page->photos()->focus(0);
     page->photos()->rotate_selected(true);
     int left = 0;
@@ -899,9 +899,9 @@ TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
     }));
     EXPECT_TRUE(page->when_pictures_settled([&] { ++left; }));   // a second press while waiting
     EXPECT_EQ(left, 0);
-    ASSERT_TRUE(testing_support::wait_until([&] { return left == 1; }, 20000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return left == 1; }));
     EXPECT_EQ(seen, wxSize(1200, 1600));
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
     testing_support::pump_events();
     EXPECT_EQ(left, 1);
     EXPECT_FALSE(page->when_pictures_settled([&] { ++left; }));

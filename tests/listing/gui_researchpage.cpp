@@ -180,7 +180,7 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
 
     // With the servers up: both lists and their thumbnails.
     auto* page = new listing_page(frame, session, "Honda Front Brake Caliper", "", services);
-    ASSERT_TRUE(wait_until([&] { return page->research()->thumbnails_shown() > 20; }, 15000));
+    ASSERT_TRUE(wait_until([&] { return page->research()->thumbnails_shown() > 20; }));
     const wxString active = page->research()->header(research_kind::active)->GetLabel();
     page->Destroy();
     pump_events();

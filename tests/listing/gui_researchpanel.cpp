@@ -80,7 +80,7 @@ TEST(ResearchPanel, ARunFillsBothListsAndProposesAPrice)
     std::optional<research_outcome> got;
     const std::uint64_t gen = runner.start(p.request, ebay_research_services(), nullptr, {}, [] { return true; },
                                            [&](research_outcome o) { got = std::move(o); });
-    ASSERT_TRUE(wait_until([&] { return got.has_value(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
     EXPECT_TRUE(got->failures.empty());
     EXPECT_EQ(got->prices.price.substr(got->prices.price.size() - 3), ".96");   // July
     env.panel->show_results(got->active, got->sold, words, false, env.tracked(runner.still_current(gen)));
@@ -102,7 +102,7 @@ TEST(ResearchPanel, ARunFillsBothListsAndProposesAPrice)
     EXPECT_EQ(env.panel->row(sold, 41), nullptr);
 
     // The thumbnails of the stand-in arrive.
-    EXPECT_TRUE(wait_until([&] { return env.panel->thumbnails_shown() > 40; }, 10000)) << env.panel->thumbnails_shown();
+    EXPECT_TRUE(wait_until([&] { return env.panel->thumbnails_shown() > 40; })) << env.panel->thumbnails_shown();
 
     // The tooltip of a row: its date in brackets (empty here) and its title.
     wxRect rect;
@@ -162,7 +162,7 @@ TEST(ResearchPanel, VerificationPageInAWebView)
     std::optional<research_outcome> got;
     runner.start(p.request, ebay_research_services(), verify, {}, [] { return true; },
                  [&](research_outcome o) { got = std::move(o); });
-    ASSERT_TRUE(wait_until([&] { return got.has_value(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
     EXPECT_EQ(asked, (std::vector<std::string>{path}));
     EXPECT_TRUE(frame_disabled);
     EXPECT_TRUE(env.frame->IsEnabled());

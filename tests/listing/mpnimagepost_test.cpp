@@ -48,7 +48,7 @@ TEST(MpnImagePost, AnExpiredTokenIsRenewedOffTheCallingThread)
     EXPECT_EQ(slow.arrived(), 1u) << "the picture went before the token was renewed";
 
     slow.release();
-    EXPECT_TRUE(testing_support::eventually([&] { return slow.arrived() == 2; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(testing_support::eventually([&] { return slow.arrived() == 2; }))
         << "the picture was not posted";
     platform::wait_for_background_work();
     set_access_token_source({});

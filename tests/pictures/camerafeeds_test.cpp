@@ -6,6 +6,7 @@
 #include "platform/knownfolders.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ struct page_pictures {
 
 bool wait_until(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 500 && !done(); ++i)
-        std::this_thread::sleep_for(10ms);
-    return done();
+    return testing_support::eventually(done);
 }
 
 }

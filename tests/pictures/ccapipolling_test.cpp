@@ -4,6 +4,7 @@
 #include "platform/knownfolders.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
         if (running)
             stop();
         // The chain's requests hold its flag until they have ended.
-        EXPECT_TRUE(wait_until([&] { return chain.expired(); }, 40000ms));
+        EXPECT_TRUE(wait_until([&] { return chain.expired(); }));
     }
 
     ccapi_target target() const { return {"127.0.0.1", standin.port()}; }
@@ -96,15 +97,9 @@ protected:
     }
 
     template <class F>
-    bool wait_until(F done, std::chrono::milliseconds limit = 5000ms)
+    bool wait_until(F done)
     {
-        auto until = clock_type::now() + limit;
-        while (!done()) {
-            if (clock_type::now() > until)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
+        return testing_support::eventually(done);
     }
 };
 
@@ -343,7 +338,7 @@ TEST_F(NetworkCamera, ASleepingCameraIsPolledAgainWithoutAWordAndItsPicturesArri
                                                               }});
     ASSERT_TRUE(wait_until([&] { return camera.dropped() >= 2; }));
     camera.wake_up();
-    ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }, 15000ms));
+    ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }));
     EXPECT_EQ(read_file(photos + "/WOKE.JPG"), "after the nap");
 
     // Asleep again when the page closes: the DELETE fails without a word.
@@ -352,7 +347,7 @@ TEST_F(NetworkCamera, ASleepingCameraIsPolledAgainWithoutAWordAndItsPicturesArri
     const int before = camera.dropped();
     stop_ccapi_feed(running, {"127.0.0.1", camera.port()});
     running.reset();
-    ASSERT_TRUE(wait_until([&] { return camera.dropped() > before; }, 15000ms));
+    ASSERT_TRUE(wait_until([&] { return camera.dropped() > before; }));
     EXPECT_FALSE(notices.wait_for(1, 500));   // an absence has no condition: a while for a notice that must not come
     EXPECT_TRUE(notices.texts().empty());
 }

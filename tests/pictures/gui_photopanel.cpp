@@ -77,7 +77,7 @@ struct photo_page : ::testing::Test {
         picture_files::write_png(path, picture_files::quarters(width, height));
         return wxString::FromUTF8(path);
     }
-    void settle() { ASSERT_TRUE(wait_until([this] { return !panel->busy(); }, 20000)); }
+    void settle() { ASSERT_TRUE(wait_until([this] { return !panel->busy(); })); }
 };
 
 bool blank(const wxImage& thumbnail)
@@ -303,18 +303,18 @@ TEST_F(photo_page, the_crop_and_brightness_dialogs_show_the_picture_as_queued_ed
     std::vector<wxSize> shown;
     modal = [&](wxDialog& dialog) {
         auto& opened = static_cast<picture_dialog&>(dialog);
-        EXPECT_TRUE(wait_until([&] { return opened.picture_loaded(); }, 20000));
+        EXPECT_TRUE(wait_until([&] { return opened.picture_loaded(); }));
         shown.push_back(opened.picture_size());
         return int(wxID_CANCEL);
     };
     panel->focus(0);
     panel->rotate_selected(true);
     panel->crop_focused();
-    ASSERT_TRUE(wait_until([&] { return shown.size() == 1; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return shown.size() == 1; }));
     EXPECT_EQ(shown[0], wxSize(2000, 3000));
     panel->rotate_selected(true);
     panel->brighten_focused();
-    ASSERT_TRUE(wait_until([&] { return shown.size() == 2; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown[1], wxSize(3000, 2000));
     settle();
 }
@@ -396,7 +396,7 @@ TEST_F(photo_page, the_picture_dialogs_open_at_once_and_fill_when_the_picture_is
     EXPECT_FALSE(dialog.picture_loaded());
     EXPECT_EQ(dialog.scaled_size(), wxSize(0, 0));
     dialog.Show();
-    ASSERT_TRUE(wait_until([&] { return dialog.scaled_size().x > 0; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return dialog.scaled_size().x > 0; }));
     EXPECT_TRUE(dialog.picture_loaded());
     EXPECT_EQ(dialog.picture_size(), wxSize(4000, 1000));
     // The selection covers the whole picture, in its own pixels.

@@ -69,14 +69,14 @@ TEST(GuiThreadCall, AWorkerWaitingWhenTheApplicationBeginsToEndIsReleasedAndTheC
     auto call = queued_worker_call(nullptr, [&] { ran = true; });
     // Nothing runs the GUI thread's queue: only the end releases the worker.
     platform::begin_application_end();
-    ASSERT_EQ(call.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(call.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_FALSE(call.get());
     pump_events();
     EXPECT_FALSE(ran);
 
     // Once ending, a call is declined at once.
     auto later = std::async(std::launch::async, [&] { return call_on_gui_thread([&] { ran = true; }); });
-    ASSERT_EQ(later.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(later.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_FALSE(later.get());
     pump_events();
     EXPECT_FALSE(ran);
@@ -89,7 +89,7 @@ TEST(GuiThreadCall, DecliningAGroupReleasesOnlyItsWaitingCalls)
     auto a = queued_worker_call(&group_a, [&] { a_ran = true; });
     auto b = std::async(std::launch::async, [&] { return platform::call_on_gui_thread_in(&group_b, [&] { b_ran = true; }); });
     platform::decline_gui_calls(&group_a);
-    ASSERT_EQ(a.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(a.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_FALSE(a.get());
     ASSERT_TRUE(wait_until([&] { return gui_call_ended(b); }));
     EXPECT_TRUE(b.get());

@@ -92,7 +92,7 @@ TEST(HandlerExceptions, EveryKindOfHandlerIsShownAndTheLoopGoesOn)
         r.throw_in_handler(window);
         bool after = false;
         wxTheApp->CallAfter([&] { after = true; });
-        EXPECT_TRUE(wait_until([&] { return after && !boxes.boxes.empty(); }, 3000));
+        EXPECT_TRUE(wait_until([&] { return after && !boxes.boxes.empty(); }));
         EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Exception: boom"});
         EXPECT_EQ(testing_support::take_handler_exceptions(), std::vector<std::string>{"boom"});
         EXPECT_TRUE(window.frame->IsShown()) << "the window stays";
@@ -103,7 +103,7 @@ TEST(HandlerExceptions, AnExceptionOfAnotherKindIsShownAsUnknown)
 {
     box_recorder boxes;
     wxTheApp->CallAfter([] { throw 42; });
-    EXPECT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Exception: Unknown error."});
     EXPECT_EQ(testing_support::take_handler_exceptions(), std::vector<std::string>{"Unknown error."});
 }

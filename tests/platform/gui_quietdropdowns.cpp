@@ -76,7 +76,7 @@ TEST(QuietDropdowns, TheWheelOverAClosedDropdownScrollsTheFormAndKeepsItsValue)
     scrolled_form f;
     ASSERT_EQ(f.scrolled(), 0);
     wheel_down_over(f.choice);
-    EXPECT_TRUE(wait_until([&] { return f.scrolled() > 0; }, 3000)) << "the form did not scroll";
+    EXPECT_TRUE(wait_until([&] { return f.scrolled() > 0; })) << "the form did not scroll";
     EXPECT_EQ(f.choice->GetSelection(), 1);
     EXPECT_EQ(f.choice->GetStringSelection(), "USPS Priority Mail");
 
@@ -85,7 +85,7 @@ TEST(QuietDropdowns, TheWheelOverAClosedDropdownScrollsTheFormAndKeepsItsValue)
     pump_events();
     const wxString before = f.combo->GetValue();
     wheel_down_over(f.combo);
-    EXPECT_TRUE(wait_until([&] { return f.scrolled() > 0; }, 3000)) << "the form did not scroll";
+    EXPECT_TRUE(wait_until([&] { return f.scrolled() > 0; })) << "the form did not scroll";
     EXPECT_EQ(f.combo->GetValue(), before);
 }
 
@@ -124,6 +124,6 @@ TEST(QuietDropdowns, SteppingKeysLeaveAClosedDropdownsValue)
         EXPECT_EQ(f.combo->GetValue(), "USPS Priority Mail") << "key " << key;
     }
     ASSERT_TRUE(press(WXK_END));
-    EXPECT_TRUE(wait_until([&] { return f.combo->GetInsertionPoint() == f.combo->GetLastPosition(); }, 2000));
+    EXPECT_TRUE(wait_until([&] { return f.combo->GetInsertionPoint() == f.combo->GetLastPosition(); }));
     EXPECT_EQ(f.combo->GetValue(), "USPS Priority Mail");
 }

@@ -61,7 +61,7 @@ TEST(WebView, TellsTitlesNavigationAndLoadsAndRunsScripts)
     };
     view->on_settled = [&](const wxString& url) { settled.push_back(url.utf8_string()); };
     view->set_page("<html><head><title>first</title></head><body id='b'>x</body></html>", "https://page.invalid/");
-    ASSERT_TRUE(wait_until([&] { return !titles.empty() && titles.back() == "first" && !view->is_busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !titles.empty() && titles.back() == "first" && !view->is_busy(); }));
     wxString result;
     ASSERT_TRUE(view->run_script("document.getElementById('b').textContent", &result));
     EXPECT_EQ(result, "x");
@@ -70,7 +70,7 @@ TEST(WebView, TellsTitlesNavigationAndLoadsAndRunsScripts)
     // A navigation the page asks for is put to on_navigating: refused, the
     // page stays.
     view->run_script("window.location.href = 'https://page.invalid/elsewhere';");
-    ASSERT_TRUE(wait_until([&] { return !asked.empty() && asked.back() == "https://page.invalid/elsewhere"; }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !asked.empty() && asked.back() == "https://page.invalid/elsewhere"; }));
     wait_until([] { return false; }, 300);   // an absence has no condition: a while in which nothing may load
     EXPECT_EQ(titles.back(), "first");
 

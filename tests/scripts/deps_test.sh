@@ -26,6 +26,8 @@ for a in "$@"; do
     case "$a" in -*) continue ;; esac
     if [[ " $INSTALLED " == *" $a "* ]]; then
         echo "$a install ok installed"
+    elif [[ " ${REMOVED:-} " == *" $a "* ]]; then
+        echo "$a deinstall ok config-files"
     else
         echo "dpkg-query: no packages found matching $a" >&2
         status=1
@@ -54,7 +56,7 @@ SH
 # run_case NAME: runs install_missing_packages as the scripts do (set -euo
 # pipefail, sourced), keeping its status and output.
 run_case() {
-    PATH="$WORK/bin:$PATH" bash -c 'set -euo pipefail; . "$1"; PARTWRIGHT_PACKAGES="pa pb pc"; install_missing_packages' \
+    REMOVED=${REMOVED:-} PATH="$WORK/bin:$PATH" bash -c 'set -euo pipefail; . "$1"; PARTWRIGHT_PACKAGES="pa pb pc"; install_missing_packages' \
         _ "$DEPS" > "$WORK/out" 2>&1
     status=$?
 }
@@ -82,6 +84,11 @@ check "one missing: dpkg-query asked once" test "$(calls_matching '^dpkg-query')
 check "one missing: apt-get update once" test "$(calls_matching '^apt-get update')" -eq 1
 check "one missing: install names exactly it" grep -qE '^apt-get install .*--no-install-recommends pb$' "$CALLS"
 check "one missing, root: no sudo" test "$(calls_matching '^sudo')" -eq 0
+
+# One removed with its configuration kept counts as missing too.
+stand_ins "pa pc" 0 0
+REMOVED="pb" run_case
+check "removed, configuration kept: installed again" grep -qE '^apt-get install .*--no-install-recommends pb$' "$CALLS"
 
 # None installed.
 stand_ins "" 0 0

@@ -25,7 +25,7 @@ void on_worker(const std::function<void()>& fn)
         fn();
         done = true;
     });
-    EXPECT_TRUE(testing_support::wait_until([&] { return done.load(); }, 10000));
+    EXPECT_TRUE(testing_support::wait_until([&] { return done.load(); }));
     worker.join();
 }
 

@@ -497,7 +497,7 @@ TEST(SettingsDialog, BuilderInputsAndPreviewInAWebView)
     }, 30000));
     EXPECT_EQ(shown, "a\"b<c&d");
     EXPECT_TRUE(dialog.builder->run_script("document.getElementById('video').value='v<1>&\"'"));
-    EXPECT_TRUE(wait_until([&] { return dialog.preview->current_url() == dialog.preview_address; }, 30000));
+    EXPECT_TRUE(wait_until([&] { return dialog.preview->current_url() == dialog.preview_address; }));
     dialog.Hide();
     run(dialog, [&] { dialog.EndModal(wxID_OK); });
     EXPECT_EQ(read_registry_string("My Image"), "a\"b<c&d");

@@ -4,6 +4,8 @@
 // pumps.
 #include <wx/modalhook.h>
 
+#include "support/deadline.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,18 +24,18 @@ void set_check(wxCheckBox* box, bool value);
 void pump_events();
 
 // Pumps until the condition holds or the time is up; true when it held.
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 5000);
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = fault_deadline_ms);
 
 // Pumps until GTK has drawn `frames` frames of the window's top-level window
 // since the call: by then it has laid out and allocated every widget whose
 // size changed before it, which nothing else tells. False when the window
 // is not shown or no frame came in time.
-bool wait_for_drawn_frames(wxWindow* window, int frames = 2, int timeout_ms = 5000);
+bool wait_for_drawn_frames(wxWindow* window, int frames = 2, int timeout_ms = fault_deadline_ms);
 
 // Pumps until every piece of work run off the GUI thread has ended, then
 // runs the outcomes it handed back; true when it ended in time. The work may
 // itself wait for the GUI thread meanwhile.
-bool wait_for_background_outcomes(int timeout_ms = 15000);
+bool wait_for_background_outcomes(int timeout_ms = fault_deadline_ms);
 
 // Texts of the exceptions that escaped event handlers while pumping, oldest
 // first; clears the list. Each such exception also took the program's road

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include "platform/notices.h"
+#include "support/deadline.h"
 #include "standin/standin.h"
 
 #include <memory>
@@ -57,7 +58,7 @@ public:
     std::vector<platform::notice> notices() const;
     std::vector<std::string> texts() const;
     // Waits until at least n notices arrived (up to the time-out); true when they did.
-    bool wait_for(size_t n, int timeout_ms = 5000) const;
+    bool wait_for(size_t n, int timeout_ms = fault_deadline_ms) const;
 
 private:
     mutable std::mutex mutex_;

@@ -1,5 +1,7 @@
 #pragma once
 // Waiting in tests for what other threads do, with a limit.
+#include "support/deadline.h"
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -9,7 +11,7 @@ namespace testing_support {
 
 // Polls condition until it holds (true) or the limit has passed (false).
 template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+bool eventually(F condition, std::chrono::milliseconds limit = fault_deadline)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -22,7 +24,7 @@ bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::mill
 
 // Runs f on a thread of its own and tells whether it finished within the time.
 template <class F>
-bool finishes(F f, std::chrono::seconds limit = std::chrono::seconds(10))
+bool finishes(F f, std::chrono::milliseconds limit = fault_deadline)
 {
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();

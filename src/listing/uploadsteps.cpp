@@ -157,7 +157,8 @@ void write_history_values(const std::string& key, const upload_copies& c)
     h::description.set(key, wxString::FromUTF8(c.description));
     h::title.set(key, wxString::FromUTF8(it.title));
     h::label.set(key, wxString::FromUTF8(it.sku));
-    h::uuid.set(key, wxString::FromUTF8(it.uuid));
+    if (!it.uuid.empty())
+        h::uuid.set(key, wxString::FromUTF8(it.uuid));
     write_listing_fields(key, it);
 }
 

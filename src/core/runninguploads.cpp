@@ -134,9 +134,8 @@ std::string describe(const std::vector<running_upload>& uploads)
     for (const running_upload& u : uploads) {
         if (!out.empty())
             out += "; ";
-        out += "Uploading \"" + u.title + "\": " + step_text(u);
-        if (!u.retrying.empty())
-            out += " failed, next try at " + clock_text(u.next_try);
+        out += "Uploading \"" + u.title + "\": ";
+        out += u.retrying.empty() ? step_text(u) : u.retrying + " failed, next try at " + clock_text(u.next_try);
     }
     return out;
 }

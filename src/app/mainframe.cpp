@@ -4,12 +4,16 @@
 #include "app/donorvehiclespage.h"
 #include "app/homepage.h"
 #include "app/partspage.h"
+#include "app/signout.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/resources.h"
+#include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
+#include "platform/modaldialogs.h"
+#include "platform/offthread.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/mpnselection.h"
@@ -59,13 +63,13 @@ mainframe::mainframe()
     session.year = setting::year.get();
     build_menus();
     build_toolbar();
-    CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusbar");
+    CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusbar");
     Bind(wxEVT_CLOSE_WINDOW, &mainframe::on_close, this);
-    close_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (listing_work_running())
-            return;
-        close_timer.Stop();
-        Close();
+    close_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_close_timer(); });
+    // A close waits for the dialogs open then.
+    platform::track_modal_dialogs();
+    uploads_watch = running_uploads::watch([link = platform::window_link(this), this] {
+        link.post([this] { show_uploads(); });
     });
     homepage::show_vehicle_types(context());
     start_prefetches();
@@ -75,6 +79,7 @@ mainframe::mainframe()
 mainframe::~mainframe()
 {
     close_timer.Stop();
+    running_uploads::unwatch(uploads_watch);
     clear_request_window(this);
     // The pages go while every member is still whole (their destroy handlers
     // may reach them) and before the image lists their controls show; the
@@ -228,7 +233,7 @@ void mainframe::record_page(wxWindow* page, page_kind kind, listing_page* listin
     shown.wizard = dynamic_cast<wizard_page*>(page);
     shown.listing = listing;
     // What the page before waited for is over.
-    if (!close_when_done)
+    if (waiting_to_close == close_wait::none)
         show_waiting(wxString());
     // The keyboard goes on in the new page: one that chose no control of its
     // own gets the focus on its first, else it would stay with the page
@@ -242,6 +247,51 @@ void mainframe::show_waiting(const wxString& text)
 {
     if (GetStatusBar())
         SetStatusText(text);
+}
+
+void mainframe::show_uploads()
+{
+    if (GetStatusBar())
+        SetStatusText(wxString::FromUTF8(running_uploads::describe(running_uploads::all())), 1);
+    if (waiting_to_close != close_wait::none)
+        show_waiting(close_wait_text());
+}
+
+wxString mainframe::close_wait_text() const
+{
+    if (waiting_to_close == close_wait::end) {
+        const std::vector<running_upload> uploads = running_uploads::all();
+        if (uploads.empty())
+            return "Partwright ends once the listing is handed to its upload.";
+        return "Partwright ends when the running uploads finish: " + wxString::FromUTF8(running_uploads::titles(uploads));
+    }
+    return sign_out_on_close ? "Partwright logs out and closes once the listing is uploaded."
+                             : "Partwright closes once the listing is uploaded.";
+}
+
+void mainframe::wait_to_close(close_wait why)
+{
+    if (why == close_wait::end || waiting_to_close == close_wait::none)
+        waiting_to_close = why;
+    show_waiting(close_wait_text());
+    close_timer.Start(250);
+}
+
+void mainframe::end_once_uploads_done()
+{
+    wait_to_close(close_wait::end);
+}
+
+void mainframe::on_close_timer()
+{
+    // Never under a dialog's running loop: destroying the window there takes
+    // the program down.
+    if (listing_work_running() || platform::modal_dialogs_open() > 0)
+        return;
+    close_timer.Stop();
+    waiting_to_close = close_wait::none;
+    if (!Close())
+        show_waiting("Closing Partwright was called off.");
 }
 
 bool mainframe::listing_work_running() const
@@ -280,17 +330,17 @@ void mainframe::on_close(wxCloseEvent& event)
 {
     if (event.CanVeto() && listing_work_running()) {
         event.Veto();
-        if (close_when_done)
+        if (waiting_to_close != close_wait::none)
             return;
         const int answer =
             wxMessageBox("A listing is still being prepared or uploaded.\n"
                          "Close Partwright once it is done?",
                          wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
-        if (answer != wxYES)
+        if (answer != wxYES) {
+            sign_out_on_close = false;
             return;
-        close_when_done = true;
-        show_waiting("Partwright closes once the listing is uploaded.");
-        close_timer.Start(250);
+        }
+        wait_to_close(close_wait::close);
         return;
     }
     if (event.CanVeto()) {
@@ -300,9 +350,13 @@ void mainframe::on_close(wxCloseEvent& event)
                             wxYES_NO | wxICON_QUESTION, this)
                    != wxYES) {
             event.Veto();
+            sign_out_on_close = false;
             return;
         }
     }
+    // The close goes ahead and no upload needs the sign-in any more.
+    if (sign_out_on_close)
+        clear_signin_values();
     event.Skip();
 }
 

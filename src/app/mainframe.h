@@ -96,12 +96,21 @@ public:
     void on_home(wxCommandEvent& event);
     void on_next(wxCommandEvent& event);
     // Closing the window while a listing is assembled or uploaded asks, and
-    // then closes only once that work is done; it never cuts an upload.
+    // then closes only once that work is done and no dialog is open any
+    // more, through the questions of a normal close; it never cuts an upload.
+    // A close that these questions call off says so on the status line.
     void on_close(wxCloseEvent& event);
     // A listing assembled by Next or an upload still running.
     bool listing_work_running() const;
-    // The status line: what the window is waiting for (empty: nothing).
+    // The status line: what the window is waiting for (empty: nothing). Its
+    // second field says what the running uploads do.
     void show_waiting(const wxString& text) override;
+    // An upload asked to end the program: the status line says so at once,
+    // naming the running uploads; Next starts no listing meanwhile; once the
+    // listing work is done the window closes as a close asked by the seller.
+    void end_once_uploads_done();
+    // Whether the program ends once the uploads are done.
+    bool ending_after_uploads() const { return waiting_to_close == close_wait::end; }
 
     // --- worker-to-window requests ----------------------------------------
     void on_thread_edit_model(wxThreadEvent& event);
@@ -133,8 +142,18 @@ private:
     // Back or Home on the listing page: false (the page stays) while its
     // assembly can no longer be abandoned.
     bool may_leave_listing_page();
-    bool close_when_done = false;
+    // A close waiting for the listing work: asked by the seller, or the end
+    // an upload asked for. Log out forgets the sign-in only when its close
+    // goes ahead.
+    enum class close_wait { none, close, end };
+    close_wait waiting_to_close = close_wait::none;
+    bool sign_out_on_close = false;
     wxTimer close_timer;
+    int uploads_watch = 0;
+    void wait_to_close(close_wait why);
+    void on_close_timer();
+    wxString close_wait_text() const;
+    void show_uploads();
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
     // The wizard's Next on the donor panel and the conditions page.

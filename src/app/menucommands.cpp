@@ -86,8 +86,11 @@ void mainframe::on_logout(wxCommandEvent& event)
 
 void mainframe::logout(wxCommandEvent&)
 {
-    clear_signin_values();
-    Close();
+    // The sign-in is forgotten when the close goes ahead (on_close): until
+    // then the seller may still say No, and a running upload still needs it.
+    sign_out_on_close = true;
+    if (!Close() && waiting_to_close == close_wait::none)
+        show_waiting("Logging out was called off.");
 }
 
 void mainframe::on_history(wxCommandEvent&)

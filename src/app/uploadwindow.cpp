@@ -1,7 +1,9 @@
 #include "app/uploadwindow.h"
 
+#include "app/mainframe.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
+#include "core/runninguploads.h"
 #include "listing/uploadthread.h"
 #include "platform/background.h"
 #include "platform/guithread.h"
@@ -100,9 +102,9 @@ std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std
 
 namespace {
 
-// Closes the top window once no modal dialog is open any more: their loops
-// are ended first, and the close waits on a timer until they have unwound
-// (the main loop must run for that; a queued call would not let it).
+// A top window other than the main window closes once no upload runs and no
+// modal dialog is open any more (the seller's dialogs end as the seller ends
+// them), as a close asked by the seller.
 class upload_end_closer : public wxTimer {
 public:
     static void start()
@@ -113,17 +115,14 @@ public:
 
     void Notify() override
     {
-        if (!platform::end_modal_dialogs() && --tries_left > 0) {
-            StartOnce(20);
+        if (running_uploads::count() > 0 || platform::modal_dialogs_open() > 0) {
+            StartOnce(50);
             return;
         }
         if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->Close(true);
+            top->Close();
         wxTheApp->CallAfter([this] { delete this; });
     }
-
-private:
-    int tries_left = 500;   // ten seconds: then the window closes all the same
 };
 
 }
@@ -138,9 +137,13 @@ void window_upload_gui::end_process(int code)
     note_exit_request(code);
     if (!wxTheApp)
         return;
-    // The other uploads may still be listing their items: they end first.
-    wait_for_other_uploads();
-    if (!wxTheApp)
-        return;
-    wxTheApp->CallAfter([] { upload_end_closer::start(); });
+    // The other uploads may still be listing their items, and the seller may
+    // be typing the next: the main window says so and closes once they are
+    // done, through its usual questions.
+    wxTheApp->CallAfter([] {
+        if (auto* frame = dynamic_cast<mainframe*>(wxTheApp->GetTopWindow()))
+            frame->end_once_uploads_done();
+        else
+            upload_end_closer::start();
+    });
 }

@@ -2,8 +2,9 @@
 // The main window's side of a listing upload: the upload thread's messages
 // and questions are shown on the GUI thread as children of the top window
 // while the thread waits; the edits go through the worker requests; the end
-// of the program waits for the other uploads, ends the open dialogs, closes
-// the top window, and the application returns the code.
+// of the program is left to the main window, which says so, closes once the
+// uploads and the open dialogs have ended, and the application returns the
+// code.
 #include "listing/uploadgui.h"
 
 class window_upload_gui : public upload_gui {

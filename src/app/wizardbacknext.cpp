@@ -312,6 +312,10 @@ void mainframe::on_back(wxCommandEvent&)
 
 void mainframe::on_next(wxCommandEvent&)
 {
+    if (ending_after_uploads()) {
+        show_waiting("No new listing is started: Partwright ends when the running uploads finish.");
+        return;
+    }
     const next_step step = next_step_for(view_of(*this));
     if (const char* message = next_message(step)) {
         wizard_message(message);

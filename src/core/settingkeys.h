@@ -177,6 +177,10 @@ inline constexpr text_value label{"label"};     // the item's SKU
 inline constexpr text_value item_id{"id"};      // written once eBay accepted the listing
 inline constexpr text_value url{"url"};
 inline constexpr text_value stock_number{"stock number"};
+// The UUID the listing's AddItem carries, written before it is sent: the
+// listing sent again from this record carries the same one, so that eBay
+// refuses it when the first AddItem listed it after all.
+inline constexpr text_value uuid{"uuid"};
 // The listing's own values (prices, quantity, the first shipping rows, the
 // package) are kept under the names their listing fields declare
 // (ebay/listingrecord.h).

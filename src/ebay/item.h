@@ -73,11 +73,17 @@ struct item {
     std::map<std::string, std::set<std::string>> specifics;
     std::string upc;                      // none when empty
     std::string item_id;                  // filled by AddItem or GetItem
+    // The UUID AddItem carries (32 hexadecimal digits); item_xml draws one
+    // when empty. The same UUID sent twice lists the item once.
+    std::string uuid;
     std::string view_url;                 // filled by GetItem
 };
 
-// The Item element of an AddItem request (no XML declaration). Every call
-// draws a new UUID.
+// The Item element of an AddItem request (no XML declaration), with the
+// item's UUID, or a new one drawn for this call when it has none.
 std::string item_xml(const item& it);
+
+// A new UUID in AddItem's form (32 lower-case hexadecimal digits).
+std::string new_uuid();
 
 }

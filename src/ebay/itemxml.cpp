@@ -71,19 +71,6 @@ private:
     int depth_ = 0;
 };
 
-std::string new_uuid()
-{
-    uuid_t id;
-    uuid_generate(id);
-    char text[37];
-    uuid_unparse_lower(id, text);
-    std::string out;
-    for (const char* p = text; *p; ++p)
-        if (*p != '-')
-            out += *p;
-    return out;
-}
-
 std::string utc_time(std::time_t t)
 {
     std::tm tm{};
@@ -247,6 +234,19 @@ void specifics(writer& w, const item& it)
 
 }
 
+std::string new_uuid()
+{
+    uuid_t id;
+    uuid_generate(id);
+    char text[37];
+    uuid_unparse_lower(id, text);
+    std::string out;
+    for (const char* p = text; *p; ++p)
+        if (*p != '-')
+            out += *p;
+    return out;
+}
+
 std::string item_xml(const item& it)
 {
     writer w;
@@ -323,7 +323,7 @@ std::string item_xml(const item& it)
         w.close("VideoDetails");
     }
     w.text("Site", "US");
-    w.text("UUID", new_uuid());
+    w.text("UUID", it.uuid.empty() ? new_uuid() : it.uuid);
     w.close("Item");
     return w.take();
 }

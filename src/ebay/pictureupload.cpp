@@ -139,7 +139,17 @@ std::string video_upload_path(const std::string& location)
 
 }
 
-picture upload_picture(const std::string& token, const std::string& path)
+namespace {
+
+void apply_limits(HttpRequest& r, transfer_limits limits)
+{
+    r.connect_timeout = limits.connect_seconds;
+    r.receive_timeout = limits.stall_seconds;
+}
+
+}
+
+picture upload_picture(const std::string& token, const std::string& path, transfer_limits limits)
 {
     // The multipart builder would send the path itself when the file cannot
     // be opened; refuse that here.
@@ -149,17 +159,19 @@ picture upload_picture(const std::string& token, const std::string& path)
             throw std::runtime_error("Failed to read picture " + path);
     }
     RestRequest r(service::media, "/commerce/media/v1_beta/image/create_image_from_file", token);
+    apply_limits(r, limits);
     std::map<std::string, std::string> files{{"image", path}};
     r.set_multipart({}, &files);
     std::string reply = send_media_request(r);
     return parse_create_image(r.status_code(), reply);
 }
 
-std::string upload_video(const std::string& token, const std::string& path)
+created_video create_video(const std::string& token, const std::string& path, transfer_limits limits)
 {
-    std::string bytes = read_whole_file(path, "video");
+    const std::string bytes = read_whole_file(path, "video");
 
     RestRequest create(service::media, "/commerce/media/v1_beta/video", token);
+    apply_limits(create, limits);
     create.headers += "Content-Type: application/json\r\n";
     create.verb = "POST";
     create.body = "{\"classification\": [\"ITEM\"],\"size\": " + std::to_string(bytes.size()) +
@@ -171,23 +183,36 @@ std::string upload_video(const std::string& token, const std::string& path)
     if (status != 201)
         throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + reply);
     std::string location = create.header("Location").utf8_string();
-    std::string upload_path = video_upload_path(location);
-    std::string id = location.substr(location.find_last_of('/') + 1);
-    if (upload_path.empty() || id.empty())
+    created_video video;
+    video.upload_path = video_upload_path(location);
+    video.id = location.substr(location.find_last_of('/') + 1);
+    if (video.upload_path.empty() || video.id.empty())
         throw std::runtime_error("Failed to upload video: " + std::to_string(status) +
                                  " without the video's address (Location)\n" + reply);
+    return video;
+}
 
-    RestRequest upload(service::media, upload_path + "/upload", token);
+void send_video(const std::string& token, const created_video& video, const std::string& path,
+                transfer_limits limits)
+{
+    RestRequest upload(service::media, video.upload_path + "/upload", token);
+    apply_limits(upload, limits);
     upload.headers += "Content-Type: application/octet-stream\r\n";
     upload.verb = "POST";
-    upload.body = std::move(bytes);
-    reply = send_media_request(upload);
-    status = upload.status_code();
+    upload.body = read_whole_file(path, "video");
+    const std::string reply = send_media_request(upload);
+    const unsigned status = upload.status_code();
     if (media_service_busy(status))
         throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + reply);
     if (status < 200 || status > 299)
         throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + reply);
-    return id;
+}
+
+std::string upload_video(const std::string& token, const std::string& path)
+{
+    const created_video video = create_video(token, path);
+    send_video(token, video, path);
+    return video.id;
 }
 
 }

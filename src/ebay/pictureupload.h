@@ -17,6 +17,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How long a transfer may take to connect and may go without data before it
+// is given up (as transfer_interrupted). Another try of a transfer that
+// failed gets shorter limits than the first.
+struct transfer_limits {
+    long connect_seconds = 60;
+    long stall_seconds = 270;
+};
+
 struct picturemember {
     std::string url;      // MemberURL
     int width = 0;        // PictureWidth
@@ -32,7 +40,7 @@ struct picture {
 // breaks off and a 429 or 5xx reply raise transfer_interrupted; eBay's other
 // errors raise ebay::error (request "picture"); an unreadable file, another
 // status than 201 or a reply without "imageUrl" raise std::runtime_error.
-picture upload_picture(const std::string& token, const std::string& path);
+picture upload_picture(const std::string& token, const std::string& path, transfer_limits limits = {});
 
 // Reads the reply of createImageFromFile: 201 with "imageUrl" gives the
 // picture (no members); 429 and 5xx, and a success whose reply is not whole
@@ -45,13 +53,24 @@ picture parse_create_image(unsigned status, const std::string& reply);
 // reply without FullURL raises "FullURL element not found. XML:\r\n" + reply.
 picture parse_upload_picture(const std::string& reply);
 
-// Uploads the video file at path and returns eBay's video id. Raises
-// transfer_interrupted when a step breaks off or is answered with 429 or a
-// 5xx status, std::runtime_error when the file cannot be read, when creation
-// is answered
-// with another status than 201 ("Failed to create video: "), or when the
-// creation gives no Location or the upload is refused ("Failed to upload
-// video: ").
+// A video goes up in two steps: create_video makes the video resource on
+// eBay for the file at path (its size) and gives its id and the path its
+// bytes go to; send_video uploads the file into it. A retry of the second
+// step reuses the resource: each create leaves a video on eBay.
+// Both raise transfer_interrupted when the step breaks off or is answered
+// with 429 or a 5xx status, std::runtime_error when the file cannot be read.
+// create_video raises "Failed to create video: " on another status than 201
+// and "Failed to upload video: " when the reply gives no Location;
+// send_video raises "Failed to upload video: " when the upload is refused.
+struct created_video {
+    std::string id;
+    std::string upload_path;
+};
+created_video create_video(const std::string& token, const std::string& path, transfer_limits limits = {});
+void send_video(const std::string& token, const created_video& video, const std::string& path,
+                transfer_limits limits = {});
+
+// Both steps; returns eBay's video id.
 std::string upload_video(const std::string& token, const std::string& path);
 
 }

@@ -283,6 +283,7 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
         if (field->into_item && text != form.fields.end())
             field->into_item(text->second, it);
     }
+    it.uuid = form.uuid;
     // "Price:" holds the start price beside a "BIN Price:" box.
     const double price = form.has(listing_fields::start_price) ? it.start_price : it.price;
     if (price == 0)

@@ -43,6 +43,7 @@ struct listing_form {
     wxString brand;
     wxString mpn;                        // the MPN (or MPN / UPC) box
     wxString video;                      // "Video:"; empty = none
+    std::string uuid;                    // the UUID of a listing sent again; empty: a new one
     shipping_rows shipping;
     wxString store_category;
     wxString mileage;

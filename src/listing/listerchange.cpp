@@ -4,9 +4,13 @@
 
 bool change_lister(const std::function<bool()>& sign_in, const std::function<void()>& close)
 {
-    set_uploader_credentials(get_uploader_credentials().user, "");
+    // The lister signed in stays in force until another one has: a running
+    // upload may still report under it, and the close may be called off.
+    const uploader_credentials before = get_uploader_credentials();
     const bool signed_in = sign_in();
-    if (!signed_in)
+    if (!signed_in) {
+        set_uploader_credentials(before.user, before.password);
         close();
+    }
     return signed_in;
 }

@@ -3,10 +3,10 @@
 // without a restart. The credentials stay in memory only.
 #include <functional>
 
-// Forgets the stored lister password (the user name stays until the sign-in
-// replaces it) and runs sign_in, which asks for and checks new credentials
-// and stores them in memory. When sign_in gives up (a cancelled or empty
-// prompt), close is called, a normal close of the main window that ends the
-// program. Returns what sign_in returned. Any thread but the GUI thread when
+// Runs sign_in, which asks for and checks new credentials and stores them in
+// memory. When sign_in gives up (a cancelled or empty prompt), the lister
+// signed in before is put back and close is called, a normal close of the
+// main window (with its questions) that ends the program; the credentials,
+// held in memory only, end with it. Returns what sign_in returned. Any thread but the GUI thread when
 // sign_in sends its check request from the calling thread.
 bool change_lister(const std::function<bool()>& sign_in, const std::function<void()>& close);

@@ -379,6 +379,7 @@ listing_form listing_form_panel::values() const
     f.brand = brand_text->GetValue();
     f.mpn = mpn_text->GetValue();
     f.video = video_text->GetValue();
+    f.uuid = listing_uuid;
     f.shipping = shipping_part->rows();
     f.store_category = store_category_box->GetValue();
     f.mileage = mileage_text->GetValue();
@@ -412,6 +413,7 @@ void listing_form_panel::restore(const history_listing& record)
 {
     namespace lf = listing_fields;
     restored_prices = true;
+    listing_uuid = record.uuid;
     for (const field_control& control : field_controls) {
         if (!control.field->to_form)
             continue;

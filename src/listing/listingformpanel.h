@@ -78,8 +78,10 @@ public:
 
     // Fills the form from a listing sent before ("Try again" in the history):
     // every field of the listing record that has a control here, and the
-    // first shipping row of each side.
+    // first shipping row of each side, and the UUID its AddItem carried.
     void restore(const history_listing& record);
+    // The UUID of the listing restored (sent again with it); empty when none.
+    const std::string& restored_uuid() const { return listing_uuid; }
     // The prices came from a listing sent before: the research proposes none.
     bool prices_restored() const { return restored_prices; }
     // The seller typed into the form or changed one of its choices since it
@@ -121,6 +123,7 @@ private:
     hooks page;
     bool is_assembly = false;
     bool restored_prices = false;
+    std::string listing_uuid;
     bool seller_edited = false;
     const model& vehicle;
     wxTimer fits_timer;

@@ -239,8 +239,12 @@ std::function<bool()> listing_page::still_alive() const
 void listing_page::show_status(const wxString& text)
 {
     auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
-    if (frame && !frame->IsBeingDeleted() && frame->GetStatusBar())
-        frame->SetStatusText(text);
+    if (!frame || frame->IsBeingDeleted() || !frame->GetStatusBar())
+        return;
+    if (text.empty() && frame->GetStatusBar()->GetStatusText() != status_written)
+        return;
+    frame->SetStatusText(text);
+    status_written = text;
 }
 
 bool listing_page::leave_assembly()

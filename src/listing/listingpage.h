@@ -137,8 +137,10 @@ private:
     void start_compatibility_check(const std::set<fitmentrow>& rows);
     void show_research(research_outcome outcome);
     std::function<bool()> still_alive() const;
-    // The main window's status line (when it has one).
+    // The main window's status line (when it has one). Clearing it clears
+    // only what this page wrote there and nobody has replaced since.
     void show_status(const wxString& text);
+    wxString status_written;
 
     struct assembly_gate;
 

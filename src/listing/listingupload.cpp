@@ -24,6 +24,7 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <optional>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -65,7 +66,7 @@ struct transfer_outcome {
     bool via_server = false;   // went to the maker's "/uploadpic" (no retries)
 };
 
-transfer_outcome transfer_picture(const std::string& path)
+transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits limits)
 {
     transfer_outcome o;
     try {
@@ -77,7 +78,7 @@ transfer_outcome transfer_picture(const std::string& path)
             r.set_multipart({}, &files);
             o.pic = ebay::parse_upload_picture(r.send());
         } else {
-            o.pic = ebay::upload_picture(token, path);
+            o.pic = ebay::upload_picture(token, path, limits);
         }
     } catch (...) {
         o.error = std::current_exception();
@@ -101,8 +102,13 @@ listing_upload::listing_upload(const listing& l, const std::string& description,
                                std::shared_ptr<upload_gui> gui, upload_services services)
     : listing_(l), part_(templ), model_(vehicle), description_(description), year_(year),
       purchase_price_(purchase_price), speedo_mileage_(speedo_mileage), gui_(std::move(gui)),
-      services_(std::move(services))
+      services_(std::move(services)), entry_(l.item.title)
 {
+}
+
+void listing_upload::step(upload_step now)
+{
+    entry_.update([now](running_upload& u) { u.step = now; });
 }
 
 int listing_upload::ask(const std::string& text, const std::string& caption)
@@ -134,8 +140,8 @@ void listing_upload::upload_pictures()
         ~cancel_on_exit() { flag = true; }
     };
 
-    auto start = [&](size_t i) {
-        return std::async(std::launch::async, [&slots, &cancelled, path = paths[i]] {
+    auto start = [&](size_t i, ebay::transfer_limits limits) {
+        return std::async(std::launch::async, [&slots, &cancelled, path = paths[i], limits] {
             slots.acquire();
             struct release {
                 std::counting_semaphore<64>& s;
@@ -143,11 +149,17 @@ void listing_upload::upload_pictures()
             } r{slots};
             if (cancelled)
                 return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true};
-            return transfer_picture(path);
+            return transfer_picture(path, limits);
         });
     };
 
     const size_t first_index = it.pictures.size();
+    const int total = static_cast<int>(it.picture_files.size());
+    entry_.update([total](running_upload& u) {
+        u.step = upload_step::pictures;
+        u.pictures_done = 0;
+        u.pictures_total = total;
+    });
     {
         cancel_on_exit guard{cancelled};
         // Prepared in order; each transfer starts as soon as its picture is ready.
@@ -164,27 +176,34 @@ void listing_upload::upload_pictures()
                     ask("Failed to load " + to_utf8(path));
             }
             paths.push_back(to_utf8(path));
-            running.push_back(start(i));
+            running.push_back(start(i, {}));
         }
 
         for (size_t i = 0; i < running.size(); ++i) {
+            std::int64_t first_failure = 0;
             for (int counter = 0;; ++counter) {
                 transfer_outcome o = running[i].get();
                 if (!o.error) {
                     it.pictures.push_back(o.pic.url);
                     addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(o.pic);
+                    entry_.update([](running_upload& u) { ++u.pictures_done; });
                     break;
                 }
                 if (o.via_server)
                     std::rethrow_exception(o.error);
-                retry_transfer(o.error, counter, "Failed to upload picture:\n");
-                running[i] = start(i);
+                if (counter == 0)
+                    first_failure = services_.now();
+                retry_transfer(o.error, counter, first_failure,
+                               "picture " + std::to_string(i + 1) + " of " + std::to_string(total),
+                               "Failed to upload picture:\n");
+                running[i] = start(i, services_.retry_limits);
             }
         }
     }
 }
 
-void listing_upload::retry_transfer(std::exception_ptr failure, int counter, const std::string& what)
+void listing_upload::retry_transfer(std::exception_ptr failure, int counter, std::int64_t first_failure,
+                                    const std::string& what, const std::string& question)
 {
     std::string text;
     bool busy = false;
@@ -199,41 +218,86 @@ void listing_upload::retry_transfer(std::exception_ptr failure, int counter, con
     } catch (const std::exception& e) {
         text = e.what();
     }
-    // A busy or unreachable service gets six more tries, each after a longer
-    // pause (1 s, 2 s, 4 s ... 32 s); then, and for other failures at once,
-    // the seller decides.
+    // A busy or unreachable service gets up to six more tries, each after a
+    // longer pause (1 s, 2 s, 4 s ... 32 s), as long as the try can end
+    // within the silent time after the first failure; then, and for other
+    // failures at once, the seller decides.
     if (busy && counter <= 5) {
-        services_.pause(1000 << counter);
-        return;
+        const int pause = 1000 << counter;
+        const std::int64_t ends =
+            services_.now() - first_failure + pause / 1000 + services_.retry_limits.stall_seconds;
+        if (ends <= services_.silent_retry_seconds) {
+            pause_before_retry(pause, what);
+            return;
+        }
     }
     upload_question q;
-    q.text = what + text + "\n\nRetry?";
+    q.text = question + text + "\n\nRetry?";
     q.caption = "Partwright";
     q.kind = upload_question::buttons::yes_no;
     if (gui_->ask(q) != wxID_YES)
         std::rethrow_exception(failure);
-    services_.pause(1000);
+    pause_before_retry(1000, what);
+}
+
+void listing_upload::pause_before_retry(int milliseconds, const std::string& what)
+{
+    const std::int64_t next = services_.now() + (milliseconds + 999) / 1000;
+    entry_.update([&](running_upload& u) {
+        u.retrying = what;
+        u.next_try = next;
+    });
+    services_.pause(milliseconds);
+    entry_.update([](running_upload& u) { u.retrying.clear(); });
+}
+
+void listing_upload::upload_video()
+{
+    ebay::item& it = listing_.item;
+    step(upload_step::video);
+    const std::string path = to_utf8(it.video_file);
+    // The video resource is created once; a retry sends the bytes again
+    // into the same one.
+    std::optional<ebay::created_video> created;
+    std::int64_t first_failure = 0;
+    for (int counter = 0;; ++counter) {
+        const ebay::transfer_limits limits = counter == 0 ? ebay::transfer_limits{} : services_.retry_limits;
+        try {
+            if (!created)
+                created = ebay::create_video(access_token(), path, limits);
+            ebay::send_video(access_token(), *created, path, limits);
+            it.video_id = created->id;
+            return;
+        } catch (const ebay::transfer_interrupted&) {
+            if (counter == 0)
+                first_failure = services_.now();
+            retry_transfer(std::current_exception(), counter, first_failure, "the video", "Failed to upload video:\n");
+        }
+    }
 }
 
 int listing_upload::run()
 {
+    struct end_of_run {
+        running_upload_entry& entry;
+        ~end_of_run() { entry.end(); }
+    } ends{entry_};
     ebay::item& it = listing_.item;
     // The record comes first: whatever becomes of the transfers, History can
     // list the listing again.
+    // One UUID for every AddItem of this listing, kept in its record.
+    if (it.uuid.empty())
+        it.uuid = ebay::new_uuid();
     const upload_copies copies{it, model_, part_, description_, year_, purchase_price_, speedo_mileage_};
-    history_key_ = write_history_record(services_.now(), copies);
+    // The running uploads name the record before it is written, so that
+    // History never offers it again while this upload may still list it.
+    history_key_ = write_history_record(services_.now(), copies, [this](const std::string& key) {
+        entry_.update([&key](running_upload& u) { u.history_key = key; });
+    });
 
     upload_pictures();
-    if (!it.video_file.empty()) {
-        for (int counter = 0;; ++counter) {
-            try {
-                it.video_id = ebay::upload_video(access_token(), to_utf8(it.video_file));
-                break;
-            } catch (const ebay::transfer_interrupted&) {
-                retry_transfer(std::current_exception(), counter, "Failed to upload video:\n");
-            }
-        }
-    }
+    if (!it.video_file.empty())
+        upload_video();
     it.description = replace_image_placeholders(it.description, addresses_);
 
     const std::map<std::string, std::string> fields = upload_form_fields(copies);
@@ -241,6 +305,7 @@ int listing_upload::run()
 
     std::string stock_number;
     unsigned status = 0;
+    step(upload_step::listing);
     if (setting::use_salvagedesk.on()) {
         std::map<std::string, std::string> draft = fields;
         draft["xml"] = ebay::item_xml(it);
@@ -272,12 +337,14 @@ int listing_upload::run()
         // The item is listed: its record says so before the report, which
         // may end the program.
         complete_history_record(history_key_, it, stock_number);
+        step(upload_step::report);
         bool ended = false;
         status = send_report(fields, stock_number, ended);
         if (ended)
             return -1;
     }
 
+    step(upload_step::finishing);
     wxImage first;
     bool has_picture = false;
     if (!it.picture_files.empty()) {
@@ -381,9 +448,18 @@ bool listing_upload::recover(const ebay::error& refused)
         break;
     }
     case refusal::other: {
-        AuthorizedRequest report("/addfaileditem", true);
-        report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
-        report.send();
+        // The seller settles the refusal whether or not the maker's server
+        // hears of it.
+        try {
+            AuthorizedRequest report("/addfaileditem", true);
+            report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
+            report.send();
+            if (report.status_code() != 200)
+                ask("The refusal could not be reported to the server. Status code: " +
+                    std::to_string(report.status_code()));
+        } catch (const std::exception& e) {
+            ask(std::string("The refusal could not be reported to the server: ") + e.what());
+        }
         q.text = refused.what();
         q.yes_label = "&Edit model";
         q.no_label = "&Edit part";

@@ -5,7 +5,9 @@
 // tag and the final judgement. It talks to the user only through upload_gui.
 #include "core/model.h"
 #include "core/part.h"
+#include "core/runninguploads.h"
 #include "listing/listing.h"
+#include "ebay/pictureupload.h"
 #include "listing/uploadgui.h"
 
 #include <wx/image.h>
@@ -30,6 +32,11 @@ struct upload_services {
                        const wxString& mileage, const wxString& part_type)>
         print_tag;
     unsigned transfers = 4;   // picture transfers running at once
+    // The tries after a transfer failed: their limits, and how long after
+    // the first failure the silent tries must have ended (then the seller
+    // is asked).
+    ebay::transfer_limits retry_limits{10, 15};
+    int silent_retry_seconds = 120;
 
     static upload_services standard();
 };
@@ -43,6 +50,8 @@ public:
     // Runs the whole upload. 0 when it ended normally or quietly (a refusal
     // the user cancelled), -1 when it asked the GUI to end the program.
     // Other failures escape as exceptions, with what was done left done.
+    // The upload counts among the running uploads from its construction
+    // until run returns.
     int run();
 
     // The listing as the upload left it (addresses, ids, fees).
@@ -63,10 +72,16 @@ public:
 private:
     int ask(const std::string& text, const std::string& caption = "Message");
     void upload_pictures();
-    // After a failed transfer (attempt `counter`, from 0): pauses before the
-    // next attempt, silently while the service is busy, else once the seller
-    // chose Retry; rethrows the failure when the seller declines.
-    void retry_transfer(std::exception_ptr failure, int counter, const std::string& what);
+    // After a failed transfer (attempt `counter`, from 0, whose first
+    // failure came at `first_failure`): pauses before the next attempt,
+    // silently while the service is busy and the silent tries can end within
+    // their time, else once the seller chose Retry; rethrows the failure when
+    // the seller declines. `what` names the transfer on the status line.
+    void retry_transfer(std::exception_ptr failure, int counter, std::int64_t first_failure, const std::string& what,
+                        const std::string& question);
+    // Pauses, telling the running uploads what is tried again and when.
+    void pause_before_retry(int milliseconds, const std::string& what);
+    void upload_video();
     unsigned send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number, bool& ended);
 
     listing listing_;
@@ -80,4 +95,7 @@ private:
     upload_services services_;
     std::string history_key_;
     std::map<int, std::string> addresses_;
+    // Its entry among the running uploads, from construction to the end of run.
+    running_upload_entry entry_;
+    void step(upload_step now);
 };

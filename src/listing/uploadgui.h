@@ -46,9 +46,10 @@ public:
     // that category and saves it (when one exists); returns the chosen id.
     virtual std::optional<unsigned> choose_category(unsigned current, std::uint32_t part_hash) = 0;
 
-    // Ends the program with this exit code: once the other uploads have
-    // ended, the open dialogs are ended, the main window closes on the GUI
-    // thread and the application returns the code. The calling upload
+    // Ends the program with this exit code: the seller is told at once; once
+    // the uploads (this one too) and the open dialogs have ended, the main
+    // window closes on the GUI thread, asking what a close asks, and the
+    // application returns the code. Returns at once; the calling upload
     // returns after this call.
     virtual void end_process(int code) = 0;
 };

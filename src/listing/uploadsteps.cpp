@@ -1,5 +1,6 @@
 #include "listing/uploadsteps.h"
 
+#include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/listingrecord.h"
@@ -156,12 +157,15 @@ void write_history_values(const std::string& key, const upload_copies& c)
     h::description.set(key, wxString::FromUTF8(c.description));
     h::title.set(key, wxString::FromUTF8(it.title));
     h::label.set(key, wxString::FromUTF8(it.sku));
+    if (!it.uuid.empty())
+        h::uuid.set(key, wxString::FromUTF8(it.uuid));
     write_listing_fields(key, it);
 }
 
 }
 
-std::string write_history_record(std::int64_t now, const upload_copies& c)
+std::string write_history_record(std::int64_t now, const upload_copies& c,
+                                 const std::function<void(const std::string& key)>& claim)
 {
     std::lock_guard lock(history_mutex);
     // Never earlier than a record already there: a key freed by the pruning
@@ -174,12 +178,19 @@ std::string write_history_record(std::int64_t now, const upload_copies& c)
             second = n + 1;
     }
     const std::string key = history_record::key_of(std::to_string(second));
+    if (claim)
+        claim(key);
     write_history_values(key, c);
 
     std::vector<std::string> keys = history_record::ids();
     std::sort(keys.begin(), keys.end());
-    for (size_t i = 0; i + 10 < keys.size(); ++i)
+    size_t excess = keys.size() > 10 ? keys.size() - 10 : 0;
+    for (size_t i = 0; i < keys.size() && excess > 0; ++i) {
+        if (running_uploads::writes_record(history_record::key_of(keys[i])))
+            continue;
         history_record::remove(keys[i]);
+        --excess;
+    }
     return key;
 }
 

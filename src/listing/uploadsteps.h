@@ -10,6 +10,7 @@
 #include "ebay/pictureupload.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -52,8 +53,11 @@ std::string stock_number_text(const ebay::item& it, bool incremental);
 // key is `now` in seconds, or one past the newest record when that is not
 // earlier, taken under a process-wide lock, so two listings of the same
 // second get two records and the newest always sorts last.
-// Then removes the records whose keys sort first until ten are left.
-std::string write_history_record(std::int64_t now, const upload_copies& c);
+// `claim` is given the key before anything is written under it. Then removes
+// the records whose keys sort first until ten are left, but never the record
+// of an upload still running.
+std::string write_history_record(std::int64_t now, const upload_copies& c,
+                                 const std::function<void(const std::string& key)>& claim = {});
 
 // Adds "id", "url" and "stock number" to the record.
 void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number);

@@ -27,13 +27,9 @@ private:
     listing_upload upload_;
 };
 
-// Upload threads created and not yet finished. Any thread.
+// Uploads created and not yet finished (the running uploads,
+// core/runninguploads.h). Any thread.
 int upload_threads_running();
-
-// Waits until every other upload thread has finished or is waiting here
-// too (so that two uploads ending the program at once do not wait for each
-// other). Not on the GUI thread: an upload may need it meanwhile.
-void wait_for_other_uploads();
 
 // The body of UploadThread::Entry, usable without a thread: runs the upload
 // and shows an escaping std::exception's text through the GUI.

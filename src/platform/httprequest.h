@@ -51,6 +51,7 @@ public:
     bool reload = true;
     bool cookies = false;           // web pages: send and keep the shared cookie store's cookies (cookiestore.h)
     long receive_timeout = 270;     // seconds without data before the transfer is given up
+    long connect_timeout = 60;      // seconds for the connection to be made
     // Asynchronous only: a failed transfer goes to on_failure alone, without
     // the send-failure notice, and a reply that broke off reaches the
     // completion without the lost-connection notice (thumbnails, a device

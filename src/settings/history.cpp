@@ -1,5 +1,7 @@
 #include "settings/history.h"
 
+#include "core/runninguploads.h"
+#include "core/settings.h"
 #include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "settings/historyrecords.h"
@@ -48,6 +50,24 @@ history::history(int)
 
     wxCommandEvent event;
     build(event);
+    uploads_watch = running_uploads::watch([link = platform::window_link(this), this] {
+        link.post([this] { on_uploads_changed(); });
+    });
+}
+
+history::~history()
+{
+    running_uploads::unwatch(uploads_watch);
+}
+
+void history::on_uploads_changed()
+{
+    for (const std::string& key : uploading_rows)
+        if (!running_uploads::writes_record(history_record::key_of(key))) {
+            wxCommandEvent event;
+            build(event);
+            return;
+        }
 }
 
 void history::build(wxCommandEvent&)
@@ -75,6 +95,7 @@ void history::build(wxCommandEvent&)
     // arrive; rows rebuilt meanwhile drop them.
     std::vector<std::string> picture_files;
     std::vector<wxWeakRef<wxStaticBitmap>> picture_cells;
+    uploading_rows.clear();
     for (const history_row& row : history_rows(errors_only->GetValue())) {
         if (row.picture.empty()) {
             grid->Add(1, 1);
@@ -102,7 +123,12 @@ void history::build(wxCommandEvent&)
             });
             grid->Add(button, 0, wxALIGN_CENTER_VERTICAL);
         };
-        if (!row.id.empty()) {
+        if (row.uploading) {
+            // Its upload may still list it: nothing to try again or delete.
+            uploading_rows.push_back(key);
+            grid->Add(new wxStaticText(panel, wxID_ANY, "Being uploaded..."), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(1, 1);
+        } else if (!row.id.empty()) {
             add_button("View", &history::on_view);
             add_button("Reprint", &history::on_reprint);
         } else {
@@ -144,6 +170,8 @@ void history::on_reprint(const std::string& key)
 
 void history::on_try_again(const std::string& key)
 {
+    if (running_uploads::writes_record(history_record::key_of(key)))
+        return;
     chosen = wxString::FromUTF8(key);
     if (IsModal())
         EndModal(wxID_OK);
@@ -153,6 +181,8 @@ void history::on_try_again(const std::string& key)
 
 void history::on_delete(const std::string& key)
 {
+    if (running_uploads::writes_record(history_record::key_of(key)))
+        return;
     delete_history_record(key);
     wxCommandEvent event;
     build(event);

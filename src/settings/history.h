@@ -2,7 +2,9 @@
 // The "History" dialog over the listing history records (settings/
 // historyrecords.h): one row per record with its first picture, item id and
 // title. A listing that reached eBay offers "View" (its page) and "Reprint"
-// (its inventory tag); one that failed offers "Try again" and "Delete".
+// (its inventory tag); one that failed offers "Try again" and "Delete"; one
+// whose upload runs now says so and offers neither, and its row is read again
+// when that upload ends.
 // "Print for item &number..." prints item tags for typed numbers or item
 // page addresses; "See all with &errors" shows only the failed listings.
 // The row pictures are decoded off the GUI thread at row size (kept per
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class wxCheckBox;
 class wxScrolledWindow;
@@ -25,6 +28,7 @@ class wxScrolledWindow;
 class history : public wxDialog {
 public:
     explicit history(int unused);
+    ~history() override;
 
     wxString chosen;
 
@@ -44,4 +48,11 @@ public:
 
     wxScrolledWindow* panel = nullptr;
     wxCheckBox* errors_only = nullptr;
+
+private:
+    // The keys of the rows shown as being uploaded; the rows are built again
+    // when the running uploads no longer write all of them.
+    std::vector<std::string> uploading_rows;
+    int uploads_watch = 0;
+    void on_uploads_changed();
 };

@@ -1,5 +1,6 @@
 #include "settings/historyrecords.h"
 
+#include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "settings/inventorytags.h"
@@ -19,9 +20,11 @@ std::vector<history_row> history_rows(bool errors_only)
     for (const std::string& key : keys) {
         const std::string record = history_record::key_of(key);
         const wxString id = history_record::item_id.get(record);
-        if (!id.empty() && errors_only)
+        const bool uploading = running_uploads::writes_record(record);
+        if ((!id.empty() || uploading) && errors_only)
             continue;
-        rows.push_back({key, id, history_record::title.get(record), first_picture(history_record::images.get(record))});
+        rows.push_back({key, id, history_record::title.get(record), first_picture(history_record::images.get(record)),
+                        uploading});
     }
     return rows;
 }
@@ -110,6 +113,7 @@ std::optional<history_listing> read_history_listing(const std::string& key)
         for (const wxString& path : wxSplit(images, ';', '\\'))
             out.pictures.push_back(path);
     out.fields = read_listing_fields(record);
+    out.uuid = h::uuid.get(record).utf8_string();
     return out;
 }
 

@@ -24,10 +24,12 @@ struct history_row {
     wxString id;
     wxString title;
     wxString picture;   // the first picture file, empty when none
+    bool uploading = false;   // an upload running now writes it (core/runninguploads.h)
 };
 
 // The records in key order (so oldest first); with errors_only only those
-// without an id (the listings that failed). None when there is no history.
+// without an id whose upload has ended (the listings that failed). None when
+// there is no history.
 std::vector<history_row> history_rows(bool errors_only);
 
 // The first path of a picture list as the upload joins it (";" between
@@ -73,6 +75,8 @@ struct history_listing {
     // The listing's own values (prices, quantity, first shipping rows,
     // package), read through their declared fields.
     kept_values fields;
+    // The UUID its AddItem carried; the listing sent again carries it too.
+    std::string uuid;
 };
 
 // Reads the record named `key` (as the dialog hands it back). Nothing when

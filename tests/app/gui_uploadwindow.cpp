@@ -1,4 +1,5 @@
 #include "app/uploadwindow.h"
+#include "core/runninguploads.h"
 #include "listing/uploadthread.h"
 #include "platform/guithread.h"
 #include "support/guitest.h"
@@ -8,9 +9,11 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 using testing_support::pump_events;
@@ -106,45 +109,42 @@ TEST(UploadWindow, WithoutATopWindowQuestionsAreDeclinedAtOnce)
     EXPECT_EQ(answer.get(), wxID_CANCEL);
 }
 
-// An upload that ends the program waits for the other uploads, then ends the
-// open dialogs' loops before it closes the main window (closing it under a
-// running dialog took the program down).
-TEST(UploadWindow, EndingTheProgramWaitsForOtherUploadsAndEndsOpenDialogs)
+// An upload that ends the program returns at once; the window closes once
+// the other uploads have ended and the open dialogs have returned (the seller
+// ends them: an editor is never cancelled under the seller's hands), never
+// under a dialog's running loop (that took the program down).
+TEST(UploadWindow, EndingTheProgramWaitsForOtherUploadsAndOpenDialogs)
 {
     window_upload_gui gui;
     {
         SCOPED_TRACE("another upload");
         auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        wxWeakRef<wxWindow> window(frame);
         wxTheApp->SetTopWindow(frame);
-        // Another upload still runs (created, not started).
-        auto* other = new UploadThread(listing{}, "", model{}, part{}, 0, 0, 0);
+        auto other = std::make_unique<running_upload_entry>("Honda mirror");
         auto ended = std::async(std::launch::async, [&gui] { gui.end_process(-1); });
-        pump_events();
-        EXPECT_NE(ended.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
-        EXPECT_FALSE(wxTopLevelWindows.empty());
-        delete other;
         ASSERT_EQ(ended.wait_for(testing_support::fault_deadline), std::future_status::ready);
-        EXPECT_TRUE(testing_support::wait_until([] { return wxTopLevelWindows.empty(); }));
+        pump_events();
+        EXPECT_TRUE(window);
+        other.reset();
+        EXPECT_TRUE(testing_support::wait_until([&] { return !window; }));
     }
     {
-        SCOPED_TRACE("open dialogs");
-        // The end comes while a dialog and a message box inside it are open:
-        // both loops end, then the window closes.
+        SCOPED_TRACE("an open dialog");
         auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        wxWeakRef<wxWindow> window(frame);
         wxTheApp->SetTopWindow(frame);
-        int box_answer = 0;
-        std::thread ender;
+        bool stayed = false;
         auto* dialog = new wxDialog(frame, wxID_ANY, "question");
         dialog->CallAfter([&] {
-            wxTheApp->CallAfter([&] { ender = std::thread([&gui] { gui.end_process(-1); }); });
-            wxMessageDialog box(dialog, "Retry?", "Partwright", wxYES_NO);
-            box_answer = box.ShowModal();
+            std::thread([&gui] { gui.end_process(-1); }).join();
+            stayed = !testing_support::wait_until([&] { return !window || window->IsBeingDeleted(); }, 1500);
+            dialog->EndModal(wxID_OK);
         });
-        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
-        EXPECT_NE(box_answer, wxID_YES);
-        EXPECT_NE(box_answer, 0);
-        ender.join();
-        EXPECT_TRUE(testing_support::wait_until([] { return wxTopLevelWindows.empty(); }));
+        EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+        dialog->Destroy();
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(testing_support::wait_until([&] { return !window; }));
     }
     EXPECT_EQ(last_exit_request(), -1);
     note_exit_request(0);

@@ -123,6 +123,8 @@ void type_into(listing_form_panel& form, const listing_field& field, const wxStr
 
 }
 
+// Each field, and the UUID of the listing's AddItem, comes back in a form
+// opened from its record.
 TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
 {
     namespace lf = listing_fields;
@@ -152,11 +154,16 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         listing_form_panel* form = env.new_form();
         for (const typed& t : c.fields)
             type_into(*form, *t.field, t.text);
-        const history_listing record = env.record_of(env.assemble(*form));
+        ebay::item sent = env.assemble(*form);
+        EXPECT_TRUE(sent.uuid.empty());   // a new listing: its upload draws the UUID
+        sent.uuid = "0123456789abcdef0123456789abcdef";
+        const history_listing record = env.record_of(sent);
 
         listing_form_panel* again = env.new_form();
         again->restore(record);
         const listing_form shown = again->values();
+        // Sent again with the UUID of the first AddItem: eBay lists it once.
+        EXPECT_EQ(env.assemble(*again).uuid, sent.uuid);
         for (const typed& t : c.fields)
             EXPECT_EQ(shown.field(*t.field), t.shown_again) << t.field->name;
         ASSERT_FALSE(shown.shipping.domestic.empty());

@@ -7,22 +7,30 @@
 
 #include <filesystem>
 
-TEST(ChangeLister, GivingUpClosesTheWindowWithThePasswordForgotten)
+// The lister signed in stays in force while another signs in (a running
+// upload may report under it) and after giving up (the close may be called
+// off); the close ends the program and the password held in memory with it.
+TEST(ChangeLister, GivingUpClosesTheWindowAndKeepsTheListerMeanwhile)
 {
     set_uploader_credentials("anna", "old");
     int closes = 0;
     uploader_credentials during;
+    uploader_credentials at_close;
     EXPECT_FALSE(change_lister(
         [&] {
             during = get_uploader_credentials();
+            set_uploader_credentials("ben", "wrong");   // a check that failed
             return false;
         },
-        [&] { ++closes; }));
+        [&] {
+            ++closes;
+            at_close = get_uploader_credentials();
+        }));
     EXPECT_EQ(closes, 1);
-    // The user name stays until a sign-in replaces it; the password is gone.
     EXPECT_EQ(during.user, "anna");
-    EXPECT_EQ(during.password, "");
-    EXPECT_EQ(get_uploader_credentials().password, "");
+    EXPECT_EQ(during.password, "old");
+    EXPECT_EQ(at_close.user, "anna");
+    EXPECT_EQ(at_close.password, "old");
     set_uploader_credentials("", "");
 }
 

@@ -121,6 +121,7 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
     ebay::item full;
     full.title = "2009 Honda CBR600RR Headlight";
     full.sku = "B1 Shelf 7";
+    full.uuid = "0123456789abcdef0123456789abcdef";
     full.picture_files.Add("/photos/a.jpg");
     full.picture_files.Add("/photos/b;c.jpg");
     full.price = 49.99;
@@ -160,6 +161,7 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
           {"best offer", v::of_dword(1)},
           {"title", v::of_text("2009 Honda CBR600RR Headlight")},
           {"label", v::of_text("B1 Shelf 7")},
+          {"uuid", v::of_text("0123456789abcdef0123456789abcdef")},
           {"quantity", v::of_dword(3)},
           {"domestic flat", v::of_dword(0)},
           {"domestic service", v::of_text("UPSGround")},

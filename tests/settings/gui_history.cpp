@@ -1,6 +1,7 @@
 // The History dialog under a display, over a seeded settings file: its rows
 // and the filter, View, Try again, Delete from its own button, item tags for
 // typed numbers.
+#include "core/runninguploads.h"
 #include "core/settings.h"
 #include "platform/settingsstore.h"
 #include "platform/weblinks.h"
@@ -20,6 +21,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -124,6 +128,37 @@ TEST_F(HistoryDialog, RowsOfferWhatFitsTheirListingAndTheFilterShowsTheFailed)
 
     testing_support::set_check(dialog.errors_only, true);
     EXPECT_EQ(cells(dialog), with_header({"picture", "", "Failed Fender", "[Try again]", "[Delete]"}));
+}
+
+// A record whose upload runs says so and offers neither "Try again" nor
+// "Delete" (its upload may still list it); when the upload has completed it
+// and ended, the open dialog shows its row as listed.
+TEST_F(HistoryDialog, ARecordBeingUploadedOffersNoTryAgainUntilItsUploadEnds)
+{
+    seed_record("1700000300", "", "Failed Fender");
+    seed_record("1700000400", "", "Running Caliper");
+    auto entry = std::make_unique<running_upload_entry>("Running Caliper");
+    entry->update([](running_upload& u) { u.history_key = "History\\1700000400"; });
+
+    history dialog(0);
+    const auto while_running = with_header({"-", "", "Failed Fender", "[Try again]", "[Delete]",
+                                            "-", "", "Running Caliper", "Being uploaded...", "-"});
+    EXPECT_EQ(cells(dialog), while_running);
+    testing_support::set_check(dialog.errors_only, true);
+    EXPECT_EQ(cells(dialog), with_header({"-", "", "Failed Fender", "[Try again]", "[Delete]"}));
+    testing_support::set_check(dialog.errors_only, false);
+    // A click that reached a row before it was built again does nothing.
+    dialog.on_delete("1700000400");
+    dialog.on_try_again("1700000400");
+    EXPECT_TRUE(dialog.chosen.empty());
+    EXPECT_EQ(cells(dialog), while_running);
+
+    write_registry_string("History\\1700000400", "335207641999", "id");
+    std::thread([&entry] { entry.reset(); }).join();
+    ASSERT_TRUE(testing_support::wait_until([&] {
+        return cells(dialog) == with_header({"-", "", "Failed Fender", "[Try again]", "[Delete]",
+                                             "-", "335207641999", "Running Caliper", "[View]", "[Reprint]"});
+    }));
 }
 
 TEST_F(HistoryDialog, ViewOpensOnlyWebAddresses)

@@ -1,0 +1,151 @@
+#include "core/runninguploads.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+namespace running_uploads {
+
+namespace {
+
+std::mutex mutex;
+std::uint64_t last_id = 0;
+std::vector<running_upload> entries;
+int last_watch = 0;
+std::map<int, std::function<void()>> watchers;
+
+void tell_watchers()
+{
+    std::vector<std::function<void()>> copies;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [handle, fn] : watchers)
+            copies.push_back(fn);
+    }
+    for (const auto& fn : copies)
+        fn();
+}
+
+std::string clock_text(std::int64_t seconds)
+{
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+    return text;
+}
+
+std::string step_text(const running_upload& u)
+{
+    switch (u.step) {
+    case upload_step::starting:
+        return "starting";
+    case upload_step::pictures:
+        return "picture " + std::to_string(std::min(u.pictures_done + 1, u.pictures_total)) + " of " +
+               std::to_string(u.pictures_total);
+    case upload_step::video:
+        return "the video";
+    case upload_step::listing:
+        return "listing it on eBay";
+    case upload_step::report:
+        return "reporting it to the server";
+    case upload_step::finishing:
+        return "finishing";
+    }
+    return {};
+}
+
+}
+
+std::uint64_t add(const std::string& title)
+{
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex);
+        id = ++last_id;
+        running_upload u;
+        u.id = id;
+        u.title = title;
+        entries.push_back(std::move(u));
+    }
+    tell_watchers();
+    return id;
+}
+
+void update(std::uint64_t id, const std::function<void(running_upload&)>& change)
+{
+    {
+        std::lock_guard lock(mutex);
+        auto at = std::find_if(entries.begin(), entries.end(), [id](const running_upload& u) { return u.id == id; });
+        if (at == entries.end())
+            return;
+        change(*at);
+    }
+    tell_watchers();
+}
+
+void remove(std::uint64_t id)
+{
+    {
+        std::lock_guard lock(mutex);
+        std::erase_if(entries, [id](const running_upload& u) { return u.id == id; });
+    }
+    tell_watchers();
+}
+
+std::vector<running_upload> all()
+{
+    std::lock_guard lock(mutex);
+    return entries;
+}
+
+std::size_t count()
+{
+    std::lock_guard lock(mutex);
+    return entries.size();
+}
+
+bool writes_record(const std::string& history_key)
+{
+    std::lock_guard lock(mutex);
+    return !history_key.empty() && std::any_of(entries.begin(), entries.end(), [&](const running_upload& u) {
+        return u.history_key == history_key;
+    });
+}
+
+int watch(std::function<void()> changed)
+{
+    std::lock_guard lock(mutex);
+    watchers[++last_watch] = std::move(changed);
+    return last_watch;
+}
+
+void unwatch(int handle)
+{
+    std::lock_guard lock(mutex);
+    watchers.erase(handle);
+}
+
+std::string describe(const std::vector<running_upload>& uploads)
+{
+    std::string out;
+    for (const running_upload& u : uploads) {
+        if (!out.empty())
+            out += "; ";
+        out += "Uploading \"" + u.title + "\": ";
+        out += u.retrying.empty() ? step_text(u) : u.retrying + " failed, next try at " + clock_text(u.next_try);
+    }
+    return out;
+}
+
+std::string titles(const std::vector<running_upload>& uploads)
+{
+    std::string out;
+    for (const running_upload& u : uploads)
+        out += (out.empty() ? "\"" : ", \"") + u.title + "\"";
+    return out;
+}
+
+}

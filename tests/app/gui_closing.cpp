@@ -1,0 +1,261 @@
+// Closing, ending and logging out of the main window while uploads run: the
+// close waits for the uploads and for the dialogs open then, goes through the
+// questions of a normal close, says on the status line what it waits for or
+// that it was called off, and forgets the sign-in only once it goes ahead.
+#include "app/mainframe.h"
+#include "app/uploadwindow.h"
+#include "app/windowenv.h"
+#include "core/runninguploads.h"
+#include "core/settings.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/listingupload.h"
+#include "listing/uploadenv.h"
+#include "support/ebayreplies.h"
+#include "support/guitest.h"
+#include "support/stalledserver.h"
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// Answers the message boxes from a list (No when it is empty) and keeps
+// their texts; other dialogs show.
+struct message_answers : wxModalDialogHook {
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    message_answers() { Register(); }
+    ~message_answers() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        asked.push_back(box->GetMessage().utf8_string());
+        if (answers.empty())
+            return wxID_NO;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+const std::string close_question = "A listing is still being prepared or uploaded.\nClose Partwright once it is done?";
+const std::string discard_question = "Discard the changes to this listing?";
+
+// A listing page in the window whose title the seller typed.
+listing_page* typed_listing_page(mainframe& frame)
+{
+    set_my_paypal("seller@example.com");
+    set_my_postal_code("97201");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    listing_page_services s;
+    s.capture_server = false;
+    s.cameras = false;
+    s.first_research = false;
+    auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
+    frame.show_listing_page(page);
+    page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
+    return page;
+}
+
+wxString status(mainframe& frame, int field = 0)
+{
+    return frame.GetStatusBar()->GetStatusText(field);
+}
+
+// The stand-in as eBay and the maker's server, with a signed-in seller; the
+// downloads the window started end before the stand-in stops.
+struct signed_in_env : upload_test::upload_env {
+    ~signed_in_env()
+    {
+        reset_users_for_tests();
+        reset_parts_for_tests();
+    }
+};
+
+// A main window of its own, destroyed at the end when the test left it.
+struct closing_frame {
+    mainframe* frame = new mainframe;
+    wxWeakRef<wxWindow> window{frame};
+    closing_frame() { pump_events(); }
+    ~closing_frame()
+    {
+        if (window)
+            window->Destroy();
+        pump_events();
+    }
+};
+
+}
+
+// "Close once it is done" while a dialog is open when the work ends: the
+// window stays until the dialog has returned, then closes.
+TEST(ClosingWindow, CloseOnceDoneWaitsForTheOpenDialog)
+{
+    window_env env;
+    message_answers questions;
+    closing_frame open;
+    auto upload = std::make_unique<running_upload_entry>("Honda fender");
+    questions.answers = {wxID_YES};
+    EXPECT_FALSE(open.frame->Close());
+    EXPECT_EQ(questions.asked, std::vector<std::string>{close_question});
+    EXPECT_EQ(status(*open.frame), "Partwright closes once the listing is uploaded.");
+
+    bool stayed_under_dialog = false;
+    auto* dialog = new wxDialog(open.frame, wxID_ANY, "Settings");
+    dialog->CallAfter([&] {
+        upload.reset();   // the work ends while the dialog runs
+        stayed_under_dialog = !wait_until([&] { return !open.window || open.window->IsBeingDeleted(); }, 1500);
+        dialog->EndModal(wxID_OK);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    dialog->Destroy();
+    EXPECT_TRUE(stayed_under_dialog);
+    ASSERT_TRUE(wait_until([&] { return !open.window; }, 10000));
+}
+
+// "Close once it is done", then "Discard the changes?" No: the close is
+// called off and the status line says so; a later close asks again; the
+// listing page that goes leaves a status line it did not write.
+TEST(ClosingWindow, DiscardNoCallsTheWaitingCloseOff)
+{
+    window_env env;
+    message_answers questions;
+    closing_frame open;
+    mainframe& frame = *open.frame;
+    typed_listing_page(frame);
+    auto upload = std::make_unique<running_upload_entry>("Honda fender");
+    questions.answers = {wxID_YES, wxID_NO};
+    frame.Close();
+    upload.reset();
+    ASSERT_TRUE(wait_until([&] { return questions.asked.size() == 2; }, 10000));
+    EXPECT_EQ(questions.asked[1], discard_question);
+    pump_events();
+    ASSERT_TRUE(open.window);
+    EXPECT_EQ(status(frame), "Closing Partwright was called off.");
+
+    upload = std::make_unique<running_upload_entry>("Honda mirror");
+    questions.answers = {wxID_YES};
+    EXPECT_FALSE(frame.Close());
+    ASSERT_EQ(questions.asked.size(), 3u);
+    EXPECT_EQ(questions.asked[2], close_question);
+    EXPECT_EQ(status(frame), "Partwright closes once the listing is uploaded.");
+    frame.delete_page_in_view();
+    pump_events();
+    EXPECT_EQ(status(frame), "Partwright closes once the listing is uploaded.");
+    questions.answers = {};
+    upload.reset();
+    ASSERT_TRUE(wait_until([&] { return !open.window; }, 10000));
+}
+
+// An upload ends the program (the report's "No") while another upload runs
+// and the seller types a listing: the seller is told at once, naming the
+// upload; Next starts nothing; once the other upload has ended the close
+// asks about the typed listing, and No keeps the window.
+TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
+{
+    window_env env;
+    message_answers questions;
+    closing_frame open;
+    mainframe& frame = *open.frame;
+    listing_page* page = typed_listing_page(frame);
+    auto other = std::make_unique<running_upload_entry>("Honda mirror");
+    window_upload_gui gui;
+    auto ended = std::async(std::launch::async, [&gui] { gui.end_process(-1); });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(wait_until([&] { return frame.ending_after_uploads(); }));
+    EXPECT_EQ(status(frame), "Partwright ends when the running uploads finish: \"Honda mirror\"");
+    EXPECT_EQ(status(frame, 1), "Uploading \"Honda mirror\": starting");
+
+    wxCommandEvent next(wxEVT_TOOL);
+    frame.on_next(next);
+    EXPECT_FALSE(page->assembling());
+    EXPECT_EQ(status(frame), "No new listing is started: Partwright ends when the running uploads finish.");
+    EXPECT_TRUE(questions.asked.empty());
+
+    other.reset();
+    ASSERT_TRUE(wait_until([&] { return !questions.asked.empty(); }, 10000));
+    EXPECT_EQ(questions.asked, std::vector<std::string>{discard_question});
+    pump_events();
+    ASSERT_TRUE(open.window);
+    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_EQ(status(frame), "Closing Partwright was called off.");
+    EXPECT_EQ(last_exit_request(), -1);
+    note_exit_request(0);
+}
+
+// Log out asks first: after "Discard the changes?" No the seller stays signed
+// in; with an upload held before AddItem, the AddItem still carries the
+// token, and the sign-in is forgotten once the upload has ended and the
+// window closes.
+TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
+{
+    {
+        SCOPED_TRACE("Discard No");
+        signed_in_env env;
+        message_answers questions;
+        closing_frame open;
+        typed_listing_page(*open.frame);
+        wxCommandEvent event;
+        open.frame->logout(event);
+        EXPECT_EQ(questions.asked, std::vector<std::string>{discard_question});
+        ASSERT_TRUE(open.window);
+        EXPECT_EQ(get_ebay_access_token(), "demo-token");
+        EXPECT_EQ(get_ebay_user(), "seller&co");
+        EXPECT_EQ(status(*open.frame), "Logging out was called off.");
+    }
+    {
+        SCOPED_TRACE("an upload held before AddItem");
+        signed_in_env env;
+        testing_support::stalled_server slow(env.standin.base_url(), std::chrono::seconds(60));
+        slow.hold("/commerce/media/v1_beta/image/create_image_from_file",
+                  "{\"imageUrl\":\"https://i.example/held.jpg\"}");
+        write_registry_string(wxString::FromUTF8(slow.base_url()), "eBay URL");
+        message_answers questions;
+        closing_frame open;
+        listing l;
+        l.item.title = "Honda fender";
+        l.item.category_id = "35583";
+        l.item.price = 20;
+        l.item.picture_files.Add(wxString::FromUTF8(env.write_picture("p.jpg", "picture")));
+        auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, 0, 0, 0, env.gui, env.services());
+        auto done = std::async(std::launch::async, [upload] { return upload->run(); });
+        ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }, 10000));
+        pump_events();
+        EXPECT_EQ(status(*open.frame, 1), "Uploading \"Honda fender\": picture 1 of 1");
+
+        questions.answers = {wxID_YES};
+        wxCommandEvent event;
+        open.frame->logout(event);
+        EXPECT_EQ(questions.asked, std::vector<std::string>{close_question});
+        EXPECT_EQ(status(*open.frame), "Partwright logs out and closes once the listing is uploaded.");
+        EXPECT_EQ(get_ebay_access_token(), "demo-token");
+        slow.release();
+        ASSERT_TRUE(wait_until([&] { return !open.window; }, 30000));
+        EXPECT_EQ(done.get(), 0);
+        std::vector<std::string> tokens;
+        for (const auto& r : env.server().received("/ws/api.dll"))
+            if (r.header("X-EBAY-API-CALL-NAME") == "AddItem")
+                tokens.push_back(r.header("X-EBAY-API-IAF-TOKEN"));
+        EXPECT_EQ(tokens, std::vector<std::string>{"demo-token"});
+        EXPECT_EQ(get_ebay_access_token(), "");
+        EXPECT_EQ(get_ebay_user(), "");
+    }
+}

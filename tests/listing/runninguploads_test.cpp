@@ -1,0 +1,296 @@
+// What the rest of the program learns of a running upload (its entry among
+// the running uploads, its history record) and the faults an upload must
+// survive without listing twice: a held transfer, a lost AddItem answer, a
+// busy picture service, an unreachable "/addfaileditem", a video retried.
+#include "core/runninguploads.h"
+#include "ebay/listingcalls.h"
+#include "listing/uploadsteps.h"
+#include "platform/settingsstore.h"
+#include "settings/historyrecords.h"
+#include "support/stalledserver.h"
+#include "support/waiting.h"
+#include "uploadenv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+using upload_test::upload_env;
+
+namespace {
+
+constexpr const char* picture_path = "/commerce/media/v1_beta/image/create_image_from_file";
+
+listing small_listing(upload_env& env, int pictures)
+{
+    listing l;
+    ebay::item& it = l.item;
+    it.title = "Honda VTX1300 Rear Fender";
+    it.category_id = "35583";
+    it.price = 89.95;
+    it.domestic.options.resize(1);
+    it.domestic.options[0].service = "UPSGround";
+    it.domestic.options[0].rate = 24.5f;
+    for (int i = 1; i <= pictures; ++i)
+        it.picture_files.Add(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg", "picture")));
+    return l;
+}
+
+std::unique_ptr<listing_upload> make_upload(upload_env& env, const listing& l)
+{
+    model m;
+    m.make = "Honda";
+    m.ranges.push_back({"VTX1300", "R", 2004, 2008});
+    part p;
+    p.title = "Rear Fender";
+    return std::make_unique<listing_upload>(l, "Rear fender.", m, p, 0, 2004, 0, env.gui, env.services());
+}
+
+std::vector<standin::recorded_request> trading_calls(standin::server& s, const std::string& name)
+{
+    std::vector<standin::recorded_request> out;
+    for (auto& r : s.received("/ws/api.dll"))
+        if (r.header("X-EBAY-API-CALL-NAME") == name)
+            out.push_back(r);
+    return out;
+}
+
+std::string uuid_of(const std::string& body)
+{
+    const auto from = body.find("<UUID>");
+    const auto to = body.find("</UUID>");
+    return from == std::string::npos || to == std::string::npos ? "" : body.substr(from + 6, to - from - 6);
+}
+
+const history_row* row_of(const std::vector<history_row>& rows, const std::string& key)
+{
+    for (const history_row& r : rows)
+        if (history_record::key_of(r.key) == key)
+            return &r;
+    return nullptr;
+}
+
+}
+
+// While a picture transfer is held, the running uploads name the listing, its
+// record and its step, and History's rows mark the record as being uploaded
+// (neither "Try again" nor "Delete", not among the failed ones); once the
+// upload has ended, its row is the complete record of a listed item.
+TEST(RunningUploads, AHeldTransferIsKnownToHistoryUntilTheUploadEnds)
+{
+    upload_env env;
+    testing_support::stalled_server slow(env.standin.base_url(), std::chrono::seconds(60));
+    slow.hold(picture_path, "{\"imageUrl\":\"https://i.example/held.jpg\"}");
+    write_registry_string(wxString::FromUTF8(slow.base_url()), "eBay URL");
+    listing l = small_listing(env, 2);
+    std::shared_ptr<listing_upload> up = make_upload(env, l);
+    auto done = std::async(std::launch::async, [up] { return up->run(); });
+    ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() > 0; }));
+
+    const std::vector<running_upload> running = running_uploads::all();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].title, "Honda VTX1300 Rear Fender");
+    EXPECT_EQ(running[0].step, upload_step::pictures);
+    EXPECT_EQ(running[0].pictures_total, 2);
+    const std::string key = running[0].history_key;
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(running_uploads::describe(running), "Uploading \"Honda VTX1300 Rear Fender\": picture 1 of 2");
+
+    struct row {
+        const char* when;
+        bool errors_only;
+        bool listed;
+        bool uploading;
+        bool has_id;
+    };
+    const row table[] = {
+        {"held", false, true, true, false},
+        {"held, errors only", true, false, false, false},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.when);
+        const std::vector<history_row> rows = history_rows(r.errors_only);
+        const history_row* found = row_of(rows, key);
+        ASSERT_EQ(found != nullptr, r.listed);
+        if (found) {
+            EXPECT_EQ(found->uploading, r.uploading);
+            EXPECT_EQ(!found->id.empty(), r.has_id);
+        }
+    }
+
+    slow.release();
+    ASSERT_EQ(done.get(), 0);
+    up.reset();
+    EXPECT_EQ(running_uploads::count(), 0u);
+    const std::vector<history_row> after = history_rows(false);
+    const history_row* found = row_of(after, key);
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->uploading);
+    EXPECT_FALSE(found->id.empty());
+    EXPECT_EQ(found->title, "Honda VTX1300 Rear Fender");
+}
+
+// The pruning to ten records never takes the record of a running upload.
+TEST(RunningUploads, PruningKeepsTheRecordOfARunningUpload)
+{
+    upload_env env;
+    listing l = small_listing(env, 0);
+    const ebay::item& it = l.item;
+    model m;
+    part p;
+    const upload_copies copies{it, m, p, "", 0, 0, 0};
+    running_upload_entry entry("first");
+    const std::string first = write_history_record(100, copies, [&](const std::string& key) {
+        entry.update([&](running_upload& u) { u.history_key = key; });
+    });
+    for (int i = 1; i <= 12; ++i)
+        write_history_record(100 + i, copies);
+    EXPECT_TRUE(history_record::exists(first.substr(first.find('\\') + 1)));
+    EXPECT_EQ(history_record::ids().size(), 10u);
+}
+
+// An AddItem that eBay may have accepted but whose answer was lost leaves a
+// record without an id, with the UUID the AddItem carried; the listing sent
+// again from that record carries the same UUID, so eBay can refuse it.
+TEST(RunningUploads, ALostAddItemAnswerThenTryAgainSendsTheSameUuid)
+{
+    upload_env env;
+    standin::scripted_reply cut{200, "<?xml version=\"1.0\"?><AddItemResponse>", "text/xml", {}, 1};
+    cut.cut_after = 10;
+    env.server().script("POST", "/ws/api.dll", cut);
+    listing first = small_listing(env, 0);
+    auto lost = make_upload(env, first);
+    EXPECT_ANY_THROW(lost->run());
+    auto sent = env.server().received("/ws/api.dll");
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string uuid = uuid_of(sent[0].body);
+    ASSERT_EQ(uuid.size(), 32u);
+
+    const std::optional<history_listing> record = read_history_listing(lost->history_key().substr(8));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->uuid, uuid);
+    const history_row* row = row_of(history_rows(true), lost->history_key());
+    ASSERT_NE(row, nullptr);   // a failed listing, offered again
+
+    listing again = small_listing(env, 0);
+    again.item.uuid = record->uuid;   // what the form restored from the record gives the assembly
+    ASSERT_EQ(make_upload(env, again)->run(), 0);
+    const auto calls = trading_calls(env.server(), "AddItem");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(uuid_of(calls[1].body), uuid);
+    // A new listing draws a UUID of its own.
+    listing other = small_listing(env, 0);
+    ASSERT_EQ(make_upload(env, other)->run(), 0);
+    const auto all = trading_calls(env.server(), "AddItem");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_NE(uuid_of(all[2].body), uuid);
+    EXPECT_EQ(uuid_of(all[2].body).size(), 32u);
+}
+
+// While a picture waits for another try, the running uploads say which
+// listing, which picture and when the next try starts; the silent tries of
+// one picture end within their time after its first failure (here each
+// failed try costs 15 s of the clock), and then the seller is asked.
+TEST(RunningUploads, SilentRetriesShowOnTheStatusLineAndEndWithinTheirTime)
+{
+    struct row {
+        const char* what;
+        int seconds_per_try;       // what a failed try costs the clock
+        std::vector<int> pauses;   // before the seller's answer
+        size_t questions;
+    };
+    const std::vector<row> table{
+        {"instant failures", 0, {1000, 2000, 4000, 8000, 16000, 32000}, 1},
+        {"slow failures", 15, {1000, 2000, 4000, 8000, 16000}, 1},
+        {"very slow failures", 60, {1000, 2000}, 1},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        upload_env env;
+        env.server().script("POST", picture_path, {503, "", "application/json", {}, -1});
+        listing l = small_listing(env, 2);
+        upload_services s = env.services();
+        std::vector<std::string> lines;
+        s.pause = [&](int ms) {
+            lines.push_back(running_uploads::describe(running_uploads::all()));
+            env.pauses.push_back(ms);
+            env.now += ms / 1000 + r.seconds_per_try;
+        };
+        model m;
+        part p;
+        listing_upload up(l, "", m, p, 0, 0, 0, env.gui, s);
+        EXPECT_THROW(up.run(), std::exception);   // the seller declines the Retry question
+        EXPECT_EQ(env.pauses, r.pauses);
+        EXPECT_EQ(env.gui->asked.size(), r.questions);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("Uploading \"Honda VTX1300 Rear Fender\": picture 1 of 2 failed, next try at ", 0), 0u)
+            << lines[0];
+        EXPECT_TRUE(running_uploads::describe(running_uploads::all()).find("failed") == std::string::npos);
+    }
+}
+
+// A picture transfer gives up on a stalled service within its limits.
+TEST(RunningUploads, APictureTransferGivesUpWithinItsStallLimit)
+{
+    upload_env env;
+    testing_support::stalled_server slow(env.standin.base_url(), std::chrono::seconds(60));
+    slow.hold(picture_path);
+    write_registry_string(wxString::FromUTF8(slow.base_url()), "eBay URL");
+    const std::string path = env.write_picture("p.jpg", "picture");
+    EXPECT_THROW(ebay::upload_picture("demo-token", path, ebay::transfer_limits{2, 1}), ebay::transfer_interrupted);
+}
+
+// "/addfaileditem" refused or unreachable: the seller is told, and the
+// refusal's question still comes.
+TEST(RunningUploads, AnUnreachableFailureReportStillAsksTheSeller)
+{
+    struct row {
+        const char* what;
+        bool unreachable;
+        std::string told;
+    };
+    const std::vector<row> table{
+        {"refused", false, "The refusal could not be reported to the server. Status code: 500"},
+        {"unreachable", true, "The refusal could not be reported to the server: "},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        upload_env env;
+        env.server().put("ebay/refuse additem", "5");
+        if (r.unreachable)
+            write_registry_string(
+                wxString::FromUTF8("http://127.0.0.1:" + std::to_string(testing_support::unused_port())),
+                "Server URL");
+        else
+            env.server().script("POST", "/addfaileditem", {500, "down"});
+        env.gui->answers = {wxID_CANCEL};
+        listing l = small_listing(env, 0);
+        EXPECT_EQ(make_upload(env, l)->run(), 0);
+        const auto texts = env.gui->texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].rfind(r.told, 0), 0u) << texts[0];
+        EXPECT_EQ(texts[1], "5: Refused with code 5.");
+        EXPECT_EQ(env.gui->asked[1].no_label, "&Edit part");
+    }
+}
+
+// A video whose upload step is retried goes into the video created first:
+// eBay gets one create call.
+TEST(RunningUploads, ARetriedVideoIsCreatedOnce)
+{
+    upload_env env;
+    // The stand-in's first video; its upload step is busy twice.
+    const std::string video = "/commerce/media/v1_beta/video/5e0c1d2b3a4f" + std::string(19, '0') + "1";
+    env.server().script("POST", video + "/upload", {503, "", "application/json", {}, 2});
+    listing l = small_listing(env, 0);
+    l.item.video_file = wxString::FromUTF8(env.write_picture("clip.mp4", "video bytes"));
+    auto up = make_upload(env, l);
+    EXPECT_EQ(up->run(), 0);
+    EXPECT_EQ("/commerce/media/v1_beta/video/" + up->result().item.video_id, video);
+    EXPECT_EQ(env.server().received("/commerce/media/v1_beta/video").size(), 1u);
+    EXPECT_EQ(env.server().received(video + "/upload").size(), 3u);
+    EXPECT_EQ(env.pauses, (std::vector<int>{1000, 2000}));
+}

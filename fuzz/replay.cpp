@@ -70,14 +70,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "\n");
         return 2;
     }
-    const fs::path corpus = argv[2];
+    // Absolute: a target may change the working folder (enter_scratch_folder).
+    const fs::path corpus = fs::absolute(argv[2]);
     std::vector<fs::path> files = fs::is_directory(corpus) ? files_in(corpus) : std::vector<fs::path>();
     if (files.empty()) {
         std::fprintf(stderr, "%s: the corpus folder %s is missing or empty\n", argv[1], argv[2]);
         return 1;
     }
     for (int i = 3; i < argc; ++i) {
-        const fs::path arg = argv[i];
+        const fs::path arg = fs::absolute(argv[i]);
         if (fs::is_directory(arg)) {
             const std::vector<fs::path> more = files_in(arg);
             files.insert(files.end(), more.begin(), more.end());

@@ -1,13 +1,20 @@
 // Replays saved inputs through the fuzz targets without libFuzzer (the GCC
-// trees): "fuzz_replay TARGET PATH..." feeds every PATH (a file, or a folder
-// whose files are fed in name order) to the target named TARGET. A crash or
-// sanitizer report fails the run; an unknown target fails it too.
+// trees): "fuzz_replay TARGET CORPUS [PATH...]" feeds every file of the
+// folder CORPUS, then every PATH (a file, or a folder whose files are fed in
+// name order; a missing one is passed over) to the target named TARGET. A
+// crash or sanitizer report fails the run; so do an unknown target, a corpus
+// folder that is missing or empty (nothing would be tested), and an input
+// that takes the target more than a second for each 256 KiB it has begun (a
+// reader that slow is at fault as much as one that crashes; PW_FUZZ_SECONDS
+// sets another time for each 256 KiB).
 #include "fuzzinput.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +25,26 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The longest an input of that many bytes may take: a second for each
+// 256 KiB begun (PW_FUZZ_SECONDS, when set, in place of the second).
+std::chrono::duration<double> time_allowed(std::size_t bytes)
+{
+    const char* seconds = std::getenv("PW_FUZZ_SECONDS");
+    const double each = seconds && *seconds ? std::atof(seconds) : 1.0;
+    const std::size_t chunk = 256 * 1024;
+    return std::chrono::duration<double>(each * double(std::max<std::size_t>(1, (bytes + chunk - 1) / chunk)));
+}
+
+std::vector<fs::path> files_in(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 std::map<std::string, fuzz::target_function>& targets()
 {
@@ -35,31 +62,43 @@ bool fuzz::add_replay_target(const char* name, target_function read)
 
 int main(int argc, char** argv)
 {
-    const auto target = argc > 1 ? targets().find(argv[1]) : targets().end();
+    const auto target = argc > 2 ? targets().find(argv[1]) : targets().end();
     if (target == targets().end()) {
-        std::fprintf(stderr, "usage: fuzz_replay TARGET PATH...; targets:");
+        std::fprintf(stderr, "usage: fuzz_replay TARGET CORPUS [PATH...]; targets:");
         for (const auto& [name, read] : targets())
             std::fprintf(stderr, " %s", name.c_str());
         std::fprintf(stderr, "\n");
         return 2;
     }
-    std::vector<fs::path> files;
-    for (int i = 2; i < argc; ++i) {
-        const fs::path arg = argv[i];
+    // Absolute: a target may change the working folder (enter_scratch_folder).
+    const fs::path corpus = fs::absolute(argv[2]);
+    std::vector<fs::path> files = fs::is_directory(corpus) ? files_in(corpus) : std::vector<fs::path>();
+    if (files.empty()) {
+        std::fprintf(stderr, "%s: the corpus folder %s is missing or empty\n", argv[1], argv[2]);
+        return 1;
+    }
+    for (int i = 3; i < argc; ++i) {
+        const fs::path arg = fs::absolute(argv[i]);
         if (fs::is_directory(arg)) {
-            for (const auto& entry : fs::directory_iterator(arg))
-                if (entry.is_regular_file())
-                    files.push_back(entry.path());
+            const std::vector<fs::path> more = files_in(arg);
+            files.insert(files.end(), more.begin(), more.end());
         } else if (fs::is_regular_file(arg)) {
             files.push_back(arg);
         }
     }
-    std::sort(files.begin(), files.end());
+    int status = 0;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto start = std::chrono::steady_clock::now();
         target->second(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (took > time_allowed(bytes.size())) {
+            std::fprintf(stderr, "%s: %s (%zu bytes) took %.2f s, more than the %.0f s allowed\n", argv[1],
+                         file.c_str(), bytes.size(), took.count(), time_allowed(bytes.size()).count());
+            status = 1;
+        }
     }
     std::printf("%zu inputs replayed through %s\n", files.size(), argv[1]);
-    return 0;
+    return status;
 }

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,30 +70,38 @@ bool has_child_nodes(const nlohmann::json& node)
 namespace {
 
 // eBay's category trees are a handful of levels deep; a deeper reply is
-// refused before it could exhaust the stack.
+// refused.
 constexpr int max_category_depth = 64;
 
-void parse_category_node_at(const nlohmann::json& node, categorytree& tree, int depth)
+void read_one_category_node(const nlohmann::json& node, categorytree& tree)
 {
-    if (depth > max_category_depth)
-        throw std::runtime_error("The category tree is nested more than " + std::to_string(max_category_depth) +
-                                 " levels deep");
     const std::string href = node.at("parentCategoryTreeNodeHref").get<std::string>();
     const size_t eq = href.find('=');
     const int parent = eq == std::string::npos ? 0 : std::atoi(href.c_str() + eq + 1);
     const nlohmann::json& category = node.at("category");
     const int id = std::atoi(category.at("categoryId").get<std::string>().c_str());
     tree[parent][id] = wxString::FromUTF8(category.at("categoryName").get<std::string>());
-    if (has_child_nodes(node))
-        for (const nlohmann::json& child : node.at("childCategoryTreeNodes"))
-            parse_category_node_at(child, tree, depth + 1);
 }
 
 }
 
 void parse_category_node(const nlohmann::json& node, categorytree& tree)
 {
-    parse_category_node_at(node, tree, 1);
+    // Nodes in document order, each with its depth, from a stack of our own.
+    std::vector<std::pair<const nlohmann::json*, int>> pending{{&node, 1}};
+    while (!pending.empty()) {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        if (depth > max_category_depth)
+            throw std::runtime_error("The category tree is nested more than " + std::to_string(max_category_depth) +
+                                     " levels deep");
+        read_one_category_node(*next, tree);
+        if (!has_child_nodes(*next))
+            continue;
+        const nlohmann::json& children = next->at("childCategoryTreeNodes");
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(&*child, depth + 1);
+    }
 }
 
 categorytree load_category_tree()

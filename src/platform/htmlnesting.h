@@ -20,21 +20,30 @@ struct html_shape {
     std::size_t work = 0;    // for every tag, the elements open when it comes
 };
 
-// The nesting the start and end tags describe. Every start tag opens an
-// element, except void elements ("br", "img", ...), tags written "<.../>"
-// and the elements whose next sibling closes them ("p", "li", "td",
-// "option", ...), which open nothing. An end tag closes the innermost open
-// element of its name together with every element opened inside it; an end
-// tag of a formatting element ("b", "i", "a", "font", ...) closes that element
-// alone, as the parser keeps what was opened inside it; an end tag of no open
-// element closes nothing. Comments, declarations and the text of "script",
-// "style", "textarea", "title" and similar elements are passed over. Lists
-// and tables count about half their depth; a page that leaves elements open
-// counts each of them till its end.
+// The page is read as the parser's tokenizer reads it: comments (one that
+// ends at once, "<!-->", as well), declarations, attributes (a quote inside a
+// name is part of it), the text of "script", "style", "textarea", "title" and
+// the like up to their end tag, "<![CDATA[" inside SVG and MathML, and a tag
+// or comment the page ends inside. Its tags are applied to a model of the
+// parser's stack of open elements: void elements open nothing, "/>" closes
+// nothing but foreign ones; list items, cells, rows, options and paragraphs
+// are closed by the next of their kind unless the parser's scope rules keep
+// them (and rows and row groups are opened around cells as the parser does);
+// an end tag closes the innermost open element of its name with everything
+// opened inside it when the parser's scope rules let it, and nothing else;
+// the end tag of a formatting element ("b", "i", "a", "font", ...) closes
+// that element alone, as the parser keeps what was opened inside it; SVG and
+// MathML hold foreign elements up to the tags that end them, and HTML where
+// the parser lets them; inside a select only options open. Each step costs
+// the same whatever the depth, so the estimate is linear in the page.
 //
 // The work adds up, for every tag, the elements open when it comes and the
 // formatting elements opened and not yet closed by their end tag (which the
-// parser opens again wherever text follows).
+// parser opens again wherever text follows); for every tag, the comparisons
+// that keep its attributes apart (and those of "html" and "body" tags with
+// the attributes gathered before); and for every character of text, a share
+// of the depth, and the place of the latest formatting element kept, which
+// the parser looks for in the stack.
 html_shape html_shape_estimate(std::string_view page);
 
 // html_shape_estimate(page).depth.

@@ -388,13 +388,23 @@ bool hidden_text(const GumboNode* n)
 
 // leave_out: elements whose text is not wanted (null: none); `sets` are
 // its matcher's sets of n, handed down so that each element is matched once.
+// The walk keeps its own stack (however deep the page nests, the thread's
+// stack does not grow), with each entered element's sets one after the other.
 void collect_text(const GumboNode* n, std::string& out, const selector_matcher* leave_out, const std::uint64_t* sets)
 {
-    const GumboVector* kids = children_of(n);
-    if (!kids)
-        return;
-    for (unsigned i = 0; i < kids->length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(kids->data[i]);
+    const std::size_t w = leave_out ? 2 * leave_out->width() : 0;
+    std::vector<std::uint64_t> all(sets, sets + w);
+    std::vector<std::pair<const GumboNode*, unsigned>> stack;
+    stack.emplace_back(n, 0);
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        const GumboVector* kids = children_of(node);
+        if (!kids || next >= kids->length) {
+            stack.pop_back();
+            all.resize(all.size() - w);
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(kids->data[next++]);
         switch (child->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
@@ -402,13 +412,16 @@ void collect_text(const GumboNode* n, std::string& out, const selector_matcher* 
             out += child->v.text.text;
             break;
         case GUMBO_NODE_ELEMENT: {
-            std::vector<std::uint64_t> child_sets(leave_out ? 2 * leave_out->width() : 0);
-            const bool left_out = leave_out && leave_out->step(child, sets, child_sets.data());
-            if (!hidden_text(child) && !left_out) {
-                if (child->v.element.tag == GUMBO_TAG_BR)
-                    out += ' ';
-                collect_text(child, out, leave_out, child_sets.data());
+            const std::size_t parent = all.size() - w;
+            all.resize(all.size() + w);
+            const bool left_out = leave_out && leave_out->step(child, all.data() + parent, all.data() + parent + w);
+            if (hidden_text(child) || left_out) {
+                all.resize(all.size() - w);
+                break;
             }
+            if (child->v.element.tag == GUMBO_TAG_BR)
+                out += ' ';
+            stack.emplace_back(child, 0);
             break;
         }
         default:

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace platform {
 
@@ -24,9 +26,59 @@ namespace {
 const char* const header_line = "Windows Registry Editor Version 5.00";
 const char* const root_key = "HKEY_CURRENT_USER\\Software\\Partwright";
 
+// Names and paths match ignoring case: each is found through its lower-case
+// form.
+std::string lowered(const std::string& s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = ascii_lower(c);
+    return out;
+}
+
+// No key the program writes is more than a few levels deep or a few dozen
+// characters long; a file whose key paths pass these is not read.
+constexpr std::size_t max_key_levels = 16;
+constexpr std::size_t max_key_length = 1024;
+
+bool key_path_fits(const std::string& path)
+{
+    return path.size() <= max_key_length &&
+           static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) < max_key_levels;
+}
+
 struct key_entry {
     std::string path;   // relative to the root; "" for the root itself
     std::vector<std::pair<std::string, reg_value>> values;
+    std::unordered_map<std::string, std::size_t> value_at;   // lower-case name -> position in values
+
+    reg_value* value(const std::string& name)
+    {
+        const auto found = value_at.find(lowered(name));
+        return found == value_at.end() ? nullptr : &values[found->second].second;
+    }
+
+    // Replaces the value of that name, or adds it at the end.
+    void set(const std::string& name, reg_value v)
+    {
+        const auto [at, added] = value_at.try_emplace(lowered(name), values.size());
+        if (added)
+            values.emplace_back(name, std::move(v));
+        else
+            values[at->second].second = std::move(v);
+    }
+
+    bool erase(const std::string& name)
+    {
+        const auto found = value_at.find(lowered(name));
+        if (found == value_at.end())
+            return false;
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(found->second));
+        value_at.clear();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            value_at.emplace(lowered(values[i].first), i);
+        return true;
+    }
 };
 
 bool iequals(const std::string& a, const std::string& b)
@@ -111,8 +163,7 @@ public:
                          st.st_size == size_ && st.st_ino == inode_)))
             return;
         path_ = path;
-        keys_.clear();
-        keys_.push_back({"", {}});
+        restore({});
         exists_ = exists;
         if (exists) {
             mtime_ = st.st_mtim;
@@ -123,8 +174,7 @@ public:
             text << in.rdbuf();
             std::string error;
             if (!parse(text.str(), error)) {
-                keys_.clear();
-                keys_.push_back({"", {}});
+                restore({});
                 keep_aside(error);
             }
         }
@@ -132,25 +182,56 @@ public:
 
     key_entry* find(const std::string& key)
     {
-        for (auto& k : keys_)
-            if (iequals(k.path, key))
-                return &k;
-        return nullptr;
+        const auto found = key_at_.find(lowered(key));
+        return found == key_at_.end() ? nullptr : &keys_[found->second];
     }
 
-    key_entry& find_or_create(const std::string& key)
+    // The key, added with its missing parents (parents first, as the
+    // registry has them) when absent; nullptr for a path that does not fit.
+    key_entry* find_or_create(const std::string& key)
     {
         if (key_entry* k = find(key))
-            return *k;
-        // Parents first, as the registry has them.
-        auto slash = key.rfind('\\');
-        if (slash != std::string::npos)
-            find_or_create(key.substr(0, slash));
-        keys_.push_back({key, {}});
-        return keys_.back();
+            return k;
+        if (!key_path_fits(key))
+            return nullptr;
+        std::vector<std::string> missing{key};
+        for (std::size_t slash = key.rfind('\\'); slash != std::string::npos;
+             slash = slash == 0 ? std::string::npos : key.rfind('\\', slash - 1)) {
+            std::string parent = key.substr(0, slash);
+            if (find(parent))
+                break;
+            missing.push_back(std::move(parent));
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            key_at_.emplace(lowered(*it), keys_.size());
+            keys_.push_back({std::move(*it), {}, {}});
+        }
+        return &keys_.back();
     }
 
-    std::vector<key_entry>& keys() { return keys_; }
+    const std::vector<key_entry>& keys() const { return keys_; }
+
+    // Puts back a tree taken from keys() (the root alone when empty).
+    void restore(std::vector<key_entry> keys)
+    {
+        keys_ = std::move(keys);
+        if (keys_.empty())
+            keys_.push_back({"", {}, {}});
+        key_at_.clear();
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            key_at_.emplace(lowered(keys_[i].path), i);
+    }
+
+    // Removes the key with all its subkeys (every key for the root).
+    void erase_key(const std::string& key)
+    {
+        std::vector<key_entry> kept;
+        if (!key.empty())
+            for (key_entry& k : keys_)
+                if (!iequals(k.path, key) && !is_under(k.path, key))
+                    kept.push_back(std::move(k));
+        restore(std::move(kept));
+    }
 
     std::string serialize() const
     {
@@ -261,9 +342,13 @@ private:
                 }
                 std::string name = line.substr(1, line.size() - 2);
                 if (iequals(name, root)) {
-                    current = &find_or_create("");
+                    current = find_or_create("");
                 } else if (name.size() > root.size() + 1 && iequals(name.substr(0, root.size() + 1), root + "\\")) {
-                    current = &find_or_create(name.substr(root.size() + 1));
+                    current = find_or_create(name.substr(root.size() + 1));
+                    if (!current) {
+                        error = "line " + std::to_string(number) + ": key deeper or longer than settings have";
+                        return false;
+                    }
                 } else {
                     current = nullptr;   // another key: not ours, skipped
                 }
@@ -298,16 +383,8 @@ private:
                 error = "line " + std::to_string(number) + ": unsupported value";
                 return false;
             }
-            if (!current)
-                continue;
-            bool replaced = false;
-            for (auto& [n, old] : current->values)
-                if (iequals(n, name)) {
-                    old = v;
-                    replaced = true;
-                }
-            if (!replaced)
-                current->values.emplace_back(name, std::move(v));
+            if (current)
+                current->set(name, std::move(v));
         }
         if (!seen_header && !text.empty()) {
             error = "not a registry export";
@@ -333,7 +410,8 @@ private:
     timespec mtime_{};
     off_t size_ = 0;
     ino_t inode_ = 0;
-    std::vector<key_entry> keys_{{"", {}}};
+    std::vector<key_entry> keys_{{"", {}, {}}};
+    std::unordered_map<std::string, std::size_t> key_at_{{"", 0}};   // lower-case path -> position in keys_
 };
 
 std::string xdg(const char* var, const char* fallback)
@@ -358,9 +436,8 @@ std::optional<reg_value> reg_get(const std::string& key, const std::string& name
     std::lock_guard lock(s.mutex);
     s.refresh();
     if (key_entry* k = s.find(key))
-        for (const auto& [n, v] : k->values)
-            if (iequals(n, name))
-                return v;
+        if (const reg_value* v = k->value(name))
+            return *v;
     return std::nullopt;
 }
 
@@ -370,20 +447,14 @@ void reg_set(const std::string& key, const std::string& name, const reg_value& v
     std::lock_guard lock(s.mutex);
     s.refresh();
     auto before = s.keys();
-    key_entry& k = s.find_or_create(key);
-    bool replaced = false;
-    for (auto& [n, v] : k.values)
-        if (iequals(n, name)) {
-            v = value;
-            replaced = true;
-            break;
-        }
-    if (!replaced)
-        k.values.emplace_back(name, value);
+    key_entry* k = s.find_or_create(key);
+    if (!k)   // it could not be read back
+        throw std::runtime_error("Failed to write registry key: " + name);
+    k->set(name, value);
     try {
         s.save(name);
     } catch (...) {
-        s.keys() = std::move(before);
+        s.restore(std::move(before));
         throw;
     }
 }
@@ -394,20 +465,16 @@ void reg_delete_value(const std::string& key, const std::string& name)
     std::lock_guard lock(s.mutex);
     s.refresh();
     key_entry* k = s.find(key);
-    if (!k)
+    if (!k || !k->value(name))
         return;
-    for (auto it = k->values.begin(); it != k->values.end(); ++it)
-        if (iequals(it->first, name)) {
-            auto before = s.keys();
-            k->values.erase(it);
-            try {
-                s.save(name);
-            } catch (...) {
-                s.keys() = std::move(before);
-                throw;
-            }
-            return;
-        }
+    auto before = s.keys();
+    k->erase(name);
+    try {
+        s.save(name);
+    } catch (...) {
+        s.restore(std::move(before));
+        throw;
+    }
 }
 
 bool reg_key_exists(const std::string& key)
@@ -450,19 +517,13 @@ void reg_delete_key(const std::string& key)
     std::lock_guard lock(s.mutex);
     s.refresh();
     auto before = s.keys();
-    auto& keys = s.keys();
-    size_t n = keys.size();
-    std::erase_if(keys, [&](const key_entry& k) { return !key.empty() && (iequals(k.path, key) || is_under(k.path, key)); });
-    if (key.empty()) {
-        keys.clear();
-        keys.push_back({"", {}});
-    }
-    if (keys.size() == n && !key.empty())
+    s.erase_key(key);
+    if (!key.empty() && s.keys().size() == before.size())
         return;
     try {
         s.save(key);
     } catch (...) {
-        s.keys() = std::move(before);
+        s.restore(std::move(before));
         throw;
     }
 }
@@ -525,7 +586,7 @@ void reg_batch::commit()
     try {
         s.write_now(s.batch_name);
     } catch (...) {
-        s.keys() = std::move(before);
+        s.restore(std::move(before));
         throw;
     }
 }

@@ -1,7 +1,9 @@
 #include "platform/settingsstore.h"
+#include "support/craftedinput.h"
 #include "support/filemode.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace platform;
 using testing_support::read_file;
@@ -218,4 +223,89 @@ TEST(SettingsStore, UnreadableFileIsKeptAsideAndReported)
     EXPECT_EQ(aside, 1);
     reg_set("", "x", reg_value::of_text("fresh"));
     EXPECT_EQ(reg_get("", "x")->text, "fresh");
+}
+
+// Files another program or a damaged disk may leave, built at the sizes a
+// settings file has: each is read (or refused, moved aside with the notice)
+// in time in proportion to its size, never crashing the program at start.
+TEST(SettingsStore, CraftedFilesAreReadOrRefusedInTime)
+{
+    using testing_support::crafted;
+    const std::string header = "Windows Registry Editor Version 5.00\n\n";
+    const std::string root = "[HKEY_CURRENT_USER\\Software\\Partwright";
+    std::size_t counter = 0;
+    const struct {
+        const char* name;
+        std::function<std::string(std::size_t)> file;
+        bool readable;
+    } rows[] = {
+        {"one deep key path", [&](std::size_t n) { return crafted(header + root, "\\a", n - 2, "]\n"); }, false},
+        {"a key path of backslashes", [&](std::size_t n) { return crafted(header + root, "\\", n - 2, "]\n"); },
+         false},
+        {"a line of backslashes", [&](std::size_t n) { return crafted(header, "\\", n); }, false},
+        {"many keys",
+         [&](std::size_t n) {
+             std::string file = header;
+             while (file.size() < n)
+                 file += root + "\\k" + std::to_string(counter++) + "]\n";
+             return file;
+         },
+         true},
+        {"many values in one key",
+         [&](std::size_t n) {
+             std::string file = header + root + "]\n";
+             while (file.size() < n)
+                 file += "\"v" + std::to_string(counter++) + "\"=\"x\"\n";
+             return file;
+         },
+         true},
+        {"many keys of a few levels with values",
+         [&](std::size_t n) {
+             std::string file = header;
+             while (file.size() < n) {
+                 const std::string level = std::to_string(counter++);
+                 file += root + "\\a" + level + "\\b\\c\\d]\n\"x\"=dword:00000001\n\"X\"=\"y\"\n";
+             }
+             return file;
+         },
+         true},
+    };
+    for (const auto& r : rows)
+        for (const std::size_t size : testing_support::crafted_sizes) {
+            temp_home home;
+            testing_support::notice_recorder notices;
+            write_file(settings_file_path(), r.file(size));
+            std::size_t values = 0;
+            const bool in_time = testing_support::finishes([&] {
+                for (const std::string& key : reg_subkeys(""))
+                    values += reg_values(key).size();
+                values += reg_values("").size();
+            });
+            ASSERT_TRUE(in_time) << r.name << " at " << size << " bytes";
+            EXPECT_EQ(notices.notices().empty(), r.readable) << r.name << " at " << size << " bytes";
+            if (r.readable)
+                EXPECT_GT(values + reg_subkeys("").size(), size / 128) << r.name << " at " << size << " bytes";
+        }
+}
+
+// Key paths deeper or longer than any the program writes: a file holding
+// one is not read, and the program does not write one (the file could not
+// be read back).
+TEST(SettingsStore, KeyPathsHaveALimit)
+{
+    temp_home home;
+    std::string deep = "a";
+    for (int level = 1; level < 16; ++level)
+        deep += "\\a";
+    reg_set(deep, "x", reg_value::of_dword(1));
+    EXPECT_EQ(reg_subkeys(deep.substr(0, deep.size() - 2)), std::vector<std::string>{"a"});
+    EXPECT_THROW(reg_set(deep + "\\a", "x", reg_value::of_dword(1)), std::runtime_error);
+    EXPECT_THROW(reg_set(std::string(1025, 'k'), "x", reg_value::of_dword(1)), std::runtime_error);
+    // The file as written reads back whole.
+    const std::string text = reg_export_text();
+    temp_home other;
+    testing_support::notice_recorder notices;
+    write_file(settings_file_path(), text);
+    EXPECT_EQ(reg_get(deep, "x")->dword, 1u);
+    EXPECT_TRUE(notices.notices().empty());
 }

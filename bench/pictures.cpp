@@ -11,12 +11,15 @@
 
 #include "platform/vipsimage.h"
 
+#include "median.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -163,11 +166,12 @@ bool libvips_floor(const char* picture, VipsImage* mark, const char* out)
     return ok;
 }
 
-double median(std::vector<double> values)
+// The processor time of the whole process (vips works on threads of its own).
+double process_seconds()
 {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The program's pipeline and the floor in every iteration, which of the two
@@ -182,19 +186,23 @@ void BM_camera_picture_vs_libvips(benchmark::State& state)
         return;
     }
     const std::string ours_out = (files.folder / "ours.jpg").string(), floor_out = (files.folder / "floor.jpg").string();
-    std::vector<double> ours, floor;
+    std::vector<double> ours, floor, ours_cpu, floor_cpu;
     bool odd = false;
     for (auto _ : state) {
         auto run_ours = [&] {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = process_seconds();
             const bool saved = prepare_picture(wxString(files.picture), 0, 1, watermark, wxString(ours_out));
             const wxImage thumbnail = make_photo_thumbnail(wxString(files.picture), 0, 1);
+            ours_cpu.push_back(process_seconds() - cpu);
             ours.push_back(seconds_since(start));
             return saved && thumbnail.IsOk();
         };
         auto run_floor = [&] {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = process_seconds();
             const bool saved = libvips_floor(files.picture.c_str(), mark, floor_out.c_str());
+            floor_cpu.push_back(process_seconds() - cpu);
             floor.push_back(seconds_since(start));
             return saved;
         };
@@ -210,6 +218,8 @@ void BM_camera_picture_vs_libvips(benchmark::State& state)
         state.counters["ours_ms"] = 1000 * median(ours);
         state.counters["floor_ms"] = 1000 * median(floor);
         state.counters["ratio"] = median(ours) / median(floor);
+        // The processor time of all threads, which a busy machine stretches less.
+        state.counters["cpu_ratio"] = median(ours_cpu) / median(floor_cpu);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "settings/settingsdlg.h"
 
+#include "median.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -142,13 +144,6 @@ opening open_dialog(bool web_views)
     dialog->Destroy();
     wait_and_pump();
     return o;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The dialog and its floor opened alternately, which goes first alternating.

@@ -13,6 +13,8 @@
 #include "core/settings.h"
 #include "listing/listingupload.h"
 
+#include "median.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -167,11 +169,9 @@ void BM_UploadTwelvePictures(benchmark::State& state)
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.SetIterationTime(seconds.back());
     }
-    std::sort(seconds.begin(), seconds.end());
-    const size_t n = seconds.size();
-    const double median = n == 0 ? 0 : n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
-    state.counters["ratio"] = median / (waves * delay_ms.load() / 1000.0);
-    state.counters["over_floor_ms"] = 1000 * median - waves * delay_ms;
+    const double typical = median(seconds);
+    state.counters["ratio"] = typical / (waves * delay_ms.load() / 1000.0);
+    state.counters["over_floor_ms"] = 1000 * typical - waves * delay_ms;
     state.counters["D_ms"] = delay_ms.load();
 }
 

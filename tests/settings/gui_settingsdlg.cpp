@@ -486,8 +486,11 @@ TEST(SettingsDialog, BuilderInputsAndPreviewInAWebView)
     write_registry_string("a\"b<c&d", "My Image");
     write_registry_string("old video", "Video");
     settingsdlg dialog(nullptr);
+    // Built without them: the dialog never waits for the web engine to show.
+    EXPECT_EQ(dialog.builder, nullptr);
+    EXPECT_EQ(dialog.preview, nullptr);
     dialog.Show();
-    // The web views come once the dialog is on screen.
+    // They come once the dialog is on screen.
     ASSERT_TRUE(wait_until([&] { return dialog.builder && dialog.preview; }, 30000));
     wxString shown;
     wxLogNull quiet;   // scripts run before the page is there fail

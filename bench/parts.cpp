@@ -1,14 +1,17 @@
 // The parts list: reading a list of 10,000 templates as the server sends it
 // (parse_parts: the older-catalogue check, the JSON parser and the records),
 // and loading it as the program does (get_parts: download over loopback HTTP,
-// then the same), against the JSON parser alone on the same bytes. The figure
-// to hold: parse_parts at most 1.3 times the parser alone, as
-// BM_ParsePartsOverJsonParse measures it (both in every iteration, the
-// counter "ratio").
+// then the same), against the JSON parser alone on the same bytes (building
+// the whole document: the floor). The figure to hold: parse_parts at most
+// 1.3 times the parser alone, as BM_ParsePartsOverJsonParse measures it,
+// each of the two in a process of its own so that neither runs on the
+// other's leftover heap (the counter "ratio").
 #include "core/cataloguereset.h"
 #include "core/partjson.h"
 #include "core/partstore.h"
 #include "core/settings.h"
+
+#include "median.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -20,6 +23,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,27 +123,71 @@ double thread_seconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The two side by side in every iteration, the ratio taken of the processor
-// time each needs.
+// The processor time of one run of work, in a child process that runs it
+// alone: once untimed, then the median of three runs. Negative when the
+// child failed.
+template <class Work>
+double run_apart(Work work)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        work();
+        std::vector<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            const double start = thread_seconds();
+            work();
+            runs.push_back(thread_seconds() - start);
+        }
+        const double m = median(runs);
+        const bool written = ::write(out[1], &m, sizeof m) == ssize_t(sizeof m);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(out[1]);
+    double m = -1;
+    if (child < 0 || ::read(out[0], &m, sizeof m) != ssize_t(sizeof m))
+        m = -1;
+    ::close(out[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return m;
+}
+
+// The reader and the parser alone, each in processes of its own, which
+// goes first alternating; the ratio of their medians.
 void BM_ParsePartsOverJsonParse(benchmark::State& state)
 {
     const std::string& text = body();
-    double parser = 0, reader = 0;
-    for (auto _ : state) {
-        const double start = thread_seconds();
-        benchmark::DoNotOptimize(nlohmann::json::parse(text));
-        const double parsed = thread_seconds();
+    std::vector<double> parser, reader;
+    bool odd = false;
+    auto parse = [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); };
+    auto read = [&] {
         auto parts = parse_parts(text);
-        const double read = thread_seconds();
         if (parts.size() != 10000)
-            state.SkipWithError("wrong number of templates");
+            ::_exit(1);
         benchmark::DoNotOptimize(parts);
-        parser += parsed - start;
-        reader += read - parsed;
+    };
+    for (auto _ : state) {
+        odd = !odd;
+        const double first = odd ? run_apart(parse) : run_apart(read);
+        const double second = odd ? run_apart(read) : run_apart(parse);
+        if (first < 0 || second < 0) {
+            state.SkipWithError("a run failed");
+            break;
+        }
+        parser.push_back(odd ? first : second);
+        reader.push_back(odd ? second : first);
+        state.SetIterationTime(reader.back());
     }
-    state.counters["ratio"] = reader / std::max(parser, 1e-9);
+    state.counters["parser_ms"] = 1000 * median(parser);
+    state.counters["reader_ms"] = 1000 * median(reader);
+    state.counters["ratio"] = median(reader) / std::max(median(parser), 1e-9);
 }
-BENCHMARK(BM_ParsePartsOverJsonParse)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ParsePartsOverJsonParse)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Serves the list on loopback as "/parts.json" (a type the test server does
 // not compress on the fly, so that the figure is the program's cost).

@@ -1,15 +1,19 @@
 // The picture transfers of one listing: 12 pictures of 5 MB, each of which
 // the picture service answers only after a fixed delay D, then the draft
-// (the listing step, answered at once). With four transfers at a time the
-// whole upload must take at most 1.3 x (3 D) plus the listing step; the
-// counter "ratio" (upload time / (3 D)) is the figure to hold: at most 1.3
-// (the draft is answered at once and counts in the ratio). One transfer at a
-// time is measured beside it for comparison. A small in-process HTTP server
-// on 127.0.0.1 plays eBay's media service and the maker's server: it reads
-// each request whole, waits D for pictures and answers. The settings live in
-// a temporary folder. No display needed. PW_BENCH_DELAY_MS sets D (1000 ms), PW_BENCH_PICTURES the number of pictures.
+// (the listing step, answered at once). The floor is the service's own
+// delay: with four transfers at a time, three waves of D (one at a time,
+// twelve). The counter "ratio" (upload time / floor, the median of the
+// iterations) is the figure to hold, at most 1.15, at D = 250 ms and at
+// D = 1 s; everything the program does besides waiting for the service
+// (reading and sending the pictures, the history record, the draft) counts
+// in it. A small in-process HTTP server on 127.0.0.1 plays eBay's media
+// service and the maker's server: it reads each request whole, waits D for
+// pictures and answers. The settings live in a temporary folder. No
+// display needed. PW_BENCH_PICTURES sets the number of pictures (12).
 #include "core/settings.h"
 #include "listing/listingupload.h"
+
+#include "median.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -33,7 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const int delay_ms = std::getenv("PW_BENCH_DELAY_MS") ? std::atoi(std::getenv("PW_BENCH_DELAY_MS")) : 1000;
+std::atomic<int> delay_ms{250};   // D, set by each benchmark
 const int picture_count = 12;
 const size_t picture_bytes = 5u << 20;
 
@@ -153,18 +158,30 @@ void BM_UploadTwelvePictures(benchmark::State& state)
     upload_services services = upload_services::standard();
     services.print_tag = [](auto&&...) {};
     services.transfers = static_cast<unsigned>(state.range(0));
-    double seconds = 0;
+    delay_ms = static_cast<int>(state.range(1));
+    const int waves = (count + int(services.transfers) - 1) / int(services.transfers);
+    std::vector<double> seconds;
     for (auto _ : state) {
         listing_upload up(l, "", model{}, part{}, 0, 0, 0, get_upload_gui(), services);
         auto start = std::chrono::steady_clock::now();
         if (up.run() != 0 || up.result().item.pictures.size() != size_t(count))
             state.SkipWithError("the upload failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(seconds.back());
     }
-    state.counters["ratio"] = seconds / state.iterations() / (3 * delay_ms / 1000.0);
-    state.counters["D_ms"] = delay_ms;
+    const double typical = median(seconds);
+    state.counters["ratio"] = typical / (waves * delay_ms.load() / 1000.0);
+    state.counters["over_floor_ms"] = 1000 * typical - waves * delay_ms;
+    state.counters["D_ms"] = delay_ms.load();
 }
 
 }
 
-BENCHMARK(BM_UploadTwelvePictures)->Arg(4)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// {transfers at a time, D in milliseconds}
+BENCHMARK(BM_UploadTwelvePictures)
+    ->Args({4, 250})
+    ->Args({4, 1000})
+    ->Args({1, 250})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();

@@ -6,8 +6,14 @@
 #include "core/moneytext.h"
 #include "core/textutil.h"
 
+#include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -92,20 +98,31 @@ void write_options(std::string& out, const std::vector<shippingoption>& options,
     out += ']';
 }
 
-// Readers of one member; absent members leave the field alone.
+// Readers of one member; absent members leave the field alone. The object
+// is a JSON object or the members of a list element (element_members).
 const json* find(const json& o, const char* key)
 {
     auto it = o.find(key);
     return it == o.end() ? nullptr : &*it;
 }
 
-void read_text(const json& o, const char* key, wxString& field)
+template <class Object>
+const json& required(const Object& o, const char* key)
+{
+    if (const json* v = find(o, key))
+        return *v;
+    throw catalogue_format_error(std::string("member \"") + key + "\" is missing");
+}
+
+template <class Object>
+void read_text(const Object& o, const char* key, wxString& field)
 {
     if (const json* v = find(o, key))
         field = jsonread::to_text(*v, key);
 }
 
-void read_int(const json& o, const char* key, int& field)
+template <class Object>
+void read_int(const Object& o, const char* key, int& field)
 {
     if (const json* v = find(o, key))
         field = jsonread::to_int(*v, key);
@@ -121,13 +138,15 @@ float to_float(const json& v, const char* key)
     throw catalogue_format_error(std::string("member \"") + key + "\" must be a number, not " + v.type_name());
 }
 
-void read_float(const json& o, const char* key, float& field)
+template <class Object>
+void read_float(const Object& o, const char* key, float& field)
 {
     if (const json* v = find(o, key))
         field = to_float(*v, key);
 }
 
-void read_flag(const json& o, const char* key, bool& field)
+template <class Object>
+void read_flag(const Object& o, const char* key, bool& field)
 {
     if (const json* v = find(o, key)) {
         if (!v->is_boolean())
@@ -174,11 +193,82 @@ void read_indexed_options(const json& o, const char* prefix, std::vector<shippin
     }
 }
 
-part read_part(json& element)
+// The members of one element of the parts list that read_part reads, kept
+// as the parser meets them; the element's other members are never kept.
+// Of a member given twice, the last counts.
+class element_members {
+public:
+    // Where the member's value goes; null for a member nobody reads.
+    json* slot(std::string_view key)
+    {
+        const auto known = index().find(key);
+        if (known != index().end()) {
+            present_.set(known->second);
+            return &values_[known->second];
+        }
+        for (std::string_view prefix : {"domestic_service", "domestic_rate", "intl_service", "intl_rate"})
+            if (key.substr(0, prefix.size()) == prefix)
+                return &numbered_[std::string(key)];
+        return nullptr;
+    }
+
+    const json* get(const char* key) const
+    {
+        const std::size_t i = index().at(key);
+        return present_.test(i) ? &values_[i] : nullptr;
+    }
+
+    json take(const char* key)
+    {
+        const std::size_t i = index().at(key);
+        return present_.test(i) ? std::move(values_[i]) : json();
+    }
+
+    // "<prefix>_service<i>" and "<prefix>_rate<i>", as an object.
+    const json& numbered() const { return numbered_; }
+
+    void clear()
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (present_.test(i))
+                values_[i] = nullptr;
+        present_.reset();
+        if (!numbered_.empty())
+            numbered_ = json::object();
+    }
+
+private:
+    static constexpr std::array<std::string_view, 27> names = {
+        "conditions", "depth",    "domestic_flat", "group",          "groups",       "intl_flat",
+        "keywords",   "length",   "listing_title", "max_price",      "min_price",    "min_pictures",
+        "title",      "stock_location", "variations", "builtin",     "hidden",       "id",
+        "equation",   "shipping", "category",      "store_category", "specifics",    "weight_major",
+        "weight_minor", "width",  "image"};
+
+    static const std::unordered_map<std::string_view, std::size_t>& index()
+    {
+        static const std::unordered_map<std::string_view, std::size_t> map = [] {
+            std::unordered_map<std::string_view, std::size_t> m;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                m.emplace(names[i], i);
+            return m;
+        }();
+        return map;
+    }
+
+    std::array<json, names.size()> values_;
+    std::bitset<names.size()> present_;
+    json numbered_ = json::object();
+};
+
+const json* find(const element_members& o, const char* key)
 {
-    using namespace jsonread;
-    const json& o = object(element, "the parts list");
-    part p;
+    return o.get(key);
+}
+
+// Reads the members into p, a template as a new one is.
+void read_part(element_members& o, part& p)
+{
     read_text(o, "conditions", p.conditions);
     read_int(o, "depth", p.depth);
     p.domestic.flat = false;   // a template read without "domestic_flat" ships calculated
@@ -186,22 +276,22 @@ part read_part(json& element)
     read_text(o, "group", p.group);
     read_text(o, "groups", p.groups);
     read_flag(o, "intl_flat", p.international.flat);
-    p.keywords = jsonread::text(o, "keywords");
+    p.keywords = jsonread::to_text(required(o, "keywords"), "keywords");
     read_int(o, "length", p.length);
-    p.listing_title = jsonread::text(o, "listing_title");
+    p.listing_title = jsonread::to_text(required(o, "listing_title"), "listing_title");
     read_float(o, "max_price", p.max_price);
     read_float(o, "min_price", p.min_price);
     read_int(o, "min_pictures", p.min_pictures);
-    p.title = jsonread::text(o, "title");
+    p.title = jsonread::to_text(required(o, "title"), "title");
     read_text(o, "stock_location", p.stock_location);
     read_text(o, "variations", p.variations);
     read_flag(o, "builtin", p.builtin);
     read_flag(o, "hidden", p.hidden);
-    p.id = number(o, "id");
+    p.id = jsonread::to_int(required(o, "id"), "id");
     p.equation.clear();
     read_text(o, "equation", p.equation);
-    read_indexed_options(o, "domestic", p.domestic.options);
-    read_indexed_options(o, "intl", p.international.options);
+    read_indexed_options(o.numbered(), "domestic", p.domestic.options);
+    read_indexed_options(o.numbered(), "intl", p.international.options);
     if (const json* shipping = find(o, "shipping")) {
         if (!shipping->is_object())
             throw catalogue_format_error(std::string("member \"shipping\" must be an object, not ") +
@@ -215,14 +305,222 @@ part read_part(json& element)
         p.category = wxString::FromAscii(integer_text(*c, "category").c_str());
     if (const json* s = find(o, "store_category"))
         p.store_category = wxString::FromAscii(integer_text(*s, "store_category").c_str());
-    if (auto it = element.find("specifics"); it != element.end())
-        p.specifics_json = std::move(*it);
+    p.specifics_json = o.take("specifics");
     read_int(o, "weight_major", p.weight_major);
     read_int(o, "weight_minor", p.weight_minor);
     read_int(o, "width", p.width);
     read_text(o, "image", p.image);
-    return p;
 }
+
+// About how many templates a parts list holds, for the reader to reserve:
+// the objects in the array at its top, counted by a scan of brackets and
+// quotes (no parse). Never more than one for each 64 bytes of the text,
+// fewer than the smallest template takes, however the text is made.
+std::size_t count_list_templates(std::string_view text)
+{
+    std::size_t depth = 0, objects = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            objects += c == '{' && depth == 1;
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::min(objects, text.size() / 64);
+}
+
+// Reads the templates straight from the parser's events, one element at a
+// time: the whole document is never built. Values of the members read_part
+// reads are kept (a nested one built whole by the parser's own builder);
+// everything else is passed over, depth counted, nothing recursing. A
+// format fault is kept and thrown once the parser has read the text to its
+// end, so that a text that is not JSON throws the parser's exception
+// wherever its fault lies, as a whole parse would.
+class parts_list_reader {
+public:
+    std::vector<part> parts;
+
+    void finish() const
+    {
+        if (fault_)
+            throw catalogue_format_error(*fault_);
+    }
+
+    // Scalars: into the nested value being built, else where the parser is.
+    bool null() { return nested_ > 0 ? !builder_ || builder_->null() : value(json()); }
+    bool boolean(bool v) { return nested_ > 0 ? !builder_ || builder_->boolean(v) : value(json(v)); }
+    bool number_integer(json::number_integer_t v)
+    {
+        return nested_ > 0 ? !builder_ || builder_->number_integer(v) : value(json(v));
+    }
+    bool number_unsigned(json::number_unsigned_t v)
+    {
+        return nested_ > 0 ? !builder_ || builder_->number_unsigned(v) : value(json(v));
+    }
+    bool number_float(json::number_float_t v, const json::string_t& text)
+    {
+        return nested_ > 0 ? !builder_ || builder_->number_float(v, text) : value(json(v));
+    }
+    bool string(json::string_t& v) { return nested_ > 0 ? !builder_ || builder_->string(v) : value(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return nested_ > 0 ? !builder_ || builder_->binary(v) : value(json::binary(v)); }
+
+    bool start_object(std::size_t n)
+    {
+        if (nested_ > 0)
+            return enter([&] { return builder_->start_object(n); });
+        if (fault_)
+            return true;
+        switch (level_) {
+        case level::outside:
+            return wrong(jsonread::array, json::value_t::object, "The parts list");
+        case level::list:
+            members_.clear();
+            level_ = level::element;
+            return true;
+        case level::element:
+            return begin_nested([&] { return builder_->start_object(n); });
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t n)
+    {
+        if (nested_ > 0)
+            return enter([&] { return builder_->start_array(n); });
+        if (fault_)
+            return true;
+        switch (level_) {
+        case level::outside:
+            level_ = level::list;
+            return true;
+        case level::list:
+            return wrong(jsonread::object, json::value_t::array, "the parts list");
+        case level::element:
+            return begin_nested([&] { return builder_->start_array(n); });
+        }
+        return true;
+    }
+
+    bool key(json::string_t& k)
+    {
+        if (nested_ > 0)
+            return builder_ ? builder_->key(k) : true;
+        target_ = fault_ ? nullptr : members_.slot(k);
+        return true;
+    }
+
+    bool end_object()
+    {
+        if (nested_ > 0)
+            return leave([&] { return builder_->end_object(); });
+        if (fault_ || level_ != level::element)
+            return true;
+        level_ = level::list;
+        parts.emplace_back();
+        try {
+            read_part(members_, parts.back());
+        } catch (const catalogue_format_error& e) {
+            parts.pop_back();
+            fault_ = "part " + std::to_string(parts.size()) + ": " + e.what();
+        }
+        return true;
+    }
+
+    bool end_array()
+    {
+        if (nested_ > 0)
+            return leave([&] { return builder_->end_array(); });
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex)
+    {
+        // What the whole parse throws.
+        switch ((ex.id / 100) % 100) {
+        case 1: throw *static_cast<const json::parse_error*>(&ex);
+        case 4: throw *static_cast<const json::out_of_range*>(&ex);
+        default: throw std::runtime_error(ex.what());
+        }
+    }
+
+private:
+    enum class level { outside, list, element };
+
+    // A scalar where the list, an element or a member's value must be.
+    bool value(json v)
+    {
+        if (fault_)
+            return true;
+        switch (level_) {
+        case level::outside:
+            return wrong(jsonread::array, v.type(), "The parts list");
+        case level::list:
+            return wrong(jsonread::object, v.type(), "the parts list");
+        case level::element:
+            if (target_)
+                *target_ = std::move(v);
+            return true;
+        }
+        return true;
+    }
+
+    // The fault of a value of the wrong type where the list or an element
+    // must be, in the words of the checks of a whole document. Everything
+    // after it is passed over.
+    bool wrong(const json& (*check)(const json&, const char*), json::value_t type, const char* what)
+    {
+        try {
+            check(json(type), what);
+        } catch (const catalogue_format_error& e) {
+            fault_ = level_ == level::list ? "part " + std::to_string(parts.size()) + ": " + e.what() : e.what();
+        }
+        return true;
+    }
+
+    template <class Start>
+    bool begin_nested(Start start)
+    {
+        nested_ = 1;
+        if (!target_)
+            return true;
+        builder_.emplace(*target_);
+        return start();
+    }
+
+    template <class Step>
+    bool enter(Step step)
+    {
+        ++nested_;
+        return builder_ ? step() : true;
+    }
+
+    template <class Step>
+    bool leave(Step step)
+    {
+        const bool ok = builder_ ? step() : true;
+        if (--nested_ == 0)
+            builder_.reset();
+        return ok;
+    }
+
+    level level_ = level::outside;
+    element_members members_;
+    json* target_ = nullptr;
+    int nested_ = 0;   // depth within a nested value being built or passed over
+    std::optional<nlohmann::detail::json_sax_dom_parser<json>> builder_;
+    std::optional<std::string> fault_;
+};
+
 
 }
 
@@ -373,21 +671,13 @@ std::vector<specific> read_specifics_json(const json& list)
 
 std::vector<part> read_parts_json(std::string_view text)
 {
-    json doc = jsonread::parse(text);
-    jsonread::array(doc, "The parts list");
-    std::vector<part> out;
-    out.reserve(doc.size());
-    for (std::size_t i = 0; i < doc.size(); ++i) {
-        try {
-            out.push_back(read_part(doc[i]));
-        } catch (const catalogue_format_error& e) {
-            throw catalogue_format_error("part " + std::to_string(i) + ": " + e.what());
-        }
-        // Each element is let go once read: the next template's texts take
-        // its memory, instead of the whole document going at the end.
-        doc[i] = nullptr;
-    }
-    return out;
+    parts_list_reader reader;
+    // Every template is read in its place: a template is costly to copy,
+    // and a growing list would copy them all (its texts cannot be moved).
+    reader.parts.reserve(count_list_templates(text));
+    json::sax_parse(text.begin(), text.end(), &reader);
+    reader.finish();
+    return std::move(reader.parts);
 }
 
 std::vector<specific>& part::get_specifics()

@@ -64,6 +64,7 @@ struct transfer_outcome {
     ebay::picture pic;
     std::exception_ptr error;
     bool via_server = false;   // went to the maker's "/uploadpic" (no retries)
+    bool unprepared = false;   // the watermarked copy could not be made: the picture went without it
 };
 
 transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits limits)
@@ -128,10 +129,32 @@ void listing_upload::upload_pictures()
         ask("Failed to load watermark at " + to_utf8(watermark_path));
     const int crop = setting::auto_crop.get();
 
+    // What each transfer sends: the picture itself, or a copy prepared
+    // (turned, cropped, watermarked) in its slot, so that preparing one
+    // picture never holds up the transfers of the others.
+    struct job {
+        wxString source;
+        wxString prepared;   // the copy's name; empty when the picture goes as it is
+        int index = 0;
+        bool mark = false;
+    };
+    // Declared before the transfers, which use them until they are joined.
     temp_copies copies;
+    std::vector<job> jobs;
+    const size_t first_index = it.pictures.size();
+    for (size_t i = 0; i < it.picture_files.size(); ++i) {
+        job j;
+        j.source = it.picture_files[i];
+        j.index = static_cast<int>(first_index + i);
+        j.mark = watermark.IsOk() && j.index == 0;
+        if (j.mark || crop != 0)
+            j.prepared = copies.make(j.source);
+        jobs.push_back(j);
+    }
+
+    const wxImage no_watermark;
     std::counting_semaphore<64> slots(std::min(64u, std::max(1u, services_.transfers)));
     std::atomic<bool> cancelled{false};
-    std::vector<std::string> paths;
     std::vector<std::future<transfer_outcome>> running;
     // Set before the futures are joined on every way out, so that transfers
     // not yet begun do not begin.
@@ -140,8 +163,10 @@ void listing_upload::upload_pictures()
         ~cancel_on_exit() { flag = true; }
     };
 
+    // Each transfer takes a slot when one is free, whichever ended: the
+    // transfers run as many at a time as there are slots, never in waves.
     auto start = [&](size_t i, ebay::transfer_limits limits) {
-        return std::async(std::launch::async, [&slots, &cancelled, path = paths[i], limits] {
+        return std::async(std::launch::async, [&slots, &cancelled, &watermark, &no_watermark, crop, &j = jobs[i], limits] {
             slots.acquire();
             struct release {
                 std::counting_semaphore<64>& s;
@@ -149,11 +174,21 @@ void listing_upload::upload_pictures()
             } r{slots};
             if (cancelled)
                 return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true};
-            return transfer_picture(path, limits);
+            // Prepared once; a transfer tried again sends what the first sent.
+            bool unprepared = false;
+            if (!j.prepared.empty()) {
+                if (prepare_picture(j.source, j.index, crop, j.mark ? watermark : no_watermark, j.prepared))
+                    j.source = j.prepared;
+                else
+                    unprepared = j.mark;
+                j.prepared.clear();
+            }
+            transfer_outcome o = transfer_picture(to_utf8(j.source), limits);
+            o.unprepared = unprepared;
+            return o;
         });
     };
 
-    const size_t first_index = it.pictures.size();
     const int total = static_cast<int>(it.picture_files.size());
     entry_.update([total](running_upload& u) {
         u.step = upload_step::pictures;
@@ -162,27 +197,15 @@ void listing_upload::upload_pictures()
     });
     {
         cancel_on_exit guard{cancelled};
-        // Prepared in order; each transfer starts as soon as its picture is ready.
-        for (size_t i = 0; i < it.picture_files.size(); ++i) {
-            wxString path = it.picture_files[i];
-            const int index = static_cast<int>(first_index + i);
-            const bool mark = watermark.IsOk() && index == 0;
-            if (mark || crop != 0) {
-                wxString target = copies.make(path);
-                std::string why;
-                if (prepare_picture(path, index, crop, mark ? watermark : wxImage(), target, &why))
-                    path = target;
-                else if (mark)
-                    ask("Failed to load " + to_utf8(path));
-            }
-            paths.push_back(to_utf8(path));
+        for (size_t i = 0; i < jobs.size(); ++i)
             running.push_back(start(i, {}));
-        }
 
         for (size_t i = 0; i < running.size(); ++i) {
             std::int64_t first_failure = 0;
             for (int counter = 0;; ++counter) {
                 transfer_outcome o = running[i].get();
+                if (o.unprepared)
+                    ask("Failed to load " + to_utf8(it.picture_files[i]));
                 if (!o.error) {
                     it.pictures.push_back(o.pic.url);
                     addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(o.pic);

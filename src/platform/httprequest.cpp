@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -96,14 +97,38 @@ std::string file_name_of(const std::string& path)
     return name;
 }
 
-std::string file_content(const std::string& path)
+// Appends the file's bytes to out, read straight into their place (a
+// picture of megabytes is copied once); the path itself when the file
+// cannot be opened.
+void append_file_content(std::string& out, const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return path;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        out += path;
+        return;
+    }
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0 && in) {
+        const std::size_t at = out.size();
+        out.resize(at + std::size_t(size));
+        in.read(out.data() + at, size);
+        out.resize(at + std::size_t(in.gcount()));
+    }
+    // Whatever the size did not tell (a file still growing, or one whose
+    // size is unknown).
+    in.clear();
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    out += rest.str();
+}
+
+// The bytes a file adds to a body; 0 when unknown.
+std::uintmax_t file_size_or_zero(const std::string& path)
+{
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(path, ignored);
+    return ignored ? 0 : size;
 }
 
 struct body_sink {
@@ -203,7 +228,15 @@ HttpRequest::~HttpRequest() = default;
 HttpRequest& HttpRequest::set_multipart(std::map<std::string, std::string> fields,
                                         const std::map<std::string, std::string>* files)
 {
+    // One buffer of the whole size: nothing is copied as it grows.
+    std::size_t size = 256;
+    for (const auto& [name, value] : fields)
+        size += 256 + name.size() + value.size();
+    if (files)
+        for (const auto& [name, file] : *files)
+            size += 256 + name.size() + file.size() + file_size_or_zero(file);
     std::string out;
+    out.reserve(size);
     for (const auto& [name, value] : fields) {
         out += std::string("--") + boundary + "\r\n";
         out += "Content-Disposition: form-data; name=" + name + "\r\n";
@@ -218,7 +251,7 @@ HttpRequest& HttpRequest::set_multipart(std::map<std::string, std::string> field
             out += "Content-Disposition: form-data; name=" + name + "; filename=" + file_name_of(file) + "\r\n";
             out += "Content-Transfer-Encoding: binary\r\n";
             out += "Content-Type: application/octet-stream\r\n\r\n";
-            out += file_content(file);
+            append_file_content(out, file);
             out += "\r\n";
         }
     }

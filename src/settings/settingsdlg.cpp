@@ -383,10 +383,11 @@ void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* fea
     stored_video = setting::video.get();
     auto* area = new wxBoxSizer(wxHORIZONTAL);
     notebook = new wxNotebook(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
-    wxWindow* preview_page = nullptr;
-    if (use_web_views)
-        preview = platform::new_web_view(notebook);   // null without a web engine
-    preview_page = preview ? preview->window() : new wxPanel(notebook);
+    // The web views come once the dialog is on screen (add_web_views): the
+    // dialog never waits for the web engine. Until then, and without an
+    // engine, their places are empty panels.
+    preview_page = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "preview page");
+    preview_page->SetSizer(new wxBoxSizer(wxVERTICAL));
     notebook->AddPage(preview_page, "Preview");
     html = new wxTextCtrl(notebook, wxID_ANY, template_text, wxDefaultPosition, wxDefaultSize,
                           wxTE_MULTILINE | wxHSCROLL);
@@ -397,13 +398,19 @@ void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* fea
     notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &settingsdlg::on_html_changed, this);
     notebook->SetMinSize(wxSize(360, 220));
     area->Add(notebook, 1, wxEXPAND | wxRIGHT, 5);
-    if (use_web_views)
-        builder = platform::new_web_view(body);
-    if (builder) {
-        builder->set_page(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
-                          "about:blank");
-        builder->window()->SetMinSize(wxSize(300, 220));
-        area->Add(builder->window(), 1, wxEXPAND | wxRIGHT, 5);
+    if (use_web_views) {
+        builder_page = new wxPanel(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "builder page");
+        builder_page->SetSizer(new wxBoxSizer(wxVERTICAL));
+        builder_page->SetMinSize(wxSize(300, 220));
+        area->Add(builder_page, 1, wxEXPAND | wxRIGHT, 5);
+        // The preview page's first paint: the dialog is on screen.
+        preview_page->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            event.Skip();
+            if (!web_views_asked) {
+                web_views_asked = true;
+                CallAfter(&settingsdlg::add_web_views);
+            }
+        });
     }
     // The features sit beside the template area, not beside the rows: the
     // dialog stays within a 1024 pixel wide screen.
@@ -421,12 +428,34 @@ void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* fea
 void settingsdlg::show_template(const wxString& text)
 {
     preview_address = show_in_preview(to_utf8(text));
+    show_in_preview_view(text);
+}
+
+void settingsdlg::show_in_preview_view(const wxString& text)
+{
     if (!preview)
         return;
     if (!preview_address.empty())
         preview->load_url(preview_address);
     else
         preview->set_page(text, "about:blank");
+}
+
+void settingsdlg::add_web_views()
+{
+    preview = platform::new_web_view(preview_page);   // null without a web engine
+    if (preview) {
+        preview_page->GetSizer()->Add(preview->window(), 1, wxEXPAND);
+        preview_page->Layout();
+        show_in_preview_view(html->GetValue());
+    }
+    builder = platform::new_web_view(builder_page);
+    if (builder) {
+        builder->set_page(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
+                          "about:blank");
+        builder_page->GetSizer()->Add(builder->window(), 1, wxEXPAND);
+        builder_page->Layout();
+    }
 }
 
 wxButton* settingsdlg::bound_button(wxWindow* parent, const char* text, void (settingsdlg::*handler)(wxCommandEvent&))

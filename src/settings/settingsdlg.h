@@ -14,6 +14,7 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -77,7 +78,9 @@ public:
     wxTextCtrl* default_subtitle = nullptr;
     wxNotebook* notebook = nullptr;
     wxTextCtrl* html = nullptr;
-    platform::web_view* preview = nullptr;   // null without web views
+    // The web views, made once the dialog is on screen; null until then and
+    // without web views.
+    platform::web_view* preview = nullptr;
     platform::web_view* builder = nullptr;
 
     surcharge_bands weight_surcharge{};
@@ -117,6 +120,15 @@ private:
     wxButton* bound_button(wxWindow* parent, const char* text, void (settingsdlg::*handler)(wxCommandEvent&));
     // Serves the template text and shows it in the preview.
     void show_template(const wxString& text);
+    // Shows the template served (text when none could be) in the preview,
+    // when there is one.
+    void show_in_preview_view(const wxString& text);
+    // Makes the two web views in their panels.
+    void add_web_views();
+
+    wxPanel* preview_page = nullptr;
+    wxPanel* builder_page = nullptr;   // null without web views
+    bool web_views_asked = false;
 
     wxString stored_my_image;
     wxString stored_video;

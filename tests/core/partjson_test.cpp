@@ -298,3 +298,65 @@ TEST(PartJson, ReaderErrors)
     EXPECT_THROW(read_parts_json(""), std::exception);
     EXPECT_TRUE(read_parts_json("[]").empty());
 }
+
+// The list is read element by element as the parser goes: what a reading of
+// the whole document gives, it gives too. Members nobody reads are passed
+// over however deep they nest; of a member given twice the last counts;
+// nested values read later (specifics, shipping) are kept whole.
+TEST(PartJson, ReaderOfTheParsersEventsKeepsWhatAWholeDocumentGives)
+{
+    const std::string base = R"("id": 1, "listing_title": "A", "keywords": "a")";
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "[{\"x\":";
+    deep += "1";
+    for (int i = 0; i < 5000; ++i)
+        deep += "}]";
+    const auto list = read_parts_json("[{" + base + R"(, "title": 5, "title": "T", "unread": )" + deep +
+                                      R"(, "specifics": [{"name": "Brand", "value": "B", "more": [[], {"k": null}]}],
+          "shipping": {"domestic": [{"service": "S", "rate": 1}], "other": {"x": [1, 2]}},
+          "domestic_service01": "not numbered so", "domestic_service0": "S0", "domestic_rate0": 2},
+        {)" + base + R"(, "title": "U", "specifics": {"title": "nested keys are not members"}}])");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].title, "T");
+    EXPECT_EQ(list[0].specifics_json.dump(), R"([{"more":[[],{"k":null}],"name":"Brand","value":"B"}])");
+    ASSERT_EQ(list[0].domestic.options.size(), 2u);
+    EXPECT_EQ(list[0].domestic.options[0].service, "S0");
+    EXPECT_EQ(list[0].domestic.options[1].service, "S");
+    EXPECT_EQ(list[1].title, "U");
+    EXPECT_EQ(list[1].specifics_json.dump(), R"({"title":"nested keys are not members"})");
+    EXPECT_TRUE(list[1].domestic.options.empty());
+
+    // Which fault is told, and how: a text that is not JSON throws the
+    // parser's exception even where a format fault comes first; a format
+    // fault names its element.
+    const struct {
+        const char* text;
+        const char* message;   // of catalogue_format_error; null: the parser's exception
+    } faults[] = {
+        {R"([{"id": 1}, {"id": 2,)", nullptr},
+        {R"([5, {"id": 2,)", nullptr},
+        {R"({"a": [1, 2]})", "The parts list must be a JSON array, not object"},
+        {R"("text")", "The parts list must be a JSON array, not string"},
+        {R"([{"id": 1, "title": "A", "listing_title": "A", "keywords": "a"}, [1]])",
+         "part 1: an element of the parts list must be an object, not array"},
+        {R"([{"id": 1, "title": "A", "listing_title": "A", "keywords": "a"}, null])",
+         "part 1: an element of the parts list must be an object, not null"},
+        {R"([{"id": 1, "listing_title": "A", "keywords": "a", "title": {"t": [1]}}])",
+         "part 0: member \"title\" must be a string, not object"},
+        {R"([{"id": 1, "listing_title": "A", "keywords": "a"}])", "part 0: member \"title\" is missing"},
+        {R"([{"id": 1, "title": "A", "listing_title": "A", "keywords": "a", "depth": "x", "group": 1}])",
+         "part 0: member \"depth\" must be a number, not string"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.text);
+        try {
+            read_parts_json(f.text);
+            ADD_FAILURE() << "no fault told";
+        } catch (const catalogue_format_error& e) {
+            EXPECT_STREQ(e.what(), f.message ? f.message : "(the parser's exception)");
+        } catch (const nlohmann::json::parse_error&) {
+            EXPECT_EQ(f.message, nullptr);
+        }
+    }
+}

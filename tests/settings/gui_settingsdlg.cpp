@@ -486,9 +486,12 @@ TEST(SettingsDialog, BuilderInputsAndPreviewInAWebView)
     write_registry_string("a\"b<c&d", "My Image");
     write_registry_string("old video", "Video");
     settingsdlg dialog(nullptr);
-    ASSERT_NE(dialog.builder, nullptr);
-    ASSERT_NE(dialog.preview, nullptr);
+    // Built without them: the dialog never waits for the web engine to show.
+    EXPECT_EQ(dialog.builder, nullptr);
+    EXPECT_EQ(dialog.preview, nullptr);
     dialog.Show();
+    // They come once the dialog is on screen.
+    ASSERT_TRUE(wait_until([&] { return dialog.builder && dialog.preview; }, 30000));
     wxString shown;
     wxLogNull quiet;   // scripts run before the page is there fail
     ASSERT_TRUE(wait_until([&] {
@@ -511,9 +514,10 @@ TEST(SettingsDialog, AChosenTemplateRunsWithThePreviewOriginNotEbays)
     settings_env env;
     settingsdlg::use_web_views = true;
     settingsdlg dialog(nullptr);
-    ASSERT_NE(dialog.preview, nullptr);
     dialog.Show();
+    // Chosen before the web views are there: the preview shows it when it comes.
     dialog.make_template_current("<p id=\"chosen\">chosen</p>");
+    ASSERT_TRUE(wait_until([&] { return dialog.preview != nullptr; }, 30000));
     wxLogNull quiet;   // scripts run before the page is there fail
     wxString seen;
     ASSERT_TRUE(wait_until([&] {

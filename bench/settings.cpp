@@ -1,0 +1,180 @@
+// File > Settings: the time until the dialog shows (its body's first
+// paint), and after that until the template preview has loaded. The floor
+// is the same dialog built with empty panels in place of its two web views:
+// the counter "ratio" (the dialog's median time to show / the floor's, the
+// two opened alternately) is the figure to hold, at most 1.5; and
+// "first_preview_after_ms", the preview of the first opening in the
+// process (the first web views made), at most 1000 ms after the dialog
+// showed: the web engine is loaded then, by the first web view. Needs a
+// display: run under xvfb-run.
+#include "core/settings.h"
+#include "settings/settingsdlg.h"
+
+#include "median.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start)
+{
+    return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// What the main loop does: waits for an event (a few milliseconds at
+// most), dispatches what is there, then the idle handlers.
+void wait_and_pump()
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->DispatchTimeout(5);
+        while (loop->Pending())
+            loop->Dispatch();
+    }
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+// Pumps until condition holds; false after a minute.
+template <class F>
+bool pump_until(F condition)
+{
+    const auto end = clock_type::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (clock_type::now() > end)
+            return false;
+        wait_and_pump();
+    }
+    return true;
+}
+
+// The toolkit, a settings folder of its own and a main window.
+struct dialog_env {
+    std::unique_ptr<wxGUIEventLoop> loop;
+    std::unique_ptr<wxEventLoopActivator> active;
+    wxFrame* frame = nullptr;
+
+    dialog_env()
+    {
+        char folder[] = "/tmp/partwright-bench-XXXXXX";
+        static std::string home;
+        home = ::mkdtemp(folder);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(home, ec);
+        });
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+
+        static int argc = 1;
+        static char name[] = "bench_settings";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        if (!wxEntryStart(argc, argv))
+            std::abort();
+        wxTheApp->CallOnInit();
+        wxTheApp->SetExitOnFrameDelete(false);
+        loop = std::make_unique<wxGUIEventLoop>();
+        active = std::make_unique<wxEventLoopActivator>(loop.get());
+
+        frame = new wxFrame(nullptr, wxID_ANY, "Partwright", wxDefaultPosition, wxSize(1000, 700));
+        frame->Show();
+        pump_until([this] { return frame->IsShownOnScreen(); });
+    }
+};
+
+dialog_env& env()
+{
+    static dialog_env* e = new dialog_env;
+    return *e;
+}
+
+struct opening {
+    double shown = 0;           // seconds until the dialog showed
+    double preview_after = 0;   // seconds from then until the preview loaded (web views only)
+};
+
+// Opens the dialog as File > Settings does (without the modal loop, which
+// the benchmark's own pumping stands for), waits for it to show and, with
+// web views, for the preview to load; closes it.
+opening open_dialog(bool web_views)
+{
+    settingsdlg::use_web_views = web_views;
+    opening o;
+    const auto started = clock_type::now();
+    auto* dialog = new settingsdlg(env().frame);
+    // The dialog's body painted: the dialog is on screen.
+    bool painted = false;
+    clock_type::time_point shown;
+    dialog->FindWindow("settings body")->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (!painted)
+            shown = clock_type::now();
+        painted = true;
+        event.Skip();
+    });
+    dialog->Show();
+    pump_until([&] { return painted; });
+    o.shown = std::chrono::duration<double>(shown - started).count();
+    if (web_views) {
+        // Loaded: the page at the preview's address, read whole.
+        wxLogNull quiet;   // scripts run before a page is there fail
+        pump_until([&] {
+            wxString state;
+            return dialog->preview && !dialog->preview->is_busy() &&
+                   dialog->preview->current_url() == wxString::FromUTF8(dialog->preview_address) &&
+                   dialog->preview->run_script("document.readyState", &state) && state == "complete";
+        });
+        o.preview_after = seconds_since(shown);
+    }
+    dialog->Destroy();
+    wait_and_pump();
+    return o;
+}
+
+// The dialog and its floor opened alternately, which goes first alternating.
+void BM_OpenSettings(benchmark::State& state)
+{
+    env();
+    // The toolkit's own first-time costs (fonts, themes) land on neither.
+    open_dialog(false);
+    std::vector<double> shown, floor, preview_after;
+    opening first;
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        if (!odd)
+            floor.push_back(open_dialog(false).shown);
+        const opening o = open_dialog(true);
+        if (shown.empty())
+            first = o;
+        shown.push_back(o.shown);
+        preview_after.push_back(o.preview_after);
+        if (odd)
+            floor.push_back(open_dialog(false).shown);
+        state.SetIterationTime(o.shown);
+    }
+    state.counters["first_shown_ms"] = 1000 * first.shown;
+    state.counters["first_preview_after_ms"] = 1000 * first.preview_after;
+    state.counters["shown_ms"] = 1000 * median(shown);
+    state.counters["preview_after_ms"] = 1000 * median(preview_after);
+    state.counters["floor_ms"] = 1000 * median(floor);
+    state.counters["ratio"] = median(shown) / std::max(median(floor), 1e-9);
+}
+BENCHMARK(BM_OpenSettings)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}

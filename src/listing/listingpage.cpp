@@ -368,12 +368,13 @@ listing_session listing_page::session() const
 {
     listing_session out = chosen;
     out.pictures = photo_part->pictures();
+    out.picture_sources = photo_part->picture_sources();
     return out;
 }
 
 void listing_page::reload_photo_list()
 {
-    photo_part->reload(chosen.pictures);
+    photo_part->reload(chosen.pictures, chosen.picture_sources);
     update_picture_status(static_cast<int>(photo_part->pictures().size()), chosen.chosen_part->min_pictures);
 }
 

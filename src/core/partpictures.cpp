@@ -5,6 +5,7 @@
 #include "core/textutil.h"
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
+#include "platform/picturedecode.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -119,11 +120,8 @@ wxImage load_part_image(const wxString& path)
     }
     ensure_bmp_handler();
     if (!bytes.empty()) {
-        // The toolkit's own error message would be a second one.
-        wxLogNull quiet;
-        wxMemoryInputStream stream(bytes.data(), bytes.size());
-        wxImage image;
-        if (image.LoadFile(stream, wxBITMAP_TYPE_BMP) && image.IsOk())
+        const wxImage image = platform::decode_picture_bytes(bytes);
+        if (image.IsOk())
             return image;
     }
     report_once(path);

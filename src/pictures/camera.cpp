@@ -141,10 +141,23 @@ using owed_clock = std::chrono::steady_clock;
 std::deque<owed_clock::time_point> owed_captures;   // when each expires, oldest first
 std::chrono::milliseconds owed_lifetime = default_owed_capture_lifetime;
 
+// Owed from before the command goes out: the camera may send the picture
+// before the command has returned.
 void capture_owed()
 {
     std::lock_guard lock(owed_mutex());
     owed_captures.push_back(owed_clock::now() + owed_lifetime);
+}
+
+// The command that would have owed the newest shot failed.
+void capture_not_owed()
+{
+    {
+        std::lock_guard lock(owed_mutex());
+        if (!owed_captures.empty())
+            owed_captures.pop_back();
+    }
+    owed_changed().notify_all();
 }
 
 void capture_arrived()
@@ -441,7 +454,14 @@ void take_picture(bool camera_present)
             message("Camera not ready.");
             return;
         }
-        camsdk::error e = camsdk::send_command(c->ref, camsdk::command_take_picture, 0);
+        const auto shoot = [](camera* with) {
+            capture_owed();
+            const camsdk::error e = camsdk::send_command(with->ref, camsdk::command_take_picture, 0);
+            if (e != camsdk::ok)
+                capture_not_owed();
+            return e;
+        };
+        camsdk::error e = shoot(c);
         if (e != camsdk::ok) {
             // A camera that slept or was plugged in again refuses the old
             // session: a new one takes the shot.
@@ -452,12 +472,10 @@ void take_picture(bool camera_present)
                     message("Camera not ready.");
                 return;
             }
-            e = camsdk::send_command(c->ref, camsdk::command_take_picture, 0);
+            e = shoot(c);
         }
-        if (e == camsdk::ok) {
-            capture_owed();
+        if (e == camsdk::ok)
             return;
-        }
         char text[80];
         std::snprintf(text, sizeof text, "EdsSendCommand(kEdsCameraCommand_TakePicture): %x", unsigned(e));
         message(text);

@@ -309,7 +309,7 @@ void photo_panel::check_new_picture(int index)
                    });
 }
 
-void photo_panel::reload(const std::vector<wxString>& pictures_to_show, const std::vector<wxString>& their_sources)
+void photo_panel::reload(std::vector<wxString> pictures_to_show, std::vector<wxString> their_sources)
 {
     photo_list->DeleteAllItems();
     paths.clear();

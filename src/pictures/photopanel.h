@@ -77,8 +77,8 @@ public:
     // Empties the list and adds the pictures again (thumbnails made anew).
     // With their sources (as picture_sources() gave them, one for each), a
     // copy still stands for the seller's file it came from, which is then
-    // not copied in again.
-    void reload(const std::vector<wxString>& pictures_to_show, const std::vector<wxString>& their_sources = {});
+    // not copied in again. (Copies taken: the panel's own lists may be given.)
+    void reload(std::vector<wxString> pictures_to_show, std::vector<wxString> their_sources = {});
 
     // The hand-over from other threads: the function returned (callable from
     // any thread, never waits) adds the picture on the GUI thread when the

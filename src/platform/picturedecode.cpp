@@ -2,9 +2,12 @@
 
 #include "platform/toolkitpictureheader.h"
 
+#include <unistd.h>
 #include <wx/log.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -207,6 +210,31 @@ wxImage decode_picture(const std::string& path, const picture_reading& how, std:
         set_problem(problem, picture_unreadable_problem);
         return wxImage();
     }
+}
+
+wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how, std::string* problem)
+{
+    std::error_code error;
+    std::string path = (std::filesystem::temp_directory_path(error) / "partwright-picture-XXXXXX").string();
+    const int fd = error ? -1 : ::mkstemp(path.data());
+    if (fd < 0) {
+        set_problem(problem, picture_unreadable_problem);
+        return wxImage();
+    }
+    bool written = true;
+    for (size_t at = 0; written && at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        written = n > 0;
+        at += written ? size_t(n) : 0;
+    }
+    ::close(fd);
+    wxImage picture;
+    if (written)
+        picture = decode_picture(path, how, problem);
+    else
+        set_problem(problem, picture_unreadable_problem);
+    ::unlink(path.c_str());
+    return picture;
 }
 
 vips::VImage upright_by_orientation(const vips::VImage& image, int orientation)

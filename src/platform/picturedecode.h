@@ -86,6 +86,11 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
 // The same as a wxImage (decoded); invalid when refused or unreadable.
 wxImage decode_picture(const std::string& path, const picture_reading& how = {}, std::string* problem = nullptr);
 
+// A picture received as bytes (a reply from a server), decoded the same way
+// through a temporary file of its own.
+wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how = {},
+                             std::string* problem = nullptr);
+
 // The image turned and mirrored by an EXIF orientation (see above), without
 // the orientation in its metadata.
 vips::VImage upright_by_orientation(const vips::VImage& image, int orientation);

@@ -2,7 +2,7 @@
 // pictures the listing page's handler downloads into the photos folder.
 #include "pictures/camera.h"
 
-#include "platform/camerafake.h"
+#include "support/camerafake.h"
 #include "platform/knownfolders.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"

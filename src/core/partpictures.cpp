@@ -119,8 +119,9 @@ wxImage load_part_image(const wxString& path)
         }
     }
     ensure_bmp_handler();
-    if (!bytes.empty()) {
-        const wxImage image = platform::decode_picture_bytes(bytes);
+    // Part pictures are BMP files: anything else is no part picture.
+    if (bytes.compare(0, 2, "BM") == 0) {
+        const wxImage image = platform::decode_picture(file);
         if (image.IsOk())
             return image;
     }

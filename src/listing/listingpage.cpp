@@ -226,7 +226,9 @@ listing_page::~listing_page()
     if (runner)
         runner->give_up();
     // The capture server and the cameras stop before the photo list goes:
-    // their threads may still hand a picture over.
+    // their threads may still hand a picture over. The capture server ends
+    // without waiting for a phone picture being checked; that one reaches
+    // the photo list's link, which drops it once the list is gone.
     capture_server.reset();
     cameras.reset();
 }

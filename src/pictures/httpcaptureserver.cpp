@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -49,6 +51,19 @@ std::string bind_failure(const std::string& host, int port)
     return what + " cannot be opened: " + std::strerror(error);
 }
 
+// Servers destroyed whose threads are still ending.
+struct closing_servers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+closing_servers& closing()
+{
+    static auto* c = new closing_servers;   // never destroyed: a closing thread may outlive exit's destructors
+    return *c;
+}
+
 void answer(httplib::Response& res, int status, const char* text)
 {
     res.status = status;
@@ -77,10 +92,25 @@ HttpCaptureServer::~HttpCaptureServer()
     server_->stop_accepting();
     // The handlers hold nothing of this object: the threads end on their own.
     platform::background_work_started();
+    {
+        std::lock_guard lock(closing().mutex);
+        ++closing().count;
+    }
     std::thread([server = std::move(server_)]() mutable {
         server.reset();
+        {
+            std::lock_guard lock(closing().mutex);
+            --closing().count;
+        }
+        closing().ended.notify_all();
         platform::background_work_ended();
     }).detach();
+}
+
+void HttpCaptureServer::wait_for_closed_servers()
+{
+    std::unique_lock lock(closing().mutex);
+    closing().ended.wait(lock, [] { return closing().count == 0; });
 }
 
 bool HttpCaptureServer::start()

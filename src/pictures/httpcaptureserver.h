@@ -72,6 +72,11 @@ public:
     // The bound port (0 before start()).
     int port() const;
 
+    // Waits until the servers destroyed so far have ended their threads (a
+    // picture checked then is handed over or dropped before the program
+    // ends). The application's exit.
+    static void wait_for_closed_servers();
+
     // This run's token, the same for every server.
     static const std::string& token();
     // "http://<ip>:<port>/<token>/".

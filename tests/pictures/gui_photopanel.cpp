@@ -445,9 +445,7 @@ TEST_F(photo_page, a_picture_over_100_megapixels_is_refused_once_and_an_edit_que
     // A real picture of 10,001 x 10,001: rotating it would decode it (and
     // rewrite the file) were the header not checked first.
     const std::string huge = folder + "/huge.png";
-    vips::VImage::black(10'001, 10'001, vips::VImage::option()->set("bands", 3))
-        .cast(VIPS_FORMAT_UCHAR)
-        .write_to_file(huge.c_str(), vips::VImage::option()->set("compression", 1));
+    picture_files::write_large_black_png(huge, 10'001, 10'001);
     const std::string before = picture_files::read(huge);
     ASSERT_TRUE(panel->add_picture(wxString::FromUTF8(huge)));
     panel->rotate_selected(true);

@@ -538,9 +538,7 @@ TEST_F(picture_folder, no_decode_passes_the_size_check)
     // Real pictures over 100 megapixels: each would decode (and an edit
     // rewrite its file) were the header not checked first.
     const std::string png = at("huge.png");
-    vips::VImage::black(10'001, 10'001, vips::VImage::option()->set("bands", 3))
-        .cast(VIPS_FORMAT_UCHAR)
-        .write_to_file(png.c_str(), vips::VImage::option()->set("compression", 1));
+    write_large_black_png(png, 10'001, 10'001);
     const std::string before = read(png);
     const wxString path(png);
     std::string error;

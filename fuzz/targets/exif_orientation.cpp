@@ -9,5 +9,5 @@ PW_FUZZ_TARGET({
         std::ofstream out("picture.jpg", std::ios::binary | std::ios::trunc);
         out << input;
     }
-    upright_quarter_turns(exif_orientation("picture.jpg"));
+    exif_orientation("picture.jpg");
 })

@@ -6,6 +6,7 @@
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
 #include "core/settings.h"
+#include "pictures/httpcaptureserver.h"
 #include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
@@ -143,6 +144,7 @@ int app::OnExit()
     // Edits of the seller's pictures that a closed page left running end
     // whole before the program does.
     picture_worker::wait_for_finishing();
+    HttpCaptureServer::wait_for_closed_servers();
     return guarded_app::OnExit();
 }
 

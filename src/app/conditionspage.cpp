@@ -354,6 +354,7 @@ void conditionspage::show(page_context ctx, bool fresh, const std::function<void
     if (fresh) {
         session.tag_specifics.clear();
         session.pictures.clear();
+        session.picture_sources.clear();
     }
     std::map<wxString, wxString> remembered = std::exchange(session.specifics, {});
     ctx.go_on(page_kind::conditions, [&](const page_context& next) {

@@ -9,6 +9,7 @@
 #include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
 #include "platform/contextmenu.h"
+#include "platform/picturedecode.h"
 
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -249,12 +250,10 @@ wxImage duplicate_picture(const part& source)
     if (!wxFileExists(path))
         return wxImage();
     ensure_png_handler();
-    wxImage picture;
-    {
-        wxLogNull quiet;   // a file that is no picture gives no picture
-        if (!picture.LoadFile(path, wxBITMAP_TYPE_ANY))
-            return wxImage();
-    }
+    // A file that is no picture gives no picture.
+    wxImage picture = platform::decode_picture(path.utf8_string());
+    if (!picture.IsOk())
+        return wxImage();
     if (source.builtin) {
         const wxImage badge = load_png_image(source.variations.empty() ? copy_badge : variations_copy_badge);
         if (badge.IsOk())

@@ -2,6 +2,7 @@
 
 #include "core/textutil.h"
 #include "platform/knownfolders.h"
+#include "platform/picturedecode.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
@@ -23,9 +24,9 @@ wxBitmap load_tile_picture(const wxString& name)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return wxBitmap();
-    wxLogNull quiet;   // a file that is no picture gives no picture, without a log window
-    wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY) || !image.IsOk())
+    // A file that is no picture gives no picture, without a log window.
+    const wxImage image = platform::decode_picture(path);
+    if (!image.IsOk())
         return wxBitmap();
     return wxBitmap(image);
 }

@@ -341,6 +341,7 @@ void mainframe::on_next(wxCommandEvent&)
                 session.specifics.clear();
                 session.tag_specifics.clear();
                 session.pictures.clear();
+                session.picture_sources.clear();
                 if (!session.vehicle.keywords.empty()) {
                     show_parts();
                 } else {

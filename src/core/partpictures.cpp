@@ -5,6 +5,7 @@
 #include "core/textutil.h"
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
+#include "platform/picturedecode.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -118,12 +119,10 @@ wxImage load_part_image(const wxString& path)
         }
     }
     ensure_bmp_handler();
-    if (!bytes.empty()) {
-        // The toolkit's own error message would be a second one.
-        wxLogNull quiet;
-        wxMemoryInputStream stream(bytes.data(), bytes.size());
-        wxImage image;
-        if (image.LoadFile(stream, wxBITMAP_TYPE_BMP) && image.IsOk())
+    // Part pictures are BMP files: anything else is no part picture.
+    if (bytes.compare(0, 2, "BM") == 0) {
+        const wxImage image = platform::decode_picture(file);
+        if (image.IsOk())
             return image;
     }
     report_once(path);

@@ -12,6 +12,7 @@
 #include "pictures/cachedpictures.h"
 #include "pictures/camera.h"
 #include "platform/knownfolders.h"
+#include "platform/picturedecode.h"
 #include "platform/weblinks.h"
 #include "platform/offthread.h"
 
@@ -442,11 +443,7 @@ void editmpn::on_browse()
 
 bool editmpn::use_picture_file(const wxString& path)
 {
-    wxImage image;
-    {
-        wxLogNull quiet;
-        image.LoadFile(path);
-    }
+    const wxImage image = platform::decode_picture(path.utf8_string());
     if (!image.IsOk()) {
         message(this, "The file is not a picture: " + path);
         return false;

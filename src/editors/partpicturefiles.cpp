@@ -1,6 +1,7 @@
 #include "editors/partpicturefiles.h"
 
 #include "core/textutil.h"
+#include "platform/picturedecode.h"
 #include "platform/replacefile.h"
 
 #include <wx/filename.h>
@@ -26,12 +27,11 @@ picture_square centre_square(int width, int height)
 
 bool make_square_picture(const wxString& source, const std::string& target)
 {
-    wxImage image;
-    {
-        wxLogNull quiet;
-        if (!wxFileName::FileExists(source) || !image.LoadFile(source, wxBITMAP_TYPE_ANY) || !image.IsOk())
-            return false;
-    }
+    if (!wxFileName::FileExists(source))
+        return false;
+    const wxImage image = platform::decode_picture(source.utf8_string());
+    if (!image.IsOk())
+        return false;
     const picture_square s = centre_square(image.GetWidth(), image.GetHeight());
     if (s.side <= 0)
         return false;

@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 #include "pictures/camera.h"
 #include "platform/knownfolders.h"
+#include "platform/picturedecode.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -149,13 +150,10 @@ void part_picture_section::on_draw()
 
 void part_picture_section::review(const wxString& path)
 {
-    wxImage photo;
-    {
-        wxLogNull quiet;
-        if (!photo.LoadFile(path, wxBITMAP_TYPE_ANY) || !photo.IsOk()) {
-            picture_message(dialog_, "Failed to load " + path);
-            return;
-        }
+    wxImage photo = platform::decode_picture(path.utf8_string());
+    if (!photo.IsOk()) {
+        picture_message(dialog_, "Failed to load " + path);
+        return;
     }
     // A photo larger than the screen is scaled down so that the buttons
     // stay on it.

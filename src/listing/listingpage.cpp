@@ -226,7 +226,9 @@ listing_page::~listing_page()
     if (runner)
         runner->give_up();
     // The capture server and the cameras stop before the photo list goes:
-    // their threads may still hand a picture over.
+    // their threads may still hand a picture over. The capture server ends
+    // without waiting for a phone picture being checked; that one reaches
+    // the photo list's link, which drops it once the list is gone.
     capture_server.reset();
     cameras.reset();
 }
@@ -372,12 +374,13 @@ listing_session listing_page::session() const
 {
     listing_session out = chosen;
     out.pictures = photo_part->pictures();
+    out.picture_sources = photo_part->picture_sources();
     return out;
 }
 
 void listing_page::reload_photo_list()
 {
-    photo_part->reload(chosen.pictures);
+    photo_part->reload(chosen.pictures, chosen.picture_sources);
     update_picture_status(static_cast<int>(photo_part->pictures().size()), chosen.chosen_part->min_pictures);
 }
 

@@ -49,4 +49,8 @@ struct listing_session {
     // page: they come from the tags again, never from a remembered row.
     std::map<wxString, wxString> tag_specifics;
     std::vector<wxString> pictures;
+    // The file the seller added for each picture (the picture itself, or the
+    // seller's own file a copy in the photos folder was made from), so that
+    // the page still knows that file after Back and Next.
+    std::vector<wxString> picture_sources;
 };

@@ -125,7 +125,7 @@ void listing_upload::upload_pictures()
     ebay::item& it = listing_.item;
     wxImage watermark;
     const wxString watermark_path = setting::watermark.get();
-    if (!watermark_path.empty() && !watermark.LoadFile(watermark_path))
+    if (!watermark_path.empty() && !(watermark = load_stored_picture(watermark_path)).IsOk())
         ask("Failed to load watermark at " + to_utf8(watermark_path));
     const int crop = setting::auto_crop.get();
 
@@ -147,7 +147,9 @@ void listing_upload::upload_pictures()
         j.source = it.picture_files[i];
         j.index = static_cast<int>(first_index + i);
         j.mark = watermark.IsOk() && j.index == 0;
-        if (j.mark || crop != 0)
+        // A picture with an EXIF orientation goes up upright, as the
+        // prepared ones do, so that the set agrees however eBay reads the tag.
+        if (j.mark || crop != 0 || !picture_uploads_as_stored(j.source))
             j.prepared = copies.make(j.source);
         jobs.push_back(j);
     }
@@ -371,8 +373,9 @@ int listing_upload::run()
     wxImage first;
     bool has_picture = false;
     if (!it.picture_files.empty()) {
-        wxLogNull quiet;   // a picture that cannot be read just leaves the tag without one
-        has_picture = first.LoadFile(it.picture_files[0]);
+        // A picture that cannot be read just leaves the tag without one.
+        first = load_picture(it.picture_files[0]);
+        has_picture = first.IsOk();
     }
     auto field = [&](const char* name) {
         auto f = fields.find(name);

@@ -11,6 +11,7 @@ listing_session session_from_history(listing_session current, const history_list
         s.range = vehicle->ranges.empty() ? range_index{} : range_index{0};
     }
     s.pictures = record.pictures;
+    s.picture_sources.clear();
     s.specifics.clear();
     s.condition_rows.clear();
     s.tag_rows.clear();

@@ -2,6 +2,7 @@
 
 #include "listing/researchlists.h"
 #include "platform/httprequest.h"
+#include "platform/picturedecode.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -13,13 +14,10 @@ wxImage research_thumbnail(const std::string& bytes)
 {
     if (bytes.empty())
         return {};
-    wxLogNull quiet;   // a reply that is no picture is not worth a message box
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    wxImage image;
-    if (!image.LoadFile(in, wxBITMAP_TYPE_ANY) || !image.IsOk())
-        return {};
-    image.Rescale(research_picture_width, research_picture_height, wxIMAGE_QUALITY_HIGH);
-    return image;
+    // A reply that is no picture is not worth a message box.
+    platform::picture_reading how;
+    how.size = wxSize(research_picture_width, research_picture_height);
+    return platform::decode_picture_bytes(bytes, how);
 }
 
 void fetch_research_thumbnail(const std::string& address, std::function<bool()> wanted,

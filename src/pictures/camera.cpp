@@ -122,8 +122,9 @@ std::vector<handler_entry>& handlers()
 std::uint64_t next_handler_id = 1;
 
 // Pictures a take-picture command has asked for whose transfer request has
-// not arrived yet: the session that owes them is not ended before they come
-// (or the wait gives up).
+// not arrived yet: the session that owes them is not ended before they come.
+// Each owed shot expires owed_capture_lifetime after its command (a camera
+// that could not focus never sends it), so that no later reset waits for it.
 std::mutex& owed_mutex()
 {
     static auto* m = new std::mutex;
@@ -136,31 +137,51 @@ std::condition_variable& owed_changed()
     return *c;
 }
 
-int owed_captures = 0;
+using owed_clock = std::chrono::steady_clock;
+std::deque<owed_clock::time_point> owed_captures;   // when each expires, oldest first
+std::chrono::milliseconds owed_lifetime = default_owed_capture_lifetime;
 
+// Owed from before the command goes out: the camera may send the picture
+// before the command has returned.
 void capture_owed()
 {
     std::lock_guard lock(owed_mutex());
-    ++owed_captures;
+    owed_captures.push_back(owed_clock::now() + owed_lifetime);
+}
+
+// The command that would have owed the newest shot failed.
+void capture_not_owed()
+{
+    {
+        std::lock_guard lock(owed_mutex());
+        if (!owed_captures.empty())
+            owed_captures.pop_back();
+    }
+    owed_changed().notify_all();
 }
 
 void capture_arrived()
 {
     {
         std::lock_guard lock(owed_mutex());
-        if (owed_captures > 0)
-            --owed_captures;
+        // The oldest shot still owed has come (one that expired is forgotten).
+        while (!owed_captures.empty() && owed_captures.front() <= owed_clock::now())
+            owed_captures.pop_front();
+        if (!owed_captures.empty())
+            owed_captures.pop_front();
     }
     owed_changed().notify_all();
 }
 
-// Waits (camera thread) until the held session owes no picture, at most a
-// while: a camera that never sends the picture does not hold the next one up.
+// Waits (camera thread) until the held session owes no picture that has not
+// expired: a camera that never sends the picture does not hold the next one
+// up longer than the shot's own lifetime.
 void wait_for_owed_captures()
 {
     std::unique_lock lock(owed_mutex());
-    owed_changed().wait_for(lock, std::chrono::seconds(10), [] { return owed_captures == 0; });
-    owed_captures = 0;
+    if (!owed_captures.empty())
+        owed_changed().wait_until(lock, owed_captures.back(), [] { return owed_captures.empty(); });
+    owed_captures.clear();
 }
 
 // The last reason a camera could not be opened that was said; said again
@@ -190,6 +211,12 @@ void report_open_failure(camsdk::error e)
         said_open_failure = reason;
     }
     message(reason);
+}
+
+std::string said_open_failure_now()
+{
+    std::lock_guard lock(open_failure_mutex());
+    return said_open_failure;
 }
 
 void camera_opened()
@@ -408,6 +435,12 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
     return 0;
 }
 
+void set_owed_capture_lifetime(std::chrono::milliseconds lifetime)
+{
+    std::lock_guard lock(owed_mutex());
+    owed_lifetime = lifetime;
+}
+
 void take_picture(bool camera_present)
 {
     if (!camera_present) {
@@ -421,15 +454,31 @@ void take_picture(bool camera_present)
             message("Camera not ready.");
             return;
         }
-        camsdk::error e = camsdk::send_command(c->ref, camsdk::command_take_picture, 0);
-        if (e == camsdk::ok) {
+        const auto shoot = [](camera* with) {
             capture_owed();
-            return;
+            const camsdk::error e = camsdk::send_command(with->ref, camsdk::command_take_picture, 0);
+            if (e != camsdk::ok)
+                capture_not_owed();
+            return e;
+        };
+        camsdk::error e = shoot(c);
+        if (e != camsdk::ok) {
+            // A camera that slept or was plugged in again refuses the old
+            // session: a new one takes the shot.
+            c = camera::reset();
+            if (!c->ref) {
+                // Why it did not open was said when it was tried (once).
+                if (said_open_failure_now().empty())
+                    message("Camera not ready.");
+                return;
+            }
+            e = shoot(c);
         }
+        if (e == camsdk::ok)
+            return;
         char text[80];
         std::snprintf(text, sizeof text, "EdsSendCommand(kEdsCameraCommand_TakePicture): %x", unsigned(e));
         message(text);
-        camera::reset();
     });
 }
 

@@ -18,6 +18,7 @@
 // newest living registration receives the events.
 #include "platform/camerasdk.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,10 +86,17 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
 
 // Take Picture: with no camera, "Camera not ready."; otherwise the open
 // session is told to shoot, on the camera thread (a session is opened only
-// when none is held). A command that fails is reported and the camera is
-// opened again for the next press. The picture arrives through the
+// when none is held). A command that fails (a camera that slept or was
+// plugged in again) opens the camera again and shoots once more; only when
+// that fails too is it reported, once. The picture arrives through the
 // object-event handler.
 void take_picture(bool camera_present);
+
+// How long a reset waits at most for a shot a command asked for: the shot
+// is owed that long after its command, then forgotten.
+inline constexpr std::chrono::milliseconds default_owed_capture_lifetime{10000};
+// Another lifetime for shots asked for from now on (tests).
+void set_owed_capture_lifetime(std::chrono::milliseconds lifetime);
 
 // The listing page's camera: opens the camera on the camera thread, keeps
 // the camera-present flag and, with a camera, the page's handler registration

@@ -77,11 +77,20 @@ void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path,
 }
 
 // A poll that failed (the camera sleeps or is switched off): the next one
-// follows after a pause that grows with every failure in a row.
-void on_ccapi_poll_failed(const std::shared_ptr<const ccapi_chain>& chain)
+// follows after a pause that grows with every failure in a row. A camera
+// that has never answered since the page opened is named once after the
+// silence bound.
+void on_ccapi_poll_failed(const std::shared_ptr<const ccapi_chain>& chain, bool replied)
 {
     if (!*chain->running)
         return;
+    if (replied)
+        chain->answered = true;
+    else if (!chain->answered && std::chrono::steady_clock::now() - chain->started >= chain->silence_bound &&
+             !chain->said_silent.exchange(true))
+        platform::show_message("The network camera at " + chain->target.host + ":" +
+                               std::to_string(chain->target.port) +
+                               " does not answer. Check the settings \"CCAPI Host\" and \"CCAPI Port\".");
     const int failures = ++chain->failed_polls;
     pause_while_running(*chain, ccapi_retry_pause_ms(failures));
     if (*chain->running)
@@ -94,9 +103,10 @@ void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, HttpReques
         return;
     const unsigned status = ccapi_status_of(request);
     if (status < 200 || status >= 300 || request->broke_off()) {
-        on_ccapi_poll_failed(chain);
+        on_ccapi_poll_failed(chain, status != 0);
         return;
     }
+    chain->answered = true;
     chain->failed_polls = 0;
     if (body.empty())
         return;
@@ -190,7 +200,7 @@ void poll_ccapi_events(std::shared_ptr<const ccapi_chain> chain)
     poll->max_reply_size = 1 << 20;
     poll->quiet = true;
     poll->send_async([chain](HttpRequest* r, const std::string& body) { on_ccapi_events(chain, r, body); },
-                     [chain](HttpRequest*, const std::string&) { on_ccapi_poll_failed(chain); });
+                     [chain](HttpRequest*, const std::string&) { on_ccapi_poll_failed(chain, false); });
 }
 
 int ccapi_retry_pause_ms(int failures)
@@ -201,11 +211,13 @@ int ccapi_retry_pause_ms(int failures)
     return std::min(pause, ccapi_longest_retry_pause_ms);
 }
 
-std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, ccapi_downloads downloads)
+std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, ccapi_downloads downloads,
+                                                    std::chrono::milliseconds silence_bound)
 {
     if (target.host.empty())
         return nullptr;
     auto chain = std::make_shared<ccapi_chain>();
+    chain->silence_bound = silence_bound;
     chain->target = target;
     chain->downloads = std::move(downloads);
     chain->running = std::make_shared<std::atomic<bool>>(true);

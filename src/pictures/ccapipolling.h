@@ -7,7 +7,10 @@
 // false, or when a poll reply is empty or unreadable. A poll that fails (a
 // camera that sleeps, is switched off or answers with an error status) is
 // tried again, without a word, after a pause that grows with each failure in
-// a row (ccapi_retry_pause_ms). A download that breaks off saves nothing.
+// a row (ccapi_retry_pause_ms). Only a camera that has not answered at all
+// (not even with an error status) since the chain started, for
+// ccapi_silence_bound, is named once: its address is most likely mistyped.
+// A download that breaks off saves nothing.
 //
 // Content addresses from the camera are trusted only for their path: every
 // download goes to the configured host and port, and only paths under
@@ -15,6 +18,7 @@
 #include "core/settingkeys.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,12 +45,20 @@ struct ccapi_downloads {
     std::function<void(const std::string& path)> add_picture;
 };
 
+// How long a camera that never answered is polled without a word.
+inline constexpr std::chrono::milliseconds ccapi_silence_bound{60000};
+
 struct ccapi_chain {
     ccapi_target target;
     ccapi_downloads downloads;
     std::shared_ptr<std::atomic<bool>> running;
     mutable std::atomic<int> failed_polls{0};   // in a row
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::chrono::milliseconds silence_bound = ccapi_silence_bound;
+    mutable std::atomic<bool> answered{false};      // any reply at all since the start
+    mutable std::atomic<bool> said_silent{false};
 };
+
 
 // The pause before the next poll after this many failed polls in a row:
 // 1 s, 2 s, 4 s, ... at most ccapi_longest_retry_pause_ms.
@@ -55,7 +67,8 @@ int ccapi_retry_pause_ms(int failures);
 
 // Starts the chain when the target has a host and returns its `running`
 // flag; with an empty host nothing starts and the result is null.
-std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, ccapi_downloads downloads);
+std::shared_ptr<std::atomic<bool>> start_ccapi_feed(const ccapi_target& target, ccapi_downloads downloads,
+                                                    std::chrono::milliseconds silence_bound = ccapi_silence_bound);
 
 // Sends one long poll of the event channel; its completion goes on with the
 // chain.

@@ -3,6 +3,7 @@
 #include "core/resources.h"
 #include "pictures/phoneupload.h"
 #include "pictures/pictureops.h"
+#include "platform/background.h"
 #include "platform/knownfolders.h"
 #include "platform/localserver.h"
 #include "platform/randomtext.h"
@@ -15,7 +16,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -47,6 +51,19 @@ std::string bind_failure(const std::string& host, int port)
     return what + " cannot be opened: " + std::strerror(error);
 }
 
+// Servers destroyed whose threads are still ending.
+struct closing_servers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+closing_servers& closing()
+{
+    static auto* c = new closing_servers;   // never destroyed: a closing thread may outlive exit's destructors
+    return *c;
+}
+
 void answer(httplib::Response& res, int status, const char* text)
 {
     res.status = status;
@@ -70,7 +87,30 @@ HttpCaptureServer::HttpCaptureServer(callback on_picture, capture_server_options
 
 HttpCaptureServer::~HttpCaptureServer()
 {
-    stop();
+    if (!server_)
+        return;
+    server_->stop_accepting();
+    // The handlers hold nothing of this object: the threads end on their own.
+    platform::background_work_started();
+    {
+        std::lock_guard lock(closing().mutex);
+        ++closing().count;
+    }
+    std::thread([server = std::move(server_)]() mutable {
+        server.reset();
+        {
+            std::lock_guard lock(closing().mutex);
+            --closing().count;
+        }
+        closing().ended.notify_all();
+        platform::background_work_ended();
+    }).detach();
+}
+
+void HttpCaptureServer::wait_for_closed_servers()
+{
+    std::unique_lock lock(closing().mutex);
+    closing().ended.wait(lock, [] { return closing().count == 0; });
 }
 
 bool HttpCaptureServer::start()
@@ -90,23 +130,29 @@ bool HttpCaptureServer::start()
     server_->get(path, [page](const httplib::Request&, httplib::Response& res) {
         res.set_content(page, "text/html; charset=utf-8");
     });
-    server_->post(path, [this, page](const httplib::Request& req, httplib::Response& res) {
+    auto usable = options_.picture_usable;
+    if (!usable)
+        usable = [](const std::string& saved) {
+            return check_added_picture(wxString::FromUTF8(saved), 0, 0).problem.empty();
+        };
+    server_->post(path, [page, folder = options_.folder, on_picture = on_picture_,
+                         usable](const httplib::Request& req, httplib::Response& res) {
         if (!req.is_multipart_form_data() || !req.has_file("file"))
             return answer(res, 400, "Bad Request");
         const httplib::MultipartFormData part = req.get_file_value("file");
         if (picture_kind_of(part.content) == picture_kind::none)
             return answer(res, 415, "Unsupported Media Type");
-        const saved_picture saved = save_received_picture(options_.folder, part.filename, part.content, std::time(nullptr));
+        const saved_picture saved = save_received_picture(folder, part.filename, part.content, std::time(nullptr));
         if (saved.path.empty())
             return answer(res, 500, "Internal Server Error");
         // A picture that does not decode whole (cut short on the way) or is
         // too large to decode never reaches the listing.
-        if (!check_added_picture(wxString::FromUTF8(saved.path), 0, 0).problem.empty()) {
+        if (!usable(saved.path)) {
             std::remove(saved.path.c_str());
             return answer(res, 415, "Unsupported Media Type");
         }
-        if (on_picture_)
-            on_picture_(saved.path);
+        if (on_picture)
+            on_picture(saved.path);
         res.set_content(page, "text/html; charset=utf-8");
     });
     if (!server_->start()) {

@@ -35,6 +35,9 @@ struct capture_server_options {
     std::size_t max_body_bytes = 50 * 1024 * 1024;
     std::chrono::milliseconds read_timeout{10000};       // silence allowed between two reads
     std::chrono::milliseconds request_timeout{120000};   // the whole request, head and body
+    // Whether a saved picture may reach the listing (on a server thread);
+    // empty: it decodes whole within 100 megapixels (check_added_picture).
+    std::function<bool(const std::string& path)> picture_usable;
 };
 
 class HttpCaptureServer {
@@ -47,7 +50,9 @@ public:
     using callback = std::function<void(const std::string& path)>;
 
     explicit HttpCaptureServer(callback on_picture, capture_server_options options = {});
-    // Stops.
+    // Stops accepting at once, without waiting: a picture still being
+    // received or checked is finished (and handed over) or dropped on a
+    // thread of its own, so that a page that closes never waits for a phone.
     ~HttpCaptureServer();
     HttpCaptureServer(const HttpCaptureServer&) = delete;
     HttpCaptureServer& operator=(const HttpCaptureServer&) = delete;
@@ -56,8 +61,8 @@ public:
     // cannot be had; failure() then says why. Call once.
     bool start();
     // Stops accepting, finishes the connections in hand (bounded by their
-    // deadlines) and joins the threads. Safe to call more than once; never
-    // from the callback.
+    // deadlines) and joins the threads, waiting for them. Safe to call more
+    // than once; never from the callback.
     void stop();
     bool running() const;
 
@@ -66,6 +71,11 @@ public:
     const std::string& failure() const { return failure_; }
     // The bound port (0 before start()).
     int port() const;
+
+    // Waits until the servers destroyed so far have ended their threads (a
+    // picture checked then is handed over or dropped before the program
+    // ends). The application's exit.
+    static void wait_for_closed_servers();
 
     // This run's token, the same for every server.
     static const std::string& token();

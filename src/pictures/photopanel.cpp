@@ -309,7 +309,7 @@ void photo_panel::check_new_picture(int index)
                    });
 }
 
-void photo_panel::reload(const std::vector<wxString>& pictures_to_show)
+void photo_panel::reload(std::vector<wxString> pictures_to_show, std::vector<wxString> their_sources)
 {
     photo_list->DeleteAllItems();
     paths.clear();
@@ -318,6 +318,13 @@ void photo_panel::reload(const std::vector<wxString>& pictures_to_show)
     images->RemoveAll();
     images->Add(white_thumbnail(), *wxWHITE);
     add_pictures(pictures_to_show);
+    if (their_sources.size() != pictures_to_show.size())
+        return;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const auto at = std::find(pictures_to_show.begin(), pictures_to_show.end(), paths[i]);
+        if (at != pictures_to_show.end())
+            sources[i] = their_sources[size_t(at - pictures_to_show.begin())].Clone();
+    }
 }
 
 void photo_panel::remake_thumbnail(int index)
@@ -439,11 +446,13 @@ void photo_panel::edit_pictures(const std::vector<int>& indexes,
         auto ok = std::make_shared<bool>(false);
         run_off_thread([=] { *ok = edit(path, error.get()); },
                        [=](photo_panel& panel) {
-                           if (!*ok && report_failure && !error->empty())
-                               panel.tell(wxString::FromUTF8(*error));
+                           // A picture taken off the list meanwhile (refused
+                           // when it was added: said once already) says nothing.
                            const int at = panel.index_of(id);
                            if (at < 0)
                                return;
+                           if (!*ok && report_failure && !error->empty())
+                               panel.tell(wxString::FromUTF8(*error));
                            panel.remake_thumbnail(at);
                            panel.reselect_focused();
                        },

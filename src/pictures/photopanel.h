@@ -60,6 +60,9 @@ public:
     ~photo_panel() override;
 
     const std::vector<wxString>& pictures() const { return paths; }
+    // For each picture, the file the seller added: the picture itself, or
+    // the seller's own file its copy was made from.
+    const std::vector<wxString>& picture_sources() const { return sources; }
 
     // Adds one picture at the end: false with the message "eBay allows up to
     // 24 pictures. ..." when the list is full, or with a message when a file
@@ -72,7 +75,10 @@ public:
     // Adds the paths in order until one is refused; the number added.
     int add_pictures(const std::vector<wxString>& paths_to_add);
     // Empties the list and adds the pictures again (thumbnails made anew).
-    void reload(const std::vector<wxString>& pictures_to_show);
+    // With their sources (as picture_sources() gave them, one for each), a
+    // copy still stands for the seller's file it came from, which is then
+    // not copied in again. (Copies taken: the panel's own lists may be given.)
+    void reload(std::vector<wxString> pictures_to_show, std::vector<wxString> their_sources = {});
 
     // The hand-over from other threads: the function returned (callable from
     // any thread, never waits) adds the picture on the GUI thread when the

@@ -111,6 +111,9 @@ cropdlg::cropdlg(wxWindow* parent, const wxString& path) : picture_dialog(parent
     picture_panel()->Bind(wxEVT_MOTION, &cropdlg::on_mouse, this);
     picture_panel()->Bind(wxEVT_LEFT_DOWN, &cropdlg::on_mouse, this);
     finish_layout(nullptr);
+    // Nothing to crop before the picture is shown: OK waits for it.
+    if (wxWindow* ok = FindWindow(wxID_OK))
+        ok->Disable();
 }
 
 cropdlg::~cropdlg() = default;
@@ -118,6 +121,8 @@ cropdlg::~cropdlg() = default;
 void cropdlg::on_scaled(wxSize old_size)
 {
     const wxSize now = scaled_size();
+    if (wxWindow* ok = FindWindow(wxID_OK))
+        ok->Enable(now.x > 0 && now.y > 0);
     if (old_size.x <= 0 || old_size.y <= 0 || selection.IsEmpty()) {
         selection = wxRect(now);
         return;

@@ -61,6 +61,9 @@ private:
     bool loaded_ = false;
 };
 
+// The crop dialog's OK is enabled once the picture is shown (a selection
+// drawn on nothing would crop nothing); one that cannot be read leaves only
+// Cancel.
 class cropdlg : public picture_dialog {
 public:
     cropdlg(wxWindow* parent, const wxString& path);

@@ -1,7 +1,7 @@
 #include "pictures/pictureops.h"
 
 #include "core/settings.h"
-#include "pictures/toolkitpictureheader.h"
+#include "platform/picturedecode.h"
 #include "platform/vipsimage.h"
 
 #include <wx/colour.h>
@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -22,74 +20,6 @@ namespace {
 std::string utf8(const wxString& text)
 {
     return std::string(text.utf8_str());
-}
-
-int orientation_of(const vips::VImage& image)
-{
-    if (!image.get_typeof("orientation"))
-        return 0;
-    try {
-        return image.get_int("orientation");
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return 0;
-    }
-}
-
-vips::VImage turned(const vips::VImage& image, int quarter_turns)
-{
-    switch (quarter_turns) {
-    case 1: return image.rot90();
-    case 2: return image.rot180();
-    case 3: return image.rot270();
-    default: return image;
-    }
-}
-
-const char* const picture_too_large_problem = "it has more than 100 megapixels";
-const char* const picture_unreadable_problem = "it cannot be read as a picture";
-
-// The toolkit's loader, for files vips does not read. It decodes only a
-// format whose size it has read from the header (toolkitpictureheader.h),
-// with that format's own handler, and nothing over max_picture_pixels: the
-// handlers allocate what the header announces before reading a pixel.
-// Invalid otherwise, and then *problem (when given) says why.
-wxImage load_with_toolkit(const wxString& path, std::string* problem = nullptr)
-{
-    const auto header = toolkit_picture_header(path);
-    if (!header || header->pixels > std::uint64_t(max_picture_pixels)) {
-        if (problem)
-            *problem = header ? picture_too_large_problem : picture_unreadable_problem;
-        return wxImage();
-    }
-    wxLogNull quiet;
-    wxImage image;
-    if (!image.LoadFile(path, header->type)) {
-        if (problem)
-            *problem = picture_unreadable_problem;
-        return wxImage();
-    }
-    return image;
-}
-
-// The stored picture through vips, decoded into a wxImage.
-std::optional<wxImage> load_with_vips(const wxString& path, bool upright)
-{
-    auto image = platform::open_vips_picture(utf8(path), true);
-    if (!image)
-        return std::nullopt;
-    try {
-        const int turns = upright ? upright_quarter_turns(orientation_of(*image)) : 0;
-        if (turns) {
-            image = platform::open_vips_picture(utf8(path), false);
-            if (!image)
-                return std::nullopt;
-        }
-        return platform::to_wx_image(turned(*image, turns));
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
 }
 
 void set_error(std::string* error, std::string text)
@@ -146,132 +76,36 @@ vips::VImage watermarked(vips::VImage picture, const vips::VImage& watermark)
     return picture.insert(blended, place.at.x, place.at.y);
 }
 
-// The auto crop's rectangle and the turn of a picture vips opened.
-struct upright_shape {
-    int turns = 0;
-    wxSize size;      // upright
-};
-
-upright_shape shape_of(const vips::VImage& image)
-{
-    upright_shape shape;
-    shape.turns = upright_quarter_turns(orientation_of(image));
-    shape.size = shape.turns % 2 ? wxSize(image.height(), image.width()) : wxSize(image.width(), image.height());
-    return shape;
-}
-
-// Whether a JPEG, PNG or WebP file ends before the end its own structure
-// announces: a JPEG without its end marker after the start of its scan, a
-// PNG whose chunks run past the file or stop before IEND, a WebP shorter
-// than its RIFF size. Other files: false.
-bool picture_file_cut_short(const wxString& path)
-{
-    std::ifstream in(path.fn_str(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    if (bytes.size() >= 3 && byte(0) == 0xff && byte(1) == 0xd8) {
-        // In the entropy-coded data a 0xff byte is always followed by 0 or
-        // a restart marker, so the end marker cannot appear by chance.
-        const size_t scan = bytes.find("\xff\xda", 2);
-        return scan == std::string::npos || bytes.find("\xff\xd9", scan + 2) == std::string::npos;
-    }
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        size_t at = 8;
-        while (at + 12 <= bytes.size()) {
-            const std::uint32_t length = std::uint32_t(byte(at)) << 24 | std::uint32_t(byte(at + 1)) << 16 |
-                                         std::uint32_t(byte(at + 2)) << 8 | byte(at + 3);
-            if (bytes.compare(at + 4, 4, "IEND") == 0)
-                return false;
-            at += 12 + std::uint64_t(length);
-        }
-        return true;
-    }
-    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WEBP") == 0) {
-        const std::uint32_t size = std::uint32_t(byte(4)) | std::uint32_t(byte(5)) << 8 |
-                                   std::uint32_t(byte(6)) << 16 | std::uint32_t(byte(7)) << 24;
-        return bytes.size() < 8 + std::uint64_t(size);
-    }
-    return false;
-}
-
-// Decodes every pixel of a picture vips reads (a JPEG at an eighth of its
-// size), failing on a file that ends before its pixels do; throws
-// vips::VError then. The thumbnail alone would fill a cut-off part with grey.
-void decode_whole(const wxString& path)
-{
-    const std::string name = utf8(path);
-    auto* options = vips::VImage::option()
-                        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED)
-                        ->set("access", VIPS_ACCESS_SEQUENTIAL);
-    const char* loader = platform::vips_trusted_loader(name);
-    if (!loader) {
-        delete options;
-        throw vips::VError("vips does not read this picture");
-    }
-    if (std::string(loader).find("Jpeg") != std::string::npos)
-        options->set("shrink", 8);
-    vips::VImage image;
-    vips::VImage::call(loader, options->set("filename", name.c_str())->set("out", &image));
-    image.avg();
-    // The loader notices a cut only when it has lines left to decode after
-    // the cut: the file's own structure tells for sure.
-    if (picture_file_cut_short(path))
-        throw vips::VError("The picture ends before its end marker");
-}
-
-// The upright, auto-cropped picture scaled to fit the box, through vips's
-// thumbnail (JPEG shrink on load); the toolkit for files vips cannot read.
-// Also gives the upright cropped size. Invalid when unreadable. With
-// `problem`, a picture is taken only whole and not too large; why not goes
-// there.
+// The upright, auto-cropped picture scaled to fit the box, shrunk while it
+// is read (platform/picturedecode.h). Also gives the upright cropped size.
+// Invalid when unreadable. With `problem`, a picture is taken only whole
+// and not too large; why not goes there.
 wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wxSize* cropped_size,
                        std::string* problem = nullptr)
 {
-    const auto header = platform::open_vips_picture(utf8(path));
-    if (!header && problem && platform::vips_loads(utf8(path))) {
-        // A format vips reads whose header it cannot read: cut short.
-        *problem = picture_unreadable_problem;
+    const std::string name = utf8(path);
+    const auto header = platform::read_picture_header(name);
+    if (!header.ok()) {
+        // Never decoded, not even for a preview before the check has said no.
+        if (problem)
+            *problem = header.problem;
         return wxImage();
     }
-    if (header) {
-        // Never decoded, not even for a preview before the check has said no.
-        if ((long long)header->width() * header->height() > max_picture_pixels) {
-            if (problem)
-                *problem = picture_too_large_problem;
+    if (header.loader) {
+        const wxSize upright = header.upright();
+        const wxRect crop = auto_crop_rect(mode, index, upright);
+        const wxSize fitted = fit_inside(crop.GetSize(), box);
+        if (cropped_size)
+            *cropped_size = crop.GetSize();
+        if (fitted.x <= 0 || fitted.y <= 0)
             return wxImage();
-        }
-        try {
-            if (problem)
-                decode_whole(path);
-            const auto shape = shape_of(*header);
-            const wxRect crop = auto_crop_rect(mode, index, shape.size);
-            const wxSize fitted = fit_inside(crop.GetSize(), box);
-            if (cropped_size)
-                *cropped_size = crop.GetSize();
-            if (fitted.x <= 0 || fitted.y <= 0)
-                return wxImage();
-            const bool square = crop.GetSize() != shape.size;
-            // The thumbnail is made before the turn, so a sideways picture
-            // asks for the turned size.
-            const wxSize stored = shape.turns % 2 ? wxSize(fitted.y, fitted.x) : fitted;
-            auto* options = vips::VImage::option()
-                                ->set("height", stored.y)
-                                ->set("size", VIPS_SIZE_FORCE)
-                                ->set("no_rotate", true)
-                                ->set("fail_on", problem ? VIPS_FAIL_ON_TRUNCATED : VIPS_FAIL_ON_NONE);
-            if (square)
-                options->set("crop", VIPS_INTERESTING_CENTRE);
-            const auto thumb = vips::VImage::thumbnail(utf8(path).c_str(), stored.x, options);
-            return platform::to_wx_image(turned(thumb, shape.turns));
-        } catch (const vips::VError&) {
-            vips_error_clear();
-            if (problem) {
-                *problem = picture_unreadable_problem;
-                return wxImage();
-            }
-        }
+        platform::picture_reading how;
+        how.size = fitted;
+        how.centre = crop.GetSize() != upright;
+        how.whole = problem != nullptr;
+        return platform::decode_picture(name, how, problem);
     }
-    const wxImage picture = auto_crop(mode, index, load_with_toolkit(path, problem));
+    const wxImage picture = auto_crop(mode, index, platform::decode_picture(name, {}, problem));
     if (!picture.IsOk())
         return wxImage();
     if (cropped_size)
@@ -282,74 +116,70 @@ wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wx
     return picture.Scale(fitted.x, fitted.y, wxIMAGE_QUALITY_HIGH);
 }
 
-std::optional<vips::VImage> open_stored(const wxString& path, std::string* error)
+// The picture upright, as the seller sees it, through the one decoder (its
+// size checked first); nothing, with the reason in *error, when it is
+// refused or cannot be read.
+std::optional<vips::VImage> open_for_edit(const wxString& path, std::string* error, bool sequential = false)
 {
-    auto image = platform::open_vips_picture(utf8(path));
+    platform::picture_reading how;
+    how.sequential = sequential;
+    std::string problem;
+    auto image = platform::open_picture(utf8(path), how, &problem);
     if (!image)
-        set_error(error, "Cannot read " + utf8(path));
+        set_error(error, "Cannot read " + utf8(path) + ": " + problem + ".");
     return image;
 }
 
-// A vips edit of the stored picture saved over its file; the toolkit's
-// loader for files vips does not read.
-// The picture is edited upright, as the seller sees it; the saved file has
-// no orientation left to turn it.
-template <class Vips, class Toolkit>
-bool edit_file(const wxString& path, std::string* error, Vips vips_edit, Toolkit toolkit_edit)
+// An edit of the upright picture saved over its file: the saved file has
+// no orientation left to turn it. `edit` gives nothing to leave the file
+// as it is (true).
+template <class Edit>
+bool edit_file(const wxString& path, std::string* error, Edit edit)
 {
-    if (auto image = platform::open_vips_picture(utf8(path))) {
-        try {
-            const vips::VImage upright = turned(*image, upright_quarter_turns(orientation_of(*image)));
-            return platform::save_vips_picture(vips_edit(upright), utf8(path), error);
-        } catch (const vips::VError& e) {
-            set_error(error, e.what());
-            vips_error_clear();
-            return false;
-        }
+    const auto image = open_for_edit(path, error);
+    if (!image)
+        return false;
+    try {
+        const std::optional<vips::VImage> edited = edit(*image);
+        return !edited || platform::save_vips_picture(*edited, utf8(path), error);
+    } catch (const vips::VError& e) {
+        set_error(error, e.what());
+        vips_error_clear();
+        return false;
     }
-    const wxImage picture = load_with_toolkit(path);
+}
+
+// A change of the upright picture's pixels (as a wxImage) saved over its file.
+template <class Change>
+bool change_file(const wxString& path, std::string* error, Change change)
+{
+    std::string problem;
+    const wxImage picture = platform::decode_picture(utf8(path), {}, &problem);
     if (!picture.IsOk()) {
-        set_error(error, "Cannot read " + utf8(path));
+        set_error(error, "Cannot read " + utf8(path) + ": " + problem + ".");
         return false;
     }
-    const wxImage edited = toolkit_edit(picture);
-    if (!edited.IsOk()) {
-        set_error(error, "Nothing left of " + utf8(path));
-        return false;
-    }
-    return save_picture(edited, path, error);
+    const std::optional<wxImage> changed = change(picture);
+    return changed && save_picture(*changed, path, error);
 }
 
 }
 
 int exif_orientation(const wxString& path)
 {
-    const auto image = platform::open_vips_picture(utf8(path));
-    return image ? orientation_of(*image) : 0;
-}
-
-int upright_quarter_turns(int orientation)
-{
-    switch (orientation) {
-    case 3: return 2;
-    case 6: return 1;
-    case 8: return 3;
-    default: return 0;
-    }
+    return platform::read_picture_header(utf8(path)).orientation;
 }
 
 wxImage load_picture(const wxString& path)
 {
-    if (auto image = load_with_vips(path, true))
-        return std::move(*image);
-    return load_with_toolkit(path);
+    return platform::decode_picture(utf8(path));
 }
 
 wxImage load_stored_picture(const wxString& path)
 {
-    if (auto image = load_with_vips(path, false))
-        return std::move(*image);
-    return load_with_toolkit(path);
+    platform::picture_reading how;
+    how.upright = false;
+    return platform::decode_picture(utf8(path), how);
 }
 
 int auto_crop_mode()
@@ -551,7 +381,7 @@ added_picture check_added_picture(const wxString& path, int index, int mode)
     const wxImage fitted = fitted_picture(path, index, mode, wxSize(photo_thumbnail_width, photo_thumbnail_height),
                                           nullptr, &added.problem);
     if (added.problem.empty() && !fitted.IsOk())
-        added.problem = picture_unreadable_problem;
+        added.problem = platform::picture_unreadable_problem;
     if (added.problem.empty())
         added.thumbnail = thumbnail_of_fitted(fitted);
     return added;
@@ -561,9 +391,10 @@ wxImage load_picture_for_screen(const wxString& path, wxSize box, wxSize* uprigh
 {
     if (upright_size)
         *upright_size = wxSize(0, 0);
-    if (const auto header = platform::open_vips_picture(utf8(path))) {
+    const auto header = platform::read_picture_header(utf8(path));
+    if (header.ok() && header.loader) {
         // Never enlarged: a small picture comes at its own size.
-        const wxSize size = shape_of(*header).size;
+        const wxSize size = header.upright();
         box = wxSize(std::min(box.x, size.x), std::min(box.y, size.y));
     }
     wxSize size;
@@ -597,75 +428,55 @@ bool save_picture(const wxImage& picture, const wxString& path, std::string* err
 
 bool rotate_picture_file(const wxString& path, bool clockwise, std::string* error)
 {
-    return edit_file(
-        path, error, [&](const vips::VImage& image) { return clockwise ? image.rot90() : image.rot270(); },
-        [&](const wxImage& image) { return image.Rotate90(clockwise); });
+    return edit_file(path, error, [&](const vips::VImage& image) -> std::optional<vips::VImage> {
+        return clockwise ? image.rot90() : image.rot270();
+    });
 }
 
 bool crop_picture_file(const wxString& path, wxRect rect, std::string* error)
 {
-    const auto cut = [&](wxSize size) { return rect.Intersect(wxRect(size)); };
-    // A crop that keeps the whole picture changes nothing: the file is not
-    // saved again.
-    const auto header = platform::open_vips_picture(utf8(path));
-    const wxSize size = header ? shape_of(*header).size : load_with_toolkit(path).GetSize();
-    if (size.x > 0 && size.y > 0 && cut(size) == wxRect(size))
-        return true;
-    return edit_file(
-        path, error,
-        [&](const vips::VImage& image) {
-            const wxRect part = cut(wxSize(image.width(), image.height()));
-            if (part.IsEmpty())
-                throw vips::VError("The crop leaves nothing of the picture");
-            return image.extract_area(part.x, part.y, part.width, part.height);
-        },
-        [&](const wxImage& image) {
-            const wxRect part = cut(image.GetSize());
-            return part.IsEmpty() ? wxImage() : image.GetSubImage(part);
-        });
+    return edit_file(path, error, [&](const vips::VImage& image) -> std::optional<vips::VImage> {
+        const wxRect whole(0, 0, image.width(), image.height());
+        const wxRect part = rect.Intersect(whole);
+        // A crop that keeps the whole picture changes nothing: the file is
+        // not saved again.
+        if (part == whole)
+            return std::nullopt;
+        if (part.IsEmpty())
+            throw vips::VError("The crop leaves nothing of the picture");
+        return image.extract_area(part.x, part.y, part.width, part.height);
+    });
 }
 
 bool brighten_picture_file(const wxString& path, int brightness, int contrast, std::string* error)
 {
-    const wxImage picture = load_picture(path);
-    if (!picture.IsOk()) {
-        set_error(error, "Cannot read " + utf8(path));
-        return false;
-    }
-    return save_picture(adjust_brightness(picture, brightness, contrast), path, error);
+    return change_file(path, error, [&](const wxImage& picture) -> std::optional<wxImage> {
+        return adjust_brightness(picture, brightness, contrast);
+    });
 }
 
 bool auto_brighten_picture_file(const wxString& path, std::string* error)
 {
-    const wxImage picture = load_picture(path);
-    if (!picture.IsOk()) {
-        set_error(error, "Cannot read " + utf8(path));
-        return false;
-    }
-    const int contrast = auto_brightness_contrast(picture);
-    if (!contrast)
-        return false;
-    return save_picture(adjust_brightness(picture, 100, contrast), path, error);
+    return change_file(path, error, [&](const wxImage& picture) -> std::optional<wxImage> {
+        const int contrast = auto_brightness_contrast(picture);
+        if (!contrast)
+            return std::nullopt;
+        return adjust_brightness(picture, 100, contrast);
+    });
 }
 
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
                      std::string* error)
 {
-    auto image = open_stored(path, error);
+    // A single pass from top to bottom where the turn allows.
+    const auto image = open_for_edit(path, error, true);
     if (!image)
         return false;
     try {
-        const auto shape = shape_of(*image);
-        // A single pass from top to bottom unless the picture must turn.
-        if (!shape.turns)
-            image = platform::open_vips_picture(utf8(path), true);
-        if (!image) {
-            set_error(error, "Cannot read " + utf8(path));
-            return false;
-        }
-        vips::VImage picture = turned(*image, shape.turns);
-        const wxRect crop = auto_crop_rect(mode, index, shape.size);
-        if (crop.GetSize() != shape.size)
+        vips::VImage picture = *image;
+        const wxSize size(picture.width(), picture.height());
+        const wxRect crop = auto_crop_rect(mode, index, size);
+        if (crop.GetSize() != size)
             picture = picture.extract_area(crop.x, crop.y, crop.width, crop.height);
         if (index == 0 && watermark.IsOk())
             picture = watermarked(picture, platform::to_vips_image(watermark, false));
@@ -675,4 +486,9 @@ bool prepare_picture(const wxString& path, int index, int mode, const wxImage& w
         vips_error_clear();
         return false;
     }
+}
+
+bool picture_uploads_as_stored(const wxString& path)
+{
+    return platform::read_picture_header(utf8(path)).stored_upright();
 }

@@ -6,14 +6,12 @@
 // saved over its file goes through a temporary file in the same folder, so
 // a failed save leaves the original whole.
 //
-// "Upright" means turned by the picture's EXIF orientation: 3 a half turn,
-// 6 a quarter turn clockwise, 8 a quarter turn anticlockwise; any other
-// value, a missing tag or an EXIF block that cannot be read leaves the
-// picture as stored. Pictures vips cannot read are tried with the
-// toolkit's image handlers (without a turn): only BMP, PCX, TGA, PNM, IFF,
-// ICO and CUR files whose size is read from their header first
-// (toolkitpictureheader.h) and is within max_picture_pixels; any other file
-// cannot be read.
+// Every picture file is read through platform/picturedecode.h: its size is
+// checked from its header before anything is decoded (no picture over
+// platform::max_picture_pixels is), "upright" means turned and mirrored by
+// its EXIF orientation (all eight), and a picture with a colour profile is
+// read in sRGB. Formats vips does not read go to the toolkit's handler of
+// their format, only when their header was read.
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
@@ -25,10 +23,6 @@
 // The EXIF orientation of the picture file; 0 when it has none or it
 // cannot be read.
 int exif_orientation(const wxString& path);
-
-// Quarter turns clockwise that make a picture with this orientation
-// upright (0 to 3).
-int upright_quarter_turns(int orientation);
 
 // The picture loaded and turned upright; an invalid image when the file
 // cannot be read.
@@ -101,13 +95,9 @@ wxImage make_photo_preview(const wxString& path, int index, int mode, const wxIm
 
 // --- pictures being added ---------------------------------------------------
 
-// A listing takes no picture larger than this (eBay's own limit lies far
-// below; a larger one would fill the memory when decoded).
-inline constexpr long long max_picture_pixels = 100'000'000;
-
 // A picture being added to the photo list: its thumbnail (as
 // make_photo_thumbnail makes it) or, when it cannot be used, why not in
-// `problem` (the thumbnail then invalid): more than max_picture_pixels (seen
+// `problem` (the thumbnail then invalid): more than 100 megapixels (seen
 // from the file's header, before anything is decoded), or pixels that do not
 // decode whole (a file cut short, no picture at all).
 struct added_picture {
@@ -118,10 +108,11 @@ added_picture check_added_picture(const wxString& path, int index, int mode);
 
 // --- edits of picture files ------------------------------------------------
 // Each reads the picture upright (turned by its EXIF orientation, as the
-// seller sees it and the dialogs show it), changes it and saves it over its
-// file in the format of its extension, without its old metadata (so with
-// nothing left to turn it). False with the reason in *error (when given)
-// when the file cannot be read or written; the file is then as it was.
+// seller sees it and the dialogs show it) and in sRGB, changes it and saves
+// it over its file in the format of its extension, without its old metadata
+// (so with nothing left to turn it). False with the reason in *error (when
+// given) when the file is refused (over 100 megapixels: nothing is decoded),
+// cannot be read or written; the file is then as it was.
 
 bool save_picture(const wxImage& picture, const wxString& path, std::string* error = nullptr);
 bool rotate_picture_file(const wxString& path, bool clockwise, std::string* error = nullptr);
@@ -134,8 +125,12 @@ bool brighten_picture_file(const wxString& path, int brightness, int contrast, s
 // file untouched) otherwise.
 bool auto_brighten_picture_file(const wxString& path, std::string* error = nullptr);
 
-// The picture as it is uploaded: upright, auto-cropped by mode at index,
-// with the watermark (when valid) at index 0, written to `target` in the
-// format of its extension.
+// The picture as it is uploaded: upright, in sRGB, auto-cropped by mode at
+// index, with the watermark (when valid) at index 0, written to `target` in
+// the format of its extension, with no orientation left to turn it again.
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
                      std::string* error = nullptr);
+
+// Whether the file may be uploaded as it is: it has no orientation that
+// would make eBay turn it (else prepare_picture makes it upright first).
+bool picture_uploads_as_stored(const wxString& path);

@@ -352,6 +352,16 @@ local_server::local_server(local_server_options options)
     });
     http_->set_keep_alive_max_count(1);
     http_->set_payload_max_length(options_.max_body_bytes);
+    // A request for no registered path is answered before its body is read:
+    // an upload to a wrong address costs nothing but its head.
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const std::string method = req.method == "HEAD" ? "GET" : req.method;
+        for (const auto& [route_method, pattern] : routes_)
+            if (route_method == method && std::regex_match(req.path, pattern))
+                return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 404;
+        return httplib::Server::HandlerResponse::Handled;
+    });
     http_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.body.clear();
@@ -376,11 +386,13 @@ local_server::handler local_server::wrap(handler h)
 
 void local_server::get(const std::string& pattern, handler h)
 {
+    routes_.emplace_back("GET", std::regex(pattern));
     http_->Get(pattern, wrap(std::move(h)));
 }
 
 void local_server::post(const std::string& pattern, handler h)
 {
+    routes_.emplace_back("POST", std::regex(pattern));
     http_->Post(pattern, wrap(std::move(h)));
 }
 
@@ -424,12 +436,21 @@ bool local_server::start()
     return true;
 }
 
+void local_server::stop_accepting()
+{
+    if (!thread_.joinable() || accepting_stopped_)
+        return;
+    accepting_stopped_ = true;
+    http_->stop();
+    http_->wake_connections();
+}
+
 void local_server::stop()
 {
     if (thread_.joinable()) {
-        http_->stop();
-        http_->wake_connections();
+        stop_accepting();
         thread_.join();
+        accepting_stopped_ = false;
     } else if (bound_) {
         http_->close_unserved();
     }

@@ -26,8 +26,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -59,7 +62,8 @@ public:
     // Registers a handler for requests whose decoded path (req.path) matches
     // the regular expression as a whole; req.target holds the path with its
     // query exactly as sent. Register before start(). Uncaught exceptions
-    // become a bare 500; unmatched requests get 404.
+    // become a bare 500; unmatched requests get 404 from their request line
+    // and headers, before any of their body is read.
     void get(const std::string& pattern, handler h);
     void post(const std::string& pattern, handler h);
 
@@ -76,6 +80,10 @@ public:
     // by the time-outs) and joins the threads. Safe to call more than once,
     // and from any thread except a handler's.
     void stop();
+    // The first half of stop(), which never waits: no connection is taken
+    // any more (the port is free again) and those in hand stop reading.
+    // stop() or the destructor still joins the threads.
+    void stop_accepting();
     bool running() const;
 
     // Marks a reply so that nothing at all is sent: the connection is closed
@@ -94,6 +102,10 @@ private:
     std::atomic<bool> listen_done_{false};
     int port_ = 0;
     bool bound_ = false;
+    bool accepting_stopped_ = false;
+
+    // The registered patterns by method, for the 404 before the body.
+    std::vector<std::pair<std::string, std::regex>> routes_;
 
     handler wrap(handler h);
 };

@@ -187,8 +187,23 @@ bool saver_takes_quality(const std::string& path)
 
 }
 
-bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error)
+vips::VImage in_srgb(const vips::VImage& image)
 {
+    if (!image.get_typeof(VIPS_META_ICC_NAME))
+        return image;
+    try {
+        vips::VImage converted = image.icc_transform("srgb", vips::VImage::option()->set("embedded", true)).copy();
+        converted.remove(VIPS_META_ICC_NAME);
+        return converted;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return image;
+    }
+}
+
+bool save_vips_picture(const vips::VImage& source, const std::string& path, std::string* error)
+{
+    const vips::VImage image = in_srgb(source);
     if (vips_saves(path)) {
         return replace_file(path, [&](const std::string& temp) {
             try {

@@ -30,9 +30,15 @@ wxImage to_wx_image(const vips::VImage& image);
 // transparent), else the mask is ignored.
 vips::VImage to_vips_image(const wxImage& image, bool mask_as_alpha);
 
+// The image in sRGB when it carries a colour profile (converted by it, the
+// profile then dropped: a picture without one is sRGB); as it is when it has
+// none or the profile cannot be used.
+vips::VImage in_srgb(const vips::VImage& image);
+
 // Saves the image over `path` in the format of its extension (JPEG, PNG,
 // TIFF, WebP, GIF, ...; other extensions fall back to wxImage's handlers),
-// without the source's metadata (no EXIF orientation rides along), through
+// in sRGB (in_srgb: the colours stay as they were seen) and without the
+// source's metadata (no EXIF orientation rides along), through
 // replace_file. Formats that lose detail (JPEG, WebP) are saved at
 // saved_picture_quality: eBay warns about pictures saved below 90, and a
 // picture edited again and again loses a little each time.

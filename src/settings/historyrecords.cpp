@@ -3,6 +3,7 @@
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "platform/picturedecode.h"
 #include "settings/inventorytags.h"
 
 #include <wx/image.h>
@@ -49,9 +50,8 @@ void reprint_history_record(const std::string& key)
     const wxString images = history_record::images.get(record);
     std::optional<wxImage> picture;
     if (!images.empty()) {
-        wxLogNull quiet;   // a picture that is gone leaves the tag's picture blank
-        picture.emplace();
-        picture->LoadFile(first_picture(images), wxBITMAP_TYPE_ANY);
+        // A picture that is gone leaves the tag's picture blank.
+        picture = platform::decode_picture(first_picture(images).utf8_string());
     }
     namespace h = history_record;
     const kept_values kept = read_listing_fields(record);

@@ -1,6 +1,6 @@
 #include "settings/historythumbnails.h"
 
-#include "platform/vipsimage.h"
+#include "platform/picturedecode.h"
 
 #include <wx/log.h>
 
@@ -39,25 +39,11 @@ history_thumbnail_cache& history_thumbnails()
 
 wxImage decode_history_thumbnail(const std::string& path)
 {
-    platform::start_vips();
-    try {
-        auto* options = vips::VImage::option()
-                            ->set("height", history_thumbnail_height)
-                            ->set("size", VIPS_SIZE_FORCE)
-                            ->set("no_rotate", true)
-                            ->set("fail_on", VIPS_FAIL_ON_NONE);
-        return platform::to_wx_image(vips::VImage::thumbnail(path.c_str(), history_thumbnail_width, options));
-    } catch (const vips::VError&) {
-        vips_error_clear();
-    }
-    wxImage picture;
-    {
-        wxLogNull quiet;   // a picture that is gone leaves the row's picture empty
-        picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY);
-    }
-    if (!picture.IsOk())
-        return wxImage();
-    return picture.Rescale(history_thumbnail_width, history_thumbnail_height);
+    // Stretched to the row's picture, upright; a picture that is gone or
+    // refused leaves it empty.
+    platform::picture_reading how;
+    how.size = wxSize(history_thumbnail_width, history_thumbnail_height);
+    return platform::decode_picture(path, how);
 }
 
 history_thumbnail_pixels history_pixels_of(const wxImage& image)

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "ebay/listingcalls.h"
 #include "platform/httprequest.h"
+#include "platform/picturedecode.h"
 #include "platform/weblinks.h"
 #include "platform/labelfile.h"
 #include "platform/labelprinters.h"
@@ -98,13 +99,7 @@ wxImage fetch_picture(const std::string& url)
     request.secure = a.secure;
     request.port = a.port;
     const std::string bytes = request.send();
-    wxImage picture;
-    if (!bytes.empty()) {
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        wxLogNull quiet;
-        picture.LoadFile(in, wxBITMAP_TYPE_ANY);
-    }
-    return picture;
+    return bytes.empty() ? wxImage() : platform::decode_picture_bytes(bytes);
 }
 
 }

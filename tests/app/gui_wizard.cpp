@@ -27,7 +27,7 @@
 #include "pictures/camera.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
-#include "platform/camerafake.h"
+#include "support/camerafake.h"
 #include "platform/background.h"
 #include "platform/knownfolders.h"
 #include "platform/settingsstore.h"

@@ -14,7 +14,7 @@
 #include "core/tag.h"
 #include "core/users.h"
 #include "pictures/camera.h"
-#include "platform/camerafake.h"
+#include "support/camerafake.h"
 #include "platform/knownfolders.h"
 #include "platform/weblinks.h"
 #include "support/guitest.h"

@@ -368,6 +368,36 @@ TEST(ListingPage, BuildingAgainKeepsThePicturesAndOneCaptureServer)
     testing_support::pump_events();
 }
 
+TEST(ListingPage, BackThenNextCopiesAFileFromOutsideOnce)
+{
+    testing_support::temp_home home;
+    fake_services fake;
+    const std::string elsewhere = home.path() + "/My own pictures";
+    std::filesystem::create_directories(elsewhere);
+    const wxString door = wxString::FromUTF8(elsewhere + "/door.png");
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(wxImage(40, 30).SaveFile(door, wxBITMAP_TYPE_PNG));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
+    ASSERT_TRUE(page->photos()->add_picture(door));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+
+    // Back, Next, and the same file added again.
+    const listing_session back = page->session();
+    page->Destroy();
+    page = new listing_page(frame, back, "Caliper", "", fake.make());
+    ASSERT_TRUE(page->photos()->add_picture(door));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+    EXPECT_EQ(page->photos()->pictures(), back.pictures);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::photos_folder()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"door.png"});
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
 TEST(ListingPage, ResearchRowsOpenPagesAndProposePrices)
 {
     testing_support::temp_home home;

@@ -2,7 +2,7 @@
 // pictures the listing page's handler downloads into the photos folder.
 #include "pictures/camera.h"
 
-#include "platform/camerafake.h"
+#include "support/camerafake.h"
 #include "platform/knownfolders.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -184,18 +186,29 @@ TEST_F(CameraSession, TakePictureShootsWithTheOpenSessionAndReopensItOnlyAfterAF
     EXPECT_EQ(read_file(photos + "/IMG_B.JPG"), "shot B");
     EXPECT_TRUE(notices.texts().empty());
 
-    // A failed command is reported and the camera opened again, with the
-    // page's handler still in place for the next shot.
+    // A camera that slept refuses the command once: the camera is opened
+    // again and the shot taken, without a word, with the page's handler
+    // still in place.
     fake->fail("send_command", camsdk::err_camera, 1);
-    page.take_picture();
-    settle();
-    EXPECT_EQ(notices.texts(), std::vector<std::string>{"EdsSendCommand(kEdsCameraCommand_TakePicture): 11"});
-    EXPECT_EQ(fake->sessions_opened(), opened + 1);
-    EXPECT_EQ(fake->open_cameras(), 1);
     fake->queue_shot("IMG_C.JPG", "shot C");
     page.take_picture();
     settle();
+    EXPECT_TRUE(notices.texts().empty());
+    EXPECT_EQ(fake->sessions_opened(), opened + 1);
+    EXPECT_EQ(fake->open_cameras(), 1);
     EXPECT_EQ(added_now().back(), photos + "/IMG_C.JPG");
+
+    // Refused again after the reopening: said once, and no picture.
+    fake->fail("send_command", camsdk::err_camera, 2);
+    page.take_picture();
+    settle();
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"EdsSendCommand(kEdsCameraCommand_TakePicture): 11"});
+    EXPECT_EQ(added_now().size(), 3u);
+    EXPECT_EQ(fake->open_cameras(), 1);
+    fake->queue_shot("IMG_E.JPG", "shot E");
+    page.take_picture();
+    settle();
+    EXPECT_EQ(added_now().back(), photos + "/IMG_E.JPG");
 }
 
 TEST_F(CameraSession, ReopeningWaitsForThePictureTheSessionStillOwes)
@@ -213,6 +226,33 @@ TEST_F(CameraSession, ReopeningWaitsForThePictureTheSessionStillOwes)
     fake->hold_events(false);
     settle();
     EXPECT_EQ(added_now(), std::vector<std::string>{photos + "/IMG_D.JPG"});
+}
+
+TEST_F(CameraSession, AShotThatNeverComesExpiresAndHoldsNoLaterPageUp)
+{
+    // Shots expire at once here, so that the one that never comes is
+    // forgotten by the time the next page opens the camera.
+    set_owed_capture_lifetime(std::chrono::milliseconds(0));
+    fake->set_camera_count(1);
+    {
+        listing_camera page(downloads());
+        settle();
+        fake->queue_shot("IMG_F.JPG", "never focused");
+        fake->hold_events(true);   // the camera could not focus: nothing comes
+        page.take_picture();
+        wait_for_camera_thread();
+    }
+    const int opened = fake->sessions_opened();
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> ready{false};
+    listing_camera next(downloads(), [&](bool) { ready = true; });
+    wait_for_camera_thread();
+    EXPECT_TRUE(ready);
+    EXPECT_GT(fake->sessions_opened(), opened);
+    // The wait for an owed shot lasted up to ten seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, default_owed_capture_lifetime);
+    set_owed_capture_lifetime(default_owed_capture_lifetime);
+    fake->hold_events(false);
 }
 
 TEST_F(CameraSession, ACameraInUseByAnotherProgramIsNotReadyAndSaysSoOnce)

@@ -2,7 +2,7 @@
 // and closing the page ends both.
 #include "pictures/camerafeeds.h"
 
-#include "platform/camerafake.h"
+#include "support/camerafake.h"
 #include "platform/knownfolders.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"

@@ -406,3 +406,73 @@ TEST_F(photo_page, the_picture_dialogs_open_at_once_and_fill_when_the_picture_is
     testing_support::pump_events();
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
+
+TEST_F(photo_page, crop_ok_waits_for_the_picture_and_then_crops_what_was_drawn)
+{
+    const wxString path = picture("door.png", 3000, 2000);
+    panel->add_picture(path);
+    settle();
+    bool ok_before_the_picture = true;
+    modal = [&](wxDialog& dialog) {
+        auto& crop = static_cast<cropdlg&>(dialog);
+        wxWindow* ok = dialog.FindWindow(wxID_OK);
+        EXPECT_NE(ok, nullptr);
+        if (!ok)
+            return int(wxID_CANCEL);
+        ok_before_the_picture = !crop.picture_loaded() && ok->IsEnabled();
+        dialog.Show();
+        EXPECT_TRUE(wait_until([&] { return ok->IsEnabled(); }, 20000));
+        // The bottom-right corner dragged to the middle.
+        const wxSize shown = crop.scaled_size();
+        crop.drag_to(wxPoint(shown.x - 1, shown.y - 1));
+        crop.drag_to(wxPoint(shown.x / 2, shown.y / 2));
+        dialog.Hide();
+        return int(wxID_OK);
+    };
+    panel->focus(0);
+    panel->crop_focused();
+    ASSERT_TRUE(wait_until([&] { return !panel->busy(); }, 20000));
+    settle();
+    EXPECT_FALSE(ok_before_the_picture);
+    EXPECT_TRUE(messages.empty());
+    const wxSize cropped = load_stored_picture(path).GetSize();
+    EXPECT_NEAR(cropped.x, 1500, 30);
+    EXPECT_NEAR(cropped.y, 1000, 30);
+}
+
+TEST_F(photo_page, a_picture_over_100_megapixels_is_refused_once_and_an_edit_queued_before_changes_nothing)
+{
+    // A real picture of 10,001 x 10,001: rotating it would decode it (and
+    // rewrite the file) were the header not checked first.
+    const std::string huge = folder + "/huge.png";
+    picture_files::write_large_black_png(huge, 10'001, 10'001);
+    const std::string before = picture_files::read(huge);
+    ASSERT_TRUE(panel->add_picture(wxString::FromUTF8(huge)));
+    panel->rotate_selected(true);
+    panel->auto_brighten_selected();
+    settle();
+    EXPECT_TRUE(panel->pictures().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].first.Find("more than 100 megapixels"), wxNOT_FOUND) << messages[0].first;
+    EXPECT_EQ(picture_files::read(huge), before);
+}
+
+TEST_F(photo_page, a_file_from_outside_is_copied_in_once_across_back_and_next)
+{
+    const wxString original = picture_in(home.path() + "/My own pictures", "door.png");
+    ASSERT_TRUE(panel->add_picture(original));
+    settle();
+    // Back hands the pictures on, Next shows them again; the seller adds the
+    // same file once more.
+    const std::vector<wxString> pictures = panel->pictures();
+    panel->reload(pictures, panel->picture_sources());
+    settle();
+    EXPECT_TRUE(panel->add_picture(original));
+    settle();
+    EXPECT_EQ(panel->pictures(), pictures);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"door.png"});
+    EXPECT_TRUE(messages.empty());
+}

@@ -6,6 +6,7 @@
 #include "pictures/phoneupload.h"
 #include "picturefiles.h"
 #include "core/resources.h"
+#include "platform/background.h"
 #include "platform/localaddresses.h"
 #include "platform/qrcode.h"
 #include "platform/localserver.h"
@@ -16,10 +17,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -157,6 +160,75 @@ TEST(PhoneCapture, OnlyTheTokenPathAnswers)
     f.server.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     EXPECT_FALSE(f.server.running());
+}
+
+TEST(PhoneCapture, AnUploadWithoutTheTokenIsRefusedBeforeItsBodyIsRead)
+{
+    // Deadlines far beyond the test's wait: a server that read the 40 MB
+    // body first would leave the request unanswered.
+    capture_server_options o = capture_fixture::quick();
+    o.read_timeout = 120s;
+    o.request_timeout = 240s;
+    capture_fixture f(o);
+    ASSERT_TRUE(f.server.start());
+    std::string other = HttpCaptureServer::token();
+    other[0] = other[0] == '0' ? '1' : '0';
+    for (const std::string& target : std::vector<std::string>{"/", "/" + other + "/"}) {
+        SCOPED_TRACE(target);
+        raw_connection tokenless(f.server.port());
+        ASSERT_TRUE(tokenless.connected());
+        ASSERT_TRUE(tokenless.send("POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   "Content-Type: multipart/form-data; boundary=BoUnD\r\n"
+                                   "Content-Length: 41943040\r\n\r\n--BoUnD\r\n"));
+        std::string reply;
+        EXPECT_TRUE(tokenless.closed_within(30s, &reply));
+        EXPECT_EQ(parse_raw_reply(reply).status, 404) << reply;
+    }
+    EXPECT_TRUE(f.files().empty());
+}
+
+TEST(PhoneCapture, ClosingWhileAPictureIsCheckedWaitsForNothing)
+{
+    // The check holds until the test lets it go (or a while, so that a
+    // close that waited for it fails instead of hanging).
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool checking = false, released = false;
+    capture_server_options o = capture_fixture::quick();
+    o.read_timeout = 20s;
+    o.request_timeout = 40s;
+    o.picture_usable = [&](const std::string&) {
+        std::unique_lock lock(mutex);
+        checking = true;
+        changed.notify_all();
+        changed.wait_for(lock, 15s, [&] { return released; });
+        return true;
+    };
+    testing_support::temp_home home;
+    o.folder = home.path() + "/photos";
+    std::atomic<int> handed{0};
+    auto server = std::make_unique<HttpCaptureServer>([&](const std::string&) { ++handed; }, o);
+    ASSERT_TRUE(server->start());
+    const int port = server->port();
+    std::thread phone([&] {
+        raw_exchange(port, post("/" + HttpCaptureServer::token() + "/", form_body("held.jpg", jpeg)), 30s);
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return checking; }));
+    }
+    server.reset();   // the page closes
+    bool still_checking;
+    {
+        std::lock_guard lock(mutex);
+        still_checking = !released;
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(still_checking) << "the close waited for the check";
+    phone.join();
+    platform::wait_for_background_work();
+    EXPECT_EQ(handed, 1);
 }
 
 TEST(PhoneCapture, JpegUploadLandsInThePhotosFolderAndReachesThePhotoList)

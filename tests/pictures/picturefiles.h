@@ -19,7 +19,8 @@ namespace picture_files {
 // metadata; png_bytes(): PNG. jpeg_with_orientation(): with an APP1 EXIF block holding the
 // orientation in IFD0; jpeg_with_broken_exif(): an EXIF block cut off inside
 // its first entry. png_header_only(): a PNG announcing a size it does not
-// hold. quarter_at(): the quarter colour (0 red, 1 green, 2 blue, 3 white)
+// hold. write_large_black_png(): a real picture of any size, compressed to
+// little. quarter_at(): the quarter colour (0 red, 1 green, 2 blue, 3 white)
 // nearest to a pixel.
 
 
@@ -145,6 +146,15 @@ inline std::string read(const std::string& path)
 inline void write_png(const std::string& path, const wxImage& picture)
 {
     platform::to_vips_image(picture, false).write_to_file(path.c_str());
+}
+
+// A real black picture of this size (compressed to little), for sizes the
+// program must refuse before decoding.
+inline void write_large_black_png(const std::string& path, int width, int height)
+{
+    vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3))
+        .cast(VIPS_FORMAT_UCHAR)
+        .write_to_file(path.c_str(), vips::VImage::option()->set("compression", 1));
 }
 
 inline int quarter_at(const wxImage& picture, int x, int y)

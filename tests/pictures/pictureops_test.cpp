@@ -8,9 +8,12 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <wx/imagbmp.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -155,39 +158,102 @@ TEST_F(picture_folder, auto_brightness_saves_only_when_white_is_reached)
     EXPECT_EQ(read(at("dark.png")), dark_before);
 }
 
-TEST_F(picture_folder, pictures_load_upright_by_their_exif_orientation)
+namespace {
+
+// The picture a camera stores for an upright `picture` with this EXIF
+// orientation (the inverse of what a viewer does with it), made with the
+// toolkit's own turns, independently of the code under test.
+wxImage stored_for(const wxImage& picture, int orientation)
 {
-    // Which quarter lands at the top left, and the size, for each file.
-    struct row {
-        std::string name;
-        std::string bytes;
-        int orientation;
-        int top_left;
-        wxSize size;
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    // Mirrored across a diagonal: `main` the top-left to bottom-right one.
+    const auto diagonal = [&](bool main) {
+        wxImage out(h, w, false);
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < h; ++x) {
+                const int sx = main ? y : w - 1 - y, sy = main ? x : h - 1 - x;
+                out.SetRGB(x, y, picture.GetRed(sx, sy), picture.GetGreen(sx, sy), picture.GetBlue(sx, sy));
+            }
+        return out;
     };
-    const wxImage picture = quarters(64, 32);
-    const std::vector<row> table = {
-        {"none", jpeg_bytes(picture), 0, 0, {64, 32}},
-        {"one", jpeg_with_orientation(picture, 1), 1, 0, {64, 32}},
-        {"three", jpeg_with_orientation(picture, 3), 3, 3, {64, 32}},
-        {"six", jpeg_with_orientation(picture, 6), 6, 2, {32, 64}},
-        {"eight", jpeg_with_orientation(picture, 8), 8, 1, {32, 64}},
-        {"mirrored", jpeg_with_orientation(picture, 2), 2, 0, {64, 32}},
-        {"truncated", jpeg_with_broken_exif(picture), 0, 0, {64, 32}},
-    };
-    for (const auto& r : table) {
-        const std::string path = at(r.name + ".jpg");
-        write(path, r.bytes);
-        EXPECT_EQ(exif_orientation(wxString(path)), r.orientation) << r.name;
-        const wxImage upright = load_picture(wxString(path));
-        ASSERT_TRUE(upright.IsOk()) << r.name;
-        EXPECT_EQ(upright.GetSize(), r.size) << r.name;
-        EXPECT_EQ(quarter_at(upright, 2, 2), r.top_left) << r.name;
-        // As stored: never turned.
-        const wxImage stored = load_stored_picture(wxString(path));
-        EXPECT_EQ(stored.GetSize(), wxSize(64, 32)) << r.name;
-        EXPECT_EQ(quarter_at(stored, 2, 2), 0) << r.name;
+    switch (orientation) {
+    case 2: return picture.Mirror(true);
+    case 3: return picture.Rotate180();
+    case 4: return picture.Mirror(false);
+    case 5: return diagonal(true);
+    case 6: return picture.Rotate90(false);
+    case 7: return diagonal(false);
+    case 8: return picture.Rotate90(true);
+    default: return picture.Copy();
     }
+}
+
+// The quarters of `quarters()` at the four corners of a picture, as
+// quarter_at reads them: upright, 0 1 2 3.
+std::vector<int> corners(const wxImage& picture)
+{
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    const int in_x = std::max(1, w / 8), in_y = std::max(1, h / 8);
+    return {quarter_at(picture, in_x, in_y), quarter_at(picture, w - 1 - in_x, in_y),
+            quarter_at(picture, in_x, h - 1 - in_y), quarter_at(picture, w - 1 - in_x, h - 1 - in_y)};
+}
+
+}
+
+TEST_F(picture_folder, every_orientation_is_shown_thumbnailed_edited_and_prepared_upright)
+{
+    // Red, green, blue and white quarters: no two of the eight orientations
+    // lay them out alike.
+    const wxImage upright = quarters(64, 32);
+    const std::vector<int> as_seen = {0, 1, 2, 3};
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const std::string path = at("o" + std::to_string(orientation) + ".jpg");
+        const wxImage stored = stored_for(upright, orientation);
+        write(path, orientation ? jpeg_with_orientation(stored, orientation) : jpeg_bytes(stored));
+        EXPECT_EQ(exif_orientation(wxString(path)), orientation);
+        EXPECT_EQ(picture_uploads_as_stored(wxString(path)), orientation <= 1);
+
+        // Shown: loaded whole, and for the dialogs on screen.
+        const wxImage shown = load_picture(wxString(path));
+        ASSERT_EQ(shown.GetSize(), wxSize(64, 32));
+        EXPECT_EQ(corners(shown), as_seen);
+        wxSize whole;
+        const wxImage on_screen = load_picture_for_screen(wxString(path), wxSize(640, 480), &whole);
+        EXPECT_EQ(whole, wxSize(64, 32));
+        EXPECT_EQ(corners(on_screen), as_seen);
+        // As stored: never turned.
+        EXPECT_EQ(corners(load_stored_picture(wxString(path))), corners(stored));
+
+        // Thumbnailed (fitted into 90 x 60: 90 x 45 at the top) and previewed.
+        const wxImage thumbnail = make_photo_thumbnail(wxString(path), 1, 0);
+        ASSERT_EQ(thumbnail.GetSize(), wxSize(90, 60));
+        EXPECT_EQ(corners(thumbnail.GetSubImage(wxRect(0, 0, 90, 45))), as_seen);
+        EXPECT_EQ(corners(make_photo_preview(wxString(path), 1, 0, wxImage(), wxSize(128, 128))), as_seen);
+
+        // Prepared for the upload: upright, nothing left to turn it again.
+        const std::string prepared = at("prepared" + std::to_string(orientation) + ".jpg");
+        ASSERT_TRUE(prepare_picture(wxString(path), 1, 0, wxImage(), wxString(prepared)));
+        EXPECT_EQ(exif_orientation(wxString(prepared)), 0);
+        EXPECT_EQ(corners(load_stored_picture(wxString(prepared))), as_seen);
+
+        // Edited: the upright picture changed and saved without its tag.
+        ASSERT_TRUE(brighten_picture_file(wxString(path), 100, 100));
+        EXPECT_EQ(exif_orientation(wxString(path)), 0);
+        const wxImage edited = load_stored_picture(wxString(path));
+        EXPECT_EQ(edited.GetSize(), wxSize(64, 32));
+        EXPECT_EQ(corners(edited), as_seen);
+    }
+    // Turned by the seller after the tag: a quarter clockwise from upright.
+    const std::string five = at("turned.jpg");
+    write(five, jpeg_with_orientation(stored_for(upright, 5), 5));
+    ASSERT_TRUE(rotate_picture_file(wxString(five), true));
+    EXPECT_EQ(corners(load_picture(wxString(five))), (std::vector<int>{2, 0, 3, 1}));
+
+    const std::string broken = at("broken.jpg");
+    write(broken, jpeg_with_broken_exif(upright));
+    EXPECT_EQ(exif_orientation(wxString(broken)), 0);
+    EXPECT_EQ(corners(load_picture(wxString(broken))), as_seen);
     EXPECT_FALSE(load_picture(wxString(at("missing.jpg"))).IsOk());
     write(at("garbage.jpg"), "not a picture at all");
     EXPECT_FALSE(load_picture(wxString(at("garbage.jpg"))).IsOk());
@@ -465,4 +531,104 @@ TEST_F(picture_folder, added_pictures_are_decoded_whole_and_refused_when_too_lar
         EXPECT_EQ(added.thumbnail.IsOk(), !*row.problem);
     }
     EXPECT_EQ(check_added_picture(wxString(at("good.jpg")), 0, 0).thumbnail.GetSize(), wxSize(90, 60));
+}
+
+TEST_F(picture_folder, no_decode_passes_the_size_check)
+{
+    // Real pictures over 100 megapixels: each would decode (and an edit
+    // rewrite its file) were the header not checked first.
+    const std::string png = at("huge.png");
+    write_large_black_png(png, 10'001, 10'001);
+    const std::string before = read(png);
+    const wxString path(png);
+    std::string error;
+    const std::vector<std::pair<const char*, std::function<bool()>>> edits = {
+        {"rotate", [&] { return rotate_picture_file(path, true, &error); }},
+        {"crop", [&] { return crop_picture_file(path, wxRect(0, 0, 100, 100), &error); }},
+        {"brighten", [&] { return brighten_picture_file(path, 150, 100, &error); }},
+        {"auto brighten", [&] { return auto_brighten_picture_file(path, &error); }},
+        {"prepare", [&] { return prepare_picture(path, 0, 1, wxImage(), wxString(at("up.jpg")), &error); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(edit());
+        EXPECT_NE(error.find("it has more than 100 megapixels"), std::string::npos) << error;
+    }
+    EXPECT_EQ(read(png), before);
+    EXPECT_FALSE(fs::exists(at("up.jpg")));
+    EXPECT_FALSE(load_picture(path).IsOk());
+    EXPECT_FALSE(load_stored_picture(path).IsOk());
+    EXPECT_FALSE(load_picture_for_screen(path, wxSize(640, 480), nullptr).IsOk());
+    EXPECT_FALSE(make_photo_preview(path, 0, 0, wxImage(), wxSize(200, 200)).IsOk());
+    EXPECT_EQ(check_added_picture(path, 0, 0).problem, "it has more than 100 megapixels");
+}
+
+namespace {
+
+// A wide-gamut profile as phones tag their pictures: Display P3's
+// primaries and white, with a plain 2.2 curve.
+std::string p3_profile()
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+// The sRGB colour a viewer shows for this colour of the profile.
+std::array<int, 3> shown_in_srgb(const std::string& profile_bytes, std::array<unsigned char, 3> colour)
+{
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile_bytes.data(), cmsUInt32Number(profile_bytes.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    std::array<unsigned char, 3> out{};
+    cmsDoTransform(transform, colour.data(), out.data(), 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    return {out[0], out[1], out[2]};
+}
+
+}
+
+TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through_edits_and_the_upload)
+{
+    const std::string profile = p3_profile();
+    const std::array<unsigned char, 3> colour{180, 90, 60};
+    const std::array<int, 3> seen = shown_in_srgb(profile, colour);
+    ASSERT_GT(std::abs(seen[0] - colour[0]) + std::abs(seen[1] - colour[1]) + std::abs(seen[2] - colour[2]), 20)
+        << "the profile must matter for the test to tell";
+
+    vips::VImage tagged = platform::to_vips_image(plain(32, 32, colour[0], colour[1], colour[2]), false).copy();
+    void* data = g_malloc(profile.size());
+    std::memcpy(data, profile.data(), profile.size());
+    tagged.set(VIPS_META_ICC_NAME, reinterpret_cast<VipsCallbackFn>(g_free), data, profile.size());
+    const std::string path = at("phone.jpg");
+    tagged.write_to_file(path.c_str(), vips::VImage::option()->set("Q", 98));
+
+    const auto near = [&](const wxImage& picture) {
+        const int x = picture.GetWidth() / 2, y = picture.GetHeight() / 2;
+        const int got[3] = {picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)};
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(got[c] - seen[c]) > 4)
+                return ::testing::AssertionFailure() << "channel " << c << ": " << got[c] << " for " << seen[c];
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(near(load_picture(wxString(path))));
+    EXPECT_TRUE(near(make_photo_thumbnail(wxString(path), 0, 0)));
+    ASSERT_TRUE(prepare_picture(wxString(path), 0, 1, wxImage(), wxString(at("up.jpg"))));
+    EXPECT_TRUE(near(load_stored_picture(wxString(at("up.jpg")))));
+    ASSERT_TRUE(rotate_picture_file(wxString(path), true));
+    EXPECT_TRUE(near(load_stored_picture(wxString(path))));
+    ASSERT_TRUE(brighten_picture_file(wxString(path), 100, 100));
+    EXPECT_TRUE(near(load_stored_picture(wxString(path))));
 }

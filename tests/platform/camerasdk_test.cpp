@@ -1,7 +1,7 @@
 // The camera layer: references, handlers on the backend's thread, the
 // libgphoto2 backend on a machine without a camera, and file names from
 // devices.
-#include "platform/camerafake.h"
+#include "support/camerafake.h"
 #include "platform/cameragphoto2.h"
 #include "platform/camerasdk.h"
 #include "platform/newfile.h"

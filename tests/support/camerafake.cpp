@@ -1,4 +1,4 @@
-#include "platform/camerafake.h"
+#include "support/camerafake.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-// A scripted camera backend for tests and the demo: cameras that come and go,
+// A scripted camera backend for the tests (never in the program): cameras that come and go,
 // pictures that arrive as object events (on the backend's own event thread),
 // and result codes injected per operation.
 #include "platform/camerasdk.h"

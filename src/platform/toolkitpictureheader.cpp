@@ -1,4 +1,4 @@
-#include "pictures/toolkitpictureheader.h"
+#include "platform/toolkitpictureheader.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,0 +1,98 @@
+#pragma once
+// The one way a picture file is decoded: the listing's pictures (shown,
+// thumbnailed, edited, prepared for the upload), the watermark, the picture
+// on an inventory tag and the history's thumbnails all come through here.
+//
+// The size comes first: the file's header is read (vips's header reader, or
+// toolkitpictureheader.h for the formats only the toolkit decodes) and a
+// picture of more than max_picture_pixels, or one whose header cannot be
+// read, is refused before a pixel is decoded.
+//
+// Then the picture is made as the seller sees it in any viewer: "upright"
+// turns and mirrors it by its EXIF orientation (1 as stored, 2 mirrored left
+// to right, 3 a half turn, 4 mirrored top to bottom, 5 mirrored across the
+// top-left to bottom-right diagonal, 6 a quarter turn clockwise, 7 mirrored
+// across the other diagonal, 8 a quarter turn anticlockwise; no tag, another
+// value or an EXIF block that cannot be read: as stored), and the result
+// carries no orientation that would turn it again. A picture with a colour
+// profile (a phone's Display P3, Adobe RGB, CMYK) is converted to sRGB, what
+// screens and eBay show; a profile that cannot be used leaves the pixels as
+// they are.
+//
+// Any thread; vips images are lazy (decoded when their pixels are asked for,
+// throwing vips::VError when that fails).
+#include "platform/vipsimage.h"
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// No picture larger than this is decoded (eBay's own limit lies far below;
+// a larger one would fill the memory).
+inline constexpr long long max_picture_pixels = 100'000'000;
+
+// Why a picture is refused (picture_header::problem).
+inline constexpr const char* picture_too_large_problem = "it has more than 100 megapixels";
+inline constexpr const char* picture_unreadable_problem = "it cannot be read as a picture";
+
+// What a picture file's header says, read without decoding a pixel.
+struct picture_header {
+    // Empty when the picture may be decoded; else why not (one of the
+    // problems above).
+    std::string problem;
+    // vips's loader for the file; null for a file the toolkit decodes.
+    const char* loader = nullptr;
+    wxBitmapType toolkit_type = wxBITMAP_TYPE_INVALID;
+    // The size as stored (vips's files only: 0 x 0 for the toolkit's).
+    wxSize stored;
+    // The EXIF orientation, 0 when the file has none or it cannot be read.
+    int orientation = 0;
+
+    bool ok() const { return problem.empty(); }
+    // Whether the upright picture is the stored one (no orientation to apply).
+    bool stored_upright() const { return orientation < 2 || orientation > 8; }
+    // The size upright (0 x 0 when the header does not tell).
+    wxSize upright() const;
+};
+picture_header read_picture_header(const std::string& path);
+
+struct picture_reading {
+    // Turned and mirrored by the EXIF orientation; false: as stored.
+    bool upright = true;
+    // A single pass from top to bottom (saving the whole picture once).
+    bool sequential = false;
+    // A picture that does not decode whole (a file cut short) fails; else
+    // what is missing comes grey.
+    bool whole = false;
+    // Not empty: the picture shrunk to exactly this size (upright pixels)
+    // while it is read (a JPEG is decoded at a fraction of its size); with
+    // `centre`, cut to the centre of the picture where the proportions
+    // differ, else stretched.
+    wxSize size;
+    bool centre = false;
+};
+
+// The picture as `how` asks, after the header's check: nothing when the file
+// is refused or cannot be read, and then *problem (when given) says why.
+// With `whole`, every pixel is decoded here once (at an eighth of the size
+// for a JPEG) so that a picture cut short is refused now.
+std::optional<vips::VImage> open_picture(const std::string& path, const picture_reading& how = {},
+                                         std::string* problem = nullptr);
+
+// The same as a wxImage (decoded); invalid when refused or unreadable.
+wxImage decode_picture(const std::string& path, const picture_reading& how = {}, std::string* problem = nullptr);
+
+// A picture received as bytes (a reply from a server), decoded the same way
+// through a temporary file of its own.
+wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how = {},
+                             std::string* problem = nullptr);
+
+// The image turned and mirrored by an EXIF orientation (see above), without
+// the orientation in its metadata.
+vips::VImage upright_by_orientation(const vips::VImage& image, int orientation);
+
+}

@@ -7,6 +7,8 @@
 // replaces it) and runs sign_in, which asks for and checks new credentials
 // and stores them in memory. When sign_in gives up (a cancelled or empty
 // prompt), close is called, a normal close of the main window that ends the
-// program. Returns what sign_in returned. Any thread but the GUI thread when
+// program. When sign_in throws (its check request could not be made), the
+// credentials from before are put back and the exception goes on to the
+// caller. Returns what sign_in returned. Any thread but the GUI thread when
 // sign_in sends its check request from the calling thread.
 bool change_lister(const std::function<bool()>& sign_in, const std::function<void()>& close);

@@ -80,7 +80,8 @@ public:
     // every field of the listing record that has a control here, and the
     // first shipping row of each side.
     void restore(const history_listing& record);
-    // The prices came from a listing sent before: the research proposes none.
+    // The prices came from a listing sent before: the page's first research
+    // proposes none (the searches the seller starts do).
     bool prices_restored() const { return restored_prices; }
     // The seller typed into the form or changed one of its choices since it
     // was built (the program's own fills do not count).

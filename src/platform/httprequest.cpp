@@ -462,7 +462,9 @@ bool note_outage(const HttpRequest& r, int rc, const std::string& error)
     }
     if (!unreachable(rc))
         return false;
-    platform::server_unreachable(r.server_name, server_address(r), r.not_done, error);
+    const std::string not_done =
+        r.not_done.empty() ? "the request for " + r.path.substr(0, r.path.find('?')) + " was not answered" : r.not_done;
+    platform::server_unreachable(r.server_name, server_address(r), not_done, error);
     return true;
 }
 

@@ -63,7 +63,8 @@ public:
     // any reply but one of status 5xx ends the server's outage.
     std::string server_name;
     // What is left undone when the server cannot be reached, for the outage's
-    // notice ("the parts' pictures were not loaded"); empty: said generally.
+    // notice ("the parts' pictures were not loaded"); empty: the request's
+    // path is named ("the request for /parts.json was not answered").
     std::string not_done;
     // Bytes; a longer reply fails the transfer with an error instead of
     // filling the memory. The default lies far above any real reply of the

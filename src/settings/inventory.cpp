@@ -160,6 +160,8 @@ void inventory::on_lookup(wxCommandEvent&)
             [calls = ebay_calls, number, location] {
                 try {
                     return check_item(number, wxString::FromUTF8(location), calls).utf8_string();
+                } catch (const platform::unreachable_error&) {
+                    throw;   // told by the outage place
                 } catch (const std::exception& e) {
                     throw std::runtime_error("Failed to check item " + number + " on eBay:\n" + e.what());
                 }

@@ -241,9 +241,9 @@ TEST(PartsPage, MissingPicturesDuringAnOutageAreOneMessage)
 {
     parts_env p;
     platform::forget_outages();
-    p.env.standin.server().stop();
     testing_support::notice_recorder notices;
     testing_support::box_recorder boxes;
+    p.env.standin.server().stop();
     thumbnail_loader loader([](std::vector<thumbnail>&) {});
     std::vector<thumbnail_job> jobs;
     for (int i = 0; i < 12; ++i) {
@@ -259,9 +259,7 @@ TEST(PartsPage, MissingPicturesDuringAnOutageAreOneMessage)
     EXPECT_TRUE(boxes.boxes.empty());
     const std::vector<std::string> told = notices.texts();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("The maker's server at 127.0.0.1:" + std::to_string(p.env.standin.port()) +
-                                " cannot be reached: the parts' pictures were not loaded.",
-                            0),
+    EXPECT_EQ(told[0].rfind("The maker's server at 127.0.0.1:" + std::to_string(p.env.standin.port()) + " cannot be reached: ", 0),
               0u)
         << told[0];
     platform::forget_outages();

@@ -228,7 +228,7 @@ TEST(WizardNext, DonorVehicleUpdate)
     fields.name = wxString::FromUTF8("Red CBR \xc3\xa9t\xc3\xa9");
     fields.price = " 1250.5";
     fields.year = "2006 ";
-    fields.speedo = "12345 mi";
+    fields.speedo = "12345";
     fields.title_mileage = "12,400";
     fields.video = "https://video.example/red.mp4";
     const donor_numbers numbers = donor_numbers_of(fields);
@@ -237,7 +237,7 @@ TEST(WizardNext, DonorVehicleUpdate)
     EXPECT_EQ(numbers.speedo_mileage, 12345);
 
     EXPECT_EQ(read_registry_string("Custom Label"), fields.name);
-    EXPECT_EQ(read_registry_dword("Mileage", -1), 12);
+    EXPECT_EQ(read_registry_dword("Mileage", -1), 12400);   // not 12
     EXPECT_EQ(read_registry_string("Video"), fields.video);
     EXPECT_EQ(read_registry_dword("Year", -1), 2006);
 

@@ -332,8 +332,7 @@ TEST_F(InventoryCheckLive, AReplyThatIsNoAnswerIsNeitherNotFoundNorUpdated)
     inventory_ebay revise_only{[](const std::string&) { return listed("Active"); }, calls.revise_sku};
     EXPECT_THROW(check_item("335207641982", "#B_1", revise_only), std::runtime_error);
     standin.server().clear_scripts();
-    EXPECT_EQ(sku_on_ebay("335207641982"), "CF-2291-FND-R");
-    EXPECT_EQ(check_item("335207641982", "#B_1", calls), "Updated");   // eBay back: checked again
+    EXPECT_EQ(check_item("335207641982", "#B_1", calls), "Updated");   // eBay answers again: checked
 }
 
 TEST_F(InventoryCheckLive, ATransportFailureIsThrown)

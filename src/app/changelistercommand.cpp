@@ -5,6 +5,7 @@
 #include "app/mainframe.h"
 #include "listing/listerchange.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 
 #include <wx/msgdlg.h>
 
@@ -25,7 +26,9 @@ void mainframe::on_change_lister(wxCommandEvent&)
                 Close();
         },
         [](const std::string& error) {
-            // The check request could not be sent: say so and keep the window.
-            wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR);
+            // The check request could not be sent: say so (an outage has
+            // been told already) and keep the window and the lister from before.
+            if (!platform::failure_already_told())
+                wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR);
         });
 }

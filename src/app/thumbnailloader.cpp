@@ -110,6 +110,9 @@ void start_download(const shared_state& state, const thumbnail_job& job, const w
 {
     try {
         auto request = std::make_unique<ServerRequest>(media_request_path(job.image), true);
+        // A failure leaves the tile without its picture; an outage is told once.
+        request->quiet = true;
+        request->not_done = "the parts' pictures were not loaded";
         const std::uint32_t key = job.key;
         request->send_async(
             [state, key, file](HttpRequest* r, const std::string& reply) {

@@ -22,6 +22,7 @@
 #include "listing/listingwords.h"
 #include "listing/mpnvehicles.h"
 #include "listing/title.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/programname.h"
 
@@ -104,6 +105,10 @@ void mainframe::donor_vehicle_next()
     if (!chosen.donor)
         return;
     const donor_fields fields = *chosen.donor;
+    if (const wxString problem = donor_numbers_problem(fields); !problem.empty()) {
+        platform::show_message(problem.utf8_string(), "Message");
+        return;
+    }
     const donor_numbers numbers = donor_numbers_of(fields);
     store_donor_settings(fields, numbers);
     // The record goes to the maker's server off the GUI thread; the parts

@@ -2,16 +2,14 @@
 
 #include "app/vehiclesdb.h"
 #include "core/model.h"
+#include "core/moneytext.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 
-#include <cfloat>
 #include <charconv>
 #include <climits>
-#include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string_view>
 
 const char* const condition_missing_message = "Please select a condition to continue.";
@@ -126,55 +124,6 @@ int leading_int(const wxString& text)
     return static_cast<int>(value);
 }
 
-float leading_float(const wxString& text)
-{
-    // Collect the leading decimal number as ASCII, then read it in the C locale.
-    auto it = text.begin();
-    while (it != text.end() && is_c_space(*it))
-        ++it;
-    std::string number;
-    if (it != text.end() && (*it == '+' || *it == '-')) {
-        if (*it == '-')
-            number += '-';
-        ++it;
-    }
-    bool digits = false;
-    for (; it != text.end() && is_digit(*it); ++it, digits = true)
-        number += char((*it).GetValue());
-    if (it != text.end() && *it == '.') {
-        std::string fraction = ".";
-        auto f = it + 1;
-        for (; f != text.end() && is_digit(*f); ++f, digits = true)
-            fraction += char((*f).GetValue());
-        number += fraction;
-        it = f;
-    }
-    if (!digits)
-        return 0;
-    if (it != text.end() && (*it == 'e' || *it == 'E')) {
-        std::string exponent = "e";
-        auto e = it + 1;
-        if (e != text.end() && (*e == '+' || *e == '-')) {
-            exponent += char((*e).GetValue());
-            ++e;
-        }
-        bool exp_digits = false;
-        for (; e != text.end() && is_digit(*e); ++e, exp_digits = true)
-            exponent += char((*e).GetValue());
-        if (exp_digits)
-            number += exponent;
-    }
-    // strtod_l in the C locale gives +-HUGE_VAL for too large a number and 0
-    // for too small a one.
-    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    const double value = strtod_l(number.c_str(), nullptr, c_locale);
-    if (value > FLT_MAX)
-        return FLT_MAX;
-    if (value < -FLT_MAX)
-        return -FLT_MAX;
-    return static_cast<float>(value);
-}
-
 std::map<std::string, std::string> updatebike_form(const donor_fields& fields, const donor_numbers& numbers)
 {
     char price[400];
@@ -191,12 +140,39 @@ std::map<std::string, std::string> updatebike_form(const donor_fields& fields, c
     };
 }
 
+namespace {
+
+int whole_or_zero(const wxString& text)
+{
+    return read_whole_number(to_utf8(text)).value_or(0);
+}
+
+bool whole_or_empty(const wxString& text)
+{
+    return read_money(to_utf8(text)).kind == money_kind::empty || read_whole_number(to_utf8(text));
+}
+
+}
+
+wxString donor_numbers_problem(const donor_fields& fields)
+{
+    if (const money_kind kind = read_money(to_utf8(fields.price)).kind; kind != money_kind::empty && kind != money_kind::amount)
+        return "Purchase price is invalid.";
+    if (!whole_or_empty(fields.year))
+        return "Year is invalid.";
+    if (!whole_or_empty(fields.speedo))
+        return "Speedo mileage is invalid.";
+    if (!whole_or_empty(fields.title_mileage))
+        return "Title mileage is invalid.";
+    return {};
+}
+
 donor_numbers donor_numbers_of(const donor_fields& fields)
 {
     donor_numbers numbers;
-    numbers.speedo_mileage = leading_int(fields.speedo);
-    numbers.purchase_price = leading_float(fields.price);
-    numbers.year = leading_int(fields.year);
+    numbers.speedo_mileage = whole_or_zero(fields.speedo);
+    numbers.purchase_price = static_cast<float>(money_amount(to_utf8(fields.price)).value_or(0));
+    numbers.year = whole_or_zero(fields.year);
     return numbers;
 }
 
@@ -209,7 +185,7 @@ void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbe
 void store_donor_settings(const donor_fields& fields, const donor_numbers& numbers)
 {
     setting::custom_label.set(fields.name);
-    setting::mileage_number.set(leading_int(fields.title_mileage));
+    setting::mileage_number.set(whole_or_zero(fields.title_mileage));
     setting::video.set(fields.video);
     setting::year.set(numbers.year);
 }

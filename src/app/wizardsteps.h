@@ -67,10 +67,9 @@ bool database_has_submodels(const nlohmann::json& db, char code, int year, const
                             const wxString& model_name);
 
 // The C library's reading of a decimal field: leading white space, an
-// optional sign, then the leading digits (or, for leading_float, the leading
-// decimal number); 0 when there is none. Out-of-range values saturate.
+// optional sign, then the leading digits; 0 when there is none. Out-of-range
+// values saturate.
 int leading_int(const wxString& text);
-float leading_float(const wxString& text);
 
 // The texts of the donor-vehicle panel.
 struct donor_fields {
@@ -91,7 +90,13 @@ struct donor_numbers {
 // The form of "/updatebike".
 std::map<std::string, std::string> updatebike_form(const donor_fields& fields, const donor_numbers& numbers);
 
-// The numbers the upload keeps: the purchase price and speedometer mileage.
+// The message for the first number box of the panel that is neither empty
+// nor a number (the price read as money, the others as whole numbers, both
+// with US grouping: core/moneytext.h); empty when every box can be read.
+wxString donor_numbers_problem(const donor_fields& fields);
+
+// The numbers the upload keeps: the purchase price and speedometer mileage
+// (an empty box is 0).
 donor_numbers donor_numbers_of(const donor_fields& fields);
 
 // Stores the panel's settings ("Custom Label", "Mileage", "Video", "Year")

@@ -42,6 +42,7 @@ void aim_at_server(HttpRequest& r)
     r.port = b.port;
     r.secure = b.secure;
     r.path = b.prefix + r.path;
+    r.server_name = "The maker's server";
 }
 
 }

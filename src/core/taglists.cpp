@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/tagjson.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 #include "platform/settingsstore.h"
 
 #include <algorithm>
@@ -99,7 +100,10 @@ std::vector<tag> get_tag_list(const char* name)
     std::string text;
     try {
         AuthorizedRequest request("/" + std::string(name) + ".json", true);
+        request.not_done = "the list of " + std::string(name) + " was not loaded";
         text = request.send();
+    } catch (const platform::unreachable_error&) {
+        // told once by the outage place
     } catch (const std::exception& e) {
         platform::notice n;
         n.text = "Failed to download " + std::string(name) + ": " + e.what();

@@ -1,5 +1,6 @@
 #include "ebay/listingcalls.h"
 
+#include "core/moneytext.h"
 #include "ebay/error.h"
 #include "ebay/money.h"
 #include "ebay/notify.h"
@@ -9,6 +10,7 @@
 #include "platform/notices.h"
 
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 
 namespace ebay {
@@ -17,17 +19,6 @@ namespace {
 
 const char* const xml_declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 const char* const trading_namespace = "urn:ebay:apis:eBLBaseComponents";
-
-float fee_amount(const std::string& text)
-{
-    float value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin != end && (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r'))
-        ++begin;
-    std::from_chars(begin, end, value);
-    return value;
-}
 
 // Reads the fees of an AddItem reply that holds an item id. The item is
 // listed by then, so a fee entry without its name or amount is passed over
@@ -40,9 +31,9 @@ std::map<std::string, float> read_fees(const pugi::xml_document& doc)
         pugi::xpath_node name = find(fee.node(), "Name");
         if (!amount || !name)
             continue;
-        float value = fee_amount(text_of(amount));
-        if (value != 0)
-            fees[text_of(name)] = value;
+        const std::optional<double> value = money_amount(text_of(amount));
+        if (value && *value != 0)
+            fees[text_of(name)] = static_cast<float>(*value);
     }
     return fees;
 }
@@ -128,6 +119,13 @@ void revise_item(const char* token, const std::string& item_id, float start_pric
     if (doc.select_node("//SeverityCode[text()='Error']/../LongMessage")) {
         platform::write_failure_files(request, reply);
         throw error(read_errors(doc), request, reply);
+    }
+    // Only eBay's word that it took the change means the item changed.
+    const std::string ack = doc.document_element().child_value("Ack");
+    if (ack != "Success" && ack != "Warning") {
+        platform::write_failure_files(request, reply);
+        throw std::runtime_error("ReviseItem failed: eBay did not confirm the change (Ack \"" + ack + "\"): " +
+                                 first_words(reply));
     }
 }
 

@@ -28,7 +28,8 @@ void add_item(const std::string& token, item& it, int site_id);
 
 // Revises the item on site 100: start_price 0 leaves the price alone, a null
 // sku leaves the SKU alone. Raises ebay::error (after writing the failure
-// files) when eBay reports an error; warnings are ignored.
+// files) when eBay reports an error, std::runtime_error when its answer's
+// Ack is neither Success nor Warning; warnings are ignored.
 void revise_item(const char* token, const std::string& item_id, float start_price, const char* sku);
 
 // Reads the item whose id is it.item_id from site 100. Without done: fills it

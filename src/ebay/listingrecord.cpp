@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -42,7 +43,13 @@ wxString dollars_text_of(int cents)
 listing_field money_listing_field(const char* name, const char* key, double ebay::item::*member)
 {
     return {name, key, kept_as::number,
-            [member](const wxString& text, ebay::item& it) { it.*member = leading_double(to_utf8(text)); },
+            [member](const wxString& text, ebay::item& it) {
+                // Empty is 0; a text that holds no amount is NaN, which no check lets through.
+                const money_reading r = read_money(to_utf8(text));
+                it.*member = r.kind == money_kind::amount ? r.amount
+                             : r.kind == money_kind::empty ? 0.0
+                                                           : std::numeric_limits<double>::quiet_NaN();
+            },
             [member](const ebay::item& it) { return std::optional<kept_value>(listing_whole_cents(it.*member)); },
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
 }

@@ -1,6 +1,10 @@
 #include "ebay/request.h"
 
 #include "core/settings.h"
+#include "platform/failurefiles.h"
+#include "platform/outages.h"
+
+#include <pugixml.hpp>
 
 #include <cctype>
 #include <stdexcept>
@@ -116,6 +120,7 @@ void aim(HttpRequest& request, service s, const std::string& path)
     request.port = b.port;
     request.secure = b.secure;
     request.path = b.prefix + path;
+    request.server_name = "eBay";
 }
 
 std::string address(service s, const std::string& path)
@@ -146,11 +151,88 @@ TradingRequest::TradingRequest(const std::string& token, const char* call_name, 
               header_line("X-EBAY-API-CERT-NAME: ", get_ebay_cert_id());
 }
 
+std::string first_words(const std::string& reply)
+{
+    std::string words;
+    bool in_markup = false;
+    bool blank = false;
+    for (char c : reply) {
+        if (words.size() >= 200) {
+            words += "...";
+            break;
+        }
+        if (c == '<') {
+            in_markup = true;
+            blank = true;
+            continue;
+        }
+        if (in_markup) {
+            in_markup = c != '>';
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !words.empty())
+            words += ' ';
+        blank = false;
+        words += c;
+    }
+    return words;
+}
+
+std::string trading_reply_problem(const char* call_name, unsigned status, const std::string& reply)
+{
+    const std::string response = std::string(call_name ? call_name : "") + "Response";
+    if (status < 200 || status > 299)
+        return "eBay answered with HTTP status " + std::to_string(status);
+    pugi::xml_document doc;
+    if (!doc.load_buffer(reply.data(), reply.size(), pugi::parse_default, pugi::encoding_utf8) ||
+        std::string(doc.document_element().name()) != response)
+        return "the reply is no " + response;
+    const std::string ack = doc.document_element().child_value("Ack");
+    if ((ack == "Failure" || ack == "PartialFailure") && !doc.select_node("//Errors"))
+        return "eBay answered " + ack + " without naming an error";
+    return {};
+}
+
+namespace {
+
+// What is left undone when a Trading call gets no answer, for the outage's notice.
+std::string call_not_done(const std::string& call_name)
+{
+    if (call_name == "GetItem")
+        return "items were not read from eBay";
+    if (call_name == "ReviseItem")
+        return "items were not changed on eBay";
+    if (call_name == "AddItem")
+        return "the item was not listed";
+    return "eBay's " + call_name + " was not answered";
+}
+
+}
+
 std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id)
 {
+    const std::string name = call_name ? call_name : "";
     TradingRequest request(token, call_name, site_id);
     request.body = body;
-    return request.send();
+    request.not_done = call_not_done(name);
+    std::string reply = request.send();
+    const unsigned status = request.status_code();
+    const std::string problem = trading_reply_problem(call_name, status, reply);
+    if (problem.empty())
+        return reply;
+    platform::write_failure_files(body, reply);
+    const std::string text = name + " failed: " + problem + ": " + platform::mask_secrets(first_words(reply));
+    // eBay out of service is an outage like an unreachable eBay.
+    if (status >= 500 && status <= 599) {
+        platform::server_unreachable(request.server_name, server_address(request), request.not_done,
+                                     problem + " " + request.status_text().utf8_string());
+        throw platform::unreachable_error(text);
+    }
+    throw std::runtime_error(text);
 }
 
 RestRequest::RestRequest(service s, const std::string& path, const std::string& token)

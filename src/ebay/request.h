@@ -51,9 +51,26 @@ public:
     TradingRequest(const std::string& token, const char* call_name, int site_id);
 };
 
-// Sends a Trading call synchronously and returns the reply as received; the
-// HTTP status is not examined. Transport failures raise HttpRequest's errors.
+// Sends a Trading call synchronously and returns the reply as received when
+// it is an answer to the call (trading_reply_problem); otherwise raises
+// std::runtime_error naming the call, the problem and the first words of the
+// reply, after writing the failure files; a status of 5xx (eBay out of
+// service) is an outage of eBay (platform/outages.h) and raises
+// platform::unreachable_error. An answer may still carry eBay's Errors: the
+// caller reads them.
+// Transport failures raise HttpRequest's errors.
 std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id);
+
+// Why a reply with this HTTP status is no answer to the Trading call; empty
+// when it is one. No answer: a status outside 200-299, a body that is not
+// XML or whose root element is not the call's response element
+// ("GetItemResponse" for "GetItem"), and an Ack of Failure or PartialFailure
+// without any Errors element.
+std::string trading_reply_problem(const char* call_name, unsigned status, const std::string& reply);
+
+// The start of a reply for a message: markup left out, blanks collapsed, at
+// most 200 characters ("..." after a cut).
+std::string first_words(const std::string& reply);
 
 // A REST request to the API, identity or media host, cache bypassed, with
 // "Authorization: Bearer <token>" as its first header line; add further lines

@@ -2,6 +2,7 @@
 
 #include "platform/percentencode.h"
 
+#include "core/moneytext.h"
 #include "ebay/request.h"
 #include "platform/notices.h"
 
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 std::map<std::string, std::vector<searchresult>> searchcache;
 
@@ -60,19 +62,6 @@ std::string text_of(const nlohmann::json& object, const char* name)
     return it->get<std::string>();
 }
 
-double number_of(const std::string& text)
-{
-    double value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin != end && (*begin == ' ' || *begin == '+'))
-        ++begin;
-    auto res = std::from_chars(begin, end, value);
-    if (res.ec != std::errc())
-        return 0;
-    return value;
-}
-
 void show_search_errors(const std::string& reply)
 {
     platform::notice n;
@@ -84,6 +73,7 @@ search_reply search_once(const std::string& token, const char* query, const std:
                          double min_price, double max_price, bool used)
 {
     RestRequest r(service::api, search_path(query ? query : "", min_price, max_price, postal_code, used), token);
+    r.not_done = "the prices were not researched";
     std::string reply = r.send();
     search_reply out = parse_search_reply(reply);
     if (out.errors)
@@ -150,14 +140,27 @@ search_reply parse_search_reply(const std::string& reply)
         row.item_id = std::move(id);
         row.title = text_of(summary, "title");
         row.url = text_of(summary, "itemWebUrl");
-        row.price = number_of(price->at("value").get<std::string>());
+        const std::string currency = text_of(*price, "currency");
+        const std::string value = price->at("value").get<std::string>();
+        if (!currency.empty() && currency != "USD") {
+            row.foreign_price = currency + " " + value;
+        } else if (std::optional<double> amount = money_amount(value)) {
+            row.price = *amount;
+        } else {
+            continue;   // no price
+        }
         row.shipping = -1;   // no cost named: calculated, freight or unspecified
         if (has_shipping_options(summary)) {
             const nlohmann::json& options = summary.at("shippingOptions");
             if (options.is_array() && !options.empty()) {
                 const nlohmann::json& first = options.front();
-                if (first.is_object() && first.contains("shippingCost"))
-                    row.shipping = number_of(text_of(first.at("shippingCost"), "value"));
+                if (first.is_object() && first.contains("shippingCost")) {
+                    const nlohmann::json& cost = first.at("shippingCost");
+                    const std::string currency = text_of(cost, "currency");
+                    const std::optional<double> amount = money_amount(text_of(cost, "value"));
+                    if (amount && (currency.empty() || currency == "USD"))
+                        row.shipping = *amount;
+                }
             }
         }
         auto seller = summary.find("seller");

@@ -15,7 +15,10 @@ struct searchresult {
     std::string image_url;   // image/imageUrl; empty without an image
     std::string seller;      // seller/username; empty when the reply has none
     std::string date;        // not read from the reply
-    double price = 0;        // price/value
+    double price = 0;        // price/value, in dollars
+    // A price in another currency, as eBay wrote it ("GBP 12.34"); price is
+    // then 0. Such a result is shown, never compared with dollar prices.
+    std::string foreign_price;
     // The first shipping option's cost; 0 is free shipping. Below 0 when the
     // offer names no cost (calculated, freight or unspecified shipping).
     double shipping = 0;
@@ -48,8 +51,9 @@ std::string search_path(const std::string& query, double min_price, double max_p
 // The memo key: query, minimum, maximum (six decimals) and "1"/"0" for used.
 std::string search_key(const std::string& query, double min_price, double max_price, bool used);
 
-// Reads a search reply. Summaries without an item id or a price are left
-// out. Throws the JSON reader's exception on a reply that is not JSON or a
+// Reads a search reply. Summaries without an item id or a readable price
+// are left out; a price in another currency than USD is kept as
+// foreign_price, and a shipping cost in one is no cost named. Throws the JSON reader's exception on a reply that is not JSON or a
 // member of the wrong kind.
 search_reply parse_search_reply(const std::string& reply);
 

@@ -402,8 +402,13 @@ bool editpartdlg::read_boxes()
     working_.width = read_count_text(width_box->GetValue(), bulk_);
     working_.length = read_count_text(length_box->GetValue(), bulk_);
     working_.depth = read_count_text(depth_box->GetValue(), bulk_);
-    working_.min_price = read_price_text(min_price_box->GetValue(), bulk_);
-    working_.max_price = read_price_text(max_price_box->GetValue(), bulk_);
+    for (auto [box, price] : {std::pair{min_price_box, &working_.min_price}, std::pair{max_price_box, &working_.max_price}}) {
+        if (!read_price_text(box->GetValue(), bulk_, *price)) {
+            box->SetFocus();
+            wxMessageBox("Price is invalid.", "Message", wxOK | wxCENTRE, this);
+            return false;
+        }
+    }
     working_.min_pictures = read_count_text(min_pictures_box->GetValue(), bulk_);
     if (!category_label_.empty())
         working_.category = category_text_of(category_label_, tree_);

@@ -92,6 +92,7 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
     if (auto kept = cached_fitment(mpns))
         return *kept;
     ServerRequest request("/lookup-mpn/" + fitment_query(mpns), true);
+    request.not_done = "the vehicles that fit the part numbers were not looked up";
     const std::string reply = request.send();
     const unsigned status = request.status_code();
     if (status / 100 != 2) {

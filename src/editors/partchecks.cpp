@@ -1,6 +1,7 @@
 #include "editors/partchecks.h"
 
 #include "core/cdecimal.h"
+#include "core/moneytext.h"
 #include "core/textutil.h"
 
 #include <charconv>
@@ -16,30 +17,29 @@ int read_count_text(const wxString& text, bool bulk)
     return leading_int(to_utf8(text));
 }
 
-float read_price_text(const wxString& text, bool bulk)
+bool read_price_text(const wxString& text, bool bulk, float& price)
 {
-    if (bulk && text.empty())
-        return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(leading_double(to_utf8(text)));
+    const money_reading r = read_money(to_utf8(text));
+    if (r.kind == money_kind::empty) {
+        price = bulk ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+        return true;
+    }
+    if (r.kind != money_kind::amount)
+        return false;
+    price = static_cast<float>(r.amount);
+    return true;
 }
 
 bool read_rate_text(const wxString& text, float& rate)
 {
-    wxString trimmed = text;
-    trimmed.Trim(true).Trim(false);
-    if (trimmed.empty()) {
+    const money_reading r = read_money(to_utf8(text));
+    if (r.kind == money_kind::empty) {
         rate = 0;
         return true;
     }
-    const std::string s = to_utf8(trimmed);
-    const char* begin = s.data();
-    if (*begin == '+')
-        ++begin;
-    double value = 0;
-    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
-    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+    if (r.kind != money_kind::amount)
         return false;
-    rate = static_cast<float>(value);
+    rate = static_cast<float>(r.amount);
     return true;
 }
 

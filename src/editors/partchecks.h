@@ -14,13 +14,13 @@
 // does not start with one. C locale.
 int read_count_text(const wxString& text, bool bulk);
 
-// A price box: in bulk mode an empty text gives a quiet NaN (unchanged);
-// otherwise the leading decimal number with its fraction ("12.50" -> 12.5),
-// 0 when there is none. Always read in the C locale.
-float read_price_text(const wxString& text, bool bulk);
+// A price box, read as money (core/moneytext.h: "1,500" -> 1500, "$12.50" ->
+// 12.5): an empty text gives a quiet NaN in bulk mode (unchanged), 0
+// otherwise. False, price untouched, when the text holds no amount.
+bool read_price_text(const wxString& text, bool bulk, float& price);
 
 // The rate of a shipping row: an empty text is 0; otherwise the text must be
-// a number (C locale, blanks around it allowed). False when it is not.
+// an amount read as money (core/moneytext.h). False when it is not.
 bool read_rate_text(const wxString& text, float& rate);
 
 // The rate as a rate box shows it: two decimals in the C locale, empty for 0.

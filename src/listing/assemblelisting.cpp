@@ -19,6 +19,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -286,7 +287,7 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     it.uuid = form.uuid;
     // "Price:" holds the start price beside a "BIN Price:" box.
     const double price = form.has(listing_fields::start_price) ? it.start_price : it.price;
-    if (price == 0)
+    if (price == 0 || std::isnan(it.price) || std::isnan(it.start_price))
         return message_stop("Price is invalid.");
     fill_settings(it);
 

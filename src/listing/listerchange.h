@@ -7,6 +7,8 @@
 // memory. When sign_in gives up (a cancelled or empty prompt), the lister
 // signed in before is put back and close is called, a normal close of the
 // main window (with its questions) that ends the program; the credentials,
-// held in memory only, end with it. Returns what sign_in returned. Any thread but the GUI thread when
+// held in memory only, end with it. When sign_in throws (its check request
+// could not be made), the lister signed in before is put back and the
+// exception goes on to the caller. Returns what sign_in returned. Any thread but the GUI thread when
 // sign_in sends its check request from the calling thread.
 bool change_lister(const std::function<bool()>& sign_in, const std::function<void()>& close);

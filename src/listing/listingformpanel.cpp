@@ -9,6 +9,7 @@
 #include "listing/shippingsection.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 #include "settings/historyrecords.h"
 
 #include <wx/button.h>
@@ -325,7 +326,8 @@ void listing_form_panel::start_fitment_lookup(bool first)
             if (serial != lookup_serial)
                 return;
             fits->SetLabel(fits_label(0));
-            platform::show_message("Fitment lookup failed: " + error, "Exception");
+            if (!platform::failure_already_told())
+                platform::show_message("Fitment lookup failed: " + error, "Exception");
         });
 }
 
@@ -362,7 +364,8 @@ void listing_form_panel::start_stock_number()
                 stock_number_text->ChangeValue(stock_number_of_reply(std::optional<std::string>(reply)));
         },
         [](const std::string& error) {
-            platform::show_message(error, "Message");
+            if (!platform::failure_already_told())
+                platform::show_message(error, "Message");
         });
 }
 

@@ -82,7 +82,8 @@ public:
     void restore(const history_listing& record);
     // The UUID of the listing restored (sent again with it); empty when none.
     const std::string& restored_uuid() const { return listing_uuid; }
-    // The prices came from a listing sent before: the research proposes none.
+    // The prices came from a listing sent before: the page's first research
+    // proposes none (the searches the seller starts do).
     bool prices_restored() const { return restored_prices; }
     // The seller typed into the form or changed one of its choices since it
     // was built (the program's own fills do not count).

@@ -430,6 +430,10 @@ void listing_page::on_compatibility_values(const std::vector<std::string>& value
 void listing_page::on_save_shipping_for_part()
 {
     const listing_form values = form_panel->values();
+    if (!shipping_rates_readable(values.shipping)) {
+        platform::show_message("Shipping rate is invalid.", "Message");
+        return;
+    }
     part saved;
     {
         parts_ref catalogue = get_parts(false);
@@ -462,14 +466,20 @@ void listing_page::search_prices()
     const prepared_research prepared =
         prepare_research(boxes, chosen.condition.condition.utf8_string(), chosen.chosen_part->equation.utf8_string(),
                          local_month(), research_order(research_kind::active), research_order(research_kind::sold));
+    if (!prepared.refusal.empty()) {
+        platform::show_message(prepared.refusal, "Message");
+        return;
+    }
     if (prepared.rewrite_search_box)
         search_text->ChangeValue(wxString::FromUTF8(prepared.request.search_text));
     const std::string words = prepared.request.search_text;
+    // The run the page starts with; the seller's own searches come after it.
+    const bool first_run = runs_started == 0;
     auto generation = std::make_shared<std::uint64_t>(0);
     *generation = runner->start(
         prepared.request, services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
-        last_active, still_alive(), [this, generation, words](research_outcome outcome) {
+        last_active, still_alive(), [this, generation, words, first_run](research_outcome outcome) {
             // The searches' failures are told whatever the price step did.
             if (!outcome.failures.empty())
                 platform::show_message(research_failure_message(outcome.failures), "Partwright");
@@ -483,7 +493,9 @@ void listing_page::search_prices()
                                          [page = link, current] { return page.alive() && current(); });
             if (outcome.sold_unreadable)
                 research_lists->header(research_kind::sold)->SetLabel(wxString::FromUTF8(research_unreadable_header()));
-            if (form_panel->prices_restored())
+            // Prices restored from a listing sent before stand against the
+            // page's first run; a search the seller starts proposes again.
+            if (first_run && form_panel->prices_restored())
                 return;
             // The research's proposal is not the seller's change.
             form_panel->price_box()->ChangeValue(wxString::FromUTF8(outcome.prices.price));

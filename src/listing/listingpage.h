@@ -122,6 +122,7 @@ public:
     HttpCaptureServer* capture() const { return capture_server.get(); }
     wxTextCtrl* search_box() const { return search_text; }
     wxTextCtrl* or_box() const { return or_text; }
+    wxTextCtrl* max_price_box() const { return max_price_text; }
     std::uint64_t generation() const { return page_generation; }
     // Runs started so far (the first one included).
     int research_runs() const { return runs_started; }

@@ -28,6 +28,7 @@ listing_page_services default_listing_page_services()
     s.access_token = [] { return ebay::access_token().utf8_string(); };
     s.next_stock_number = [] {
         AuthorizedRequest request("/nextnumber", true);
+        request.not_done = "the stock number was not loaded";
         std::string reply = request.send();
         if (request.status_code() != 200)
             throw std::runtime_error("Failed to get the next stock number: " + std::to_string(request.status_code()));

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 price_statistics offer_statistics(const std::vector<searchresult>& offers, float min_bound, float max_bound)
 {
@@ -56,9 +57,14 @@ int month_cents(int month)
     return month < 10 ? month + 90 : month;
 }
 
-price_texts propose_prices(const std::vector<searchresult>& offers, float min_bound, float max_bound,
+price_texts propose_prices(const std::vector<searchresult>& all_offers, float min_bound, float max_bound,
                            std::string_view equation, int month, ScriptEngine* engine)
 {
+    // Only dollar prices go into the statistics.
+    std::vector<searchresult> offers;
+    for (const searchresult& offer : all_offers)
+        if (offer.foreign_price.empty())
+            offers.push_back(offer);
     if (offers.empty()) {
         const std::string bound = general_number(max_bound);
         return {bound, bound};
@@ -73,9 +79,12 @@ price_texts propose_prices(const std::vector<searchresult>& offers, float min_bo
     if (!value.is_number())
         return {"UNSUPPORTED TYPE: " + std::to_string(value.type_number()), std::string()};
 
-    // A result beyond the float range is the largest float of its sign.
+    // A result that is no number (NaN, infinity) or lies beyond what a price
+    // field holds (a float) is no price, as a typed amount would not be.
     const double top = std::numeric_limits<float>::max();
-    const float result = static_cast<float>(std::clamp(value.number(), -top, top));
+    if (!std::isfinite(value.number()) || std::fabs(value.number()) > top)
+        throw std::runtime_error("The price equation gave no price: " + general_number(value.number()));
+    const float result = static_cast<float>(value.number());
     const float price = static_cast<float>(std::floor(result) + month_cents(month) / 100.0);
     return {general_number(price), general_number(static_cast<double>(price) * 1.5)};
 }

@@ -42,13 +42,16 @@ struct price_texts {
     std::string buy_it_now;
 };
 
-// The whole step. Without offers both texts are the maximum bound. Otherwise
+// The whole step. Offers priced in another currency are left out. Without
+// offers both texts are the maximum bound. Otherwise
 // the equation is evaluated over the statistics (a fresh engine when none is
 // given): a number r gives the price floor(r) plus the month's cents and the
 // Buy It Now price one and a half times that; any other value gives
 // "UNSUPPORTED TYPE: " and its type number, and no Buy It Now text.
 // Throws script_error when the equation fails (a syntax error, a name the
-// statistics do not define, a run-time error, the time limit).
+// statistics do not define, a run-time error, the time limit), and
+// std::runtime_error when its number is NaN, infinite or beyond the float
+// range.
 price_texts propose_prices(const std::vector<searchresult>& offers, float min_bound, float max_bound,
                            std::string_view equation, int month, ScriptEngine* engine = nullptr);
 

@@ -4,8 +4,8 @@
 // less five percent, in whole dollars, keeping the cents the Price field had.
 #include <wx/string.h>
 
-// The number at the start of the text (C locale); 0 when it starts with none.
-double leading_decimal(const wxString& text);
+// The amount of a box read as money (core/moneytext.h); 0 when it holds none.
+double amount_or_zero(const wxString& text);
 
 struct priceproposal {
     wxString price;        // for the Price field

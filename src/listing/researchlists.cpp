@@ -13,12 +13,16 @@
 void sort_results(std::vector<searchresult>& results, unsigned order)
 {
     auto key = [](const searchresult& r) { return r.price + r.shipping; };
+    // Prices in another currency compare with nothing: they come last either way.
+    auto foreign = [](const searchresult& r) { return !r.foreign_price.empty(); };
     if (order == 0)
-        std::stable_sort(results.begin(), results.end(),
-                         [&](const searchresult& a, const searchresult& b) { return key(a) < key(b); });
+        std::stable_sort(results.begin(), results.end(), [&](const searchresult& a, const searchresult& b) {
+            return foreign(a) != foreign(b) ? foreign(b) : !foreign(a) && key(a) < key(b);
+        });
     else
-        std::stable_sort(results.begin(), results.end(),
-                         [&](const searchresult& a, const searchresult& b) { return key(a) > key(b); });
+        std::stable_sort(results.begin(), results.end(), [&](const searchresult& a, const searchresult& b) {
+            return foreign(a) != foreign(b) ? foreign(b) : !foreign(a) && key(a) > key(b);
+        });
 }
 
 unsigned research_order(research_kind kind)
@@ -38,7 +42,8 @@ std::string shipping_text(double shipping)
 
 std::string row_label(const searchresult& result, bool show_titles)
 {
-    std::string label = "$" + general_number(result.price);
+    std::string label = result.foreign_price.empty() ? "$" + general_number(result.price)
+                                                     : result.foreign_price + " (not comparable)";
     if (show_titles)
         label += " " + result.title;
     return label + "\n" + shipping_text(result.shipping);
@@ -88,7 +93,8 @@ std::vector<research_row> research_rows(const std::vector<searchresult>& results
         if (!r.image_url.empty())
             row.thumbnail = thumbnail_address(r.image_url, ebay_base);
         row.total = r.shipping > 0 ? r.price + r.shipping : r.price;
-        row.item_data = static_cast<long>(std::trunc(row.total * 100));
+        // A price in another currency proposes nothing: a pick opens the item.
+        row.item_data = r.foreign_price.empty() ? static_cast<long>(std::trunc(row.total * 100)) : 0;
         row.item_id = r.item_id;
         row.url = r.url;
         row.seller = r.seller;

@@ -20,6 +20,7 @@ inline constexpr int research_picture_height = 120;
 
 // Orders results by price plus shipping: order 0 lowest first, any other
 // value highest first. Equal keys keep their order of arrival either way.
+// Results priced in another currency come last, in their order of arrival.
 void sort_results(std::vector<searchresult>& results, unsigned order);
 
 // The settings' orders: "Price Order Active" (default 0) and "Price Order
@@ -31,7 +32,7 @@ struct research_row {
     bool tile = false;           // the opening tile leading to eBay's own search
     std::string label;           // empty for the tile
     std::string thumbnail;       // address to fetch the picture from; "" for none
-    long item_data = 0;          // total in cents, truncated; 0 for the tile
+    long item_data = 0;          // total in cents, truncated; 0 for the tile and a foreign price
     // What the row menu works on.
     std::string item_id;
     std::string url;             // the item page; the tile: eBay's search
@@ -45,8 +46,9 @@ struct research_row {
 // "Calculated shipping" below 0, "Free shipping" at 0, else "+$5 shipping".
 std::string shipping_text(double shipping);
 
-// "$24.99" (a blank and the title after it when titles are shown), a line
-// break, the shipping text.
+// "$24.99" ("GBP 12.34 (not comparable)" for a price in another currency; a
+// blank and the title after it when titles are shown), a line break, the
+// shipping text.
 std::string row_label(const searchresult& result, bool show_titles);
 
 // The address of eBay's own search behind a list's opening tile, for the

@@ -1,7 +1,7 @@
 // Context menu of the research lists.
 #include "listing/researchmenu.h"
 
-#include "core/cdecimal.h"
+#include "core/moneytext.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/listingcalls.h"
@@ -64,8 +64,8 @@ wxString research_entry_label(research_entry entry)
 
 std::optional<double> read_new_price(const wxString& answer)
 {
-    const double value = leading_double(to_utf8(answer));
-    if (value == 0)
+    const std::optional<double> value = money_amount(to_utf8(answer));
+    if (!value || *value == 0)
         return std::nullopt;
     return value;
 }

@@ -26,9 +26,10 @@ std::vector<research_entry> research_menu_entries(long row, const std::string& s
                                                   bool show_titles);
 wxString research_entry_label(research_entry entry);
 
-// The price an answer to "Enter new price:" asks for: the decimal number at
-// its start ("12.5x" gives 12.5); empty when that is 0 or there is none
-// (then "Invalid price."). A negative number is taken (eBay refuses it).
+// The price an answer to "Enter new price:" asks for, read as money
+// (core/moneytext.h: "$1,249.99" gives 1249.99); empty when it holds no
+// amount in dollars or 0 (then "Invalid price."). A negative amount is taken
+// (eBay refuses it).
 std::optional<double> read_new_price(const wxString& answer);
 
 // The text the price question starts with: the price with at most six

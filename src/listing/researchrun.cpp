@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "listing/researchlists.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +15,12 @@ prepared_research prepare_research(const research_boxes& boxes, std::string_view
                                    int month, unsigned active_order, unsigned sold_order)
 {
     prepared_research p;
-    p.request.min = read_bound(boxes.min);
-    p.request.max = read_bound(boxes.max);
+    const std::optional<float> min = read_bound(boxes.min);
+    const std::optional<float> max = read_bound(boxes.max);
+    if (!min || !max)
+        p.refusal = std::string("Invalid price in \"") + (min ? "$ max" : "$ min") + "\".";
+    p.request.min = min.value_or(0);
+    p.request.max = max.value_or(0);
     trimmed_search t = trim_search_text(boxes.search);
     p.request.search_text = std::move(t.text);
     p.rewrite_search_box = t.changed;
@@ -77,6 +82,8 @@ research_outcome run_research(const research_request& request, const research_se
         }
     } catch (const research_cancelled&) {
         throw;
+    } catch (const platform::unreachable_error&) {
+        // told once by the outage place
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }
@@ -89,6 +96,8 @@ research_outcome run_research(const research_request& request, const research_se
     } catch (const sold_page_unreadable& e) {
         out.failures.push_back(e.what());
         out.sold_unreadable = true;
+    } catch (const platform::unreachable_error&) {
+        // told once by the outage place
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }

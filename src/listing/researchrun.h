@@ -50,10 +50,12 @@ struct research_boxes {
 struct prepared_research {
     research_request request;
     bool rewrite_search_box = false;   // words were dropped: request.search_text goes into the box
+    // A bound box holds no amount: the message to show; no run starts.
+    std::string refusal;
 };
 
-// Reads the boxes: bounds, trimmed search text, the used flag of the
-// condition's text. The orders come from research_order() in the program.
+// Reads the boxes: bounds (read_bound), trimmed search text, the used flag of
+// the condition's text. The orders come from research_order() in the program.
 prepared_research prepare_research(const research_boxes& boxes, std::string_view condition_text, std::string equation,
                                    int month, unsigned active_order, unsigned sold_order);
 

@@ -1,19 +1,25 @@
 #include "listing/shippingblocks.h"
 
-#include "core/cdecimal.h"
+#include "core/moneytext.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/xml.h"
 #include "editors/partchecks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
 
+// A rate box's amount: 0 when empty, NaN when it holds no amount.
 float rate_of(const wxString& text)
 {
-    return static_cast<float>(leading_double(to_utf8(text)));
+    const money_reading r = read_money(to_utf8(text));
+    if (r.kind == money_kind::empty)
+        return 0;
+    return r.kind == money_kind::amount ? static_cast<float>(r.amount) : std::numeric_limits<float>::quiet_NaN();
 }
 
 std::vector<shippingoption> options_of(const std::vector<shipping_row>& rows, const shipping_services& services,
@@ -47,7 +53,7 @@ surcharge_table read_surcharge_table(const wxString& text)
     surcharge_table table{};
     const wxArrayString items = split_list(text);
     for (size_t i = 0; i < items.size() && i < table.size(); ++i)
-        table[i] = leading_double(to_utf8(items[i]));
+        table[i] = money_amount(to_utf8(items[i])).value_or(0);
     return table;
 }
 
@@ -144,6 +150,10 @@ std::optional<shipping_stop> shipping_stage1(ebay::item& it, const shipping_rows
 
     it.international.flat = rows.international_flat;
     it.international.options = options_of(rows.international, services, true);
+    for (const std::vector<shippingoption>* options : {&it.domestic.options, &it.international.options})
+        for (const shippingoption& o : *options)
+            if (std::isnan(o.rate))
+                return shipping_stop{"Shipping rate is invalid."};
     const std::vector<shippingoption>& intl = it.international.options;
     if (it.international.flat && !intl.empty() && intl.front().rate == 0 && !intl.front().service.empty()
         && !confirm_free_international())

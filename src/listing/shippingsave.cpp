@@ -1,6 +1,7 @@
 #include "listing/shippingsave.h"
 
 #include "core/cdecimal.h"
+#include "core/moneytext.h"
 #include "core/textutil.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ void save_block(bool flat, const std::vector<shipping_row>& rows, bool with_loca
         if (row.service.empty() || row.service == "-")
             continue;
         shippingoption o;
-        o.rate = static_cast<float>(leading_double(to_utf8(row.rate)));
+        o.rate = static_cast<float>(money_amount(to_utf8(row.rate)).value_or(0));
         o.service = row.service;
         if (with_locations)
             o.locations = row.locations;
@@ -28,6 +29,15 @@ int whole(const wxString& text)
     return leading_int(to_utf8(text));
 }
 
+}
+
+bool shipping_rates_readable(const shipping_rows& rows)
+{
+    for (const std::vector<shipping_row>* block : {&rows.domestic, &rows.international})
+        for (const shipping_row& row : *block)
+            if (const money_kind kind = read_money(to_utf8(row.rate)).kind; kind != money_kind::empty && kind != money_kind::amount)
+                return false;
+    return true;
 }
 
 void save_shipping_to_part(const shipping_rows& rows, const package_texts& package, part& p)

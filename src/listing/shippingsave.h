@@ -17,10 +17,14 @@ struct package_texts {
 
 // Both blocks of the template from the rows: the flat choice and one option
 // per row whose service text is neither empty nor "-" (the text as shown,
-// the rate read in the C locale, international rows with their locations);
+// the rate read as money, international rows with their locations);
 // the discount profile ids stay. A template that is not built-in also takes
 // the package sizes and weights as whole numbers ("12.7" -> 12, "x" -> 0).
 void save_shipping_to_part(const shipping_rows& rows, const package_texts& package, part& p);
+
+// Whether every rate box of the rows is empty or holds an amount
+// (core/moneytext.h); "Save for part" saves nothing otherwise.
+bool shipping_rates_readable(const shipping_rows& rows);
 
 // Finds the first template of the list equal to current and saves the rows
 // into it; null (and nothing changed) when the list has none.

@@ -19,7 +19,9 @@ struct layout {
     const char* placeholder_title;
     const char* title;              // inside a result: its text is the title,
     const char* hidden_title_end;   //   without this text at its end, which is
-                                    //   hidden on screen (nullptr: none)
+                                    //   hidden on screen (nullptr: none),
+    const char* title_badge;        //   and without the text of these badges
+                                    //   ("New listing"; nullptr: none)
     const char* link;               // inside a result: the item page's link,
     const char* url_attribute;      //   its address in this attribute
     // true: the link is the first of them whose address holds "/itm/" and the
@@ -33,7 +35,8 @@ struct layout {
     // item number is the one in the link's address.
     const char* item_box;
     const char* item_id_attribute;
-    const char* price;              // inside a result: text with the price
+    const char* price;              // inside a result: text with the price ("$24.99",
+                                    //   "$10.00 to $20.00", "GBP 12.34")
     const char* shipping;           // inside a result: text with the shipping cost,
     const char* const* shipping_words;   // the first such element that mentions one
                                          // of these words (nullptr-ended list;
@@ -50,6 +53,7 @@ inline constexpr layout cards{
     "Shop on eBay",
     ".s-card__title",
     "Opens in a new window or tab",
+    ".LIGHT_HIGHLIGHT, .s-card__new-listing",
     "a[href]",
     "href",
     true,
@@ -70,6 +74,7 @@ inline constexpr layout items{
     "Shop on eBay",
     ".s-item__title",
     "Opens in a new window or tab",
+    ".LIGHT_HIGHLIGHT",
     "a.s-item__link",
     "href",
     true,
@@ -90,6 +95,7 @@ inline constexpr layout list_view{
     nullptr,
     ".lvtitle a",
     nullptr,
+    ".newly",
     ".lvtitle a",
     "href",
     false,
@@ -113,8 +119,10 @@ inline constexpr const char* verification_texts[] = {
     nullptr,
 };
 
-// The visible text of eBay's page for a search that found nothing. Its
-// results, if any, match fewer words and are not read.
+// eBay's page for a search that found nothing: a block holding this text.
+// Its results, if any, match fewer words and are not read. The text
+// elsewhere on a page (a script, a hidden template) says nothing.
+inline constexpr const char* no_matches_block = ".srp-save-null-search";
 inline constexpr const char* no_matches_text = "No exact matches found";
 
 }

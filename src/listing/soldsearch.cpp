@@ -1,5 +1,6 @@
 #include "listing/soldsearch.h"
 
+#include "core/moneytext.h"
 #include "ebay/request.h"
 #include "listing/soldpagelayout.h"
 #include "platform/htmlquery.h"
@@ -13,37 +14,9 @@
 
 namespace {
 
-bool white(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// A decimal number at the start of [begin, end): digits, point, exponent.
-// Nothing (0) unless it begins with a digit, or a point and a digit.
-double leading_number(const char* begin, const char* end)
-{
-    if (begin == end)
-        return 0;
-    bool starts = digit(*begin) || (*begin == '.' && begin + 1 != end && digit(begin[1]));
-    if (!starts)
-        return 0;
-    double value = 0;
-    auto res = std::from_chars(begin, end, value, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Beyond the double range: a negative exponent made it too small (0),
-        // anything else too large (the largest double; callers clamp).
-        const char* e = begin;
-        while (e != end && (digit(*e) || *e == '.'))
-            ++e;
-        bool tiny = e + 1 < end && (*e == 'e' || *e == 'E') && e[1] == '-';
-        return tiny ? 0 : std::numeric_limits<double>::max();
-    }
-    return res.ec == std::errc() ? value : 0;
 }
 
 size_t characters(std::string_view utf8)
@@ -94,6 +67,8 @@ struct sold_layout_selectors {
     // What a shipping element's own text leaves out: inner results, and inner
     // shipping elements, which have their own text.
     platform::css_selector shipping_leaves_out;
+    // What a title's text leaves out: inner results and badges.
+    platform::css_selector title_leaves_out;
 
     explicit sold_layout_selectors(const sold_page::layout& l)
         : layout(&l),
@@ -103,7 +78,8 @@ struct sold_layout_selectors {
           picture(l.picture),
           price(l.price),
           shipping(l.shipping),
-          shipping_leaves_out(std::string(l.result) + ", " + l.shipping)
+          shipping_leaves_out(std::string(l.result) + ", " + l.shipping),
+          title_leaves_out(l.title_badge ? std::string(l.result) + ", " + l.title_badge : std::string(l.result))
     {
         if (l.item_box)
             item_box.emplace(l.item_box);
@@ -142,6 +118,7 @@ enum sold_walk_selector : std::size_t {
     sold_shipping_selector,
     sold_date_selector,
     sold_shipping_leaves_out_selector,
+    sold_title_leaves_out_selector,
 };
 
 std::vector<const platform::css_selector*> sold_walk_selectors(const sold_layout_selectors& sel)
@@ -149,7 +126,7 @@ std::vector<const platform::css_selector*> sold_walk_selectors(const sold_layout
     // A layout without an item box or a date asks for them nowhere; the
     // result selector stands in at their places.
     return {&sel.result, &sel.title, &sel.link, &sel.picture, sel.item_box ? &*sel.item_box : &sel.result,
-            &sel.price, &sel.shipping, sel.date ? &*sel.date : &sel.result, &sel.shipping_leaves_out};
+            &sel.price, &sel.shipping, sel.date ? &*sel.date : &sel.result, &sel.shipping_leaves_out, &sel.title_leaves_out};
 }
 
 // What one result holds: the first of each kind below it, leaving out what
@@ -170,7 +147,7 @@ void note_sold_result_part(const sold_layout_selectors& sel, const platform::htm
 {
     const sold_page::layout& layout = *sel.layout;
     if (!parts.title_found && place.matches(sold_title_selector)) {
-        parts.title_text = place.text_leaving_out(sold_result_selector);
+        parts.title_text = place.text_leaving_out(sold_title_leaves_out_selector);
         parts.title_found = true;
     }
     if (!parts.link && place.matches(sold_link_selector) &&
@@ -198,13 +175,15 @@ void note_sold_result_part(const sold_layout_selectors& sel, const platform::htm
     }
 }
 
-// The row of one result; nothing for a result that is no listing. ends: the
-// result ends the page (no link where links need not name the item).
+// The row of one result; nothing for a result that is no listing or whose
+// price cannot be read (priceless). ends: the result ends the page (no link
+// where links need not name the item).
 std::optional<searchresult> sold_result_row(const sold_layout_selectors& sel, const sold_result_parts& parts,
-                                            bool& ends)
+                                            bool& ends, bool& priceless)
 {
     const sold_page::layout& layout = *sel.layout;
     ends = false;
+    priceless = false;
     if (!parts.link) {
         ends = !layout.link_names_item;
         return std::nullopt;
@@ -228,7 +207,18 @@ std::optional<searchresult> sold_result_row(const sold_layout_selectors& sel, co
         row.item_id = (sel.item_box ? parts.item_box : parts.element).attribute(layout.item_id_attribute);
     if (row.item_id.empty() && layout.link_names_item)
         row.item_id = item_number_in_address(row.url);
-    row.price = number_in_text(parts.price_text);
+    const money_reading price = sold_price_in_text(parts.price_text);
+    if (price.kind == money_kind::amount) {
+        row.price = price.amount;
+    } else if (price.kind == money_kind::other_currency) {
+        row.foreign_price = parts.price_text;
+        const size_t first = row.foreign_price.find_first_not_of(" \t\r\n");
+        row.foreign_price.erase(0, first == std::string::npos ? row.foreign_price.size() : first);
+        row.foreign_price.erase(row.foreign_price.find_last_not_of(" \t\r\n") + 1);
+    } else {
+        priceless = true;
+        return std::nullopt;
+    }
     row.shipping = parts.shipping_found ? shipping_in_text(parts.shipping_text) : shipping_in_text("");
     if (parts.date_found)
         row.date = parts.date_text;
@@ -239,10 +229,12 @@ std::optional<searchresult> sold_result_row(const sold_layout_selectors& sel, co
 // layout's result selector matches nothing on it. Every result, nested ones
 // too, is read from the elements below it that stand in no result nested in
 // it; the rows come in page order (a result before those nested in it), up
-// to a result that ends the page.
+// to a result that ends the page. priceless: results passed over because
+// their price could not be read.
 bool read_sold_layout(const sold_layout_selectors& sel, const platform::html_node& body,
-                      std::vector<searchresult>& out)
+                      std::vector<searchresult>& out, std::size_t& priceless)
 {
+    priceless = 0;
     std::vector<std::optional<searchresult>> rows;   // by slot; nothing for a result left out
     std::size_t end_slot = std::numeric_limits<std::size_t>::max();
     std::vector<sold_result_parts> open;             // the results the walk is in, innermost last
@@ -269,8 +261,10 @@ bool read_sold_layout(const sold_layout_selectors& sel, const platform::html_nod
             --depth;
             if (open.empty() || open.back().depth != depth)
                 return;
-            bool ends = false;
-            rows[open.back().slot] = sold_result_row(sel, open.back(), ends);
+            bool ends = false, no_price = false;
+            rows[open.back().slot] = sold_result_row(sel, open.back(), ends, no_price);
+            if (no_price)
+                ++priceless;
             if (ends)
                 end_slot = std::min(end_slot, open.back().slot);
             open.pop_back();
@@ -281,16 +275,29 @@ bool read_sold_layout(const sold_layout_selectors& sel, const platform::html_nod
     return matched;
 }
 
+bool says_no_matches(const platform::html_node& body)
+{
+    static const platform::css_selector block(sold_page::no_matches_block);
+    for (const platform::html_node& n : body.select(block))
+        if (!n.has_attribute("hidden") && n.text().find(sold_page::no_matches_text) != std::string::npos)
+            return true;
+    return false;
+}
+
 sold_page_reading read_parsed_sold_page(const platform::html_document& doc, bool may_say_no_matches)
 {
     sold_page_reading reading;
     const platform::html_node body = doc.body();
-    if (may_say_no_matches && body.text().find(sold_page::no_matches_text) != std::string::npos) {
+    if (may_say_no_matches && says_no_matches(body)) {
         reading.kind = sold_page_kind::no_matches;
         return reading;
     }
     for (const sold_layout_selectors& sel : sold_layouts()) {
-        if (read_sold_layout(sel, body, reading.results)) {
+        std::size_t priceless = 0;
+        if (read_sold_layout(sel, body, reading.results, priceless)) {
+            // Results without a single price mean the page changed, not that they sold for nothing.
+            if (reading.results.empty() && priceless > 0)
+                return reading;
             reading.kind = sold_page_kind::results;
             reading.layout = sel.layout->name;
             return reading;
@@ -301,26 +308,14 @@ sold_page_reading read_parsed_sold_page(const platform::html_document& doc, bool
 
 }
 
-float read_bound(std::string_view text)
+std::optional<float> read_bound(std::string_view text)
 {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p != end && white(*p))
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    double value = leading_number(p, end);
-    if (negative)
-        value = -value;
-    const double top = std::numeric_limits<float>::max();
-    if (value > top)
-        return std::numeric_limits<float>::max();
-    if (value < -top)
-        return -std::numeric_limits<float>::max();
-    return static_cast<float>(value);
+    const money_reading r = read_money(text);
+    if (r.kind == money_kind::empty)
+        return 0.0f;
+    if (r.kind != money_kind::amount)
+        return std::nullopt;
+    return static_cast<float>(r.amount);
 }
 
 trimmed_search trim_search_text(std::string_view text)
@@ -398,45 +393,37 @@ std::string sold_search_path(std::string_view keyword, float min, float max, boo
     return path;
 }
 
-double number_in_text(std::string_view text)
+money_reading sold_price_in_text(std::string_view text)
 {
-    size_t first = text.find_first_of("0123456789");
-    if (first == std::string_view::npos)
-        return 0;
-    if (first > 0 && text[first - 1] == '.')
-        --first;
-    // The whole part without its thousands separators, then what may follow
-    // it in a number (point, digits, exponent).
-    std::string number;
-    size_t i = first;
-    while (i < text.size()) {
-        if (digit(text[i])) {
-            number += text[i++];
-            continue;
-        }
-        // A comma between the whole part's digits and a group of exactly three.
-        const bool separator = text[i] == ',' && !number.empty() && i + 3 < text.size() && digit(text[i + 1]) &&
-                               digit(text[i + 2]) && digit(text[i + 3]) &&
-                               (i + 4 == text.size() || !digit(text[i + 4]));
-        if (!separator)
-            break;
-        ++i;
-    }
-    while (i < text.size() && (digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E' ||
-                               text[i] == '+' || text[i] == '-'))
-        number += text[i++];
-    return leading_number(number.data(), number.data() + number.size());
+    const size_t to = text.find(" to ");
+    return read_money(to == std::string_view::npos ? text : text.substr(0, to));
 }
 
 double shipping_in_text(std::string_view text)
 {
-    const size_t digit_at = text.find_first_of("0123456789");
+    const size_t dollar = text.find('$');
     const size_t free_at = sold_find_nocase(text, "free");
-    if (free_at != std::string_view::npos && (digit_at == std::string_view::npos || free_at < digit_at))
+    if (free_at != std::string_view::npos && (dollar == std::string_view::npos || free_at < dollar))
         return 0;
-    if (digit_at == std::string_view::npos)
+    if (dollar == std::string_view::npos)
         return -1;
-    return number_in_text(text);
+    // The amount behind the dollar sign; "C $5.00" is no dollar amount.
+    size_t mark = dollar;
+    if (mark > 0 && text[mark - 1] == ' ')
+        --mark;
+    size_t word = mark;
+    while (word > 0 && ((text[word - 1] >= 'A' && text[word - 1] <= 'Z') || (text[word - 1] >= 'a' && text[word - 1] <= 'z')))
+        --word;
+    if (word != mark && text.substr(word, mark - word) != "US")
+        return -1;
+    size_t end = dollar + 1;
+    while (end < text.size() && (digit(text[end]) || text[end] == ',' || text[end] == '.'))
+        ++end;
+    // A sentence may end right after the amount.
+    while (end > dollar + 1 && (text[end - 1] == ',' || text[end - 1] == '.'))
+        --end;
+    const std::optional<double> amount = money_amount(text.substr(dollar, end - dollar));
+    return amount ? *amount : -1;
 }
 
 std::string item_number_in_address(std::string_view address)
@@ -484,6 +471,7 @@ std::string fetch_ebay_page(const std::string& path)
     ebay::aim(request, ebay::service::web, path);
     request.reload = true;
     request.cookies = true;
+    request.not_done = "the prices were not researched";
     std::string page = request.send();
     const unsigned status = request.status_code();
     if ((status < 200 || status > 299) && !asks_for_verification(page)) {

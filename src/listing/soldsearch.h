@@ -5,6 +5,7 @@
 // trimmed search text, the used flag), since both searches share it.
 //
 // The reader depends on the layout of eBay's page (see soldpagelayout.h).
+#include "core/moneytext.h"
 #include "ebay/search.h"
 
 namespace platform {
@@ -12,6 +13,7 @@ class html_document;
 }
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,12 +21,10 @@ class html_document;
 
 // ---- the panel's boxes --------------------------------------------------
 
-// A price bound from its box: the leading decimal number (leading white
-// space skipped, optional sign, digits, point, exponent; reading stops at the
-// first other character), in the C locale whatever the user's locale; 0 when
-// the text does not start with a number. Beyond the float range the bound is
-// the largest float of its sign. "10.50" -> 10.5, "abc" -> 0, " -3e1x" -> -30.
-float read_bound(std::string_view text);
+// A price bound from its box, read as money (core/moneytext.h): 0 when the
+// box is empty, nothing when it holds no plain amount in dollars.
+// "10.50" -> 10.5, "1,500" -> 1500, "" -> 0, "1 500", "abc", "nan" -> nothing.
+std::optional<float> read_bound(std::string_view text);
 
 // The longest word kept, and the length the joined words stay below.
 inline constexpr size_t longest_search_word = 98;
@@ -57,19 +57,17 @@ std::string research_words(std::string_view model_keywords, std::string_view par
 // (truncated toward zero, left out when 0), used items only when asked.
 std::string sold_search_path(std::string_view keyword, float min, float max, bool used);
 
-// The number in a text: from its first decimal digit (or a point right
-// before it), a decimal number as far as it goes (C locale), a comma between
-// digit groups of three read as a thousands separator; 0 when there is no
-// digit. "$24.99" -> 24.99, "+$12.35 shipping" -> 12.35, "Free shipping" -> 0,
-// "$1,249.99" -> 1249.99, "$2,050.00 to $3,100.00" -> 2050, "$.99" -> 0.99,
-// "EUR 7,50" -> 7.
-double number_in_text(std::string_view text);
+// The price of a sold listing from its price text, read as money
+// (core/moneytext.h); of a range ("$2,050.00 to $3,100.00") its low end.
+// "GBP 12.34" is a price in another currency, "Sold" none.
+money_reading sold_price_in_text(std::string_view text);
 
-// The shipping cost in a text: its number, or 0 when "free" (any case) comes
-// before any digit; below 0 (shown as "Calculated shipping") when the text
-// has neither: calculated, freight, not specified, or no text at all.
+// The shipping cost in a text: the dollar amount in it, or 0 when "free"
+// (any case) comes before it; below 0 (shown as "Calculated shipping") when
+// the text names no dollar amount: calculated, freight, not specified, a
+// delivery date, another currency, or no text at all.
 // "+$12.35 delivery" -> 12.35, "Free delivery in 2-4 days" -> 0,
-// "Calculated shipping" -> -1.
+// "Calculated shipping" -> -1, "Delivery Thu, Dec 5" -> -1.
 double shipping_in_text(std::string_view text);
 
 // The item number in an item page's address: the last path segment of
@@ -98,9 +96,12 @@ struct sold_page_reading {
 // search without exact matches gives no results, whatever it shows below.
 // A result of the oldest layout without a title link ends the page; a
 // result of the newer ones without an item link, and eBay's placeholder
-// card, are passed over. A result without a picture, price or date gets an
-// empty text or 0 there; without shipping it gets the calculated-shipping
-// mark. The seller stays empty. The work grows linearly with the page.
+// card, are passed over, and so is a result whose price cannot be read; a
+// page whose results all lack a price could not be read (unknown). A price
+// in another currency is kept as written, never as dollars. A result
+// without a picture or date gets an empty text there; without shipping it
+// gets the calculated-shipping mark. eBay's page of no matches is the one
+// with its no-results block (soldpagelayout.h). The seller stays empty. The work grows linearly with the page.
 // Throws std::runtime_error for a page nested far deeper than any real one.
 sold_page_reading read_sold_page(std::string_view page);
 // The same over a page already parsed.

@@ -3,6 +3,7 @@
 #include "platform/cookiestore.h"
 #include "platform/failurefiles.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 #include "platform/percentencode.h"
 
 #include <curl/curl.h>
@@ -450,6 +451,58 @@ void notice_lost(const HttpRequest& r)
 
 }
 
+std::string server_address(const HttpRequest& r)
+{
+    return (r.host.find(':') != std::string::npos ? "[" + r.host + "]" : r.host) + ":" + std::to_string(r.port);
+}
+
+namespace {
+
+// Transfers that never reached the server or got nothing back from it.
+bool unreachable(int rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tells the outage place how the transfer went; true when the failure is an
+// outage's, told there.
+bool note_outage(const HttpRequest& r, int rc, const std::string& error)
+{
+    if (r.server_name.empty())
+        return false;
+    if (rc == CURLE_OK || rc == CURLE_PARTIAL_FILE) {
+        // A server out of service (5xx) has not answered yet.
+        unsigned status = 0;
+        try {
+            status = r.status_code();
+        } catch (const std::exception&) {
+        }
+        if (status < 500 || status > 599)
+            platform::server_answered(server_address(r));
+        return false;
+    }
+    if (!unreachable(rc))
+        return false;
+    const std::string not_done =
+        r.not_done.empty() ? "the request for " + r.path.substr(0, r.path.find('?')) + " was not answered" : r.not_done;
+    platform::server_unreachable(r.server_name, server_address(r), not_done, error);
+    return true;
+}
+
+}
+
 std::string HttpRequest::send()
 {
     if (callback) {
@@ -459,6 +512,8 @@ std::string HttpRequest::send()
     std::string out;
     std::string error;
     int rc = perform(out, error);
+    if (note_outage(*this, rc, error))
+        throw platform::unreachable_error("HttpSendRequest(" + path + ") failed: " + std::to_string(rc) + "\n" + error);
     if (rc == CURLE_PARTIAL_FILE) {
         // The reply broke off before its announced length: reported, and
         // what arrived is returned all the same.
@@ -474,8 +529,9 @@ void HttpRequest::deliver()
 {
     std::string error;
     int rc = perform(reply, error);
+    const bool outage = note_outage(*this, rc, error);
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE) {
-        if (!quiet && !hide_send_failures.load()) {
+        if (!outage && !quiet && !hide_send_failures.load()) {
             platform::notice n;
             n.kind = platform::notice_kind::send_failure;
             n.text = "Failed to send request to " + host + path + "\n" + std::to_string(rc) + "\n" + error;

@@ -57,6 +57,16 @@ public:
     // completion without the lost-connection notice (thumbnails, a device
     // that may sleep, a request whose failure is handled by its owner).
     bool quiet = false;
+    // The server as the user knows it ("The maker's server", "eBay"); empty
+    // for other servers. When set, a transfer that cannot reach the server
+    // goes to the outage place (platform/outages.h) instead of its own notice,
+    // quiet or not, and a synchronous send throws platform::unreachable_error;
+    // any reply but one of status 5xx ends the server's outage.
+    std::string server_name;
+    // What is left undone when the server cannot be reached, for the outage's
+    // notice ("the parts' pictures were not loaded"); empty: the request's
+    // path is named ("the request for /parts.json was not answered").
+    std::string not_done;
     // Bytes; a longer reply fails the transfer with an error instead of
     // filling the memory. The default lies far above any real reply of the
     // maker's server or eBay. 0: no limit.
@@ -126,6 +136,10 @@ private:
     std::string status_text_;
     std::vector<std::pair<std::string, std::string>> reply_headers_;
 };
+
+// "host:port" of the request's server (an IPv6 host in brackets): the key of
+// its outage (platform/outages.h).
+std::string server_address(const HttpRequest& request);
 
 // Whether two absolute addresses share scheme, host and port (a missing port
 // is the scheme's default). False when either cannot be read.

@@ -2,6 +2,7 @@
 
 #include "platform/handlerexceptions.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <wx/thread.h>
 #include <wx/utils.h>
@@ -79,8 +80,10 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
 {
     post_to_gui_thread([watch = std::move(watch), error, ok = std::move(ok), failed = std::move(failed)] {
         off_thread_busy_end busy{watch->busy_cursor};
+        // An outage's failure has been told by the outage place.
+        const bool told = told_as_outage(error);
         if (!watch->alive()) {
-            if (error) {
+            if (error && !told) {
                 notice n;
                 n.text = off_thread_error_text(error);
                 n.caption = "Exception";
@@ -93,8 +96,9 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
             if (ok)
                 ok();
         } else if (failed) {
+            const outage_detail::told_scope scope(told);
             failed(off_thread_error_text(error));
-        } else {
+        } else if (!told) {
             std::rethrow_exception(error);
         }
     });

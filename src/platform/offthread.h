@@ -25,6 +25,9 @@
 //     page stays as it was;
 //   - when the owner is gone by then, the text still reaches the user, as a
 //     notice with the caption "Exception".
+//   A platform::unreachable_error (platform/outages.h) has been told by the
+//   outage place: it goes to failed() with platform::failure_already_told()
+//   true, and is neither rethrown nor made a notice.
 //   What done() or failed() throw reaches the main loop's report the same
 //   way. No error is dropped while the application runs.
 // - options.busy_cursor: the busy cursor shows from the call until the

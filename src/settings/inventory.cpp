@@ -2,9 +2,10 @@
 
 #include "core/settings.h"
 #include "platform/knownfolders.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 #include "platform/weblinks.h"
-#include "platform/offthread.h"
 #include "settings/inventorytags.h"
 #include "settings/locationtags.h"
 
@@ -159,14 +160,25 @@ void inventory::on_lookup(wxCommandEvent&)
             [calls = ebay_calls, number, location] {
                 try {
                     return check_item(number, wxString::FromUTF8(location), calls).utf8_string();
+                } catch (const platform::unreachable_error&) {
+                    throw;   // told by the outage place
                 } catch (const std::exception& e) {
                     throw std::runtime_error("Failed to check item " + number + " on eBay:\n" + e.what());
                 }
             },
             [this, number, location](std::string& status) {
+                failure_told = false;
                 on_item(wxString::FromUTF8(number), wxString::FromUTF8(location), wxString::FromUTF8(status));
             },
-            {}, {.busy_cursor = true});
+            [this, number, location](const std::string& error) {
+                // The scan stays a problem row; the scanner goes on. One
+                // message for a run of failures, none for an outage's (told).
+                on_item(wxString::FromUTF8(number), wxString::FromUTF8(location), not_checked_status);
+                if (!failure_told && !platform::failure_already_told())
+                    platform::show_message(error, "Message");
+                failure_told = true;
+            },
+            {.busy_cursor = true});
     }
     lookup->Clear();
     lookup->SetFocus();

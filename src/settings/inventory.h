@@ -49,6 +49,8 @@ public:
     wxString current_location;   // the last location tag scanned, with its "#"
     // The eBay calls the lookups make (tests put fakes here).
     inventory_ebay ebay_calls = live_inventory_ebay();
+    // A failed lookup was told since the last one that succeeded.
+    bool failure_told = false;
 
     wxPanel* instructions = nullptr;
     wxCheckBox* hide_instructions = nullptr;

@@ -48,11 +48,15 @@ inventory_ebay live_inventory_ebay()
         // Only eBay's "no such item" means the item is not there; a refused
         // token, a call limit or a system error says nothing about the item
         // and goes on to the caller.
-        if (const auto errors = ebay::read_errors(ebay::load_xml(reply)); !errors.empty()) {
+        const pugi::xml_document doc = ebay::load_xml(reply);
+        if (const auto errors = ebay::read_errors(doc); !errors.empty()) {
             if (errors.count(ebay_no_such_item))
                 return fetched;
             throw ebay::error(errors, request, reply);
         }
+        // A failure that names no error of eBay's says nothing about the item either.
+        if (const std::string ack = doc.document_element().child_value("Ack"); ack != "Success" && ack != "Warning")
+            throw std::runtime_error("GetItem failed: eBay answered \"" + ack + "\": " + ebay::first_words(reply));
         ebay::parse_item(reply, fetched);
         return fetched;
     };

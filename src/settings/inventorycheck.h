@@ -48,8 +48,12 @@ inventory_ebay live_inventory_ebay();
 //   "Updated"         active, its SKU now carries the location
 //   "Error-too long"  eBay refused the SKU with error 21671
 //   "Error"           eBay refused the SKU otherwise
-// Any other failure (transport, an unreadable reply) is thrown.
+// Any other failure (transport, an unreadable reply, a reply that is no
+// answer) is thrown; the check then shows not_checked_status.
 wxString check_item(const std::string& number, const wxString& location, const inventory_ebay& ebay);
+
+// The status of a scan whose lookup failed: a problem row.
+inline const wxString not_checked_status = "Not Checked";
 
 // The text colour of a row: for a status beginning with "Error" orange
 // (235, 150, 101), with "Not" red (214, 86, 90), otherwise green (72, 158, 92).

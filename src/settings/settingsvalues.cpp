@@ -1,6 +1,7 @@
 #include "settings/settingsvalues.h"
 
 #include "core/cdecimal.h"
+#include "core/moneytext.h"
 #include "core/textutil.h"
 
 #include <algorithm>
@@ -44,9 +45,14 @@ wxString handling_charge_text(int cents)
     return wxString::FromUTF8(to_text(float(cents) * 0.01f));
 }
 
-int handling_charge_cents(const wxString& text)
+std::optional<int> handling_charge_cents(const wxString& text)
 {
-    const double cents = std::round(leading_double(to_utf8(text)) * 100.0);
+    const money_reading r = read_money(to_utf8(text));
+    if (r.kind == money_kind::empty)
+        return 0;
+    if (r.kind != money_kind::amount)
+        return std::nullopt;
+    const double cents = std::round(r.amount * 100.0);
     if (!std::isfinite(cents) || cents >= double(std::numeric_limits<int>::max()))
         return std::isnan(cents) ? 0 : (cents > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min());
     if (cents <= double(std::numeric_limits<int>::min()))
@@ -66,7 +72,7 @@ surcharge_bands parse_surcharges(const wxString& stored)
         return out;
     const wxArrayString items = wxSplit(stored, ',', '\\');
     for (std::size_t i = 0; i < items.size() && i < out.size(); ++i)
-        out[i] = leading_double(to_utf8(items[i]));
+        out[i] = money_amount(to_utf8(items[i])).value_or(0);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,9 +32,10 @@ int schedule_to_seconds(std::int64_t number, schedule_unit unit);
 // "Handling Charge" in whole cents, shown as dollars with up to six
 // significant digits and no trailing zeros (1999 -> "19.99", 0 -> "0").
 wxString handling_charge_text(int cents);
-// The dollars at the start of the text, to the nearest whole cent
-// ("0.29" -> 29, "abc" -> 0), clamped to the DWORD range.
-int handling_charge_cents(const wxString& text);
+// The dollars of the text read as money (core/moneytext.h), to the nearest
+// whole cent ("0.29" -> 29, "1,000" -> 100000, "" -> 0), clamped to the
+// range of int; nothing when the text holds no amount ("abc", "1 5").
+std::optional<int> handling_charge_cents(const wxString& text);
 
 // The whole number at the start of a control's text ("30 days" -> 30,
 // "GTC" -> 0, " -5x" -> -5).

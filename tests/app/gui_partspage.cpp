@@ -8,6 +8,7 @@
 #include "app/openframe.h"
 #include "app/partspage.h"
 #include "app/thumbnailloader.h"
+#include "platform/outages.h"
 
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
@@ -231,6 +232,37 @@ wxColour centre_of(const wxBitmap& bitmap)
     return wxColour(image.GetRed(32, 32), image.GetGreen(32, 32), image.GetBlue(32, 32));
 }
 
+}
+
+// The maker's server is down: every missing picture fails to download, and
+// one message says so, naming the server and what was not done; the tiles
+// keep their placeholders.
+TEST(PartsPage, MissingPicturesDuringAnOutageAreOneMessage)
+{
+    parts_env p;
+    platform::forget_outages();
+    testing_support::notice_recorder notices;
+    testing_support::box_recorder boxes;
+    p.env.standin.server().stop();
+    thumbnail_loader loader([](std::vector<thumbnail>&) {});
+    std::vector<thumbnail_job> jobs;
+    for (int i = 0; i < 12; ++i) {
+        part t;
+        t.title = wxString::Format("Missing %d", i);
+        t.group = "Body";
+        t.image = wxString::Format("parts/missing-%d.bmp", i);
+        jobs.push_back(thumbnail_job::of(t, std::uint32_t(100 + i)));
+    }
+    loader.load(jobs);
+    ASSERT_TRUE(wait_until([&] { return loader.pending() == 0; }));
+    pump_events();
+    EXPECT_TRUE(boxes.boxes.empty());
+    const std::vector<std::string> told = notices.texts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("The maker's server at 127.0.0.1:" + std::to_string(p.env.standin.port()) + " cannot be reached: ", 0),
+              0u)
+        << told[0];
+    platform::forget_outages();
 }
 
 TEST(PartsPage, ThumbnailsAreKeptUntilTheirFileChanges)

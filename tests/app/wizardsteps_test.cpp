@@ -183,15 +183,39 @@ TEST(WizardNext, NumberFieldsReadLikeTheCLibrary)
     for (const auto& r : ints)
         EXPECT_EQ(leading_int(wxString::FromUTF8(r.text)), r.value) << r.text;
 
-    struct float_row {
+}
+
+TEST(WizardNext, DonorNumbersAreReadAsMoneyAndWholeNumbers)
+{
+    donor_fields fields;
+    fields.price = "$1,500.50";
+    fields.year = "2013";
+    fields.speedo = "12,345";
+    fields.title_mileage = "";
+    EXPECT_EQ(donor_numbers_problem(fields), "");
+    const donor_numbers numbers = donor_numbers_of(fields);
+    EXPECT_FLOAT_EQ(numbers.purchase_price, 1500.5f);
+    EXPECT_EQ(numbers.speedo_mileage, 12345);
+    EXPECT_EQ(numbers.year, 2013);
+    EXPECT_EQ(donor_numbers_of(donor_fields{}).purchase_price, 0);   // empty boxes are 0
+
+    const struct {
+        wxString donor_fields::*box;
         const char* text;
-        float value;
-    } floats[] = {
-        {"", 0}, {"free", 0}, {"1500", 1500}, {" 1250.75 USD", 1250.75f}, {"$1500", 0}, {".5", 0.5f},
-        {"-2.5", -2.5f}, {"1e3", 1000}, {"7e", 7}, {"1e99", FLT_MAX}, {"1e-99", 0}, {"inf", 0}, {"1,5", 1},
+        const char* problem;
+    } cases[] = {
+        {&donor_fields::price, "1 500", "Purchase price is invalid."},
+        {&donor_fields::price, "nan", "Purchase price is invalid."},
+        {&donor_fields::price, "1e3", "Purchase price is invalid."},
+        {&donor_fields::year, "2013.5", "Year is invalid."},
+        {&donor_fields::speedo, "12 345", "Speedo mileage is invalid."},
+        {&donor_fields::title_mileage, "42 miles", "Title mileage is invalid."},
     };
-    for (const auto& r : floats)
-        EXPECT_EQ(leading_float(wxString::FromUTF8(r.text)), r.value) << r.text;
+    for (const auto& c : cases) {
+        donor_fields bad = fields;
+        bad.*c.box = c.text;
+        EXPECT_EQ(donor_numbers_problem(bad), c.problem) << c.text;
+    }
 }
 
 TEST(WizardNext, DonorVehicleUpdate)
@@ -204,7 +228,7 @@ TEST(WizardNext, DonorVehicleUpdate)
     fields.name = wxString::FromUTF8("Red CBR \xc3\xa9t\xc3\xa9");
     fields.price = " 1250.5";
     fields.year = "2006 ";
-    fields.speedo = "12345 mi";
+    fields.speedo = "12345";
     fields.title_mileage = "12,400";
     fields.video = "https://video.example/red.mp4";
     const donor_numbers numbers = donor_numbers_of(fields);
@@ -213,7 +237,7 @@ TEST(WizardNext, DonorVehicleUpdate)
     EXPECT_EQ(numbers.speedo_mileage, 12345);
 
     EXPECT_EQ(read_registry_string("Custom Label"), fields.name);
-    EXPECT_EQ(read_registry_dword("Mileage", -1), 12);
+    EXPECT_EQ(read_registry_dword("Mileage", -1), 12400);   // not 12
     EXPECT_EQ(read_registry_string("Video"), fields.video);
     EXPECT_EQ(read_registry_dword("Year", -1), 2006);
 

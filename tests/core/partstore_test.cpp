@@ -157,7 +157,7 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
         EXPECT_GE(count, 10u);
         std::vector<std::string> texts;
         for (const auto& t : notices.texts())
-            if (t.rfind("Failed to send request", 0) != 0)
+            if (t.rfind("Failed to send request", 0) != 0 && t.find(" cannot be reached: ") == std::string::npos)
                 texts.push_back(t);
         EXPECT_EQ(texts, c.notices);
     }

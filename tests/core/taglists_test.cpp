@@ -5,6 +5,8 @@
 #include "core/taglists.h"
 #include "platform/settingsstore.h"
 
+#include "platform/outages.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,10 +113,14 @@ TEST(TagLists, FailedDownloadIsReportedAndThrows)
 {
     catalogue_env env;
     catalogue_env::point_at("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
+    platform::forget_outages();
     EXPECT_THROW(get_tag_list("damages"), std::exception);
+    EXPECT_THROW(get_tag_list("conditions"), std::exception);
+    // One message for the outage, naming the server.
     auto texts = env.notices.texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("Failed to download damages: ", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[0].rfind("The maker's server at 127.0.0.1:", 0), 0u) << texts[0];
+    platform::forget_outages();
     catalogue_env::point_at(env.standin.base_url());
     EXPECT_FALSE(get_damages().empty());
 }

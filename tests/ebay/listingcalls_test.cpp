@@ -170,15 +170,56 @@ TEST(AddItem, NoItemIdAndNoErrors)
 TEST(AddItem, ReplyThatIsNotXml)
 {
     ebay_env env;
-    env.server().script("POST", "/ws/api.dll", {502, "<html><body>Bad gateway", "text/html", {}, 1});
+    env.server().script("POST", "/ws/api.dll", {200, "<html><body>Bad gateway", "text/html", {}, 1});
     ebay::item it = listable();
     try {
         ebay::add_item("t", it, 100);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Failed to parse XML:\n", 0), 0u);
+        EXPECT_EQ(std::string(e.what()), "AddItem failed: the reply is no AddItemResponse: Bad gateway");
     }
     EXPECT_EQ(env.cwd_file("last_failed_reply.xml"), "<html><body>Bad gateway");
+}
+
+// What is no answer to a Trading call, whatever the call does with answers.
+TEST(TradingCall, AReplyThatIsNoAnswerIsAFailure)
+{
+    const std::string get_item_answer = "<?xml version=\"1.0\"?><GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+                                        "<Ack>Success</Ack></GetItemResponse>";
+    const struct {
+        const char* what;
+        unsigned status;
+        std::string reply;
+        const char* problem;   // "" for an answer
+    } cases[] = {
+        {"an answer", 200, get_item_answer, ""},
+        {"a warning", 200, "<GetItemResponse><Ack>Warning</Ack></GetItemResponse>", ""},
+        {"a refusal in eBay's words", 200,
+         "<GetItemResponse><Ack>Failure</Ack><Errors><ErrorCode>17</ErrorCode></Errors></GetItemResponse>", ""},
+        {"HTML 503", 503, "<html><body><h1>Service Unavailable</h1></body></html>",
+         "eBay answered with HTTP status 503"},
+        {"a 200 of HTML", 200, "<html><body>Down for maintenance</body></html>", "the reply is no GetItemResponse"},
+        {"a SOAP fault", 500,
+         "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
+         "<faultstring>Internal error</faultstring></soapenv:Fault></soapenv:Body></soapenv:Envelope>",
+         "eBay answered with HTTP status 500"},
+        {"a SOAP fault with 200", 200,
+         "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
+         "<faultstring>Internal error</faultstring></soapenv:Fault></soapenv:Body></soapenv:Envelope>",
+         "the reply is no GetItemResponse"},
+        {"Failure without errors", 200, "<GetItemResponse><Ack>Failure</Ack></GetItemResponse>",
+         "eBay answered Failure without naming an error"},
+        {"PartialFailure without errors", 200, "<GetItemResponse><Ack>PartialFailure</Ack></GetItemResponse>",
+         "eBay answered PartialFailure without naming an error"},
+        {"another call's answer", 200, "<ReviseItemResponse><Ack>Success</Ack></ReviseItemResponse>",
+         "the reply is no GetItemResponse"},
+        {"a redirect", 302, get_item_answer, "eBay answered with HTTP status 302"},
+        {"nothing", 200, "", "the reply is no GetItemResponse"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ebay::trading_reply_problem("GetItem", c.status, c.reply), c.problem) << c.what;
+    EXPECT_EQ(ebay::first_words("<html>\n<body> <h1>Service   Unavailable</h1>\n</body></html>"), "Service Unavailable");
+    EXPECT_EQ(ebay::first_words(std::string(300, 'x')), std::string(200, 'x') + "...");
 }
 
 TEST(AddItem, FailingReadBackDoesNotReportTheListingAsFailed)

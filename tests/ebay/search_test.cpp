@@ -88,13 +88,28 @@ TEST(SearchReply, OddSummaries)
         "not an object"
     ]})";
     ebay::search_reply r = ebay::parse_search_reply(reply);
-    ASSERT_EQ(r.rows.size(), 2u);
-    EXPECT_EQ(r.rows[0].item_id, "3");
-    EXPECT_EQ(r.rows[0].title, "");
-    EXPECT_DOUBLE_EQ(r.rows[0].price, 0);     // not a number
-    EXPECT_DOUBLE_EQ(r.rows[0].shipping, -1);  // empty options: no cost named
-    EXPECT_DOUBLE_EQ(r.rows[1].shipping, 3);
-    EXPECT_EQ(r.rows[1].image_url, "");
+    ASSERT_EQ(r.rows.size(), 1u);   // "abc" is no price: left out, never $0
+    EXPECT_EQ(r.rows[0].item_id, "4");
+    EXPECT_DOUBLE_EQ(r.rows[0].shipping, 3);
+    EXPECT_EQ(r.rows[0].image_url, "");
+
+    // Amounts read as money; another currency is no dollar price.
+    const ebay::search_reply money = ebay::parse_search_reply(R"({"itemSummaries":[
+        {"legacyItemId":"1","price":{"value":"1,249.99","currency":"USD"},"shippingOptions":[]},
+        {"legacyItemId":"2","price":{"value":"12.34","currency":"GBP"},
+         "shippingOptions":[{"shippingCost":{"value":"3.00","currency":"GBP"}}]},
+        {"legacyItemId":"3","price":{"value":"NaN"}},
+        {"legacyItemId":"4","price":{"value":"1e3"}},
+        {"legacyItemId":"5","price":{"value":"7"},"shippingOptions":[{"shippingCost":{"value":"inf"}}]}
+    ]})");
+    ASSERT_EQ(money.rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(money.rows[0].price, 1249.99);
+    EXPECT_EQ(money.rows[0].foreign_price, "");
+    EXPECT_EQ(money.rows[1].foreign_price, "GBP 12.34");
+    EXPECT_DOUBLE_EQ(money.rows[1].price, 0);
+    EXPECT_DOUBLE_EQ(money.rows[1].shipping, -1);
+    EXPECT_EQ(money.rows[2].item_id, "5");
+    EXPECT_DOUBLE_EQ(money.rows[2].shipping, -1);
 
     ebay::search_reply e = ebay::parse_search_reply(rest_fixture("browse-search-error.json"));
     EXPECT_TRUE(e.errors);

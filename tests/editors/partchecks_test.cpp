@@ -75,20 +75,31 @@ TEST(PartChecks, NumbersReadBack)
     EXPECT_EQ(read_count_text("", true), -1);
     EXPECT_EQ(read_count_text("0", true), 0);
 
-    EXPECT_FLOAT_EQ(read_price_text("12.50", false), 12.5f);
-    EXPECT_FLOAT_EQ(read_price_text("", false), 0.f);
-    EXPECT_FLOAT_EQ(read_price_text("abc", false), 0.f);
-    EXPECT_FLOAT_EQ(read_price_text("abc", true), 0.f);
-    EXPECT_TRUE(std::isnan(read_price_text("", true)));
-
+    // Prices and rates are read as money: grouping and "$" are an amount,
+    // anything else is refused (the editor keeps the box in focus).
+    float price = -1;
+    EXPECT_TRUE(read_price_text("12.50", false, price));
+    EXPECT_FLOAT_EQ(price, 12.5f);
+    EXPECT_TRUE(read_price_text("$1,500", false, price));
+    EXPECT_FLOAT_EQ(price, 1500.f);
+    EXPECT_TRUE(read_price_text("", false, price));
+    EXPECT_FLOAT_EQ(price, 0.f);
+    EXPECT_TRUE(read_price_text("", true, price));
+    EXPECT_TRUE(std::isnan(price));
     float rate = -1;
     EXPECT_TRUE(read_rate_text("", rate));
     EXPECT_EQ(rate, 0.f);
     EXPECT_TRUE(read_rate_text(" 4.25 ", rate));
     EXPECT_FLOAT_EQ(rate, 4.25f);
-    for (const char* bad : {"-", "abc", "4,25", "1.2.3", "nan", "inf"}) {
+    EXPECT_TRUE(read_rate_text("1,020", rate));
+    EXPECT_FLOAT_EQ(rate, 1020.f);
+    for (const char* bad : {"-", "abc", "4,25", "1 500", "1.2.3", "nan", "inf", "1e3", "0x10"}) {
         SCOPED_TRACE(bad);
+        price = rate = 7;
         EXPECT_FALSE(read_rate_text(bad, rate));
+        EXPECT_FALSE(read_price_text(bad, false, price));
+        EXPECT_FALSE(read_price_text(bad, true, price));
+        EXPECT_EQ(price, 7.f);
     }
     EXPECT_EQ(rate_text(0), "");
     EXPECT_EQ(rate_text(4.5f), "4.50");
@@ -99,7 +110,9 @@ TEST(PartChecks, NumbersKeepTheDecimalPointUnderACommaLocale)
     testing_support::german_numbers german;
     if (!german.active())
         GTEST_SKIP() << "no German locale here";
-    EXPECT_FLOAT_EQ(read_price_text("12.50", false), 12.5f);
+    float price = 0;
+    EXPECT_TRUE(read_price_text("12.50", false, price));
+    EXPECT_FLOAT_EQ(price, 12.5f);
     float rate = 0;
     EXPECT_TRUE(read_rate_text("3.75", rate));
     EXPECT_FLOAT_EQ(rate, 3.75f);

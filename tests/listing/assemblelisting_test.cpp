@@ -105,6 +105,15 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
         {"empty price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, ""); }, "Price is invalid.", true, false},
         {"zero price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "0"); }, "Price is invalid.", true, false},
         {"letters", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "abc"); }, "Price is invalid.", true, false},
+        {"blank inside", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "1 500"); }, "Price is invalid.", true, false},
+        {"nan", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "nan"); }, "Price is invalid.", true, false},
+        {"exponent", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "3.4e38"); }, "Price is invalid.", true, false},
+        {"Buy It Now beside a start price",
+         [](assembly_env& e) {
+             e.in.form.set(listing_fields::start_price, "49.99");
+             e.in.form.set(listing_fields::bin_price, "1.2.3");
+         },
+         "Price is invalid.", true, false},
         {"no domestic service", [](assembly_env& e) { e.in.form.shipping.domestic[0].service = "-"; },
          "Domestic shipping service not selected.", true, false},
         {"new item without brand",
@@ -143,6 +152,13 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
         EXPECT_EQ(get_custom_label(), c.batch_written ? "B1  7" : "") << c.what;
         EXPECT_EQ(e.told.size(), c.batch_written ? 1u : 0u) << c.what;
     }
+}
+
+TEST(AssembleListing, APriceIsReadAsMoney)
+{
+    assembly_env e;
+    e.in.form.set(listing_fields::bin_price, "$1,500");
+    EXPECT_DOUBLE_EQ(e.item().item.price, 1500);
 }
 
 TEST(AssembleListing, DecliningFreeInternationalShippingEndsSilently)

@@ -5,6 +5,9 @@
 #include "listing/listingpage.h"
 #include "listing/researchpanel.h"
 #include "listing/researchrun.h"
+#include "settings/historyrecords.h"
+#include "platform/background.h"
+#include "platform/outages.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -40,7 +43,7 @@ struct scripted_ebay {
     std::shared_ptr<std::mutex> m = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<std::string>> searched = std::make_shared<std::vector<std::string>>();
     std::string failing;
-    std::string sold_page = "<html><body><h3>No exact matches found</h3></body></html>";
+    std::string sold_page = "<html><body><div class=\"srp-save-null-search\"><h3>No exact matches found</h3></div></body></html>";
 
     research_services services() const
     {
@@ -69,7 +72,7 @@ struct research_page {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "research", wxDefaultPosition, wxSize(1280, 800));
     listing_page* page = nullptr;
 
-    research_page(const scripted_ebay& ebay, const std::string& equation)
+    research_page(const scripted_ebay& ebay, const std::string& equation, bool first_research = false)
     {
         listing_page_services s;
         s.access_token = [] { return std::string("token"); };
@@ -81,7 +84,7 @@ struct research_page {
         s.research = [ebay] { return ebay.services(); };
         s.capture_server = false;
         s.cameras = false;
-        s.first_research = false;
+        s.first_research = first_research;
         listing_session session;
         session.vehicle.make = "Honda";
         session.vehicle.keywords = "Honda CBR600RR";
@@ -119,6 +122,41 @@ TEST(ResearchPage, MoreResultsSearchesTheModelsKeywordsAndThePartsTitle)
     EXPECT_EQ(p.page->research_runs(), runs);
 }
 
+// "Try again" from the history: the restored prices stand against the
+// page's first run; a search the seller starts proposes prices again.
+TEST(ResearchPage, RestoredPricesStandOnlyAgainstThePagesFirstRun)
+{
+    scripted_ebay ebay;
+    research_page p(ebay, "avg", true);
+    history_listing record;
+    record.fields.by_name[listing_fields::bin_price.name] = kept_value(7700);
+    p.page->form()->restore(record);   // before the first run's outcome can arrive
+    ASSERT_EQ(p.page->form()->price_box()->GetValue(), "77");
+    ASSERT_TRUE(wait_until([&] { return p.header(research_kind::active) == "Active (2)"; }));
+    EXPECT_EQ(p.page->form()->price_box()->GetValue(), "77");
+
+    p.page->research()->header(research_kind::active)->SetLabel("");
+    p.page->search_prices();
+    ASSERT_TRUE(wait_until([&] { return p.header(research_kind::active) == "Active (2)"; }));
+    EXPECT_NE(p.page->form()->price_box()->GetValue(), "77");
+    EXPECT_TRUE(p.page->form()->price_box()->GetValue().StartsWith("40.")) << p.page->form()->price_box()->GetValue();
+}
+
+// A bound box that holds no amount starts no run and says so.
+TEST(ResearchPage, ABoundThatIsNoAmountStartsNoRun)
+{
+    scripted_ebay ebay;
+    research_page p(ebay, "avg");
+    p.page->max_price_box()->ChangeValue("1 500");
+    p.page->search_prices();
+    pump_events();
+    EXPECT_EQ(p.page->research_runs(), 0);
+    EXPECT_EQ(p.notices.texts(), (std::vector<std::string>{"Invalid price in \"$ max\"."}));
+    p.page->max_price_box()->ChangeValue("1,500");
+    p.page->search_prices();
+    EXPECT_EQ(p.page->research_runs(), 1);
+}
+
 // The searches' failures come in one message, also when the price equation
 // fails as well; a sold-listings page that cannot be read is told, and the
 // Sold header says so instead of counting nothing sold.
@@ -153,15 +191,19 @@ TEST(ResearchPage, FailuresAreToldInOneMessageWhateverThePriceStepDoes)
 }
 
 // The servers stop between two listing pages: the current offers come from
-// the memo with their thumbnails, which cannot be fetched, and the sold
-// listings cannot be searched. One message says so; the thumbnails keep
-// their "No picture" frames without a word.
+// the memo with their thumbnails, which cannot be fetched, the sold listings
+// cannot be searched and the seller's own stock number cannot be had. One
+// message names the server and what was not done; the thumbnails keep their
+// "No picture" frames without a word. The servers' next answer ends the
+// outage: the next failure is told again.
 TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
 {
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
     write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
     write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+    write_registry_dword("Incremental Inventory", 1);   // own stock numbers, from the maker's server
+    platform::forget_outages();
     set_ebay_access_token("demo-token");
     write_registry_dword("eBay Access Token Expires At", 2000000000);
     searchcache.clear();
@@ -205,10 +247,14 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
         << panel->thumbnails_missing() << " of " << pictures;
     pump_events();
     EXPECT_EQ(panel->thumbnails_shown(), 0);
+    // The stock number's request has ended as well, and what it told is in.
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    pump_events();
     const std::vector<std::string> told = notices.texts();
     EXPECT_EQ(told.size() + boxes.boxes.size(), 1u);
     ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told[0].rfind("Search failed: ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(" at 127.0.0.1:" + std::to_string(standin.port()) + " cannot be reached: "), std::string::npos)
+        << told[0];
     frame->Destroy();
     pump_events();
     searchcache.clear();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 // The lister signed in stays in force while another signs in (a running
 // upload may report under it) and after giving up (the close may be called
@@ -55,5 +56,23 @@ TEST(ChangeLister, ASignInPutsTheNewListerInForceAndKeepsTheWindow)
             EXPECT_EQ(testing_support::read_file(entry.path().string()).find("new"), std::string::npos)
                 << entry.path();
         }
+    set_uploader_credentials("", "");
+}
+
+TEST(ChangeLister, ACheckThatCannotBeMadeKeepsTheListerFromBefore)
+{
+    set_uploader_credentials("anna", "old");
+    int closes = 0;
+    EXPECT_THROW(change_lister(
+                     [] {
+                         set_uploader_credentials("ben", "typed");   // the prompt's answer, not yet checked
+                         throw std::runtime_error("HttpSendRequest(/ckuploader) failed: 7");
+                         return true;
+                     },
+                     [&] { ++closes; }),
+                 std::runtime_error);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(get_uploader_credentials().user, "anna");
+    EXPECT_EQ(get_uploader_credentials().password, "old");
     set_uploader_credentials("", "");
 }

@@ -115,7 +115,6 @@ TEST(PriceEquation, Equations)
         {offers({10}), 0, 0, "true", 4, "UNSUPPORTED TYPE: 11", ""},
         {offers({10}), 0, 0, "null", 4, "UNSUPPORTED TYPE: 1", ""},
         {offers({10}), 0, 0, "[avg]", 4, "UNSUPPORTED TYPE: 9", ""},
-        {offers({10}), 0, 0, "1e300", 4, "3.40282e+38", "5.10424e+38"},   // held as a float
     };
     for (const auto& c : cases) {
         price_texts t = propose_prices(c.offers, c.min, c.max, c.equation, c.month);
@@ -130,4 +129,18 @@ TEST(PriceEquation, FailingEquationsThrow)
         ScriptEngine engine(script_limits{std::chrono::milliseconds(200)});
         EXPECT_THROW(propose_prices(offers({10}), 0, 0, equation, 0, &engine), script_error) << equation;
     }
+    // A number that is no price is refused, never clamped into one.
+    for (const char* equation : {"NaN", "avg / 0", "-Infinity", "0 / 0", "1e300", "-1e39"})
+        EXPECT_THROW(propose_prices(offers({10}), 0, 0, equation, 0), std::runtime_error) << equation;
+}
+
+TEST(PriceEquation, OffersInAnotherCurrencyAreLeftOut)
+{
+    std::vector<searchresult> all = offers({10, 20});
+    searchresult foreign;
+    foreign.foreign_price = "GBP 1000";
+    all.push_back(foreign);
+    EXPECT_EQ(propose_prices(all, 0, 0, "n * 100 + max", 0).price, "220.9");
+    // Only foreign offers: as without offers, the maximum bound.
+    EXPECT_EQ(propose_prices({foreign}, 0, 150, "n", 0).price, "150");
 }

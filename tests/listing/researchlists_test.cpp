@@ -75,6 +75,21 @@ TEST(ResearchLists, RowsLabelsAndItemData)
     EXPECT_EQ(research_tooltip(rows[0]), "[] ");
 }
 
+TEST(ResearchLists, APriceInAnotherCurrencyIsShownButNeverCompared)
+{
+    std::vector<searchresult> results = {offer("dollars", 20), offer("pounds", 0, 4), offer("cheap", 5)};
+    results[1].foreign_price = "GBP 12.34";
+    for (unsigned order : {0u, 1u}) {
+        std::vector<searchresult> sorted = results;
+        sort_results(sorted, order);
+        EXPECT_EQ(sorted.back().item_id, "pounds") << order;   // last either way
+    }
+    const std::vector<research_row> rows = research_rows(results, research_kind::sold, "x", true);
+    EXPECT_EQ(rows[2].label, "GBP 12.34 (not comparable) \n+$4 shipping");
+    EXPECT_EQ(rows[2].item_data, 0);   // a pick proposes no price: it opens the item
+    EXPECT_EQ(rows[1].item_data, 2000);
+}
+
 TEST(ResearchLists, ThumbnailsOnlyFromWebAddresses)
 {
     struct {

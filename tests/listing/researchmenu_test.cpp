@@ -37,9 +37,14 @@ TEST(ResearchMenu, PriceAnswers)
     EXPECT_FALSE(read_new_price("abc"));
     EXPECT_FALSE(read_new_price("0"));
     EXPECT_FALSE(read_new_price("0.00"));
-    EXPECT_EQ(read_new_price("12.5x"), 12.5);
     EXPECT_EQ(read_new_price(" 7"), 7.0);
     EXPECT_EQ(read_new_price("-3"), -3.0);   // sent; eBay refuses it
+    // Read as money: grouping and a dollar sign are an amount, anything else
+    // is "Invalid price." rather than part of a number.
+    EXPECT_EQ(read_new_price("1,500"), 1500.0);
+    EXPECT_EQ(read_new_price("$1,249.99"), 1249.99);
+    for (const char* refused : {"12.5x", "1 500", "nan", "inf", "0x10", "3.4e38", "1.2.3", "GBP 12"})
+        EXPECT_FALSE(read_new_price(refused)) << refused;
 }
 
 TEST(ResearchMenu, PriceQuestionStartsFromTheRowsPrice)

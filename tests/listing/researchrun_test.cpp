@@ -109,7 +109,7 @@ struct fake_ebay {
                 throw std::runtime_error("Could not resolve host: www.ebay.com");
             auto page = pages.find(path);
             return page != pages.end() ? page->second
-                                       : std::string("<html><body><h3>No exact matches found</h3></body></html>");
+                                       : std::string("<html><body><div class=\"srp-save-null-search\"><h3>No exact matches found</h3></div></body></html>");
         };
         return s;
     }
@@ -141,6 +141,15 @@ TEST(ResearchRun, PreparingAndMoreResults)
     EXPECT_EQ(p.request.search_text, "a");
     EXPECT_TRUE(p.rewrite_search_box);
     EXPECT_FALSE(p.request.used);
+
+    // A bound read as money; one that holds no amount starts no run.
+    p = prepare_research({"caliper", "", "", "1,500"}, "Used", "avg", 2, 0, 1);
+    EXPECT_EQ(p.request.max, 1500);
+    EXPECT_EQ(p.refusal, "");
+    p = prepare_research({"caliper", "", "1 500", ""}, "Used", "avg", 2, 0, 1);
+    EXPECT_EQ(p.refusal, "Invalid price in \"$ min\".");
+    p = prepare_research({"caliper", "", "", "nan"}, "Used", "avg", 2, 0, 1);
+    EXPECT_EQ(p.refusal, "Invalid price in \"$ max\".");
 
     EXPECT_FALSE(more_results_changes("Honda CBR600RR Caliper", "Honda CBR600RR Caliper"));
     EXPECT_TRUE(more_results_changes("honda CBR600RR Caliper", "Honda CBR600RR Caliper"));

@@ -1,5 +1,6 @@
 // The item's shipping blocks from the listing page's rows.
 #include "listing/shippingblocks.h"
+#include "listing/shippingsave.h"
 
 #include "support/tempsettings.h"
 
@@ -146,14 +147,31 @@ TEST(ShippingStage1, StopsWithoutDomesticServiceAndAsksAboutFreeInternational)
 TEST(ShippingStage2, DropsEmptyDashAndRepeatedServices)
 {
     shipping_rows rows;
-    // Rates read with the decimal point whatever the locale: "1,75" is 1.
-    rows.domestic = {row("UPS Ground", "1,75"), row("-", "2"), row("UPS Ground", "3"), row("No Such Service", "4")};
+    rows.domestic = {row("UPS Ground", "1.75"), row("-", "2"), row("UPS Ground", "3"), row("No Such Service", "4")};
     ebay::item it;
     ASSERT_FALSE(shipping_stage1(it, rows, services(), {}, [] { return true; }));
     shipping_stage2(it);
     ASSERT_EQ(it.domestic.options.size(), 1u);
     EXPECT_EQ(it.domestic.options[0].service, "UPSGround");
-    EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 1.0f);
+    EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 1.75f);
+}
+
+TEST(ShippingStage1, RatesAreReadAsMoneyAndOneThatIsNoAmountStops)
+{
+    shipping_rows rows;
+    rows.domestic = {row("UPS Ground", "$1,020.50"), row("USPS Priority Mail", "")};
+    ebay::item it;
+    ASSERT_FALSE(shipping_stage1(it, rows, services(), {}, [] { return true; }));
+    EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 1020.5f);
+    EXPECT_FLOAT_EQ(it.domestic.options[1].rate, 0);
+    for (const char* rate : {"1,75", "1 020", "nan", "1e3", "free"}) {
+        rows.international = {row("UPS Worldwide", rate)};
+        const auto stop = shipping_stage1(it, rows, services(), {}, [] { return true; });
+        ASSERT_TRUE(stop) << rate;
+        EXPECT_EQ(stop->message, "Shipping rate is invalid.") << rate;
+    }
+    EXPECT_TRUE(shipping_rates_readable(shipping_rows{true, false, {row("UPS Ground", "1,020")}, {}}));
+    EXPECT_FALSE(shipping_rates_readable(shipping_rows{true, false, {row("UPS Ground", "1,02")}, {}}));
 }
 
 TEST(DiscountProfiles, LastNodeOfEachKindDecides)

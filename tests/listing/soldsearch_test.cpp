@@ -39,7 +39,8 @@ struct fake_web {
                     if (path == fail_on)
                         throw std::runtime_error("Could not resolve host: www.ebay.com");
                     auto it = pages.find(path);
-                    return it == pages.end() ? std::string("<html><body><h3>No exact matches found</h3></body></html>")
+                    return it == pages.end() ? std::string("<html><body><div class=\"srp-save-null-search\"><h3>"
+                                                           "No exact matches found</h3></div></body></html>")
                                              : it->second;
                 },
                 [this](const std::string& path) {
@@ -86,13 +87,17 @@ TEST(SoldSearch, TrimmingTheSearchText)
 
 TEST(SoldSearch, BoundsUsedFlagAndPath)
 {
+    // The bounds are read as money: an empty box is no bound, anything but a
+    // plain amount is refused (the run does not start).
     struct {
         const char* text;
-        float value;
+        std::optional<float> value;
     } bounds[] = {
-        {"10.50", 10.5f}, {"abc", 0}, {"", 0}, {" -3e1x", -30}, {"+7", 7}, {".5", 0.5f}, {"12.9", 12.9f},
-        {"1e", 1}, {"\t42 dollars", 42}, {"$5", 0}, {"-", 0}, {"inf", 0}, {"nan", 0}, {"1e400", 3.40282347e38f},
-        {"-1e39", -3.40282347e38f}, {"1e-400", 0},
+        {"10.50", 10.5f}, {"", 0}, {"  ", 0}, {"+7", 7}, {".5", 0.5f}, {"12.9", 12.9f}, {"$5", 5},
+        {"1,500", 1500}, {"US $1,249.99", 1249.99f}, {"-3", -3},
+        {"1 500", std::nullopt}, {"abc", std::nullopt}, {" -3e1x", std::nullopt}, {"1e", std::nullopt},
+        {"\t42 dollars", std::nullopt}, {"-", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"1e400", std::nullopt}, {"0x10", std::nullopt}, {"GBP 5", std::nullopt},
     };
     for (const auto& b : bounds)
         EXPECT_EQ(read_bound(b.text), b.value) << b.text;
@@ -103,7 +108,7 @@ TEST(SoldSearch, BoundsUsedFlagAndPath)
     EXPECT_TRUE(wants_used("new"));
 
     const std::string base = "/sch/i.html?_in_kw=1&LH_Sold=1&LH_Complete=1&_dmd=7";
-    EXPECT_EQ(sold_search_path("front caliper", read_bound("12.9"), read_bound("0"), false),
+    EXPECT_EQ(sold_search_path("front caliper", *read_bound("12.9"), *read_bound("0"), false),
               base + "&_udlo=12&_nkw=front%20caliper");
     EXPECT_EQ(sold_search_path("A&B", 0, 150.99f, true), base + "&_udhi=150&LH_ItemCondition=4&_nkw=A%26B");
     EXPECT_EQ(sold_search_path("x", -3.7f, -0.5f, false), base + "&_udlo=-3&_udhi=0&_nkw=x");
@@ -116,35 +121,47 @@ TEST(SoldSearch, NumbersInTexts)
 {
     struct {
         const char* text;
-        double price;      // number_in_text
+        money_kind kind;   // sold_price_in_text
+        double price;
         double shipping;   // shipping_in_text
     } cases[] = {
-        {"$24.99", 24.99, 24.99},
-        {"+$12.35 shipping", 12.35, 12.35},
-        {"+$12.35 delivery", 12.35, 12.35},
-        {"Free shipping", 0, 0},
-        {"Free delivery", 0, 0},
-        {"FREE delivery in 2-4 days", 2, 0},       // "free" before the digits
-        {"+$5.00 delivery, free returns", 5, 5},
-        {"$10.00 to $20.00", 10, 10},
-        {"$1,249.99", 1249.99, 1249.99},            // thousands separators
-        {"$1,234.56", 1234.56, 1234.56},
-        {"+$1,020.00 delivery", 1020, 1020},
-        {"$2,050.00 to $3,100.00", 2050, 2050},     // the low end of a range
-        {"$1,234,567.89", 1234567.89, 1234567.89},
-        {"$.99", 0.99, 0.99},
-        {"EUR 7,50", 7, 7},                         // a comma before two digits ends the number
-        {"1,2345", 1, 1},
-        {"12,345 sold", 12345, 12345},
-        {"1.5e2", 150, 150},
-        {"", 0, -1},                                // no shipping named
-        {"Calculated shipping", 0, -1},
-        {"Calculated delivery", 0, -1},
-        {"Freight", 0, -1},
-        {"Shipping not specified", 0, -1},
+        {"$24.99", money_kind::amount, 24.99, 24.99},
+        {"+$12.35 shipping", money_kind::refused, 0, 12.35},
+        {"+$12.35 delivery", money_kind::refused, 0, 12.35},
+        {"Free shipping", money_kind::refused, 0, 0},
+        {"Free delivery", money_kind::refused, 0, 0},
+        {"FREE delivery in 2-4 days", money_kind::refused, 0, 0},   // "free" before the amount
+        {"+$5.00 delivery, free returns", money_kind::refused, 0, 5},
+        {"$10.00 to $20.00", money_kind::amount, 10, 10},           // the low end of a range
+        {"$1,249.99", money_kind::amount, 1249.99, 1249.99},         // thousands separators
+        {"+$1,020.00 delivery", money_kind::refused, 0, 1020},
+        {"$2,050.00 to $3,100.00", money_kind::amount, 2050, 2050},
+        {"$1,234,567.89", money_kind::amount, 1234567.89, 1234567.89},
+        {"$.99", money_kind::amount, 0.99, 0.99},
+        {"US $7.50", money_kind::amount, 7.5, 7.5},
+        {"+US $7.50 shipping", money_kind::refused, 0, 7.5},
+        {"+$4.95 shipping.", money_kind::refused, 0, 4.95},
+        // Prices in another currency are no dollars.
+        {"GBP 12.34", money_kind::other_currency, 0, -1},
+        {"EUR 1.234,56", money_kind::other_currency, 0, -1},
+        {"C $12.00", money_kind::other_currency, 0, -1},
+        {"+C $5.00 shipping", money_kind::refused, 0, -1},
+        {"+EUR 7,50 shipping", money_kind::refused, 0, -1},
+        // No dollar amount: calculated, or a delivery date.
+        {"", money_kind::empty, 0, -1},
+        {"Calculated shipping", money_kind::refused, 0, -1},
+        {"Freight", money_kind::refused, 0, -1},
+        {"Shipping not specified", money_kind::refused, 0, -1},
+        {"Delivery Thu, Dec 5", money_kind::refused, 0, -1},
+        {"2-day shipping", money_kind::refused, 0, -1},
+        {"Get it by Mon, Jan 13", money_kind::refused, 0, -1},
+        {"1.5e2", money_kind::refused, 0, -1},
+        {"12,345 sold", money_kind::refused, 0, -1},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(number_in_text(c.text), c.price) << c.text;
+        const money_reading price = sold_price_in_text(c.text);
+        EXPECT_EQ(price.kind, c.kind) << c.text;
+        EXPECT_DOUBLE_EQ(price.amount, c.price) << c.text;
         EXPECT_DOUBLE_EQ(shipping_in_text(c.text), c.shipping) << c.text;
     }
 
@@ -272,6 +289,69 @@ TEST(SoldSearch, PagesThatAreNoResults)
     EXPECT_DOUBLE_EQ(nested.results[1].price, 2);
 }
 
+// A card of the current layout with the given price and attribute rows.
+std::string sold_card(const std::string& id, const std::string& title, const std::string& price,
+                      const std::string& rows = {}, const char* price_class = "s-card__price")
+{
+    return "<li class=\"s-card\" data-listingid=\"" + id + "\"><a href=\"https://www.ebay.com/itm/" + id +
+           "\"><div class=\"s-card__title\">" + title + "</div></a><div class=\"s-card__attribute-row\"><span class=\"" +
+           price_class + "\">" + price + "</span></div>" + rows + "</li>";
+}
+
+std::string cards_page(const std::string& cards, const std::string& before = {})
+{
+    return "<html><body>" + before + "<ul class=\"srp-results\">" + cards + "</ul></body></html>";
+}
+
+TEST(SoldSearch, APageReadsAsItsPricesSayOrNotAtAll)
+{
+    // The price element renamed: results without a single price are no page we can read.
+    const sold_page_reading renamed = read_sold_page(cards_page(
+        sold_card("1", "Caliper", "$24.99", {}, "s-card__price--new") + sold_card("2", "Rotor", "$9.99", {}, "s-card__price--new")));
+    EXPECT_EQ(renamed.kind, sold_page_kind::unknown);
+    EXPECT_TRUE(renamed.results.empty());
+
+    // A result whose price cannot be read is passed over, not made $0; a
+    // price in another currency stays as written.
+    const sold_page_reading mixed = read_sold_page(cards_page(
+        sold_card("1", "Caliper", "$1,249.99") + sold_card("2", "Rotor", "Sold") + sold_card("3", "Pads", "GBP 12.34") +
+        sold_card("4", "Hose", "EUR 1.234,56")));
+    EXPECT_EQ(mixed.kind, sold_page_kind::results);
+    ASSERT_EQ(mixed.results.size(), 3u);
+    EXPECT_DOUBLE_EQ(mixed.results[0].price, 1249.99);
+    EXPECT_EQ(mixed.results[0].foreign_price, "");
+    EXPECT_EQ(mixed.results[1].item_id, "3");
+    EXPECT_DOUBLE_EQ(mixed.results[1].price, 0);
+    EXPECT_EQ(mixed.results[1].foreign_price, "GBP 12.34");
+    EXPECT_EQ(mixed.results[2].foreign_price, "EUR 1.234,56");
+
+    // eBay's words for no matches count only in its no-results block: in a
+    // hidden template or a script they throw nothing away.
+    const sold_page_reading hidden = read_sold_page(cards_page(
+        sold_card("1", "Caliper", "$24.99"),
+        "<template><div><h3>No exact matches found</h3></div></template>"
+        "<div hidden><h3 class=\"srp-heading\">No exact matches found</h3></div>"
+        "<div class=\"srp-save-null-search\" hidden><h3>No exact matches found</h3></div>"));
+    EXPECT_EQ(hidden.kind, sold_page_kind::results);
+    ASSERT_EQ(hidden.results.size(), 1u);
+
+    // A delivery date is no shipping cost; a badge is no part of the title.
+    const sold_page_reading details = read_sold_page(cards_page(
+        sold_card("1", "<span class=\"LIGHT_HIGHLIGHT\">New listing</span>Front Caliper", "$24.99",
+                  "<div class=\"s-card__attribute-row\">Delivery Thu, Dec 5</div>") +
+        sold_card("2", "Rotor", "$9.99", "<div class=\"s-card__attribute-row\">2-day shipping</div>")));
+    ASSERT_EQ(details.results.size(), 2u);
+    EXPECT_EQ(details.results[0].title, "Front Caliper");
+    EXPECT_DOUBLE_EQ(details.results[0].shipping, -1);
+    EXPECT_DOUBLE_EQ(details.results[1].shipping, -1);
+    const sold_page_reading items = read_sold_page(
+        "<html><body><ul><li class=\"s-item\"><a class=\"s-item__link\" href=\"https://www.ebay.com/itm/7\">"
+        "<div class=\"s-item__title\"><span role=\"heading\"><span class=\"LIGHT_HIGHLIGHT\">New Listing</span>"
+        "Honda Caliper</span></div></a><span class=\"s-item__price\">$5.00</span></li></ul></body></html>");
+    ASSERT_EQ(items.results.size(), 1u);
+    EXPECT_EQ(items.results[0].title, "Honda Caliper");
+}
+
 TEST(SoldSearch, SearchesEachTextAndVerifiesOnce)
 {
     const std::string cards =
@@ -328,7 +408,7 @@ TEST(SoldSearch, AnUnreadablePageIsAFailure)
     EXPECT_EQ(results.size(), 3u);   // what the first page gave stays
 
     // eBay's page of no matches is no failure: nothing sold.
-    web.pages[second] = "<html><body><h3 class=\"srp-save-null-search__heading\">No exact matches found</h3></body></html>";
+    web.pages[second] = "<html><body><div class=\"srp-save-null-search\"><h3 class=\"srp-save-null-search__heading\">No exact matches found</h3></div></body></html>";
     results.clear();
     search_sold({"brake"}, 0, 0, false, web.io(), results);
     EXPECT_TRUE(results.empty());

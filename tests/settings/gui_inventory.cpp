@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "ebay/error.h"
 #include "platform/knownfolders.h"
+#include "platform/outages.h"
 #include "platform/weblinks.h"
 #include "settings/inventory.h"
 #include "support/guitest.h"
@@ -148,9 +149,10 @@ TEST_F(InventoryDialog, TheLocationTravelsWithTheLookup)
     EXPECT_EQ(dialog->results.entries().count("#B_2"), 0u);
 }
 
-TEST_F(InventoryDialog, RefusalsShowInTheRowAndOtherFailuresLeaveItProcessing)
+TEST_F(InventoryDialog, RefusalsShowInTheRowAndAFailedLookupIsAProblemRow)
 {
     testing_support::notice_recorder notices;
+    testing_support::box_recorder boxes;
     ebay.items = {{"3001", {"Active", "S"}}};
     ebay.refuse_with = 21671;
     scan(*dialog, "#LONG");
@@ -159,15 +161,48 @@ TEST_F(InventoryDialog, RefusalsShowInTheRowAndOtherFailuresLeaveItProcessing)
     EXPECT_EQ(dialog->shown_rows()[1].status, "Error-too long");
     EXPECT_EQ(colour_of(1), wxColour(235, 150, 101));
 
+    // Failed lookups: each row "Not Checked" (red, a problem row), one
+    // message for the run of failures, no box a scanner's Enter could take.
     dialog->ebay_calls.get_item = [](const std::string&) -> ebay::item { throw std::runtime_error("no reply"); };
     scan(*dialog, "3002");
-    // What the lookup throws is reported on the GUI thread, never swallowed.
+    scan(*dialog, "3003");
     finish_lookups();
-    const std::vector<std::string> failures = testing_support::take_handler_exceptions();
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("3002"), std::string::npos) << failures[0];
-    EXPECT_NE(failures[0].find("no reply"), std::string::npos) << failures[0];
-    EXPECT_EQ(dialog->shown_rows()[2], (inventory_row{"", "3002", "Processing"}));
+    pump_events();
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(dialog->shown_rows()[2], (inventory_row{"", "3002", "Not Checked"}));
+    EXPECT_EQ(dialog->shown_rows()[3], (inventory_row{"", "3003", "Not Checked"}));
+    EXPECT_EQ(colour_of(2), wxColour(214, 86, 90));
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_EQ(notices.texts()[0].rfind("Failed to check item 300", 0), 0u) << notices.texts()[0];
+    EXPECT_NE(notices.texts()[0].find("no reply"), std::string::npos) << notices.texts()[0];
+    // The problem filter keeps them, and the export lists them with the problems.
+    set_check(dialog->errors_only, true);
+    EXPECT_EQ(dialog->shown_rows().size(), 4u);
+    set_check(dialog->errors_only, false);
+
+    // A lookup that succeeds ends the run: the next failure is told again.
+    dialog->ebay_calls = ebay.calls();
+    scan(*dialog, "3001");
+    finish_lookups();
+    dialog->ebay_calls.get_item = [](const std::string&) -> ebay::item { throw std::runtime_error("no reply"); };
+    scan(*dialog, "3004");
+    finish_lookups();
+    pump_events();
+    EXPECT_EQ(notices.texts().size(), 2u);
+
+    // An outage's failures were told by the outage place: nothing more here.
+    dialog->ebay_calls = ebay.calls();
+    scan(*dialog, "3001");
+    finish_lookups();
+    dialog->ebay_calls.get_item = [](const std::string&) -> ebay::item {
+        throw platform::unreachable_error("HttpSendRequest(/ws/api.dll) failed: 7");
+    };
+    scan(*dialog, "3005");
+    finish_lookups();
+    pump_events();
+    EXPECT_EQ(notices.texts().size(), 2u);
+    EXPECT_EQ(dialog->results.entries().at("#LONG").at("3005"), "Not Checked");
 }
 
 TEST_F(InventoryDialog, TheFilterRefillsFromTheResultsAndTheExportWritesWhatIsShown)

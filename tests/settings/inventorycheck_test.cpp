@@ -293,6 +293,48 @@ TEST_F(InventoryCheckLive, OnlyEbaysNoSuchItemIsNotFound)
     EXPECT_EQ(sku_on_ebay("335207641982"), "CF-2291-FND-R");   // nothing was revised
 }
 
+// Replies that are no answer of eBay's: neither "Not Found" from GetItem nor
+// "Updated" from ReviseItem; the check throws and the row is not checked.
+TEST_F(InventoryCheckLive, AReplyThatIsNoAnswerIsNeitherNotFoundNorUpdated)
+{
+    testing_support::notice_recorder notices;
+    const struct {
+        const char* what;
+        int status;
+        std::string body;
+    } replies[] = {
+        {"HTML 503", 503, "<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>"},
+        {"SOAP fault", 500,
+         "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+         "<soapenv:Fault><faultcode>Server</faultcode><faultstring>Internal error</faultstring></soapenv:Fault>"
+         "</soapenv:Body></soapenv:Envelope>"},
+        {"Ack Failure without Errors", 200,
+         "<?xml version=\"1.0\"?><GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Failure</Ack>"
+         "</GetItemResponse>"},
+        {"another call's response", 200,
+         "<?xml version=\"1.0\"?><GeteBayOfficialTimeResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+         "<Ack>Success</Ack></GeteBayOfficialTimeResponse>"},
+    };
+    for (const auto& r : replies) {
+        standin.server().script("POST", "/ws/api.dll", {r.status, r.body, "text/xml", {}, -1});
+        EXPECT_THROW(check_item("335207641982", "#B_1", calls), std::runtime_error) << r.what;
+        // The item read well, the SKU change answered so: never "Updated".
+        inventory_ebay revise_only{[](const std::string&) { return listed("Active"); }, calls.revise_sku};
+        EXPECT_THROW(check_item("335207641982", "#B_1", revise_only), std::runtime_error) << r.what;
+        standin.server().clear_scripts();
+    }
+    // A ReviseItem answer without Ack Success or Warning is no change either.
+    standin.server().script("POST", "/ws/api.dll",
+                            {200, "<ReviseItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Failure</Ack>"
+                                  "<Errors><ShortMessage>w</ShortMessage><LongMessage>Only a warning.</LongMessage>"
+                                  "<ErrorCode>1</ErrorCode><SeverityCode>Warning</SeverityCode></Errors></ReviseItemResponse>",
+                             "text/xml", {}, -1});
+    inventory_ebay revise_only{[](const std::string&) { return listed("Active"); }, calls.revise_sku};
+    EXPECT_THROW(check_item("335207641982", "#B_1", revise_only), std::runtime_error);
+    standin.server().clear_scripts();
+    EXPECT_EQ(check_item("335207641982", "#B_1", calls), "Updated");   // eBay answers again: checked
+}
+
 TEST_F(InventoryCheckLive, ATransportFailureIsThrown)
 {
     write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "eBay URL");

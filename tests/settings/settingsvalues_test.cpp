@@ -42,10 +42,14 @@ TEST(SettingsValues, HandlingChargeInCentsAndDollars)
     EXPECT_EQ(handling_charge_text(1999), "19.99");
     EXPECT_EQ(handling_charge_text(250), "2.5");
     EXPECT_EQ(handling_charge_text(0), "0");
-    struct row { const char* text; int cents; };
+    // Read as money: an empty box is 0, a text that holds no amount is none
+    // (the dialog says so and stays open).
+    struct row { const char* text; std::optional<int> cents; };
     const row rows[] = {
-        {"19.99", 1999}, {"0.29", 29}, {"abc", 0}, {"", 0}, {" 3 dollars", 300},
-        {"-1.5", -150}, {"1e30", INT_MAX},
+        {"19.99", 1999}, {"0.29", 29}, {"", 0}, {"$1,000", 100000}, {"-1.5", -150},
+        {"1,000,000,000,000", INT_MAX}, {"-1,000,000,000,000", INT_MIN},
+        {"abc", std::nullopt}, {" 3 dollars", std::nullopt}, {"1e30", std::nullopt}, {"nan", std::nullopt},
+        {"2,5", std::nullopt},
     };
     for (const row& r : rows)
         EXPECT_EQ(handling_charge_cents(r.text), r.cents) << r.text;

@@ -1,0 +1,102 @@
+// The one reader of money and numbers: what every box, bound and peer's
+// price is read with.
+#include "core/moneytext.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <optional>
+
+namespace {
+
+TEST(MoneyText, TextsReadAsAnAmountOrRefused)
+{
+    const struct {
+        const char* text;
+        money_kind kind;
+        double amount;
+    } cases[] = {
+        {"1500", money_kind::amount, 1500},
+        {"1,500", money_kind::amount, 1500},
+        {"12,345.67", money_kind::amount, 12345.67},
+        {"1,234,567.89", money_kind::amount, 1234567.89},
+        {"$1,249.99", money_kind::amount, 1249.99},
+        {"US $1,249.99", money_kind::amount, 1249.99},
+        {"US$5", money_kind::amount, 5},
+        {"USD 5.5", money_kind::amount, 5.5},
+        {"  $ 24.99\t", money_kind::amount, 24.99},
+        {"\xC2\xA0" "7\xC2\xA0", money_kind::amount, 7},   // no-break spaces around it
+        {".99", money_kind::amount, 0.99},
+        {"$.99", money_kind::amount, 0.99},
+        {"12.", money_kind::amount, 12},
+        {"0", money_kind::amount, 0},
+        {"-3", money_kind::amount, -3},
+        {"+7", money_kind::amount, 7},
+        {"-$5", money_kind::amount, -5},
+        {"$-5", money_kind::amount, -5},
+        {"", money_kind::empty, 0},
+        {"  ", money_kind::empty, 0},
+        // Not a plain amount.
+        {"1 500", money_kind::refused, 0},
+        {"1,5", money_kind::refused, 0},
+        {"1,5000", money_kind::refused, 0},
+        {"12345,678", money_kind::refused, 0},
+        {"1,500,00", money_kind::refused, 0},
+        {"nan", money_kind::refused, 0},
+        {"NaN", money_kind::refused, 0},
+        {"inf", money_kind::refused, 0},
+        {"-infinity", money_kind::refused, 0},
+        {"0x1A", money_kind::refused, 0},
+        {"0x1p3", money_kind::refused, 0},
+        {"1e3", money_kind::refused, 0},
+        {"3.4e38", money_kind::refused, 0},
+        {"1E-2", money_kind::refused, 0},
+        {"1.2.3", money_kind::refused, 0},
+        {"12..5", money_kind::refused, 0},
+        {"$10 to $20", money_kind::refused, 0},
+        {"10-20", money_kind::refused, 0},
+        {"12.50 (flat)", money_kind::refused, 0},
+        {"abc", money_kind::refused, 0},
+        {"$", money_kind::refused, 0},
+        {"-", money_kind::refused, 0},
+        {".", money_kind::refused, 0},
+        {"$$5", money_kind::refused, 0},
+        {"--5", money_kind::refused, 0},
+        {"12 USD", money_kind::refused, 0},
+        {"12,345 sold", money_kind::refused, 0},
+        {"about 12", money_kind::refused, 0},
+        {"EURO 12", money_kind::refused, 0},
+        {"400000000000000000000000000000000000000", money_kind::refused, 0},   // beyond a float
+        // Another currency: not dollars.
+        {"GBP 12.34", money_kind::other_currency, 0},
+        {"EUR 1.234,56", money_kind::other_currency, 0},
+        {"C $12.00", money_kind::other_currency, 0},
+        {"AU $5", money_kind::other_currency, 0},
+        {"\xC2\xA3" "12", money_kind::other_currency, 0},           // £12
+        {"12,34 \xE2\x82\xAC", money_kind::other_currency, 0},     // 12,34 €
+        {"1 234,56 EUR", money_kind::other_currency, 0},
+    };
+    for (const auto& c : cases) {
+        const money_reading r = read_money(c.text);
+        EXPECT_EQ(r.kind, c.kind) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(r.amount, c.amount) << '"' << c.text << '"';
+        EXPECT_EQ(money_amount(c.text).has_value(), c.kind == money_kind::amount) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(*money_amount("340,000,000,000,000,000,000,000,000,000,000,000,000"), 3.4e38);
+}
+
+TEST(MoneyText, WholeNumbersWithGroupingAndNothingElse)
+{
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"12345", 12345}, {"12,345", 12345}, {" -7 ", -7}, {"+15", 15}, {"0", 0},
+        {"12 345", std::nullopt}, {"3.9", std::nullopt}, {"1e3", std::nullopt}, {"", std::nullopt},
+        {"42 miles", std::nullopt}, {"99999999999", std::nullopt}, {"1,2345", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_whole_number(c.text), c.value) << c.text;
+}
+
+}

@@ -1,0 +1,98 @@
+// One outage, one message: requests that name their server report to the
+// outage place, which tells the first failure and nothing more until the
+// server answers again.
+#include "platform/httprequest.h"
+#include "platform/outages.h"
+#include "support/loopback.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+using testing_support::notice_recorder;
+
+// An asynchronous request to the server that names it; returns once it ended.
+void fetch_async(int port, bool quiet)
+{
+    auto ended = std::make_shared<std::promise<void>>();
+    auto* r = new HttpRequest("127.0.0.1", "/picture", true);
+    r->port = port;
+    r->quiet = quiet;
+    r->server_name = "The maker's server";
+    r->not_done = "the parts' pictures were not loaded";
+    r->send_async([ended](HttpRequest*, const std::string&) { ended->set_value(); },
+                  [ended](HttpRequest*, const std::string&) { ended->set_value(); });
+    ASSERT_EQ(ended->get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+}
+
+std::string fetch(int port)
+{
+    HttpRequest r("127.0.0.1", "/nextnumber", true);
+    r.port = port;
+    r.server_name = "The maker's server";
+    r.not_done = "the stock number was not loaded";
+    return r.send();
+}
+
+TEST(Outages, AnOutageIsOneMessageAndTheNextAnswerEndsIt)
+{
+    platform::forget_outages();
+    notice_recorder notices;
+    const int port = testing_support::unused_port();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+
+    // Pictures, quiet or not, and the stock number, all while nothing listens.
+    fetch_async(port, true);
+    fetch_async(port, false);
+    EXPECT_THROW(fetch(port), platform::unreachable_error);
+    fetch_async(port, true);
+    EXPECT_TRUE(platform::server_in_outage(address));
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_EQ(notices.texts()[0].rfind("The maker's server at " + address +
+                                           " cannot be reached: the parts' pictures were not loaded.\n",
+                                       0),
+              0u)
+        << notices.texts()[0];
+    EXPECT_TRUE(notices.notices()[0].error_icon);
+
+    // The server answers: the outage is over, and the next failure is a new one.
+    httplib::Server server;
+    server.Get("/nextnumber", [](const httplib::Request&, httplib::Response& res) { res.set_content("42", "text/plain"); });
+    ASSERT_TRUE(server.bind_to_port("127.0.0.1", port));
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::yield();
+    EXPECT_EQ(fetch(port), "42");
+    EXPECT_FALSE(platform::server_in_outage(address));
+    server.stop();
+    serving.join();
+    EXPECT_THROW(fetch(port), platform::unreachable_error);
+    ASSERT_EQ(notices.texts().size(), 2u);
+    EXPECT_EQ(notices.texts()[1].rfind("The maker's server at " + address + " cannot be reached: the stock number was not loaded.", 0),
+              0u)
+        << notices.texts()[1];
+    platform::forget_outages();
+}
+
+TEST(Outages, ServersWithoutANameKeepTheirOwnNotices)
+{
+    platform::forget_outages();
+    notice_recorder notices;
+    const int port = testing_support::unused_port();
+    HttpRequest r("127.0.0.1", "/x", true);
+    r.port = port;
+    try {
+        r.send();
+        ADD_FAILURE() << "sent";
+    } catch (const platform::unreachable_error&) {
+        ADD_FAILURE() << "an outage of a server without a name";
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(platform::server_in_outage("127.0.0.1:" + std::to_string(port)));
+    EXPECT_TRUE(notices.texts().empty());
+}
+
+}

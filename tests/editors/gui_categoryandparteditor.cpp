@@ -395,7 +395,8 @@ TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
         bool placed;
     };
     // Renamed onto another template's name: the caller refuses and places
-    // nothing; placed, the other picture is still not replaced.
+    // nothing; placed, the other picture is still not replaced, the template
+    // keeps the name of its own picture, and the seller is told.
     for (const row r : {row{"Rain Jacket", false}, row{"Rain Jacket", true}}) {
         part edited = jacket;
         editpartdlg dialog(nullptr, &edited, nullptr, false);
@@ -404,8 +405,14 @@ TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
                       press(dialog, wxID_OK);
                   }),
                   wxID_OK);
-        if (r.placed)
+        if (r.placed) {
+            testing_support::box_recorder recorder{true};
             dialog.place_picture();
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0], "Message: " + picture_kept_text(taken.image_file(), jacket).utf8_string());
+            EXPECT_EQ(edited.title, "Riding Jacket");
+            EXPECT_EQ(edited.image_file(), jacket.image_file());
+        }
         EXPECT_EQ(testing_support::read_file(taken_file), "rain jacket picture") << r.placed;
         EXPECT_EQ(testing_support::read_file(jacket_file), "jacket picture") << r.placed;
     }
@@ -625,6 +632,35 @@ TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
     }
     EXPECT_TRUE(testing_support::wait_until([&] { return aspect_requests() > asked; }));
     EXPECT_TRUE(testing_support::wait_until([&] { return kept_aspects("33564").count("Brand") == 1; }));
+}
+
+// A name typed before eBay's names arrive stays in its box, and OK keeps the
+// specific: in a row of the template's own, changed, and in the empty row.
+TEST(PartEditor, ANameTypedBeforeTheAspectsArriveIsKept)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.specifics = {{"Brand", "Bosch", 0}};
+    jacket.category.clear();   // nothing asked: the names arrive when the test hands them over
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& section = *dialog.specifics;
+    ASSERT_EQ(section.rows.size(), 2u);
+    section.rows[0]->name->SetValue("Manufacturer");
+    section.rows[1]->name->SetValue("Colour");
+    section.rows[1]->value->SetValue("Red");
+    ebay::aspectmap aspects;
+    aspects["Brand"] = {"Bosch", "Hella"};
+    aspects["Color"] = {"Black", "Red"};
+    section.on_aspects(aspects);
+    EXPECT_GE(section.rows[0]->name->GetCount(), 2u);
+    EXPECT_EQ(section.rows[0]->name->GetValue(), "Manufacturer");
+    EXPECT_EQ(section.rows[1]->name->GetValue(), "Colour");
+    ASSERT_EQ(run_modal(dialog, [&] { press(dialog, wxID_OK); }), wxID_OK);
+    ASSERT_EQ(jacket.specifics.size(), 2u);
+    EXPECT_EQ(jacket.specifics[0].name, "Manufacturer");
+    EXPECT_EQ(jacket.specifics[0].value, "Bosch");
+    EXPECT_EQ(jacket.specifics[1].name, "Colour");
+    EXPECT_EQ(jacket.specifics[1].value, "Red");
 }
 
 TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)

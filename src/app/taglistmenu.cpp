@@ -34,13 +34,18 @@ void rebuild_page(conditionspage& page)
 // Queues the list's save behind the earlier saves of the list (the token
 // may need renewing and the server may be slow): the page shows the list at
 // once, as the seller asked for it, and again, as the server holds it, when
-// the save was refused (which the save queue tells the seller).
+// the save was refused (which the save queue tells the seller). The page is
+// built anew each time: the one in view then is the one to build again.
 void save_tag_list_in_order(conditionspage& page, const std::string& name, std::vector<tag> list)
 {
-    platform::window_link link(&page);
-    queue_tag_list_save(name, std::move(list), [link, &page](bool taken) {
+    page_switcher* pages = &page.context().pages;
+    platform::window_link link(&page.context().frame);
+    queue_tag_list_save(name, std::move(list), [link, pages](bool taken) {
         if (!taken)
-            link.post([&page] { page.rebuild(false); });
+            link.post([pages] {
+                if (auto* shown = dynamic_cast<conditionspage*>(pages->page_in_view()))
+                    shown->rebuild(false);
+            });
     });
     rebuild_page(page);
 }

@@ -22,6 +22,7 @@
 #include "ebay/ebaydetails.h"
 #include "editors/customize.h"
 #include "editors/editpartdlg.h"
+#include "editors/partpicturesection.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/specificaspects.h"

@@ -13,6 +13,7 @@
 #include "editors/partspecificssection.h"
 #include "editors/storecategorypaths.h"
 #include "editors/treedlg.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 
 #include <wx/button.h>
@@ -128,7 +129,14 @@ editpartdlg::editpartdlg(wxWindow* parent, part* target, const model* current, b
     set_category_label(working_.category);
     places->Add(category_button, 1, wxALL, 2);
     places->Add(label("Store category:"), 0, at_centre, 2);
-    const std::map<wxString, std::string> store = load_store_categories();
+    // A stored store that cannot be read leaves the editor usable without it.
+    std::map<wxString, std::string> store;
+    try {
+        store = load_store_categories();
+    } catch (const std::exception& e) {
+        platform::show_message(std::string("The eBay store categories kept on this computer could not be read (") +
+                               e.what() + "): the editor offers none.");
+    }
     wxArrayString store_paths;
     for (const auto& [path, id] : store)
         store_paths.Add(path);

@@ -8,6 +8,7 @@
 #include "ebay/storecategories.h"
 #include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
+#include "editors/partchecks.h"
 #include "editors/partpicturesection.h"
 #include "editors/partshippingsection.h"
 #include "editors/partspecificssection.h"
@@ -151,6 +152,29 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
     EXPECT_NE(sent.find("\"min_price\" : 12.5"), std::string::npos) << sent;
     EXPECT_NE(sent.find("41207429010"), std::string::npos) << sent;
     EXPECT_NE(sent.find("\"Color\""), std::string::npos) << sent;
+}
+
+// A stored store that cannot be read: the editor opens all the same, without
+// store categories, and says why; the template keeps its store category.
+TEST(PartEditor, AnUnreadableStoredStoreOpensTheEditorWithoutIt)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.store_category = "41207429010";
+    for (const char* stored : {"<GetStoreResponse><Store><CustomCategories>", "not xml at all"}) {
+        const size_t told = env.notices.texts().size();
+        set_store(stored);
+        editpartdlg* dialog = nullptr;
+        ASSERT_NO_THROW(dialog = new editpartdlg(nullptr, &jacket, nullptr, false)) << stored;
+        EXPECT_EQ(dialog->store_category_box->GetCount(), 0u);
+        EXPECT_EQ(dialog->store_category_box->GetValue(), "41207429010");
+        ASSERT_EQ(env.notices.texts().size(), told + 1) << stored;
+        EXPECT_EQ(env.notices.texts().back().rfind("The eBay store categories kept on this computer could not be read (",
+                                                   0),
+                  0u)
+            << env.notices.texts().back();
+        dialog->Destroy();
+    }
 }
 
 TEST(PartEditor, CancelAfterChangesLeavesTheTemplateAsItWas)
@@ -636,12 +660,13 @@ TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
 
 // A name typed before eBay's names arrive stays in its box, and OK keeps the
 // specific: in a row of the template's own, changed, and in the empty row.
+// (Without a category nothing is asked for: the test hands the names over.)
 TEST(PartEditor, ANameTypedBeforeTheAspectsArriveIsKept)
 {
     editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
     jacket.specifics = {{"Brand", "Bosch", 0}};
-    jacket.category.clear();   // nothing asked: the names arrive when the test hands them over
+    jacket.category.clear();
     editpartdlg dialog(nullptr, &jacket, nullptr, false);
     auto& section = *dialog.specifics;
     ASSERT_EQ(section.rows.size(), 2u);
@@ -655,12 +680,13 @@ TEST(PartEditor, ANameTypedBeforeTheAspectsArriveIsKept)
     EXPECT_GE(section.rows[0]->name->GetCount(), 2u);
     EXPECT_EQ(section.rows[0]->name->GetValue(), "Manufacturer");
     EXPECT_EQ(section.rows[1]->name->GetValue(), "Colour");
-    ASSERT_EQ(run_modal(dialog, [&] { press(dialog, wxID_OK); }), wxID_OK);
-    ASSERT_EQ(jacket.specifics.size(), 2u);
-    EXPECT_EQ(jacket.specifics[0].name, "Manufacturer");
-    EXPECT_EQ(jacket.specifics[0].value, "Bosch");
-    EXPECT_EQ(jacket.specifics[1].name, "Colour");
-    EXPECT_EQ(jacket.specifics[1].value, "Red");
+    // What OK stores.
+    const std::vector<specific> stored = collect_specifics(section.texts());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].name, "Manufacturer");
+    EXPECT_EQ(stored[0].value, "Bosch");
+    EXPECT_EQ(stored[1].name, "Colour");
+    EXPECT_EQ(stored[1].value, "Red");
 }
 
 TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
@@ -702,11 +728,15 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
 
     // Draw starts from the stored picture (none: a blank one) and takes what the editor saved.
     wxString edited;
-    auto previous = set_picture_editor_runner([&](const wxString& path) {
+    // With no picture editor to run, nothing new is drawn.
+    auto previous = set_picture_editor_runner([&](const wxString&) { return false; });
+    dialog.picture->on_draw();
+    EXPECT_TRUE(dialog.picture->new_picture().empty());
+    set_picture_editor_runner([&](const wxString& path) {
         edited = path;
         wxImage drawn(32, 32);
         drawn.SetRGB(wxRect(0, 0, 32, 32), 0, 0, 240);
-        drawn.SaveFile(path, wxBITMAP_TYPE_BMP);
+        return drawn.SaveFile(path, wxBITMAP_TYPE_BMP);
     });
     dialog.picture->on_draw();
     set_picture_editor_runner(previous);

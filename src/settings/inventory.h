@@ -14,7 +14,10 @@
 
 #include <wx/dialog.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 class wxCheckBox;
 class wxListCtrl;
@@ -49,6 +52,10 @@ public:
     wxString current_location;   // the last location tag scanned, with its "#"
     // The eBay calls the lookups make (tests put fakes here).
     inventory_ebay ebay_calls = live_inventory_ebay();
+    // The scans of one item in order (shared with the lookups, which may end
+    // after the dialog), and per item the turn after the last answer shown.
+    std::shared_ptr<scan_turns> turns = std::make_shared<scan_turns>();
+    std::map<std::string, std::uint64_t> shown_turns;
 
     wxPanel* instructions = nullptr;
     wxCheckBox* hide_instructions = nullptr;

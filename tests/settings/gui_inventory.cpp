@@ -168,6 +168,13 @@ TEST_F(InventoryDialog, TheLaterScanOfAnItemWinsOnEbayAsOnScreen)
     ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }));
     scan(*dialog, "#B_2");
     scan(*dialog, "3001");
+    // An absence has no condition: a while for the second revision, which must wait.
+    testing_support::wait_until(
+        [&] {
+            std::lock_guard lock(ebay.m);
+            return !ebay.revised.empty();
+        },
+        500);
     hold->release();
     finish_lookups();
     EXPECT_EQ(ebay.revised, (std::vector<std::pair<std::string, std::string>>{{"3001", "S #A_1"}, {"3001", "S #B_2"}}));

@@ -12,6 +12,7 @@
 #include "platform/guithread.h"
 #include "platform/quietdropdowns.h"
 #include "platform/settingsstore.h"
+#include "platform/failurefiles.h"
 #include "platform/singleinstance.h"
 
 #include <wx/image.h>
@@ -96,6 +97,9 @@ bool app::OnInit()
             wxMessageBox("Partwright already running.", "Message", wxOK | wxCENTRE);
         return true;
     }
+    // This process is the folder's one now: a settings write that a crash or
+    // power cut cut short left a temporary file behind.
+    platform::remove_unfinished_writes(platform::settings_file_path());
     instance->listen([] {
         if (wxAppConsole* running = wxAppConsole::GetInstance())
             running->CallAfter(&raise_program_windows);

@@ -78,6 +78,16 @@ void add_part(const page_context& ctx)
     rebuild_parts_page(ctx);
 }
 
+// The editor's check of an edited template's title and group against the
+// other templates, before it closes.
+wxString title_and_group_problem(const part& edited, std::uint32_t hash)
+{
+    parts_ref parts = get_parts(false);
+    if (!edited.builtin && title_and_group_taken(*parts, edited, hash))
+        return "Part with same title and group already exists.";
+    return wxString();
+}
+
 void edit_one(const page_context& ctx, std::uint32_t hash)
 {
     // The dialog edits a copy; the list takes it only once it passed the check.
@@ -90,16 +100,14 @@ void edit_one(const page_context& ctx, std::uint32_t hash)
         edited = *found;
     }
     editpartdlg dialog(&ctx.frame, &edited, &ctx.session.vehicle, false);
+    dialog.set_ok_check([hash](const part& p) { return title_and_group_problem(p, hash); });
     if (dialog.ShowModal() != wxID_OK)
         return;
     {
         parts_ref parts = get_parts(false);
-        if (!edited.builtin && title_and_group_taken(*parts, edited, hash)) {
-            wxMessageBox("Part with same title and group already exists.", "Message", wxOK | wxCENTRE, &ctx.frame);
-            return;
-        }
         part* target = find_part(*parts, hash);
-        if (!target)
+        // Checked again: the list may have changed while the editor was open.
+        if (!target || (!edited.builtin && title_and_group_taken(*parts, edited, hash)))
             return;
         dialog.place_picture();
         *target = edited;
@@ -120,17 +128,39 @@ void edit_many(const page_context& ctx, const std::vector<std::uint32_t>& hashes
     }
     part bulk = make_bulk_template(any_builtin);
     editpartdlg dialog(&ctx.frame, &bulk, &ctx.session.vehicle, true);
+    // Refused before anything is written, with the editor still open: two
+    // templates of one title and group would share one picture file.
+    const auto collision_problem = [&chosen, &dialog](const part& blank) {
+        parts_ref parts = get_parts(false);
+        return bulk_collision_text(bulk_title_collisions(*parts, chosen, blank, dialog.chosen_shipping_types()));
+    };
+    dialog.set_ok_check(collision_problem);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    std::vector<wxString> kept;
     {
+        // Checked again: the list may have changed while the editor was open.
+        if (!collision_problem(bulk).empty())
+            return;
         parts_ref parts = get_parts(false);
         for (part& p : *parts) {
             if (!chosen.count(p.hash()))
                 continue;
-            bulk_edit_template(bulk, dialog.chosen_shipping_types(), p);
+            const part before = p;
+            if (!bulk_edit_template(bulk, dialog.chosen_shipping_types(), p)) {
+                part wanted = before;
+                apply_bulk_edit(bulk, wanted, dialog.chosen_shipping_types());
+                kept.push_back(picture_kept_text(wanted.image_file(), p));
+            }
             p.save();
         }
         sort_parts(*parts);
+    }
+    if (!kept.empty()) {
+        wxString text;
+        for (const wxString& line : kept)
+            text += (text.empty() ? "" : "\n") + line;
+        wxMessageBox(text, "Message", wxOK | wxCENTRE, &ctx.frame);
     }
     rebuild_parts_page(ctx);
 }
@@ -232,6 +262,45 @@ bool title_and_group_taken(const std::vector<part>& list, const part& edited, st
     return std::any_of(list.begin(), list.end(), [&](const part& other) {
         return !other.builtin && other.hash() != editing && other.title == edited.title && other.group == edited.group;
     });
+}
+
+wxString bulk_collision_text(const std::vector<wxString>& collisions)
+{
+    if (collisions.empty())
+        return wxString();
+    wxString text = "Part with same title and group already exists. These templates would share a title and group:";
+    for (const wxString& line : collisions)
+        text += "\n" + line;
+    return text;
+}
+
+std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const std::set<std::uint32_t>& chosen,
+                                            const part& bulk, const bulk_shipping_types& types)
+{
+    // Every template as it would be after the change.
+    std::vector<part> after;
+    after.reserve(list.size());
+    for (const part& p : list) {
+        after.push_back(p);
+        if (chosen.count(p.hash()))
+            apply_bulk_edit(bulk, after.back(), types);
+    }
+    std::vector<wxString> out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const part& edited = after[i];
+        if (!chosen.count(list[i].hash()) || edited.builtin)
+            continue;
+        if (edited.title == list[i].title && edited.group == list[i].group)
+            continue;
+        for (size_t j = 0; j < after.size(); ++j) {
+            if (j == i || after[j].builtin || after[j].title != edited.title || after[j].group != edited.group)
+                continue;
+            out.push_back(list[i].title + (list[i].group.empty() ? wxString() : " (" + list[i].group + ")") + " -> " +
+                          edited.title + (edited.group.empty() ? wxString() : " (" + edited.group + ")"));
+            break;
+        }
+    }
+    return out;
 }
 
 part duplicate_of(const part& source)

@@ -9,12 +9,14 @@
 // Templates are found by their identity (part::hash), which is each row's
 // item data. GUI thread.
 #include "core/part.h"
+#include "editors/bulkedit.h"
 
 #include <wx/image.h>
 #include <wx/string.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class icon_grid;
@@ -37,6 +39,16 @@ part new_part_template();
 // `editing`) has the edited template's title and group (exact). Built-in
 // templates are never compared.
 bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing);
+
+// The chosen templates (by identity) that a bulk change would give the title
+// and group of another custom template of the list, or of another chosen
+// one, as "old title (group) -> new title (group)"; empty when there are
+// none. Built-in templates are never compared, and a template whose title
+// and group stay is not listed.
+std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const std::set<std::uint32_t>& chosen,
+                                            const part& bulk, const bulk_shipping_types& types);
+// The message of a refused bulk change naming them; empty for none.
+wxString bulk_collision_text(const std::vector<wxString>& collisions);
 
 // The copy "&Duplicate" makes: id 0, " (Copy)" after the title, not built-in,
 // no picture address.

@@ -31,15 +31,23 @@ void rebuild_page(conditionspage& page)
     page.CallAfter([&page] { page.rebuild(false); });
 }
 
-// Posts the list off the GUI thread (the token may need renewing and the
-// server may be slow), the busy cursor showing meanwhile; the page follows
-// once the server holds the list. A refusal reaches the user as the
-// handler's error would.
-void save_tag_list_off_thread(conditionspage& page, const std::string& name, std::vector<tag> list)
+// Queues the list's save behind the earlier saves of the list (the token
+// may need renewing and the server may be slow): the page shows the list at
+// once, as the seller asked for it, and again, as the server holds it, when
+// the save was refused (which the save queue tells the seller). The page is
+// built anew each time: the one in view then is the one to build again.
+void save_tag_list_in_order(conditionspage& page, const std::string& name, std::vector<tag> list)
 {
-    platform::run_off_gui_thread<void>(
-        &page, [name, list = std::move(list)] { save_tag_list(wxString::FromUTF8(name), list); },
-        [&page] { rebuild_page(page); }, {}, {.busy_cursor = true});
+    page_switcher* pages = &page.context().pages;
+    platform::window_link link(&page.context().frame);
+    queue_tag_list_save(name, std::move(list), [link, pages](bool taken) {
+        if (!taken)
+            link.post([pages] {
+                if (auto* shown = dynamic_cast<conditionspage*>(pages->page_in_view()))
+                    shown->rebuild(false);
+            });
+    });
+    rebuild_page(page);
 }
 
 void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t hash, bool adding)
@@ -66,7 +74,7 @@ void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t ha
         wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
         return;
     }
-    save_tag_list_off_thread(page, name, std::move(copy));
+    save_tag_list_in_order(page, name, std::move(copy));
 }
 
 }
@@ -176,7 +184,7 @@ void run_tag_entry(conditionspage& page, checklist* list, const std::string& nam
     const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
     if (!changed)
         return;
-    save_tag_list_off_thread(page, name, std::move(copy));
+    save_tag_list_in_order(page, name, std::move(copy));
 }
 
 void bind_tag_menu(conditionspage& page, checklist* list, const char* name)

@@ -1,8 +1,9 @@
 #pragma once
 // The context menu of the conditions page's condition, tag and damage lists:
 // add an entry; hide or unhide a built-in one; edit or delete one of the
-// user's own. Every change is made in a copy of the list, checked, written
-// back with save_tag_list and the page is built again (keeping its ticks).
+// user's own. Every change is made in a copy of the list the seller last
+// asked for, checked, queued for the server with queue_tag_list_save, and the
+// page is built again (keeping its ticks).
 //
 // The decisions and the edits of a list are plain functions; run_tag_menu
 // shows the entries for the row and runs the chosen one. GUI thread.

@@ -4,31 +4,48 @@
 #include "core/cataloguestores.h"
 #include "core/modeljson.h"
 #include "core/oldmodels.h"
+#include "core/savequeue.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
-#include "platform/offthread.h"
 #include "platform/notices.h"
 #include "platform/settingsstore.h"
 
-#include <memory>
+#include <map>
+#include <optional>
+#include <string>
 
 namespace {
 
-void report_refusal(const std::string& reply)
+// The saves of the models, one at a time; never destroyed (a save may still
+// run while the process ends).
+whole_list_saves<model>& model_saves()
 {
-    platform::notice n;
-    n.text = "Failed to save models: " + reply;
-    platform::show_notice(std::move(n));
+    static auto* saves = new whole_list_saves<model>("models");
+    return *saves;
 }
 
-// The server's answer to a save: only once it holds the list is the older
-// catalogue given up (without its first model it is no longer read); a
-// refused save keeps it, so nothing is lost.
-void models_saved(const std::string& reply)
+// Posts the list; the message of a refusal, nothing when the server took it.
+std::optional<std::string> post_models(const std::vector<model>& models)
 {
-    if (reply != "ok") {
-        report_refusal(reply);
-        return;
+    std::map<std::string, std::string> fields;
+    fields["models"] = write_models_json(models);
+    fields["token"] = get_ebay_access_token().utf8_string();
+    ServerRequest request("/models.json", true);
+    request.set_multipart(std::move(fields));
+    const std::string reply = request.send();
+    if (reply != "ok")
+        return "Failed to save models: " + reply;
+    return std::nullopt;
+}
+
+// The list the server took becomes the cached list; only once the server
+// holds it is the older catalogue given up (without its first model it is
+// no longer read); a refused save keeps it, so nothing is lost.
+void keep_models(const std::vector<model>& models)
+{
+    {
+        std::lock_guard lock(modellock());
+        modellist() = models;
     }
     platform::reg_delete_value(old_models_key, "0 Make");
 }
@@ -43,6 +60,8 @@ std::vector<model> download_models()
 
 std::vector<model> get_models()
 {
+    if (auto pending = model_saves().pending())
+        return *pending;
     std::lock_guard lock(modellock());
     if (!modellist().empty())
         return modellist();
@@ -55,30 +74,13 @@ std::vector<model> get_models()
 
 void save_models(const std::vector<model>& models, bool async)
 {
-    {
-        std::lock_guard lock(modellock());
-        modellist() = models;
-    }
-    std::map<std::string, std::string> fields;
-    fields["models"] = write_models_json(models);
     if (async) {
-        // The token may need renewing first, a request of its own: asked off
-        // the calling thread, which may be the GUI thread.
-        platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields)]() mutable {
-            fields["token"] = get_ebay_access_token().utf8_string();
-            auto request = std::make_unique<ServerRequest>("/models.json", true);
-            request->set_multipart(std::move(fields));
-            request.release()->send_async(on_models_saved);
-        }, {});
+        model_saves().save(models, post_models, keep_models);
         return;
     }
-    fields["token"] = get_ebay_access_token().utf8_string();
-    ServerRequest request("/models.json", true);
-    request.set_multipart(std::move(fields));
-    models_saved(request.send());
-}
-
-void on_models_saved(HttpRequest*, const std::string& reply)
-{
-    models_saved(reply);
+    if (auto refused = post_models(models)) {
+        platform::show_message(*refused);
+        return;
+    }
+    keep_models(models);
 }

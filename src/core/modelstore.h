@@ -6,26 +6,24 @@
 #include <string>
 #include <vector>
 
-class HttpRequest;
-
-// A copy of the cached models, loading them first when the cache is empty:
-// from the older registry catalogue while it holds models (offering to move
-// it, cataloguemove.h), else from the server. Throws what the request, the
-// JSON reader or the move throw; the cache is then unchanged. Holds modellock
-// throughout.
+// The models the seller last asked for while their saves are on their way
+// to the server (save_models); else a copy of the cached models, loading them
+// first when the cache is empty: from the older registry catalogue while it
+// holds models (offering to move it, cataloguemove.h), else from the server.
+// Throws what the request, the JSON reader or the move throw; the cache is
+// then unchanged. Holds modellock throughout.
 std::vector<model> get_models();
 
-// Makes the list the cached list and posts it to the server; once the server
-// answered "ok" the older catalogue's first model is retired. async false:
-// waits for the reply and reports a refusal ("Failed to save models: " +
-// reply) and throws when the request cannot be sent; async true: returns at
-// once, reads the token (renewed when it has expired) and sends off the
-// calling thread and reports through on_models_saved (a failure to send
-// reaches the user with the caption "Exception").
+// Posts the list to the server; once the server answered "ok" it is the
+// cached list and the older catalogue's first model is retired; any other
+// reply is shown ("Failed to save models: " + reply) and the cache stays as
+// it was. async true (the seller's changes): the list becomes the pending
+// copy, which get_models returns, and its save is queued behind the earlier
+// ones (core/savequeue.h); a refusal also drops the saves queued after it
+// and the pending copy goes back to the cached list. async false (the move
+// of the older catalogue, before any change of the seller): sends on the
+// calling thread, and throws when the request cannot be sent.
 void save_models(const std::vector<model>& models, bool async);
-
-// Completion of the asynchronous save.
-void on_models_saved(HttpRequest* request, const std::string& reply);
 
 // Downloads and reads the server's models (no cache involved).
 std::vector<model> download_models();

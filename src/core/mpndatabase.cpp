@@ -1,14 +1,17 @@
 #include "core/mpndatabase.h"
 
 #include "core/jsonread.h"
+#include "core/savequeue.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
-#include "platform/offthread.h"
 #include "platform/notices.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <stdexcept>
 
 namespace {
@@ -22,22 +25,33 @@ std::string part_path(const std::string& part)
     return "/media/mpn/by-part/" + url_encode(name) + ".json";
 }
 
-// Takes the server's id and picture for the saved entry from a fresh
-// per-part reply.
-void on_part_refreshed(HttpRequest* request, const std::string& reply, const mpnplace& place)
+// The entry at a place of a part's tree; null when there is none.
+const mpnentry* entry_in(const mpnmakes& tree, const mpnplace& place)
 {
-    const unsigned status = request->status_code();
-    if (status < 200 || status > 299)
-        return;
-    mpnmakes fresh;
-    try {
-        fill_mpn_tree(jsonread::parse(reply), fresh);
-    } catch (const std::exception& e) {
-        platform::show_message(std::string("Failed to load MPN database: ") + e.what());
-        return;
-    }
-    auto make = fresh.find(place.make);
-    if (make == fresh.end())
+    auto make = tree.find(place.make);
+    if (make == tree.end())
+        return nullptr;
+    auto model = make->second.find(place.model);
+    if (model == make->second.end())
+        return nullptr;
+    auto submodel = model->second.find(place.submodel);
+    if (submodel == model->second.end())
+        return nullptr;
+    auto year = submodel->second.find(place.year);
+    return year == submodel->second.end() ? nullptr : &year->second;
+}
+
+mpnentry& entry_at(const mpnplace& place)
+{
+    return mpndatabase()[place.part][place.make][place.model][place.submodel][place.year];
+}
+
+// Removes the entry at a place, and the levels below the part it leaves empty.
+void erase_entry(const mpnplace& place)
+{
+    mpnmakes& tree = mpndatabase()[place.part];
+    auto make = tree.find(place.make);
+    if (make == tree.end())
         return;
     auto model = make->second.find(place.model);
     if (model == make->second.end())
@@ -45,14 +59,127 @@ void on_part_refreshed(HttpRequest* request, const std::string& reply, const mpn
     auto submodel = model->second.find(place.submodel);
     if (submodel == model->second.end())
         return;
-    auto year = submodel->second.find(place.year);
-    if (year == submodel->second.end())
-        return;
+    submodel->second.erase(place.year);
+    if (submodel->second.empty())
+        model->second.erase(submodel);
+    if (model->second.empty())
+        make->second.erase(model);
+    if (make->second.empty())
+        tree.erase(make);
+}
+
+using place_key = std::tuple<wxString, wxString, wxString, wxString, int>;
+
+place_key key_of(const mpnplace& p)
+{
+    return {p.part, p.make, p.model, p.submodel, p.year};
+}
+
+// An entry with saves on their way: what the server holds (nothing for an
+// entry it does not have yet) and the entry as the seller last saved it.
+struct outstanding_entry {
+    std::optional<mpnentry> held;
+    mpnentry latest;
+};
+
+// Guarded by mpnlock; emptied whenever the saves are all answered.
+std::map<place_key, outstanding_entry>& outstanding()
+{
+    static auto* map = new std::map<place_key, outstanding_entry>;
+    return *map;
+}
+
+// The saves of the entries, one at a time, in the order the seller made
+// them; never destroyed (a save may still run while the process ends).
+save_queue& mpn_saves()
+{
+    static auto* queue = new save_queue("MPN", [] {
+        std::lock_guard lock(mpnlock());
+        outstanding().clear();
+    });
+    return *queue;
+}
+
+// The part's tree as the server sent it, with the entries of saves still on
+// their way as the seller saved them.
+void put_in_place(const std::string& part, mpnmakes fresh)
+{
     std::lock_guard lock(mpnlock());
-    mpnentry& entry = mpndatabase()[place.part][place.make][place.model][place.submodel][place.year];
-    entry.id = year->second.id;
-    entry.image = year->second.image;
-    entry.imageby = year->second.imageby;
+    const wxString name = from_utf8(part);
+    mpndatabase()[name] = std::move(fresh);
+    for (const auto& [key, entry] : outstanding())
+        if (std::get<0>(key) == name)
+            mpndatabase()[name][std::get<1>(key)][std::get<2>(key)][std::get<3>(key)][std::get<4>(key)] =
+                entry.latest;
+}
+
+// Reads a part's reply whole; throws what the reader throws.
+mpnmakes read_part_reply(const std::string& reply)
+{
+    mpnmakes fresh;
+    fill_mpn_tree(jsonread::parse(reply), fresh);
+    return fresh;
+}
+
+// Posts one entry; the message of a refusal, nothing when the server took
+// it. A taken entry's id and picture are read back from the server (a new
+// entry has neither yet).
+std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
+{
+    std::map<std::string, std::string> fields;
+    fields["mpn"] = write_mpn_json(place.part, place.make, place.model, place.submodel, place.year, entry);
+    std::map<std::string, std::string> files;
+    const std::string key = mpn_picture_key(place.part, place.make, place.model, place.submodel, place.year);
+    if (entry.imagefile == "x")
+        fields["rmimg_" + key] = "1";
+    else if (!entry.imagefile.empty())
+        files["img_" + key] = to_utf8(entry.imagefile);
+    fields["token"] = to_utf8(get_ebay_access_token());
+    ServerRequest request("/mpn.json", true);
+    request.set_multipart(std::move(fields), files.empty() ? nullptr : &files);
+    const std::string reply = request.send();
+    if (request.status_code() / 100 != 2)
+        return "Failed to save MPN: " + reply;
+
+    entry.imagefile.clear();
+    std::optional<mpnentry> server_entry;
+    try {
+        AuthorizedRequest refresh(part_path(to_utf8(place.part)), true);
+        const std::string text = refresh.send();
+        if (refresh.status_code() / 100 == 2) {
+            const mpnmakes fresh = read_part_reply(text);
+            if (const mpnentry* found = entry_in(fresh, place))
+                server_entry = *found;
+        }
+    } catch (const std::exception& e) {
+        platform::show_message(std::string("Failed to load MPN database: ") + e.what());
+    }
+    std::lock_guard lock(mpnlock());
+    if (server_entry) {
+        entry.id = server_entry->id;
+        entry.image = server_entry->image;
+        entry.imageby = server_entry->imageby;
+        mpnentry& shown = entry_at(place);
+        shown.id = entry.id;
+        shown.image = entry.image;
+        shown.imageby = entry.imageby;
+    }
+    outstanding()[key_of(place)].held = entry;
+    return std::nullopt;
+}
+
+// A refused save and those dropped after it: the entry goes back to what
+// the server holds.
+void roll_back(const mpnplace& place)
+{
+    std::lock_guard lock(mpnlock());
+    auto it = outstanding().find(key_of(place));
+    if (it == outstanding().end())
+        return;
+    if (it->second.held)
+        entry_at(place) = *it->second.held;
+    else
+        erase_entry(place);
 }
 
 }
@@ -126,13 +253,15 @@ mpnmakes& load_mpn_database(const char* part)
     if (status < 200 || status > 299)
         throw std::runtime_error("Failed to load MPN database for part " + std::string(part) + ": " +
                                  std::to_string(status));
+    // Read into a tree of its own: a reply that cannot be read whole leaves
+    // the part without entries, so the next call downloads again.
+    mpnmakes fresh;
     try {
-        const json doc = jsonread::parse(reply);
-        std::lock_guard lock(mpnlock());
-        fill_mpn_tree(doc, *tree);
+        fresh = read_part_reply(reply);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
     }
+    put_in_place(part, std::move(fresh));
     return *tree;
 }
 
@@ -157,11 +286,8 @@ mpnmakes& get_mpn_database(const char* part)
                                std::to_string(status));
         // A refusal is read all the same when it is JSON; its error page is
         // not reported a second time as a parse error.
-        if (!refused || json::accept(reply)) {
-            const json doc = jsonread::parse(reply);
-            std::lock_guard lock(mpnlock());
-            fill_mpn_tree(doc, *tree);
-        }
+        if (!refused || json::accept(reply))
+            put_in_place(part, read_part_reply(reply));
     } catch (const std::exception& e) {
         messages.push_back(std::string("Failed to load MPN database: ") + e.what());
     }
@@ -172,40 +298,19 @@ mpnmakes& get_mpn_database(const char* part)
 
 void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxString model, wxString submodel)
 {
-    std::lock_guard lock(mpnlock());
     const mpnplace place{part.Lower(), make.Lower(), model.Lower(), submodel.Lower(), year};
-    mpndatabase()[place.part][place.make][place.model][place.submodel][year] = entry;
-
-    std::map<std::string, std::string> fields;
-    fields["mpn"] = write_mpn_json(place.part, place.make, place.model, place.submodel, year, entry);
-    std::map<std::string, std::string> files;
-    const std::string key = mpn_picture_key(place.part, place.make, place.model, place.submodel, year);
-    if (entry.imagefile == "x")
-        fields["rmimg_" + key] = "1";
-    else if (!entry.imagefile.empty())
-        files["img_" + key] = to_utf8(entry.imagefile);
-    // The token may need renewing first, a request of its own: the request is
-    // made off the calling thread, which may be the GUI thread.
-    platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields), files = std::move(files), place]() mutable {
-        fields["token"] = to_utf8(get_ebay_access_token());
-        auto request = std::make_unique<ServerRequest>("/mpn.json", true);
-        request->set_multipart(std::move(fields), files.empty() ? nullptr : &files);
-        request.release()->send_async(
-            [place](HttpRequest* r, const std::string& reply) { on_mpn_saved(r, reply, place); });
-    }, {});
-}
-
-void on_mpn_saved(HttpRequest* request, const std::string& reply, const mpnplace& place)
-{
-    if (request->status_code() / 100 != 2) {
-        platform::show_message("Failed to save MPN: " + reply);
-        return;
-    }
-    // The server gave a new entry its id (and a new picture its address):
-    // read them back so that later saves of the entry carry them.
-    auto refresh = std::make_unique<AuthorizedRequest>(part_path(to_utf8(place.part)), true);
-    refresh.release()->send_async(
-        [place](HttpRequest* r, const std::string& reply) { on_part_refreshed(r, reply, place); });
+    save_queue::job job;
+    job.send = [place, entry] { return post_mpn(place, entry); };
+    job.roll_back = [place] { roll_back(place); };
+    mpn_saves().push(std::move(job), [&] {
+        std::lock_guard lock(mpnlock());
+        auto [it, first] = outstanding().try_emplace(key_of(place));
+        if (first)
+            if (const mpnentry* held = entry_in(mpndatabase()[place.part], place))
+                it->second.held = *held;
+        it->second.latest = entry;
+        entry_at(place) = entry;
+    });
 }
 
 void reset_mpn_for_tests()

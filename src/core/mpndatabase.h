@@ -4,17 +4,16 @@
 // process-wide tree mpndatabase, and saved back one entry at a time.
 //
 // mpnlock (recursive) guards the tree. get_mpn_database and save_mpn take it
-// while they change the tree, and so does the completion of a save, which
-// writes the server's id and picture address into the saved entry from a
-// network thread. Readers hold it while they read the tree or entries in it
-// (pointers to entries stay valid: nothing removes an entry).
+// while they change the tree, and so do the saves, which write the server's
+// id and picture address into the saved entry, or put back what the server
+// holds when it refused the save. Readers hold it while they read the tree
+// or entries in it: a refused new entry is removed again, and a part's tree
+// is replaced whole by its download (the part's own tree object stays).
 #include "core/mpnjson.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
-
-class HttpRequest;
 
 using mpntree = std::map<wxString, mpnmakes>;   // part name -> its tree
 
@@ -34,7 +33,10 @@ std::vector<std::string>& get_mpn_parts();
 
 // The part's tree (make level), downloaded from "/media/mpn/by-part/" +
 // the part name ('/' made '_', percent-encoded) + ".json" when it holds no
-// make yet. Never throws: a refused reply shows "Failed to load MPN database
+// make yet. The reply is read into a tree of its own and put in place only
+// when it was read whole (entries of saves still on their way stay as the
+// seller saved them), so a reply that breaks off leaves the part without
+// entries and the next call downloads again. Never throws: a refused reply shows "Failed to load MPN database
 // for part <name>: <status>" (and is read all the same when it is JSON), any other failure
 // "Failed to load MPN database: <error>"; what was read stays.
 mpnmakes& get_mpn_database(const char* part);
@@ -55,17 +57,17 @@ struct mpnplace {
     int year = 0;
 };
 
-// Stores a copy of the entry under the lower-cased keys and posts it to the
-// server in the background ("/mpn.json": fields "mpn" and "token"; the
-// picture as the file "img_<key>", or "rmimg_<key>" = "1" when the entry's
-// imagefile is "x"). The token (renewed when it has expired) is read and the
-// request made off the calling thread.
+// Stores a copy of the entry under the lower-cased keys (what the readers
+// of the tree see from now on) and queues its post to the server behind the
+// earlier saves of entries (core/savequeue.h: one at a time, in order, off
+// the calling thread, which must not hold mpnlock): "/mpn.json", fields
+// "mpn" and "token", the picture as the file "img_<key>", or "rmimg_<key>" =
+// "1" when the entry's imagefile is "x". Once the server took it (a 2xx
+// status), the part's entries are asked for again and the entry takes the
+// server's id and picture (a new entry has neither yet). A refusal shows "Failed to save MPN: <reply>"
+// (with the later saves it drops), and the entry goes back to what the
+// server holds: the one it had, or none for an entry the server never took.
 void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxString model, wxString submodel);
-
-// Completion of a save: a status outside 2xx shows "Failed to save MPN:
-// <reply>". Otherwise the part's entries are asked for again, and the saved
-// entry takes the server's id and picture (a new entry has neither yet).
-void on_mpn_saved(HttpRequest* request, const std::string& reply, const mpnplace& place);
 
 // Empties the tree and the part names (tests only).
 void reset_mpn_for_tests();

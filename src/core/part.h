@@ -53,9 +53,10 @@ struct part {
     // move an older picture file into place (partpictures.cpp).
     wxString image_file() const;
     // Sends the template (with its picture) to the server, or asks the server
-    // to delete it, in the background (partstore.cpp): the token (renewed when
-    // it has expired) is read and the request made off the calling thread; a
-    // failure there reaches the user with the caption "Exception".
+    // to delete it, in the background, behind the earlier saves and deletions
+    // (partstore.h): the token (renewed when it has expired) is read and the
+    // request made off the calling thread; a refusal or a failure to send is
+    // shown with what was not saved.
     void save() const;
     void remove() const;
     // Same identity.

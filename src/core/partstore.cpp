@@ -4,16 +4,17 @@
 #include "core/cdecimal.h"
 #include "core/oldparts.h"
 #include "core/partjson.h"
+#include "core/savequeue.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "core/waitevent.h"
-#include "platform/offthread.h"
 #include "platform/notices.h"
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -82,13 +83,43 @@ std::unique_ptr<ServerRequest> save_request(const part& p)
     return request;
 }
 
-// Reports a refused save; true when the save was taken.
-bool save_taken(unsigned status, const std::string& reply)
+// The message of a refused save; nothing when the save was taken.
+std::optional<std::string> save_refusal(unsigned status, const std::string& reply)
 {
     if (status / 100 == 2)
-        return true;
-    platform::show_message("Failed to save parts: " + std::to_string(status) + "\n" + reply);
-    return false;
+        return std::nullopt;
+    return "Failed to save parts: " + std::to_string(status) + "\n" + reply;
+}
+
+// The saves and deletions of templates, one at a time, in the order the
+// seller made them, off the calling thread (the token may need renewing
+// first, a request of its own); never destroyed.
+save_queue& part_saves()
+{
+    static auto* queue = new save_queue("parts");
+    return *queue;
+}
+
+// Sends one template; the message of a refusal, nothing when the server
+// took it. A template sent before its id came back takes it from the list.
+std::optional<std::string> post_part(part copy)
+{
+    const std::uint32_t hash = copy.hash();
+    if (copy.id == 0) {
+        parts_ref parts;
+        if (const part* listed = find_part(*parts, hash))
+            copy.id = listed->id;
+    }
+    auto request = save_request(copy);
+    const std::string reply = request->send();
+    if (auto refused = save_refusal(request->status_code(), reply))
+        return refused;
+    // The list may have changed since the save was sent: the template is
+    // found again by its identity, and when it is gone the id is dropped.
+    parts_ref parts;
+    if (part* listed = find_part(*parts, hash); listed && listed->id == 0)
+        listed->id = leading_int(reply);
+    return std::nullopt;
 }
 
 }
@@ -187,36 +218,19 @@ void part::save() const
         parts_ref lock;
         copy = *this;
     }
-    // The token may need renewing first, a request of its own: the request
-    // is made off the calling thread, which may be the GUI thread.
-    platform::run_off_gui_thread<void>(nullptr, [copy = std::move(copy)] {
-        const std::uint32_t hash = copy.hash();
-        save_request(copy).release()->send_async(
-            [hash](HttpRequest* request, const std::string& reply) { on_part_saved(request, reply, hash); });
-    }, {});
-}
-
-void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash)
-{
-    if (!save_taken(request->status_code(), reply))
-        return;
-    // The list may have changed since the save was sent: the template is
-    // found again by its identity, and when it is gone the id is dropped.
-    parts_ref parts;
-    for (part& p : *parts) {
-        if (p.hash() == part_hash && p.id == 0) {
-            p.id = leading_int(reply);
-            return;
-        }
-    }
+    save_queue::job job;
+    job.send = [copy = std::move(copy)] { return post_part(copy); };
+    part_saves().push(std::move(job));
 }
 
 int save_part_now(const part& p)
 {
     auto request = save_request(p);
     const std::string reply = request->send();
-    if (!save_taken(request->status_code(), reply))
+    if (auto refused = save_refusal(request->status_code(), reply)) {
+        platform::show_message(*refused);
         return 0;
+    }
     return leading_int(reply);
 }
 
@@ -233,16 +247,17 @@ void part::remove() const
         parts_ref lock;
         body = write_part_remove_json(*this);
     }
-    auto request = std::make_unique<AuthorizedRequest>(parts_path, true);
-    request->verb = "DELETE";
-    request->body = std::move(body);
-    request.release()->send_async(on_part_deleted);
-}
-
-void on_part_deleted(HttpRequest* request, const std::string& reply)
-{
-    if (request->status_code() != 200)
-        platform::show_message("Failed to delete part: " + reply);
+    save_queue::job job;
+    job.send = [body = std::move(body)]() -> std::optional<std::string> {
+        AuthorizedRequest request(parts_path, true);
+        request.verb = "DELETE";
+        request.body = body;
+        const std::string reply = request.send();
+        if (request.status_code() != 200)
+            return "Failed to delete part: " + reply;
+        return std::nullopt;
+    };
+    part_saves().push(std::move(job));
 }
 
 void set_store_categories_source(store_categories_source source)

@@ -60,15 +60,14 @@ std::vector<part> parse_parts(const std::string& body);
 // The template of the list with that identity; null when there is none.
 part* find_part(std::vector<part>& list, std::uint32_t hash);
 
-// Completion of part::save: a status outside 2xx shows "Failed to save
+// part::save and part::remove queue their requests behind the earlier ones
+// (core/savequeue.h: one at a time, in the order the seller made them, off
+// the calling thread). A save: a status outside 2xx shows "Failed to save
 // parts: <status>\n<reply>"; otherwise the template with that identity, if
 // it is still in the list and has no id yet, takes the reply (a decimal
-// number) as its id. Runs under partlock.
-void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash);
-
-// Completion of part::remove: a status other than 200 shows
-// "Failed to delete part: <reply>".
-void on_part_deleted(HttpRequest* request, const std::string& reply);
+// number) as its id, and a save of it queued before carries that id. A
+// deletion: a status other than 200 shows "Failed to delete part: <reply>".
+// A refusal drops the requests queued after it, and says so.
 
 // Sends one template synchronously, as part::save does in the background,
 // and returns the id the server gave (0 when it gave none). A refusal shows

@@ -2,6 +2,7 @@
 
 #include "core/cataloguestores.h"
 #include "core/serverrequest.h"
+#include "core/savequeue.h"
 #include "core/settings.h"
 #include "core/tagjson.h"
 #include "platform/notices.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +63,45 @@ void remove_old_list(char letter)
         platform::reg_delete_value(old_tags_key, name);
 }
 
+// The saves of the list of that name: one queue per list, never destroyed
+// (a save may still run while the process ends).
+whole_list_saves<tag>& saves_of(const std::string& name)
+{
+    static auto* lock = new std::mutex;
+    static auto* queues = new std::map<std::string, std::unique_ptr<whole_list_saves<tag>>>;
+    std::lock_guard guard(*lock);
+    auto& queue = (*queues)[name];
+    if (!queue)
+        queue = std::make_unique<whole_list_saves<tag>>(name);
+    return *queue;
+}
+
+// Posts the list; the message of a refusal, nothing when the server took it.
+std::optional<std::string> post_tag_list(const std::string& list_name, const std::vector<tag>& list)
+{
+    std::map<std::string, std::string> fields;
+    fields[list_name] = write_tag_list_json(list);
+    fields["token"] = get_ebay_access_token().utf8_string();
+    ServerRequest request("/" + list_name + ".json", true);
+    request.set_multipart(std::move(fields));
+    const std::string reply = request.send();
+    if (reply != "ok")
+        return "Failed to save " + list_name + ": " + reply;
+    return std::nullopt;
+}
+
+// The list the server took becomes the cached list; only now is the older
+// list of that kind given up (a refused save keeps it, so nothing is lost).
+void keep_tag_list(const std::string& list_name, const std::vector<tag>& list)
+{
+    {
+        std::lock_guard lock(taglock());
+        taglists()[list_name] = list;
+    }
+    if (!list_name.empty())
+        remove_old_list(char(std::toupper((unsigned char)list_name[0])));
+}
+
 }
 
 std::vector<tag> read_registry_tags(const char* letter)
@@ -93,6 +134,8 @@ std::vector<tag> read_registry_tags(const char* letter)
 
 std::vector<tag> get_tag_list(const char* name)
 {
+    if (auto pending = saves_of(name).pending())
+        return *pending;
     std::lock_guard lock(taglock());
     std::vector<tag>& cached = taglists()[name];
     if (!cached.empty())
@@ -120,6 +163,9 @@ namespace {
 
 std::vector<tag> older_or_server(const char* letter, const char* name)
 {
+    // A change on its way to the server is already the seller's list.
+    if (auto pending = saves_of(name).pending())
+        return *pending;
     std::vector<tag> older = read_registry_tags(letter);
     if (!older.empty())
         return older;
@@ -146,24 +192,16 @@ std::vector<tag> get_damages()
 void save_tag_list(const wxString& name, const std::vector<tag>& list)
 {
     const std::string list_name = name.utf8_string();
+    if (auto refused = post_tag_list(list_name, list))
+        throw std::runtime_error(*refused);
+    keep_tag_list(list_name, list);
+}
 
-    std::map<std::string, std::string> fields;
-    fields[list_name] = write_tag_list_json(list);
-    fields["token"] = get_ebay_access_token().utf8_string();
-    ServerRequest request("/" + list_name + ".json", true);
-    request.set_multipart(std::move(fields));
-    const std::string reply = request.send();
-    if (reply != "ok")
-        throw std::runtime_error("Failed to save " + list_name + ": " + reply);
-    // The cached list changes only once the server holds the new one.
-    {
-        std::lock_guard lock(taglock());
-        taglists()[list_name] = list;
-    }
-    // Only now that the server holds the list is the older list of that kind
-    // given up; a refused save keeps it, so nothing is lost.
-    if (!list_name.empty())
-        remove_old_list(char(std::toupper((unsigned char)list_name[0])));
+void queue_tag_list_save(const std::string& name, std::vector<tag> list, std::function<void(bool taken)> after)
+{
+    saves_of(name).save(
+        std::move(list), [name](const std::vector<tag>& l) { return post_tag_list(name, l); },
+        [name](const std::vector<tag>& l) { keep_tag_list(name, l); }, std::move(after));
 }
 
 void save_conditions(const std::vector<tag>& list)

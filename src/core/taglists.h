@@ -7,14 +7,19 @@
 
 #include <wx/string.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
-// The older list of its letter when it holds entries, else the server list.
+// The list the seller last asked for while its saves are on their way to the
+// server (queue_tag_list_save); else the older list of its letter when it
+// holds entries, else the server list.
 std::vector<tag> get_conditions();
 std::vector<tag> get_tags();
 std::vector<tag> get_damages();
 
-// A copy of the server list of that name, downloaded (and sorted by title)
+// The list of that name the seller last asked for while its saves are on
+// their way; else a copy of the server list of that name, downloaded (and sorted by title)
 // when it is not cached. A failed download shows
 // "Failed to download <name>: <error>" and throws; a reply that is not a
 // whole list throws and caches nothing.
@@ -28,7 +33,18 @@ std::vector<tag> read_registry_tags(const char* letter);
 // that kind is removed. Throws std::runtime_error "Failed to save <name>:
 // <reply>" for any other reply, and what the request throws (the cached and
 // the older list then stay as they were).
+// Synchronous, for the move of the older catalogue, which runs before the
+// seller changes any list.
 void save_tag_list(const wxString& name, const std::vector<tag>& list);
+
+// The seller's change of a list: the list becomes the pending copy (what
+// get_tag_list and the getters below return) and its save is queued behind
+// the earlier saves of that list (core/savequeue.h). Once the server answered
+// "ok" it is the cached list and the older list of that kind is removed; any
+// other reply is shown ("Failed to save <name>: <reply>", with the later
+// changes that were dropped), and the list goes back to the cached one.
+// after: on the queue's thread once the save was taken or not.
+void queue_tag_list_save(const std::string& name, std::vector<tag> list, std::function<void(bool taken)> after = {});
 void save_conditions(const std::vector<tag>& list);
 void save_tags(const std::vector<tag>& list);
 void save_damages(const std::vector<tag>& list);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <filesystem>
 
 part make_bulk_template(bool any_builtin)
 {
@@ -121,11 +122,23 @@ void apply_bulk_edit(const part& blank, part& target, const bulk_shipping_types&
     apply_bulk_specifics(blank.specifics, target);
 }
 
-void bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target)
+bool bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target)
 {
     const wxString before = target.image_file();
+    const wxString title = target.title, group = target.group;
     apply_bulk_edit(blank, target, types);
     const wxString after = target.image_file();
-    if (after != before)
-        move_picture(to_utf8(before), to_utf8(after));
+    std::error_code e;
+    if (after == before || !std::filesystem::is_regular_file(to_utf8(before), e) ||
+        move_picture(to_utf8(before), to_utf8(after)))
+        return true;
+    target.title = title;
+    target.group = group;
+    return false;
+}
+
+wxString picture_kept_text(const wxString& wanted, const part& kept)
+{
+    return "The picture could not be moved to " + wanted + ", a file of that name is there: the template keeps its "
+           "title \"" + kept.title + "\" and group \"" + kept.group + "\".";
 }

@@ -41,5 +41,11 @@ void merge_bulk_shipping(const shippingdetails& blank, std::optional<bool> flat,
 void apply_bulk_edit(const part& blank, part& target, const bulk_shipping_types& types = {});
 
 // apply_bulk_edit, and the template's picture file follows a change of its
-// title or group (never over a file that is there).
-void bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target);
+// title or group (never over a file that is there). False when the picture
+// could not follow: the template then keeps its former title and group, so
+// that it still names its own picture.
+bool bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target);
+
+// What the seller is told when a template's picture could not take the
+// name `wanted` and the template kept its title and group.
+wxString picture_kept_text(const wxString& wanted, const part& kept);

@@ -4,6 +4,7 @@
 #include "core/taglists.h"
 #include "core/textutil.h"
 #include "ebay/storecategories.h"
+#include "editors/bulkedit.h"
 #include "editors/partchecks.h"
 #include "editors/partchoosers.h"
 #include "editors/partlabels.h"
@@ -12,12 +13,14 @@
 #include "editors/partspecificssection.h"
 #include "editors/storecategorypaths.h"
 #include "editors/treedlg.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
+#include <wx/filefn.h>
 #include <wx/gbsizer.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -54,6 +57,8 @@ editpartdlg::editpartdlg(wxWindow* parent, part* target, const model* current, b
     const bool builtin = working_.builtin;
     if (!bulk_)
         picture_file_ = working_.image_file();
+    opened_title_ = working_.title;
+    opened_group_ = working_.group;
     tree_ = load_category_tree();
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     auto* main = new wxBoxSizer(wxVERTICAL);
@@ -124,7 +129,14 @@ editpartdlg::editpartdlg(wxWindow* parent, part* target, const model* current, b
     set_category_label(working_.category);
     places->Add(category_button, 1, wxALL, 2);
     places->Add(label("Store category:"), 0, at_centre, 2);
-    const std::map<wxString, std::string> store = load_store_categories();
+    // A stored store that cannot be read leaves the editor usable without it.
+    std::map<wxString, std::string> store;
+    try {
+        store = load_store_categories();
+    } catch (const std::exception& e) {
+        platform::show_message(std::string("The eBay store categories kept on this computer could not be read (") +
+                               e.what() + "): the editor offers none.");
+    }
     wxArrayString store_paths;
     for (const auto& [path, id] : store)
         store_paths.Add(path);
@@ -423,32 +435,40 @@ void editpartdlg::EndModal(int code)
     }
     if (!read_boxes())
         return;
-    if (bulk_) {
-        // The identifiers filled in go to every template (apply_bulk_edit).
-        working_.specifics = collect_specifics(specifics->texts());
-        working_.specifics_json = nlohmann::json::array();
-        *target_ = working_;
-        wxDialog::EndModal(code);
-        return;
+    part accepted = working_;
+    if (!bulk_) {
+        // Options without a service (a bulk edit can store such a first
+        // option) go before the checks, which see what OK will store. The
+        // rows keep their places in the options while the editor stays open.
+        clean_shipping_options(accepted.domestic.options);
+        clean_shipping_options(accepted.international.options);
+        if (const wxString problem = check_part(accepted); !problem.empty()) {
+            wxMessageBox(problem, "Message", wxOK | wxCENTRE, this);
+            return;
+        }
     }
-    // Options without a service (a bulk edit can store such a first option)
-    // go before the checks, which see what OK will store. The rows keep
-    // their places in the options while the editor stays open.
-    part cleaned = working_;
-    clean_shipping_options(cleaned.domestic.options);
-    clean_shipping_options(cleaned.international.options);
-    if (const wxString problem = check_part(cleaned); !problem.empty()) {
-        wxMessageBox(problem, "Message", wxOK | wxCENTRE, this);
-        return;
+    // In bulk mode the identifiers filled in go to every template (apply_bulk_edit).
+    accepted.specifics = collect_specifics(specifics->texts());
+    accepted.specifics_json = nlohmann::json::array();
+    // The caller's check, before the editor closes: a refused edit keeps
+    // everything the seller did in it (a picture just taken, too).
+    if (ok_check_) {
+        if (const wxString problem = ok_check_(accepted); !problem.empty()) {
+            wxMessageBox(problem, "Message", wxOK | wxCENTRE, this);
+            return;
+        }
     }
-    working_.domestic.options = std::move(cleaned.domestic.options);
-    working_.international.options = std::move(cleaned.international.options);
+    working_.domestic.options = accepted.domestic.options;
+    working_.international.options = accepted.international.options;
     // The picture files move only once the caller took the edit (place_picture).
-    picture_pending_ = true;
-    working_.specifics = collect_specifics(specifics->texts());
-    working_.specifics_json = nlohmann::json::array();
-    *target_ = working_;
+    picture_pending_ = !bulk_;
+    *target_ = accepted;
     wxDialog::EndModal(code);
+}
+
+void editpartdlg::set_ok_check(std::function<wxString(const part& edited)> check)
+{
+    ok_check_ = std::move(check);
 }
 
 bulk_shipping_types editpartdlg::chosen_shipping_types() const
@@ -466,8 +486,13 @@ void editpartdlg::place_picture()
     if (picture && !picture->new_picture().empty() &&
         install_picture(picture->new_picture(), to_utf8(picture_file_)))
         target_->image.clear();
-    // The picture follows a change of the title or group.
+    // The picture follows a change of the title or group. When it cannot
+    // (a file of that name is there), the template keeps the name of its
+    // picture, and the seller is told.
     const wxString file = target_->image_file();
-    if (file != picture_file_)
-        move_picture(to_utf8(picture_file_), to_utf8(file));
+    if (file == picture_file_ || !wxFileExists(picture_file_) || move_picture(to_utf8(picture_file_), to_utf8(file)))
+        return;
+    target_->title = opened_title_;
+    target_->group = opened_group_;
+    wxMessageBox(picture_kept_text(file, *target_), "Message", wxOK | wxCENTRE, this);
 }

@@ -19,6 +19,7 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,12 +37,20 @@ public:
     ~editpartdlg() override;
     void EndModal(int code) override;
 
+    // A check of the caller's that OK runs after the editor's own, on the
+    // template as OK would store it (in bulk mode the blank template): a
+    // text it returns is shown and the editor stays open with the edit.
+    void set_ok_check(std::function<wxString(const part& edited)> check);
+
     // After OK, puts the picture files where the accepted template expects
     // them: a new picture in place of the old one, then the picture under the
     // name of a changed title or group (never over a file that is there). OK
     // itself moves no file: the caller runs this once it has taken the edit,
     // before it stores the template (a new picture drops the template's
     // picture address) and while the dialog lives. Does nothing otherwise.
+    // When the picture cannot take the new name (a file of that name is
+    // there), the template keeps its former title and group, so that it
+    // still names its own picture, and a message says so.
     void place_picture();
 
     // The copy being edited.
@@ -102,7 +111,10 @@ private:
     bool bulk_;
     part working_;
     wxString picture_file_;       // the template's picture file when the editor opened
-    bool picture_pending_ = false;   // OK passed; place_picture has not run
+    wxString opened_title_;       // the template's title and group when the editor opened
+    wxString opened_group_;
+    bool picture_pending_ = false;
+    std::function<wxString(const part& edited)> ok_check_;   // OK passed; place_picture has not run
     categorytree tree_;
     wxString category_label_;     // what the Category button shows (with "&&")
 };

@@ -531,10 +531,11 @@ void editmpn::EndModal(int code)
 bool editmpn::accept()
 {
     std::vector<mpnvariation> variations;
+    // Checked as stored: trimmed, so that blanks alone count as nothing.
     for (const variation_row& row : variation_rows) {
-        if (row.mpn->IsEmpty())
+        if (trimmed(row.mpn).empty())
             continue;
-        if (row.url->IsEmpty()) {
+        if (trimmed(row.url).empty()) {
             message(this, "URL is required for " + row.name->GetValue());
             return false;
         }
@@ -547,7 +548,7 @@ bool editmpn::accept()
     }
     std::vector<specific> specifics;
     for (const specific_row& row : specific_rows) {
-        if (row.name->GetValue().empty() || row.value->IsEmpty())
+        if (trimmed(row.name).empty() || trimmed(row.value).empty())
             continue;
         specific s;
         s.name = trimmed(row.name);

@@ -31,7 +31,7 @@ void picture_message(wxWindow* parent, const wxString& text)
     wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
 }
 
-void run_system_editor(const wxString& path)
+bool run_system_editor(const wxString& path)
 {
     std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("bmp"));
     wxString command;
@@ -39,9 +39,13 @@ void run_system_editor(const wxString& path)
         command = type->GetOpenCommand(path);
     if (command.empty()) {
         picture_message(nullptr, "No picture editor is set up for BMP files.");
-        return;
+        return false;
     }
-    wxExecute(command, wxEXEC_SYNC);
+    if (wxExecute(command, wxEXEC_SYNC) == -1) {
+        picture_message(nullptr, "The picture editor could not be started: " + command);
+        return false;
+    }
+    return true;
 }
 
 picture_editor_runner& editor_runner()
@@ -141,11 +145,10 @@ void part_picture_section::on_draw()
         wxLogNull quiet;
         load_part_image(picture_).SaveFile(from_utf8(copy), wxBITMAP_TYPE_BMP);
     }
-    if (editor_runner())
-        editor_runner()(from_utf8(copy));
-    else
-        run_system_editor(from_utf8(copy));
-    set_square_picture(from_utf8(copy));
+    // Without an editor nothing was drawn: the picture stays as it was.
+    const bool drawn = editor_runner() ? editor_runner()(from_utf8(copy)) : run_system_editor(from_utf8(copy));
+    if (drawn)
+        set_square_picture(from_utf8(copy));
 }
 
 void part_picture_section::review(const wxString& path)

@@ -19,9 +19,10 @@ class wxButton;
 class wxWindow;
 
 // Opens a BMP file in the system's picture editor and returns when the
-// editor has ended. Replaceable for tests; the default runs the open
-// command the system has for BMP files and waits for it.
-using picture_editor_runner = std::function<void(const wxString& path)>;
+// editor has ended: true, or false when no editor could be run (the seller
+// was told why). Replaceable for tests; the default runs the open command
+// the system has for BMP files and waits for it.
+using picture_editor_runner = std::function<bool(const wxString& path)>;
 picture_editor_runner set_picture_editor_runner(picture_editor_runner runner);
 
 class part_picture_section {

@@ -114,8 +114,10 @@ void part_specifics_section::on_aspects(const ebay::aspectmap& aspects)
     for (const auto& r : rows) {
         if (!r->name || builtin_)
             continue;
+        // What the seller typed before the names arrived stays.
+        const wxString typed = r->name->GetValue();
         r->name->Set(names);
-        r->name->ChangeValue(r->made_with);
+        r->name->ChangeValue(typed);
     }
 }
 

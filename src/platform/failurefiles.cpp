@@ -1,5 +1,7 @@
 #include "platform/failurefiles.h"
 
+#include "platform/replacefile.h"
+
 #include "platform/asciitext.h"
 
 #include <fcntl.h>
@@ -9,7 +11,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -255,7 +260,31 @@ bool write_private_file(const std::string& path, const std::string& content)
         ::unlink(tmp.c_str());
         return false;
     }
+    // So that a power cut cannot bring back the file before this write.
+    (void)sync_folder_of(path);
     return true;
+}
+
+void remove_unfinished_writes(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    std::error_code ec;
+    std::vector<std::filesystem::path> doomed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        // mkostemp's six letters and digits after the name and a dot.
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (!std::all_of(name.begin() + long(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec))
+            doomed.push_back(entry.path());
+    }
+    for (const auto& file : doomed)
+        std::filesystem::remove(file, ec);
 }
 
 void write_failure_files(const std::string& request, const std::string& reply)

@@ -16,8 +16,14 @@ std::string mask_secrets(const std::string& text);
 // Failures are ignored.
 void write_failure_files(const std::string& request, const std::string& reply);
 
-// Writes a file with mode 0600 through a temporary file and a rename.
-// Returns false on failure.
+// Writes a file with mode 0600 through a temporary file ("<path>.XXXXXX")
+// and a rename, then flushes the folder. Returns false on failure.
 bool write_private_file(const std::string& path, const std::string& content);
+
+// Removes the temporary files of write_private_file for `path` that a crash
+// or power cut left behind ("<path>." and six letters or digits). Only when
+// nothing else can be writing it (at start, once this process is the one of
+// its settings folder).
+void remove_unfinished_writes(const std::string& path);
 
 }

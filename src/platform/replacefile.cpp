@@ -71,7 +71,22 @@ bool replace_file(const std::string& path, const std::function<bool(const std::s
         ::unlink(temp_path.c_str());
         return false;
     }
+    // The file is in place; a folder that cannot be flushed leaves it there
+    // all the same (it is then only as safe as the file system makes it).
+    (void)sync_folder_of(path);
     return true;
+}
+
+bool sync_folder_of(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 }

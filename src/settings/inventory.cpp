@@ -155,9 +155,12 @@ void inventory::on_lookup(wxCommandEvent&)
         append_row({{}, text, "Processing"}, true);
         results.record(current_location, text, "Processing");
         const std::string number = text.utf8_string(), location = current_location.utf8_string();
+        const std::uint64_t taken = turns->take(number);
         platform::run_off_gui_thread<std::string>(
             this,
-            [calls = ebay_calls, number, location] {
+            [calls = ebay_calls, number, location, turns = turns, taken] {
+                // After the earlier scans of the item: the later scan's SKU is the one eBay keeps.
+                const scan_turns::turn turn = turns->wait(number, taken);
                 try {
                     return check_item(number, wxString::FromUTF8(location), calls).utf8_string();
                 } catch (const platform::unreachable_error&) {
@@ -166,13 +169,25 @@ void inventory::on_lookup(wxCommandEvent&)
                     throw std::runtime_error("Failed to check item " + number + " on eBay:\n" + e.what());
                 }
             },
-            [this, number, location](std::string& status) {
+            [this, number, location, taken](std::string& status) {
+                // An answer that comes after that of a later scan of the item
+                // is kept in the results but does not cover the later one.
+                std::uint64_t& shown = shown_turns[number];
+                if (taken < shown) {
+                    results.record(wxString::FromUTF8(location), wxString::FromUTF8(number), wxString::FromUTF8(status));
+                    return;
+                }
+                shown = taken + 1;
                 failure_told = false;
                 on_item(wxString::FromUTF8(number), wxString::FromUTF8(location), wxString::FromUTF8(status));
             },
-            [this, number, location](const std::string& error) {
+            [this, number, location, taken](const std::string& error) {
                 // The scan stays a problem row; the scanner goes on. One
                 // message for a run of failures, none for an outage's (told).
+                std::uint64_t& shown = shown_turns[number];
+                if (taken < shown)
+                    return;   // a later scan of the item has been answered
+                shown = taken + 1;
                 on_item(wxString::FromUTF8(number), wxString::FromUTF8(location), not_checked_status);
                 if (!failure_told && !platform::failure_already_told())
                     platform::show_message(error, "Message");

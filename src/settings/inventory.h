@@ -14,7 +14,10 @@
 
 #include <wx/dialog.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 class wxCheckBox;
 class wxListCtrl;
@@ -51,6 +54,10 @@ public:
     inventory_ebay ebay_calls = live_inventory_ebay();
     // A failed lookup was told since the last one that succeeded.
     bool failure_told = false;
+    // The scans of one item in order (shared with the lookups, which may end
+    // after the dialog), and per item the turn after the last answer shown.
+    std::shared_ptr<scan_turns> turns = std::make_shared<scan_turns>();
+    std::map<std::string, std::uint64_t> shown_turns;
 
     wxPanel* instructions = nullptr;
     wxCheckBox* hide_instructions = nullptr;

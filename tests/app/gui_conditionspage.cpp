@@ -12,7 +12,10 @@
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/settings.h"
+#include "core/tagjson.h"
 #include "core/taglists.h"
+#include "core/cataloguestores.h"
+#include "platform/background.h"
 #include "core/users.h"
 #include "editors/fitment.h"
 #include "listing/specificaspects.h"
@@ -122,6 +125,23 @@ std::vector<std::string> rows_of(const checklist* list)
         else if (list->IsChecked(n))
             text += " *";
         out.push_back(text);
+    }
+    return out;
+}
+
+// The rows of the list whose entry can be hidden or deleted, with that entry
+// of their menu.
+std::vector<std::pair<int, tag_entry>> changeable_rows(const checklist* list, const std::vector<tag>& stored)
+{
+    std::vector<std::pair<int, tag_entry>> out;
+    for (unsigned n = 0; n < list->GetCount(); ++n) {
+        if (list->is_header(n))
+            continue;
+        for (tag_entry e : tag_menu_entries(find_tag(stored, list->row_hash(n))))
+            if (e == tag_entry::hide || e == tag_entry::remove) {
+                out.emplace_back(int(n), e);
+                break;
+            }
     }
     return out;
 }
@@ -1068,7 +1088,7 @@ TEST(ConditionsPage, Screenshot)
 
 // Hiding, showing or deleting an entry of the conditions list posts the list
 // off the GUI thread: a stalled server leaves the window answering, and the
-// page follows once the server holds the list.
+// page shows the list as the seller asked for it at once.
 TEST(ConditionsPage, TheListMenuSavesOffTheGuiThread)
 {
     conditions_env env;
@@ -1078,19 +1098,7 @@ TEST(ConditionsPage, TheListMenuSavesOffTheGuiThread)
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     checklist* list = conditions_list_of(*frame.frame);
     ASSERT_NE(list, nullptr);
-    int row = -1;
-    tag_entry entry = tag_entry::add;
-    const std::vector<tag> stored = get_conditions();
-    for (unsigned n = 0; n < list->GetCount() && row < 0; ++n) {
-        if (list->is_header(n))
-            continue;
-        for (tag_entry e : tag_menu_entries(find_tag(stored, list->row_hash(n))))
-            if (e == tag_entry::hide || e == tag_entry::remove) {
-                row = int(n);
-                entry = e;
-            }
-    }
-    ASSERT_GE(row, 0);
+    const auto [row, entry] = changeable_rows(list, get_conditions()).front();
     const std::vector<std::string> before = rows_of(list);
 
     testing_support::stalled_server slow(env.standin.base_url());
@@ -1103,12 +1111,104 @@ TEST(ConditionsPage, TheListMenuSavesOffTheGuiThread)
     ASSERT_TRUE(wait_until([&] { return slow.waiting() == 1; }));
     probe.watch_for(std::chrono::milliseconds(300));
     EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap) << "the GUI thread waited for the server";
-    EXPECT_EQ(rows_of(conditions_list_of(*frame.frame)), before);
-
-    slow.release();
     EXPECT_TRUE(wait_until([&] {
         checklist* now = conditions_list_of(*frame.frame);
         return now && rows_of(now) != before;
     }));
+    slow.release();
+    platform::wait_for_background_work();
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+// Two changes of the conditions list, the first save held by the server:
+// the second is built on the first, both reach the server in order, and
+// both are kept there and in the cache. When the server refuses the second,
+// the first is kept, the seller is told, and the page shows the list as the
+// server holds it.
+TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
+{
+    for (const bool refuse_second : {false, true}) {
+        conditions_env env;
+        open_frame frame;
+        choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+        frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+        const std::vector<tag> stored = get_conditions();
+        const auto rows = changeable_rows(conditions_list_of(*frame.frame), stored);
+        ASSERT_GE(rows.size(), 2u);
+        const std::uint32_t first = conditions_list_of(*frame.frame)->row_hash(unsigned(rows[0].first));
+        const std::uint32_t second = conditions_list_of(*frame.frame)->row_hash(unsigned(rows[1].first));
+        std::vector<tag> expected = stored;
+        auto change = [&](std::vector<tag>& list, std::uint32_t hash, tag_entry e) {
+            if (e == tag_entry::remove)
+                remove_tag(list, hash);
+            else
+                toggle_tag_hidden(list, hash);
+        };
+
+        // The first save is held by a server that then takes it.
+        testing_support::stalled_server slow(env.standin.base_url());
+        write_registry_string(wxString::FromUTF8(slow.base_url()), "Server URL");
+        slow.hold("/conditions.json", "ok", "text/plain");
+        auto* page = dynamic_cast<conditionspage*>(frame.frame->page_in_view());
+        ASSERT_NE(page, nullptr);
+        const std::vector<std::string> shown_before = rows_of(conditions_list_of(*frame.frame));
+        run_tag_entry(*page, conditions_list_of(*frame.frame), "conditions", rows[0].first, rows[0].second);
+        change(expected, first, rows[0].second);
+        ASSERT_TRUE(wait_until([&] { return slow.waiting() == 1; }));
+        // The page shows the first change at once; the second is made there.
+        ASSERT_TRUE(wait_until([&] {
+            checklist* now = conditions_list_of(*frame.frame);
+            return now && rows_of(now) != shown_before;
+        }));
+        checklist* now = conditions_list_of(*frame.frame);
+        const std::vector<std::string> shown_after_first = rows_of(now);
+        int row = -1;
+        for (unsigned n = 0; n < now->GetCount(); ++n)
+            if (!now->is_header(n) && now->row_hash(n) == second)
+                row = int(n);
+        ASSERT_GE(row, 0);
+        const std::vector<tag> after_first = expected;
+        page = dynamic_cast<conditionspage*>(frame.frame->page_in_view());   // built anew
+        ASSERT_NE(page, nullptr);
+        run_tag_entry(*page, now, "conditions", row, rows[1].second);
+        change(expected, second, rows[1].second);
+        ASSERT_TRUE(wait_until([&] {
+            checklist* shown = conditions_list_of(*frame.frame);
+            return shown && rows_of(shown) != shown_after_first;
+        }));
+        const std::vector<std::string> shown_after_second = rows_of(conditions_list_of(*frame.frame));
+        // The second save goes where it is sent once the first was answered:
+        // to the stand-in, or to a server that refuses it.
+        testing_support::stalled_server refuser;
+        refuser.hold("/conditions.json", "denied", "text/plain");
+        refuser.release();
+        write_registry_string(wxString::FromUTF8(refuse_second ? refuser.base_url() : env.standin.base_url()),
+                              "Server URL");
+        slow.release();
+        ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+        const std::vector<tag>& kept = refuse_second ? after_first : expected;
+        {
+            std::lock_guard lock(taglock());
+            EXPECT_EQ(write_tag_list_json(taglists()["conditions"]), write_tag_list_json(kept)) << refuse_second;
+        }
+        EXPECT_EQ(write_tag_list_json(get_conditions()), write_tag_list_json(kept)) << refuse_second;
+        if (refuse_second) {
+            ASSERT_EQ(env.notices.texts().size(), 1u);
+            EXPECT_EQ(env.notices.texts()[0], "Failed to save conditions: denied");
+        } else {
+            EXPECT_TRUE(env.notices.texts().empty());
+        }
+        // The page follows the list as it is kept.
+        EXPECT_TRUE(wait_until([&] {
+            checklist* shown = conditions_list_of(*frame.frame);
+            return shown && rows_of(shown) == (refuse_second ? shown_after_first : shown_after_second);
+        })) << refuse_second;
+        // The server holds both changes.
+        if (!refuse_second) {
+            reset_database();
+            EXPECT_EQ(write_tag_list_json(get_conditions()), write_tag_list_json(kept));
+        }
+        EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+    }
 }

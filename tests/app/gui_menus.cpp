@@ -22,6 +22,7 @@
 #include "ebay/ebaydetails.h"
 #include "editors/customize.h"
 #include "editors/editpartdlg.h"
+#include "editors/partpicturesection.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/specificaspects.h"
@@ -481,6 +482,160 @@ TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
     EXPECT_EQ(testing_support::read_file(other_picture), other_bytes);
     EXPECT_EQ(testing_support::read_file(copy_picture), copy_bytes);
     EXPECT_NE(m.in_catalogue("Headlight (Copy)", parts), nullptr);
+}
+
+// A bulk group change that would give one selected template the title and
+// group of another is refused before anything is written, naming it: each
+// keeps its group and its own picture.
+TEST(PartsMenu, ABulkChangeOntoAnotherTemplatesTitleAndGroupIsRefused)
+{
+    menus_env m;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
+    m.pick = "&Duplicate";
+    m.select("Headlight");
+    m.key(m.list(), WXK_MENU);
+    std::vector<part> parts;
+    const part* copy = m.in_catalogue("Headlight (Copy)", parts);
+    ASSERT_NE(copy, nullptr);
+    // A template of the same title in another group, with a picture of its own.
+    part other = *copy;
+    other.group = copy->group + " Spare";
+    const wxString group = copy->group;
+    {
+        parts_ref list = get_parts(false);
+        list->push_back(other);
+    }
+    const std::string copy_picture = copy->image_file().utf8_string();
+    const std::string other_picture = other.image_file().utf8_string();
+    ASSERT_NE(copy_picture, other_picture);
+    for (const auto& [path, red] : {std::pair{copy_picture, 10}, std::pair{other_picture, 200}}) {
+        wxImage picture(8, 8);
+        picture.SetRGB(wxRect(0, 0, 8, 8), red, 0, 0);
+        ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP));
+    }
+    const std::string copy_bytes = testing_support::read_file(copy_picture);
+    const std::string other_bytes = testing_support::read_file(other_picture);
+    m.frame->show_parts();
+    pump_events();
+
+    struct group_and_answer : wxModalDialogHook {
+        wxString group;
+        bool stayed_open = false;
+        std::vector<std::string> boxes;
+        group_and_answer() { Register(); }
+        ~group_and_answer() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                boxes.push_back(box->GetMessage().utf8_string());
+                return wxID_OK;
+            }
+            if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                wxTheApp->CallAfter([this, editor, g = group] {
+                    editor->group_box->SetValue(g);
+                    editor->EndModal(wxID_OK);
+                    stayed_open = editor->IsModal();
+                    if (stayed_open)   // the check refused OK: the box says why
+                        editor->EndModal(wxID_CANCEL);
+                });
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } answers;
+    answers.group = group;
+    m.pick = "&Edit...";
+    m.select("Headlight (Copy)");   // both rows of that title
+    m.key(m.list(), WXK_MENU);
+    pump_events();
+    EXPECT_TRUE(answers.stayed_open);
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_NE(answers.boxes[0].find("Headlight (Copy) (" + other.group.utf8_string() + ") -> Headlight (Copy) (" +
+                                    group.utf8_string() + ")"),
+              std::string::npos)
+        << answers.boxes[0];
+    EXPECT_EQ(testing_support::read_file(other_picture), other_bytes);
+    EXPECT_EQ(testing_support::read_file(copy_picture), copy_bytes);
+    parts = m.catalogue();
+    EXPECT_EQ(std::count_if(parts.begin(), parts.end(),
+                            [&](const part& p) { return p.title == "Headlight (Copy)" && p.group == other.group; }),
+              1);
+}
+
+// A title taken by another template is refused while the editor is still
+// open: the seller's edit stays, the picture just taken with it too, and OK
+// after a free title stores both.
+TEST(PartsMenu, ATakenTitleKeepsTheEditorOpenWithThePictureTaken)
+{
+    menus_env m;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
+    m.pick = "&Duplicate";
+    m.select("Headlight");
+    m.key(m.list(), WXK_MENU);
+    std::vector<part> parts;
+    const part* copy = m.in_catalogue("Headlight (Copy)", parts);
+    ASSERT_NE(copy, nullptr);
+    part other = *copy;
+    other.title = "Round Headlight";
+    {
+        parts_ref list = get_parts(false);
+        list->push_back(other);
+    }
+    m.frame->show_parts();
+    pump_events();
+    wxImage taken(300, 300);
+    taken.SetRGB(wxRect(0, 0, 300, 300), 0, 0, 240);
+    const std::string photo = m.env.home.path() + "/camera.png";
+    ASSERT_TRUE(taken.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+
+    struct edit_and_answer : wxModalDialogHook {
+        std::string photo;
+        std::vector<std::string> boxes;
+        bool stayed_open = false;
+        edit_and_answer() { Register(); }
+        ~edit_and_answer() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                boxes.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
+                return wxID_OK;
+            }
+            if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                wxTheApp->CallAfter([this, editor] {
+                    editor->picture->set_square_picture(wxString::FromUTF8(photo));
+                    editor->title_box->SetValue("Round Headlight");
+                    editor->EndModal(wxID_OK);
+                    stayed_open = editor->IsModal() && !editor->picture->new_picture().empty();
+                    if (!editor->IsModal())
+                        return;
+                    editor->title_box->SetValue("Square Headlight");
+                    editor->EndModal(wxID_OK);
+                    if (editor->IsModal())
+                        editor->EndModal(wxID_CANCEL);
+                });
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } answers;
+    answers.photo = photo;
+    m.pick = "&Edit...";
+    m.select("Headlight (Copy)");
+    m.key(m.list(), WXK_MENU);
+    pump_events();
+    EXPECT_EQ(answers.boxes, (std::vector<std::string>{"Message: Part with same title and group already exists."}));
+    EXPECT_TRUE(answers.stayed_open);
+    const part* renamed = m.in_catalogue("Square Headlight", parts);
+    ASSERT_NE(renamed, nullptr);
+    wxImage stored;
+    ASSERT_TRUE(stored.LoadFile(renamed->image_file(), wxBITMAP_TYPE_BMP));
+    EXPECT_EQ(stored.GetBlue(5, 5), 240);
 }
 
 namespace {

@@ -1,12 +1,18 @@
 #include "catalogue_env.h"
+#include "support/stalledserver.h"
+#include "support/threadhold.h"
+#include "support/waiting.h"
 
 #include "core/cataloguestores.h"
 #include "core/modeljson.h"
 #include "core/modelstore.h"
 #include "core/oldmodels.h"
+#include "platform/background.h"
 #include "platform/settingsstore.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -71,18 +77,97 @@ TEST(ModelStore, ReplyOtherThanOkIsReported)
     }
     EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to save models: OK", "Failed to save models: ok ",
                                                              "Failed to save models: denied"}));
-    // The refused list stays cached.
-    EXPECT_EQ(get_models().size(), 1u);
+    // A refused list is not cached.
+    {
+        std::lock_guard lock(modellock());
+        EXPECT_TRUE(modellist().empty());
+    }
 
-    env.standin.server().script("POST", "/models.json", {500, "busy", "text/plain", {}, 1});
-    save_models({sample("Yamaha", 2006, 2016)}, true);
-    ASSERT_TRUE(env.notices.wait_for(4));
-    EXPECT_EQ(env.notices.texts()[3], "Failed to save models: busy");
     save_models({sample("Yamaha", 2006, 2016)}, true);
     // An accepted asynchronous save reports nothing.
-    for (int i = 0; i < 200 && env.received("POST", "/models.json").size() < 5; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(env.notices.wait_for(5, 200));   // an absence has no condition: a while for a notice that must not come
+    platform::wait_for_background_work();
+    EXPECT_EQ(env.received("POST", "/models.json").size(), 4u);
+    EXPECT_EQ(env.notices.texts().size(), 3u);
+}
+
+// A refused save of the seller's change leaves the cache as the server holds
+// it and tells what was not saved, together with the changes queued after it.
+TEST(ModelStore, ARefusedSaveLeavesTheCacheAndTellsTheSeller)
+{
+    catalogue_env env;
+    env.seed_token();
+    const std::vector<model> before = get_models();
+    ASSERT_GE(before.size(), 10u);
+    const struct {
+        const char* reply;
+        const char* told;
+    } rows[] = {
+        {"denied", "Failed to save models: denied"},
+        {"<html>Bad Gateway</html>", "Failed to save models: <html>Bad Gateway</html>"},
+    };
+    for (const auto& r : rows) {
+        const size_t told_before = env.notices.texts().size();
+        testing_support::stalled_server slow(env.standin.base_url());
+        catalogue_env::point_at(slow.base_url());
+        slow.hold("/models.json", r.reply, "text/plain");
+        std::vector<model> first = before;
+        first.push_back(sample("Ducati", 2009, 2014));
+        save_models(first, true);
+        ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() == 1; }));
+        // The next change is built on the list the seller asked for.
+        std::vector<model> second = get_models();
+        EXPECT_EQ(second.size(), before.size() + 1);
+        second.push_back(sample("KTM", 2012, 2012));
+        save_models(second, true);
+        slow.release();
+        platform::wait_for_background_work();
+        ASSERT_EQ(env.notices.texts().size(), told_before + 1) << r.reply;
+        EXPECT_EQ(env.notices.texts().back(), std::string(r.told) + "\nThe change made after it was not saved either.");
+        EXPECT_EQ(slow.arrived(), 1u);   // the second change, built on the refused one, was not sent
+        {
+            std::lock_guard lock(modellock());
+            EXPECT_EQ(write_models_json(modellist()), write_models_json(before));
+        }
+        EXPECT_EQ(write_models_json(get_models()), write_models_json(before));
+        catalogue_env::point_at(env.standin.base_url());
+    }
+}
+
+// Saves made while an earlier one is on its way (here held in its token
+// renewal) reach the server one at a time, in the order the seller made them.
+TEST(ModelStore, SavesReachTheServerInOrder)
+{
+    catalogue_env env;
+    env.seed_token();
+    const std::vector<model> before = get_models();
+    testing_support::thread_hold renewal;
+    std::atomic<int> asked{0};
+    set_access_token_source([&]() -> wxString {
+        if (asked++ == 0)
+            renewal.wait();
+        return "seller-token";
+    });
+    std::vector<std::vector<model>> saved;
+    for (const char* make : {"Ducati", "KTM", "Triumph", "Vespa", "Zero"}) {
+        std::vector<model> list = get_models();
+        list.push_back(sample(make, 2010, 2012));
+        saved.push_back(list);
+        save_models(list, true);
+        if (saved.size() == 1)
+            ASSERT_TRUE(testing_support::eventually([&] { return renewal.reached.load(); }));
+    }
+    renewal.release();
+    platform::wait_for_background_work();
+    set_access_token_source({});
+    const auto posts = env.received("POST", "/models.json");
+    ASSERT_EQ(posts.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ(posts[i].files.at("models"), write_models_json(saved[i])) << i;
+    EXPECT_TRUE(env.notices.texts().empty());
+    // Every change is kept, in the cache and on the server.
+    EXPECT_EQ(get_models().size(), before.size() + 5);
+    reset_database();
+    EXPECT_EQ(write_models_json(get_models()), write_models_json(saved.back()));
 }
 
 TEST(ModelStore, BadReplyThrowsAndCachesNothing)

@@ -1,12 +1,16 @@
 #include "support/waiting.h"
 #include "catalogue_env.h"
+#include "support/threadhold.h"
 
 #include "core/jsonread.h"
 #include "core/mpndatabase.h"
 #include "core/textutil.h"
+#include "platform/background.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -266,10 +270,136 @@ TEST(MpnDatabase, SaveWithoutPictureAndRefusedSave)
     ASSERT_TRUE(testing_support::eventually([] { return entry_at("carburetor", "honda", "crf450r", "--", 2010).id == 501; }));
     EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).image, "/media/mpn/images/carburetor.bmp");
 
-    env.standin.server().script("POST", "/mpn.json", {500, "boom", "text/plain", {}, 1});
-    mpnentry e;
-    save_mpn(2011, e, "Carburetor", "Honda", "CRF450R", "--");
-    ASSERT_TRUE(env.notices.wait_for(1));
-    EXPECT_EQ(env.notices.texts()[0], "Failed to save MPN: boom");
-    EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2011).id, 0);   // stays as saved
+}
+
+namespace {
+
+// Whether the tree holds an entry at the place (without making one).
+bool has_entry(const wxString& part, const wxString& make, const wxString& model, const wxString& submodel, int year)
+{
+    std::lock_guard lock(mpnlock());
+    auto p = mpndatabase().find(part);
+    if (p == mpndatabase().end())
+        return false;
+    auto m = p->second.find(make);
+    if (m == p->second.end())
+        return false;
+    auto l = m->second.find(model);
+    if (l == m->second.end())
+        return false;
+    auto s = l->second.find(submodel);
+    return s != l->second.end() && s->second.count(year) != 0;
+}
+
+// The server's entry of the Honda CR250R "--" in that year.
+mpnentry entry_in_part(const char* part, int year)
+{
+    const mpnmakes& tree = get_mpn_database(part);
+    std::lock_guard lock(mpnlock());
+    return tree.at("honda").at("cr250r").at("--").at(year);
+}
+
+}
+
+// A refused save tells the seller and puts back what the server holds: the
+// entry it had, or none for an entry it never took; so does every save
+// queued after the refused one, which is not sent.
+TEST(MpnDatabase, ARefusedSaveLeavesWhatTheServerHolds)
+{
+    mpn_env env;
+    env.seed_token();
+    get_mpn_database("carburetor");
+    const mpnentry held = entry_at("carburetor", "honda", "crf450r", "--", 2010);
+    ASSERT_EQ(held.id, 501);
+    const struct {
+        int year;
+        bool existed;
+    } rows[] = {{2015, false}, {2010, true}};
+    for (const auto& r : rows) {
+        const size_t told_before = env.notices.texts().size();
+        env.standin.server().script("POST", "/mpn.json", {500, "boom", "text/plain", {}, -1});
+        mpnentry e = sample_entry();
+        save_mpn(r.year, e, "Carburetor", "Honda", "CRF450R", "--");
+        e.assembly = false;
+        save_mpn(r.year, e, "Carburetor", "Honda", "CRF450R", "--");
+        platform::wait_for_background_work();
+        ASSERT_EQ(env.notices.texts().size(), told_before + 1) << r.year;
+        EXPECT_EQ(env.notices.texts().back(), "Failed to save MPN: boom\nThe change made after it was not saved either.");
+        EXPECT_EQ(has_entry("carburetor", "honda", "crf450r", "--", r.year), r.existed) << r.year;
+        if (r.existed) {
+            EXPECT_EQ(write_mpn_json("a", "b", "c", "d", 1, entry_at("carburetor", "honda", "crf450r", "--", r.year)),
+                      write_mpn_json("a", "b", "c", "d", 1, held));
+        }
+        env.standin.server().clear_scripts();
+    }
+    EXPECT_EQ(env.received("POST", "/mpn.json").size(), 2u);   // the first of each pair
+}
+
+// Saves of an entry made while the first is on its way (here held in its
+// token renewal) reach the server in the order the seller made them, and
+// the server keeps the latest.
+TEST(MpnDatabase, SavesOfAnEntryReachTheServerInOrder)
+{
+    mpn_env env;
+    env.seed_token();
+    testing_support::thread_hold renewal;
+    std::atomic<int> asked{0};
+    set_access_token_source([&]() -> wxString {
+        if (asked++ == 0)
+            renewal.wait();
+        return "seller-token";
+    });
+    std::vector<std::string> sent;
+    mpnentry e = sample_entry();
+    for (int i = 0; i < 4; ++i) {
+        e.variations[0].mpn = "45150-MEE-01" + std::to_string(i);
+        save_mpn(2004, e, "Fuel Tank", "Honda", "CR250R", "--");
+        sent.push_back(write_mpn_json("fuel tank", "honda", "cr250r", "--", 2004, e));
+        if (i == 0) {
+            ASSERT_TRUE(testing_support::eventually([&] { return renewal.reached.load(); }));
+        }
+    }
+    EXPECT_EQ(entry_at("fuel tank", "honda", "cr250r", "--", 2004).variations[0].mpn, "45150-MEE-013");   // the seller's latest
+    renewal.release();
+    platform::wait_for_background_work();
+    set_access_token_source({});
+    const auto posts = env.received("POST", "/mpn.json");
+    ASSERT_EQ(posts.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(posts[i].files.at("mpn"), sent[i]) << i;
+    EXPECT_TRUE(env.notices.texts().empty());
+    reset_mpn_for_tests();
+    EXPECT_EQ(entry_in_part("fuel tank", 2004).variations[0].mpn, "45150-MEE-013");
+}
+
+// A part's reply that cannot be read whole (here its second make) leaves the
+// part without entries: the next call downloads again instead of handing out
+// half the part's entries.
+TEST(MpnDatabase, AReplyBrokenPartWayIsNotKept)
+{
+    mpn_env env;
+    const std::string broken =
+        R"({"honda": {"crf450r": {"--": {"2010": {"id": 1}}}}, "yamaha": {"yz450f": {"--": {"2010": {"id": "x"}}}}})";
+    const struct {
+        const char* how;
+        std::function<void()> load;
+    } rows[] = {
+        {"load", [] { load_mpn_database("carburetor"); }},
+        {"get", [] { get_mpn_database("carburetor"); }},
+    };
+    size_t downloads = 0;
+    for (const auto& r : rows) {
+        reset_mpn_for_tests();
+        env.standin.server().script("GET", "/media/mpn/by-part/carburetor.json",
+                                    {200, broken, "application/json", {}, 1});
+        if (std::string(r.how) == "load")
+            EXPECT_THROW(r.load(), std::runtime_error);
+        else
+            r.load();
+        EXPECT_FALSE(has_entry("carburetor", "honda", "crf450r", "--", 2010)) << r.how;
+        r.load();
+        downloads += 2;
+        EXPECT_EQ(env.received("GET", "/media/mpn/by-part/carburetor.json").size(), downloads) << r.how;
+        EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).id, 501) << r.how;
+    }
 }

@@ -321,6 +321,19 @@ TEST(MpnEditor, OkChecksTheRowsAndStoresThemTrimmed)
     EXPECT_EQ(d.entry.variations[1].url, "https://b");
     EXPECT_TRUE(d.entry.assembly);
     EXPECT_TRUE(d.entry.specifics.empty());
+
+    // Blanks alone are nothing: no number, no link, no specific name.
+    d.assembly->SetValue(false);
+    d.variation_rows[1].mpn->ChangeValue("   ");
+    d.specific_rows[0].name->ChangeValue("  ");
+    d.specific_rows[0].value->ChangeValue("Red");
+    ASSERT_TRUE(d.accept()) << testing::PrintToString(boxes.boxes);
+    EXPECT_EQ(d.entry.variations.size(), 1u);
+    EXPECT_TRUE(d.entry.specifics.empty());
+    d.variation_rows[1].mpn->ChangeValue("B");
+    d.variation_rows[1].url->ChangeValue("   ");
+    EXPECT_FALSE(d.accept());
+    EXPECT_EQ(boxes.boxes.back(), "Message: URL is required for ");
     EXPECT_TRUE(wait_until([&] { return !d.waiting(); }));
 }
 

@@ -8,6 +8,7 @@
 #include "ebay/storecategories.h"
 #include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
+#include "editors/partchecks.h"
 #include "editors/partpicturesection.h"
 #include "editors/partshippingsection.h"
 #include "editors/partspecificssection.h"
@@ -151,6 +152,29 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
     EXPECT_NE(sent.find("\"min_price\" : 12.5"), std::string::npos) << sent;
     EXPECT_NE(sent.find("41207429010"), std::string::npos) << sent;
     EXPECT_NE(sent.find("\"Color\""), std::string::npos) << sent;
+}
+
+// A stored store that cannot be read: the editor opens all the same, without
+// store categories, and says why; the template keeps its store category.
+TEST(PartEditor, AnUnreadableStoredStoreOpensTheEditorWithoutIt)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.store_category = "41207429010";
+    for (const char* stored : {"<GetStoreResponse><Store><CustomCategories>", "not xml at all"}) {
+        const size_t told = env.notices.texts().size();
+        set_store(stored);
+        editpartdlg* dialog = nullptr;
+        ASSERT_NO_THROW(dialog = new editpartdlg(nullptr, &jacket, nullptr, false)) << stored;
+        EXPECT_EQ(dialog->store_category_box->GetCount(), 0u);
+        EXPECT_EQ(dialog->store_category_box->GetValue(), "41207429010");
+        ASSERT_EQ(env.notices.texts().size(), told + 1) << stored;
+        EXPECT_EQ(env.notices.texts().back().rfind("The eBay store categories kept on this computer could not be read (",
+                                                   0),
+                  0u)
+            << env.notices.texts().back();
+        dialog->Destroy();
+    }
 }
 
 TEST(PartEditor, CancelAfterChangesLeavesTheTemplateAsItWas)
@@ -395,7 +419,8 @@ TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
         bool placed;
     };
     // Renamed onto another template's name: the caller refuses and places
-    // nothing; placed, the other picture is still not replaced.
+    // nothing; placed, the other picture is still not replaced, the template
+    // keeps the name of its own picture, and the seller is told.
     for (const row r : {row{"Rain Jacket", false}, row{"Rain Jacket", true}}) {
         part edited = jacket;
         editpartdlg dialog(nullptr, &edited, nullptr, false);
@@ -404,8 +429,14 @@ TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
                       press(dialog, wxID_OK);
                   }),
                   wxID_OK);
-        if (r.placed)
+        if (r.placed) {
+            testing_support::box_recorder recorder{true};
             dialog.place_picture();
+            ASSERT_EQ(recorder.boxes.size(), 1u);
+            EXPECT_EQ(recorder.boxes[0], "Message: " + picture_kept_text(taken.image_file(), jacket).utf8_string());
+            EXPECT_EQ(edited.title, "Riding Jacket");
+            EXPECT_EQ(edited.image_file(), jacket.image_file());
+        }
         EXPECT_EQ(testing_support::read_file(taken_file), "rain jacket picture") << r.placed;
         EXPECT_EQ(testing_support::read_file(jacket_file), "jacket picture") << r.placed;
     }
@@ -627,6 +658,37 @@ TEST(PartEditor, AspectsFillTheNameBoxesAndATemplateWithoutCategoryAsksNothing)
     EXPECT_TRUE(testing_support::wait_until([&] { return kept_aspects("33564").count("Brand") == 1; }));
 }
 
+// A name typed before eBay's names arrive stays in its box, and OK keeps the
+// specific: in a row of the template's own, changed, and in the empty row.
+// (Without a category nothing is asked for: the test hands the names over.)
+TEST(PartEditor, ANameTypedBeforeTheAspectsArriveIsKept)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    jacket.specifics = {{"Brand", "Bosch", 0}};
+    jacket.category.clear();
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    auto& section = *dialog.specifics;
+    ASSERT_EQ(section.rows.size(), 2u);
+    section.rows[0]->name->SetValue("Manufacturer");
+    section.rows[1]->name->SetValue("Colour");
+    section.rows[1]->value->SetValue("Red");
+    ebay::aspectmap aspects;
+    aspects["Brand"] = {"Bosch", "Hella"};
+    aspects["Color"] = {"Black", "Red"};
+    section.on_aspects(aspects);
+    EXPECT_GE(section.rows[0]->name->GetCount(), 2u);
+    EXPECT_EQ(section.rows[0]->name->GetValue(), "Manufacturer");
+    EXPECT_EQ(section.rows[1]->name->GetValue(), "Colour");
+    // What OK stores.
+    const std::vector<specific> stored = collect_specifics(section.texts());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].name, "Manufacturer");
+    EXPECT_EQ(stored[0].value, "Bosch");
+    EXPECT_EQ(stored[1].name, "Colour");
+    EXPECT_EQ(stored[1].value, "Red");
+}
+
 TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
 {
     editor_env env;
@@ -666,11 +728,15 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
 
     // Draw starts from the stored picture (none: a blank one) and takes what the editor saved.
     wxString edited;
-    auto previous = set_picture_editor_runner([&](const wxString& path) {
+    // With no picture editor to run, nothing new is drawn.
+    auto previous = set_picture_editor_runner([&](const wxString&) { return false; });
+    dialog.picture->on_draw();
+    EXPECT_TRUE(dialog.picture->new_picture().empty());
+    set_picture_editor_runner([&](const wxString& path) {
         edited = path;
         wxImage drawn(32, 32);
         drawn.SetRGB(wxRect(0, 0, 32, 32), 0, 0, 240);
-        drawn.SaveFile(path, wxBITMAP_TYPE_BMP);
+        return drawn.SaveFile(path, wxBITMAP_TYPE_BMP);
     });
     dialog.picture->on_draw();
     set_picture_editor_runner(previous);

@@ -76,3 +76,33 @@ TEST(FailureFiles, ConcurrentWritesEachLeaveAWholeFile)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+
+// What a write cut short by a crash leaves beside the settings file goes at
+// the next start; the file itself and every other name stay.
+TEST(FailureFiles, TemporaryFilesACrashLeftAreRemoved)
+{
+    testing_support::temp_home home;
+    const std::string path = home.path() + "/registry.reg";
+    const struct {
+        const char* name;
+        bool removed;
+    } rows[] = {
+        {"registry.reg", false},
+        {"registry.reg.Ab12Cd", true},
+        {"registry.reg.zzzzzz", true},
+        {"registry.reg.Ab12C", false},
+        {"registry.reg.Ab12Cde", false},
+        {"registry.reg.unreadable-1765000000", false},
+        {"registry.reg.Ab-2Cd", false},
+        {"other.reg.Ab12Cd", false},
+        {".registry.XXXXXX.reg", false},
+    };
+    for (const auto& r : rows)
+        testing_support::write_file(home.path() + "/" + r.name, "x");
+    platform::remove_unfinished_writes(path);
+    for (const auto& r : rows)
+        EXPECT_EQ(std::filesystem::exists(home.path() + "/" + r.name), !r.removed) << r.name;
+    // A write still lands whole afterwards.
+    EXPECT_TRUE(platform::write_private_file(path, "written"));
+    EXPECT_EQ(testing_support::read_file(path), "written");
+}

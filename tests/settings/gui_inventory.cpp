@@ -19,6 +19,7 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -147,6 +148,39 @@ TEST_F(InventoryDialog, TheLocationTravelsWithTheLookup)
     EXPECT_EQ(ebay.revised, (std::vector<std::pair<std::string, std::string>>{{"2001", "S #A_1"}}));
     EXPECT_EQ(dialog->results.entries().at("#A_1").at("2001"), "Updated");
     EXPECT_EQ(dialog->results.entries().count("#B_2"), 0u);
+}
+
+// Two scans of one item at two locations, the first one's revision slow:
+// the second waits for it, so eBay ends with the later location, as the
+// list shows it.
+TEST_F(InventoryDialog, TheLaterScanOfAnItemWinsOnEbayAsOnScreen)
+{
+    ebay.items = {{"3001", {"Active", "S"}}};
+    auto hold = std::make_shared<testing_support::thread_hold>();
+    const auto revise = dialog->ebay_calls.revise_sku;
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    dialog->ebay_calls.revise_sku = [hold, revise, first](const std::string& id, const std::string& sku) {
+        if (first->exchange(false))
+            hold->wait();
+        revise(id, sku);
+    };
+    scan(*dialog, "#A_1");
+    scan(*dialog, "3001");
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }));
+    scan(*dialog, "#B_2");
+    scan(*dialog, "3001");
+    // An absence has no condition: a while for the second revision, which must wait.
+    testing_support::wait_until(
+        [&] {
+            std::lock_guard lock(ebay.m);
+            return !ebay.revised.empty();
+        },
+        500);
+    hold->release();
+    finish_lookups();
+    EXPECT_EQ(ebay.revised, (std::vector<std::pair<std::string, std::string>>{{"3001", "S #A_1"}, {"3001", "S #B_2"}}));
+    EXPECT_EQ(dialog->results.entries().at("#A_1").at("3001"), "Updated");
+    EXPECT_EQ(dialog->results.entries().at("#B_2").at("3001"), "Updated");
 }
 
 TEST_F(InventoryDialog, RefusalsShowInTheRowAndAFailedLookupIsAProblemRow)

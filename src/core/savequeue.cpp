@@ -1,0 +1,91 @@
+#include "core/savequeue.h"
+
+#include "platform/background.h"
+#include "platform/notices.h"
+
+#include <exception>
+#include <thread>
+
+save_queue::save_queue(std::string what, std::function<void()> idle) : what_(std::move(what)), idle_(std::move(idle))
+{
+}
+
+std::string with_dropped_saves(std::string message, std::size_t dropped)
+{
+    if (dropped == 0)
+        return message;
+    message += dropped == 1 ? "\nThe change made after it was not saved either."
+                            : "\nThe " + std::to_string(dropped) + " changes made after it were not saved either.";
+    return message;
+}
+
+void save_queue::push(job j, const std::function<void()>& prepare)
+{
+    bool start = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (prepare)
+            prepare();
+        jobs_.push_back(std::move(j));
+        platform::background_work_started();
+        start = !running_;
+        running_ = true;
+    }
+    // The queue lives as long as the program: its thread may outlive main.
+    if (start)
+        std::thread([this] { run(); }).detach();
+}
+
+void save_queue::run()
+{
+    for (;;) {
+        job current;
+        {
+            std::lock_guard lock(mutex_);
+            current = jobs_.front();
+        }
+        std::optional<std::string> refused;
+        try {
+            refused = current.send();
+        } catch (const std::exception& e) {
+            refused = "Failed to save " + what_ + ": " + e.what();
+        } catch (...) {
+            refused = "Failed to save " + what_;
+        }
+        std::vector<job> ended;
+        bool more = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (refused) {
+                ended.assign(jobs_.begin(), jobs_.end());
+                jobs_.clear();
+                for (auto it = ended.rbegin(); it != ended.rend(); ++it)
+                    if (it->roll_back)
+                        it->roll_back();
+            } else {
+                ended.push_back(std::move(jobs_.front()));
+                jobs_.pop_front();
+            }
+            more = !jobs_.empty();
+            if (!more) {
+                running_ = false;
+                if (idle_)
+                    idle_();
+            }
+        }
+        if (refused)
+            platform::show_message(with_dropped_saves(*refused, ended.size() - 1));
+        for (job& j : ended) {
+            if (j.after) {
+                try {
+                    j.after(!refused);
+                } catch (const std::exception& e) {
+                    platform::show_message(e.what());
+                }
+            }
+            platform::background_work_ended();
+        }
+        if (!more)
+            return;
+    }
+}

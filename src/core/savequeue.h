@@ -1,0 +1,114 @@
+#pragma once
+// Saves of the catalogue to the maker's server, one queue per thing the
+// server keeps (a list, the MPN entries, the part templates).
+//
+// A queue sends its saves one at a time, in the order they were queued, on a
+// thread of its own (so a token renewal or a slow server never holds up the
+// caller). A save the server refuses is told to the seller with what was not
+// saved; the saves queued after it were built on it, so they are not sent
+// either: they are dropped, counted in the same message, and every one of
+// them is rolled back.
+//
+// whole_list_saves is the form for a list the server keeps whole (the
+// condition, tag and damage lists, the vehicle models): the cache takes a
+// list only once the server accepted it, and meanwhile the list the seller
+// last asked for is the pending copy, on which the next change is built.
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class save_queue {
+public:
+    struct job {
+        // Sends the save; queue thread. Returns the message that tells the
+        // seller what was not saved when the server refused it, nothing when
+        // it was taken. What it throws is a refusal too.
+        std::function<std::optional<std::string>()> send;
+        // Called, under the queue's lock, for a refused save and for every
+        // save dropped after it (latest first).
+        std::function<void()> roll_back;
+        // Called on the queue thread once the save was taken (true) or
+        // refused or dropped (false).
+        std::function<void(bool taken)> after;
+    };
+
+    // what: for a failure that has no message of its own ("Failed to save
+    // <what>: <error>"). idle: called under the queue's lock whenever the
+    // last queued save has ended.
+    explicit save_queue(std::string what, std::function<void()> idle = {});
+    save_queue(const save_queue&) = delete;
+    save_queue& operator=(const save_queue&) = delete;
+
+    // Queues the save; prepare runs first under the queue's lock. Any thread;
+    // the caller must not hold a lock that roll_back or idle take.
+    void push(job j, const std::function<void()>& prepare = {});
+
+    // Runs f under the queue's lock.
+    template <class F>
+    auto locked(F&& f)
+    {
+        std::lock_guard lock(mutex_);
+        return f();
+    }
+
+private:
+    void run();
+    std::string what_;
+    std::function<void()> idle_;
+    std::mutex mutex_;
+    std::deque<job> jobs_;   // the front one is being sent while running_
+    bool running_ = false;
+};
+
+// The text a refused save is told with when saves queued after it were
+// dropped too.
+std::string with_dropped_saves(std::string message, std::size_t dropped);
+
+template <class T>
+class whole_list_saves {
+public:
+    using list = std::vector<T>;
+    // Posts the list; queue thread. Returns the refusal's message, or
+    // nothing when the server took it.
+    using send_fn = std::function<std::optional<std::string>(const list&)>;
+    // Puts a list the server took in the cache (and does what follows from
+    // the server holding it); queue thread.
+    using keep_fn = std::function<void(const list&)>;
+
+    explicit whole_list_saves(std::string what)
+        : queue_(std::move(what), [this] { pending_.reset(); })
+    {
+    }
+
+    // The list the seller last asked for while its saves are not all
+    // answered; nothing otherwise (the cache is then the list).
+    std::optional<list> pending()
+    {
+        return queue_.locked([this] { return pending_; });
+    }
+
+    // Makes the list the pending copy and queues its save.
+    void save(list l, send_fn send, keep_fn keep, std::function<void(bool taken)> after = {})
+    {
+        auto shared = std::make_shared<const list>(std::move(l));
+        save_queue::job j;
+        j.send = [shared, send = std::move(send), keep = std::move(keep)]() -> std::optional<std::string> {
+            auto refused = send(*shared);
+            if (!refused)
+                keep(*shared);
+            return refused;
+        };
+        j.after = std::move(after);
+        queue_.push(std::move(j), [this, shared] { pending_ = *shared; });
+    }
+
+private:
+    std::optional<list> pending_;   // guarded by the queue's lock
+    save_queue queue_;
+};

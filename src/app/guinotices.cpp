@@ -1,6 +1,10 @@
 #include "app/guinotices.h"
 
+#include "app/mainframe.h"
+#include "platform/programname.h"
+
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
 
@@ -14,14 +18,59 @@ bool has_do_not_show_again(platform::notice_kind kind)
     return kind == platform::notice_kind::send_failure || kind == platform::notice_kind::item_specifics;
 }
 
+// A desktop notification, gone after three seconds; it never waits. False
+// when the desktop has no notification service to show it.
+bool show_desktop_notification(const platform::notice& n)
+{
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxLogNull quiet;   // the caller shows the notice elsewhere
+    wxNotificationMessage note(wxString::FromUTF8(n.caption), wxString::FromUTF8(n.text), parent,
+                               n.error_icon ? wxICON_ERROR : wxICON_INFORMATION);
+    return note.Show(3);
+}
+
+// The notice on one line: its caption first unless that is the program's name.
+wxString notice_line(const platform::notice& n)
+{
+    wxString text = wxString::FromUTF8(n.text);
+    text.Replace("\n", " ");
+    if (n.caption.empty() || n.caption == programname)
+        return text;
+    return wxString::FromUTF8(n.caption) + ": " + text;
+}
+
+std::mutex notifier_mutex;
+
+desktop_notifier& notifier()
+{
+    static desktop_notifier current = show_desktop_notification;
+    return current;
+}
+
+// Where no desktop notification can be shown, the notice goes to the main
+// window's status line for its three seconds.
+void show_notification(const platform::notice& n)
+{
+    desktop_notifier notify;
+    {
+        std::lock_guard lock(notifier_mutex);
+        notify = notifier();
+    }
+    if (notify(n))
+        return;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<mainframe*>(window); frame && !frame->IsBeingDeleted()) {
+            frame->show_notice_line(notice_line(n));
+            return;
+        }
+    std::fprintf(stderr, "%s: %s\n", n.caption.c_str(), n.text.c_str());
+}
+
 bool show_message_dialog(const platform::notice& n)
 {
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (n.kind == platform::notice_kind::notification) {
-        // A desktop notification, gone after three seconds; it never waits.
-        wxNotificationMessage note(wxString::FromUTF8(n.caption), wxString::FromUTF8(n.text), parent,
-                                   n.error_icon ? wxICON_ERROR : wxICON_INFORMATION);
-        note.Show(3);
+        show_notification(n);
         return false;
     }
     long style = wxOK | wxCENTRE | (n.error_icon ? wxICON_ERROR : wxICON_NONE);
@@ -74,5 +123,13 @@ notice_presenter set_notice_presenter(notice_presenter replacement)
     std::lock_guard lock(presenter_mutex);
     notice_presenter old = std::move(presenter());
     presenter() = replacement ? std::move(replacement) : notice_presenter(show_message_dialog);
+    return old;
+}
+
+desktop_notifier set_desktop_notifier(desktop_notifier replacement)
+{
+    std::lock_guard lock(notifier_mutex);
+    desktop_notifier old = std::move(notifier());
+    notifier() = replacement ? std::move(replacement) : desktop_notifier(show_desktop_notification);
     return old;
 }

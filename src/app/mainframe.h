@@ -102,6 +102,11 @@ public:
     bool listing_work_running() const;
     // The status line: what the window is waiting for (empty: nothing).
     void show_waiting(const wxString& text) override;
+    // A notice on the status line for three seconds (where no desktop
+    // notification can be shown); then the line shows again what it showed
+    // before, unless something else was put there meanwhile.
+    void show_notice_line(const wxString& text);
+    bool notice_line_shown() const { return notice_timer.IsRunning(); }
 
     // --- worker-to-window requests ----------------------------------------
     void on_thread_edit_model(wxThreadEvent& event);
@@ -135,6 +140,9 @@ private:
     bool may_leave_listing_page();
     bool close_when_done = false;
     wxTimer close_timer;
+    wxTimer notice_timer;
+    wxString notice_shown;          // the notice on the status line
+    wxString status_before_notice;  // what the line showed before it
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
     // The wizard's Next on the donor panel and the conditions page.

@@ -4,6 +4,7 @@
 #include "app/modelroad.h"
 #include "app/tilepictures.h"
 #include "core/modelstore.h"
+#include "platform/filedialog.h"
 #include "platform/contextmenu.h"
 
 #include <wx/filedlg.h>
@@ -59,6 +60,7 @@ void on_set_image(const page_context& ctx, const wxString& label)
 {
     wxFileDialog dialog(&ctx.frame, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(dialog);
     if (dialog.ShowModal() == wxID_OK)
         copy_tile_picture(label, dialog.GetPath());
     rebuild_after_picture_change(ctx);

@@ -11,6 +11,7 @@
 #include "editors/fitment.h"
 #include "pictures/cachedpictures.h"
 #include "pictures/camera.h"
+#include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/weblinks.h"
 #include "platform/offthread.h"
@@ -436,6 +437,7 @@ void editmpn::on_browse()
     wxFileDialog dialog(this, "Select a file", wxEmptyString, wxEmptyString,
                         "Image Files " + wxImage::GetImageExtWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(dialog);
     if (dialog.ShowModal() == wxID_OK)
         use_picture_file(dialog.GetPath());
 }

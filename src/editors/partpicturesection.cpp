@@ -3,6 +3,7 @@
 #include "core/partpictures.h"
 #include "core/textutil.h"
 #include "pictures/camera.h"
+#include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 
 #include <wx/app.h>
@@ -118,6 +119,7 @@ void part_picture_section::on_browse()
     wxFileDialog chooser(dialog_, "Select a file", wxEmptyString, wxEmptyString,
                          _("Image Files ") + wxImage::GetImageExtWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                          wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(chooser);
     if (chooser.ShowModal() == wxID_OK)
         set_square_picture(chooser.GetPath());
 }

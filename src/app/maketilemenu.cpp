@@ -58,7 +58,7 @@ void on_tile_menu(const page_context& ctx, const tile_pick* pick)
 
 void on_set_image(const page_context& ctx, const wxString& label)
 {
-    wxFileDialog dialog(&ctx.frame, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
+    wxFileDialog dialog(&ctx.frame, "Select a file", "", "", platform::image_files_wildcard(),
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     platform::fit_file_dialog(dialog);
     if (dialog.ShowModal() == wxID_OK)

@@ -435,7 +435,7 @@ void editmpn::on_specific_name_changed(const wxComboBox* name, wxTextCtrl* value
 void editmpn::on_browse()
 {
     wxFileDialog dialog(this, "Select a file", wxEmptyString, wxEmptyString,
-                        "Image Files " + wxImage::GetImageExtWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                        platform::image_files_wildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     platform::fit_file_dialog(dialog);
     if (dialog.ShowModal() == wxID_OK)

@@ -541,7 +541,7 @@ void photo_panel::on_add_pictures()
 {
     // The dialog opens in the folder the last pictures came from.
     wxFileDialog dialog(this, "Select a file", setting::picture_folder.get(), "",
-                        "Image Files " + wxImage::GetImageExtWildcard(),
+                        platform::image_files_wildcard(),
                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
     platform::fit_file_dialog(dialog);

@@ -4,6 +4,7 @@
 
 #include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 
 namespace platform {
 
@@ -18,6 +19,12 @@ void fit_file_dialog(wxFileDialog& dialog, wxRect screen)
     fit_window(dialog.GetHandle(), screen.width * 9 / 10, screen.height * 9 / 10);
     if (dialog.HasFlag(wxFD_MULTIPLE))
         accept_several_on_enter(dialog.GetHandle());
+}
+
+wxString image_files_wildcard()
+{
+    const wxString all = wxImage::GetImageExtWildcard();   // "(*.bmp;*.png;...)|*.bmp;*.png;..."
+    return "Image Files|" + all.AfterFirst('|');
 }
 
 }

@@ -6,6 +6,8 @@
 // selected file.
 #include <wx/gdicmn.h>
 
+#include <wx/string.h>
+
 class wxFileDialog;
 
 namespace platform {
@@ -14,5 +16,10 @@ namespace platform {
 // ShowModal. `screen` is the work area of the screen it opens on (empty: the
 // one it is on).
 void fit_file_dialog(wxFileDialog& dialog, wxRect screen = {});
+
+// The wildcard of the picture files the toolkit reads, named "Image Files"
+// alone: GTK's filter box is as wide as the name, and the name with every
+// pattern in it is wider than a small screen.
+wxString image_files_wildcard();
 
 }

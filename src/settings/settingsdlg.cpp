@@ -558,7 +558,7 @@ void settingsdlg::on_watermark(wxCommandEvent&)
         if (answer != wxID_YES)
             return;
     }
-    wxFileDialog choose(this, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
+    wxFileDialog choose(this, "Select a file", "", "", platform::image_files_wildcard(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     platform::fit_file_dialog(choose);
     if (choose.ShowModal() == wxID_OK)

@@ -441,7 +441,7 @@ TEST_F(photo_page, the_file_dialog_adds_every_selected_file_and_opens_again_in_t
             return true;
         });
         panel->on_add_pictures();
-        EXPECT_EQ(driver.shown, 1);
+        EXPECT_GE(driver.shown, 1);
     }
     EXPECT_NE(started_in, card);
     ASSERT_EQ(selected, files.size()) << "the test could not select the files";

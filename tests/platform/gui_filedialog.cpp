@@ -16,7 +16,7 @@ TEST(FileDialog, FitsA1024x768ScreenWithOpenAndCancelInside)
     frame->Show();
     testing_support::pump_events();
     for (long style : {long(wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST), long(wxFD_OPEN)}) {
-        wxFileDialog dialog(frame, "Select a file", "", "", "Image Files (*.png)|*.png", style, wxDefaultPosition,
+        wxFileDialog dialog(frame, "Select a file", "", "", platform::image_files_wildcard(), style, wxDefaultPosition,
                             wxDefaultSize, "filedlg");
         platform::fit_file_dialog(dialog, wxRect(0, 0, 1024, 768));
         wxSize size;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -39,11 +40,32 @@ wxString notice_line(const platform::notice& n)
     return wxString::FromUTF8(n.caption) + ": " + text;
 }
 
-std::mutex notifier_mutex;
+// A function tests may put their own in place of; read under its lock.
+template <class F>
+class replaceable {
+public:
+    explicit replaceable(F fallback) : fallback_(fallback), current_(std::move(fallback)) {}
+    F get()
+    {
+        std::lock_guard lock(mutex_);
+        return current_;
+    }
+    // An empty function restores the fallback; returns the previous one.
+    F replace(F next)
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(current_, next ? std::move(next) : fallback_);
+    }
 
-desktop_notifier& notifier()
+private:
+    std::mutex mutex_;
+    const F fallback_;
+    F current_;
+};
+
+replaceable<desktop_notifier>& notifier()
 {
-    static desktop_notifier current = show_desktop_notification;
+    static replaceable<desktop_notifier> current(show_desktop_notification);
     return current;
 }
 
@@ -51,12 +73,7 @@ desktop_notifier& notifier()
 // window's status line for its three seconds.
 void show_notification(const platform::notice& n)
 {
-    desktop_notifier notify;
-    {
-        std::lock_guard lock(notifier_mutex);
-        notify = notifier();
-    }
-    if (notify(n))
+    if (notifier().get()(n))
         return;
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* frame = dynamic_cast<mainframe*>(window); frame && !frame->IsBeingDeleted()) {
@@ -84,23 +101,16 @@ bool show_message_dialog(const platform::notice& n)
     return dialog.ShowModal() == wxID_CANCEL;
 }
 
-std::mutex presenter_mutex;
-
-notice_presenter& presenter()
+replaceable<notice_presenter>& presenter()
 {
-    static notice_presenter current = show_message_dialog;
+    static replaceable<notice_presenter> current(show_message_dialog);
     return current;
 }
 
 // GUI thread.
 void present(const platform::notice& n)
 {
-    notice_presenter show;
-    {
-        std::lock_guard lock(presenter_mutex);
-        show = presenter();
-    }
-    if (show(n) && n.on_do_not_show_again)
+    if (presenter().get()(n) && n.on_do_not_show_again)
         n.on_do_not_show_again();
 }
 
@@ -120,16 +130,10 @@ void install_gui_notices()
 
 notice_presenter set_notice_presenter(notice_presenter replacement)
 {
-    std::lock_guard lock(presenter_mutex);
-    notice_presenter old = std::move(presenter());
-    presenter() = replacement ? std::move(replacement) : notice_presenter(show_message_dialog);
-    return old;
+    return presenter().replace(std::move(replacement));
 }
 
 desktop_notifier set_desktop_notifier(desktop_notifier replacement)
 {
-    std::lock_guard lock(notifier_mutex);
-    desktop_notifier old = std::move(notifier());
-    notifier() = replacement ? std::move(replacement) : desktop_notifier(show_desktop_notification);
-    return old;
+    return notifier().replace(std::move(replacement));
 }

@@ -1,11 +1,16 @@
 #include "app/guinotices.h"
 
+#include "app/mainframe.h"
+#include "platform/programname.h"
+
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -14,14 +19,75 @@ bool has_do_not_show_again(platform::notice_kind kind)
     return kind == platform::notice_kind::send_failure || kind == platform::notice_kind::item_specifics;
 }
 
+// A desktop notification, gone after three seconds; it never waits. False
+// when the desktop has no notification service to show it.
+bool show_desktop_notification(const platform::notice& n)
+{
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxLogNull quiet;   // the caller shows the notice elsewhere
+    wxNotificationMessage note(wxString::FromUTF8(n.caption), wxString::FromUTF8(n.text), parent,
+                               n.error_icon ? wxICON_ERROR : wxICON_INFORMATION);
+    return note.Show(3);
+}
+
+// The notice on one line: its caption first unless that is the program's name.
+wxString notice_line(const platform::notice& n)
+{
+    wxString text = wxString::FromUTF8(n.text);
+    text.Replace("\n", " ");
+    if (n.caption.empty() || n.caption == programname)
+        return text;
+    return wxString::FromUTF8(n.caption) + ": " + text;
+}
+
+// A function tests may put their own in place of; read under its lock.
+template <class F>
+class replaceable {
+public:
+    explicit replaceable(F fallback) : fallback_(fallback), current_(std::move(fallback)) {}
+    F get()
+    {
+        std::lock_guard lock(mutex_);
+        return current_;
+    }
+    // An empty function restores the fallback; returns the previous one.
+    F replace(F next)
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(current_, next ? std::move(next) : fallback_);
+    }
+
+private:
+    std::mutex mutex_;
+    const F fallback_;
+    F current_;
+};
+
+replaceable<desktop_notifier>& notifier()
+{
+    static replaceable<desktop_notifier> current(show_desktop_notification);
+    return current;
+}
+
+// Where no desktop notification can be shown, the notice goes to the main
+// window's status line for its three seconds.
+void show_notification(const platform::notice& n)
+{
+    if (notifier().get()(n))
+        return;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<mainframe*>(window); frame && !frame->IsBeingDeleted()) {
+            frame->show_notice_line(notice_line(n));
+            return;
+        }
+    std::fprintf(stderr, "%s: %s\n", n.caption.c_str(), n.text.c_str());
+}
+
 bool show_message_dialog(const platform::notice& n)
 {
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (n.kind == platform::notice_kind::notification) {
-        // A desktop notification, gone after three seconds; it never waits.
-        wxNotificationMessage note(wxString::FromUTF8(n.caption), wxString::FromUTF8(n.text), parent,
-                                   n.error_icon ? wxICON_ERROR : wxICON_INFORMATION);
-        note.Show(3);
+        show_notification(n);
         return false;
     }
     long style = wxOK | wxCENTRE | (n.error_icon ? wxICON_ERROR : wxICON_NONE);
@@ -35,23 +101,16 @@ bool show_message_dialog(const platform::notice& n)
     return dialog.ShowModal() == wxID_CANCEL;
 }
 
-std::mutex presenter_mutex;
-
-notice_presenter& presenter()
+replaceable<notice_presenter>& presenter()
 {
-    static notice_presenter current = show_message_dialog;
+    static replaceable<notice_presenter> current(show_message_dialog);
     return current;
 }
 
 // GUI thread.
 void present(const platform::notice& n)
 {
-    notice_presenter show;
-    {
-        std::lock_guard lock(presenter_mutex);
-        show = presenter();
-    }
-    if (show(n) && n.on_do_not_show_again)
+    if (presenter().get()(n) && n.on_do_not_show_again)
         n.on_do_not_show_again();
 }
 
@@ -71,8 +130,10 @@ void install_gui_notices()
 
 notice_presenter set_notice_presenter(notice_presenter replacement)
 {
-    std::lock_guard lock(presenter_mutex);
-    notice_presenter old = std::move(presenter());
-    presenter() = replacement ? std::move(replacement) : notice_presenter(show_message_dialog);
-    return old;
+    return presenter().replace(std::move(replacement));
+}
+
+desktop_notifier set_desktop_notifier(desktop_notifier replacement)
+{
+    return notifier().replace(std::move(replacement));
 }

@@ -71,6 +71,11 @@ mainframe::mainframe()
     uploads_watch = running_uploads::watch([link = platform::window_link(this), this] {
         link.post([this] { show_uploads(); });
     });
+    notice_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (GetStatusBar() && GetStatusBar()->GetStatusText() == notice_shown)
+            SetStatusText(status_before_notice);
+        notice_shown.clear();
+    });
     homepage::show_vehicle_types(context());
     start_prefetches();
     set_request_window(this);
@@ -80,6 +85,7 @@ mainframe::~mainframe()
 {
     close_timer.Stop();
     running_uploads::unwatch(uploads_watch);
+    notice_timer.Stop();
     clear_request_window(this);
     // The pages go while every member is still whole (their destroy handlers
     // may reach them) and before the image lists their controls show; the
@@ -294,6 +300,18 @@ void mainframe::on_close_timer()
         show_waiting("Closing Partwright was called off.");
 }
 
+void mainframe::show_notice_line(const wxString& text)
+{
+    if (!GetStatusBar())
+        return;
+    // A second notice within the first's time keeps what was there before both.
+    if (!notice_timer.IsRunning() || GetStatusBar()->GetStatusText() != notice_shown)
+        status_before_notice = GetStatusBar()->GetStatusText();
+    notice_shown = text;
+    SetStatusText(text);
+    notice_timer.StartOnce(3000);
+}
+
 bool mainframe::listing_work_running() const
 {
     if (upload_threads_running() > 0)
@@ -345,7 +363,7 @@ void mainframe::on_close(wxCloseEvent& event)
     }
     if (event.CanVeto()) {
         listing_page* page = listing_in_view();
-        if (page && page->form()->edited()
+        if (page && page->has_sellers_work()
             && wxMessageBox("Discard the changes to this listing?", wxString::FromUTF8(programname),
                             wxYES_NO | wxICON_QUESTION, this)
                    != wxYES) {

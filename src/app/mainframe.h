@@ -111,6 +111,11 @@ public:
     void end_once_uploads_done();
     // Whether the program ends once the uploads are done.
     bool ending_after_uploads() const { return waiting_to_close == close_wait::end; }
+    // A notice on the status line for three seconds (where no desktop
+    // notification can be shown); then the line shows again what it showed
+    // before, unless something else was put there meanwhile.
+    void show_notice_line(const wxString& text);
+    bool notice_line_shown() const { return notice_timer.IsRunning(); }
 
     // --- worker-to-window requests ----------------------------------------
     void on_thread_edit_model(wxThreadEvent& event);
@@ -154,6 +159,9 @@ private:
     void on_close_timer();
     wxString close_wait_text() const;
     void show_uploads();
+    wxTimer notice_timer;
+    wxString notice_shown;          // the notice on the status line
+    wxString status_before_notice;  // what the line showed before it
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
     // The wizard's Next on the donor panel and the conditions page.

@@ -4,6 +4,7 @@
 #include "app/modelroad.h"
 #include "app/tilepictures.h"
 #include "core/modelstore.h"
+#include "platform/filedialog.h"
 #include "platform/contextmenu.h"
 
 #include <wx/filedlg.h>
@@ -57,8 +58,9 @@ void on_tile_menu(const page_context& ctx, const tile_pick* pick)
 
 void on_set_image(const page_context& ctx, const wxString& label)
 {
-    wxFileDialog dialog(&ctx.frame, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
+    wxFileDialog dialog(&ctx.frame, "Select a file", "", "", platform::image_files_wildcard(),
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(dialog);
     if (dialog.ShowModal() == wxID_OK)
         copy_tile_picture(label, dialog.GetPath());
     rebuild_after_picture_change(ctx);

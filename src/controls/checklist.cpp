@@ -19,6 +19,19 @@ checklist::checklist(wxWindow* parent)
     Bind(wxEVT_LEFT_DOWN, &checklist::on_left_down, this);
     Bind(wxEVT_LEFT_DCLICK, &checklist::on_left_dclick, this);
     Bind(wxEVT_KEY_DOWN, &checklist::on_key_down, this);
+    // The list that gets the focus shows it at once on its current row (the
+    // first entry row until the keyboard or a click chose another): the
+    // first Down then moves on from the row the frame marks.
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        if (GetSelection() < 0)
+            move_to(0, +1);
+        Refresh();
+        event.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    });
 }
 
 unsigned checklist::add(row r)

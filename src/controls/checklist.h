@@ -6,7 +6,8 @@
 //
 // Mouse: a click on an entry row toggles its tick. Keyboard: Up, Down, Page
 // Up, Page Down, Home and End move the current row (shown by a focus frame,
-// never by a highlight), Space toggles it, Tab leaves the list. Every toggle
+// never by a highlight; the first entry row is current from when the list
+// first gets the focus), Space toggles it, Tab leaves the list. Every toggle
 // the user makes sends wxEVT_CHECKLISTBOX with the row's index as the
 // event's int. Header rows carry no tick box: they cannot be ticked, and the
 // keyboard passes over them.
@@ -50,6 +51,10 @@ public:
 
     // The size that shows every row without scrolling.
     wxSize full_size() const;
+
+    // An empty list takes no focus: Tab passes it by, as there is no row
+    // for the focus frame to show on.
+    bool AcceptsFocus() const override { return !rows.empty() && wxVListBox::AcceptsFocus(); }
 
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;

@@ -42,6 +42,7 @@ inline constexpr text_setting ebay_user{"eBay user"};              // the signed
 inline constexpr text_setting my_image{"My Image"};                // $MYIMAGE of the listing template
 inline constexpr text_setting video{"Video"};                      // $VIDEO and the listing's video address
 inline constexpr text_setting watermark{"Watermark"};              // picture stamped on listed pictures; empty = none
+inline constexpr text_setting picture_folder{"Picture Folder"};    // where "Add pictures" last took files from
 
 // Endpoints and application credentials (empty = the build-time default).
 inline constexpr text_setting server_url{"Server URL"};

@@ -11,6 +11,7 @@
 #include "editors/fitment.h"
 #include "pictures/cachedpictures.h"
 #include "pictures/camera.h"
+#include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/picturedecode.h"
 #include "platform/weblinks.h"
@@ -435,8 +436,9 @@ void editmpn::on_specific_name_changed(const wxComboBox* name, wxTextCtrl* value
 void editmpn::on_browse()
 {
     wxFileDialog dialog(this, "Select a file", wxEmptyString, wxEmptyString,
-                        "Image Files " + wxImage::GetImageExtWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                        platform::image_files_wildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(dialog);
     if (dialog.ShowModal() == wxID_OK)
         use_picture_file(dialog.GetPath());
 }

@@ -3,6 +3,7 @@
 #include "core/partpictures.h"
 #include "core/textutil.h"
 #include "pictures/camera.h"
+#include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/picturedecode.h"
 
@@ -121,8 +122,9 @@ bool part_picture_section::set_square_picture(const wxString& path)
 void part_picture_section::on_browse()
 {
     wxFileDialog chooser(dialog_, "Select a file", wxEmptyString, wxEmptyString,
-                         _("Image Files ") + wxImage::GetImageExtWildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                         platform::image_files_wildcard(), wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                          wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(chooser);
     if (chooser.ShowModal() == wxID_OK)
         set_square_picture(chooser.GetPath());
 }

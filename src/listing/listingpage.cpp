@@ -25,6 +25,7 @@
 #include "pictures/httpcaptureserver.h"
 #include "pictures/mobilecapturedlg.h"
 #include "pictures/photopanel.h"
+#include "pictures/pictureops.h"
 #include "platform/background.h"
 #include "platform/contextmenu.h"
 #include "platform/guithread.h"
@@ -128,6 +129,8 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     left_right->SetSashGravity(0.5);
     left_right->SetMinimumPaneSize(20);
 
+    // On a small screen the status line of the pictures wraps to the pane's
+    // width.
     auto* pictures_pane = new wxPanel(left_right, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                       wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     photo_panel::hooks hooks;
@@ -147,6 +150,10 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     pictures_column->Add(photo_part, 1, wxEXPAND);
     pictures_column->Add(picture_status, 0, wxALL, 4);
     pictures_pane->SetSizer(pictures_column);
+    pictures_pane->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        wrap_picture_status();
+        event.Skip();
+    });
 
     listing_form_panel::hooks form_hooks;
     form_hooks.first_fitment = [this](const std::set<fitmentrow>& rows) { start_compatibility_check(rows); };
@@ -363,11 +370,18 @@ void listing_page::apply_sash_positions()
     // the pictures can give it; a kept position too (one dragged on a wider
     // screen would hide the ends of the form's rows).
     const int form_needs = form_panel->GetSizer() ? form_panel->GetSizer()->CalcMin().x + 24 : 0;
-    const int pictures_need = picture_status->GetBestSize().x + 12;
+    // The pictures keep room for two thumbnails side by side; their buttons
+    // wrap and the status line wraps.
+    const int pictures_need = 2 * photo_thumbnail_width + 40;
     const int pictures = std::max(std::min(room.x * 2 / 5, room.x - form_needs), std::min(room.x * 2 / 5, pictures_need));
     const int widest_pictures = std::max(room.x - form_needs, pictures);
     const int vertical = setting::vertical_split.get();
     left_right->SetSashPosition(vertical > 0 && vertical < room.x ? std::min(vertical, widest_pictures) : pictures);
+}
+
+bool listing_page::has_sellers_work() const
+{
+    return form_panel->edited() || !photo_part->pictures().empty();
 }
 
 listing_session listing_page::session() const
@@ -386,7 +400,17 @@ void listing_page::reload_photo_list()
 
 void listing_page::update_picture_status(int pictures, int part_minimum)
 {
-    picture_status->SetLabel(picture_status_text(pictures, part_minimum, setting::min_pictures.get()));
+    picture_status_full = picture_status_text(pictures, part_minimum, setting::min_pictures.get());
+    wrap_picture_status();
+    picture_status->GetParent()->Layout();
+}
+
+void listing_page::wrap_picture_status()
+{
+    const int width = picture_status->GetParent()->GetClientSize().x - 8;
+    picture_status->SetLabel(picture_status_full);
+    if (width > 40)
+        picture_status->Wrap(width);
 }
 
 // --- fitment ------------------------------------------------------------------
@@ -480,6 +504,7 @@ void listing_page::search_prices()
         prepared.request, services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
         last_active, still_alive(), [this, generation, words, first_run](research_outcome outcome) {
+            research_lists->end_searching();
             // The searches' failures are told whatever the price step did.
             if (!outcome.failures.empty())
                 platform::show_message(research_failure_message(outcome.failures), "Partwright");
@@ -502,8 +527,10 @@ void listing_page::search_prices()
             if (wxTextCtrl* bin = form_panel->buy_it_now_box())
                 bin->ChangeValue(wxString::FromUTF8(outcome.prices.buy_it_now));
         });
-    if (*generation)
+    if (*generation) {
         ++runs_started;
+        research_lists->show_searching();
+    }
 }
 
 void listing_page::on_research_key(wxKeyEvent& event)

@@ -58,6 +58,10 @@ public:
 
     // The session with the page's pictures, as Back hands it on.
     listing_session session() const;
+    // What closing the page would lose: what the seller typed or picked in
+    // the form, or the pictures on the page (taken, added, or carried over
+    // from an earlier visit).
+    bool has_sellers_work() const;
 
     // Next on the listing page: assembles the listing off the GUI thread
     // (its lookups and the stock-number report are requests; a question
@@ -162,6 +166,9 @@ private:
     wxSplitterWindow* left_right = nullptr;
     photo_panel* photo_part = nullptr;
     wxStaticText* picture_status = nullptr;
+    wxString picture_status_full;   // the status line before it is wrapped
+    // The status line wrapped to the width of the pictures pane.
+    void wrap_picture_status();
     listing_form_panel* form_panel = nullptr;
     research_panel* research_lists = nullptr;
     wxTextCtrl* search_text = nullptr;

@@ -116,6 +116,11 @@ std::string research_unreadable_header()
     return "Sold: eBay's sold-listings page could not be read";
 }
 
+std::string research_searching_header(research_kind kind)
+{
+    return kind == research_kind::active ? "Active: searching..." : "Sold: searching...";
+}
+
 std::string research_tooltip(const research_row& row)
 {
     return "[" + row.date + "] " + row.title;

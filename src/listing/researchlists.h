@@ -76,5 +76,8 @@ std::string research_header(research_kind kind, std::size_t count);
 // The Sold header when a sold-listings page could not be read.
 std::string research_unreadable_header();
 
+// "Active: searching...": the header while a search is out.
+std::string research_searching_header(research_kind kind);
+
 // "[" note "] " title: the row's date stands in the brackets.
 std::string research_tooltip(const research_row& row);

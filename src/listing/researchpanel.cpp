@@ -110,6 +110,28 @@ research_panel::~research_panel()
     sold_->SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
 }
 
+void research_panel::show_searching()
+{
+    if (!searching_) {
+        headers_before_search_[0] = active_header_->GetLabel();
+        headers_before_search_[1] = sold_header_->GetLabel();
+    }
+    searching_ = true;
+    active_header_->SetLabel(wxString::FromUTF8(research_searching_header(research_kind::active)));
+    sold_header_->SetLabel(wxString::FromUTF8(research_searching_header(research_kind::sold)));
+    Layout();
+}
+
+void research_panel::end_searching()
+{
+    if (!searching_)
+        return;
+    searching_ = false;
+    active_header_->SetLabel(headers_before_search_[0]);
+    sold_header_->SetLabel(headers_before_search_[1]);
+    Layout();
+}
+
 const research_row* research_panel::row(const wxWindow* list, long index) const
 {
     auto it = rows_.find(list);
@@ -144,6 +166,7 @@ void research_panel::show_results(const std::vector<searchresult>& active, const
     thumbnails_ = 0;
     thumbnails_missing_ = 0;
 
+    searching_ = false;
     const std::string base = get_ebay_url();
     fill(active_, research_rows(active, research_kind::active, research_words, show_titles, base));
     fill(sold_, research_rows(sold, research_kind::sold, research_words, show_titles, base));

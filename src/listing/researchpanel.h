@@ -34,6 +34,11 @@ public:
     void show_results(const std::vector<searchresult>& active, const std::vector<searchresult>& sold,
                       std::string_view research_words, bool show_titles, std::function<bool()> wanted);
 
+    // While a search is out, both headers say so; end_searching() puts back
+    // what they said before (show_results() writes new ones anyway).
+    void show_searching();
+    void end_searching();
+
     wxListCtrl* list(research_kind kind) const { return kind == research_kind::active ? active_ : sold_; }
     wxStaticText* header(research_kind kind) const
     {
@@ -68,6 +73,8 @@ private:
     wxStaticText* sold_header_ = nullptr;
     wxChoice* active_order_ = nullptr;
     wxChoice* sold_order_ = nullptr;
+    wxString headers_before_search_[2];
+    bool searching_ = false;
     std::unique_ptr<wxImageList> images_;
     std::map<const wxWindow*, std::vector<research_row>> rows_;
     int thumbnails_ = 0;

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
+#include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/newfile.h"
 #include "platform/notices.h"
@@ -12,6 +13,7 @@
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -83,6 +85,10 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
     photo_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxSize(240, 180), 0, "preview");
     photo_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150), wxLC_ICON | wxLC_ALIGN_LEFT | wxLC_AUTOARRANGE,
                                 wxDefaultValidator, "listCtrl");
+    // On a small screen the preview gives way; the thumbnails keep the
+    // height of one whole row (the picture and its line of text).
+    photo_preview->SetMinSize(wxSize(60, 45));
+    photo_list->SetMinSize(wxSize(-1, photo_thumbnail_height + photo_list->GetCharHeight() + 16));
     images = new wxImageList(photo_thumbnail_width, photo_thumbnail_height, true);
     images->Add(white_thumbnail(), *wxWHITE);
     photo_list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
@@ -542,13 +548,18 @@ void photo_panel::update_auto_crop_button()
 
 void photo_panel::on_add_pictures()
 {
-    wxFileDialog dialog(this, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
+    // The dialog opens in the folder the last pictures came from.
+    wxFileDialog dialog(this, "Select a file", setting::picture_folder.get(), "",
+                        platform::image_files_wildcard(),
                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
+    platform::fit_file_dialog(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxArrayString chosen;
     dialog.GetPaths(chosen);
+    if (!chosen.empty())
+        setting::picture_folder.set(wxFileName(chosen[0]).GetPath());
     add_pictures(std::vector<wxString>(chosen.begin(), chosen.end()));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Adjustments of single native GTK widgets that the toolkit cannot make: a
-// toolbar's own background, and the stock shortcut GTK gives a menu item with
-// a standard id. The GTK library is the one the toolkit already loaded; its
+// toolbar's own background, the stock shortcut GTK gives a menu item with a
+// standard id, the size and the Enter key of the native file chooser. The GTK library is the one the toolkit already loaded; its
 // functions are looked up at run time.
 namespace platform {
 
@@ -12,5 +12,17 @@ bool apply_widget_css(void* widget, const char* css);
 // Removes every keyboard shortcut attached to the widget (a GtkWidget*, such
 // as a menu item); returns how many were removed.
 int remove_widget_accelerators(void* widget);
+
+// Realizes a top-level window (a GtkWindow*) not yet shown and gives it a
+// size of at most width x height: its own (what a GTK file chooser
+// remembers, else what its contents ask for) where that fits. False when the
+// functions are not there.
+bool fit_window(void* window, int width, int height);
+
+// A file chooser dialog (a GtkFileChooserDialog*) that takes several files:
+// Enter in its file list with more than one file selected accepts them all
+// (GTK's list would first drop the selection to the row under the cursor).
+// False when the functions are not there.
+bool accept_several_on_enter(void* dialog);
 
 }

@@ -125,14 +125,13 @@ wxString label_template_path(int n)
 
 wxString printer_alert_text()
 {
-    return "Partwright is having trouble finding your printer. You may have an old version of dymo software "
-           "installed.\n"
-           "1. Unplug the usb cable from printer\n"
-           "2. Uninstall dymo software\n"
-           "3. Install the newest Dymo printer driver for CUPS (the package printer-driver-dymo) and make sure the "
-           "CUPS printing service is running\n"
-           "4. After installation, plug in the usb into the printer\n"
-           "If the problem is not resolved, please call Partwright support at 1-800-555-0142.";
+    return "Partwright cannot reach the printing system, so no label was printed.\n"
+           "The printing system CUPS is not running or not installed on this computer.\n"
+           "1. Install it, if it is missing: sudo apt install cups\n"
+           "2. Start it, and have it start with the computer: sudo systemctl enable --now cups\n"
+           "3. Add the label printer in the printer settings (Dymo printers need the package "
+           "printer-driver-dymo).\n"
+           "Then print the tag again (a listed item's tag: Tools > History, Reprint).";
 }
 
 std::string label_picture_png(const wxImage& picture)

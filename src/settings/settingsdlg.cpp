@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "editors/choosetmplt.h"
+#include "platform/filedialog.h"
 #include "platform/nobrowser.h"
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
@@ -592,8 +593,9 @@ void settingsdlg::on_watermark(wxCommandEvent&)
         if (answer != wxID_YES)
             return;
     }
-    wxFileDialog choose(this, "Select a file", "", "", "Image Files " + wxImage::GetImageExtWildcard(),
+    wxFileDialog choose(this, "Select a file", "", "", platform::image_files_wildcard(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(choose);
     if (choose.ShowModal() == wxID_OK)
         setting::watermark.set(choose.GetPath());
 }
@@ -664,6 +666,7 @@ void settingsdlg::on_load_template(wxCommandEvent&)
     wxFileDialog choose(this, "Select a file", wxString::FromUTF8(platform::program_folder() + "/templates"), "",
                         "HTML files (*.html; *.html)|*.htm;*.html", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
+    platform::fit_file_dialog(choose);
     if (choose.ShowModal() != wxID_OK)
         return;
     std::ifstream in(choose.GetPath().utf8_string(), std::ios::binary);

@@ -426,6 +426,40 @@ TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
     EXPECT_EQ(rows_of(tags_list_of(*frame.frame)), (std::vector<std::string>{"Aftermarket *", "Complete", "OEM *"}));
 }
 
+// The list that has the focus shows it from the first key: its first entry
+// row is current at once, and the first Down goes on to the second.
+TEST(ConditionsPage, TheFocusedListShowsItsRowBeforeTheFirstKey)
+{
+    conditions_env env;
+    open_frame frame;
+    frame->conditions_options().show_all_groups = true;
+    frame->Show();
+    frame->Raise();
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    checklist* conditions = conditions_list_of(*frame.frame);
+    ASSERT_TRUE(testing_support::wait_until([&] { return wxWindow::FindFocus() == conditions; }, 30000));
+    EXPECT_EQ(conditions->current_row(), 0);
+    key(conditions, WXK_DOWN);
+    EXPECT_EQ(conditions->current_row(), 1);
+
+    // Another list, given the focus, shows its first entry row.
+    checklist* tags = tags_list_of(*frame.frame);
+    tags->SetFocus();
+    ASSERT_TRUE(testing_support::wait_until([&] { return wxWindow::FindFocus() == tags; }, 30000));
+    ASSERT_GE(tags->current_row(), 0);
+    EXPECT_FALSE(tags->is_header(unsigned(tags->current_row())));
+    for (int row = 0; row < tags->current_row(); ++row)
+        EXPECT_TRUE(tags->is_header(unsigned(row)));
+    // A click on a row makes that row current, not the first.
+    checklist* damages = damages_list_of(*frame.frame);
+    ASSERT_GE(damages->GetCount(), 2u);
+    const unsigned second = damages->is_header(1) ? 2 : 1;
+    left_click(damages, second);
+    EXPECT_EQ(damages->current_row(), int(second));
+}
+
 TEST(ConditionsPage, KeyboardMovesAndToggles)
 {
     conditions_env env;
@@ -492,7 +526,7 @@ TEST(ConditionsPage, RealKeysAndClicks)
     tags->SetFocus();
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == tags; }));
     wxUIActionSimulator input;
-    input.Char(WXK_DOWN);
+    // The focus shows on the first row: one Down reaches the second.
     input.Char(WXK_DOWN);
     input.Char(WXK_SPACE);
     EXPECT_TRUE(wait_until([&] { return tags->IsChecked(1); }));

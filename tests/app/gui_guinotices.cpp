@@ -2,9 +2,12 @@
 // thread going on at once, "Do No Show Again" where it belongs.
 #include "app/guinotices.h"
 
+#include "app/openframe.h"
+#include "app/windowenv.h"
 #include "support/guitest.h"
 
 #include <wx/modalhook.h>
+#include <wx/statusbr.h>
 
 #include <gtest/gtest.h>
 
@@ -127,5 +130,46 @@ TEST(GuiNotices, NotificationsAreNeverModal)
     platform::show_notice(box);
     testing_support::pump_events();
     EXPECT_EQ(counter.modal, 1);
+    platform::set_notice_sink(nullptr);
+}
+
+TEST(GuiNotices, WithoutANotificationServiceTheStatusLineShowsTheNoticeForItsSeconds)
+{
+    window_env env;
+    open_frame frame;
+    install_gui_notices();
+    bool service = false;
+    const desktop_notifier previous = set_desktop_notifier([&](const platform::notice&) { return service; });
+    auto notify = [](const char* caption, const char* text) {
+        platform::notice n;
+        n.kind = platform::notice_kind::notification;
+        n.caption = caption;
+        n.text = text;
+        platform::show_notice(n);
+        testing_support::pump_events();
+    };
+    frame->show_waiting("Waiting for eBay");
+
+    notify("Partwright", "Shipping settings saved for Front Brake Caliper");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Shipping settings saved for Front Brake Caliper");
+    // A second one within the first's seconds; another caption is named.
+    notify("eBay", "Warning 1\nof two lines");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "eBay: Warning 1 of two lines");
+    // Its time up, the line shows what it showed before.
+    EXPECT_TRUE(testing_support::wait_until([&] { return frame->GetStatusBar()->GetStatusText() == "Waiting for eBay"; }, 30000));
+
+    // What was put on the line meanwhile stays.
+    notify("Partwright", "Saved");
+    frame->show_waiting("Handing the listing to its upload...");
+    testing_support::pump_events();
+    EXPECT_TRUE(testing_support::wait_until([&] { return !frame->notice_line_shown(); }, 30000));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
+
+    // Where the desktop shows it, the status line is left alone.
+    service = true;
+    notify("Partwright", "Shown on the desktop");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
+
+    set_desktop_notifier(previous);
     platform::set_notice_sink(nullptr);
 }

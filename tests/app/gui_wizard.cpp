@@ -1016,6 +1016,33 @@ TEST(WizardWindow, LeavingATypedListingAsksFirst)
     EXPECT_NE(frame.page_in_view(), page);
 }
 
+// Pictures taken or added are the seller's work: with pictures on the page
+// and nothing typed, closing the window asks too.
+TEST(WizardWindow, ClosingWithPicturesOnlyAsks)
+{
+    wizard_env env;
+    question_answers questions;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    choose_vehicle_and_part(frame, "177945");
+    auto hold = std::make_shared<held_next>();
+    listing_page* page = held_listing_page(frame, hold, false);
+    wxImage picture(64, 48);
+    picture.SetRGB(wxRect(0, 0, 64, 48), 40, 90, 200);
+    const std::string file = env.home.path() + "/added.png";
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(page->photos()->add_picture(wxString::FromUTF8(file)));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    ASSERT_EQ(page->photos()->pictures().size(), 1u);
+    EXPECT_FALSE(page->form()->edited());
+
+    questions.answers = {wxID_NO};
+    EXPECT_FALSE(frame.Close());
+    EXPECT_EQ(frame.page_in_view(), page);
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0], "Discard the changes to this listing?");
+}
+
 // Closing the window while a listing is being prepared asks, and the window
 // closes only once the listing has reached its upload.
 TEST(WizardWindow, ClosingDuringNextWaitsForTheListing)

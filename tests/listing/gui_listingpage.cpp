@@ -43,6 +43,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -500,6 +501,149 @@ TEST(ListingPage, NextReadsTheMpnEntriesOffTheGuiThread)
 // 1024x768 screen is 819 wide), the form scrolls sideways instead of
 // squeezing its rows: every control keeps its best width, and GTK reports
 // no widget given less room than it needs.
+namespace {
+
+// The window of a kind under `root` whose label satisfies `wanted`.
+template <class W>
+W* find_labelled(wxWindow* root, const std::function<bool(const wxString&)>& wanted)
+{
+    std::vector<wxWindow*> todo{root};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        for (wxWindow* c : w->GetChildren())
+            todo.push_back(c);
+        if (auto* found = dynamic_cast<W*>(w); found && found->IsShown() && wanted(found->GetLabel()))
+            return found;
+    }
+    return nullptr;
+}
+
+}
+
+// The page in the window a 1024x768 screen gives it (four fifths of the
+// screen), on the whole of that screen, and on a 1920x1080 screen: every
+// named control lies inside the page, whole, without the form scrolling
+// sideways (it scrolls down where it must), no two overlap, and the
+// thumbnails show a whole row.
+TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
+{
+    testing_support::temp_home home;
+    testing_support::gtk_criticals criticals;
+    ASSERT_TRUE(criticals.watching());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const std::string picture = home.path() + "/picture.png";
+    ASSERT_TRUE(wxImage(300, 200).SaveFile(wxString::FromUTF8(picture), wxBITMAP_TYPE_PNG));
+    for (wxSize size : {wxSize(819, 614), wxSize(1024, 768), wxSize(1536, 864)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxPoint(0, 0), size);
+        fake_services fake;
+        listing_page_services s = fake.make();   // with "Fits"
+        listing_session session = demo_session();
+        session.pictures = {wxString::FromUTF8(picture)};
+        auto* page = new listing_page(frame, session, "Honda CBR600RR Front Left Brake Caliper", "D", s);
+        frame->Show();
+        frame->SendSizeEvent();
+        ASSERT_TRUE(testing_support::wait_for_drawn_frames(frame));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+        testing_support::pump_events();
+
+        listing_form_panel* form = page->form();
+        const std::vector<std::pair<const char*, wxWindow*>> named{
+            {"title", form->title_box()},
+            {"title counter", form->title_counter_label()},
+            {"description", form->description_box()},
+            {"price", form->price_box()},
+            {"MPN", form->mpn_box()},
+            {"Fits", form->fits_button()},
+            {"video", form->video_box()},
+            {"Browse...", find_labelled<wxButton>(form, [](const wxString& l) { return l == "Browse..."; })},
+            {"Save for part", find_labelled<wxButton>(form, [](const wxString& l) { return l.StartsWith("Save"); })},
+            {"service", form->shipping()->service_box(false, 0)},
+            {"rate", form->shipping()->rate_box(false, 0)},
+            {"thumbnails", find_labelled<wxListCtrl>(page->photos(), [](const wxString&) { return true; })},
+        };
+        // Where each lies in the page, the form scrolled back to its start.
+        const wxRect in_page(wxPoint(0, 0), page->GetClientSize());
+        std::vector<std::pair<const char*, wxRect>> placed;
+        for (const auto& [name, window] : named) {
+            ASSERT_NE(window, nullptr) << name;
+            wxRect r(window->GetScreenPosition() - page->GetScreenPosition(), window->GetSize());
+            if (form->IsDescendant(window)) {
+                int x = 0, y = 0;
+                form->GetViewStart(&x, &y);
+                int ux = 0, uy = 0;
+                form->GetScrollPixelsPerUnit(&ux, &uy);
+                r.Offset(x * ux, y * uy);
+            }
+            // Labels and buttons show their text whole.
+            if (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxButton*>(window))
+                EXPECT_GE(r.width + 1, window->GetBestSize().x) << name << " is " << r.width << " wide";
+            EXPECT_GE(r.GetLeft(), 0) << name;
+            EXPECT_LE(r.GetRight(), in_page.GetRight()) << name << " ends at " << r.GetRight();
+            placed.emplace_back(name, r);
+        }
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(placed[i].second.Intersects(placed[j].second))
+                    << placed[i].first << " overlaps " << placed[j].first;
+        // The form never scrolls sideways: every row fits its width.
+        EXPECT_LE(form->GetVirtualSize().x, form->GetClientSize().x + 1);
+        // A whole row of thumbnails shows.
+        auto* thumbnails = dynamic_cast<wxListCtrl*>(named.back().second);
+        ASSERT_EQ(thumbnails->GetItemCount(), 1);
+        wxRect item;
+        ASSERT_TRUE(thumbnails->GetItemRect(0, item));
+        EXPECT_GE(thumbnails->GetClientSize().y, 64);
+        EXPECT_LE(item.GetBottom(), thumbnails->GetClientSize().y) << "the thumbnails show only their tops";
+        frame->Destroy();
+        testing_support::pump_events();
+    }
+    EXPECT_EQ(criticals.messages(), std::vector<std::string>{});
+}
+
+// A search held by a silent server: both research headers say it is
+// searching until it answers.
+TEST(ListingPage, AHeldSearchSaysItIsSearching)
+{
+    testing_support::temp_home home;
+    auto hold = std::make_shared<testing_support::thread_hold>();
+    fake_services fake;
+    listing_page_services s = fake.make();
+    s.research = [hold] {
+        research_services r;
+        r.active_search = [hold](const std::string&, float, float, bool) {
+            hold->wait();
+            searchresult offer;
+            offer.item_id = "1";
+            offer.price = 20.0;
+            return std::vector<searchresult>{offer};
+        };
+        r.sold.fetch = [](const std::string&) { return std::string("<html><body></body></html>"); };
+        return r;
+    };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "research");
+    auto* page = new listing_page(frame, demo_session(), "Caliper", "", s);
+    auto header = [&](research_kind kind) { return page->research()->header(kind)->GetLabel().utf8_string(); };
+    page->search_box()->ChangeValue("caliper");
+    page->search_prices();
+    EXPECT_EQ(header(research_kind::active), "Active: searching...");
+    EXPECT_EQ(header(research_kind::sold), "Sold: searching...");
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }, 30000));
+    testing_support::pump_events();
+    EXPECT_EQ(header(research_kind::active), "Active: searching...");
+
+    hold->release();
+    // The searches answered: the headers count what came.
+    ASSERT_TRUE(testing_support::wait_until(
+        [&] { return header(research_kind::active).find("searching") == std::string::npos; }, 30000));
+    EXPECT_EQ(header(research_kind::active).rfind("Active (", 0), 0u) << header(research_kind::active);
+    EXPECT_EQ(header(research_kind::sold).find("searching"), std::string::npos);
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
 TEST(ListingPage, ANarrowFormScrollsInsteadOfSqueezing)
 {
     testing_support::temp_home home;

@@ -10,6 +10,7 @@
 #include "picturefiles.h"
 #include "platform/background.h"
 #include "platform/knownfolders.h"
+#include "support/gtkfilechooser.h"
 #include "support/guitest.h"
 #include "support/tempsettings.h"
 
@@ -475,4 +476,56 @@ TEST_F(photo_page, a_file_from_outside_is_copied_in_once_across_back_and_next)
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"door.png"});
     EXPECT_TRUE(messages.empty());
+}
+
+// "Add pictures" in GTK's own file chooser: the keyboard's multi-selection
+// (Enter in the file list with several files selected) adds every selected
+// file, and the dialog opens again in the folder they came from.
+TEST_F(photo_page, the_file_dialog_adds_every_selected_file_and_opens_again_in_their_folder)
+{
+    using testing_support::gtk_file_chooser;
+    const std::string card = home.path() + "/card";
+    const std::vector<wxString> files{picture_in(card, "a.png"), picture_in(card, "b.png"), picture_in(card, "c.png")};
+    std::string started_in;
+    bool keyboard_in_list = false;
+    size_t selected = 0;
+    {
+        int ticks = 0;
+        testing_support::file_dialog_driver driver([&](gtk_file_chooser& chooser) {
+            if (ticks++ == 0) {
+                started_in = chooser.folder();
+                chooser.set_folder(card);
+                return false;
+            }
+            if (chooser.folder() == card)
+                chooser.select_all();
+            selected = chooser.selected().size();
+            if (selected < files.size() && ticks < 1500)
+                return false;   // the folder is still loading
+            if (selected < files.size()) {
+                chooser.respond(gtk_file_chooser::cancel);
+                return true;
+            }
+            keyboard_in_list = chooser.focus_in_file_list();
+            chooser.press(gtk_file_chooser::key_return);
+            return true;
+        });
+        panel->on_add_pictures();
+        EXPECT_GE(driver.shown, 1);
+    }
+    EXPECT_NE(started_in, card);
+    ASSERT_EQ(selected, files.size()) << "the test could not select the files";
+    EXPECT_TRUE(keyboard_in_list);
+    settle();
+    EXPECT_EQ(panel->pictures().size(), files.size());
+
+    // Again: the dialog starts where the pictures came from.
+    testing_support::file_dialog_driver again([&](gtk_file_chooser& chooser) {
+        started_in = chooser.folder();
+        chooser.respond(gtk_file_chooser::cancel);
+        return true;
+    });
+    panel->on_add_pictures();
+    EXPECT_EQ(started_in, card);
+    EXPECT_EQ(panel->pictures().size(), files.size());
 }

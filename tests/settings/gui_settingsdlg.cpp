@@ -3,6 +3,7 @@
 // step with "Auction", the surcharge boxes, the feature pages and the
 // template preview.
 #include "core/settings.h"
+#include "platform/filedialog.h"
 #include "platform/settingsstore.h"
 #include "settings/previewserver.h"
 #include "settings/settingsdlg.h"
@@ -417,7 +418,7 @@ protected:
         titles.push_back(dialog->GetTitle().utf8_string());
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
             titles.back() = files->GetMessage().utf8_string();   // GTK keeps the title there
-            EXPECT_TRUE(files->GetWildcard().StartsWith("Image Files ("));
+            EXPECT_EQ(files->GetWildcard(), platform::image_files_wildcard());
         }
         if (dynamic_cast<wxMessageDialog*>(dialog))
             return question;

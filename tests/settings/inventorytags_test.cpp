@@ -223,10 +223,13 @@ TEST_F(InventoryTags, WithoutPrintingSystemTheAlertShowsUntilSilenced)
     ASSERT_EQ(env.prompts->alerts.size(), 1u);
     EXPECT_TRUE(env.prompts->alerts[0].second);   // with "Do not show again"
     const std::string& text = env.prompts->alerts[0].first;
-    for (const char* words : {"Partwright is having trouble finding your printer.", "1. Unplug the usb cable from printer",
-                              "2. Uninstall dymo software", "CUPS", "printer-driver-dymo",
-                              "4. After installation, plug in the usb into the printer"})
+    // In this system's words: the printing system is not running or not
+    // installed, and how to install and start it.
+    for (const char* words : {"no label was printed", "CUPS is not running or not installed", "apt install cups",
+                              "systemctl enable --now cups", "printer-driver-dymo", "print the tag again"})
         EXPECT_NE(text.find(words), std::string::npos) << words;
+    for (const char* words : {"Unplug", "Uninstall", "dymo software", "call"})
+        EXPECT_EQ(text.find(words), std::string::npos) << words;
     EXPECT_EQ(read_registry_dword("Printer Alert", 1), 1);   // "OK" leaves it
 
     env.prompts->choose_do_not_show = true;

@@ -1,0 +1,30 @@
+#include "platform/filedialog.h"
+
+#include "platform/gtkwidgets.h"
+
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+
+namespace platform {
+
+void fit_file_dialog(wxFileDialog& dialog, wxRect screen)
+{
+    if (screen.IsEmpty()) {
+        wxWindow* parent = dialog.GetParent();
+        const int index = wxDisplay::GetFromWindow(parent ? parent : &dialog);
+        screen = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    }
+    // Nine tenths of the work area leave room for the window's frame.
+    fit_window(dialog.GetHandle(), screen.width * 9 / 10, screen.height * 9 / 10);
+    if (dialog.HasFlag(wxFD_MULTIPLE))
+        accept_several_on_enter(dialog.GetHandle());
+}
+
+wxString image_files_wildcard()
+{
+    const wxString all = wxImage::GetImageExtWildcard();   // "(*.bmp;*.png;...)|*.bmp;*.png;..."
+    return "Image Files|" + all.AfterFirst('|');
+}
+
+}

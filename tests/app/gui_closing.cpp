@@ -128,7 +128,7 @@ TEST(ClosingWindow, CloseOnceDoneWaitsForTheOpenDialog)
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
     dialog->Destroy();
     EXPECT_TRUE(stayed_under_dialog);
-    ASSERT_TRUE(wait_until([&] { return !open.window; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !open.window; }));
 }
 
 // "Close once it is done", then "Discard the changes?" No: the close is
@@ -145,7 +145,7 @@ TEST(ClosingWindow, DiscardNoCallsTheWaitingCloseOff)
     questions.answers = {wxID_YES, wxID_NO};
     frame.Close();
     upload.reset();
-    ASSERT_TRUE(wait_until([&] { return questions.asked.size() == 2; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return questions.asked.size() == 2; }));
     EXPECT_EQ(questions.asked[1], discard_question);
     pump_events();
     ASSERT_TRUE(open.window);
@@ -162,7 +162,7 @@ TEST(ClosingWindow, DiscardNoCallsTheWaitingCloseOff)
     EXPECT_EQ(status(frame), "Partwright closes once the listing is uploaded.");
     questions.answers = {};
     upload.reset();
-    ASSERT_TRUE(wait_until([&] { return !open.window; }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !open.window; }));
 }
 
 // An upload ends the program (the report's "No") while another upload runs
@@ -179,7 +179,7 @@ TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
     auto other = std::make_unique<running_upload_entry>("Honda mirror");
     window_upload_gui gui;
     auto ended = std::async(std::launch::async, [&gui] { gui.end_process(-1); });
-    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(ended.wait_for(testing_support::fault_deadline), std::future_status::ready);
     ASSERT_TRUE(wait_until([&] { return frame.ending_after_uploads(); }));
     EXPECT_EQ(status(frame), "Partwright ends when the running uploads finish: \"Honda mirror\"");
     EXPECT_EQ(status(frame, 1), "Uploading \"Honda mirror\": starting");
@@ -191,7 +191,7 @@ TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
     EXPECT_TRUE(questions.asked.empty());
 
     other.reset();
-    ASSERT_TRUE(wait_until([&] { return !questions.asked.empty(); }, 10000));
+    ASSERT_TRUE(wait_until([&] { return !questions.asked.empty(); }));
     EXPECT_EQ(questions.asked, std::vector<std::string>{discard_question});
     pump_events();
     ASSERT_TRUE(open.window);
@@ -237,7 +237,7 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         l.item.picture_files.Add(wxString::FromUTF8(env.write_picture("p.jpg", "picture")));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, 0, 0, 0, env.gui, env.services());
         auto done = std::async(std::launch::async, [upload] { return upload->run(); });
-        ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }, 10000));
+        ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));
         pump_events();
         EXPECT_EQ(status(*open.frame, 1), "Uploading \"Honda fender\": picture 1 of 1");
 
@@ -248,7 +248,7 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         EXPECT_EQ(status(*open.frame), "Partwright logs out and closes once the listing is uploaded.");
         EXPECT_EQ(get_ebay_access_token(), "demo-token");
         slow.release();
-        ASSERT_TRUE(wait_until([&] { return !open.window; }, 30000));
+        ASSERT_TRUE(wait_until([&] { return !open.window; }));
         EXPECT_EQ(done.get(), 0);
         std::vector<std::string> tokens;
         for (const auto& r : env.server().received("/ws/api.dll"))

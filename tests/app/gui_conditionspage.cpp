@@ -439,7 +439,7 @@ TEST(ConditionsPage, TheFocusedListShowsItsRowBeforeTheFirstKey)
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     checklist* conditions = conditions_list_of(*frame.frame);
-    ASSERT_TRUE(testing_support::wait_until([&] { return wxWindow::FindFocus() == conditions; }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return wxWindow::FindFocus() == conditions; }));
     EXPECT_EQ(conditions->current_row(), 0);
     key(conditions, WXK_DOWN);
     EXPECT_EQ(conditions->current_row(), 1);
@@ -447,7 +447,7 @@ TEST(ConditionsPage, TheFocusedListShowsItsRowBeforeTheFirstKey)
     // Another list, given the focus, shows its first entry row.
     checklist* tags = tags_list_of(*frame.frame);
     tags->SetFocus();
-    ASSERT_TRUE(testing_support::wait_until([&] { return wxWindow::FindFocus() == tags; }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return wxWindow::FindFocus() == tags; }));
     ASSERT_GE(tags->current_row(), 0);
     EXPECT_FALSE(tags->is_header(unsigned(tags->current_row())));
     for (int row = 0; row < tags->current_row(); ++row)

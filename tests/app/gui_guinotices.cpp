@@ -156,13 +156,13 @@ TEST(GuiNotices, WithoutANotificationServiceTheStatusLineShowsTheNoticeForItsSec
     notify("eBay", "Warning 1\nof two lines");
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "eBay: Warning 1 of two lines");
     // Its time up, the line shows what it showed before.
-    EXPECT_TRUE(testing_support::wait_until([&] { return frame->GetStatusBar()->GetStatusText() == "Waiting for eBay"; }, 30000));
+    EXPECT_TRUE(testing_support::wait_until([&] { return frame->GetStatusBar()->GetStatusText() == "Waiting for eBay"; }));
 
     // What was put on the line meanwhile stays.
     notify("Partwright", "Saved");
     frame->show_waiting("Handing the listing to its upload...");
     testing_support::pump_events();
-    EXPECT_TRUE(testing_support::wait_until([&] { return !frame->notice_line_shown(); }, 30000));
+    EXPECT_TRUE(testing_support::wait_until([&] { return !frame->notice_line_shown(); }));
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
 
     // Where the desktop shows it, the status line is left alone.

@@ -1032,7 +1032,7 @@ TEST(WizardWindow, ClosingWithPicturesOnlyAsks)
     const std::string file = env.home.path() + "/added.png";
     ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG));
     ASSERT_TRUE(page->photos()->add_picture(wxString::FromUTF8(file)));
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 20000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
     ASSERT_EQ(page->photos()->pictures().size(), 1u);
     EXPECT_FALSE(page->form()->edited());
 

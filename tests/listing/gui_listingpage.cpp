@@ -382,14 +382,14 @@ TEST(ListingPage, BackThenNextCopiesAFileFromOutsideOnce)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
     auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
     ASSERT_TRUE(page->photos()->add_picture(door));
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
 
     // Back, Next, and the same file added again.
     const listing_session back = page->session();
     page->Destroy();
     page = new listing_page(frame, back, "Caliper", "", fake.make());
     ASSERT_TRUE(page->photos()->add_picture(door));
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
     EXPECT_EQ(page->photos()->pictures(), back.pictures);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(platform::photos_folder()))
@@ -546,7 +546,7 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
         frame->Show();
         frame->SendSizeEvent();
         ASSERT_TRUE(testing_support::wait_for_drawn_frames(frame));
-        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
         testing_support::pump_events();
 
         listing_form_panel* form = page->form();
@@ -630,7 +630,7 @@ TEST(ListingPage, AHeldSearchSaysItIsSearching)
     page->search_prices();
     EXPECT_EQ(header(research_kind::active), "Active: searching...");
     EXPECT_EQ(header(research_kind::sold), "Sold: searching...");
-    ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }));
     testing_support::pump_events();
     EXPECT_EQ(header(research_kind::active), "Active: searching...");
 

@@ -359,7 +359,7 @@ TEST_F(NetworkCamera, ACameraThatNeverAnswersIsNamedOnceAfterTheBound)
     const ccapi_target silent{"127.0.0.1", camera.port()};
     // Failures within the bound: not a word (a camera may sleep a while).
     running = start_ccapi_feed(silent, {photos, {}}, std::chrono::hours(1));
-    ASSERT_TRUE(wait_until([&] { return camera.dropped() >= 2; }, 20000ms));
+    ASSERT_TRUE(wait_until([&] { return camera.dropped() >= 2; }));
     EXPECT_TRUE(notices.texts().empty());
     stop_ccapi_feed(running, silent);
     running.reset();
@@ -368,7 +368,7 @@ TEST_F(NetworkCamera, ACameraThatNeverAnswersIsNamedOnceAfterTheBound)
     // fail after it.
     const int before = camera.dropped();
     running = start_ccapi_feed(silent, {photos, {}}, 0ms);
-    ASSERT_TRUE(wait_until([&] { return camera.dropped() >= before + 3; }, 20000ms));
+    ASSERT_TRUE(wait_until([&] { return camera.dropped() >= before + 3; }));
     EXPECT_EQ(notices.texts(), std::vector<std::string>{"The network camera at 127.0.0.1:" +
                                                         std::to_string(camera.port()) +
                                                         " does not answer. Check the settings \"CCAPI Host\" "

@@ -422,7 +422,7 @@ TEST_F(photo_page, crop_ok_waits_for_the_picture_and_then_crops_what_was_drawn)
             return int(wxID_CANCEL);
         ok_before_the_picture = !crop.picture_loaded() && ok->IsEnabled();
         dialog.Show();
-        EXPECT_TRUE(wait_until([&] { return ok->IsEnabled(); }, 20000));
+        EXPECT_TRUE(wait_until([&] { return ok->IsEnabled(); }));
         // The bottom-right corner dragged to the middle.
         const wxSize shown = crop.scaled_size();
         crop.drag_to(wxPoint(shown.x - 1, shown.y - 1));
@@ -432,7 +432,7 @@ TEST_F(photo_page, crop_ok_waits_for_the_picture_and_then_crops_what_was_drawn)
     };
     panel->focus(0);
     panel->crop_focused();
-    ASSERT_TRUE(wait_until([&] { return !panel->busy(); }, 20000));
+    ASSERT_TRUE(wait_until([&] { return !panel->busy(); }));
     settle();
     EXPECT_FALSE(ok_before_the_picture);
     EXPECT_TRUE(messages.empty());

@@ -25,7 +25,7 @@ void fetch_async(int port, bool quiet)
     r->not_done = "the parts' pictures were not loaded";
     r->send_async([ended](HttpRequest*, const std::string&) { ended->set_value(); },
                   [ended](HttpRequest*, const std::string&) { ended->set_value(); });
-    ASSERT_EQ(ended->get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(ended->get_future().wait_for(testing_support::fault_deadline), std::future_status::ready);
 }
 
 std::string fetch(int port)

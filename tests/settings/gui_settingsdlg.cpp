@@ -492,7 +492,7 @@ TEST(SettingsDialog, BuilderInputsAndPreviewInAWebView)
     EXPECT_EQ(dialog.preview, nullptr);
     dialog.Show();
     // They come once the dialog is on screen.
-    ASSERT_TRUE(wait_until([&] { return dialog.builder && dialog.preview; }, 30000));
+    ASSERT_TRUE(wait_until([&] { return dialog.builder && dialog.preview; }));
     wxString shown;
     wxLogNull quiet;   // scripts run before the page is there fail
     ASSERT_TRUE(wait_until([&] {
@@ -518,7 +518,7 @@ TEST(SettingsDialog, AChosenTemplateRunsWithThePreviewOriginNotEbays)
     dialog.Show();
     // Chosen before the web views are there: the preview shows it when it comes.
     dialog.make_template_current("<p id=\"chosen\">chosen</p>");
-    ASSERT_TRUE(wait_until([&] { return dialog.preview != nullptr; }, 30000));
+    ASSERT_TRUE(wait_until([&] { return dialog.preview != nullptr; }));
     wxLogNull quiet;   // scripts run before the page is there fail
     wxString seen;
     ASSERT_TRUE(wait_until([&] {

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -55,8 +56,9 @@ struct part {
     // Sends the template (with its picture) to the server, or asks the server
     // to delete it, in the background (partstore.cpp): the token (renewed when
     // it has expired) is read and the request made off the calling thread; a
-    // failure there reaches the user with the caption "Exception".
-    void save() const;
+    // failure there reaches the user with the caption "Exception". `taken`,
+    // when given, runs on the GUI thread once the server took the save.
+    void save(std::function<void()> taken = {}) const;
     void remove() const;
     // Same identity.
     bool operator==(const part& other) const { return hash() == other.hash(); }

@@ -179,7 +179,7 @@ part* find_part(std::vector<part>& list, std::uint32_t hash)
     return nullptr;
 }
 
-void part::save() const
+void part::save(std::function<void()> taken) const
 {
     // The template is usually an element of the list: copied under its lock.
     part copy;
@@ -189,26 +189,29 @@ void part::save() const
     }
     // The token may need renewing first, a request of its own: the request
     // is made off the calling thread, which may be the GUI thread.
-    platform::run_off_gui_thread<void>(nullptr, [copy = std::move(copy)] {
+    platform::run_off_gui_thread<void>(nullptr, [copy = std::move(copy), taken = std::move(taken)] {
         const std::uint32_t hash = copy.hash();
-        save_request(copy).release()->send_async(
-            [hash](HttpRequest* request, const std::string& reply) { on_part_saved(request, reply, hash); });
+        save_request(copy).release()->send_async([hash, taken](HttpRequest* request, const std::string& reply) {
+            if (on_part_saved(request, reply, hash) && taken)
+                platform::post_to_gui_thread(taken);
+        });
     }, {});
 }
 
-void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash)
+bool on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash)
 {
     if (!save_taken(request->status_code(), reply))
-        return;
+        return false;
     // The list may have changed since the save was sent: the template is
     // found again by its identity, and when it is gone the id is dropped.
     parts_ref parts;
     for (part& p : *parts) {
         if (p.hash() == part_hash && p.id == 0) {
             p.id = leading_int(reply);
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 int save_part_now(const part& p)

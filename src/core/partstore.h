@@ -63,8 +63,8 @@ part* find_part(std::vector<part>& list, std::uint32_t hash);
 // Completion of part::save: a status outside 2xx shows "Failed to save
 // parts: <status>\n<reply>"; otherwise the template with that identity, if
 // it is still in the list and has no id yet, takes the reply (a decimal
-// number) as its id. Runs under partlock.
-void on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash);
+// number) as its id. Runs under partlock. True when the save was taken.
+bool on_part_saved(HttpRequest* request, const std::string& reply, std::uint32_t part_hash);
 
 // Completion of part::remove: a status other than 200 shows
 // "Failed to delete part: <reply>".

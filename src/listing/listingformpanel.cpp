@@ -7,6 +7,7 @@
 #include "listing/listingformrules.h"
 #include "listing/title.h"
 #include "listing/shippingsection.h"
+#include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
 #include "settings/historyrecords.h"
@@ -339,7 +340,7 @@ void listing_form_panel::on_choose_video()
 {
     wxFileDialog dialog(wxGetTopLevelParent(this), _("Select video file"), "", "", "MP4 files (*.mp4)|*.mp4",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() == wxID_OK)
+    if (platform::show_modal_for(this, dialog) == wxID_OK)
         video_text->SetValue(dialog.GetPath());
 }
 

@@ -105,6 +105,13 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
         {"empty price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, ""); }, "Price is invalid.", true, false},
         {"zero price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "0"); }, "Price is invalid.", true, false},
         {"letters", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "abc"); }, "Price is invalid.", true, false},
+        // Beyond what the history's whole cents hold.
+        {"price beyond the kept cents",
+         [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "21474836.48"); }, "Price is invalid.", true,
+         false},
+        {"start price beyond the kept cents",
+         [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "99999999"); }, "Price is invalid.", true,
+         false},
         {"no domestic service", [](assembly_env& e) { e.in.form.shipping.domestic[0].service = "-"; },
          "Domestic shipping service not selected.", true, false},
         {"new item without brand",
@@ -143,6 +150,15 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
         EXPECT_EQ(get_custom_label(), c.batch_written ? "B1  7" : "") << c.what;
         EXPECT_EQ(e.told.size(), c.batch_written ? 1u : 0u) << c.what;
     }
+}
+
+// The largest price the history's whole cents hold is listed, and kept.
+TEST(AssembleListing, TheLargestKeptPriceIsListed)
+{
+    assembly_env e;
+    e.in.form.set(listing_fields::bin_price, "21474836.47");
+    const listing l = e.item();
+    EXPECT_EQ(listing_fields::bin_price.from_item(l.item), std::optional<kept_value>(2147483647));
 }
 
 TEST(AssembleListing, DecliningFreeInternationalShippingEndsSilently)

@@ -938,6 +938,27 @@ struct question_answers : wxModalDialogHook {
     void Exit(wxDialog*) override {}
 };
 
+// The main window on the listing page of the chosen part, its Next held
+// where asked (held_listing_page).
+struct listing_window {
+    open_frame open;
+    mainframe& frame = *open.frame;
+    std::shared_ptr<held_next> hold = std::make_shared<held_next>();
+    listing_page* page = nullptr;
+
+    explicit listing_window(bool in_lookups)
+    {
+        choose_vehicle_and_part(frame, "177945");
+        page = held_listing_page(frame, hold, in_lookups);
+    }
+    // Next, until the assembly reached its hold.
+    bool next()
+    {
+        open.next();
+        return hold->has_reached();
+    }
+};
+
 }
 
 // Back and Home while Next assembles: before the assembly writes, they ask
@@ -952,13 +973,9 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         SCOPED_TRACE(testing::Message() << "in the lookups, tool " << tool << ", Yes");
         questions.asked.clear();
         questions.answers = {wxID_YES};
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, true);
-        open.next();
-        ASSERT_TRUE(hold->has_reached());
+        listing_window w(true);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
         EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Preparing the listing...");
         open.press(tool);
         EXPECT_NE(frame.page_in_view(), page);
@@ -974,31 +991,23 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         SCOPED_TRACE("in the lookups, No");
         questions.asked.clear();
         questions.answers = {wxID_NO};
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, true);
-        open.next();
-        ASSERT_TRUE(hold->has_reached());
+        listing_window w(true);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
         open.back();
         EXPECT_EQ(frame.page_in_view(), page);
         hold->release();
-        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 30000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
         EXPECT_EQ(hold->told, 1);
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Stop listing this part?"});
         questions.asked.clear();
     }
     {
         SCOPED_TRACE("while it tells the stock number");
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, false);
-        open.next();
-        ASSERT_TRUE(hold->has_reached());
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
         open.back();
         EXPECT_EQ(frame.page_in_view(), page);
         EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
@@ -1032,16 +1041,13 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         SCOPED_TRACE(c.what);
         questions.asked.clear();
         questions.answers = {wxID_YES};
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, false);
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
         std::filesystem::create_directories(platform::photos_folder());
         const std::string path = platform::photos_folder() + "/big.png";
         ASSERT_TRUE(wxImage(1600, 1200).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
         page->photos()->add_picture(wxString::FromUTF8(path));
-        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
         page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
         page->photos()->focus(0);
         // Queued: its result comes through the event queue, which nothing
@@ -1051,7 +1057,7 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         if (c.next_first)
             frame.on_next(press);
         frame.on_back(press);
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
         EXPECT_EQ(frame.kind(), page_kind::conditions);
         hold->release();
         background_work_done();
@@ -1069,11 +1075,8 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
 {
     wizard_env env;
     question_answers questions;
-    open_frame open;
-    mainframe& frame = *open.frame;
-    choose_vehicle_and_part(frame, "177945");
-    auto hold = std::make_shared<held_next>();
-    listing_page* page = held_listing_page(frame, hold, true);
+    listing_window w(true);
+    auto& [open, frame, hold, page] = w;
     std::filesystem::create_directories(platform::photos_folder());
     std::vector<wxString> checked;
     for (const char* name : {"a.png", "b.png"}) {
@@ -1082,17 +1085,16 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
         checked.push_back(wxString::FromUTF8(path));
     }
     page->photos()->add_pictures(checked);
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
-    open.next();
-    ASSERT_TRUE(hold->has_reached());
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+    ASSERT_TRUE(w.next());
     EXPECT_FALSE(page->photos()->IsEnabled());
     EXPECT_FALSE(page->form()->IsEnabled());
     page->photos()->select(0, true);
     page->photos()->delete_selected();
     EXPECT_EQ(page->photos()->pictures(), checked);
     hold->release();
-    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
-    ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
     ASSERT_EQ(hold->sessions.size(), 1u);
     EXPECT_EQ(hold->sessions[0].pictures, checked);
     ASSERT_EQ(hold->pictures.size(), 1u);
@@ -1116,11 +1118,8 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
     write_registry_dword(key, "bin price", 1999);
     {
         SCOPED_TRACE("typed");
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, false);
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
         page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
         questions.answers = {wxID_NO};
         relist_from_history(frame, "1700000000");
@@ -1131,13 +1130,9 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
     {
         SCOPED_TRACE("during Next");
         questions.asked.clear();
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, true);
-        open.next();
-        ASSERT_TRUE(hold->has_reached());
+        listing_window w(true);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
         questions.answers = {wxID_NO, wxID_YES};
         relist_from_history(frame, "1700000000");
         EXPECT_EQ(frame.page_in_view(), page);

@@ -785,8 +785,9 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
         next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
         page->on_save_shipping_for_part();
-        // The save's outcome comes from a network thread.
-        ASSERT_TRUE(notices.wait_for(1, 30000));
+        // The save's outcome comes from a network thread (the notice of a
+        // taken save through the GUI thread).
+        ASSERT_TRUE(testing_support::wait_until([&] { return !notices.notices().empty(); }, 30000));
         background_work_done();
         testing_support::pump_events();
         int saved = 0, failed = 0;

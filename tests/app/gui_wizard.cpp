@@ -1109,20 +1109,14 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
 {
     wizard_env env;
     question_answers questions;
-    const std::string key = "History\\1700000000";
-    write_registry_string(key, "CBR600RR/CBR600RR ABS", "model");
-    write_registry_string(key, "2007-2012", "years");
-    write_registry_string(key, "Headlight", "part");
-    write_registry_string(key, "2009 Honda CBR600RR Headlight", "title");
-    write_registry_string(key, "Works.", "description");
-    write_registry_dword(key, "bin price", 1999);
+    const wxString record = write_headlight_record();
     {
         SCOPED_TRACE("typed");
         listing_window w(false);
         auto& [open, frame, hold, page] = w;
         page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
         questions.answers = {wxID_NO};
-        relist_from_history(frame, "1700000000");
+        relist_from_history(frame, record);
         EXPECT_EQ(frame.page_in_view(), page);
         EXPECT_EQ(page->form()->title_box()->GetValue(), "Honda CBR600RR caliper, typed");
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
@@ -1134,9 +1128,9 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
         auto& [open, frame, hold, page] = w;
         ASSERT_TRUE(w.next());
         questions.answers = {wxID_NO, wxID_YES};
-        relist_from_history(frame, "1700000000");
+        relist_from_history(frame, record);
         EXPECT_EQ(frame.page_in_view(), page);
-        relist_from_history(frame, "1700000000");
+        relist_from_history(frame, record);
         EXPECT_NE(frame.page_in_view(), page);
         EXPECT_EQ(frame.kind(), page_kind::listing);
         hold->release();

@@ -12,6 +12,7 @@
 #include "ebay/notify.h"
 #include "listing/addvariation.h"
 #include "listing/specificaspects.h"
+#include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 
 #include <wx/bmpbuttn.h>
@@ -115,8 +116,9 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     if (name == "Assembly") {
         entry.assembly = true;
     } else if (name == "Manufacturer Part Number") {
+        // Next's completion may replace the page while the dialog is open.
         addvariation dialog(&ctx.frame, value);
-        if (dialog.ShowModal() != wxID_OK)
+        if (platform::show_modal_for(this, dialog) != wxID_OK)
             return;
         entry.variations.push_back(dialog.variation);
     } else {

@@ -329,10 +329,13 @@ bool mainframe::may_leave_listing_page()
         show_waiting("Handing the listing to its upload...");
         return false;
     }
-    if (page->form()->edited()) {
+    // The seller who pressed Next believes the part is being listed; typed
+    // changes are the seller's work: neither goes without a Yes.
+    const bool listing = page->listing_requested();
+    if (listing || page->form()->edited()) {
         wxWeakRef<wxWindow> asked(page);
-        const int answer = wxMessageBox("Discard the changes to this listing?", wxString::FromUTF8(programname),
-                                        wxYES_NO | wxICON_QUESTION, this);
+        const int answer = wxMessageBox(listing ? "Stop listing this part?" : "Discard the changes to this listing?",
+                                        wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
         // The page may have been submitted meanwhile.
         if (answer != wxYES || !asked || asked.get() != page_in_view())
             return false;

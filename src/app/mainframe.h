@@ -71,6 +71,11 @@ public:
     void show_listing_page(listing_page* page);
     // The listing page in view; null when another page is.
     listing_page* listing_in_view() const;
+    // Whether the listing page in view (if any) may be left, for Back, Home
+    // and "Try again": a Next under way ("Stop listing this part?") or typed
+    // changes ("Discard the changes ...") go only after a Yes; false (the
+    // page stays) while its assembly can no longer be abandoned.
+    bool may_leave_listing_page();
     // Home: no vehicle, part or specifics; the home page, or with the tracker
     // the donor vehicles.
     void go_home() override;
@@ -144,9 +149,6 @@ private:
     wizard_page* wizard_in_view() const;
     void build_menus();
     void build_toolbar();
-    // Back or Home on the listing page: false (the page stays) while its
-    // assembly can no longer be abandoned.
-    bool may_leave_listing_page();
     // A close waiting for the listing work: asked by the seller, or the end
     // an upload asked for. Log out forgets the sign-in only when its close
     // goes ahead.

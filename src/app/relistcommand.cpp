@@ -11,7 +11,7 @@
 void relist_from_history(mainframe& frame, const wxString& key)
 {
     const std::optional<history_listing> record = read_history_listing(key.utf8_string());
-    if (!record)
+    if (!record || !frame.may_leave_listing_page())
         return;
     std::vector<part> parts;
     {

@@ -8,5 +8,6 @@ class mainframe;
 
 // Lists the record "History\<key>" again (nothing when it is gone): the
 // session as session_from_history makes it, then the listing page with the
-// form restored from the record. GUI thread.
+// form restored from the record; nothing either when the listing page in
+// view may not be left (mainframe::may_leave_listing_page). GUI thread.
 void relist_from_history(mainframe& frame, const wxString& key);

@@ -299,19 +299,23 @@ void mainframe::on_back(wxCommandEvent&)
         session.specifics.clear();
         show_parts();
         break;
-    case back_step::conditions:
+    case back_step::conditions: {
         // The listing page hands back what it collected (its pictures), once
-        // the seller's queued picture edits are done.
-        if (listing_page* page = listing_in_view()) {
-            if (page->when_pictures_settled([this] {
-                    wxCommandEvent again(wxEVT_TOOL);
-                    on_back(again);
-                }))
-                break;
-            session = page->session();
+        // the seller's queued picture edits are done; what the seller
+        // answered above holds then.
+        listing_page* page = listing_in_view();
+        if (!page) {
+            show_conditions(false);
+            break;
         }
-        show_conditions(false);
+        auto back_to_conditions = [this, page] {
+            session = page->session();
+            show_conditions(false);
+        };
+        if (!page->when_pictures_settled(back_to_conditions))
+            back_to_conditions();
         break;
+    }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -57,7 +58,8 @@ struct part {
     // (partstore.h): the token (renewed when it has expired) is read and the
     // request made off the calling thread; a refusal or a failure to send is
     // shown with what was not saved.
-    void save() const;
+    // `taken`, when given, runs on the GUI thread once the server took the save.
+    void save(std::function<void()> taken = {}) const;
     void remove() const;
     // Same identity.
     bool operator==(const part& other) const { return hash() == other.hash(); }

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "core/waitevent.h"
+#include "platform/background.h"
 #include "platform/notices.h"
 
 #include <filesystem>
@@ -210,7 +211,7 @@ part* find_part(std::vector<part>& list, std::uint32_t hash)
     return nullptr;
 }
 
-void part::save() const
+void part::save(std::function<void()> taken) const
 {
     // The template is usually an element of the list: copied under its lock.
     part copy;
@@ -220,6 +221,11 @@ void part::save() const
     }
     save_queue::job job;
     job.send = [copy = std::move(copy)] { return post_part(copy); };
+    if (taken)
+        job.after = [taken = std::move(taken)](bool saved) {
+            if (saved)
+                platform::post_to_gui_thread(taken);
+        };
     part_saves().push(std::move(job));
 }
 

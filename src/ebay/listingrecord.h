@@ -49,7 +49,9 @@ const std::vector<const listing_field*>& listing_record_fields();
 
 namespace listing_fields {
 
-// Money is kept in whole cents and shown in dollars ("19.99", "25").
+// Money is kept in whole cents and shown in dollars ("19.99", "25"), up to
+// largest_kept_amount.
+inline constexpr double largest_kept_amount = 21474836.47;   // INT_MAX cents
 extern const listing_field bin_price;     // the fixed price, or the auction's Buy It Now
 extern const listing_field start_price;   // the auction's start price; 0 = fixed price
 extern const listing_field best_offer;

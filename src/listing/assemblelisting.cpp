@@ -287,7 +287,9 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     it.uuid = form.uuid;
     // "Price:" holds the start price beside a "BIN Price:" box.
     const double price = form.has(listing_fields::start_price) ? it.start_price : it.price;
-    if (price == 0 || std::isnan(it.price) || std::isnan(it.start_price))
+    // The history keeps both prices in whole cents: a larger one is refused.
+    if (price == 0 || std::isnan(it.price) || std::isnan(it.start_price) ||
+        it.price > listing_fields::largest_kept_amount || it.start_price > listing_fields::largest_kept_amount)
         return message_stop("Price is invalid.");
     fill_settings(it);
 

@@ -8,6 +8,7 @@
 #include "listing/title.h"
 #include "listing/shippingsection.h"
 #include "platform/filedialog.h"
+#include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
@@ -343,7 +344,7 @@ void listing_form_panel::on_choose_video()
     wxFileDialog dialog(wxGetTopLevelParent(this), _("Select video file"), "", "", "MP4 files (*.mp4)|*.mp4",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     platform::fit_file_dialog(dialog);
-    if (dialog.ShowModal() == wxID_OK)
+    if (platform::show_modal_for(this, dialog) == wxID_OK)
         video_text->SetValue(dialog.GetPath());
 }
 

@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -258,6 +259,11 @@ void listing_page::show_status(const wxString& text)
 
 bool listing_page::leave_assembly()
 {
+    // A Next still waiting for the pictures is dropped.
+    if (next_waiting) {
+        next_waiting = false;
+        after_settled = nullptr;
+    }
     if (!assembly_running || !gate)
         return true;
     std::lock_guard lock(gate->mutex);
@@ -467,13 +473,16 @@ void listing_page::on_save_shipping_for_part()
         saved = *changed;
     }
     save_shipping_to_part(values.shipping, values.package(), *chosen.chosen_part);
-    saved.save();
-    play_wave(135);
+    // Said once the server took the save (a refusal or failure says so
+    // itself), also when the page went meanwhile.
     platform::notice done;
     done.kind = platform::notice_kind::notification;
     done.caption = std::string(programname);
     done.text = "Shipping settings saved for " + saved.title.utf8_string();
-    platform::show_notice(done);
+    saved.save([done] {
+        play_wave(135);
+        platform::show_notice(done);
+    });
 }
 
 // --- price research -------------------------------------------------------------
@@ -582,16 +591,23 @@ void listing_page::on_link(wxListEvent& event)
 
 bool listing_page::when_pictures_settled(std::function<void()> then)
 {
-    if (pictures_waiting)
+    next_waiting = false;
+    if (pictures_waiting) {
+        after_settled = std::move(then);
         return true;
+    }
     if (!photo_part->busy())
         return false;
     pictures_waiting = true;
+    after_settled = std::move(then);
     SetCursor(wxCursor(wxCURSOR_WAIT));
-    photo_part->when_settled([this, then = std::move(then)] {
+    photo_part->when_settled([this] {
         pictures_waiting = false;
+        next_waiting = false;
         SetCursor(wxNullCursor);
-        then();
+        const std::function<void()> then = std::exchange(after_settled, nullptr);
+        if (then)
+            then();
     });
     return true;
 }
@@ -602,8 +618,10 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
         return;
     // The listing carries the pictures as the seller's queued edits leave
     // them.
-    if (when_pictures_settled([this, submitted] { list_item(submitted); }))
+    if (when_pictures_settled([this, submitted] { list_item(submitted); })) {
+        next_waiting = true;
         return;
+    }
     ++page_generation;
 
     listing_inputs in;
@@ -641,10 +659,16 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
     };
     const std::string description = in.form.description.utf8_string();
     auto session = std::make_shared<listing_session>(chosen);
+    // The upload gets the pictures that were checked.
     listing_upload_start upload;
     upload.pictures = in.pictures;
     upload.hook = services.start_upload;
+    session->pictures.assign(in.pictures.begin(), in.pictures.end());
     assembly_running = true;
+    // What is listed is what was checked: the pictures and the form take no
+    // input until the listing is handed over or stopped.
+    photo_part->hold_pictures(true);
+    form_panel->Disable();
     SetCursor(wxCursor(wxCURSOR_WAIT));
     show_status("Preparing the listing...");
     // The outcome is handled also after the page is gone: a listing that was
@@ -655,6 +679,8 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
         if (gate == assembly_gate_now) {
             assembly_running = false;
             gate.reset();
+            photo_part->hold_pictures(false);
+            form_panel->Enable();
         }
         SetCursor(wxNullCursor);
         show_status(wxString());
@@ -684,33 +710,23 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
                          (stop->caption.empty() ? wxString::FromUTF8(programname) : stop->caption).utf8_string());
                 return;
             }
+            upload.session = out->session;
             if (!page_there) {
-                upload.session = out->session;
                 start_listing_upload(upload, std::get<listing>(out->result), description);
                 return;
             }
             chosen.vehicle = out->session.vehicle;
             chosen.chosen_part = out->session.chosen_part;
-            if (!start_upload(std::get<listing>(out->result), description))
+            if (!start_listing_upload(upload, std::get<listing>(out->result), description))
                 return;
             // The phone page goes with the listing.
             capture_server.reset();
             if (submitted)
-                submitted(this->session());
+                submitted(out->session);
         },
         [finished, abandoned](const std::string& error) {
             finished();
             if (!abandoned())
                 platform::show_message(error, "Exception");
         });
-}
-
-bool listing_page::start_upload(const listing& item, const std::string& description)
-{
-    listing_upload_start upload;
-    upload.session = chosen;
-    for (const wxString& path : photo_part->pictures())
-        upload.pictures.Add(path);
-    upload.hook = services.start_upload;
-    return start_listing_upload(upload, item, description);
 }

@@ -67,21 +67,27 @@ public:
     // (its lookups and the stock-number report are requests; a question
     // comes back to the GUI thread) and starts its upload. `submitted` runs
     // on the GUI thread once the upload has started, with the session as
-    // the assembly left it, while the page is alive. A Next while the
-    // assembly runs does nothing; a check that stops shows its message and
-    // the page stays. While it runs, the page shows the busy cursor and the
-    // main window's status line says so. A listing assembled after the page
+    // the assembly left it and the pictures that were checked, while the page
+    // is alive. A Next while the assembly runs does nothing; a check that
+    // stops shows its message and the page stays. While it runs, the page
+    // shows the busy cursor, the main window's status line says so, and the
+    // photo list and the form are held as they were checked (what is listed
+    // is what Next checked). A listing assembled after the page
     // is gone still goes to its upload, and a stop or failure is still shown.
     void list_item(std::function<void(const listing_session&)> submitted);
     bool assembling() const { return assembly_running; }
+    // Next was pressed and its listing is neither handed over nor stopped
+    // (it may still wait for the pictures).
+    bool listing_requested() const { return assembly_running || next_waiting; }
     // Next and Back hand the pictures on as the seller's queued edits leave
     // them. False when the photo list has no picture work under way (the
     // caller goes on now); otherwise the page shows the busy cursor, stays
     // responsive, and runs `then` on the GUI thread once the work is done,
-    // while the page lives. Asked again while it waits: true, and the second
-    // `then` is dropped.
+    // while the page lives. Asked again while it waits: true, and the later
+    // `then` takes the place of the earlier (Back after Next goes back).
     bool when_pictures_settled(std::function<void()> then);
-    // Back or Home while Next assembles: an assembly still in its lookups is
+    // Back or Home while Next assembles: a Next waiting for the pictures is
+    // dropped, an assembly still in its lookups is
     // abandoned with nothing written or sent, and the page may go (true);
     // one that has begun to write its settings or tell the server is
     // finished and handed to its upload, and the page must stay until then
@@ -134,9 +140,6 @@ public:
 private:
     void check_token();
     void open_research_menu(wxListCtrl* list);
-    // Hands the assembled listing to an upload thread and offers its first
-    // picture to the maker; false when the thread could not start.
-    bool start_upload(const listing& item, const std::string& description);
     void build_research_area(wxWindow* parent, const wxString& search, const wxString& or_words);
     void apply_sash_positions();
     void start_compatibility_check(const std::set<fitmentrow>& rows);
@@ -154,6 +157,8 @@ private:
     bool no_compatibility = false;
     bool assembly_running = false;
     bool pictures_waiting = false;
+    bool next_waiting = false;              // the waiting one below is Next's
+    std::function<void()> after_settled;   // what waits for the pictures
     bool show_titles = false;
     std::uint64_t page_generation = 0;
     int runs_started = 0;

@@ -336,7 +336,10 @@ int listing_upload::run()
         draft["xml"] = ebay::item_xml(it);
         draft["keywords"] = fields.at("keywords");
         draft["description"] = description_;
-        draft["template"] = to_utf8(get_template());
+        // The seller's template; without one, the plain description the item
+        // carries (the built-in welcome page is only the Settings preview's).
+        const wxString stored_template = setting::template_html.get();
+        draft["template"] = stored_template.empty() ? it.description : to_utf8(stored_template);
         UploaderRequest r("/mkdraft");
         r.set_multipart(draft);
         const std::string reply = r.send();

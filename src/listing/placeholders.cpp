@@ -58,7 +58,8 @@ wxString listing_template_description(const wxString& description, const model& 
     if (text.empty()) {
         wxString body = description;
         body.Replace("\n", "<br>");
-        text = "<h2>" + title + "</h2>\n<p>" + body + "</p>";
+        // The title is text, not markup: a "<" or "&" in it shows as typed.
+        text = "<h2>" + wxString::FromUTF8(ebay::xml_escape(title.utf8_string())) + "</h2>\n<p>" + body + "</p>";
         expand_placeholders(text, m, range, p, title);
         return text;
     }

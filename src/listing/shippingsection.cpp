@@ -6,6 +6,7 @@
 #include "ebay/ebaydetails.h"
 #include "listing/shippingchoicebox.h"
 #include "listing/shippingrowmodel.h"
+#include "platform/modaldialogs.h"
 #include "platform/programname.h"
 
 #include <wx/app.h>
@@ -167,8 +168,9 @@ void shipping_section::on_worldwide(std::size_t index)
     wxArrayString descriptions;
     for (const auto& [description, code] : locations)
         descriptions.Add(description);
-    wxMultiChoiceDialog dialog(this, "Select Locations:", wxString::FromUTF8(programname), descriptions);
-    if (dialog.ShowModal() != wxID_OK)
+    wxMultiChoiceDialog dialog(wxGetTopLevelParent(this), "Select Locations:", wxString::FromUTF8(programname),
+                               descriptions);
+    if (platform::show_modal_for(this, dialog) != wxID_OK || index >= international.size())
         return;
     std::vector<wxString> chosen;
     for (int i : dialog.GetSelections())

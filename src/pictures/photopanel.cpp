@@ -6,6 +6,7 @@
 #include "pictures/pictureops.h"
 #include "platform/filedialog.h"
 #include "platform/knownfolders.h"
+#include "platform/modaldialogs.h"
 #include "platform/newfile.h"
 #include "platform/notices.h"
 
@@ -138,6 +139,12 @@ void photo_panel::run_off_thread(std::function<void()> work, std::function<void(
             });
         },
         closing);
+}
+
+void photo_panel::hold_pictures(bool hold)
+{
+    held = hold;
+    Enable(!hold);
 }
 
 void photo_panel::when_settled(std::function<void()> then)
@@ -406,6 +413,8 @@ void photo_panel::focus(int index)
 
 void photo_panel::delete_selected()
 {
+    if (held)
+        return;
     std::vector<int> doomed = selected();
     // From the highest index down, so that the indexes still to go stay put.
     std::sort(doomed.rbegin(), doomed.rend());
@@ -443,6 +452,8 @@ void photo_panel::reselect_focused()
 void photo_panel::edit_pictures(const std::vector<int>& indexes,
                                 std::function<bool(const wxString&, std::string*)> edit, bool report_failure)
 {
+    if (held)
+        return;
     for (const int index : indexes) {
         if (index < 0 || index >= int(paths.size()))
             continue;
@@ -485,13 +496,17 @@ void photo_panel::crop_focused()
             return;
         cropdlg dialog(nullptr, paths[at]);
         if (show_dialog(dialog) == wxID_OK)
-            crop_picture(at, dialog.get_crop_rect());
+            crop_picture(index_of(id), dialog.get_crop_rect());
     });
 }
 
-int photo_panel::show_dialog(wxDialog& dialog)
+std::optional<int> photo_panel::show_dialog(wxDialog& dialog)
 {
-    return page.show_modal ? page.show_modal(dialog) : dialog.ShowModal();
+    const std::optional<int> answer = platform::modal_answer_for(
+        this, [&] { return page.show_modal ? page.show_modal(dialog) : dialog.ShowModal(); });
+    if (!answer || held)
+        return std::nullopt;
+    return answer;
 }
 
 void photo_panel::crop_picture(int index, const wxRect& rect)
@@ -512,7 +527,7 @@ void photo_panel::brighten_focused()
             return;
         brightnessdlg dialog(nullptr, paths[at]);
         if (show_dialog(dialog) == wxID_OK)
-            brighten_picture(at, dialog.brightness, dialog.contrast);
+            brighten_picture(index_of(id), dialog.brightness, dialog.contrast);
     });
 }
 
@@ -549,12 +564,12 @@ void photo_panel::update_auto_crop_button()
 void photo_panel::on_add_pictures()
 {
     // The dialog opens in the folder the last pictures came from.
-    wxFileDialog dialog(this, "Select a file", setting::picture_folder.get(), "",
+    wxFileDialog dialog(wxGetTopLevelParent(this), "Select a file", setting::picture_folder.get(), "",
                         platform::image_files_wildcard(),
                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
     platform::fit_file_dialog(dialog);
-    if (dialog.ShowModal() != wxID_OK)
+    if (show_dialog(dialog) != wxID_OK)
         return;
     wxArrayString chosen;
     dialog.GetPaths(chosen);

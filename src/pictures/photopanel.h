@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ public:
         // Shows a message (text, caption); the program's notice (a message
         // box) when empty.
         std::function<void(const wxString& text, const wxString& caption)> message;
-        // Shows a crop or brightness dialog modally; ShowModal when empty.
+        // Shows a crop, brightness or file dialog modally; ShowModal when
+        // empty.
         std::function<int(wxDialog& dialog)> show_modal;
         // Where pictures live; the photos folder when empty.
         std::string photos_folder;
@@ -84,6 +86,13 @@ public:
     // any thread, never waits) adds the picture on the GUI thread when the
     // panel still lives then. GUI thread.
     std::function<void(const wxString& path)> picture_adder();
+
+    // Holds the list as it is (while the listing page prepares a listing
+    // from it): the buttons and the list take no input, and no picture is
+    // deleted or edited, also by a dialog that was open. Pictures handed over
+    // from other threads are still added at the end.
+    void hold_pictures(bool hold);
+    bool pictures_held() const { return held; }
 
     // The camera button's art: the tick with a camera, else the warning.
     void set_camera_present(bool present);
@@ -135,7 +144,9 @@ private:
     bool holds(const wxString& path) const;
     bool inside_photos_folder(const wxString& path) const;
     void release_settled();
-    int show_dialog(wxDialog& dialog);
+    // A dialog's answer, or nothing when the panel went, or was held, while
+    // the dialog was open: the continuation then changes nothing.
+    std::optional<int> show_dialog(wxDialog& dialog);
     void edit_pictures(const std::vector<int>& indexes, std::function<bool(const wxString&, std::string*)> edit,
                        bool report_failure = true);
     // After an edit: the focused item is selected again so that the preview
@@ -157,6 +168,7 @@ private:
     long next_id = 1;
     long preview_serial = 0;
     int pending = 0;
+    bool held = false;
     wxListCtrl* photo_list = nullptr;
     wxImageList* images = nullptr;
     wxStaticBitmap* photo_preview = nullptr;

@@ -73,6 +73,20 @@ int modal_dialogs_open()
     return static_cast<int>(modal_list->open.size());
 }
 
+std::optional<int> modal_answer_for(wxWindow* owner, const std::function<int()>& show)
+{
+    const wxWeakRef<wxWindow> still_there(owner);
+    const int answer = show();
+    if (owner && !still_there)
+        return std::nullopt;
+    return answer;
+}
+
+std::optional<int> show_modal_for(wxWindow* owner, wxDialog& dialog)
+{
+    return modal_answer_for(owner, [&dialog] { return dialog.ShowModal(); });
+}
+
 bool end_modal_dialogs()
 {
     if (modal_dialogs_open() == 0)

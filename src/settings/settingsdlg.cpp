@@ -380,6 +380,7 @@ void settingsdlg::build_template_area(wxWindow* body, wxSizer* top, wxSizer* fea
     // The template area: the notebook with the preview and the HTML text,
     // and the builder page beside it.
     const wxString template_text = get_template();
+    opened_template = template_text;
     stored_my_image = setting::my_image.get();
     stored_video = setting::video.get();
     auto* area = new wxBoxSizer(wxHORIZONTAL);
@@ -540,7 +541,8 @@ void settingsdlg::EndModal(int code)
         schedule_box->GetValue() && unit != wxNOT_FOUND
             ? schedule_to_seconds(leading_int64(to_utf8(schedule_number->GetValue())), schedule_unit(unit))
             : 0);
-    setting::template_html.set(html->GetValue());
+    if (template_chosen || html->GetValue() != opened_template)
+        setting::template_html.set(html->GetValue());
     setting::size_surcharge.set(format_surcharges(size_surcharge));
     setting::weight_surcharge.set(format_surcharges(weight_surcharge));
     batch.commit();
@@ -650,6 +652,7 @@ void settingsdlg::on_auction(wxCommandEvent&)
 void settingsdlg::make_template_current(const std::string& bytes)
 {
     const wxString text = decode_template_bytes(bytes);
+    template_chosen = true;
     html->SetValue(text);
     show_template(text);
 }

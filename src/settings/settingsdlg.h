@@ -78,6 +78,11 @@ public:
     wxTextCtrl* default_subtitle = nullptr;
     wxNotebook* notebook = nullptr;
     wxTextCtrl* html = nullptr;
+    // The template text as the dialog opened (the built-in welcome page
+    // while none is stored), and whether one was chosen or loaded since: OK
+    // stores the text only when the seller chose or changed it.
+    wxString opened_template;
+    bool template_chosen = false;
     // The web views, made once the dialog is on screen; null until then and
     // without web views.
     platform::web_view* preview = nullptr;

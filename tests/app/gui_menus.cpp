@@ -796,14 +796,9 @@ TEST(ModelMenu, ModelLineAndSubmodelTilesAskForTheMenuAndFindNoModel)
 TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
 {
     menus_env m;
+    write_headlight_record();
     const std::string key = "History\\1700000000";
     write_registry_string(key, "/photos/a.jpg;/photos/b\\;c.jpg", "images");
-    write_registry_string(key, "CBR600RR/CBR600RR ABS", "model");
-    write_registry_string(key, "2007-2012", "years");
-    write_registry_string(key, "Headlight", "part");
-    write_registry_string(key, "2009 Honda CBR600RR Headlight", "title");
-    write_registry_string(key, "Works.", "description");
-    write_registry_dword(key, "bin price", 1999);
 
     m.frame->set_current_model(model());
     relist_from_history(*m.frame, "1700000000");

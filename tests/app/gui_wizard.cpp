@@ -3,6 +3,7 @@
 // the listing page with the composed title, and the walk along the road of a
 // listing on the demo back end.
 #include "app/mainframe.h"
+#include "app/relistcommand.h"
 #include "app/openframe.h"
 #include "app/conditionspagetest.h"
 
@@ -861,6 +862,9 @@ bool background_work_done()
 struct held_next : testing_support::thread_hold {
     std::atomic<int> told{0};
     std::atomic<int> uploads{0};
+    // What each upload got (GUI thread).
+    std::vector<listing_session> sessions;
+    std::vector<wxArrayString> pictures;
 
     bool has_reached()
     {
@@ -897,7 +901,11 @@ listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_nex
         };
         return a;
     };
-    s.start_upload = [hold](const listing&, const std::string&, const listing_session&) { ++hold->uploads; };
+    s.start_upload = [hold](const listing& item, const std::string&, const listing_session& session) {
+        hold->sessions.push_back(session);
+        hold->pictures.push_back(item.item.picture_files);
+        ++hold->uploads;
+    };
     edit_session(frame)->condition.condition = "Used";
     auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
     frame.show_listing_page(page);
@@ -930,26 +938,46 @@ struct question_answers : wxModalDialogHook {
     void Exit(wxDialog*) override {}
 };
 
+// The main window on the listing page of the chosen part, its Next held
+// where asked (held_listing_page).
+struct listing_window {
+    open_frame open;
+    mainframe& frame = *open.frame;
+    std::shared_ptr<held_next> hold = std::make_shared<held_next>();
+    listing_page* page = nullptr;
+
+    explicit listing_window(bool in_lookups)
+    {
+        choose_vehicle_and_part(frame, "177945");
+        page = held_listing_page(frame, hold, in_lookups);
+    }
+    // Next, until the assembly reached its hold.
+    bool next()
+    {
+        open.next();
+        return hold->has_reached();
+    }
+};
+
 }
 
-// Back and Home while Next assembles: before the assembly writes, the page
-// goes and nothing is written, told or listed; once it writes, the page
+// Back and Home while Next assembles: before the assembly writes, they ask
+// "Stop listing this part?"; Yes, and the page goes with nothing written,
+// told or listed; No, and the listing goes on. Once it writes, the page
 // stays (the status line says why) and the listing reaches its upload.
 TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
 {
     wizard_env env;
     question_answers questions;
-    {
-        SCOPED_TRACE("in the lookups");
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, true);
-        open.next();
-        ASSERT_TRUE(hold->has_reached());
+    for (const size_t tool : {size_t(1), size_t(3)}) {   // Back, Home
+        SCOPED_TRACE(testing::Message() << "in the lookups, tool " << tool << ", Yes");
+        questions.asked.clear();
+        questions.answers = {wxID_YES};
+        listing_window w(true);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
         EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Preparing the listing...");
-        open.back();
+        open.press(tool);
         EXPECT_NE(frame.page_in_view(), page);
         hold->release();
         background_work_done();
@@ -957,17 +985,29 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         EXPECT_EQ(hold->told, 0);
         EXPECT_EQ(hold->uploads, 0);
         EXPECT_EQ(read_registry_string("Batch Name"), "");
-        EXPECT_TRUE(questions.asked.empty());
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Stop listing this part?"});
+    }
+    {
+        SCOPED_TRACE("in the lookups, No");
+        questions.asked.clear();
+        questions.answers = {wxID_NO};
+        listing_window w(true);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
+        open.back();
+        EXPECT_EQ(frame.page_in_view(), page);
+        hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 30000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
+        EXPECT_EQ(hold->told, 1);
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Stop listing this part?"});
+        questions.asked.clear();
     }
     {
         SCOPED_TRACE("while it tells the stock number");
-        open_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame, "177945");
-        auto hold = std::make_shared<held_next>();
-        listing_page* page = held_listing_page(frame, hold, false);
-        open.next();
-        ASSERT_TRUE(hold->has_reached());
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
         open.back();
         EXPECT_EQ(frame.page_in_view(), page);
         EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
@@ -979,6 +1019,126 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         EXPECT_EQ(hold->told, 1);
         EXPECT_FALSE(frame.current_session().chosen_part);
         EXPECT_TRUE(questions.asked.empty());
+    }
+}
+
+// Back while the seller's picture edits are still queued asks once, and its
+// answer holds: a Next waiting for the edits is dropped after a Yes (nothing
+// is listed), and the page goes once the edits are in the files.
+TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
+{
+    wizard_env env;
+    question_answers questions;
+    const struct {
+        const char* what;
+        bool next_first;
+        const char* question;
+    } cases[] = {
+        {"Next waiting for the edits", true, "Stop listing this part?"},
+        {"typed, no Next", false, "Discard the changes to this listing?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        questions.asked.clear();
+        questions.answers = {wxID_YES};
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
+        std::filesystem::create_directories(platform::photos_folder());
+        const std::string path = platform::photos_folder() + "/big.png";
+        ASSERT_TRUE(wxImage(1600, 1200).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+        page->photos()->add_picture(wxString::FromUTF8(path));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+        page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
+        page->photos()->focus(0);
+        // Queued: its result comes through the event queue, which nothing
+        // pumps until Back has been answered.
+        page->photos()->rotate_selected(true);
+        wxCommandEvent press(wxEVT_TOOL);
+        if (c.next_first)
+            frame.on_next(press);
+        frame.on_back(press);
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
+        EXPECT_EQ(frame.kind(), page_kind::conditions);
+        hold->release();
+        background_work_done();
+        pump_events();
+        EXPECT_EQ(hold->uploads, 0);
+        EXPECT_EQ(frame.current_session().pictures, std::vector<wxString>{wxString::FromUTF8(path)});
+        EXPECT_EQ(questions.asked, std::vector<std::string>{c.question});
+    }
+}
+
+// While Next prepares the listing, the photo list and the form are held as
+// Next checked them (neither takes input; a picture deleted meanwhile stays),
+// and the upload gets the checked pictures.
+TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
+{
+    wizard_env env;
+    question_answers questions;
+    listing_window w(true);
+    auto& [open, frame, hold, page] = w;
+    std::filesystem::create_directories(platform::photos_folder());
+    std::vector<wxString> checked;
+    for (const char* name : {"a.png", "b.png"}) {
+        const std::string path = platform::photos_folder() + "/" + name;
+        ASSERT_TRUE(wxImage(60, 40).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+        checked.push_back(wxString::FromUTF8(path));
+    }
+    page->photos()->add_pictures(checked);
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+    ASSERT_TRUE(w.next());
+    EXPECT_FALSE(page->photos()->IsEnabled());
+    EXPECT_FALSE(page->form()->IsEnabled());
+    page->photos()->select(0, true);
+    page->photos()->delete_selected();
+    EXPECT_EQ(page->photos()->pictures(), checked);
+    hold->release();
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
+    ASSERT_EQ(hold->sessions.size(), 1u);
+    EXPECT_EQ(hold->sessions[0].pictures, checked);
+    ASSERT_EQ(hold->pictures.size(), 1u);
+    EXPECT_EQ(hold->pictures[0], wxArrayString(checked.size(), checked.data()));
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+// "Try again" in the history asks what Back and Home ask before it replaces
+// the listing page: a typed page or a Next under way stays after a No; after
+// a Yes the Next is abandoned (nothing listed) and the record's page opens.
+TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
+{
+    wizard_env env;
+    question_answers questions;
+    const wxString record = write_headlight_record();
+    {
+        SCOPED_TRACE("typed");
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
+        page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
+        questions.answers = {wxID_NO};
+        relist_from_history(frame, record);
+        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_EQ(page->form()->title_box()->GetValue(), "Honda CBR600RR caliper, typed");
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
+    }
+    {
+        SCOPED_TRACE("during Next");
+        questions.asked.clear();
+        listing_window w(true);
+        auto& [open, frame, hold, page] = w;
+        ASSERT_TRUE(w.next());
+        questions.answers = {wxID_NO, wxID_YES};
+        relist_from_history(frame, record);
+        EXPECT_EQ(frame.page_in_view(), page);
+        relist_from_history(frame, record);
+        EXPECT_NE(frame.page_in_view(), page);
+        EXPECT_EQ(frame.kind(), page_kind::listing);
+        hold->release();
+        background_work_done();
+        pump_events();
+        EXPECT_EQ(hold->told, 0);
+        EXPECT_EQ(hold->uploads, 0);
+        EXPECT_EQ(questions.asked, std::vector<std::string>(2, "Stop listing this part?"));
     }
 }
 

@@ -2,9 +2,10 @@
 // The main window of one GUI test: made (its first events handled) when the
 // fixture is, destroyed with its pending events when the fixture goes; the
 // banner tools as the user presses them, and the window's session for a
-// test that starts a road halfway.
+// test that starts a road halfway; a listing history record for "Try again".
 #include "app/conditionspagetest.h"
 #include "app/mainframe.h"
+#include "core/settings.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "support/guitest.h"
@@ -36,6 +37,20 @@ private:
 inline session_edit edit_session(mainframe& frame)
 {
     return session_edit(frame);
+}
+
+// A listing history record of a headlight for a 2007-2012 Honda CBR600RR ABS,
+// as "Try again" (relist_from_history) reads it; returns its key.
+inline wxString write_headlight_record()
+{
+    const std::string key = "History\\1700000000";
+    write_registry_string(key, "CBR600RR/CBR600RR ABS", "model");
+    write_registry_string(key, "2007-2012", "years");
+    write_registry_string(key, "Headlight", "part");
+    write_registry_string(key, "2009 Honda CBR600RR Headlight", "title");
+    write_registry_string(key, "Works.", "description");
+    write_registry_dword(key, "bin price", 1999);
+    return "1700000000";
 }
 
 // An item specific of the window's current session; empty when it has none.

@@ -114,6 +114,13 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
              e.in.form.set(listing_fields::bin_price, "1.2.3");
          },
          "Price is invalid.", true, false},
+        // Beyond what the history's whole cents hold.
+        {"price beyond the kept cents",
+         [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "21474836.48"); }, "Price is invalid.", true,
+         false},
+        {"start price beyond the kept cents",
+         [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "99999999"); }, "Price is invalid.", true,
+         false},
         {"no domestic service", [](assembly_env& e) { e.in.form.shipping.domestic[0].service = "-"; },
          "Domestic shipping service not selected.", true, false},
         {"new item without brand",
@@ -159,6 +166,15 @@ TEST(AssembleListing, APriceIsReadAsMoney)
     assembly_env e;
     e.in.form.set(listing_fields::bin_price, "$1,500");
     EXPECT_DOUBLE_EQ(e.item().item.price, 1500);
+}
+
+// The largest price the history's whole cents hold is listed, and kept.
+TEST(AssembleListing, TheLargestKeptPriceIsListed)
+{
+    assembly_env e;
+    e.in.form.set(listing_fields::bin_price, "21474836.47");
+    const listing l = e.item();
+    EXPECT_EQ(listing_fields::bin_price.from_item(l.item), std::optional<kept_value>(2147483647));
 }
 
 TEST(AssembleListing, DecliningFreeInternationalShippingEndsSilently)

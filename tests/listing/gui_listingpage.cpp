@@ -919,41 +919,69 @@ TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
 }
 
 // "Save for part" saves the rows into the catalogue's template and says so
-// under the program's name (not the test executable's);
-// a save that cannot reach the server is still reported.
-TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
+// under the program's name (not the test executable's) once the server took
+// the save; a refused save, or one that cannot reach the server, says only
+// that.
+TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
 {
-    testing_support::temp_home home;
-    testing_support::notice_recorder notices;
-    write_registry_string(wxString::FromUTF8(testing_support::nowhere()), "Server URL");
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    fake_services fake;
-    listing_session session = demo_session();
-    {
-        parts_ref parts;   // the catalogue, without a download
-        parts->push_back(*session.chosen_part);
+    testing_support::loopback_server server;
+    server.http().Post("/parts.json", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 200;
+        res.set_content("42", "text/plain");
+    });
+    server.http().Post("/refused/parts.json", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 403;
+        res.set_content("not yours", "text/plain");
+    });
+    server.start();
+    const struct {
+        const char* what;
+        std::string server_url;
+        bool saved;
+    } cases[] = {
+        {"taken", server.base_url(), true},
+        {"refused", server.base_url() + "/refused", false},
+        {"unreachable", testing_support::nowhere(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::temp_home home;
+        testing_support::notice_recorder notices;
+        write_registry_string(wxString::FromUTF8(c.server_url), "Server URL");
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        fake_services fake;
+        listing_session session = demo_session();
+        {
+            parts_ref parts;   // the catalogue, without a download
+            parts->push_back(*session.chosen_part);
+        }
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+        auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
+        next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
+        page->on_save_shipping_for_part();
+        // The save's outcome comes from a network thread (the notice of a
+        // taken save through the GUI thread).
+        ASSERT_TRUE(testing_support::wait_until([&] { return !notices.notices().empty(); }, 30000));
+        background_work_done();
+        testing_support::pump_events();
+        int saved = 0, failed = 0;
+        for (const platform::notice& n : notices.notices()) {
+            const bool said_saved = n.kind == platform::notice_kind::notification &&
+                                    n.text == "Shipping settings saved for Front Brake Caliper" &&
+                                    n.caption == "Partwright";
+            saved += said_saved;
+            failed += !said_saved;
+        }
+        EXPECT_EQ(saved, c.saved ? 1 : 0);
+        EXPECT_EQ(failed > 0, !c.saved);
+        {
+            parts_ref parts;
+            EXPECT_FALSE(parts->back().domestic.options.empty());
+            parts->pop_back();
+        }
+        frame->Destroy();
+        testing_support::pump_events();
     }
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
-    auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
-    next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
-    page->on_save_shipping_for_part();
-    // The save's failure comes from a network thread, before or after.
-    ASSERT_TRUE(notices.wait_for(2)) << notices.texts().size();
-    int saved = 0, failed = 0;
-    for (const platform::notice& n : notices.notices()) {
-        saved += n.kind == platform::notice_kind::notification &&
-                 n.text == "Shipping settings saved for Front Brake Caliper" && n.caption == "Partwright";
-        failed += n.kind == platform::notice_kind::send_failure;
-    }
-    EXPECT_EQ(saved, 1);
-    EXPECT_GE(failed, 1);
-    {
-        parts_ref parts;
-        EXPECT_FALSE(parts->back().domestic.options.empty());
-        parts->pop_back();
-    }
-    frame->Destroy();
-    testing_support::pump_events();
 }
 
 // On a fresh install the page makes the photos folder that the cameras and
@@ -1049,8 +1077,8 @@ TEST(ListingPage, PhoneUploadsStillArriveAfterARefusedNext)
     testing_support::pump_events();
 }
 
-// What Back uses: the page waits for the photo list's queued work once, and
-// goes on at once when there is none.
+// What Back uses: the page waits for the photo list's queued work once (the
+// latest request goes on then), and goes on at once when there is none.
 TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
 {
     testing_support::temp_home home;
@@ -1067,17 +1095,19 @@ TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
     page->photos()->rotate_selected(true);
     int left = 0;
     wxSize seen;
-    EXPECT_TRUE(page->when_pictures_settled([&] {
+    int replaced = 0;
+    EXPECT_TRUE(page->when_pictures_settled([&] { ++replaced; }));
+    EXPECT_TRUE(page->when_pictures_settled([&] {   // a later press while waiting
         ++left;
         seen = load_stored_picture(page->session().pictures.at(0)).GetSize();
     }));
-    EXPECT_TRUE(page->when_pictures_settled([&] { ++left; }));   // a second press while waiting
     EXPECT_EQ(left, 0);
     ASSERT_TRUE(testing_support::wait_until([&] { return left == 1; }));
     EXPECT_EQ(seen, wxSize(1200, 1600));
     ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
     testing_support::pump_events();
     EXPECT_EQ(left, 1);
+    EXPECT_EQ(replaced, 0);
     EXPECT_FALSE(page->when_pictures_settled([&] { ++left; }));
     EXPECT_EQ(left, 1);
     frame->Destroy();

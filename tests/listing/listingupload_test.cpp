@@ -185,10 +185,27 @@ TEST(ListingUpload, SalvagedeskSendsADraftInsteadOfAddItem)
     EXPECT_NE(form.at("xml").find("<Title>Honda VTX1300 Rear Fender</Title>"), std::string::npos);
     EXPECT_EQ(form.at("description"), "Rear fender, no cracks.");
     EXPECT_EQ(form.at("keywords"), "vtx fender");
-    EXPECT_FALSE(form.at("template").empty());
+    // No template chosen: the item's own plain description, not the
+    // welcome page.
+    EXPECT_EQ(form.at("template"), up.result().item.description);
+    EXPECT_EQ(form.at("template").find("Welcome"), std::string::npos);
     EXPECT_EQ(form.at("minprice"), "12.500000");
     EXPECT_EQ(history_text(up.history_key(), "id"), "1001");
     EXPECT_EQ(history_text(up.history_key(), "stock number"), "1001");
+}
+
+// A chosen template goes to the draft as it is stored.
+TEST(ListingUpload, SalvagedeskDraftCarriesTheChosenTemplate)
+{
+    upload_env env;
+    write_registry_dword("Use Salvagedesk", 1);
+    set_template("<h1>$TITLE</h1>$DESCRIPTION");
+    listing l = fender_listing(env, 1);
+    listing_upload up = make_upload(env, l);
+    ASSERT_EQ(up.run(), 0);
+    auto drafts = env.server().received("/mkdraft");
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0].files.at("template"), "<h1>$TITLE</h1>$DESCRIPTION");
 }
 
 TEST(ListingUpload, RefusedDraftSaysSoThenEndsTheProgramThroughTheGui)

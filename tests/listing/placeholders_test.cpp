@@ -121,6 +121,10 @@ TEST(ListingTemplateDescription, TemplateFromSettingsOrTitleAndText)
     // While none is chosen: the title and the text, never the welcome page.
     const wxString plain = listing_template_description("words $YEAR", env.vehicle, nullptr, env.item, "T");
     EXPECT_EQ(plain.utf8_string(), "<h2>T</h2>\n<p>words 2006</p>");
+    // The title is text: its "<" and "&" do not open markup.
+    EXPECT_EQ(listing_template_description("Fits <all>", env.vehicle, nullptr, env.item, "Bolts <M8> & nuts")
+                  .utf8_string(),
+              "<h2>Bolts &lt;M8&gt; &amp; nuts</h2>\n<p>Fits <all></p>");
 
     set_template("<h1>$TITLE</h1><p>$DESCRIPTION</p><p>$YEAR $MAKE $MODEL</p><img src=\"$IMAGE1\">");
     const modelrange* range = &env.vehicle.ranges[0];

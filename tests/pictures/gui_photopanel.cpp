@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -25,6 +26,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +65,8 @@ struct photo_page : ::testing::Test {
     ~photo_page() override
     {
         if (frame) {
-            wait_until([this] { return !panel->busy(); });
+            if (panel)
+                wait_until([this] { return !panel->busy(); });
             frame->Destroy();
             testing_support::pump_events();
         }
@@ -80,6 +84,12 @@ struct photo_page : ::testing::Test {
     }
     void settle() { ASSERT_TRUE(wait_until([this] { return !panel->busy(); })); }
 };
+
+std::string file_bytes(const wxString& path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 bool blank(const wxImage& thumbnail)
 {
@@ -318,6 +328,79 @@ TEST_F(photo_page, the_crop_and_brightness_dialogs_show_the_picture_as_queued_ed
     ASSERT_TRUE(wait_until([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown[1], wxSize(3000, 2000));
     settle();
+}
+
+// A dialog's OK counts only while its panel lives and is not held: a panel
+// that went while the dialog was open (its page was replaced) is not used,
+// and a held one (the listing is being prepared from it) keeps its pictures.
+TEST_F(photo_page, a_dialog_answered_after_the_panel_went_or_was_held_changes_nothing)
+{
+    enum class dialog_kind { crop, brightness, add };
+    enum class meanwhile { panel_goes, panel_held };
+    for (const dialog_kind kind : {dialog_kind::crop, dialog_kind::brightness, dialog_kind::add}) {
+        for (const meanwhile what : {meanwhile::panel_goes, meanwhile::panel_held}) {
+            SCOPED_TRACE(testing::Message() << "dialog " << int(kind) << ", " << int(what));
+            if (!panel) {
+                photo_panel::hooks hooks;
+                hooks.show_modal = [this](wxDialog& dialog) { return modal ? modal(dialog) : int(wxID_CANCEL); };
+                panel = new photo_panel(frame, hooks);
+            }
+            const wxString shot = picture("shot.png", 300, 200);
+            panel->add_picture(shot);
+            settle();
+            const std::string before = file_bytes(shot);
+            int opened = 0;
+            modal = [&](wxDialog& dialog) {
+                ++opened;
+                // An answer that would change the picture.
+                if (auto* crop = dynamic_cast<cropdlg*>(&dialog)) {
+                    crop->Show();
+                    EXPECT_TRUE(wait_until([&] { return crop->scaled_size().x > 0; }, 20000));
+                    testing_support::pump_events();
+                    const wxSize shown = crop->scaled_size();
+                    for (int step = 0; step <= 10; ++step)
+                        crop->drag_to(wxPoint(shown.x - 1 - step * (shown.x / 2) / 10,
+                                              shown.y - 1 - step * (shown.y / 2) / 10));
+                    crop->Hide();
+                }
+                if (auto* brightness = dynamic_cast<brightnessdlg*>(&dialog))
+                    brightness->brightness = 160;
+                if (auto* files = dynamic_cast<wxFileDialog*>(&dialog)) {
+                    EXPECT_FALSE(files->GetParent() && panel->IsDescendant(files->GetParent()))
+                        << "the file dialog goes with the panel";
+                }
+                if (what == meanwhile::panel_goes) {
+                    panel->Destroy();   // a page replaced while the dialog is open
+                    panel = nullptr;
+                } else {
+                    panel->hold_pictures(true);
+                }
+                return int(wxID_OK);
+            };
+            if (kind == dialog_kind::add) {
+                panel->on_add_pictures();
+            } else {
+                panel->focus(0);
+                if (kind == dialog_kind::crop)
+                    panel->crop_focused();
+                else
+                    panel->brighten_focused();
+            }
+            ASSERT_TRUE(wait_until([&] { return opened == 1; }, 20000));
+            testing_support::pump_events();
+            picture_worker::wait_for_finishing();
+            EXPECT_EQ(file_bytes(shot), before) << "the picture was edited";
+            if (panel) {
+                settle();
+                EXPECT_EQ(panel->pictures(), std::vector<wxString>{shot});
+                panel->hold_pictures(false);
+                panel->Destroy();
+                panel = nullptr;
+            }
+            modal = nullptr;
+            std::filesystem::remove(shot.utf8_string());
+        }
+    }
 }
 
 TEST_F(photo_page, an_upright_photo_shows_upright_in_the_dialogs_and_stays_upright_when_brightened)

@@ -204,9 +204,18 @@ TEST(SettingsDialog, OkWithTheDefaultsStoresThem)
     EXPECT_EQ(read_registry_dword("Title Caps", -1), 0);
     EXPECT_EQ(read_registry_dword("Incremental Inventory", -1), 0);
     EXPECT_EQ(read_registry_dword("Subtitiles", -1), 0);
-    EXPECT_EQ(read_registry_string("Template"), get_template());
+    // The welcome page shown while no template is chosen is not one: OK on a
+    // fresh store leaves "Template" unset.
+    EXPECT_EQ(read_registry_string("Template"), "");
     EXPECT_EQ(read_registry_string("Weight Surcharge"),
               "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000");
+    // A template the seller typed is stored.
+    settingsdlg again(nullptr);
+    run(again, [&] {
+        again.html->SetValue("<p>mine $DESCRIPTION</p>");
+        again.EndModal(wxID_OK);
+    });
+    EXPECT_EQ(read_registry_string("Template"), "<p>mine $DESCRIPTION</p>");
 }
 
 TEST(SettingsDialog, RequiredFieldsKeepTheDialogOpenAndWriteNothing)

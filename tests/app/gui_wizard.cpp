@@ -997,8 +997,8 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         open.back();
         EXPECT_EQ(frame.page_in_view(), page);
         hold->release();
-        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 30000));
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
         EXPECT_EQ(hold->told, 1);
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Stop listing this part?"});
         questions.asked.clear();
@@ -1047,7 +1047,7 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         const std::string path = platform::photos_folder() + "/big.png";
         ASSERT_TRUE(wxImage(1600, 1200).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
         page->photos()->add_picture(wxString::FromUTF8(path));
-        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
         page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
         page->photos()->focus(0);
         // Queued: its result comes through the event queue, which nothing
@@ -1057,7 +1057,7 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         if (c.next_first)
             frame.on_next(press);
         frame.on_back(press);
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
         EXPECT_EQ(frame.kind(), page_kind::conditions);
         hold->release();
         background_work_done();
@@ -1085,7 +1085,7 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
         checked.push_back(wxString::FromUTF8(path));
     }
     page->photos()->add_pictures(checked);
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
     ASSERT_TRUE(w.next());
     EXPECT_FALSE(page->photos()->IsEnabled());
     EXPECT_FALSE(page->form()->IsEnabled());
@@ -1093,8 +1093,8 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
     page->photos()->delete_selected();
     EXPECT_EQ(page->photos()->pictures(), checked);
     hold->release();
-    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }, 30000));
-    ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }, 30000));
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
     ASSERT_EQ(hold->sessions.size(), 1u);
     EXPECT_EQ(hold->sessions[0].pictures, checked);
     ASSERT_EQ(hold->pictures.size(), 1u);

@@ -961,7 +961,7 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         page->on_save_shipping_for_part();
         // The save's outcome comes from a network thread (the notice of a
         // taken save through the GUI thread).
-        ASSERT_TRUE(testing_support::wait_until([&] { return !notices.notices().empty(); }, 30000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !notices.notices().empty(); }));
         background_work_done();
         testing_support::pump_events();
         int saved = 0, failed = 0;

@@ -355,7 +355,7 @@ TEST_F(photo_page, a_dialog_answered_after_the_panel_went_or_was_held_changes_no
                 // An answer that would change the picture.
                 if (auto* crop = dynamic_cast<cropdlg*>(&dialog)) {
                     crop->Show();
-                    EXPECT_TRUE(wait_until([&] { return crop->scaled_size().x > 0; }, 20000));
+                    EXPECT_TRUE(wait_until([&] { return crop->scaled_size().x > 0; }));
                     testing_support::pump_events();
                     const wxSize shown = crop->scaled_size();
                     for (int step = 0; step <= 10; ++step)
@@ -386,7 +386,7 @@ TEST_F(photo_page, a_dialog_answered_after_the_panel_went_or_was_held_changes_no
                 else
                     panel->brighten_focused();
             }
-            ASSERT_TRUE(wait_until([&] { return opened == 1; }, 20000));
+            ASSERT_TRUE(wait_until([&] { return opened == 1; }));
             testing_support::pump_events();
             picture_worker::wait_for_finishing();
             EXPECT_EQ(file_bytes(shot), before) << "the picture was edited";

@@ -16,7 +16,9 @@ void fit_file_dialog(wxFileDialog& dialog, wxRect screen)
         screen = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
     }
     // Nine tenths of the work area leave room for the window's frame.
-    fit_window(dialog.GetHandle(), screen.width * 9 / 10, screen.height * 9 / 10);
+    const int width = screen.width * 9 / 10, height = screen.height * 9 / 10;
+    fit_window(dialog.GetHandle(), screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2,
+               width, height);
     if (dialog.HasFlag(wxFD_MULTIPLE))
         accept_several_on_enter(dialog.GetHandle());
 }

@@ -113,7 +113,38 @@ int remove_widget_accelerators(void* widget)
     return removed;
 }
 
-bool fit_window(void* window, int width, int height)
+namespace {
+
+struct window_fit {
+    int x, y, width, height;
+};
+
+// After the window is mapped: GTK's file chooser gives itself its default
+// size (forty lines) when it is shown, over the size given before.
+void on_fitted_window_mapped(void* window, void* data)
+{
+    static const auto resize = find<window_set_size_fn>("gtk_window_resize");
+    static const auto move = find<window_set_size_fn>("gtk_window_move");
+    static const auto get_size = find<window_get_size_fn>("gtk_window_get_size");
+    const auto* fit = static_cast<const window_fit*>(data);
+    if (!resize || !move || !get_size)
+        return;
+    int w = 0, h = 0;
+    get_size(window, &w, &h);
+    w = std::min(w, fit->width);
+    h = std::min(h, fit->height);
+    resize(window, w, h);
+    move(window, fit->x, fit->y);
+}
+
+void free_window_fit(void* data, void*)
+{
+    delete static_cast<window_fit*>(data);
+}
+
+}
+
+bool fit_window(void* window, int left, int top, int width, int height)
 {
     static const auto realize = find<widget_fn>("gtk_widget_realize");
     static const auto default_size = find<window_get_size_fn>("gtk_window_get_default_size");
@@ -132,6 +163,15 @@ bool fit_window(void* window, int width, int height)
     h = std::min(h > 0 ? h : natural.height, height);
     set_default(window, w, h);
     resize(window, w, h);
+    // Once shown, again, and moved into the screen.
+    static const auto connect = find<signal_connect_fn>("g_signal_connect_data");
+    if (!connect)
+        return false;
+    using map_handler = void (*)(void*, void*);
+    const map_handler handler = on_fitted_window_mapped;
+    auto* fit = new window_fit{left + (width - w) / 2, top + (height - h) / 2, width, height};
+    constexpr int connect_after = 1;
+    connect(window, "map", reinterpret_cast<void (*)()>(handler), fit, free_window_fit, connect_after);
     return true;
 }
 

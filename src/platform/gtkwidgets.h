@@ -15,9 +15,10 @@ int remove_widget_accelerators(void* widget);
 
 // Realizes a top-level window (a GtkWindow*) not yet shown and gives it a
 // size of at most width x height: its own (what a GTK file chooser
-// remembers, else what its contents ask for) where that fits. False when the
+// remembers, else what its contents ask for) where that fits; once shown it
+// is sized so again and centred in the area at left, top. False when the
 // functions are not there.
-bool fit_window(void* window, int width, int height);
+bool fit_window(void* window, int left, int top, int width, int height);
 
 // A file chooser dialog (a GtkFileChooserDialog*) that takes several files:
 // Enter in its file list with more than one file selected accepts them all

@@ -21,7 +21,12 @@ TEST(FileDialog, FitsA1024x768ScreenWithOpenAndCancelInside)
         platform::fit_file_dialog(dialog, wxRect(0, 0, 1024, 768));
         wxSize size;
         wxRect open, cancel;
+        int ticks = 0;
         testing_support::file_dialog_driver driver([&](gtk_file_chooser& chooser) {
+            // The chooser gives itself its default size once shown: some
+            // frames later it has the size it keeps.
+            if (++ticks < 25)
+                return false;
             size = chooser.size();
             open = chooser.button(gtk_file_chooser::accept);
             cancel = chooser.button(gtk_file_chooser::cancel);

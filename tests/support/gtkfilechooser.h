@@ -20,11 +20,11 @@ public:
     explicit gtk_file_chooser(void* dialog) : dialog_(dialog) {}
 
     bool mapped() const { return fn<int (*)(void*)>("gtk_widget_get_mapped")(dialog_) != 0; }
+    // The size the window has on screen.
     wxSize size() const
     {
-        int w = 0, h = 0;
-        fn<void (*)(void*, int*, int*)>("gtk_window_get_size")(dialog_, &w, &h);
-        return wxSize(w, h);
+        return wxSize(fn<int (*)(void*)>("gtk_widget_get_allocated_width")(dialog_),
+                      fn<int (*)(void*)>("gtk_widget_get_allocated_height")(dialog_));
     }
     // The rectangle of the dialog's button for a response (accept -3, cancel
     // -6) in the dialog's coordinates; empty when there is none.

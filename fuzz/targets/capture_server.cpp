@@ -24,8 +24,9 @@ int port()
         o.read_timeout = std::chrono::milliseconds(1000);
         o.request_timeout = std::chrono::milliseconds(3000);
         std::filesystem::create_directories(o.folder);
-        // Never stopped: the server serves until the process ends.
-        auto* server = new HttpCaptureServer([](const std::string& path) { std::filesystem::remove(path); }, o);
+        // Never stopped: the server serves until the process ends (held
+        // here, where the leak check finds it).
+        static auto* server = new HttpCaptureServer([](const std::string& path) { std::filesystem::remove(path); }, o);
         if (!server->start())
             std::abort();
         return server->port();

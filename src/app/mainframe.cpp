@@ -320,7 +320,7 @@ bool mainframe::listing_work_running() const
     return page && page->assembling();
 }
 
-bool mainframe::may_leave_listing_page()
+bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
 {
     listing_page* page = listing_in_view();
     if (!page)
@@ -330,9 +330,11 @@ bool mainframe::may_leave_listing_page()
         return false;
     }
     // The seller who pressed Next believes the part is being listed; typed
-    // changes are the seller's work: neither goes without a Yes.
+    // changes and pictures are the seller's work: none goes without a Yes.
     const bool listing = page->listing_requested();
-    if (listing || page->form()->edited()) {
+    const bool work =
+        pictures == pictures_on_leaving::go_along ? page->form()->edited() : page->has_sellers_work();
+    if (listing || work) {
         wxWeakRef<wxWindow> asked(page);
         const int answer = wxMessageBox(listing ? "Stop listing this part?" : "Discard the changes to this listing?",
                                         wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);

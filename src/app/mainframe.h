@@ -74,8 +74,11 @@ public:
     // Whether the listing page in view (if any) may be left, for Back, Home
     // and "Try again": a Next under way ("Stop listing this part?") or typed
     // changes ("Discard the changes ...") go only after a Yes; false (the
-    // page stays) while its assembly can no longer be abandoned.
-    bool may_leave_listing_page();
+    // page stays) while its assembly can no longer be abandoned. Pictures
+    // taken or added count as changes unless they go along (Back hands them
+    // to the page before).
+    enum class pictures_on_leaving { dropped, go_along };
+    bool may_leave_listing_page(pictures_on_leaving pictures = pictures_on_leaving::dropped);
     // Home: no vehicle, part or specifics; the home page, or with the tracker
     // the donor vehicles.
     void go_home() override;

@@ -237,7 +237,7 @@ void mainframe::finish_conditions_next(const next_aspects& asked)
 
 void mainframe::on_back(wxCommandEvent&)
 {
-    if (!may_leave_listing_page())
+    if (!may_leave_listing_page(pictures_on_leaving::go_along))
         return;
     switch (back_step_for(view_of(*this))) {
     case back_step::vehicle_types:

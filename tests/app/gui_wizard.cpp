@@ -1177,8 +1177,9 @@ TEST(WizardWindow, LeavingATypedListingAsksFirst)
 }
 
 // Pictures taken or added are the seller's work: with pictures on the page
-// and nothing typed, closing the window asks too.
-TEST(WizardWindow, ClosingWithPicturesOnlyAsks)
+// and nothing typed, closing the window and Home ask too; Back, which takes
+// the pictures along to the page before, does not.
+TEST(WizardWindow, LeavingWithPicturesOnlyAsksWhereThePicturesWouldGo)
 {
     wizard_env env;
     question_answers questions;
@@ -1199,8 +1200,18 @@ TEST(WizardWindow, ClosingWithPicturesOnlyAsks)
     questions.answers = {wxID_NO};
     EXPECT_FALSE(frame.Close());
     EXPECT_EQ(frame.page_in_view(), page);
-    ASSERT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(questions.asked[0], "Discard the changes to this listing?");
+    questions.answers = {wxID_NO};
+    open.press(3);   // Home
+    EXPECT_EQ(frame.page_in_view(), page);
+    ASSERT_EQ(questions.asked.size(), 2u);
+    for (const std::string& text : questions.asked)
+        EXPECT_EQ(text, "Discard the changes to this listing?");
+
+    wxWeakRef<wxWindow> left(page);
+    open.press(1);   // Back
+    ASSERT_TRUE(testing_support::wait_until([&] { return !left || frame.page_in_view() != page; }));
+    EXPECT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(frame.current_session().pictures.size(), 1u);
 }
 
 // Closing the window while a listing is being prepared asks, and the window

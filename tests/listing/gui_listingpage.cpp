@@ -187,24 +187,30 @@ TEST(ListingPage, ASilentServerLeavesTheWindowResponsive)
     testing_support::temp_home home;
     write_registry_dword("Incremental Inventory", 1);
     // "/nextnumber" that answers only when the test lets it.
+    // It opens on its own after the fault deadline, so that a page that
+    // waited for it fails the test instead of hanging it.
     struct gate {
         std::mutex m;
         std::condition_variable cv;
         bool open = false;
+        bool gave_up = false;
     };
     auto g = std::make_shared<gate>();
     fake_services fake;
     listing_page_services s = fake.make();
     s.next_stock_number = [g] {
         std::unique_lock lock(g->m);
-        g->cv.wait(lock, [&] { return g->open; });
+        if (!g->cv.wait_for(lock, testing_support::fault_deadline, [&] { return g->open; }))
+            g->gave_up = true;
         return std::string("999");
     };
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
-    const auto before = std::chrono::steady_clock::now();
     auto* page = new listing_page(frame, demo_session(), "Caliper", "", s);
-    // Built at once, and the window keeps handling events while the server is silent.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    // Built while the server is still silent, and the window keeps handling events.
+    {
+        std::lock_guard lock(g->m);
+        EXPECT_FALSE(g->gave_up) << "the page waited for the server";
+    }
     bool handled = false;
     frame->CallAfter([&] { handled = true; });
     EXPECT_TRUE(testing_support::wait_until([&] { return handled; }));

@@ -746,7 +746,8 @@ TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
 
 // "Save for part" saves the rows into the catalogue's template and says so
 // under the program's name (not the test executable's);
-// a save that cannot reach the server is still reported.
+// a save that cannot reach the server is still reported, as a save that
+// failed.
 TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
 {
     testing_support::temp_home home;
@@ -769,7 +770,7 @@ TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
     for (const platform::notice& n : notices.notices()) {
         saved += n.kind == platform::notice_kind::notification &&
                  n.text == "Shipping settings saved for Front Brake Caliper" && n.caption == "Partwright";
-        failed += n.kind == platform::notice_kind::send_failure;
+        failed += n.text.rfind("Failed to save parts: ", 0) == 0;   // what was not saved, and why
     }
     EXPECT_EQ(saved, 1);
     EXPECT_GE(failed, 1);

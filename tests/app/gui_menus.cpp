@@ -46,6 +46,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,29 @@ struct menus_env {
             if (p.title.utf8_string() == title)
                 return &p;
         return nullptr;
+    }
+    // The parts page with a copy of the demo "Headlight" made by "&Duplicate",
+    // and `other`, the copy changed by `change`, added to the catalogue (the
+    // editor's shipping services stored). The copy; nothing when it was not made.
+    std::optional<part> headlight_copy_beside(const std::function<void(part&)>& change, part& other)
+    {
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        frame->show_parts();
+        pump_events();
+        if (!wait_until([&] { return listed("Headlight"); }))
+            return std::nullopt;
+        pick = "&Duplicate";
+        select("Headlight");
+        key(list(), WXK_MENU);
+        std::vector<part> parts;
+        const part* copy = in_catalogue("Headlight (Copy)", parts);
+        if (!copy)
+            return std::nullopt;
+        other = *copy;
+        change(other);
+        parts_ref listed_parts = get_parts(false);
+        listed_parts->push_back(other);
+        return *copy;
     }
 };
 
@@ -419,23 +444,11 @@ TEST(PartsMenu, DuplicatesFollowTheirSourceAndDeleteTakesThePictureAlong)
 TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
 {
     menus_env m;
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));   // the services the editor offers
-    m.frame->show_parts();
-    pump_events();
-    ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
-    m.pick = "&Duplicate";
-    m.select("Headlight");
-    m.key(m.list(), WXK_MENU);
-    std::vector<part> parts;
-    const part* copy = m.in_catalogue("Headlight (Copy)", parts);
-    ASSERT_NE(copy, nullptr);
     // Another template of the user's in the same group, with a picture of its own.
-    part other = *copy;
-    other.title = "Round Headlight";
-    {
-        parts_ref list = get_parts(false);
-        list->push_back(other);
-    }
+    part other;
+    const std::optional<part> copy = m.headlight_copy_beside([](part& p) { p.title = "Round Headlight"; }, other);
+    ASSERT_TRUE(copy);
+    std::vector<part> parts;
     const std::string copy_picture = copy->image_file().utf8_string();
     const std::string other_picture = other.image_file().utf8_string();
     ASSERT_NE(copy_picture, other_picture);
@@ -490,24 +503,12 @@ TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
 TEST(PartsMenu, ABulkChangeOntoAnotherTemplatesTitleAndGroupIsRefused)
 {
     menus_env m;
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    m.frame->show_parts();
-    pump_events();
-    ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
-    m.pick = "&Duplicate";
-    m.select("Headlight");
-    m.key(m.list(), WXK_MENU);
-    std::vector<part> parts;
-    const part* copy = m.in_catalogue("Headlight (Copy)", parts);
-    ASSERT_NE(copy, nullptr);
     // A template of the same title in another group, with a picture of its own.
-    part other = *copy;
-    other.group = copy->group + " Spare";
+    part other;
+    const std::optional<part> copy = m.headlight_copy_beside([](part& p) { p.group += " Spare"; }, other);
+    ASSERT_TRUE(copy);
     const wxString group = copy->group;
-    {
-        parts_ref list = get_parts(false);
-        list->push_back(other);
-    }
+    std::vector<part> parts;
     const std::string copy_picture = copy->image_file().utf8_string();
     const std::string other_picture = other.image_file().utf8_string();
     ASSERT_NE(copy_picture, other_picture);
@@ -571,22 +572,9 @@ TEST(PartsMenu, ABulkChangeOntoAnotherTemplatesTitleAndGroupIsRefused)
 TEST(PartsMenu, ATakenTitleKeepsTheEditorOpenWithThePictureTaken)
 {
     menus_env m;
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    m.frame->show_parts();
-    pump_events();
-    ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
-    m.pick = "&Duplicate";
-    m.select("Headlight");
-    m.key(m.list(), WXK_MENU);
+    part other;
+    ASSERT_TRUE(m.headlight_copy_beside([](part& p) { p.title = "Round Headlight"; }, other));
     std::vector<part> parts;
-    const part* copy = m.in_catalogue("Headlight (Copy)", parts);
-    ASSERT_NE(copy, nullptr);
-    part other = *copy;
-    other.title = "Round Headlight";
-    {
-        parts_ref list = get_parts(false);
-        list->push_back(other);
-    }
     m.frame->show_parts();
     pump_events();
     wxImage taken(300, 300);

@@ -7,8 +7,10 @@
 #include "core/users.h"
 #include "core/vehicles.h"
 #include "support/loopback.h"
+#include "support/threadhold.h"
 #include "support/tempsettings.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -48,5 +50,27 @@ struct catalogue_env {
     {
         set_ebay_access_token("seller-token");
         write_registry_dword("eBay Access Token Expires At", 2000000000);
+    }
+};
+
+// The access token as the saves read it, the first reading held until
+// release: a save held in its token renewal. The usual source comes back at
+// the end.
+struct held_token_renewal {
+    testing_support::thread_hold hold;
+    std::atomic<int> asked{0};
+
+    held_token_renewal()
+    {
+        set_access_token_source([this]() -> wxString {
+            if (asked++ == 0)
+                hold.wait();
+            return "seller-token";
+        });
+    }
+    ~held_token_renewal()
+    {
+        hold.release();
+        set_access_token_source({});
     }
 };

@@ -1,6 +1,5 @@
 #include "catalogue_env.h"
 #include "support/stalledserver.h"
-#include "support/threadhold.h"
 #include "support/waiting.h"
 
 #include "core/cataloguestores.h"
@@ -11,8 +10,6 @@
 #include "platform/settingsstore.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 namespace {
 
@@ -140,13 +137,7 @@ TEST(ModelStore, SavesReachTheServerInOrder)
     catalogue_env env;
     env.seed_token();
     const std::vector<model> before = get_models();
-    testing_support::thread_hold renewal;
-    std::atomic<int> asked{0};
-    set_access_token_source([&]() -> wxString {
-        if (asked++ == 0)
-            renewal.wait();
-        return "seller-token";
-    });
+    held_token_renewal renewal;
     std::vector<std::vector<model>> saved;
     for (const char* make : {"Ducati", "KTM", "Triumph", "Vespa", "Zero"}) {
         std::vector<model> list = get_models();
@@ -154,11 +145,10 @@ TEST(ModelStore, SavesReachTheServerInOrder)
         saved.push_back(list);
         save_models(list, true);
         if (saved.size() == 1)
-            ASSERT_TRUE(testing_support::eventually([&] { return renewal.reached.load(); }));
+            ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
     }
-    renewal.release();
+    renewal.hold.release();
     platform::wait_for_background_work();
-    set_access_token_source({});
     const auto posts = env.received("POST", "/models.json");
     ASSERT_EQ(posts.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i)

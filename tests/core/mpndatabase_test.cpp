@@ -1,6 +1,5 @@
 #include "support/waiting.h"
 #include "catalogue_env.h"
-#include "support/threadhold.h"
 
 #include "core/jsonread.h"
 #include "core/mpndatabase.h"
@@ -9,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -342,13 +340,7 @@ TEST(MpnDatabase, SavesOfAnEntryReachTheServerInOrder)
 {
     mpn_env env;
     env.seed_token();
-    testing_support::thread_hold renewal;
-    std::atomic<int> asked{0};
-    set_access_token_source([&]() -> wxString {
-        if (asked++ == 0)
-            renewal.wait();
-        return "seller-token";
-    });
+    held_token_renewal renewal;
     std::vector<std::string> sent;
     mpnentry e = sample_entry();
     for (int i = 0; i < 4; ++i) {
@@ -356,13 +348,12 @@ TEST(MpnDatabase, SavesOfAnEntryReachTheServerInOrder)
         save_mpn(2004, e, "Fuel Tank", "Honda", "CR250R", "--");
         sent.push_back(write_mpn_json("fuel tank", "honda", "cr250r", "--", 2004, e));
         if (i == 0) {
-            ASSERT_TRUE(testing_support::eventually([&] { return renewal.reached.load(); }));
+            ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
         }
     }
     EXPECT_EQ(entry_at("fuel tank", "honda", "cr250r", "--", 2004).variations[0].mpn, "45150-MEE-013");   // the seller's latest
-    renewal.release();
+    renewal.hold.release();
     platform::wait_for_background_work();
-    set_access_token_source({});
     const auto posts = env.received("POST", "/mpn.json");
     ASSERT_EQ(posts.size(), sent.size());
     for (size_t i = 0; i < sent.size(); ++i)

@@ -190,8 +190,9 @@ public:
         const std::uint32_t at = static_cast<std::uint32_t>(stack_.size() + 1);
         if (!stack_.empty())
             e.last = stack_.back().last;
+        const std::uint32_t classes = classes_of(e);
         for (std::size_t c = 0; c < class_count; ++c)
-            if (of_class(e, static_cast<element_class>(c)))
+            if ((classes >> c) & 1)
                 e.last[c] = at;
         at_[e.key].push_back(at);
         stack_.push_back(e);
@@ -232,42 +233,34 @@ public:
     }
 
 private:
-    static bool of_class(const element& e, element_class c)
+    // The classes the element is of, bit c for class c.
+    static std::uint32_t classes_of(const element& e)
     {
+        static const name_set boundaries{"applet", "caption", "html", "table", "td", "th", "marquee", "object",
+                                         "template"};
         const bool html = e.ns == space::html;
         const std::string_view n = e.name;
         const bool point = e.html_point || e.text_point || e.annotation;
-        switch (c) {
-        case scope_default:
-        case scope_list:
-        case scope_button: {
-            static const name_set names{"applet", "caption", "html", "table", "td", "th", "marquee", "object",
-                                        "template"};
-            if (!html)
-                return point;
-            return in(names, n) || (c == scope_list && (n == "ol" || n == "ul")) || (c == scope_button && n == "button");
-        }
-        case scope_table:
-            return html && (n == "html" || n == "table" || n == "template");
-        case stops_li:
-            return (html && special_element(n) && n != "address" && n != "div" && n != "p" && n != "li") || point;
-        case stops_dd:
-            return (html && special_element(n) && n != "address" && n != "div" && n != "p" && n != "dd" && n != "dt") ||
-                   point;
-        case special:
-            return (html && special_element(n)) || point;
-        case html_space:
-            return html;
-        case html_or_point:
-            return html || e.html_point || e.text_point;
-        case formatting:
-            return html && formatting_element(n);
-        case not_option:
-            return !html || (n != "option" && n != "optgroup");
-        case class_count:
-            break;
-        }
-        return false;
+        const bool boundary = html ? in(boundaries, n) : point;
+        const bool is_special = (html && special_element(n)) || point;
+        const bool adp = html && (n == "address" || n == "div" || n == "p");
+        std::uint32_t set = 0;
+        auto add = [&](element_class c, bool yes) {
+            if (yes)
+                set |= std::uint32_t(1) << c;
+        };
+        add(scope_default, boundary);
+        add(scope_list, boundary || (html && (n == "ol" || n == "ul")));
+        add(scope_button, boundary || (html && n == "button"));
+        add(scope_table, html && (n == "html" || n == "table" || n == "template"));
+        add(stops_li, is_special && !adp && !(html && n == "li"));
+        add(stops_dd, is_special && !adp && !(html && (n == "dd" || n == "dt")));
+        add(special, is_special);
+        add(html_space, html);
+        add(html_or_point, html || e.html_point || e.text_point);
+        add(formatting, html && formatting_element(n));
+        add(not_option, !html || (n != "option" && n != "optgroup"));
+        return set;
     }
 
     std::vector<element> stack_;
@@ -329,7 +322,9 @@ public:
     html_shape run()
     {
         const std::size_t n = text_.size();
-        while (at_ < n) {
+        // Past either limit the page is refused whatever follows.
+        const std::size_t work_limit = max_html_work(n);
+        while (at_ < n && shape_.depth <= max_html_nesting && shape_.work <= work_limit) {
             const std::size_t lt = text_.find('<', at_);
             count_text((lt == std::string_view::npos ? n : lt) - at_);
             if (lt == std::string_view::npos)

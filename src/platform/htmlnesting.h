@@ -44,6 +44,10 @@ struct html_shape {
 // the attributes gathered before); and for every character of text, a share
 // of the depth, and the place of the latest formatting element kept, which
 // the parser looks for in the stack.
+//
+// Once the depth passes max_html_nesting or the work max_html_work of the
+// page's size, the rest of the page is not looked at: the figures are then
+// at least those.
 html_shape html_shape_estimate(std::string_view page);
 
 // html_shape_estimate(page).depth.

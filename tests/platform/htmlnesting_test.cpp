@@ -56,7 +56,7 @@ TEST(HtmlNesting, EstimateFromTheTags)
         {"a select passes over other tags", "<select><title></select><div><div>", 2},
         {"raw text holds no tags", "<script>if (a<b) x = '<div><div>';</script><style>/*<p>*/</style><div>", 1},
         {"a '>' inside a quoted value", "<div title='a>b'><span data-x=\"<div>\">", 2},
-        {"unclosed elements count till the end", repeat("<div>", 500), 500},
+        {"unclosed elements count till the end", repeat("<div>", 300), 300},
         {"unterminated tag", "<div><span", 1},
         {"unterminated quote", "<div><span title=\"<div><div>", 1},
         {"unterminated comment", "<div><!-- <div><div>", 1},

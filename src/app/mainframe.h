@@ -42,12 +42,8 @@ public:
     // The current session becomes `chosen`; the page in view stays as it is
     // (a worker's model, a relisting, a test that starts halfway).
     void set_session(listing_session chosen) { session = std::move(chosen); }
-    // The current session's vehicle becomes m, with no model line chosen.
-    void set_current_model(const model& m);
     // The chosen model line of the current session's vehicle; null when none.
     const modelrange* chosen_range() const { return session.vehicle.range_at(session.range); }
-    // The current session's year becomes `year`, which the "Year" setting keeps.
-    void choose_year_setting(int year);
 
     // --- page switching (page_switcher) -------------------------------------
     // The page in view, as the last page switch recorded it; null when none
@@ -78,12 +74,31 @@ public:
     conditions_view& conditions_options() override { return conditions_shown; }
 
     // --- menus and toolbar -------------------------------------------------
+    // Log out: closes the window (through the questions of a close) and
+    // forgets the sign-in once the close goes ahead; File > Logout asks first.
+    void logout(wxCommandEvent& event);
+    // A listing assembled by Next or an upload still running.
+    bool listing_work_running() const;
+    // The status line: what the window is waiting for (empty: nothing). Its
+    // second field says what the running uploads do.
+    void show_waiting(const wxString& text) override;
+    // An upload asked to end the program: the status line says so at once,
+    // naming the running uploads; Next starts no listing meanwhile; once the
+    // listing work is done the window closes as a close asked by the seller.
+    void end_once_uploads_done();
+    // Whether the program ends once the uploads are done.
+    bool ending_after_uploads() const { return waiting_to_close == close_wait::end; }
+
+    wxToolBar* toolbar = nullptr;
+    wxToolBarToolBase* home_tool = nullptr;
+
+private:
+    // --- menus and toolbar: the handlers of their commands ------------------
     void on_exit(wxCommandEvent& event);
     void on_inventory(wxCommandEvent& event);
     void on_settings(wxCommandEvent& event);
     void on_reset(wxCommandEvent& event);
     void on_update_categories(wxCommandEvent& event);
-    void logout(wxCommandEvent& event);
     // File > Logout: logout after the user confirmed (No is the default).
     void on_logout(wxCommandEvent& event);
     void on_history(wxCommandEvent& event);
@@ -100,27 +115,12 @@ public:
     // more, through the questions of a normal close; it never cuts an upload.
     // A close that these questions call off says so on the status line.
     void on_close(wxCloseEvent& event);
-    // A listing assembled by Next or an upload still running.
-    bool listing_work_running() const;
-    // The status line: what the window is waiting for (empty: nothing). Its
-    // second field says what the running uploads do.
-    void show_waiting(const wxString& text) override;
-    // An upload asked to end the program: the status line says so at once,
-    // naming the running uploads; Next starts no listing meanwhile; once the
-    // listing work is done the window closes as a close asked by the seller.
-    void end_once_uploads_done();
-    // Whether the program ends once the uploads are done.
-    bool ending_after_uploads() const { return waiting_to_close == close_wait::end; }
 
-    // --- worker-to-window requests ----------------------------------------
+    // --- worker-to-window requests ------------------------------------------
     void on_thread_edit_model(wxThreadEvent& event);
     void on_thread_edit_part(wxThreadEvent& event);
     void on_thread_choose_category(wxThreadEvent& event);
 
-    wxToolBar* toolbar = nullptr;
-    wxToolBarToolBase* home_tool = nullptr;
-
-private:
     // What the user chose, travelling from page to page: the one current
     // session. Pages hand new values on; only this window writes it.
     listing_session session;

@@ -49,4 +49,9 @@ struct listing_session {
     // page: they come from the tags again, never from a remembered row.
     std::map<wxString, wxString> tag_specifics;
     std::vector<wxString> pictures;
+
+    // `vehicle` becomes m, with no model line chosen.
+    void set_current_model(const model& m);
+    // The year becomes `chosen`, which the "Year" setting keeps.
+    void choose_year_setting(int chosen);
 };

@@ -46,7 +46,7 @@ void with_database(const page_context& ctx, std::function<void(const nlohmann::j
 
 void database_page::show_database_years(page_context ctx)
 {
-    ctx.set_current_model(model());
+    ctx.session.set_current_model(model());
     ctx.session.vehicle.from_database = true;
     with_database(ctx, [ctx](const nlohmann::json& database) {
         const auto names = database_years(database, type_code(ctx.session.vehicle_type));
@@ -57,7 +57,7 @@ void database_page::show_database_years(page_context ctx)
 void database_page::on_database_year(page_context ctx, const tile_pick* pick)
 {
     const int year = leading_digits(pick ? pick->label : wxString());
-    ctx.choose_year_setting(year);
+    ctx.session.choose_year_setting(year);
     modelrange range;
     range.firstyear = range.lastyear = year;
     ctx.session.vehicle.ranges.assign(1, range);

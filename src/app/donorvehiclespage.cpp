@@ -122,7 +122,7 @@ void donor_vehicles_page::on_recent_vehicle(const tile_pick* pick)
                               " " + record.vehicle.years_text() + " not found. Possibly it was deleted.");
         return;
     }
-    c.set_current_model(*found);
+    c.session.set_current_model(*found);
     // The record matched the model's first line: that is the line chosen.
     c.session.range = 0;
     show_tracker_record(c, label, &record);

@@ -178,18 +178,6 @@ void mainframe::start_prefetches()
     get_parts(true);
 }
 
-void mainframe::set_current_model(const model& m)
-{
-    session.vehicle = m;
-    session.range.reset();
-}
-
-void mainframe::choose_year_setting(int year)
-{
-    session.year = year;
-    setting::year.set(year);
-}
-
 void mainframe::show_listing_page(wxString title, wxString description)
 {
     delete_page_in_view();
@@ -431,7 +419,7 @@ void mainframe::on_home(wxCommandEvent&)
 
 void mainframe::go_home()
 {
-    set_current_model(model());
+    session.set_current_model(model());
     session.chosen_part.reset();
     session.variation_titles.Clear();
     session.specifics.clear();

@@ -42,12 +42,8 @@ public:
     // The current session becomes `chosen`; the page in view stays as it is
     // (a worker's model, a relisting, a test that starts halfway).
     void set_session(listing_session chosen) { session = std::move(chosen); }
-    // The current session's vehicle becomes m, with no model line chosen.
-    void set_current_model(const model& m);
     // The chosen model line of the current session's vehicle; null when none.
     const modelrange* chosen_range() const { return session.vehicle.range_at(session.range); }
-    // The current session's year becomes `year`, which the "Year" setting keeps.
-    void choose_year_setting(int year);
 
     // --- page switching (page_switcher) -------------------------------------
     // The page in view, as the last page switch recorded it; null when none
@@ -86,28 +82,9 @@ public:
     conditions_view& conditions_options() override { return conditions_shown; }
 
     // --- menus and toolbar -------------------------------------------------
-    void on_exit(wxCommandEvent& event);
-    void on_inventory(wxCommandEvent& event);
-    void on_settings(wxCommandEvent& event);
-    void on_reset(wxCommandEvent& event);
-    void on_update_categories(wxCommandEvent& event);
+    // Log out: closes the window (through the questions of a close) and
+    // forgets the sign-in once the close goes ahead; File > Logout asks first.
     void logout(wxCommandEvent& event);
-    // File > Logout: logout after the user confirmed (No is the default).
-    void on_logout(wxCommandEvent& event);
-    void on_history(wxCommandEvent& event);
-    void on_blacklist(wxCommandEvent& event);
-    void on_show_types(wxCommandEvent& event);
-    void on_contact(wxCommandEvent& event);
-    void on_tutorials(wxCommandEvent& event);
-    void on_change_lister(wxCommandEvent& event);
-    void on_back(wxCommandEvent& event);
-    void on_home(wxCommandEvent& event);
-    void on_next(wxCommandEvent& event);
-    // Closing the window while a listing is assembled or uploaded asks, and
-    // then closes only once that work is done and no dialog is open any
-    // more, through the questions of a normal close; it never cuts an upload.
-    // A close that these questions call off says so on the status line.
-    void on_close(wxCloseEvent& event);
     // A listing assembled by Next or an upload still running.
     bool listing_work_running() const;
     // The status line: what the window is waiting for (empty: nothing). Its
@@ -125,15 +102,38 @@ public:
     void show_notice_line(const wxString& text);
     bool notice_line_shown() const { return notice_timer.IsRunning(); }
 
-    // --- worker-to-window requests ----------------------------------------
-    void on_thread_edit_model(wxThreadEvent& event);
-    void on_thread_edit_part(wxThreadEvent& event);
-    void on_thread_choose_category(wxThreadEvent& event);
-
     wxToolBar* toolbar = nullptr;
     wxToolBarToolBase* home_tool = nullptr;
 
 private:
+    // --- menus and toolbar: the handlers of their commands ------------------
+    void on_exit(wxCommandEvent& event);
+    void on_inventory(wxCommandEvent& event);
+    void on_settings(wxCommandEvent& event);
+    void on_reset(wxCommandEvent& event);
+    void on_update_categories(wxCommandEvent& event);
+    // File > Logout: logout after the user confirmed (No is the default).
+    void on_logout(wxCommandEvent& event);
+    void on_history(wxCommandEvent& event);
+    void on_blacklist(wxCommandEvent& event);
+    void on_show_types(wxCommandEvent& event);
+    void on_contact(wxCommandEvent& event);
+    void on_tutorials(wxCommandEvent& event);
+    void on_change_lister(wxCommandEvent& event);
+    void on_back(wxCommandEvent& event);
+    void on_home(wxCommandEvent& event);
+    void on_next(wxCommandEvent& event);
+    // Closing the window while a listing is assembled or uploaded asks, and
+    // then closes only once that work is done and no dialog is open any
+    // more, through the questions of a normal close; it never cuts an upload.
+    // A close that these questions call off says so on the status line.
+    void on_close(wxCloseEvent& event);
+
+    // --- worker-to-window requests ------------------------------------------
+    void on_thread_edit_model(wxThreadEvent& event);
+    void on_thread_edit_part(wxThreadEvent& event);
+    void on_thread_choose_category(wxThreadEvent& event);
+
     // What the user chose, travelling from page to page: the one current
     // session. Pages hand new values on; only this window writes it.
     listing_session session;

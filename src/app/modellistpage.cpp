@@ -21,7 +21,7 @@ bool add_tile_chosen(page_context ctx, const tile_pick* pick)
         return false;
     const model added = model_list_page::add_model(ctx);
     if (!added.make.empty()) {
-        ctx.set_current_model(added);
+        ctx.session.set_current_model(added);
         model_list_page::on_model_years(ctx);
     }
     return true;
@@ -71,7 +71,7 @@ void model_list_page::refresh_navigation(page_context ctx)
 
 void model_list_page::show_makes(page_context ctx)
 {
-    ctx.set_current_model(model());
+    ctx.session.set_current_model(model());
     const auto names = model_list_makes(get_models(), ctx.session.vehicle_type, read_show_setting());
     show_tiles<model_list_page>(ctx, names, "Add New...", true, page_handler(ctx, on_make_tile), page_handler(ctx, on_tile_menu));
 }
@@ -84,7 +84,7 @@ void model_list_page::on_make_tile(page_context ctx, const tile_pick* pick)
         if (session.vehicle.make.empty()) {
             const model added = add_model(ctx);
             if (!added.make.empty()) {
-                ctx.set_current_model(added);
+                ctx.session.set_current_model(added);
                 on_model_years(ctx);
             }
             return;
@@ -128,12 +128,12 @@ void model_list_page::on_model_years(page_context ctx, const tile_pick* pick)
         if (pick->data) {
             const auto models = get_models();
             if (const model* chosen = find_model(models, *pick->data))
-                ctx.set_current_model(*chosen);
+                ctx.session.set_current_model(*chosen);
         } else if (pick->label.empty()) {
             const model added = add_model(ctx);
             if (added.make.empty())
                 return;
-            ctx.set_current_model(added);
+            ctx.session.set_current_model(added);
         }
     }
     if (!session.vehicle.vehicle_type.empty())
@@ -154,7 +154,7 @@ void model_list_page::on_range_name(page_context ctx, const tile_pick* pick)
         const model added = add_model(ctx);
         if (added.make.empty())
             return;
-        ctx.set_current_model(added);
+        ctx.session.set_current_model(added);
         on_model_years(ctx);
         return;
     }
@@ -219,7 +219,7 @@ void model_list_page::on_year_tile(page_context ctx, const tile_pick* pick)
 
 void model_list_page::choose_year(page_context ctx, int year)
 {
-    ctx.choose_year_setting(year);
+    ctx.session.choose_year_setting(year);
     ctx.go_on_to_parts();
 }
 

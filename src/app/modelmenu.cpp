@@ -52,7 +52,7 @@ void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_ent
         *found = edited;
         save_models(models, true);
         page_context next = ctx;
-        next.set_current_model(edited);
+        next.session.set_current_model(edited);
         model_list_page::on_model_years(next);
         return;
     }

@@ -1,21 +1,8 @@
 #include "app/pagecontext.h"
 
-#include "core/settings.h"
 #include "platform/programname.h"
 
 #include <wx/frame.h>
-
-void page_context::set_current_model(const model& m)
-{
-    session.vehicle = m;
-    session.range.reset();
-}
-
-void page_context::choose_year_setting(int year)
-{
-    session.year = year;
-    setting::year.set(year);
-}
 
 void page_context::set_title(const wxString& rest) const
 {

@@ -73,13 +73,9 @@ struct page_context {
     // it so far. Nothing reads it but the page until it is handed on.
     listing_session session;
 
-    // `session.vehicle` becomes m and no model line is chosen.
-    void set_current_model(const model& m);
     // The chosen model line of `session.vehicle`; null when none.
     modelrange* chosen_range() { return session.vehicle.range_at(session.range); }
     const modelrange* chosen_range() const { return session.vehicle.range_at(session.range); }
-    // The session's year becomes `year`, which the "Year" setting keeps.
-    void choose_year_setting(int year);
     // The window title: the program's name and ": " + rest; the second form
     // the program's name alone.
     void set_title(const wxString& rest) const;

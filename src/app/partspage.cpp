@@ -380,8 +380,7 @@ void partspage::open_part(std::uint32_t hash)
                 if (make) {
                     session.vehicle.make = *make;
                     session.range.reset();
-                    session.year = 0;
-                    setting::year.set(0);
+                    session.choose_year_setting(0);
                 }
                 ctx.pages.show_conditions(std::move(session), true);
             },

@@ -185,7 +185,7 @@ void mainframe::on_thread_edit_model(wxThreadEvent& event)
     const auto& run = get_worker_request_dialogs().edit_model;
     run_request(request, [&](model& m) { return run ? run(*this, m) : default_edit_model(*this, m); });
     // Whatever the answer, the window goes on with the worker's model.
-    set_current_model(*request.data);
+    session.set_current_model(*request.data);
     show_parts();
 }
 

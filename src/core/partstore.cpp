@@ -2,6 +2,7 @@
 
 #include "core/cataloguestores.h"
 #include "core/cdecimal.h"
+#include "core/gateddownload.h"
 #include "core/oldparts.h"
 #include "core/partjson.h"
 #include "core/savequeue.h"
@@ -10,6 +11,7 @@
 #include "core/textutil.h"
 #include "core/waitevent.h"
 #include "platform/background.h"
+#include "platform/offthread.h"
 #include "platform/notices.h"
 
 #include <filesystem>
@@ -22,10 +24,9 @@ namespace {
 const char* const parts_path = "/parts.json";
 
 struct parts_state {
-    wait_event ready{true, false};   // partsready: manual reset, not signalled
-    std::mutex lock;                 // guards pending and started
-    std::string pending;             // the downloaded reply until it is parsed
-    bool started = false;            // the background download was started
+    gated_download download{parts_path, false, on_parts_loaded};   // partsready
+    std::mutex lock;       // guards pending
+    std::string pending;   // the downloaded reply until it is parsed
 };
 
 // Never destroyed: a completion may still run while the process ends.
@@ -55,11 +56,6 @@ std::map<wxString, std::string> store_categories()
         source = installed_source();
     }
     return source ? source() : std::map<wxString, std::string>();
-}
-
-void on_parts_failed(HttpRequest*, const std::string&)
-{
-    shared_parts_state().ready.set();
 }
 
 // The request that sends one template: the form fields "part" and "token",
@@ -131,29 +127,10 @@ parts_ref get_parts(bool prefetch)
 {
     parts_state& s = shared_parts_state();
     if (prefetch) {
-        {
-            std::lock_guard lock(s.lock);
-            if (s.started)
-                return parts_ref();
-            s.started = true;
-        }
-        try {
-            auto request = std::make_unique<AuthorizedRequest>(parts_path, false);
-            request.release()->send_async(on_parts_loaded, on_parts_failed);
-        } catch (...) {
-            s.ready.set();
-            throw;
-        }
+        s.download.start();
         return parts_ref();
     }
-
-    bool started;
-    {
-        std::lock_guard lock(s.lock);
-        started = s.started;
-    }
-    if (started)
-        s.ready.wait();
+    s.download.wait();
     {
         parts_ref parts;
         if (!parts->empty())
@@ -179,9 +156,6 @@ parts_ref get_parts(bool prefetch)
 
 void on_parts_loaded(HttpRequest* request, const std::string& reply)
 {
-    struct release_gate {
-        ~release_gate() { shared_parts_state().ready.set(); }
-    } gate;
     try {
         const unsigned status = request->status_code();
         if (status < 200 || status > 299) {
@@ -275,15 +249,7 @@ void set_store_categories_source(store_categories_source source)
 void reset_parts_for_tests()
 {
     parts_state& s = shared_parts_state();
-    bool started;
-    {
-        std::lock_guard lock(s.lock);
-        started = s.started;
-    }
-    if (started)
-        s.ready.wait();
+    s.download.reset();
     std::lock_guard lock(s.lock);
     s.pending.clear();
-    s.started = false;
-    s.ready.reset();
 }

@@ -49,8 +49,8 @@ private:
 parts_ref get_parts(bool prefetch);
 
 // Completion of the background download: keeps the reply for get_parts; a
-// status outside 2xx shows "Failed to load parts database: <status>".
-// Releases the gate on every way out.
+// status outside 2xx shows "Failed to load parts database: <status>". The
+// gate opens once it returns (gateddownload.h).
 void on_parts_loaded(HttpRequest* request, const std::string& reply);
 
 // The older registry templates when there are any (body is not looked at),

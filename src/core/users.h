@@ -11,13 +11,14 @@
 class HttpRequest;
 
 // A copy of the users by id. prefetch true starts the background download
-// and returns the list as it is now; prefetch false waits until the download
-// has ended (starting it first when none was started). A failed or unreadable
+// (once: later calls start nothing) and returns the list as it is now;
+// prefetch false waits until the download has ended (starting it first when
+// none was started). A failed or unreadable
 // download ends the wait too, with the list left empty. A prefetch whose
 // request cannot be made throws, and waiters are released.
 std::map<int, user> get_users(bool prefetch);
 
-// Completion of the background download.
+// Completion of the background download (the gate opens once it returns).
 void on_users_loaded(HttpRequest* request, const std::string& reply);
 
 // Reads the users reply: an array of {"username", "added", "deleted", "id"};

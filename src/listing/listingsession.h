@@ -53,4 +53,9 @@ struct listing_session {
     // seller's own file a copy in the photos folder was made from), so that
     // the page still knows that file after Back and Next.
     std::vector<wxString> picture_sources;
+
+    // `vehicle` becomes m, with no model line chosen.
+    void set_current_model(const model& m);
+    // The year becomes `chosen`, which the "Year" setting keeps.
+    void choose_year_setting(int chosen);
 };

@@ -2,6 +2,7 @@
 // close waits for the uploads and for the dialogs open then, goes through the
 // questions of a normal close, says on the status line what it waits for or
 // that it was called off, and forgets the sign-in only once it goes ahead.
+#include "app/bannertools.h"
 #include "app/mainframe.h"
 #include "app/uploadwindow.h"
 #include "app/windowenv.h"
@@ -184,8 +185,7 @@ TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
     EXPECT_EQ(status(frame), "Partwright ends when the running uploads finish: \"Honda mirror\"");
     EXPECT_EQ(status(frame, 1), "Uploading \"Honda mirror\": starting");
 
-    wxCommandEvent next(wxEVT_TOOL);
-    frame.on_next(next);
+    click_tool(frame, banner_tool::next);
     EXPECT_FALSE(page->assembling());
     EXPECT_EQ(status(frame), "No new listing is started: Partwright ends when the running uploads finish.");
     EXPECT_TRUE(questions.asked.empty());

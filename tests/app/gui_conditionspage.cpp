@@ -109,7 +109,7 @@ part demo_part(const char* title)
 // The vehicle, its first model line and the part, as navigation leaves them.
 void choose(mainframe& frame, const model& m, const part& p, bool with_line = true)
 {
-    frame.set_current_model(m);
+    edit_session(frame)->set_current_model(m);
     if (with_line)
         edit_session(frame)->range = 0;
     edit_session(frame)->chosen_part = p;
@@ -943,8 +943,7 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     pump_events();
     // Next waits for the rows and keeps what the earlier visit chose.
     conditions_list_of(*frame.frame)->Check(0);
-    wxCommandEvent next(wxEVT_TOOL);
-    frame->on_next(next);
+    click_tool(*frame, banner_tool::next);
     EXPECT_EQ(conditions_shown(*frame.frame), page);
     EXPECT_EQ(frame->current_session().specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
 
@@ -1083,8 +1082,7 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
 
     // The listing page's own questions (its fitment check) are answered.
     dialog_answer cancel([](wxDialog*) { return wxID_CANCEL; });
-    wxCommandEvent next(wxEVT_TOOL);
-    frame->on_next(next);
+    click_tool(*frame, banner_tool::next);
     ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }));
     EXPECT_LT(maker.noticed_after(), std::chrono::milliseconds(1500));
     EXPECT_TRUE(gui_thread_free());

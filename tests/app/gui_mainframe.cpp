@@ -169,7 +169,7 @@ TEST(MainFrame, OpensAtFourFifthsOfTheScreenWithItsTitleAndAPage)
     model m;
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
-    open.frame->set_current_model(m);
+    edit_session(*open.frame)->set_current_model(m);
     edit_session(*open.frame)->range = 0;
     edit_session(*open.frame)->specifics["Brand"] = "Honda";
     wxCommandEvent home_click(wxEVT_TOOL, wxID_HOME);
@@ -210,7 +210,7 @@ TEST(MainFrame, RequestsThatComeBackAfterTheWindowWentDoNothing)
     m.make = "Honda";
     m.vehicle_type = "Sportbike";
     m.ranges.push_back({"CBR600RR", "", 2003, 2006});
-    frame->set_current_model(m);
+    edit_session(*frame)->set_current_model(m);
     edit_session(*frame)->range = 0;
     {
         parts_ref parts = get_parts(false);
@@ -226,7 +226,7 @@ TEST(MainFrame, RequestsThatComeBackAfterTheWindowWentDoNothing)
     pump_events();
 
     open_frame again;
-    again->set_current_model(m);
+    edit_session(*again.frame)->set_current_model(m);
     edit_session(*again.frame)->range = 0;
     {
         parts_ref parts = get_parts(false);

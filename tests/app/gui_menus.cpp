@@ -83,7 +83,7 @@ struct menus_env {
         m.make = "Honda";
         m.title = "Honda CBR600RR";
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
-        frame->set_current_model(m);
+        edit_session(*frame)->set_current_model(m);
         edit_session(*frame)->range = 0;
     }
     ~menus_env()
@@ -703,7 +703,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
         if (each.title == "Honda CBR600RR")
             cbr = each;
     ASSERT_FALSE(cbr.make.empty());
-    m.frame->set_current_model(model());
+    edit_session(*m.frame)->set_current_model(model());
     edit_session(*m.frame)->vehicle.make = "Honda";
     const tile_pick text{wxString::FromUTF8(cbr.models_text()), std::nullopt};
     model_list_page::on_model_tile(m.frame->context(), &text);
@@ -745,7 +745,7 @@ TEST(ModelMenu, ModelLineAndSubmodelTilesAskForTheMenuAndFindNoModel)
     model two_lines;
     two_lines.make = "Honda";
     two_lines.ranges = {{"CBR600RR", "ABS", 2007, 2012}, {"CBR600RR", "--", 2007, 2012}, {"CBR1000RR", "", 2008, 2011}};
-    m.frame->set_current_model(two_lines);
+    edit_session(*m.frame)->set_current_model(two_lines);
     const page_context ctx = m.frame->context();
     const auto tiles_of_page = [&] {
         std::vector<tilewindow*> out;
@@ -788,7 +788,7 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
     const std::string key = "History\\1700000000";
     write_registry_string(key, "/photos/a.jpg;/photos/b\\;c.jpg", "images");
 
-    m.frame->set_current_model(model());
+    edit_session(*m.frame)->set_current_model(model());
     relist_from_history(*m.frame, "1700000000");
     EXPECT_EQ(m.frame->current_session().chosen_part.value().title, "Headlight");
     EXPECT_EQ(m.frame->current_session().vehicle.title, "Honda CBR600RR");

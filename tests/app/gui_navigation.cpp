@@ -92,9 +92,8 @@ struct nav_env {
     // thread) or a message told why not.
     void go_home()
     {
-        wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
         const size_t told = dialogs.messages.size();
-        frame->on_home(home);
+        click_tool(*frame, banner_tool::home);
         wait_until([&] { return frame->kind() != page_kind::none || dialogs.messages.size() > told; });
     }
 
@@ -491,13 +490,12 @@ TEST(MpnSearch, LeavingTheSearchForgetsItsNumber)
         ASSERT_EQ(env.frame->current_session().specifics.count("Manufacturer Part Number"), 1u);
     };
     search();
-    wxCommandEvent back(wxEVT_TOOL);
-    env.frame->on_back(back);
+    click_tool(*env.frame, banner_tool::back);
     EXPECT_EQ(env.frame->kind(), page_kind::home);
     EXPECT_EQ(env.frame->current_session().specifics.count("Manufacturer Part Number"), 0u);
 
     search();
-    env.frame->on_back(back);
+    click_tool(*env.frame, banner_tool::back);
     edit_session(*env.frame)->specifics["Manufacturer Part Number"] = "45100-MEE-013";   // as an older build left it
     const tile_pick sportbike{"Sportbike", std::nullopt};
     homepage::on_vehicle_type(env.frame->context(), &sportbike);

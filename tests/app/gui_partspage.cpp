@@ -64,7 +64,7 @@ struct parts_env {
         m.make = "Honda";
         m.title = "Honda CBR600RR";
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
-        frame->set_current_model(m);
+        edit_session(*frame)->set_current_model(m);
     }
     ~parts_env()
     {
@@ -596,7 +596,7 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
 
     // Opening a part of an MPN search takes the make whose data holds the
     // number (as old number here) and forgets the model lines and year.
-    p.frame->choose_year_setting(2010);
+    edit_session(*p.frame)->choose_year_setting(2010);
     edit_session(*p.frame)->specifics["Manufacturer Part Number"] = "16100-MEN-A51";
     p.frame->show_parts(p.frame->current_session(), mpn_part_names(number));
     p.activate("Carburetor");

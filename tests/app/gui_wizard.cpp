@@ -146,9 +146,9 @@ void choose_vehicle_and_part(mainframe& frame, const char* category)
     model m;
     m.make = "Honda";
     m.ranges.push_back({"CBR600RR", "", 2005, 2006});
-    frame.set_current_model(m);
+    edit_session(frame)->set_current_model(m);
     edit_session(frame)->range = 0;
-    frame.choose_year_setting(2005);
+    edit_session(frame)->choose_year_setting(2005);
     part p;
     p.title = "Front Brake Caliper";
     p.listing_title = "Front Brake Caliper";
@@ -176,7 +176,7 @@ TEST(WizardWindow, NextChecksShowTheirMessagesAndKeepThePage)
         model m;
         m.make = "Honda";
         m.ranges = r.ranges;
-        frame.set_current_model(m);
+        edit_session(frame)->set_current_model(m);
         wxWindow* page = frame.page_in_view();
         env.messages.clear();
         open.next();
@@ -185,7 +185,7 @@ TEST(WizardWindow, NextChecksShowTheirMessagesAndKeepThePage)
     }
 
     // No make: the makes of every type, with the type filter cleared.
-    frame.set_current_model(model());
+    edit_session(frame)->set_current_model(model());
     edit_session(frame)->vehicle_type = "Sportbike";
     env.messages.clear();
     open.next();
@@ -576,8 +576,7 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     road_env env(true);
     open_frame open;
     road r{open};
-    wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
-    open.frame->on_home(home);
+    click_tool(*open.frame, banner_tool::home);
     ASSERT_TRUE(testing_support::wait_until([&] { return r.has("Blue CBR"); }));
     r.press("Blue CBR");
     ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
@@ -1011,7 +1010,7 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         open.back();
         EXPECT_EQ(frame.page_in_view(), page);
         EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
-        open.press(3);   // Home
+        open.press(banner_tool::home);
         EXPECT_EQ(frame.page_in_view(), page);
         hold->release();
         ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
@@ -1053,10 +1052,9 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         // Queued: its result comes through the event queue, which nothing
         // pumps until Back has been answered.
         page->photos()->rotate_selected(true);
-        wxCommandEvent press(wxEVT_TOOL);
         if (c.next_first)
-            frame.on_next(press);
-        frame.on_back(press);
+            click_tool(frame, banner_tool::next);
+        click_tool(frame, banner_tool::back);
         ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
         EXPECT_EQ(frame.kind(), page_kind::conditions);
         hold->release();
@@ -1160,10 +1158,10 @@ TEST(WizardWindow, LeavingATypedListingAsksFirst)
 
     page = held_listing_page(frame, hold, false);
     page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
-    for (size_t tool : {size_t(1), size_t(3)}) {
+    for (banner_tool tool : {banner_tool::back, banner_tool::home}) {
         questions.answers = {wxID_NO};
         open.press(tool);
-        EXPECT_EQ(frame.page_in_view(), page) << tool;
+        EXPECT_EQ(frame.page_in_view(), page) << int(tool);
     }
     questions.answers = {wxID_NO};
     EXPECT_FALSE(frame.Close());
@@ -1172,7 +1170,7 @@ TEST(WizardWindow, LeavingATypedListingAsksFirst)
     for (const std::string& text : questions.asked)
         EXPECT_EQ(text, "Discard the changes to this listing?");
     questions.answers = {wxID_YES};
-    open.press(3);   // Home
+    open.press(banner_tool::home);
     EXPECT_NE(frame.page_in_view(), page);
 }
 
@@ -1226,8 +1224,7 @@ TEST(WizardWindow, ClosingDuringNextWaitsForTheListing)
     choose_vehicle_and_part(*frame, "177945");
     auto hold = std::make_shared<held_next>();
     held_listing_page(*frame, hold, false);
-    wxCommandEvent next(wxEVT_TOOL);
-    frame->on_next(next);
+    click_tool(*frame, banner_tool::next);
     ASSERT_TRUE(hold->has_reached());
     // No: the window stays, the work goes on.
     questions.answers = {wxID_NO};
@@ -1260,8 +1257,7 @@ TEST(WizardWindow, NextWhileTheConditionsPageLoadsSaysItWaits)
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->loaded());   // they come off the GUI thread
     conditions_lists::tick(conditions_list_of(frame), "Good");
-    wxCommandEvent next(wxEVT_TOOL);
-    frame.on_next(next);
+    click_tool(frame, banner_tool::next);
     EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Waiting for the part numbers from the server...");
     ASSERT_TRUE(wait_conditions_loaded(frame));
     EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "");

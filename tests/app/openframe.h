@@ -3,6 +3,7 @@
 // fixture is, destroyed with its pending events when the fixture goes; the
 // banner tools as the user presses them, and the window's session for a
 // test that starts a road halfway; a listing history record for "Try again".
+#include "app/bannertools.h"
 #include "app/conditionspagetest.h"
 #include "app/mainframe.h"
 #include "core/settings.h"
@@ -77,18 +78,16 @@ struct open_frame {
     // The banner tools, as the user presses them; returns once what the tool
     // started off the GUI thread has come back (and the conditions page it
     // led to has its rows).
-    void press(size_t position)
+    void press(banner_tool tool)
     {
-        wxToolBar* bar = frame->GetToolBar();
-        wxCommandEvent click(wxEVT_TOOL, bar->GetToolByPos(int(position))->GetId());
-        frame->ProcessWindowEvent(click);
+        click_tool(*frame, tool);
         testing_support::pump_events();
         testing_support::wait_until([] { return !wxIsBusy(); });
         if (conditions_shown(*frame))
             wait_conditions_loaded(*frame);
     }
-    void back() { press(1); }
-    void next() { press(5); }
+    void back() { press(banner_tool::back); }
+    void next() { press(banner_tool::next); }
     // The listing page's title and description boxes; "<none>" without that page.
     wxString listing_text(bool title) const
     {

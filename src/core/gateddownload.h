@@ -1,0 +1,45 @@
+#pragma once
+// A catalogue download from the maker's server that runs once in the
+// background, started while the main window is built, and that later callers
+// wait for. The gate opens however the download ends: a refused reply, a
+// transfer that fails, a completion that throws, a request that cannot be
+// made. Objects live for the whole process (a completion may still run while
+// it ends). Any thread.
+#include "core/waitevent.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+class HttpRequest;
+
+class gated_download {
+public:
+    using completion = std::function<void(HttpRequest*, const std::string&)>;
+    // The download of `path` (an authorized request, `reload` as there),
+    // whose reply goes to on_loaded; the gate opens once it has returned.
+    gated_download(std::string path, bool reload, completion on_loaded);
+    gated_download(const gated_download&) = delete;
+    gated_download& operator=(const gated_download&) = delete;
+
+    // Starts the background download unless one was started since the last
+    // reset. When the request cannot be made the gate opens and this throws
+    // what making it threw.
+    void start();
+    // Waits until the background download has ended, when one was started;
+    // false when none was (then nothing is waited for).
+    bool wait();
+    // Waits for a running download, then forgets it: the next start()
+    // downloads again.
+    void reset();
+
+private:
+    const std::string path_;
+    const bool reload_;
+    const completion on_loaded_;
+    wait_event ready_{true, false};   // manual reset, not signalled
+    std::mutex lock_;                 // guards started_
+    bool started_ = false;
+
+    bool started();
+};

@@ -769,7 +769,8 @@ TEST(ListingPage, SaveForPartSaysSoAndReportsAFailedSave)
     for (const platform::notice& n : notices.notices()) {
         saved += n.kind == platform::notice_kind::notification &&
                  n.text == "Shipping settings saved for Front Brake Caliper" && n.caption == "Partwright";
-        failed += n.kind == platform::notice_kind::send_failure;
+        // The server cannot be reached: its outage's one message.
+        failed += n.text.find(" cannot be reached: ") != std::string::npos;
     }
     EXPECT_EQ(saved, 1);
     EXPECT_GE(failed, 1);

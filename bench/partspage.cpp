@@ -91,7 +91,9 @@ struct page_env {
         model m;
         m.make = "Honda";
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
-        frame->set_current_model(m);
+        listing_session session = frame->current_session();
+        session.set_current_model(m);
+        frame->set_session(std::move(session));
         frame->Show();
         pump();
     }

@@ -9,6 +9,9 @@
 #include "support/loopback.h"
 #include "windowenv.h"
 
+#include "platform/background.h"
+#include "platform/outages.h"
+
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -35,15 +38,22 @@ TEST(HandlerFailures, MpnSearchWithTheServerUnreachableKeepsThePageAndWhatWasTyp
     box->ChangeValue("45100-MEE-013");
 
     box_recorder boxes;
+    testing_support::notice_recorder notices;
+    platform::forget_outages();
     wxKeyEvent key(wxEVT_KEY_DOWN);
     key.m_keyCode = WXK_RETURN;
     key.SetEventObject(box);
     box->GetEventHandler()->ProcessEvent(key);   // queues the search
-    ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
-
-    const auto thrown = testing_support::take_handler_exceptions();
-    ASSERT_EQ(thrown.size(), 1u);
-    EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Exception: " + thrown[0]});
+    // The server's outage is told once, by the outage place; the search's
+    // failure adds no box of its own.
+    ASSERT_TRUE(wait_until([&] { return !notices.texts().empty(); }));
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    pump_events();
+    EXPECT_EQ(notices.texts().size(), 1u);
+    EXPECT_NE(notices.texts()[0].find("The maker's server at 127.0.0.1:"), std::string::npos) << notices.texts()[0];
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+    platform::forget_outages();
     EXPECT_TRUE(home);
     EXPECT_EQ(frame->page_in_view(), home.get());
     EXPECT_EQ(box->GetValue(), "45100-MEE-013");

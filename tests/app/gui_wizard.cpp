@@ -968,8 +968,8 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
 {
     wizard_env env;
     question_answers questions;
-    for (const size_t tool : {size_t(1), size_t(3)}) {   // Back, Home
-        SCOPED_TRACE(testing::Message() << "in the lookups, tool " << tool << ", Yes");
+    for (const banner_tool tool : {banner_tool::back, banner_tool::home}) {
+        SCOPED_TRACE(testing::Message() << "in the lookups, tool " << int(tool) << ", Yes");
         questions.asked.clear();
         questions.answers = {wxID_YES};
         listing_window w(true);
@@ -1199,14 +1199,14 @@ TEST(WizardWindow, LeavingWithPicturesOnlyAsksWhereThePicturesWouldGo)
     EXPECT_FALSE(frame.Close());
     EXPECT_EQ(frame.page_in_view(), page);
     questions.answers = {wxID_NO};
-    open.press(3);   // Home
+    open.press(banner_tool::home);
     EXPECT_EQ(frame.page_in_view(), page);
     ASSERT_EQ(questions.asked.size(), 2u);
     for (const std::string& text : questions.asked)
         EXPECT_EQ(text, "Discard the changes to this listing?");
 
     wxWeakRef<wxWindow> left(page);
-    open.press(1);   // Back
+    open.press(banner_tool::back);
     ASSERT_TRUE(testing_support::wait_until([&] { return !left || frame.page_in_view() != page; }));
     EXPECT_EQ(questions.asked.size(), 2u);
     EXPECT_EQ(frame.current_session().pictures.size(), 1u);

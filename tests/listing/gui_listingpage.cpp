@@ -14,6 +14,7 @@
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
 #include "platform/background.h"
+#include "platform/outages.h"
 #include "platform/weblinks.h"
 #include "support/ebayreplies.h"
 #include "support/gtkcriticals.h"
@@ -988,6 +989,7 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         frame->Destroy();
         testing_support::pump_events();
     }
+    platform::forget_outages();   // the unreachable server's outage ends with the test
 }
 
 // On a fresh install the page makes the photos folder that the cameras and

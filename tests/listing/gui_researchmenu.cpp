@@ -172,20 +172,22 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     record.item_id = "335207641982";
     record.price = 1234.5;
 
-    // No number, or 0: nothing is sent.
-    dialogs.answers = {"abc", "0"};
+    // No amount, or 0: nothing is sent.
+    dialogs.answers = {"abc", "0", "12.5x"};
     edit_price(w.page, record);
     edit_price(w.page, record);
-    EXPECT_EQ(dialogs.questions, (std::vector<wxString>{"1234.5", "1234.5"}));
-    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: Invalid price.", "Message: Invalid price."}));
+    edit_price(w.page, record);
+    EXPECT_EQ(dialogs.questions, (std::vector<wxString>{"1234.5", "1234.5", "1234.5"}));
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: Invalid price.", "Message: Invalid price.",
+                                                          "Message: Invalid price."}));
     // Cancel: nothing either.
     edit_price(w.page, record);
-    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages.size(), 3u);
     EXPECT_TRUE(standin.server().received("/ws/api.dll").empty());
 
-    dialogs.answers = {"12.5x"};
+    dialogs.answers = {"$12.50"};
     edit_price(w.page, record);
-    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 3; }));
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 4; }));
     EXPECT_EQ(dialogs.messages.back(), "Message: Price changed.");
     EXPECT_EQ(standin.server().get("ebay/item/335207641982/price").value_or(""), "12.5");
 
@@ -193,7 +195,7 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     record.item_id = "1";
     dialogs.answers = {"20"};
     edit_price(w.page, record);
-    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 4; }));
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 5; }));
     EXPECT_NE(dialogs.messages.back().find("invalid"), std::string::npos) << dialogs.messages.back();
 }
 

@@ -572,6 +572,7 @@ TEST_F(photo_page, the_file_dialog_adds_every_selected_file_and_opens_again_in_t
     std::string started_in;
     bool keyboard_in_list = false;
     size_t selected = 0;
+    modal = [](wxDialog& dialog) { return dialog.ShowModal(); };   // GTK's real chooser
     {
         int ticks = 0;
         testing_support::file_dialog_driver driver([&](gtk_file_chooser& chooser) {

@@ -17,12 +17,12 @@ namespace testing_support {
 class gui_thread_probe {
 public:
     // The longest gap of a thread that answers. On a quiet machine a free
-    // GUI thread's gaps stay near the timer's 10 ms; on a machine shared with
-    // other work the scheduler alone can delay a firing by a few hundred ms
-    // (282 ms seen with a parallel build beside the tests). A thread held by
-    // a request shows a gap as long as the hold: the stalled server holds for
-    // seconds.
-    static constexpr std::chrono::milliseconds answering_gap{1000};
+    // GUI thread's gaps stay near the timer's 10 ms; on a machine loaded
+    // several times over its cores the scheduler and the sanitizers can
+    // delay a firing by well over a second (1.6 s seen). A thread held by a
+    // request shows a gap as long as the hold: the stalled server holds for
+    // four times this before it answers on its own, so only a fault passes it.
+    static constexpr std::chrono::milliseconds answering_gap{5000};
 
     gui_thread_probe();    // starts the timer; GUI thread
     ~gui_thread_probe();

@@ -19,7 +19,7 @@ public:
     // this long, so that a test whose program waits for it on the GUI thread
     // fails instead of hanging.
     explicit stalled_server(std::string forward_to = {},
-                            std::chrono::milliseconds max_hold = std::chrono::milliseconds(3000));
+                            std::chrono::milliseconds max_hold = std::chrono::milliseconds(20000));
     ~stalled_server();   // releases what it holds, then stops
 
     // Requests for this path (without the query) wait until release(), then

@@ -35,26 +35,9 @@ using testing_support::wait_until;
 
 namespace {
 
-// Answers the message boxes from a list (No when it is empty) and keeps
-// their texts; other dialogs show.
-struct message_answers : wxModalDialogHook {
-    std::vector<int> answers;
-    std::vector<std::string> asked;
-    message_answers() { Register(); }
-    ~message_answers() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        asked.push_back(box->GetMessage().utf8_string());
-        if (answers.empty())
-            return wxID_NO;
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    void Exit(wxDialog*) override {}
+// Answers the message boxes; other dialogs show.
+struct message_answers : testing_support::question_answers {
+    message_answers() : question_answers(true) {}
 };
 
 const std::string close_question = "A listing is still being prepared or uploaded.\nClose Partwright once it is done?";

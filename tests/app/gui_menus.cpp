@@ -807,18 +807,8 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
     // The page in view goes only after the seller said Yes.
     write_registry_string(key, "Gone", "part");
     write_registry_string(key, "1999", "years");
-    struct yes_to_questions : wxModalDialogHook {
-        std::vector<std::string> asked;
-        yes_to_questions() { Register(); }
-        ~yes_to_questions() override { Unregister(); }
-        int Enter(wxDialog* dialog) override
-        {
-            auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-            asked.push_back(box ? box->GetMessage().utf8_string() : dialog->GetTitle().utf8_string());
-            return wxID_YES;
-        }
-        void Exit(wxDialog*) override {}
-    } questions;
+    testing_support::question_answers questions;
+    questions.answers = {wxID_YES};
     relist_from_history(*m.frame, "1700000000");
     EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
     EXPECT_EQ(m.frame->current_session().chosen_part.value().title, "Headlight");

@@ -917,25 +917,7 @@ listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_nex
     return page;
 }
 
-// Answers the main window's questions from a list (No when it runs out)
-// and keeps their texts.
-struct question_answers : wxModalDialogHook {
-    std::vector<int> answers;
-    std::vector<std::string> asked;
-    question_answers() { Register(); }
-    ~question_answers() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-        asked.push_back(box ? box->GetMessage().utf8_string() : dialog->GetTitle().utf8_string());
-        if (answers.empty())
-            return wxID_NO;
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    void Exit(wxDialog*) override {}
-};
+using testing_support::question_answers;
 
 // The main window on the listing page of the chosen part, its Next held
 // where asked (held_listing_page).

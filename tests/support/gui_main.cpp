@@ -130,6 +130,19 @@ bool wait_for_background_outcomes(int timeout_ms)
     return ended;
 }
 
+int question_answers::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (!box && only_messages_)
+        return wxID_NONE;
+    asked.push_back(box ? box->GetMessage().utf8_string() : dialog->GetTitle().utf8_string());
+    if (answers.empty())
+        return wxID_NO;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}
+
 int box_recorder::Enter(wxDialog* dialog)
 {
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);

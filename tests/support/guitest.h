@@ -48,6 +48,24 @@ std::vector<std::string> take_handler_exceptions();
 // of each message box (the title alone for other dialogs), oldest first.
 // With only_messages, other dialogs are neither answered nor kept: they run
 // as they are (tests that show a dialog modally and drive it).
+// Answers the program's questions from a list (No when it runs out) and
+// keeps their texts (a dialog's title for other dialogs), oldest first. With
+// only_messages, other dialogs are neither answered nor kept: they show.
+class question_answers : public wxModalDialogHook {
+public:
+    explicit question_answers(bool only_messages = false) : only_messages_(only_messages) { Register(); }
+    ~question_answers() override { Unregister(); }
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    bool only_messages_;
+};
+
 class box_recorder : public wxModalDialogHook {
 public:
     explicit box_recorder(bool only_messages = false) : only_messages_(only_messages) { Register(); }

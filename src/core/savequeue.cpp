@@ -1,6 +1,7 @@
 #include "core/savequeue.h"
 
 #include "platform/background.h"
+#include "platform/offthread.h"
 #include "platform/notices.h"
 
 #include <exception>
@@ -33,7 +34,7 @@ void save_queue::push(job j, const std::function<void()>& prepare)
     }
     // The queue lives as long as the program: its thread may outlive main.
     if (start)
-        std::thread([this] { run(); }).detach();
+        platform::run_in_background([this] { run(); });
 }
 
 void save_queue::run()

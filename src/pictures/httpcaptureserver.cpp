@@ -4,6 +4,7 @@
 #include "pictures/phoneupload.h"
 #include "pictures/pictureops.h"
 #include "platform/background.h"
+#include "platform/offthread.h"
 #include "platform/knownfolders.h"
 #include "platform/localserver.h"
 #include "platform/randomtext.h"
@@ -91,20 +92,18 @@ HttpCaptureServer::~HttpCaptureServer()
         return;
     server_->stop_accepting();
     // The handlers hold nothing of this object: the threads end on their own.
-    platform::background_work_started();
     {
         std::lock_guard lock(closing().mutex);
         ++closing().count;
     }
-    std::thread([server = std::move(server_)]() mutable {
+    platform::run_in_background([server = std::shared_ptr(std::move(server_))]() mutable {
         server.reset();
         {
             std::lock_guard lock(closing().mutex);
             --closing().count;
         }
         closing().ended.notify_all();
-        platform::background_work_ended();
-    }).detach();
+    });
 }
 
 void HttpCaptureServer::wait_for_closed_servers()

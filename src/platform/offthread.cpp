@@ -126,4 +126,12 @@ bool window_link::alive() const
     return watch_ && watch_->alive();
 }
 
+void run_in_background(std::function<void()> work)
+{
+    off_thread_detail::start_thread([work = std::move(work)] {
+        work();
+        background_work_ended();
+    });
+}
+
 }

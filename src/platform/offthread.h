@@ -53,6 +53,11 @@ struct off_thread_options {
     bool busy_cursor = false;
 };
 
+// Work the program owns that hands nothing back to a window (a save queue's
+// sender, a server closing): runs on a thread of its own and counts as
+// background work (wait_for_background_work) until it returns. Any thread.
+void run_in_background(std::function<void()> work);
+
 namespace off_thread_detail {
 
 // The GUI-thread half of one piece of work: the weak reference to its owner.

@@ -246,3 +246,16 @@ std::optional<int> read_whole_number(std::string_view text)
         return std::nullopt;
     return value;
 }
+
+std::optional<int> read_count(std::string_view text)
+{
+    const std::optional<int> n = read_whole_number(text);
+    if (!n || *n < 0)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<int> read_count_box(std::string_view text)
+{
+    return trimmed(text).empty() ? std::optional<int>(0) : read_count(text);
+}

@@ -45,3 +45,11 @@ std::optional<double> money_amount(std::string_view text);
 // digits plain or in US groups of three ("12,345"); nothing for anything
 // else or beyond the range of int.
 std::optional<int> read_whole_number(std::string_view text);
+
+// A count or a size (a quantity, inches, pounds, ounces): a whole number as
+// read_whole_number reads it that is not negative; nothing for anything else.
+std::optional<int> read_count(std::string_view text);
+
+// A box that holds a count: nothing but blanks is 0, anything else is read
+// by read_count.
+std::optional<int> read_count_box(std::string_view text);

@@ -1,7 +1,7 @@
 #include "core/partstore.h"
 
 #include "core/cataloguestores.h"
-#include "core/cdecimal.h"
+#include "core/moneytext.h"
 #include "core/gateddownload.h"
 #include "core/oldparts.h"
 #include "core/partjson.h"
@@ -80,6 +80,13 @@ std::unique_ptr<ServerRequest> save_request(const part& p)
     return request;
 }
 
+// The id the server gives a new template; "ok" (a template it knew) and any
+// reply that is no whole number are no id.
+int part_id_of_reply(const std::string& reply)
+{
+    return read_whole_number(reply).value_or(0);
+}
+
 // The message of a refused save; nothing when the save was taken.
 std::optional<std::string> save_refusal(unsigned status, const std::string& reply)
 {
@@ -115,7 +122,7 @@ std::optional<std::string> post_part(part copy)
     // found again by its identity, and when it is gone the id is dropped.
     parts_ref parts;
     if (part* listed = find_part(*parts, hash); listed && listed->id == 0)
-        listed->id = leading_int(reply);
+        listed->id = part_id_of_reply(reply);
     return std::nullopt;
 }
 
@@ -211,7 +218,7 @@ int save_part_now(const part& p)
         platform::show_message(*refused);
         return 0;
     }
-    return leading_int(reply);
+    return part_id_of_reply(reply);
 }
 
 void upload_older_parts()

@@ -21,7 +21,7 @@ int read_int(const nlohmann::json& value)
 {
     if (value.is_number_integer())
         return value.get<int>();
-    return std::atoi(value.get<std::string>().c_str());
+    return ebay::whole_number_of(value.get<std::string>(), "A category id");
 }
 
 }
@@ -43,8 +43,7 @@ std::map<int, int> read_category_mappings()
     if (text[text.find_first_not_of(" \t\r\n")] == '<') {
         const pugi::xml_document doc = ebay::load_xml(text);
         for (const pugi::xpath_node& n : doc.select_nodes("GetCategoryMappingsResponse/CategoryMapping"))
-            out[std::atoi(ebay::required_text(n.node(), "@oldID").c_str())] =
-                std::atoi(ebay::required_text(n.node(), "@id").c_str());
+            out[ebay::required_number(n.node(), "@oldID")] = ebay::required_number(n.node(), "@id");
         return out;
     }
     const nlohmann::json j = nlohmann::json::parse(text);
@@ -77,9 +76,9 @@ void read_one_category_node(const nlohmann::json& node, categorytree& tree)
 {
     const std::string href = node.at("parentCategoryTreeNodeHref").get<std::string>();
     const size_t eq = href.find('=');
-    const int parent = eq == std::string::npos ? 0 : std::atoi(href.c_str() + eq + 1);
+    const int parent = eq == std::string::npos ? 0 : ebay::whole_number_of(href.substr(eq + 1), "A parent category");
     const nlohmann::json& category = node.at("category");
-    const int id = std::atoi(category.at("categoryId").get<std::string>().c_str());
+    const int id = ebay::whole_number_of(category.at("categoryId").get<std::string>(), "A category id");
     tree[parent][id] = wxString::FromUTF8(category.at("categoryName").get<std::string>());
 }
 

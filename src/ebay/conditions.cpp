@@ -1,5 +1,7 @@
 #include "ebay/conditions.h"
 
+#include "ebay/xml.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -32,7 +34,7 @@ std::vector<std::pair<int, std::string>> parse_condition_values(const std::strin
             continue;
         for (const nlohmann::json& c : policy.at("itemConditions")) {
             const nlohmann::json& id = condition_member(c, "conditionId");
-            const int value = id.is_number_integer() ? id.get<int>() : std::atoi(id.get<std::string>().c_str());
+            const int value = id.is_number_integer() ? id.get<int>() : ebay::whole_number_of(id.get<std::string>(), "A condition id");
             out.emplace_back(value, condition_member(c, "conditionDescription").get<std::string>());
         }
     }

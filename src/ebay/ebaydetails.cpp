@@ -71,8 +71,8 @@ std::map<wxString, std::vector<shippingservice>> read_shipping_services(const pu
         s.calculated = bool(ebay::find(e, "ServiceType[normalize-space(.)='Calculated']"));
         s.international = bool(ebay::find(e, "InternationalService"));
         s.surcharge = ebay::optional_text(e, "SurchargeApplicable") == "true";
-        s.time_min = std::atoi(ebay::optional_text(e, "ShippingTimeMin").c_str());
-        s.time_max = std::atoi(ebay::optional_text(e, "ShippingTimeMax").c_str());
+        s.time_min = ebay::optional_number(e, "ShippingTimeMin");
+        s.time_max = ebay::optional_number(e, "ShippingTimeMax");
         out[wx(ebay::text_of(category))].push_back(std::move(s));
     }
     return out;

@@ -1,5 +1,6 @@
 #include "ebay/error.h"
 
+#include "core/moneytext.h"
 #include "ebay/xml.h"
 
 #include <cerrno>
@@ -36,7 +37,8 @@ std::vector<error_entry> read_error_entries(pugi::xml_node document)
     for (const pugi::xpath_node& e : document.select_nodes("//Errors")) {
         error_entry entry;
         const std::string code = required_text(e.node(), "ErrorCode");
-        entry.code = static_cast<int>(std::strtol(code.c_str(), nullptr, 10));
+        // A code that is no number matches none the program answers.
+        entry.code = read_whole_number(code).value_or(0);
         entry.severity = required_text(e.node(), "SeverityCode");
         entry.message = required_text(e.node(), "LongMessage");
         out.push_back(std::move(entry));

@@ -1,6 +1,5 @@
 #include "ebay/listingrecord.h"
 
-#include "core/cdecimal.h"
 #include "core/moneytext.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -54,11 +53,21 @@ listing_field money_listing_field(const char* name, const char* key, double ebay
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
 }
 
-// A whole number typed as its leading digits.
-listing_field whole_listing_field(const char* name, const char* key, int ebay::item::*member)
+// A count typed in the form (core/moneytext.h: "1,500" is 1500); empty is 0,
+// anything else is refused with `refusal`.
+int form_count(const wxString& text, const char* refusal)
+{
+    const std::optional<int> n = read_count_box(to_utf8(text));
+    if (!n)
+        throw listing_text_refused(refusal);
+    return *n;
+}
+
+// A whole number of the package.
+listing_field whole_listing_field(const char* name, const char* key, int ebay::item::*member, const char* refusal)
 {
     return {name, key, kept_as::number,
-            [member](const wxString& text, ebay::item& it) { it.*member = leading_int(to_utf8(text)); },
+            [member, refusal](const wxString& text, ebay::item& it) { it.*member = form_count(text, refusal); },
             [member](const ebay::item& it) { return std::optional<kept_value>(it.*member); },
             [](const kept_value& kept) { return std::optional<wxString>(decimal_text_of(kept_number_of(kept))); }};
 }
@@ -108,7 +117,7 @@ listing_field quantity_listing_field()
 {
     return {"Quantity", "quantity", kept_as::number,
             [](const wxString& text, ebay::item& it) {
-                it.quantity = static_cast<unsigned>(std::max(leading_int(to_utf8(text)), 0));
+                it.quantity = static_cast<unsigned>(form_count(text, "Quantity is invalid."));
             },
             [](const ebay::item& it) { return std::optional<kept_value>(static_cast<int>(it.quantity)); },
             [](const kept_value& kept) {
@@ -137,11 +146,13 @@ const listing_field international_service =
     shipping_service_listing_field("International Service", "international service", &ebay::item::international);
 const listing_field international_rate =
     shipping_rate_listing_field("International Rate", "international rate", &ebay::item::international);
-const listing_field depth = whole_listing_field("Depth", "depth", &ebay::item::depth);
-const listing_field length = whole_listing_field("Length", "length", &ebay::item::length);
-const listing_field width = whole_listing_field("Width", "width", &ebay::item::width);
-const listing_field weight_major = whole_listing_field("Pounds", "weight major", &ebay::item::weight_major);
-const listing_field weight_minor = whole_listing_field("Ounces", "weight minor", &ebay::item::weight_minor);
+const listing_field depth = whole_listing_field("Depth", "depth", &ebay::item::depth, "Depth is invalid.");
+const listing_field length = whole_listing_field("Length", "length", &ebay::item::length, "Length is invalid.");
+const listing_field width = whole_listing_field("Width", "width", &ebay::item::width, "Width is invalid.");
+const listing_field weight_major =
+    whole_listing_field("Pounds", "weight major", &ebay::item::weight_major, "Weight is invalid.");
+const listing_field weight_minor =
+    whole_listing_field("Ounces", "weight minor", &ebay::item::weight_minor, "Weight is invalid.");
 
 }
 

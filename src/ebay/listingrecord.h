@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -36,12 +37,19 @@ struct listing_field {
     kept_as kept = kept_as::number;
     // Puts the form's text into the item. Empty for a value the item gets
     // elsewhere (the shipping rows): the form has no control of its own for it.
+    // A whole number's text that holds none raises listing_text_refused.
     std::function<void(const wxString& text, ebay::item& it)> into_item;
     // What the record keeps of the item; nothing writes no value.
     std::function<std::optional<kept_value>(const ebay::item& it)> from_item;
     // The form's text for a kept value; nothing (or an empty function)
     // leaves the control as it is.
     std::function<std::optional<wxString>(const kept_value& kept)> to_form;
+};
+
+// A form text a field cannot take; what() is the message that says so
+// ("Quantity is invalid.").
+struct listing_text_refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The fields of a listing, in the order a record is written.

@@ -15,11 +15,6 @@ namespace ebay {
 
 namespace {
 
-int leading_int(const std::string& text)
-{
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-}
-
 std::map<int, std::string> rest_errors(const nlohmann::json& doc)
 {
     std::map<int, std::string> errors;
@@ -94,8 +89,8 @@ picture parse_upload_picture(const std::string& reply)
     for (const pugi::xpath_node& member : doc.select_nodes("//PictureSetMember")) {
         picturemember m;
         m.url = required_text(member.node(), "MemberURL");
-        m.width = leading_int(required_text(member.node(), "PictureWidth"));
-        m.height = leading_int(required_text(member.node(), "PictureHeight"));
+        m.width = required_number(member.node(), "PictureWidth");
+        m.height = required_number(member.node(), "PictureHeight");
         p.members.push_back(std::move(m));
     }
     return p;

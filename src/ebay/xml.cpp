@@ -1,5 +1,6 @@
 #include "ebay/xml.h"
 
+#include "core/moneytext.h"
 #include "platform/failurefiles.h"
 
 namespace ebay {
@@ -138,6 +139,24 @@ std::string optional_text(pugi::xml_node context, const char* path)
 {
     pugi::xpath_node n = context.select_node(path);
     return n ? text_of(n) : std::string();
+}
+
+int whole_number_of(const std::string& text, const std::string& what)
+{
+    if (const std::optional<int> n = read_whole_number(text))
+        return *n;
+    throw std::runtime_error(what + " in eBay's reply is not a whole number: \"" + text.substr(0, 40) + "\"");
+}
+
+int required_number(pugi::xml_node context, const char* path)
+{
+    return whole_number_of(required_text(context, path), path);
+}
+
+int optional_number(pugi::xml_node context, const char* path)
+{
+    const std::string text = optional_text(context, path);
+    return text.empty() ? 0 : whole_number_of(text, path);
 }
 
 }

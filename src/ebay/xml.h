@@ -49,6 +49,14 @@ pugi::xpath_node required(pugi::xml_node context, const char* path);
 std::string required_text(pugi::xml_node context, const char* path);
 std::string optional_text(pugi::xml_node context, const char* path);
 
+// A whole number eBay sent as text (core/moneytext.h: digits, US groups); a
+// text that holds none raises std::runtime_error naming `what` and the text.
+int whole_number_of(const std::string& text, const std::string& what);
+// required_text read as a whole number.
+int required_number(pugi::xml_node context, const char* path);
+// optional_text read as a whole number; a missing or empty text is 0.
+int optional_number(pugi::xml_node context, const char* path);
+
 }
 
 // "Failed to parse XML:\n" followed by the parser's reason.

@@ -409,19 +409,30 @@ bool editpartdlg::read_boxes()
     working_.stock_location = stock_location_box->GetValue();
     if (!domestic->read_rows() || !international->read_rows())
         return false;
-    working_.weight_major = read_count_text(weight_lb_box->GetValue(), bulk_);
-    working_.weight_minor = read_count_text(weight_oz_box->GetValue(), bulk_);
-    working_.width = read_count_text(width_box->GetValue(), bulk_);
-    working_.length = read_count_text(length_box->GetValue(), bulk_);
-    working_.depth = read_count_text(depth_box->GetValue(), bulk_);
-    for (auto [box, price] : {std::pair{min_price_box, &working_.min_price}, std::pair{max_price_box, &working_.max_price}}) {
-        if (!read_price_text(box->GetValue(), bulk_, *price)) {
-            box->SetFocus();
-            wxMessageBox("Price is invalid.", "Message", wxOK | wxCENTRE, this);
-            return false;
-        }
-    }
-    working_.min_pictures = read_count_text(min_pictures_box->GetValue(), bulk_);
+    const auto refuse = [this](wxWindow* box, const char* message) {
+        box->SetFocus();
+        wxMessageBox(message, "Message", wxOK | wxCENTRE, this);
+        return false;
+    };
+    const struct {
+        wxTextEntry* text;
+        wxWindow* box;
+        int* count;
+        const char* message;
+    } counts[] = {
+        {weight_lb_box, weight_lb_box, &working_.weight_major, "Weight is invalid."},
+        {weight_oz_box, weight_oz_box, &working_.weight_minor, "Weight is invalid."},
+        {width_box, width_box, &working_.width, "Width is invalid."},
+        {length_box, length_box, &working_.length, "Length is invalid."},
+        {depth_box, depth_box, &working_.depth, "Depth is invalid."},
+        {min_pictures_box, min_pictures_box, &working_.min_pictures, "Min. Pictures is invalid."},
+    };
+    for (const auto& c : counts)
+        if (!read_count_text(c.text->GetValue(), bulk_, *c.count))
+            return refuse(c.box, c.message);
+    for (auto [box, price] : {std::pair{min_price_box, &working_.min_price}, std::pair{max_price_box, &working_.max_price}})
+        if (!read_price_text(box->GetValue(), bulk_, *price))
+            return refuse(box, "Price is invalid.");
     if (!category_label_.empty())
         working_.category = category_text_of(category_label_, tree_);
     return true;

@@ -1,6 +1,5 @@
 #include "editors/partchecks.h"
 
-#include "core/cdecimal.h"
 #include "core/moneytext.h"
 #include "core/textutil.h"
 
@@ -10,11 +9,17 @@
 #include <limits>
 #include <set>
 
-int read_count_text(const wxString& text, bool bulk)
+bool read_count_text(const wxString& text, bool bulk, int& count)
 {
-    if (bulk && text.empty())
-        return -1;
-    return leading_int(to_utf8(text));
+    if (bulk && read_money(to_utf8(text)).kind == money_kind::empty) {
+        count = -1;
+        return true;
+    }
+    const std::optional<int> n = read_count_box(to_utf8(text));
+    if (!n)
+        return false;
+    count = *n;
+    return true;
 }
 
 bool read_price_text(const wxString& text, bool bulk, float& price)

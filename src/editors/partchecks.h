@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-// A whole-number box: in bulk mode an empty text gives -1 (unchanged);
-// otherwise the text's leading decimal integer ("12 lb" -> 12), 0 when it
-// does not start with one. C locale.
-int read_count_text(const wxString& text, bool bulk);
+// A whole-number box (a weight, a size, a count): an empty text gives -1 in
+// bulk mode (unchanged), 0 otherwise; any other text must be a count
+// (core/moneytext.h: "1,500" -> 1500). False, count untouched, when it is
+// not ("12 lb", "3.5", "-2").
+bool read_count_text(const wxString& text, bool bulk, int& count);
 
 // A price box, read as money (core/moneytext.h: "1,500" -> 1500, "$12.50" ->
 // 12.5): an empty text gives a quiet NaN in bulk mode (unchanged), 0

@@ -28,6 +28,8 @@ unsigned setting_unsigned(const number_setting& value)
     return static_cast<unsigned>(std::max(value.get(), 0));
 }
 
+// The number a stock number label starts with ("A12" has none: 0); the label
+// itself goes into the SKU and to the server as typed.
 int whole_of(const wxString& text)
 {
     return leading_int(to_utf8(text));
@@ -279,10 +281,14 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
 
     fill_store_categories(form.store_category, vehicle, templ, services, it);
 
-    for (const listing_field* field : listing_record_fields()) {
-        auto text = form.fields.find(field->name);
-        if (field->into_item && text != form.fields.end())
-            field->into_item(text->second, it);
+    try {
+        for (const listing_field* field : listing_record_fields()) {
+            auto text = form.fields.find(field->name);
+            if (field->into_item && text != form.fields.end())
+                field->into_item(text->second, it);
+        }
+    } catch (const listing_text_refused& refused) {
+        return message_stop(refused.what());
     }
     it.uuid = form.uuid;
     // "Price:" holds the start price beside a "BIN Price:" box.

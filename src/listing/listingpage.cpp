@@ -464,6 +464,11 @@ void listing_page::on_save_shipping_for_part()
         platform::show_message("Shipping rate is invalid.", "Message");
         return;
     }
+    if (const wxString problem = chosen.chosen_part->builtin ? wxString() : package_problem(values.package());
+        !problem.empty()) {
+        platform::show_message(to_utf8(problem), "Message");
+        return;
+    }
     part saved;
     {
         parts_ref catalogue = get_parts(false);

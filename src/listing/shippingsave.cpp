@@ -1,6 +1,5 @@
 #include "listing/shippingsave.h"
 
-#include "core/cdecimal.h"
 #include "core/moneytext.h"
 #include "core/textutil.h"
 
@@ -24,10 +23,19 @@ void save_block(bool flat, const std::vector<shipping_row>& rows, bool with_loca
     }
 }
 
-int whole(const wxString& text)
-{
-    return leading_int(to_utf8(text));
-}
+struct package_box {
+    const wxString package_texts::*text;
+    int part::*count;
+    const char* refusal;
+};
+
+const package_box package_boxes[] = {
+    {&package_texts::length, &part::length, "Length is invalid."},
+    {&package_texts::width, &part::width, "Width is invalid."},
+    {&package_texts::depth, &part::depth, "Depth is invalid."},
+    {&package_texts::pounds, &part::weight_major, "Weight is invalid."},
+    {&package_texts::ounces, &part::weight_minor, "Weight is invalid."},
+};
 
 }
 
@@ -46,11 +54,16 @@ void save_shipping_to_part(const shipping_rows& rows, const package_texts& packa
     save_block(rows.international_flat, rows.international, true, p.international);
     if (p.builtin)
         return;
-    p.depth = whole(package.depth);
-    p.length = whole(package.length);
-    p.weight_major = whole(package.pounds);
-    p.weight_minor = whole(package.ounces);
-    p.width = whole(package.width);
+    for (const package_box& box : package_boxes)
+        p.*box.count = read_count_box(to_utf8(package.*box.text)).value_or(0);
+}
+
+wxString package_problem(const package_texts& package)
+{
+    for (const package_box& box : package_boxes)
+        if (!read_count_box(to_utf8(package.*box.text)))
+            return box.refusal;
+    return {};
 }
 
 part* save_shipping_for_part(std::vector<part>& parts, const part& current, const shipping_rows& rows,

@@ -19,8 +19,14 @@ struct package_texts {
 // per row whose service text is neither empty nor "-" (the text as shown,
 // the rate read as money, international rows with their locations);
 // the discount profile ids stay. A template that is not built-in also takes
-// the package sizes and weights as whole numbers ("12.7" -> 12, "x" -> 0).
+// the package sizes and weights, counts as package_problem reads them (an
+// empty box is 0).
 void save_shipping_to_part(const shipping_rows& rows, const package_texts& package, part& p);
+
+// The message for the first package box that holds no count ("12.7", "x",
+// "3 lb"; core/moneytext.h), as "Weight is invalid."; empty when every box
+// is empty or holds one. "Save for part" saves nothing otherwise.
+wxString package_problem(const package_texts& package);
 
 // Whether every rate box of the rows is empty or holds an amount
 // (core/moneytext.h); "Save for part" saves nothing otherwise.

@@ -1,5 +1,6 @@
 #include "listing/uploadsteps.h"
 
+#include "core/moneytext.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -62,13 +63,14 @@ std::string fixed6(float value)
     return buf;
 }
 
-// The setting "Mileage" as a number; a text value counts by its leading digits.
+// The setting "Mileage" as a number; a text value counts when it is a whole
+// number ("12,400"), not by its leading digits ("12,400 miles" is none).
 int mileage_number()
 {
     int n = setting::mileage_number.get();
     if (n != 0)
         return n;
-    return std::atoi(to_utf8(setting::mileage_text.get()).c_str());
+    return read_whole_number(to_utf8(setting::mileage_text.get())).value_or(0);
 }
 
 }

@@ -135,13 +135,13 @@ inventory::inventory(wxWindow* parent)
 
 inventory::~inventory() = default;
 
-long inventory::append_row(const inventory_row& row, bool as_added)
+long inventory::append_row(const inventory_row& row)
 {
     const long at = list->InsertItem(list->GetItemCount(), row.location);
     list->SetItem(at, item_column, row.item);
     list->SetItem(at, status_column, row.status);
     if (!row.status.empty())   // an item row; a location row has no status
-        list->SetItemTextColour(at, status_colour(row.status, as_added));
+        list->SetItemTextColour(at, status_colour(row.status));
     return at;
 }
 
@@ -149,10 +149,10 @@ void inventory::on_lookup(wxCommandEvent&)
 {
     const wxString text = lookup->GetValue();
     if (is_location_tag(text)) {
-        append_row({text, {}, {}}, true);
+        append_row({text, {}, {}});
         current_location = text;
     } else {
-        append_row({{}, text, "Processing"}, true);
+        append_row({{}, text, "Processing"});
         results.record(current_location, text, "Processing");
         const std::string number = text.utf8_string(), location = current_location.utf8_string();
         const std::uint64_t taken = turns->take(number);
@@ -207,7 +207,7 @@ void inventory::on_item(const wxString& number, const wxString& location, const 
     for (long row = 0; row < list->GetItemCount(); ++row) {
         if (!list->GetItemText(row, status_column).empty() && list->GetItemText(row, item_column) == number) {
             list->SetItem(row, status_column, status);
-            list->SetItemTextColour(row, status_colour(status, false));
+            list->SetItemTextColour(row, status_colour(status));
         }
     }
 }
@@ -216,7 +216,7 @@ void inventory::fill_list(wxCommandEvent&)
 {
     list->DeleteAllItems();
     for (const inventory_row& row : results.rows(errors_only->GetValue()))
-        append_row(row, false);
+        append_row(row);
 }
 
 std::vector<inventory_row> inventory::shown_rows() const

@@ -68,5 +68,5 @@ public:
     wxTextCtrl* item_tag = nullptr;
 
 private:
-    long append_row(const inventory_row& row, bool as_added);
+    long append_row(const inventory_row& row);
 };

@@ -114,9 +114,9 @@ bool is_problem_status(const wxString& status)
     return status.StartsWith("Error") || status.StartsWith("Not");
 }
 
-wxColour status_colour(const wxString& status, bool as_added)
+wxColour status_colour(const wxString& status)
 {
-    if (as_added && status == "Processing")
+    if (status == "Processing")
         return wxColour(0, 64, 78);
     if (status.StartsWith("Error"))
         return wxColour(235, 150, 101);

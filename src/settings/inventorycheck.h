@@ -89,11 +89,10 @@ private:
     std::map<std::string, std::uint64_t> serving_;  // the turn that may run now
 };
 
-// The text colour of a row: for a status beginning with "Error" orange
+// The text colour of a row: "Processing" (its lookup still runs) dark blue
+// (0, 64, 78), also in a refill; for a status beginning with "Error" orange
 // (235, 150, 101), with "Not" red (214, 86, 90), otherwise green (72, 158, 92).
-// "Processing" is dark blue (0, 64, 78) when `as_added` (the row is new) and
-// green otherwise.
-wxColour status_colour(const wxString& status, bool as_added);
+wxColour status_colour(const wxString& status);
 
 // Whether a status is a problem ("Error..." or "Not...").
 bool is_problem_status(const wxString& status);

@@ -97,6 +97,16 @@ TEST(MoneyText, WholeNumbersWithGroupingAndNothingElse)
     };
     for (const auto& c : cases)
         EXPECT_EQ(read_whole_number(c.text), c.value) << c.text;
+    // A count is a whole number without a sign's minus.
+    EXPECT_EQ(read_count("1,500"), 1500);
+    EXPECT_EQ(read_count("+3"), 3);
+    EXPECT_EQ(read_count("0"), 0);
+    EXPECT_EQ(read_count("-1"), std::nullopt);
+    EXPECT_EQ(read_count("12abc"), std::nullopt);
+    EXPECT_EQ(read_count(""), std::nullopt);
+    EXPECT_EQ(read_count_box(" "), 0);
+    EXPECT_EQ(read_count_box("2,000"), 2000);
+    EXPECT_EQ(read_count_box("2 lb"), std::nullopt);
 }
 
 }

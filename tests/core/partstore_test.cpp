@@ -346,3 +346,21 @@ TEST(PartStore, DeleteAsksTheServerToDropTheTemplate)
     }
     EXPECT_TRUE(env.notices.texts().empty());
 }
+
+TEST(PartStore, ASaveReplyIsAnIdOnlyWhenItIsAWholeNumber)
+{
+    parts_env env;
+    env.seed_token();
+    testing_support::loopback_server server;
+    std::mutex m;
+    std::vector<std::string> replies{"ok", "12abc", "1,250", " 88 "};
+    std::size_t answered = 0;
+    server.http().Post("/parts.json", [&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(m);
+        res.set_content(replies.at(answered++), "text/plain");
+    });
+    server.start();
+    catalogue_env::point_at(server.base_url());
+    for (int expected : {0, 0, 1250, 88})
+        EXPECT_EQ(save_part_now(new_template("Saved")), expected);
+}

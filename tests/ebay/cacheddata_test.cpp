@@ -87,7 +87,7 @@ TEST(EbayDetails, ServiceRules)
         service("C", "<ValidForSellingFlow>false</ValidForSellingFlow><ShippingCategory>X</ShippingCategory>") +
         service("D", "<ServiceType> Flat </ServiceType><ServiceType>\nCalculated</ServiceType>"
                      "<InternationalService>false</InternationalService><ValidForSellingFlow>true</ValidForSellingFlow>"
-                     "<SurchargeApplicable>TRUE</SurchargeApplicable><ShippingTimeMin>3x</ShippingTimeMin>"
+                     "<SurchargeApplicable>TRUE</SurchargeApplicable><ShippingTimeMin>3</ShippingTimeMin>"
                      "<ShippingCategory>X</ShippingCategory>") +
         service("E", "<ValidForSellingFlow>true</ValidForSellingFlow>") +                                  // no category
         "<ShippingLocationDetails><ShippingLocation>One</ShippingLocation><Description>Same</Description></ShippingLocationDetails>"
@@ -104,6 +104,10 @@ TEST(EbayDetails, ServiceRules)
     EXPECT_EQ(d.time_min, 3);
     EXPECT_EQ(read_shipping_locations().at("Same"), "Two");
     EXPECT_EQ(get_product_identifier_unavailable_text(), "");
+    // A time that is no whole number is a reply that cannot be read (once "3x" read as 3).
+    set_ebay_details(details(service("F", "<ValidForSellingFlow>true</ValidForSellingFlow>"
+                                          "<ShippingTimeMax>3x</ShippingTimeMax><ShippingCategory>X</ShippingCategory>")));
+    EXPECT_THROW(read_shipping_services(), std::runtime_error);
 }
 
 TEST(EbayDetails, EmptyBrokenAndIncompleteDetails)

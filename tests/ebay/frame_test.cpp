@@ -233,8 +233,8 @@ TEST(EbayErrors, ReaderTable)
         {"repeated code keeps the later message",
          errors_elem("10007", "Error", "first") + errors_elem("10007", "Error", "second"), {{10007, "second"}}},
         {"lower-case severity is neither", errors_elem("5", "error", "x") + errors_elem("6", "Warning", "w"), {}},
-        {"code read as a leading number", errors_elem("123abc", "Error", "m") + errors_elem("zz", "Error", "n"),
-         {{123, "m"}, {0, "n"}}},
+        {"a code that is no whole number is no code", errors_elem("123abc", "Error", "m") + errors_elem("1,234", "Error", "n"),
+         {{0, "m"}, {1234, "n"}}},
         {"no errors", "", {}},
     };
     for (const row& r : rows) {

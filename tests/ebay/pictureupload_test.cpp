@@ -136,7 +136,7 @@ TEST(UploadPicReply, Table)
                        "<FullURL>https://pics.example/1.jpg?a=1&amp;b=2</FullURL>" +
                        member("https://pics.example/1_3.jpg", "1600", "1200") +
                        member("https://pics.example/1_1.jpg", "400", "300") +
-                       member("https://pics.example/1_2.jpg", "800px", "600") + "</SiteHostedPictureDetails>" + tail;
+                       member("https://pics.example/1_2.jpg", "800", "600") + "</SiteHostedPictureDetails>" + tail;
     ebay::picture p = ebay::parse_upload_picture(full);
     EXPECT_EQ(p.url, "https://pics.example/1.jpg?a=1&b=2");
     ASSERT_EQ(p.members.size(), 3u);
@@ -144,7 +144,13 @@ TEST(UploadPicReply, Table)
     EXPECT_EQ(p.members[0].width, 1600);
     EXPECT_EQ(p.members[0].height, 1200);
     EXPECT_EQ(p.members[1].width, 400);
-    EXPECT_EQ(p.members[2].width, 800);   // a leading number
+    EXPECT_EQ(p.members[2].width, 800);
+    // A size that is no whole number is a reply that cannot be read (once "800px" read as 800).
+    EXPECT_THROW(ebay::parse_upload_picture(head + "<Ack>Success</Ack><SiteHostedPictureDetails>"
+                                                   "<FullURL>https://pics.example/1.jpg</FullURL>" +
+                                            member("https://pics.example/1_2.jpg", "800px", "600") +
+                                            "</SiteHostedPictureDetails>" + tail),
+                 std::runtime_error);
 
     // The maker's own reply: only the full-size address.
     p = ebay::parse_upload_picture(head + "<SiteHostedPictureDetails><FullURL>http://server/media/9.jpg</FullURL>"

@@ -108,8 +108,9 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
         dialog.on_auto_fill();
         type_into(dialog.min_price_box, "12.50");
         type_into(dialog.max_price_box, "");
-        type_into(dialog.weight_lb_box, "3 lb");
+        type_into(dialog.weight_lb_box, "3");
         type_into(dialog.weight_oz_box, "4");
+        type_into(dialog.depth_box, "1,500");
         dialog.store_category_box->SetValue("Brakes > Calipers");
         dialog.min_pictures_box->SetSelection(5);
         // A new item specific in the empty bottom row, which brings another empty row.
@@ -133,6 +134,7 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
     EXPECT_EQ(jacket.max_price, 0.f);
     EXPECT_EQ(jacket.weight_major, 3);
     EXPECT_EQ(jacket.weight_minor, 4);
+    EXPECT_EQ(jacket.depth, 1500);
     EXPECT_EQ(jacket.min_pictures, 5);
     EXPECT_EQ(jacket.store_category, "Brakes > Calipers");
     ASSERT_EQ(jacket.domestic.options.size(), 1u);
@@ -226,13 +228,28 @@ TEST(PartEditor, ChecksKeepTheEditorOpenAndTheTemplateUnchanged)
         dialog.domestic->set_flat(true);
         type_into(dialog.domestic->rows[0].rate, "-");
         press(dialog, wxID_OK);
+        type_into(dialog.domestic->rows[0].rate, "4");
+        // A weight or size that is no whole number is refused with its own
+        // message ("1,500" would be one, "12abc" was once read as 12).
+        for (auto [box, text] : {std::pair{dialog.weight_lb_box, "12abc"}, std::pair{dialog.weight_oz_box, "3.5"},
+                                 std::pair{dialog.width_box, "1 500"}, std::pair{dialog.length_box, "-4"},
+                                 std::pair{dialog.depth_box, "12 in"}}) {
+            const wxString kept = box->GetValue();
+            type_into(box, text);
+            press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal());
+            type_into(box, kept);
+        }
         boxes = recorder.boxes;
         EXPECT_TRUE(dialog.IsModal());
         press(dialog, wxID_CANCEL);
     });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Message: Title is required.",
-                                               "Message: Price search words is required."}));
+                                               "Message: Price search words is required.",
+                                               "Message: Weight is invalid.", "Message: Weight is invalid.",
+                                               "Message: Width is invalid.", "Message: Length is invalid.",
+                                               "Message: Depth is invalid."}));
     EXPECT_EQ(write_part_json(jacket, 0), write_part_json(before, 0));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -68,12 +69,23 @@ TEST(PartChecks, EachCheckInItsOrder)
 
 TEST(PartChecks, NumbersReadBack)
 {
-    EXPECT_EQ(read_count_text("12 lb", false), 12);
-    EXPECT_EQ(read_count_text("  7", false), 7);
-    EXPECT_EQ(read_count_text("", false), 0);
-    EXPECT_EQ(read_count_text("lb", false), 0);
-    EXPECT_EQ(read_count_text("", true), -1);
-    EXPECT_EQ(read_count_text("0", true), 0);
+    // Counts and sizes are whole numbers, grouped or not; anything else is
+    // refused and leaves the count as it was.
+    const struct {
+        const char* text;
+        bool bulk;
+        std::optional<int> count;
+    } counts[] = {
+        {"  7", false, 7}, {"1,500", false, 1500}, {"", false, 0}, {"", true, -1}, {"0", true, 0},
+        {"12 lb", false, std::nullopt}, {"12abc", true, std::nullopt}, {"lb", false, std::nullopt},
+        {"3.5", false, std::nullopt}, {"-2", false, std::nullopt}, {"1 500", false, std::nullopt},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.text);
+        int count = 99;
+        EXPECT_EQ(read_count_text(c.text, c.bulk, count), c.count.has_value());
+        EXPECT_EQ(count, c.count.value_or(99));
+    }
 
     // Prices and rates are read as money: grouping and "$" are an amount,
     // anything else is refused (the editor keeps the box in focus).

@@ -121,6 +121,23 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
         {"start price beyond the kept cents",
          [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "99999999"); }, "Price is invalid.", true,
          false},
+        // Counts and the package are whole numbers, each refused with its own message.
+        {"quantity with a unit", [](assembly_env& e) { e.in.form.set(listing_fields::quantity, "12abc"); },
+         "Quantity is invalid.", true, false},
+        {"quantity with a fraction", [](assembly_env& e) { e.in.form.set(listing_fields::quantity, "1.5"); },
+         "Quantity is invalid.", true, false},
+        {"negative quantity", [](assembly_env& e) { e.in.form.set(listing_fields::quantity, "-1"); },
+         "Quantity is invalid.", true, false},
+        {"pounds", [](assembly_env& e) { e.in.form.set(listing_fields::weight_major, "3 lb"); }, "Weight is invalid.",
+         true, false},
+        {"ounces", [](assembly_env& e) { e.in.form.set(listing_fields::weight_minor, "2.5"); }, "Weight is invalid.",
+         true, false},
+        {"depth", [](assembly_env& e) { e.in.form.set(listing_fields::depth, "1 500"); }, "Depth is invalid.", true,
+         false},
+        {"length", [](assembly_env& e) { e.in.form.set(listing_fields::length, "x"); }, "Length is invalid.", true,
+         false},
+        {"width", [](assembly_env& e) { e.in.form.set(listing_fields::width, "1,2345"); }, "Width is invalid.", true,
+         false},
         {"no domestic service", [](assembly_env& e) { e.in.form.shipping.domestic[0].service = "-"; },
          "Domestic shipping service not selected.", true, false},
         {"new item without brand",
@@ -168,6 +185,18 @@ TEST(AssembleListing, APriceIsReadAsMoney)
     EXPECT_DOUBLE_EQ(e.item().item.price, 1500);
 }
 
+TEST(AssembleListing, CountsAreReadAsWholeNumbers)
+{
+    assembly_env e;
+    e.in.form.set(listing_fields::quantity, "1,500");
+    e.in.form.set(listing_fields::weight_major, " 12 ");
+    e.in.form.set(listing_fields::depth, "");
+    const ebay::item it = e.item().item;
+    EXPECT_EQ(it.quantity, 1500u);
+    EXPECT_EQ(it.weight_major, 12);
+    EXPECT_EQ(it.depth, 0);
+}
+
 // The largest price the history's whole cents hold is listed, and kept.
 TEST(AssembleListing, TheLargestKeptPriceIsListed)
 {
@@ -209,7 +238,7 @@ TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
     f.set(lf::bin_price, "0");   // a Buy It Now of 0 is accepted
     f.set(lf::start_price, "49.99");
     f.set(lf::quantity, "3");
-    for (const auto& [field, text] : {std::pair{&lf::length, "12.7"}, {&lf::width, "10"}, {&lf::depth, "5"},
+    for (const auto& [field, text] : {std::pair{&lf::length, "1,200"}, {&lf::width, "10"}, {&lf::depth, "5"},
                                       {&lf::weight_major, "6"}, {&lf::weight_minor, "4"}})
         f.set(*field, text);
     e.in.form.description = wxString('d', 1200);
@@ -225,7 +254,7 @@ TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
     // An unsaved "Duration" lists as the settings dialog shows it, "GTC": no
     // duration is sent, so a saved and an unsaved setting list alike.
     EXPECT_EQ(it.duration, 0);
-    EXPECT_EQ(it.length, 12);
+    EXPECT_EQ(it.length, 1200);
     EXPECT_EQ(it.weight_major, 6);
     EXPECT_EQ(it.country, "DE");
     EXPECT_EQ(it.postal_code, "97201");

@@ -992,6 +992,48 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
     platform::forget_outages();   // the unreachable server's outage ends with the test
 }
 
+// "Save for part" takes the package boxes as whole numbers: a box that holds
+// none ("3 lb", once read as 3) saves nothing and says which.
+TEST(ListingPage, SaveForPartRefusesAPackageBoxThatHoldsNoCount)
+{
+    testing_support::loopback_server server;
+    std::atomic<int> posts{0};
+    server.http().Post("/parts.json", [&posts](const httplib::Request&, httplib::Response& res) {
+        ++posts;
+        res.set_content("42", "text/plain");
+    });
+    server.start();
+    testing_support::temp_home home;
+    testing_support::notice_recorder notices;
+    write_registry_string(wxString::FromUTF8(server.base_url()), "Server URL");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    fake_services fake;
+    listing_session session = demo_session();
+    {
+        parts_ref parts;
+        parts->push_back(*session.chosen_part);
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
+    auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
+    next_env::choose_first_service(page->form()->shipping()->service_box(false, 0));
+    auto* pounds = dynamic_cast<wxTextCtrl*>(page->form()->control_of(listing_fields::weight_major));
+    ASSERT_NE(pounds, nullptr);
+    pounds->ChangeValue("3 lb");
+    page->on_save_shipping_for_part();
+    background_work_done();
+    testing_support::pump_events();
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"Weight is invalid."});
+    EXPECT_EQ(posts.load(), 0);
+    {
+        parts_ref parts;
+        EXPECT_TRUE(parts->back().domestic.options.empty());
+        EXPECT_EQ(parts->back().weight_major, 3);
+        parts->pop_back();
+    }
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
 // On a fresh install the page makes the photos folder that the cameras and
 // the phone write into.
 TEST(ListingPage, BuildingMakesThePhotosFolder)

@@ -134,7 +134,7 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         const char* shown_again;
     } fixed_price[] = {
         {&lf::bin_price, "49.99", "49.99"}, {&lf::quantity, "3", "3"},          {&lf::best_offer, "1", "1"},
-        {&lf::length, "12.7", "12"},        {&lf::width, "8", "8"},             {&lf::depth, "6", "6"},
+        {&lf::length, "1,200", "1200"},    {&lf::width, "8", "8"},             {&lf::depth, "6", "6"},
         {&lf::weight_major, "3", "3"},      {&lf::weight_minor, "4", "4"},
     },
       auction[] = {

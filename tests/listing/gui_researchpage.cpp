@@ -1,6 +1,7 @@
 // The price research on the listing page: "More Results", what a run's
 // failures tell the seller, and the page through an outage of the servers.
 #include "core/settings.h"
+#include "editors/fitment.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/researchpanel.h"
@@ -18,7 +19,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -258,6 +261,70 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
     frame->Destroy();
     pump_events();
     searchcache.clear();
+}
+
+// The fitment lookup of a part with an MPN fails in an outage of the maker's
+// server: the outage's one notice says so, the lookup adds no box of its own
+// (neither the first nor the one after the seller changes the MPN) and the
+// page stays usable.
+TEST(ResearchPage, AFitmentLookupInAnOutageAddsNoMessage)
+{
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+    platform::forget_outages();
+    reset_fitment_for_tests();
+    set_ebay_access_token("demo-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    listing_page_services services = default_listing_page_services();
+    services.capture_server = false;
+    services.cameras = false;
+    services.first_research = false;
+    std::atomic<int> lookups{0}, unreachable{0};
+    services.lookup_fitment = [&lookups, &unreachable, lookup = services.lookup_fitment](const std::set<wxString>& numbers) {
+        ++lookups;
+        try {
+            return lookup(numbers);
+        } catch (const platform::unreachable_error&) {
+            ++unreachable;
+            throw;
+        }
+    };
+    listing_session session;
+    session.vehicle.make = "Honda";
+    session.chosen_part.emplace();
+    session.chosen_part->title = "Front Brake Caliper";
+    session.chosen_part->group = "Motorcycle";   // a group the fitment lookup serves
+    session.chosen_part->equation = "avg";
+    session.specifics["Manufacturer Part Number"] = "45150-MEE-003";
+    session.condition.condition = "Used";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "outage", wxDefaultPosition, wxSize(1280, 800));
+    frame->Show();
+
+    standin.server().stop();
+    testing_support::notice_recorder notices;
+    testing_support::box_recorder boxes;
+    auto* page = new listing_page(frame, session, "Honda Front Brake Caliper", "", services);
+    listing_form_panel* form = page->form();
+    ASSERT_NE(form->fits_button(), nullptr);
+    ASSERT_TRUE(wait_until([&] { return unreachable.load() == 1 && platform::background_work_idle(); }));
+    pump_events();
+    form->mpn_box()->SetValue("45150-MEE-004");
+    ASSERT_TRUE(wait_until([&] { return unreachable.load() == 2 && platform::background_work_idle(); }));
+    pump_events();
+
+    EXPECT_EQ(lookups.load(), 2);
+    const std::vector<std::string> told = notices.texts();
+    EXPECT_EQ(told.size() + boxes.boxes.size(), 1u) << (boxes.boxes.empty() ? "" : boxes.boxes.front());
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find(" at 127.0.0.1:" + std::to_string(standin.port()) + " cannot be reached: "), std::string::npos)
+        << told[0];
+    EXPECT_EQ(form->fits_button()->GetLabel(), "Fits: 0");
+    EXPECT_TRUE(form->fits_button()->IsEnabled());
+    EXPECT_TRUE(form->mpn_box()->IsEditable());
+    frame->Destroy();
+    pump_events();
 }
 
 // A sold page in eBay's current layout fills the Sold list with its prices,

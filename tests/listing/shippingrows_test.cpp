@@ -99,7 +99,7 @@ TEST(SaveShipping, RowsGoIntoTheCatalogueTemplate)
     rows.domestic = {{"UPS Ground (1 to 5 business days)", "7.25", {}}, {"-", "3", {}}, {"", "4", {}}};
     rows.international_flat = false;
     rows.international = {{"UPS Worldwide", "x", {"JP"}}};
-    const package_texts package{"12.7", "x", "3", "5", "2.9"};
+    const package_texts package{"1,200", "", "3", "5", "2"};
 
     part* saved = save_shipping_for_part(parts, current, rows, package);
     ASSERT_EQ(saved, &parts[1]);
@@ -113,7 +113,7 @@ TEST(SaveShipping, RowsGoIntoTheCatalogueTemplate)
     EXPECT_FLOAT_EQ(saved->international.options[0].rate, 0.0f);
     EXPECT_EQ(saved->international.options[0].locations, (std::set<wxString>{"JP"}));
     EXPECT_EQ(saved->international.discount_profile, "I1");
-    EXPECT_EQ(saved->length, 12);
+    EXPECT_EQ(saved->length, 1200);
     EXPECT_EQ(saved->width, 0);
     EXPECT_EQ(saved->depth, 3);
     EXPECT_EQ(saved->weight_major, 5);
@@ -131,4 +131,21 @@ TEST(SaveShipping, RowsGoIntoTheCatalogueTemplate)
     stranger.title = "Mirror";
     EXPECT_EQ(save_shipping_for_part(parts, stranger, rows, package), nullptr);
     EXPECT_TRUE(parts[0].domestic.options.empty());
+}
+
+TEST(SaveShipping, APackageBoxThatHoldsNoCountIsRefused)
+{
+    EXPECT_EQ(package_problem({"1,200", "", " 3 ", "5", "0"}), "");
+    const struct {
+        package_texts package;
+        const char* message;
+    } cases[] = {
+        {{"12.7", "", "", "", ""}, "Length is invalid."},
+        {{"", "x", "", "", ""}, "Width is invalid."},
+        {{"", "", "1 500", "", ""}, "Depth is invalid."},
+        {{"", "", "", "3 lb", ""}, "Weight is invalid."},
+        {{"", "", "", "", "-2"}, "Weight is invalid."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(package_problem(c.package), c.message) << c.message;
 }

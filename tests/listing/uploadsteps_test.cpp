@@ -1,5 +1,6 @@
 #include "listing/uploadsteps.h"
 
+#include "core/settings.h"
 #include "platform/settingsstore.h"
 #include "support/tempsettings.h"
 
@@ -211,5 +212,30 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
             EXPECT_EQ(kept[name].text, value.text);
             EXPECT_EQ(kept[name].dword, value.dword);
         }
+    }
+}
+
+TEST(UploadSteps, TitleMileageIsSentOnlyAsAWholeNumber)
+{
+    testing_support::temp_home home;
+    const ebay::item it;
+    const model vehicle;
+    const part templ;
+    const std::string description;
+    const struct {
+        const char* text;
+        const char* sent;   // null: not sent
+    } cases[] = {
+        {"8000", "8000"}, {"12,400", "12400"}, {"12,400 miles", nullptr}, {"12abc", nullptr}, {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        setting::mileage_text.set(c.text);
+        const auto fields = upload_form_fields({it, vehicle, templ, description});
+        const auto sent = fields.find("title_mileage");
+        if (c.sent)
+            EXPECT_TRUE(sent != fields.end() && sent->second == c.sent);
+        else
+            EXPECT_TRUE(sent == fields.end()) << sent->second;
     }
 }

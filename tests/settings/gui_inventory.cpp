@@ -326,6 +326,34 @@ TEST_F(InventoryDialog, ItemTagsPrintForEachCommaPartInOrder)
     EXPECT_TRUE(env.printing->jobs.empty());
 }
 
+TEST_F(InventoryDialog, ARefillKeepsARowWhoseLookupRunsProcessing)
+{
+    ebay.items = {{"6001", {"Active", "S"}}, {"6002", {"Ended", ""}}};
+    auto hold = std::make_shared<testing_support::thread_hold>();
+    const auto get_item = dialog->ebay_calls.get_item;
+    dialog->ebay_calls.get_item = [hold, get_item](const std::string& number) {
+        if (number == "6001")
+            hold->wait();
+        return get_item(number);
+    };
+    scan(*dialog, "6002");
+    scan(*dialog, "6001");
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return dialog->shown_rows()[0].status != "Processing"; }));
+    // Both refills while 6001 is looked up: the filter of problems, then everything.
+    set_check(dialog->errors_only, true);
+    set_check(dialog->errors_only, false);
+    using row = inventory_row;
+    const wxColour blue(0, 64, 78), green(72, 158, 92), red(214, 86, 90);
+    EXPECT_EQ(dialog->shown_rows(), (std::vector<row>{{"", "", ""}, {"", "6001", "Processing"}, {"", "6002", "Not Active"}}));
+    EXPECT_EQ(colour_of(1), blue);
+    EXPECT_EQ(colour_of(2), red);
+    hold->release();
+    finish_lookups();
+    EXPECT_EQ(dialog->shown_rows()[1], (row{"", "6001", "Active"}));
+    EXPECT_EQ(colour_of(1), green);
+}
+
 TEST_F(InventoryDialog, AnAnswerAfterTheDialogClosedChangesNothing)
 {
     ebay.items = {{"5001", {"Active", "S"}}};

@@ -107,14 +107,13 @@ TEST(InventoryCheck, OtherFailuresAreThrownForTheRowToStayProcessing)
 TEST(InventoryCheck, StatusColours)
 {
     const wxColour blue(0, 64, 78), red(214, 86, 90), green(72, 158, 92), orange(235, 150, 101);
-    EXPECT_EQ(status_colour("Processing", true), blue);
-    EXPECT_EQ(status_colour("Processing", false), green);   // a refill shows it green
-    for (const char* s : {"Not Found", "Not Active"})
-        EXPECT_EQ(status_colour(s, true), red) << s;
+    EXPECT_EQ(status_colour("Processing"), blue);
+    for (const char* s : {"Not Found", "Not Active", "Not Checked"})
+        EXPECT_EQ(status_colour(s), red) << s;
     for (const char* s : {"Active", "Updated"})
-        EXPECT_EQ(status_colour(s, false), green) << s;
+        EXPECT_EQ(status_colour(s), green) << s;
     for (const char* s : {"Error", "Error-too long"})
-        EXPECT_EQ(status_colour(s, false), orange) << s;
+        EXPECT_EQ(status_colour(s), orange) << s;
 }
 
 TEST(InventoryCheck, RefillRowsByLocationWithTheProblemFilter)

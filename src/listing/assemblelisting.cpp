@@ -28,8 +28,6 @@ unsigned setting_unsigned(const number_setting& value)
     return static_cast<unsigned>(std::max(value.get(), 0));
 }
 
-// The number a stock number label starts with ("A12" has none: 0); the label
-// itself goes into the SKU and to the server as typed.
 int whole_of(const wxString& text)
 {
     return leading_int(to_utf8(text));

@@ -1,6 +1,6 @@
 #include "settings/settingsdlg.h"
 
-#include "core/moneytext.h"
+#include "core/cdecimal.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -483,28 +483,12 @@ void settingsdlg::EndModal(int code)
         wxMessageBox("Postal code is required.", "Message", wxOK, this);
         return;
     }
-    const auto refuse = [this](wxWindow* box, const char* message) {
-        box->SetFocus();
-        wxMessageBox(message, "Message", wxOK, this);
-    };
     const std::optional<int> handling_cents = handling_charge_cents(handling_charge->GetValue());
-    if (!handling_cents)
-        return refuse(handling_charge, "Handling charge is invalid.");
-    // The day counts the seller types: whole numbers ("1,500" too), nothing else.
-    const std::optional<int> handling_days = read_count_box(to_utf8(handling_time->GetValue()));
-    if (!handling_days)
-        return refuse(handling_time, "Handling time is invalid.");
-    std::optional<int> returns_days[2] = {0, 0};
-    const std::pair<wxCheckBox*, wxComboBox*> returns_boxes[2] = {{domestic_returns_box, domestic_returns},
-                                                                  {international_returns_box, international_returns}};
-    for (int side = 0; side < 2; ++side) {
-        auto [box, days] = returns_boxes[side];
-        if (box->GetValue() && !(returns_days[side] = read_count_box(to_utf8(days->GetValue()))))
-            return refuse(days, "Returns period is invalid.");
+    if (!handling_cents) {
+        handling_charge->SetFocus();
+        wxMessageBox("Handling charge is invalid.", "Message", wxOK, this);
+        return;
     }
-    std::optional<int> schedule_count = 0;
-    if (schedule_box->GetValue() && !(schedule_count = read_count_box(to_utf8(schedule_number->GetValue()))))
-        return refuse(schedule_number, "Schedule time is invalid.");
     // Read before anything is written, so a page that cannot be read leaves
     // the stored values as they are.
     const wxString my_image = builder_value("myimg", stored_my_image);
@@ -537,11 +521,13 @@ void settingsdlg::EndModal(int code)
     write_flag(setting::no_international_shipping, no_international);
     write_flag(setting::combined_shipping, combined_shipping);
     write_flag(setting::use_salvagedesk, use_salvagedesk);
-    setting::dispatch_time.set(*handling_days);
+    setting::dispatch_time.set(leading_number(handling_time->GetValue()));
     setting::restocking_fee.set(leading_number(restocking_fee->GetStringSelection()));
     setting::handling_charge.set(*handling_cents);
-    setting::domestic_returns_within.set(*returns_days[0]);
-    setting::international_returns_within.set(*returns_days[1]);
+    setting::domestic_returns_within.set(domestic_returns_box->GetValue() ? leading_number(domestic_returns->GetValue())
+                                                                           : 0);
+    setting::international_returns_within.set(
+        international_returns_box->GetValue() ? leading_number(international_returns->GetValue()) : 0);
     setting::domestic_returns_paid_by_buyer.set(domestic_paid_by->GetSelection() == 0 ? 1 : 0);
     setting::international_returns_paid_by_buyer.set(international_paid_by->GetSelection() == 0 ? 1 : 0);
     setting::min_pictures.set(min_pictures_box->GetValue() ? leading_number(min_pictures->GetStringSelection())
@@ -553,7 +539,7 @@ void settingsdlg::EndModal(int code)
     const int unit = schedule_unit_list->GetSelection();
     setting::schedule_time.set(
         schedule_box->GetValue() && unit != wxNOT_FOUND
-            ? schedule_to_seconds(*schedule_count, schedule_unit(unit))
+            ? schedule_to_seconds(leading_int64(to_utf8(schedule_number->GetValue())), schedule_unit(unit))
             : 0);
     if (template_chosen || html->GetValue() != opened_template)
         setting::template_html.set(html->GetValue());

@@ -53,56 +53,19 @@
 
 namespace {
 
-std::atomic<std::uint64_t> generations{0};
-
 void post(std::function<void()> fn)
 {
     platform::post_to_gui_thread(std::move(fn));
 }
 
-// What an upload needs from the page, copied at Next so that a listing
-// assembled after the page is gone still reaches its upload.
-struct listing_upload_start {
-    listing_session session;
-    wxArrayString pictures;
-    std::function<void(const listing& item, const std::string& description, const listing_session& session)> hook;
-};
-
-bool start_listing_upload(const listing_upload_start& start, const listing& item, const std::string& description)
-{
-    const int year = setting::year.get();
-    if (start.hook) {
-        start.hook(item, description, start.session);
-        return true;
-    }
-    const listing_session& chosen = start.session;
-    auto* thread = new UploadThread(item, description, chosen.vehicle, *chosen.chosen_part,
-                                    static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
-    if (thread->Run() != wxTHREAD_NO_ERROR) {
-        delete thread;
-        platform::show_message("The listing could not be started.", std::string(programname));
-        return false;
-    }
-    post_mpn_image(*chosen.chosen_part, chosen.vehicle, year, start.pictures);
-    return true;
 }
-
-}
-
-// Whether Back or Home may still abandon the assembly: the assembly asks
-// once before it writes anything (proceed), the page before it goes.
-struct listing_page::assembly_gate {
-    std::mutex mutex;
-    bool left = false;        // the seller left the page: the assembly stops
-    bool committed = false;   // the assembly writes and tells the server
-};
 
 listing_page::listing_page(wxWindow* parent, listing_session session, const wxString& title,
                            const wxString& description, listing_page_services page_services)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       chosen(std::move(session)),
       services(std::move(page_services)),
-      page_generation(++generations),
+      requests(std::make_unique<listing_requests>(this, services, next_hooks())),
       runner(std::make_unique<research_runner>(post))
 {
     // The wizard opens the page for a chosen part; a page opened without one
@@ -194,13 +157,13 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     if (services.cameras) {
         cameras = std::make_unique<camera_feeds>(
             photos_folder, [add_photo](const std::string& path) { add_photo(wxString::FromUTF8(path)); },
-            [this, page = link](bool present) { page.post([this, present] { photo_part->set_camera_present(present); }); });
+            [this, page = requests->link()](bool present) { page.post([this, present] { photo_part->set_camera_present(present); }); });
     }
 
     Layout();
     apply_sash_positions();
     // Once the main window has given the page its size.
-    link.post([this] { apply_sash_positions(); });
+    requests->link().post([this] { apply_sash_positions(); });
     // The seller's drags are kept; the splitters also report the moves that
     // resizing the window makes, which are not.
     for (auto [splitter, sash] :
@@ -241,11 +204,6 @@ listing_page::~listing_page()
     cameras.reset();
 }
 
-std::function<bool()> listing_page::still_alive() const
-{
-    return [page = link] { return page.alive(); };
-}
-
 void listing_page::show_status(const wxString& text)
 {
     auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
@@ -255,30 +213,6 @@ void listing_page::show_status(const wxString& text)
         return;
     frame->SetStatusText(text);
     status_written = text;
-}
-
-bool listing_page::leave_assembly()
-{
-    // A Next still waiting for the pictures is dropped.
-    if (next_waiting) {
-        next_waiting = false;
-        after_settled = nullptr;
-    }
-    if (!assembly_running || !gate)
-        return true;
-    std::lock_guard lock(gate->mutex);
-    if (gate->committed)
-        return false;
-    gate->left = true;
-    return true;
-}
-
-bool listing_page::can_leave_assembly() const
-{
-    if (!assembly_running || !gate)
-        return true;
-    std::lock_guard lock(gate->mutex);
-    return !gate->committed;
 }
 
 void listing_page::check_token()
@@ -427,7 +361,7 @@ void listing_page::start_compatibility_check(const std::set<fitmentrow>& rows)
         return;
     const fitmentrow& first = *rows.begin();
     const std::string category = chosen.chosen_part->category.utf8_string();
-    const std::uint64_t generation = page_generation;
+    const std::uint64_t generation = requests->generation();
     auto token = services.access_token;
     auto values = services.compatibility_values;
     platform::run_off_gui_thread<std::vector<std::string>>(
@@ -439,14 +373,13 @@ void listing_page::start_compatibility_check(const std::set<fitmentrow>& rows)
 void listing_page::on_compatibility_values(const std::vector<std::string>& values, const std::set<fitmentrow>& rows,
                                            std::uint64_t generation)
 {
-    if (!values.empty() || generation != page_generation)
+    if (!values.empty() || !requests->until_next(generation).wanted())
         return;
-    auto alive_now = still_alive();
     // The answer holds for the page, also after a Next that stopped
     // meanwhile; the question goes with the page.
     mismatch_question = show_fitment_mismatch(wxGetTopLevelParent(this), rows,
-                          [this, alive_now](const mismatch_choice& choice) {
-                              if (!alive_now())
+                          [this, answer = requests->while_page_lives()](const mismatch_choice& choice) {
+                              if (!answer.wanted())
                                   return;
                               if (choice.no_compatibility)
                                   no_compatibility = true;
@@ -512,7 +445,7 @@ void listing_page::search_prices()
     *generation = runner->start(
         prepared.request, services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
-        last_active, still_alive(), [this, generation, words, first_run](research_outcome outcome) {
+        last_active, requests->while_page_lives().check(), [this, generation, words, first_run](research_outcome outcome) {
             research_lists->end_searching();
             // The searches' failures are told whatever the price step did.
             if (!outcome.failures.empty())
@@ -522,9 +455,8 @@ void listing_page::search_prices()
                 return;
             }
             last_active = outcome.active;
-            auto current = runner->still_current(*generation);
             research_lists->show_results(outcome.active, outcome.sold, words, show_titles,
-                                         [page = link, current] { return page.alive() && current(); });
+                                         requests->while_page_lives(runner->still_current(*generation)).check());
             if (outcome.sold_unreadable)
                 research_lists->header(research_kind::sold)->SetLabel(wxString::FromUTF8(research_unreadable_header()));
             // Prices restored from a listing sent before stand against the
@@ -589,144 +521,33 @@ void listing_page::on_link(wxListEvent& event)
 
 // --- Next ---------------------------------------------------------------------------
 
-bool listing_page::when_pictures_settled(std::function<void()> then)
+listing_requests::page_hooks listing_page::next_hooks()
 {
-    next_waiting = false;
-    if (pictures_waiting) {
-        after_settled = std::move(then);
-        return true;
-    }
-    if (!photo_part->busy())
-        return false;
-    pictures_waiting = true;
-    after_settled = std::move(then);
-    SetCursor(wxCursor(wxCURSOR_WAIT));
-    photo_part->when_settled([this] {
-        pictures_waiting = false;
-        next_waiting = false;
-        SetCursor(wxNullCursor);
-        const std::function<void()> then = std::exchange(after_settled, nullptr);
-        if (then)
-            then();
-    });
-    return true;
-}
-
-void listing_page::list_item(std::function<void(const listing_session&)> submitted)
-{
-    if (assembly_running)
-        return;
-    // The listing carries the pictures as the seller's queued edits leave
-    // them.
-    if (when_pictures_settled([this, submitted] { list_item(submitted); })) {
-        next_waiting = true;
-        return;
-    }
-    ++page_generation;
-
-    listing_inputs in;
-    in.form = form_panel->values();
-    in.condition = chosen.condition.condition;
-    in.specifics = chosen.specifics;
-    for (const wxString& path : photo_part->pictures())
-        in.pictures.Add(path);
-    in.no_compatibility = no_compatibility;
-    in.vehicle_type = chosen.vehicle_type;
-
-    // The assembly works on copies; its question is asked on the GUI thread
-    // while the assembly waits, and only while the page is there to own it.
-    const platform::window_link page = link;
-    question_parent parent = [page, this]() -> wxWindow* { return page.alive() ? this : nullptr; };
-    listing_services assembly = services.assembly ? services.assembly(parent) : default_listing_services(parent);
-    auto ask = assembly.confirm_free_international;
-    assembly.confirm_free_international = [ask, page] {
-        bool yes = false;
-        call_on_gui_thread([&] { yes = page.alive() && ask && ask(); });
-        return yes;
+    listing_requests::page_hooks hooks;
+    hooks.pictures_busy = [this] { return photo_part->busy(); };
+    hooks.when_pictures_settled = [this](std::function<void()> then) { photo_part->when_settled(std::move(then)); };
+    hooks.inputs = [this] {
+        listing_inputs in;
+        in.form = form_panel->values();
+        in.condition = chosen.condition.condition;
+        in.specifics = chosen.specifics;
+        for (const wxString& path : photo_part->pictures())
+            in.pictures.Add(path);
+        in.no_compatibility = no_compatibility;
+        in.vehicle_type = chosen.vehicle_type;
+        return in;
     };
-    auto assembly_gate_now = std::make_shared<assembly_gate>();
-    gate = assembly_gate_now;
-    assembly.proceed = [assembly_gate_now] {
-        std::lock_guard lock(assembly_gate_now->mutex);
-        if (assembly_gate_now->left)
-            return false;
-        assembly_gate_now->committed = true;
-        return true;
+    hooks.session = [this] { return chosen; };
+    hooks.hold = [this](bool hold) {
+        photo_part->hold_pictures(hold);
+        form_panel->Enable(!hold);
     };
-    struct outcome {
-        listing_result result;
-        listing_session session;
+    hooks.status = [this](const wxString& text) { show_status(text); };
+    hooks.assembled = [this](const listing_session& assembled) {
+        chosen.vehicle = assembled.vehicle;
+        chosen.chosen_part = assembled.chosen_part;
     };
-    const std::string description = in.form.description.utf8_string();
-    auto session = std::make_shared<listing_session>(chosen);
-    // The upload gets the pictures that were checked.
-    listing_upload_start upload;
-    upload.pictures = in.pictures;
-    upload.hook = services.start_upload;
-    session->pictures.assign(in.pictures.begin(), in.pictures.end());
-    assembly_running = true;
-    // What is listed is what was checked: the pictures and the form take no
-    // input until the listing is handed over or stopped.
-    photo_part->hold_pictures(true);
-    form_panel->Disable();
-    SetCursor(wxCursor(wxCURSOR_WAIT));
-    show_status("Preparing the listing...");
-    // The outcome is handled also after the page is gone: a listing that was
-    // assembled goes to its upload, and a stop says why.
-    auto finished = [this, page, assembly_gate_now] {
-        if (!page.alive())
-            return false;
-        if (gate == assembly_gate_now) {
-            assembly_running = false;
-            gate.reset();
-            photo_part->hold_pictures(false);
-            form_panel->Enable();
-        }
-        SetCursor(wxNullCursor);
-        show_status(wxString());
-        return true;
-    };
-    auto abandoned = [assembly_gate_now] {
-        std::lock_guard lock(assembly_gate_now->mutex);
-        return assembly_gate_now->left;
-    };
-    platform::run_off_gui_thread<std::shared_ptr<outcome>>(
-        nullptr,
-        [in = std::move(in), assembly = std::move(assembly), session, mpn_entries = services.mpn_entries]() mutable {
-            // The entries may need the part's MPN data from the maker's server.
-            if (mpn_entries)
-                in.mpn_entries = mpn_entries();
-            in.range = session->vehicle.range_at(session->range);
-            auto out = std::make_shared<outcome>();
-            out->result = assemble_listing(in, session->vehicle, *session->chosen_part, assembly);
-            out->session = *session;
-            return out;
-        },
-        [this, submitted, description, finished, abandoned, upload](std::shared_ptr<outcome>& out) mutable {
-            const bool page_there = finished();
-            if (const auto* stop = std::get_if<listing_stop>(&out->result)) {
-                if (!stop->message.empty() && !abandoned())
-                    platform::show_message(stop->message.utf8_string(),
-                         (stop->caption.empty() ? wxString::FromUTF8(programname) : stop->caption).utf8_string());
-                return;
-            }
-            upload.session = out->session;
-            if (!page_there) {
-                start_listing_upload(upload, std::get<listing>(out->result), description);
-                return;
-            }
-            chosen.vehicle = out->session.vehicle;
-            chosen.chosen_part = out->session.chosen_part;
-            if (!start_listing_upload(upload, std::get<listing>(out->result), description))
-                return;
-            // The phone page goes with the listing.
-            capture_server.reset();
-            if (submitted)
-                submitted(out->session);
-        },
-        [finished, abandoned](const std::string& error) {
-            finished();
-            if (!abandoned())
-                platform::show_message(error, "Exception");
-        });
+    // The phone page goes with the listing.
+    hooks.handed_over = [this] { capture_server.reset(); };
+    return hooks;
 }

@@ -1,72 +1,49 @@
 #include "listing/listingpage.h"
 
-
-#include "core/partstore.h"
-#include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
-#include "listing/assemblelisting.h"
 #include "listing/fitmentmismatch.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingformrules.h"
-#include "listing/mpnimagepost.h"
-#include "listing/picturestatus.h"
+#include "listing/listingpanes.h"
+#include "listing/picturespane.h"
 #include "listing/placeholders.h"
 #include "listing/priceequation.h"
 #include "listing/priceproposal.h"
 #include "listing/researchlists.h"
 #include "listing/researchpanel.h"
 #include "listing/researchrun.h"
+#include "listing/researchsearchrow.h"
 #include "listing/shippingsave.h"
 #include "listing/shippingsection.h"
-#include "listing/uploadthread.h"
 #include "listing/verificationpage.h"
 #include "pictures/camerafeeds.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/mobilecapturedlg.h"
 #include "pictures/photopanel.h"
 #include "pictures/pictureops.h"
-#include "platform/background.h"
 #include "platform/contextmenu.h"
-#include "platform/guithread.h"
-
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
-#include "platform/programname.h"
 #include "platform/weblinks.h"
 
-#include <wx/app.h>
-#include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/cursor.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
-
-namespace {
-
-void post(std::function<void()> fn)
-{
-    platform::post_to_gui_thread(std::move(fn));
-}
-
-}
 
 listing_page::listing_page(wxWindow* parent, listing_session session, const wxString& title,
                            const wxString& description, listing_page_services page_services)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       chosen(std::move(session)),
       services(std::move(page_services)),
-      requests(std::make_unique<listing_requests>(this, services, next_hooks())),
-      runner(std::make_unique<research_runner>(post))
+      requests(std::make_unique<listing_requests>(this, services, next_hooks()))
 {
     // The wizard opens the page for a chosen part; a page opened without one
     // works on an empty template.
@@ -93,31 +70,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     left_right->SetSashGravity(0.5);
     left_right->SetMinimumPaneSize(20);
 
-    // On a small screen the status line of the pictures wraps to the pane's
-    // width.
-    auto* pictures_pane = new wxPanel(left_right, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    photo_panel::hooks hooks;
-    hooks.pictures_changed = [this](const std::vector<wxString>& pictures) {
-        update_picture_status(static_cast<int>(pictures.size()), chosen.chosen_part->min_pictures);
-    };
-    if (services.cameras)
-        hooks.take_picture = [this] {
-            if (cameras)
-                cameras->take_picture();
-        };
-    hooks.mobile_capture = [this] { show_mobile_capture(wxGetTopLevelParent(this), capture_server.get()); };
-    hooks.photos_folder = photos_folder;
-    photo_part = new photo_panel(pictures_pane, hooks);
-    picture_status = new wxStaticText(pictures_pane, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pictureStatus");
-    auto* pictures_column = new wxBoxSizer(wxVERTICAL);
-    pictures_column->Add(photo_part, 1, wxEXPAND);
-    pictures_column->Add(picture_status, 0, wxALL, 4);
-    pictures_pane->SetSizer(pictures_column);
-    pictures_pane->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        wrap_picture_status();
-        event.Skip();
-    });
+    build_pictures_pane(photos_folder);
 
     listing_form_panel::hooks form_hooks;
     form_hooks.first_fitment = [this](const std::set<fitmentrow>& rows) { start_compatibility_check(rows); };
@@ -144,6 +97,41 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     // The pictures collected before (Back, then Next again).
     reload_photo_list();
 
+    start_picture_sources(photos_folder);
+
+    Layout();
+    apply_sash_positions();
+    // Once the main window has given the page its size.
+    requests->link().post([this] { apply_sash_positions(); });
+    keep_dragged_sash(top_bottom, setting::horizontal_split);
+    keep_dragged_sash(left_right, setting::vertical_split);
+
+    // The keyboard starts on the title, the first thing to check.
+    form_panel->title_box()->SetFocus();
+
+    if (services.first_research)
+        search_prices();
+}
+
+void listing_page::build_pictures_pane(const std::string& photos_folder)
+{
+    photo_panel::hooks hooks;
+    hooks.pictures_changed = [this](const std::vector<wxString>& pictures) {
+        update_picture_status(static_cast<int>(pictures.size()), chosen.chosen_part->min_pictures);
+    };
+    if (services.cameras)
+        hooks.take_picture = [this] {
+            if (cameras)
+                cameras->take_picture();
+        };
+    hooks.mobile_capture = [this] { show_mobile_capture(wxGetTopLevelParent(this), capture_server.get()); };
+    hooks.photos_folder = photos_folder;
+    pictures_pane = new listing_pictures_pane(left_right, hooks);
+    photo_part = pictures_pane->photos();
+}
+
+void listing_page::start_picture_sources(const std::string& photos_folder)
+{
     // Helpers that hand pictures over from other threads.
     const auto add_photo = photo_part->picture_adder();
     if (services.capture_server) {
@@ -159,33 +147,6 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
             photos_folder, [add_photo](const std::string& path) { add_photo(wxString::FromUTF8(path)); },
             [this, page = requests->link()](bool present) { page.post([this, present] { photo_part->set_camera_present(present); }); });
     }
-
-    Layout();
-    apply_sash_positions();
-    // Once the main window has given the page its size.
-    requests->link().post([this] { apply_sash_positions(); });
-    // The seller's drags are kept; the splitters also report the moves that
-    // resizing the window makes, which are not.
-    for (auto [splitter, sash] :
-         {std::pair{top_bottom, setting::horizontal_split}, std::pair{left_right, setting::vertical_split}}) {
-        auto dragging = std::make_shared<bool>(false);
-        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [dragging](wxSplitterEvent& event) {
-            *dragging = true;
-            event.Skip();
-        });
-        splitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, [dragging, sash = sash](wxSplitterEvent& event) {
-            if (*dragging)
-                sash.set(event.GetSashPosition());
-            *dragging = false;
-            event.Skip();
-        });
-    }
-
-    // The keyboard starts on the title, the first thing to check.
-    form_panel->title_box()->SetFocus();
-
-    if (services.first_research)
-        search_prices();
 }
 
 listing_page::~listing_page()
@@ -194,8 +155,6 @@ listing_page::~listing_page()
     if (mismatch_question)
         mismatch_question->Destroy();
     show_status(wxString());
-    if (runner)
-        runner->give_up();
     // The capture server and the cameras stop before the photo list goes:
     // their threads may still hand a picture over. The capture server ends
     // without waiting for a phone picture being checked; that one reaches
@@ -234,41 +193,15 @@ void listing_page::check_token()
 
 void listing_page::build_research_area(wxWindow* pane, const wxString& search, const wxString& or_words)
 {
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto text = [&](const wxString& value) {
-        return new wxTextCtrl(pane, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
-                              wxDefaultValidator, "text");
-    };
-    auto label = [&](const char* words, int flags) {
-        row->Add(new wxStaticText(pane, wxID_ANY, words), 0, wxALIGN_CENTER_VERTICAL | flags, 4);
-    };
-    label("Search: ", wxRIGHT);
-    search_text = text(search);
-    row->Add(search_text, 5, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    label("OR", wxRIGHT);
-    or_text = text(or_words);
-    row->Add(or_text, 5, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    min_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part->min_price)));
-    row->Add(min_price_text, 1, wxALIGN_CENTER_VERTICAL);
-    label("$ min", wxLEFT | wxRIGHT);
-    max_price_text = text(wxString::FromUTF8(to_text(chosen.chosen_part->max_price)));
-    row->Add(max_price_text, 1, wxALIGN_CENTER_VERTICAL);
-    label("$ max", wxLEFT | wxRIGHT);
-    auto* search_button = new wxButton(pane, wxID_ANY, "Search", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
-    auto* more_button = new wxButton(pane, wxID_ANY, "More Results", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
-    row->Add(search_button, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    row->Add(more_button, 0, wxALIGN_CENTER_VERTICAL);
-    column->Add(row, 0, wxEXPAND | wxALL, 4);
-
+    research_search_row::start texts{search, or_words, wxString::FromUTF8(to_text(chosen.chosen_part->min_price)),
+                                     wxString::FromUTF8(to_text(chosen.chosen_part->max_price))};
+    search_row = new research_search_row(pane, texts, [this] { search_prices(); }, [this] { on_more_results(); });
     research_lists = new research_panel(pane);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(search_row, 0, wxEXPAND | wxALL, 4);
     column->Add(research_lists, 1, wxEXPAND);
     pane->SetSizer(column);
 
-    for (wxTextCtrl* box : {search_text, or_text, min_price_text, max_price_text})
-        box->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { search_prices(); });
-    search_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { search_prices(); });
-    more_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_more_results(); });
     research_lists->order(research_kind::active)->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
         setting::price_order_active.set(event.GetSelection());
         search_prices();
@@ -288,36 +221,27 @@ void listing_page::build_research_area(wxWindow* pane, const wxString& search, c
 
 void listing_page::apply_sash_positions()
 {
-    // Positions outside the page (a smaller screen than last time) are left
-    // out like positions never stored: the pictures and the form then take
-    // three fifths of the height, the pictures two fifths of the width.
-    const wxSize room = top_bottom->GetClientSize();
-    if (room.x < 100 || room.y < 100)
-        return;
-    // On a low screen the research below keeps the height of a row of its
-    // tiles, as far as the pictures and the form can give it (the form
-    // scrolls).
-    int research_needs = 0;
+    listing_pane_room room;
+    room.width = top_bottom->GetClientSize().x;
+    room.height = top_bottom->GetClientSize().y;
     if (wxWindow* research_pane = top_bottom->GetWindow2()) {
         const wxWindow* tiles = research_lists->list(research_kind::active);
-        research_needs = research_pane->GetBestSize().y - tiles->GetBestSize().y + research_picture_height +
-                         3 * tiles->GetCharHeight() + 16;
+        room.research = research_pane->GetBestSize().y - tiles->GetBestSize().y + research_picture_height +
+                        3 * tiles->GetCharHeight() + 16;
     }
-    const int upper = std::max(std::min(room.y * 3 / 5, room.y - research_needs), room.y / 3);
-    const int horizontal = setting::horizontal_split.get();
-    top_bottom->SetSashPosition(horizontal > 0 && horizontal < room.y ? horizontal : upper);
-    // On a small screen the form keeps the width its rows need, as far as
-    // the pictures can give it; a kept position too (one dragged on a wider
-    // screen would hide the ends of the form's rows).
-    const int form_needs = form_panel->GetSizer() ? form_panel->GetSizer()->CalcMin().x + 24 : 0;
-    // The pictures keep room for two thumbnails side by side; their buttons
-    // wrap and the status line wraps.
-    const int pictures_need = 2 * photo_thumbnail_width + 40;
-    const int pictures = std::max(std::min(room.x * 2 / 5, room.x - form_needs), std::min(room.x * 2 / 5, pictures_need));
-    const int widest_pictures = std::max(room.x - form_needs, pictures);
-    const int vertical = setting::vertical_split.get();
-    left_right->SetSashPosition(vertical > 0 && vertical < room.x ? std::min(vertical, widest_pictures) : pictures);
+    room.form = form_panel->GetSizer() ? form_panel->GetSizer()->CalcMin().x + 24 : 0;
+    room.pictures = 2 * photo_thumbnail_width + 40;
+    room.kept_horizontal = setting::horizontal_split.get();
+    room.kept_vertical = setting::vertical_split.get();
+    if (const auto split = split_listing_panes(room)) {
+        top_bottom->SetSashPosition(split->horizontal);
+        left_right->SetSashPosition(split->vertical);
+    }
 }
+
+wxTextCtrl* listing_page::search_box() const { return search_row->search_box(); }
+wxTextCtrl* listing_page::or_box() const { return search_row->or_box(); }
+wxTextCtrl* listing_page::max_price_box() const { return search_row->max_box(); }
 
 bool listing_page::has_sellers_work() const
 {
@@ -340,17 +264,7 @@ void listing_page::reload_photo_list()
 
 void listing_page::update_picture_status(int pictures, int part_minimum)
 {
-    picture_status_full = picture_status_text(pictures, part_minimum, setting::min_pictures.get());
-    wrap_picture_status();
-    picture_status->GetParent()->Layout();
-}
-
-void listing_page::wrap_picture_status()
-{
-    const int width = picture_status->GetParent()->GetClientSize().x - 8;
-    picture_status->SetLabel(picture_status_full);
-    if (width > 40)
-        picture_status->Wrap(width);
+    pictures_pane->show_status(pictures, part_minimum);
 }
 
 // --- fitment ------------------------------------------------------------------
@@ -393,29 +307,7 @@ void listing_page::on_compatibility_values(const std::vector<std::string>& value
 void listing_page::on_save_shipping_for_part()
 {
     const listing_form values = form_panel->values();
-    if (!shipping_rates_readable(values.shipping)) {
-        platform::show_message("Shipping rate is invalid.", "Message");
-        return;
-    }
-    part saved;
-    {
-        parts_ref catalogue = get_parts(false);
-        const part* changed = save_shipping_for_part(*catalogue, *chosen.chosen_part, values.shipping, values.package());
-        if (!changed)
-            return;
-        saved = *changed;
-    }
-    save_shipping_to_part(values.shipping, values.package(), *chosen.chosen_part);
-    // Said once the server took the save (a refusal or failure says so
-    // itself), also when the page went meanwhile.
-    platform::notice done;
-    done.kind = platform::notice_kind::notification;
-    done.caption = std::string(programname);
-    done.text = "Shipping settings saved for " + saved.title.utf8_string();
-    saved.save([done] {
-        play_wave(135);
-        platform::show_notice(done);
-    });
+    save_shipping_for_template(values.shipping, values.package(), *chosen.chosen_part);
 }
 
 // --- price research -------------------------------------------------------------
@@ -424,28 +316,22 @@ void listing_page::search_prices()
 {
     if (!services.research)
         return;
-    research_boxes boxes;
-    boxes.search = search_text->GetValue().utf8_string();
-    boxes.or_text = or_text->GetValue().utf8_string();
-    boxes.min = min_price_text->GetValue().utf8_string();
-    boxes.max = max_price_text->GetValue().utf8_string();
     const prepared_research prepared =
-        prepare_research(boxes, chosen.condition.condition.utf8_string(), chosen.chosen_part->equation.utf8_string(),
+        prepare_research(search_row->boxes(), chosen.condition.condition.utf8_string(), chosen.chosen_part->equation.utf8_string(),
                          local_month(), research_order(research_kind::active), research_order(research_kind::sold));
     if (!prepared.refusal.empty()) {
         platform::show_message(prepared.refusal, "Message");
         return;
     }
     if (prepared.rewrite_search_box)
-        search_text->ChangeValue(wxString::FromUTF8(prepared.request.search_text));
+        search_row->search_box()->ChangeValue(wxString::FromUTF8(prepared.request.search_text));
     const std::string words = prepared.request.search_text;
     // The run the page starts with; the seller's own searches come after it.
     const bool first_run = runs_started == 0;
-    auto generation = std::make_shared<std::uint64_t>(0);
-    *generation = runner->start(
+    const bool started = requests->research(
         prepared.request, services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
-        last_active, requests->while_page_lives().check(), [this, generation, words, first_run](research_outcome outcome) {
+        last_active, [this, words, first_run](research_outcome outcome, listing_requests::ticket rows_wanted) {
             research_lists->end_searching();
             // The searches' failures are told whatever the price step did.
             if (!outcome.failures.empty())
@@ -455,8 +341,7 @@ void listing_page::search_prices()
                 return;
             }
             last_active = outcome.active;
-            research_lists->show_results(outcome.active, outcome.sold, words, show_titles,
-                                         requests->while_page_lives(runner->still_current(*generation)).check());
+            research_lists->show_results(outcome.active, outcome.sold, words, show_titles, rows_wanted.check());
             if (outcome.sold_unreadable)
                 research_lists->header(research_kind::sold)->SetLabel(wxString::FromUTF8(research_unreadable_header()));
             // Prices restored from a listing sent before stand against the
@@ -468,7 +353,7 @@ void listing_page::search_prices()
             if (wxTextCtrl* bin = form_panel->buy_it_now_box())
                 bin->ChangeValue(wxString::FromUTF8(outcome.prices.buy_it_now));
         });
-    if (*generation) {
+    if (started) {
         ++runs_started;
         research_lists->show_searching();
     }
@@ -483,11 +368,9 @@ void listing_page::on_more_results()
 {
     const std::string words =
         research_words(chosen.vehicle.keywords.utf8_string(), chosen.chosen_part->title.utf8_string());
-    if (!more_results_changes(search_text->GetValue().utf8_string(), words))
+    if (!more_results_changes(search_row->search_box()->GetValue().utf8_string(), words))
         return;
-    min_price_text->Clear();
-    max_price_text->Clear();
-    search_text->ChangeValue(wxString::FromUTF8(words));
+    search_row->show_words(wxString::FromUTF8(words));
     search_prices();
 }
 

@@ -34,9 +34,10 @@
 class HttpCaptureServer;
 class camera_feeds;
 class listing_form_panel;
+class listing_pictures_pane;
 class photo_panel;
 class research_panel;
-class research_runner;
+class research_search_row;
 class wxContextMenuEvent;
 class wxKeyEvent;
 class wxListCtrl;
@@ -130,9 +131,9 @@ public:
     photo_panel* photos() const { return photo_part; }
     research_panel* research() const { return research_lists; }
     HttpCaptureServer* capture() const { return capture_server.get(); }
-    wxTextCtrl* search_box() const { return search_text; }
-    wxTextCtrl* or_box() const { return or_text; }
-    wxTextCtrl* max_price_box() const { return max_price_text; }
+    wxTextCtrl* search_box() const;
+    wxTextCtrl* or_box() const;
+    wxTextCtrl* max_price_box() const;
     std::uint64_t generation() const { return requests->generation(); }
     // Runs started so far (the first one included).
     int research_runs() const { return runs_started; }
@@ -140,6 +141,10 @@ public:
 private:
     void check_token();
     void open_research_menu(wxListCtrl* list);
+    void build_pictures_pane(const std::string& photos_folder);
+    // The capture server and the cameras, which hand pictures over from
+    // other threads.
+    void start_picture_sources(const std::string& photos_folder);
     void build_research_area(wxWindow* parent, const wxString& search, const wxString& or_words);
     void apply_sash_positions();
     void start_compatibility_check(const std::set<fitmentrow>& rows);
@@ -162,19 +167,12 @@ private:
 
     wxSplitterWindow* top_bottom = nullptr;
     wxSplitterWindow* left_right = nullptr;
+    listing_pictures_pane* pictures_pane = nullptr;
     photo_panel* photo_part = nullptr;
-    wxStaticText* picture_status = nullptr;
-    wxString picture_status_full;   // the status line before it is wrapped
-    // The status line wrapped to the width of the pictures pane.
-    void wrap_picture_status();
     listing_form_panel* form_panel = nullptr;
     research_panel* research_lists = nullptr;
-    wxTextCtrl* search_text = nullptr;
-    wxTextCtrl* or_text = nullptr;
-    wxTextCtrl* min_price_text = nullptr;
-    wxTextCtrl* max_price_text = nullptr;
+    research_search_row* search_row = nullptr;
 
-    std::unique_ptr<research_runner> runner;
     std::unique_ptr<camera_feeds> cameras;
     std::unique_ptr<HttpCaptureServer> capture_server;   // last built, first stopped
 };

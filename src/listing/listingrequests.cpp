@@ -16,33 +16,6 @@ namespace {
 // Generations are unique over the pages, so that no page takes another's.
 std::atomic<std::uint64_t> generations{0};
 
-// What an upload needs from the page, copied at Next so that a listing
-// assembled after the page is gone still reaches its upload.
-struct listing_upload_start {
-    listing_session session;
-    wxArrayString pictures;
-    std::function<void(const listing& item, const std::string& description, const listing_session& session)> hook;
-};
-
-bool start_listing_upload(const listing_upload_start& start, const listing& item, const std::string& description)
-{
-    const int year = setting::year.get();
-    if (start.hook) {
-        start.hook(item, description, start.session);
-        return true;
-    }
-    const listing_session& chosen = start.session;
-    auto* thread = new UploadThread(item, description, chosen.vehicle, *chosen.chosen_part,
-                                    static_cast<int>(chosen.donor_purchase_price), year, chosen.donor_speedo_mileage);
-    if (thread->Run() != wxTHREAD_NO_ERROR) {
-        delete thread;
-        platform::show_message("The listing could not be started.", std::string(programname));
-        return false;
-    }
-    post_mpn_image(*chosen.chosen_part, chosen.vehicle, year, start.pictures);
-    return true;
-}
-
 }
 
 struct listing_requests::ticket::state {
@@ -84,6 +57,45 @@ struct listing_requests::assembly_gate {
         std::lock_guard lock(mutex);
         return left;
     }
+    // A stop of the assembly is said, unless the seller left the page before
+    // it wrote anything; true when the outcome is a stop.
+    bool told_stop(const listing_result& result)
+    {
+        const auto* stop = std::get_if<listing_stop>(&result);
+        if (!stop)
+            return false;
+        if (!stop->message.empty() && !abandoned())
+            platform::show_message(stop->message.utf8_string(),
+                                   (stop->caption.empty() ? wxString::FromUTF8(programname) : stop->caption).utf8_string());
+        return true;
+    }
+};
+
+// What an upload needs from the page, copied at Next so that a listing
+// assembled after the page is gone still reaches its upload.
+struct listing_requests::upload_start {
+    listing_session session;
+    wxArrayString pictures;
+    std::function<void(const listing& item, const std::string& description, const listing_session& session)> hook;
+
+    bool start(const listing& item, const std::string& description) const
+    {
+        const int year = setting::year.get();
+        if (hook) {
+            hook(item, description, session);
+            return true;
+        }
+        auto* thread = new UploadThread(item, description, session.vehicle, *session.chosen_part,
+                                        static_cast<int>(session.donor_purchase_price), year,
+                                        session.donor_speedo_mileage);
+        if (thread->Run() != wxTHREAD_NO_ERROR) {
+            delete thread;
+            platform::show_message("The listing could not be started.", std::string(programname));
+            return false;
+        }
+        post_mpn_image(*session.chosen_part, session.vehicle, year, pictures);
+        return true;
+    }
 };
 
 listing_requests::listing_requests(wxWindow* page_window, const listing_page_services& services, page_hooks page_hooks)
@@ -92,7 +104,8 @@ listing_requests::listing_requests(wxWindow* page_window, const listing_page_ser
       assembly_services(services.assembly),
       mpn_entries(services.mpn_entries),
       start_upload(services.start_upload),
-      hooks(std::move(page_hooks))
+      hooks(std::move(page_hooks)),
+      runner([](std::function<void()> fn) { platform::post_to_gui_thread(std::move(fn)); })
 {
     state->page = platform::window_link(page);
     state->generation = ++generations;
@@ -124,6 +137,18 @@ listing_requests::ticket listing_requests::until_next(std::uint64_t asked_at) co
 const platform::window_link& listing_requests::link() const
 {
     return state->page;
+}
+
+bool listing_requests::research(research_request request, research_services services,
+                                research_runner::verify_fn verify, std::vector<searchresult> previous_active,
+                                std::function<void(research_outcome, ticket)> done)
+{
+    auto generation = std::make_shared<std::uint64_t>(0);
+    *generation = runner.start(std::move(request), std::move(services), std::move(verify), std::move(previous_active),
+                               while_page_lives().check(), [this, generation, done](research_outcome outcome) {
+                                   done(std::move(outcome), while_page_lives(runner.still_current(*generation)));
+                               });
+    return *generation != 0;
 }
 
 bool listing_requests::when_pictures_settled(std::function<void()> then)
@@ -171,6 +196,48 @@ bool listing_requests::can_leave_assembly() const
     return !gate->committed;
 }
 
+listing_services listing_requests::assembly_for(const std::shared_ptr<assembly_gate>& this_gate) const
+{
+    // The assembly's question is asked on the GUI thread while the assembly
+    // waits, and only while the page is there to own it.
+    const ticket page_there = while_page_lives();
+    question_parent parent = [page_there, page = page]() -> wxWindow* { return page_there.wanted() ? page : nullptr; };
+    listing_services assembly = assembly_services ? assembly_services(parent) : default_listing_services(parent);
+    auto ask = assembly.confirm_free_international;
+    assembly.confirm_free_international = [ask, page_there] {
+        bool yes = false;
+        call_on_gui_thread([&] { yes = page_there.wanted() && ask && ask(); });
+        return yes;
+    };
+    assembly.proceed = [this_gate] { return this_gate->proceed(); };
+    return assembly;
+}
+
+void listing_requests::assembly_ended(const std::shared_ptr<assembly_gate>& ended)
+{
+    if (gate == ended) {
+        running = false;
+        gate.reset();
+        hooks.hold(false);
+    }
+    hooks.status(wxString());
+}
+
+void listing_requests::handed_back(const listing_result& result, const std::shared_ptr<assembly_gate>& this_gate,
+                                   const upload_start& upload, const std::string& description,
+                                   const std::function<void(const listing_session&)>& submitted)
+{
+    assembly_ended(this_gate);
+    if (this_gate->told_stop(result))
+        return;
+    hooks.assembled(upload.session);
+    if (!upload.start(std::get<listing>(result), description))
+        return;
+    hooks.handed_over();
+    if (submitted)
+        submitted(upload.session);
+}
+
 void listing_requests::list_item(std::function<void(const listing_session&)> submitted)
 {
     if (running)
@@ -184,21 +251,11 @@ void listing_requests::list_item(std::function<void(const listing_session&)> sub
     // An answer asked for the form before this Next is stale.
     ++state->generation;
 
+    // The assembly works on copies.
     listing_inputs in = hooks.inputs();
-    // The assembly works on copies; its question is asked on the GUI thread
-    // while the assembly waits, and only while the page is there to own it.
-    const ticket page_there = while_page_lives();
-    question_parent parent = [page_there, page = page]() -> wxWindow* { return page_there.wanted() ? page : nullptr; };
-    listing_services assembly = assembly_services ? assembly_services(parent) : default_listing_services(parent);
-    auto ask = assembly.confirm_free_international;
-    assembly.confirm_free_international = [ask, page_there] {
-        bool yes = false;
-        call_on_gui_thread([&] { yes = page_there.wanted() && ask && ask(); });
-        return yes;
-    };
     auto this_gate = std::make_shared<assembly_gate>();
     gate = this_gate;
-    assembly.proceed = [this_gate] { return this_gate->proceed(); };
+    listing_services assembly = assembly_for(this_gate);
     struct outcome {
         listing_result result;
         listing_session session;
@@ -206,7 +263,7 @@ void listing_requests::list_item(std::function<void(const listing_session&)> sub
     const std::string description = in.form.description.utf8_string();
     auto session = std::make_shared<listing_session>(hooks.session());
     // The upload gets the pictures that were checked.
-    listing_upload_start upload;
+    upload_start upload;
     upload.pictures = in.pictures;
     upload.hook = start_upload;
     session->pictures.assign(in.pictures.begin(), in.pictures.end());
@@ -215,21 +272,11 @@ void listing_requests::list_item(std::function<void(const listing_session&)> sub
     // input until the listing is handed over or stopped.
     hooks.hold(true);
     hooks.status("Preparing the listing...");
-    // The outcome is handled also after the page is gone: a listing that was
-    // assembled goes to its upload, and a stop says why.
-    auto finished = [this, page_there, this_gate] {
-        if (!page_there.wanted())
-            return false;
-        if (gate == this_gate) {
-            running = false;
-            gate.reset();
-            hooks.hold(false);
-        }
-        hooks.status(wxString());
-        return true;
-    };
     platform::off_thread_options busy;
     busy.busy_window = page;
+    // The outcome is handled also after the page is gone: a listing that was
+    // assembled goes to its upload, and a stop says why.
+    const ticket page_there = while_page_lives();
     platform::run_off_gui_thread<std::shared_ptr<outcome>>(
         nullptr,
         [in = std::move(in), assembly = std::move(assembly), session, mpn_entries = mpn_entries]() mutable {
@@ -242,28 +289,18 @@ void listing_requests::list_item(std::function<void(const listing_session&)> sub
             out->session = *session;
             return out;
         },
-        [this, submitted, description, finished, this_gate, upload](std::shared_ptr<outcome>& out) mutable {
-            const bool page_lives = finished();
-            if (const auto* stop = std::get_if<listing_stop>(&out->result)) {
-                if (!stop->message.empty() && !this_gate->abandoned())
-                    platform::show_message(stop->message.utf8_string(),
-                         (stop->caption.empty() ? wxString::FromUTF8(programname) : stop->caption).utf8_string());
-                return;
-            }
+        [this, page_there, this_gate, submitted, description, upload](std::shared_ptr<outcome>& out) mutable {
             upload.session = out->session;
-            if (!page_lives) {
-                start_listing_upload(upload, std::get<listing>(out->result), description);
+            if (page_there.wanted()) {
+                handed_back(out->result, this_gate, upload, description, submitted);
                 return;
             }
-            hooks.assembled(out->session);
-            if (!start_listing_upload(upload, std::get<listing>(out->result), description))
-                return;
-            hooks.handed_over();
-            if (submitted)
-                submitted(out->session);
+            if (!this_gate->told_stop(out->result))
+                upload.start(std::get<listing>(out->result), description);
         },
-        [finished, this_gate](const std::string& error) {
-            finished();
+        [this, page_there, this_gate](const std::string& error) {
+            if (page_there.wanted())
+                assembly_ended(this_gate);
             if (!this_gate->abandoned())
                 platform::show_message(error, "Exception");
         },

@@ -12,8 +12,9 @@
 //   auto ticket = requests.until_next(requests.generation());   // a fitment check
 //   ... later, on the GUI thread: if (!ticket.wanted()) return;
 //
-// - while_page_lives(): the mismatch answer, the research run (the runner
-//   drops what an older run delivers; its thumbnails add its generation);
+// - while_page_lives(): the mismatch answer;
+// - a research run: while it is the newest run (research_runner's
+//   generation), for its outcome and its rows' thumbnails;
 // - until_next(): a fitment check, stale once a Next has started after it;
 // - Next's own assembly: its listing goes to the page only while the page
 //   lives; it goes to its upload in any case, and a stop or failure is told
@@ -23,6 +24,7 @@
 #include "listing/assemblelisting.h"
 #include "listing/listingpageservices.h"
 #include "listing/listingsession.h"
+#include "listing/researchrun.h"
 #include "platform/offthread.h"
 
 #include <wx/arrstr.h>
@@ -90,6 +92,13 @@ public:
     // The way back to the page for a long-lived worker (the cameras).
     const platform::window_link& link() const;
 
+    // --- the price research ------------------------------------------------------
+    // Starts a run; its outcome comes to `done` while it is the newest run
+    // and the page lives, with the ticket of its rows (their thumbnails).
+    // False when it is refused (a verification page is open).
+    bool research(research_request request, research_services services, research_runner::verify_fn verify,
+                  std::vector<searchresult> previous_active, std::function<void(research_outcome, ticket)> done);
+
     // --- Next -----------------------------------------------------------------
     // Assembles the listing off the GUI thread once the pictures are settled,
     // and starts its upload; `submitted` runs with the assembled session once
@@ -111,6 +120,17 @@ public:
 
 private:
     struct assembly_gate;
+    // The assembly's services: its question asked for the page, its
+    // proceed through the gate.
+    listing_services assembly_for(const std::shared_ptr<assembly_gate>& this_gate) const;
+    // The page's side of an assembly's end (while the page lives).
+    void assembly_ended(const std::shared_ptr<assembly_gate>& ended);
+    struct upload_start;
+    // The assembly's outcome while the page lives: a listing goes to its
+    // upload and then to `submitted`; a stop is said.
+    void handed_back(const listing_result& result, const std::shared_ptr<assembly_gate>& this_gate,
+                     const upload_start& upload, const std::string& description,
+                     const std::function<void(const listing_session&)>& submitted);
 
     wxWindow* page;
     std::shared_ptr<ticket::state> state;
@@ -119,6 +139,7 @@ private:
     std::function<void(const listing& item, const std::string& description, const listing_session& session)>
         start_upload;
     page_hooks hooks;
+    research_runner runner;
 
     bool running = false;
     bool next_waiting = false;   // the wait for the pictures is Next's

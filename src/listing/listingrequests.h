@@ -3,7 +3,7 @@
 // that comes back is still wanted, and Next's assembly of the listing (the
 // wait for the pictures, the assembly, the gate that lets Back abandon it
 // before it writes anything, and its hand-over to the upload). The page keeps
-// the window and reaches this through its hooks.
+// the window; this reaches it only through the page's hooks.
 //
 // One check for every answer: a ticket, taken as the request starts, whose
 // wanted() holds on the GUI thread while the page lives and nothing has made
@@ -26,8 +26,6 @@
 #include "listing/listingsession.h"
 #include "listing/researchrun.h"
 #include "platform/offthread.h"
-
-#include <wx/arrstr.h>
 
 #include <cstdint>
 #include <functional>

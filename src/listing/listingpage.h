@@ -12,13 +12,13 @@
 //
 // Threads: the page and its handlers belong to the GUI thread. Requests run
 // off it; their answers, camera and phone pictures come back to the GUI
-// thread and are used only while the page is alive (its window link); a fitment check is
-// answered only while the page is still the one that asked (its generation:
-// a submit or a new research does not reuse it), and the seller's answer to
-// the mismatch question counts for as long as the page lives.
+// thread and are used only while they are still wanted (listing_requests:
+// while the page lives; a fitment check only until the next Next), and the
+// seller's answer to the mismatch question counts for as long as the page
+// lives.
 #include "listing/listingpageservices.h"
+#include "listing/listingrequests.h"
 #include "listing/listingsession.h"
-#include "platform/offthread.h"
 
 #include <wx/panel.h>
 #include <wx/string.h>
@@ -34,9 +34,10 @@
 class HttpCaptureServer;
 class camera_feeds;
 class listing_form_panel;
+class listing_pictures_pane;
 class photo_panel;
 class research_panel;
-class research_runner;
+class research_search_row;
 class wxContextMenuEvent;
 class wxKeyEvent;
 class wxListCtrl;
@@ -74,27 +75,27 @@ public:
     // photo list and the form are held as they were checked (what is listed
     // is what Next checked). A listing assembled after the page
     // is gone still goes to its upload, and a stop or failure is still shown.
-    void list_item(std::function<void(const listing_session&)> submitted);
-    bool assembling() const { return assembly_running; }
+    void list_item(std::function<void(const listing_session&)> submitted) { requests->list_item(std::move(submitted)); }
+    bool assembling() const { return requests->assembling(); }
     // Next was pressed and its listing is neither handed over nor stopped
     // (it may still wait for the pictures).
-    bool listing_requested() const { return assembly_running || next_waiting; }
+    bool listing_requested() const { return requests->listing_requested(); }
     // Next and Back hand the pictures on as the seller's queued edits leave
     // them. False when the photo list has no picture work under way (the
     // caller goes on now); otherwise the page shows the busy cursor, stays
     // responsive, and runs `then` on the GUI thread once the work is done,
     // while the page lives. Asked again while it waits: true, and the later
     // `then` takes the place of the earlier (Back after Next goes back).
-    bool when_pictures_settled(std::function<void()> then);
+    bool when_pictures_settled(std::function<void()> then) { return requests->when_pictures_settled(std::move(then)); }
     // Back or Home while Next assembles: a Next waiting for the pictures is
     // dropped, an assembly still in its lookups is
     // abandoned with nothing written or sent, and the page may go (true);
     // one that has begun to write its settings or tell the server is
     // finished and handed to its upload, and the page must stay until then
     // (false). True when nothing is assembling.
-    bool leave_assembly();
+    bool leave_assembly() { return requests->leave_assembly(); }
     // Whether leave_assembly would let the page go now (it changes nothing).
-    bool can_leave_assembly() const;
+    bool can_leave_assembly() const { return requests->can_leave_assembly(); }
 
     // --- price research ----------------------------------------------------
     void search_prices();
@@ -130,58 +131,48 @@ public:
     photo_panel* photos() const { return photo_part; }
     research_panel* research() const { return research_lists; }
     HttpCaptureServer* capture() const { return capture_server.get(); }
-    wxTextCtrl* search_box() const { return search_text; }
-    wxTextCtrl* or_box() const { return or_text; }
-    wxTextCtrl* max_price_box() const { return max_price_text; }
-    std::uint64_t generation() const { return page_generation; }
+    wxTextCtrl* search_box() const;
+    wxTextCtrl* or_box() const;
+    wxTextCtrl* max_price_box() const;
+    std::uint64_t generation() const { return requests->generation(); }
     // Runs started so far (the first one included).
     int research_runs() const { return runs_started; }
 
 private:
     void check_token();
     void open_research_menu(wxListCtrl* list);
+    void build_pictures_pane(const std::string& photos_folder);
+    // The capture server and the cameras, which hand pictures over from
+    // other threads.
+    void start_picture_sources(const std::string& photos_folder);
     void build_research_area(wxWindow* parent, const wxString& search, const wxString& or_words);
     void apply_sash_positions();
     void start_compatibility_check(const std::set<fitmentrow>& rows);
     void show_research(research_outcome outcome);
-    std::function<bool()> still_alive() const;
+    listing_requests::page_hooks next_hooks();
     // The main window's status line (when it has one). Clearing it clears
     // only what this page wrote there and nobody has replaced since.
     void show_status(const wxString& text);
     wxString status_written;
 
-    struct assembly_gate;
-
     listing_session chosen;
     listing_page_services services;
+    // Next, and whether an answer is still wanted: the page's one check.
+    std::unique_ptr<listing_requests> requests;
     bool no_compatibility = false;
-    bool assembly_running = false;
-    bool pictures_waiting = false;
-    bool next_waiting = false;              // the waiting one below is Next's
-    std::function<void()> after_settled;   // what waits for the pictures
     bool show_titles = false;
-    std::uint64_t page_generation = 0;
     int runs_started = 0;
     std::vector<searchresult> last_active;
-    platform::window_link link{this};   // the one "is the page still there" check
-    std::shared_ptr<assembly_gate> gate;   // of the assembly running, if any
     wxWeakRef<wxWindow> mismatch_question;
 
     wxSplitterWindow* top_bottom = nullptr;
     wxSplitterWindow* left_right = nullptr;
+    listing_pictures_pane* pictures_pane = nullptr;
     photo_panel* photo_part = nullptr;
-    wxStaticText* picture_status = nullptr;
-    wxString picture_status_full;   // the status line before it is wrapped
-    // The status line wrapped to the width of the pictures pane.
-    void wrap_picture_status();
     listing_form_panel* form_panel = nullptr;
     research_panel* research_lists = nullptr;
-    wxTextCtrl* search_text = nullptr;
-    wxTextCtrl* or_text = nullptr;
-    wxTextCtrl* min_price_text = nullptr;
-    wxTextCtrl* max_price_text = nullptr;
+    research_search_row* search_row = nullptr;
 
-    std::unique_ptr<research_runner> runner;
     std::unique_ptr<camera_feeds> cameras;
     std::unique_ptr<HttpCaptureServer> capture_server;   // last built, first stopped
 };

@@ -1,7 +1,11 @@
 #include "listing/shippingsave.h"
 
 #include "core/moneytext.h"
+#include "core/partstore.h"
+#include "core/resources.h"
 #include "core/textutil.h"
+#include "platform/notices.h"
+#include "platform/programname.h"
 
 #include <algorithm>
 
@@ -74,4 +78,33 @@ part* save_shipping_for_part(std::vector<part>& parts, const part& current, cons
         return nullptr;
     save_shipping_to_part(rows, package, *found);
     return &*found;
+}
+
+void save_shipping_for_template(const shipping_rows& rows, const package_texts& package, part& chosen)
+{
+    if (!shipping_rates_readable(rows)) {
+        platform::show_message("Shipping rate is invalid.", "Message");
+        return;
+    }
+    if (const wxString problem = chosen.builtin ? wxString() : package_problem(package); !problem.empty()) {
+        platform::show_message(to_utf8(problem), "Message");
+        return;
+    }
+    part saved;
+    {
+        parts_ref catalogue = get_parts(false);
+        const part* changed = save_shipping_for_part(*catalogue, chosen, rows, package);
+        if (!changed)
+            return;
+        saved = *changed;
+    }
+    save_shipping_to_part(rows, package, chosen);
+    platform::notice done;
+    done.kind = platform::notice_kind::notification;
+    done.caption = std::string(programname);
+    done.text = "Shipping settings saved for " + saved.title.utf8_string();
+    saved.save([done] {
+        play_wave(135);
+        platform::show_notice(done);
+    });
 }

@@ -36,3 +36,10 @@ bool shipping_rates_readable(const shipping_rows& rows);
 // into it; null (and nothing changed) when the list has none.
 part* save_shipping_for_part(std::vector<part>& parts, const part& current, const shipping_rows& rows,
                              const package_texts& package);
+
+// "Save for part" itself: the rows saved into the catalogue's template equal
+// to `chosen` and into `chosen`, and the template sent to the maker's server.
+// Said under the program's name once the server took the save (a refusal or
+// failure says so itself), also when the page went meanwhile; a rate that
+// cannot be read is said and nothing is saved. GUI thread.
+void save_shipping_for_template(const shipping_rows& rows, const package_texts& package, part& chosen);

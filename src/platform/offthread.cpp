@@ -4,12 +4,15 @@
 #include "platform/notices.h"
 #include "platform/outages.h"
 
+#include <wx/cursor.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace platform::off_thread_detail {
 
@@ -17,6 +20,7 @@ struct owner_watch {
     wxWeakRef<wxWindow> owner;
     bool has_owner = false;
     bool busy_cursor = false;
+    std::unique_ptr<window_busy_cursor> busy_window;
 
     bool alive() const { return !has_owner || owner; }
 };
@@ -43,6 +47,8 @@ std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_optio
     watch->busy_cursor = options.busy_cursor;
     if (options.busy_cursor)
         wxBeginBusyCursor();
+    if (options.busy_window)
+        watch->busy_window = std::make_unique<window_busy_cursor>(options.busy_window);
     return watch;
 }
 
@@ -79,6 +85,9 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
                std::function<void(const std::string&)> failed)
 {
     post_to_gui_thread([watch = std::move(watch), error, ok = std::move(ok), failed = std::move(failed)] {
+        // The window's own busy cursor goes first: done() and failed() may
+        // ask or tell over that window.
+        watch->busy_window.reset();
         off_thread_busy_end busy{watch->busy_cursor};
         // An outage's failure has been told by the outage place.
         const bool told = told_as_outage(error);
@@ -108,6 +117,52 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
 }
 
 namespace platform {
+
+namespace {
+
+// The windows that show the busy cursor and how many hold it on each. GUI
+// thread; never destroyed, so that no reference outlives the toolkit.
+struct busy_window_holders {
+    wxWeakRef<wxWindow> window;
+    int holders = 0;
+};
+
+std::vector<busy_window_holders>& busy_windows()
+{
+    static auto* windows = new std::vector<busy_window_holders>;
+    std::erase_if(*windows, [](const busy_window_holders& w) { return !w.window; });
+    return *windows;
+}
+
+}
+
+window_busy_cursor::window_busy_cursor(wxWindow* window) : window_(off_thread_detail::watch_owner(window, {}))
+{
+    if (!window)
+        return;
+    auto& windows = busy_windows();
+    auto it = std::find_if(windows.begin(), windows.end(), [&](const busy_window_holders& w) { return w.window == window; });
+    if (it == windows.end()) {
+        windows.push_back({window, 0});
+        it = windows.end() - 1;
+        window->SetCursor(wxCursor(wxCURSOR_WAIT));
+    }
+    ++it->holders;
+}
+
+window_busy_cursor::~window_busy_cursor()
+{
+    wxWindow* window = window_->owner;
+    if (!window)
+        return;
+    auto& windows = busy_windows();
+    auto it = std::find_if(windows.begin(), windows.end(), [&](const busy_window_holders& w) { return w.window == window; });
+    if (it == windows.end() || --it->holders > 0)
+        return;
+    windows.erase(it);
+    if (!window->IsBeingDeleted())
+        window->SetCursor(wxNullCursor);
+}
 
 window_link::window_link(wxWindow* owner) : watch_(off_thread_detail::watch_owner(owner, {})) {}
 

@@ -32,6 +32,12 @@
 //   way. No error is dropped while the application runs.
 // - options.busy_cursor: the busy cursor shows from the call until the
 //   outcome was handled on the GUI thread (or dropped).
+//   options.busy_window: the same over that window alone (a page's own work:
+//   the rest of the program stays as it is), while the window lives, and
+//   gone before done() or failed() runs (they may ask or tell). For a
+//   wait that is not one piece of work (a page waiting for a long-lived
+//   worker's queue), window_busy_cursor below shows the same cursor. Holders
+//   over one window count: its cursor goes with the last of them.
 // - Work not yet handed back counts for wait_for_background_work(). When the
 //   application has ended before the outcome could be queued, it is dropped.
 // The call: GUI thread.
@@ -51,6 +57,7 @@ namespace platform {
 
 struct off_thread_options {
     bool busy_cursor = false;
+    wxWindow* busy_window = nullptr;
 };
 
 // Work the program owns that hands nothing back to a window (a save queue's
@@ -85,6 +92,20 @@ template <class T>
 using done_fn = typename done_of<T>::type;
 
 }
+
+// The busy cursor over one window from construction until destruction, or
+// until the window goes (options.busy_window for a wait of its own). GUI
+// thread.
+class window_busy_cursor {
+public:
+    explicit window_busy_cursor(wxWindow* window);
+    ~window_busy_cursor();
+    window_busy_cursor(const window_busy_cursor&) = delete;
+    window_busy_cursor& operator=(const window_busy_cursor&) = delete;
+
+private:
+    std::shared_ptr<off_thread_detail::owner_watch> window_;
+};
 
 // The way back to a window for a long-lived worker (the camera, a queue, a
 // server): made on the GUI thread while the window lives, copied to the

@@ -901,6 +901,24 @@ TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
     }
 }
 
+// While Next assembles, the page shows the busy cursor and holds the form;
+// the rest of the program is not busy (the menus and Back still answer).
+// Both end with the hand-over.
+TEST(ListingPage, NextIsBusyOverThePageAlone)
+{
+    next_env env(hold_at::lookups);
+    env.page->list_item(nullptr);
+    ASSERT_TRUE(env.reached());
+    EXPECT_TRUE(env.page->GetCursor().IsOk());
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_FALSE(env.page->form()->IsEnabled());
+    env.hold->release();
+    ASSERT_TRUE(testing_support::wait_until([&] { return !env.page->assembling(); }));
+    EXPECT_FALSE(env.page->GetCursor().IsOk());
+    EXPECT_TRUE(env.page->form()->IsEnabled());
+    EXPECT_EQ(*env.uploads, 1);
+}
+
 // The seller's answer to the mismatch question counts for the page, also
 // when a Next stopped while the question was open.
 TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)

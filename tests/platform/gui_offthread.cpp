@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -143,6 +145,60 @@ TEST(OffGuiThread, AnErrorTakesTheOnePolicy)
             EXPECT_EQ(notices.notices()[i].text, r.notice_texts[i]);
             EXPECT_EQ(notices.notices()[i].caption, "Exception");
         }
+    }
+}
+
+// The busy cursor over one window: that window alone shows it (the program
+// is not busy), it is gone before done() runs, it lasts while any holder
+// holds it, and a window that went takes nothing with it.
+TEST(OffGuiThread, TheBusyCursorOverAWindowLastsWhileAnyHolderHoldsIt)
+{
+    owner_frame owner;
+    auto* page = new wxPanel(owner.frame);
+    const auto busy = [&] { return page->GetCursor().IsOk(); };
+    const auto held_work = [&](std::shared_ptr<thread_hold> hold, std::function<void()> done) {
+        platform::run_off_gui_thread<void>(
+            nullptr, [hold] { hold->wait(); }, std::move(done), {}, {.busy_window = page});
+        EXPECT_TRUE(wait_until([&] { return hold->reached.load(); }));
+    };
+    {
+        SCOPED_TRACE("one piece of work");
+        auto hold = std::make_shared<thread_hold>();
+        bool busy_in_done = true, done = false;
+        held_work(hold, [&] {
+            busy_in_done = busy();
+            done = true;
+        });
+        EXPECT_TRUE(busy());
+        EXPECT_FALSE(wxIsBusy());
+        hold->release();
+        ASSERT_TRUE(wait_until([&] { return done; }));
+        EXPECT_FALSE(busy_in_done);
+        EXPECT_FALSE(busy());
+    }
+    {
+        SCOPED_TRACE("a wait of the window's own outlasts the work");
+        auto hold = std::make_shared<thread_hold>();
+        bool done = false;
+        held_work(hold, [&] { done = true; });
+        {
+            platform::window_busy_cursor waiting(page);
+            hold->release();
+            ASSERT_TRUE(wait_until([&] { return done; }));
+            EXPECT_TRUE(busy());
+        }
+        EXPECT_FALSE(busy());
+    }
+    {
+        SCOPED_TRACE("the window goes while the work runs");
+        auto hold = std::make_shared<thread_hold>();
+        held_work(hold, [] {});
+        page->Destroy();
+        pump_events();
+        hold->release();
+        platform::wait_for_background_work();
+        pump_events();
+        EXPECT_FALSE(owner.frame->GetCursor().IsOk());
     }
 }
 

@@ -657,7 +657,7 @@ void listing_page::list_item(std::function<void(const listing_session&)> submitt
         listing_result result;
         listing_session session;
     };
-    const std::string description = in.form.description.utf8_string();
+    const std::string description = in.form.field(listing_fields::description).utf8_string();
     auto session = std::make_shared<listing_session>(chosen);
     // The upload gets the pictures that were checked.
     listing_upload_start upload;

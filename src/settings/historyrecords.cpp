@@ -102,8 +102,6 @@ std::optional<history_listing> read_history_listing(const std::string& key)
     if (key.empty() || !h::exists(key))
         return std::nullopt;
     history_listing out;
-    out.title = h::title.get(record);
-    out.description = h::description.get(record);
     out.part = h::part.get(record);
     out.make = h::make.get(record);
     out.models = h::model.get(record);
@@ -113,6 +111,8 @@ std::optional<history_listing> read_history_listing(const std::string& key)
         for (const wxString& path : wxSplit(images, ';', '\\'))
             out.pictures.push_back(path);
     out.fields = read_listing_fields(record);
+    out.title = out.fields.text(listing_fields::title);
+    out.description = out.fields.text(listing_fields::description);
     out.uuid = h::uuid.get(record).utf8_string();
     return out;
 }

@@ -172,9 +172,6 @@ inline constexpr text_value make{"make"};
 inline constexpr text_value model{"model"};
 inline constexpr text_value years{"years"};
 inline constexpr text_value part{"part"};       // the part template's title
-inline constexpr text_value description{"description"};
-inline constexpr text_value title{"title"};
-inline constexpr text_value label{"label"};     // the item's SKU
 inline constexpr text_value item_id{"id"};      // written once eBay accepted the listing
 inline constexpr text_value url{"url"};
 inline constexpr text_value stock_number{"stock number"};
@@ -182,8 +179,8 @@ inline constexpr text_value stock_number{"stock number"};
 // listing sent again from this record carries the same one, so that eBay
 // refuses it when the first AddItem listed it after all.
 inline constexpr text_value uuid{"uuid"};
-// The listing's own values (prices, quantity, the first shipping rows, the
-// package) are kept under the names their listing fields declare
-// (ebay/listingrecord.h).
+// The listing's own values (title, description, SKU, prices, quantity, the
+// first shipping rows, the package) are kept under the names their listing
+// fields declare (ebay/listingrecord.h).
 
 }

@@ -113,6 +113,85 @@ listing_field shipping_rate_listing_field(const char* name, const char* key, shi
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
 }
 
+wxString kept_text_of(const kept_value& kept)
+{
+    const wxString* text = std::get_if<wxString>(&kept);
+    return text ? *text : wxString();
+}
+
+std::optional<wxString> kept_text_in_form(const kept_value& kept)
+{
+    return kept_text_of(kept);
+}
+
+// A text the item carries as typed; `key` empty: the record does not keep it.
+listing_field text_listing_field(const char* name, const char* key, std::string ebay::item::*member)
+{
+    listing_field field{name, key, kept_as::text,
+                        [member](const wxString& text, ebay::item& it) { it.*member = to_utf8(text); }};
+    if (field.kept_in_record()) {
+        field.from_item = [member](const ebay::item& it) {
+            return std::optional<kept_value>(wxString::FromUTF8(it.*member));
+        };
+        field.to_form = kept_text_in_form;
+    }
+    return field;
+}
+
+// A text of the form that the assembly reads itself; the record does not keep it.
+listing_field form_text_field(const char* name, bool expanded = false)
+{
+    listing_field field{name, "", kept_as::text};
+    field.expanded = expanded;
+    return field;
+}
+
+listing_field subtitle_listing_field()
+{
+    return {"Subtitle", "", kept_as::text, [](const wxString& text, ebay::item& it) {
+                if (setting::subtitles.on())
+                    it.subtitle = to_utf8(text);
+            }};
+}
+
+// The record keeps the box's text; the item carries its first 1000
+// characters as the condition description (and the whole text expanded into
+// the description template, which the assembly does).
+listing_field description_listing_field()
+{
+    return {"Description", "description", kept_as::text,
+            [](const wxString& text, ebay::item& it) { it.condition_description = to_utf8(text.Left(1000)); },
+            {}, kept_text_in_form};
+}
+
+listing_field video_listing_field()
+{
+    return {"Video", "", kept_as::text, [](const wxString& text, ebay::item& it) { it.video_file = text; }};
+}
+
+listing_field stock_number_listing_field()
+{
+    return {"Stock Number", "", kept_as::text,
+            [](const wxString& text, ebay::item& it) { it.stock_number = leading_int(to_utf8(text)); }};
+}
+
+// The parts with a blank between each two; empty parts leave no blanks at
+// the ends (one in the middle leaves two blanks), and an empty label is no
+// SKU.
+listing_field sku_listing_field(std::vector<const listing_field*> parts)
+{
+    listing_field field = text_listing_field("SKU", "label", &ebay::item::sku);
+    field.to_form = {};   // no control shows it
+    field.parts = std::move(parts);
+    field.join = [](const std::vector<wxString>& texts) {
+        wxString label;
+        for (size_t i = 0; i < texts.size(); ++i)
+            label += (i == 0 ? "" : " ") + texts[i];
+        return label.Trim(true).Trim(false);
+    };
+    return field;
+}
+
 listing_field quantity_listing_field()
 {
     return {"Quantity", "quantity", kept_as::number,
@@ -130,6 +209,18 @@ listing_field quantity_listing_field()
 
 namespace listing_fields {
 
+const listing_field title = text_listing_field("Title", "title", &ebay::item::title);
+const listing_field subtitle = subtitle_listing_field();
+const listing_field description = description_listing_field();
+const listing_field brand = form_text_field("Brand");
+const listing_field mpn = form_text_field("MPN");
+const listing_field video = video_listing_field();
+const listing_field store_category = form_text_field("Store Category");
+const listing_field mileage = form_text_field("Mileage", true);
+const listing_field batch_name = form_text_field("Batch Name", true);
+const listing_field stock_location = form_text_field("Stock Location", true);
+const listing_field stock_number = stock_number_listing_field();
+const listing_field sku = sku_listing_field({&batch_name, &stock_location, &stock_number});
 const listing_field bin_price = money_listing_field("BIN Price", "bin price", &ebay::item::price);
 const listing_field start_price = money_listing_field("Start Price", "start price", &ebay::item::start_price);
 const listing_field best_offer = flag_listing_field("Best Offer", "best offer", &ebay::item::best_offer);
@@ -162,6 +253,10 @@ std::vector<const listing_field*>& declared_listing_fields()
 {
     namespace f = listing_fields;
     static std::vector<const listing_field*> fields{
+        &f::title,         &f::subtitle,           &f::description,
+        &f::brand,         &f::mpn,                &f::video,
+        &f::store_category, &f::mileage,           &f::batch_name,
+        &f::stock_location, &f::stock_number,      &f::sku,
         &f::bin_price,     &f::start_price,        &f::best_offer,
         &f::quantity,      &f::domestic_flat,      &f::domestic_service,
         &f::domestic_rate, &f::international_flat, &f::international_service,
@@ -194,17 +289,20 @@ int kept_values::number(const listing_field& field) const
 
 wxString kept_values::text(const listing_field& field) const
 {
-    const kept_value kept = of(field);
-    const wxString* text = std::get_if<wxString>(&kept);
-    return text ? *text : wxString();
+    return kept_text_of(of(field));
 }
 
-void write_listing_fields(const std::string& record, const ebay::item& it)
+void write_listing_fields(const std::string& record, const ebay::item& it,
+                          const std::map<std::string, wxString>& typed)
 {
     for (const listing_field* field : listing_record_fields()) {
-        if (!field->from_item)
+        if (!field->kept_in_record())
             continue;
-        const std::optional<kept_value> kept = field->from_item(it);
+        std::optional<kept_value> kept;
+        if (field->from_item)
+            kept = field->from_item(it);
+        else if (auto text = typed.find(field->name); text != typed.end())
+            kept = text->second;
         if (!kept)
             continue;
         if (field->kept == kept_as::number)
@@ -220,6 +318,8 @@ kept_values read_listing_fields(const std::string& record)
 {
     kept_values out;
     for (const listing_field* field : listing_record_fields()) {
+        if (!field->kept_in_record())
+            continue;
         if (field->kept == kept_as::number)
             out.by_name[field->name] = history_record::number_value{field->history_key.c_str()}.get(record);
         else
@@ -233,7 +333,7 @@ scoped_listing_field::scoped_listing_field(listing_field field)
 {
     std::vector<const listing_field*>& fields = declared_listing_fields();
     assert(std::none_of(fields.begin(), fields.end(), [this](const listing_field* f) {
-        return f->name == declared->name || f->history_key == declared->history_key;
+        return f->name == declared->name || (declared->kept_in_record() && f->history_key == declared->history_key);
     }));
     fields.push_back(declared.get());
 }

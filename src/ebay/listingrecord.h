@@ -3,9 +3,12 @@
 // form through the eBay item into the history record, and from the record
 // back into a form opened from it again ("Try again"). Each value is declared
 // here once, as a `listing_field`, with its name, the name the history record
-// keeps it under and its conversions; the form, the assembly, the history
-// writer and reader and the relisted form go through these declarations and
-// never name the value themselves.
+// keeps it under (if it keeps it) and its conversions; the form, the assembly,
+// the history writer and reader and the relisted form go through these
+// declarations and never carry the value by hand.
+//
+// A derived field has no control: its text joins the texts of its parts (the
+// SKU of the batch name, the stock location and the stock number).
 //
 // A field's form text is what its control shows: a text box's text, "1" or
 // "0" for a check box. A history record keeps a value as a number (a DWORD;
@@ -33,17 +36,33 @@ struct listing_field {
     enum class kept_as { number, text };
 
     std::string name;          // what the form calls it ("Quantity"); unique
-    std::string history_key;   // its value name in a history record; unique
+    // Its value name in a history record; unique. Empty: the record does not
+    // keep it.
+    std::string history_key{};
     kept_as kept = kept_as::number;
-    // Puts the form's text into the item. Empty for a value the item gets
-    // elsewhere (the shipping rows): the form has no control of its own for it.
+    // Puts the form's text into the item. Empty for a value the assembly
+    // puts in itself (the MPN and brand as item specifics, the store
+    // category) or that the item gets elsewhere (the shipping rows); a field
+    // without it and without a control of its own gets no box on the form.
     // A whole number's text that holds none raises listing_text_refused.
-    std::function<void(const wxString& text, ebay::item& it)> into_item;
-    // What the record keeps of the item; nothing writes no value.
-    std::function<std::optional<kept_value>(const ebay::item& it)> from_item;
+    std::function<void(const wxString& text, ebay::item& it)> into_item{};
+    // What the record keeps of the item; nothing writes no value. Empty for a
+    // kept field whose record keeps the text the seller typed (the
+    // description, which the item carries expanded into the template).
+    std::function<std::optional<kept_value>(const ebay::item& it)> from_item{};
     // The form's text for a kept value; nothing (or an empty function)
     // leaves the control as it is.
-    std::function<std::optional<wxString>(const kept_value& kept)> to_form;
+    std::function<std::optional<wxString>(const kept_value& kept)> to_form{};
+    // The form's text holds placeholders ($MAKE, $DESCRIPTION...) that the
+    // listing expands before it uses the text.
+    bool expanded = false;
+    // A derived field: the fields whose listing texts `join` makes its text
+    // of, in order.
+    std::vector<const listing_field*> parts{};
+    std::function<wxString(const std::vector<wxString>& texts)> join{};
+
+    bool derived() const { return !parts.empty(); }
+    bool kept_in_record() const { return !history_key.empty(); }
 };
 
 // A form text a field cannot take; what() is the message that says so
@@ -56,6 +75,24 @@ struct listing_text_refused : std::runtime_error {
 const std::vector<const listing_field*>& listing_record_fields();
 
 namespace listing_fields {
+
+// The texts of the listing.
+extern const listing_field title;
+extern const listing_field subtitle;         // put in only while the setting "Subtitiles" is on
+extern const listing_field description;      // the description box; the item's condition description
+// The part's numbers: the assembly makes item specifics of them.
+extern const listing_field brand;
+extern const listing_field mpn;              // the MPN (or MPN / UPC) box
+extern const listing_field video;            // a local video file; empty = none
+// Where the part is kept and how the seller finds it again.
+extern const listing_field store_category;   // a store category path (or id)
+extern const listing_field mileage;          // remembered in the setting "Mileage"
+extern const listing_field batch_name;       // remembered in the setting "Batch Name"
+extern const listing_field stock_location;
+extern const listing_field stock_number;
+// The SKU ("Custom Label"): batch name, stock location and stock number,
+// a blank between each two, no blank at the ends.
+extern const listing_field sku;
 
 // Money is kept in whole cents and shown in dollars ("19.99", "25"), up to
 // largest_kept_amount.
@@ -91,15 +128,18 @@ struct kept_values {
     wxString text(const listing_field& field) const;  // empty for a number
 };
 
-// Writes every field's value of the item into the history record `record`
-// (its full key, "History\<id>").
-void write_listing_fields(const std::string& record, const ebay::item& it);
-// Every field's value as the record holds it.
+// Writes every kept field's value of the item into the history record
+// `record` (its full key, "History\<id>"); a field kept as the seller typed
+// it (no from_item) is written from `typed`, its text by field name, and not
+// at all when `typed` has none.
+void write_listing_fields(const std::string& record, const ebay::item& it,
+                          const std::map<std::string, wxString>& typed = {});
+// Every kept field's value as the record holds it.
 kept_values read_listing_fields(const std::string& record);
 
 // Adds a field after the declared ones for as long as it lives (a test
 // declares its own field this way). Not thread-safe: nothing may read the
-// fields meanwhile. Names and history keys stay unique.
+// fields meanwhile. Names and history keys (those it has) stay unique.
 class scoped_listing_field {
 public:
     explicit scoped_listing_field(listing_field field);

@@ -28,17 +28,28 @@ unsigned setting_unsigned(const number_setting& value)
     return static_cast<unsigned>(std::max(value.get(), 0));
 }
 
-int whole_of(const wxString& text)
-{
-    return leading_int(to_utf8(text));
-}
+namespace lf = listing_fields;
 
 // The text with "$DESCRIPTION" replaced and the placeholders expanded.
 wxString expanded(wxString text, const listing_inputs& in, const model& vehicle, const part& templ)
 {
-    text.Replace("$DESCRIPTION", in.form.description);
-    expand_placeholders(text, vehicle, in.range, templ, in.form.title);
+    text.Replace("$DESCRIPTION", in.form.field(lf::description));
+    expand_placeholders(text, vehicle, in.range, templ, in.form.field(lf::title));
     return text;
+}
+
+// The text the listing uses of a field: the form's, its placeholders
+// expanded when the field says so; a derived field's joined from its parts'.
+wxString listing_text(const listing_inputs& in, const model& vehicle, const part& templ, const listing_field& field)
+{
+    if (field.derived()) {
+        std::vector<wxString> texts;
+        for (const listing_field* part : field.parts)
+            texts.push_back(listing_text(in, vehicle, templ, *part));
+        return field.join(texts);
+    }
+    const wxString text = in.form.field(field);
+    return field.expanded ? expanded(text, in, vehicle, templ) : text;
 }
 
 // Splits at ';'; a backslash keeps the character after it.
@@ -74,12 +85,13 @@ void fill_compatibility(const listing_inputs& in, const model& vehicle, const li
         for (int year = r.firstyear; year <= r.lastyear; ++year)
             add_compatibility(it, to_utf8(vehicle.make), to_utf8(r.name), submodel, static_cast<unsigned>(year));
     }
-    if (in.form.mpn.empty())
+    const wxString mpn = in.form.field(lf::mpn);
+    if (mpn.empty())
         return;
     auto assembly = in.specifics.find("Assembly");
     const std::set<wxString> numbers = assembly != in.specifics.end() && assembly->second == "Yes"
-                                           ? assembly_numbers(in.form.mpn, in.mpn_entries)
-                                           : std::set<wxString>{in.form.mpn};
+                                           ? assembly_numbers(mpn, in.mpn_entries)
+                                           : std::set<wxString>{mpn};
     for (const fitmentrow& row : services.lookup_fitment(numbers))
         add_compatibility(it, row.make, row.model, row.submodel, row.year);
 }
@@ -150,11 +162,13 @@ std::map<wxString, wxString> item_specifics(const listing_inputs& in, const ebay
 {
     std::map<wxString, wxString> specifics = in.specifics;
     specifics["Manufacturer Part Name"] = wxString();
-    wxString mpn = in.form.mpn.empty() ? wxString("Does Not Apply") : in.form.mpn;
+    const wxString typed_mpn = in.form.field(lf::mpn);
+    const wxString brand = in.form.field(lf::brand);
+    wxString mpn = typed_mpn.empty() ? wxString("Does Not Apply") : typed_mpn;
     if (setting::add_years_to_mpn.on())
         mpn = mpn_with_years(mpn, it);
     specifics["Manufacturer Part Number"] = mpn;
-    specifics["Brand"] = in.form.brand.empty() ? wxString("Not Specified") : in.form.brand;
+    specifics["Brand"] = brand.empty() ? wxString("Not Specified") : brand;
     return specifics;
 }
 
@@ -189,7 +203,6 @@ wxString listing_form::field(const listing_field& f) const
 
 package_texts listing_form::package() const
 {
-    namespace lf = listing_fields;
     return {field(lf::length), field(lf::width), field(lf::depth), field(lf::weight_major), field(lf::weight_minor)};
 }
 
@@ -262,38 +275,31 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     if (get_my_postal_code().empty())
         return message_stop("Postal Code is not specified. Please enter at File > Settings.");
 
-    it.title = to_utf8(form.title);
-    if (setting::subtitles.on())
-        it.subtitle = to_utf8(form.subtitle);
     fill_compatibility(in, vehicle, services, it);
-
-    it.condition_description = to_utf8(form.description.Left(1000));
     it.condition_id = condition_id_of(in.condition, services, it.condition_id);
 
     if (services.proceed && !services.proceed())
         return listing_stop{};
-    setting::mileage_text.set(expanded(form.mileage, in, vehicle, templ));
-    const std::string description =
-        to_utf8(listing_template_description(form.description, vehicle, in.range, templ, form.title))
-        + description_footer();
+    setting::mileage_text.set(listing_text(in, vehicle, templ, lf::mileage));
+    const std::string description = to_utf8(listing_template_description(form.field(lf::description), vehicle,
+                                                                          in.range, templ, form.field(lf::title)))
+                                    + description_footer();
 
-    fill_store_categories(form.store_category, vehicle, templ, services, it);
+    fill_store_categories(form.field(lf::store_category), vehicle, templ, services, it);
 
     try {
-        for (const listing_field* field : listing_record_fields()) {
-            auto text = form.fields.find(field->name);
-            if (field->into_item && text != form.fields.end())
-                field->into_item(text->second, it);
-        }
+        for (const listing_field* field : listing_record_fields())
+            if (field->into_item && (form.has(*field) || field->derived()))
+                field->into_item(listing_text(in, vehicle, templ, *field), it);
     } catch (const listing_text_refused& refused) {
         return message_stop(refused.what());
     }
     it.uuid = form.uuid;
     // "Price:" holds the start price beside a "BIN Price:" box.
-    const double price = form.has(listing_fields::start_price) ? it.start_price : it.price;
+    const double price = form.has(lf::start_price) ? it.start_price : it.price;
     // The history keeps both prices in whole cents: a larger one is refused.
     if (price == 0 || std::isnan(it.price) || std::isnan(it.start_price) ||
-        it.price > listing_fields::largest_kept_amount || it.start_price > listing_fields::largest_kept_amount)
+        it.price > lf::largest_kept_amount || it.start_price > lf::largest_kept_amount)
         return message_stop("Price is invalid.");
     fill_settings(it);
 
@@ -302,16 +308,11 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
                                     services.confirm_free_international))
         return stop->message.empty() ? listing_stop{} : message_stop(stop->message);
 
-    result.batch_name = expanded(form.batch_name, in, vehicle, templ);
+    result.batch_name = listing_text(in, vehicle, templ, lf::batch_name);
     setting::batch_name.set(result.batch_name);
-    result.stock_location = expanded(form.stock_location, in, vehicle, templ);
-    // Empty parts leave no blanks at the ends; an empty label is no SKU.
-    wxString label = result.batch_name + " " + result.stock_location + " " + form.stock_number;
-    label.Trim(true).Trim(false);
-    it.sku = to_utf8(label);
+    result.stock_location = listing_text(in, vehicle, templ, lf::stock_location);
     set_custom_label(it.sku);
-    services.tell_stock_number(next_number_path(form.stock_number));
-    it.stock_number = whole_of(form.stock_number);
+    services.tell_stock_number(next_number_path(form.field(lf::stock_number)));
     shipping_stage2(it);
 
     it.paypal_email = to_utf8(get_my_paypal());
@@ -322,11 +323,11 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     it.upc = "Does Not Apply";
 
     const std::map<wxString, wxString> specifics = item_specifics(in, it);
+    const wxString mpn = form.field(lf::mpn);
     if (it.condition_id >= 1000 && it.condition_id <= 1999) {
         if (services.needs_upc(it.category_id))
-            it.upc = !form.mpn.empty() && is_gtin(form.mpn) ? to_utf8(form.mpn)
-                                                                  : services.upc_unavailable_text();
-        else if (form.brand.empty() || form.mpn.empty())
+            it.upc = !mpn.empty() && is_gtin(mpn) ? to_utf8(mpn) : services.upc_unavailable_text();
+        else if (form.field(lf::brand).empty() || mpn.empty())
             return message_stop("Brand and UPC/MPN are required for new items");
     }
     copy_specifics(specifics, templ, it);
@@ -335,11 +336,8 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     if (schedule != 0)
         it.schedule_time = services.now() + schedule;
     it.picture_files = in.pictures;
-    if (!form.video.empty()) {
-        if (!wxFileExists(form.video))
-            return listing_stop{"File " + form.video + " does not exist.", wxString()};
-        it.video_file = form.video;
-    }
+    if (!it.video_file.empty() && !wxFileExists(it.video_file))
+        return listing_stop{"File " + it.video_file + " does not exist.", wxString()};
     const size_t required =
         static_cast<size_t>(std::max({setting::min_pictures.get(), templ.min_pictures, 0}));
     if (required != 0 && in.pictures.size() < required) {

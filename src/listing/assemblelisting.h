@@ -3,7 +3,10 @@
 // current vehicle model and part template and the stored settings turned
 // into the `listing` handed to the upload, or the message that stops it.
 //
-// Settings are read from the settings store as the listing needs them;
+// Each field's text goes into the item through its declared conversion;
+// placeholders are expanded in the fields that say so, and a derived field
+// (the SKU) joins its parts' texts. Settings are read from the settings
+// store as the listing needs them;
 // "Mileage", "Batch Name" and "Custom Label" are written on the way (they
 // stay written when a later check stops), and the maker's server is told the
 // stock number through tell_stock_number. What needs eBay's cached data, the
@@ -30,26 +33,21 @@
 #include <variant>
 #include <vector>
 
-// The listing page's fields as the user left them.
+// The listing page's fields as the user left them: the text of each field of
+// the listing (ebay/listingrecord.h) that the form has a control for, the
+// shipping section's rows, and two things the seller does not type.
 struct listing_form {
     bool valid = true;                   // the page's validators passed
-    wxString title;
-    wxString subtitle;                   // used only with the setting "Subtitiles"
-    wxString description;                // the description box
-    // The texts of the listing record's fields that the form has a control
-    // for, by field name (ebay/listingrecord.h). "Price:" is the start price
-    // when the form has a "BIN Price:" box, else the BIN price.
+    // By field name. "Price:" is the start price when the form has a
+    // "BIN Price:" box, else the BIN price.
     std::map<std::string, wxString> fields;
-    wxString brand;
-    wxString mpn;                        // the MPN (or MPN / UPC) box
-    wxString video;                      // "Video:"; empty = none
-    std::string uuid;                    // the UUID of a listing sent again; empty: a new one
+    // The shipping section: a table of rows, not one text; the record keeps
+    // its first row of each side through the shipping fields.
     shipping_rows shipping;
-    wxString store_category;
-    wxString mileage;
-    wxString batch_name;
-    wxString stock_location;
-    wxString stock_number;
+    // The UUID of a listing sent again, from its history record; empty: a
+    // new one. No control shows it: it names the first AddItem, so eBay lists
+    // the part once.
+    std::string uuid;
 
     // The field's text; empty when the form has no control for it.
     wxString field(const listing_field& f) const;

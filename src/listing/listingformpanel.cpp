@@ -77,26 +77,49 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
 {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     grid->AddGrowableCol(1, 1);
-    auto label = [&](const wxString& text) {
-        grid->Add(new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
-                  wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
-    };
-    auto text = [&](const wxString& value, const wxString& hint = {}, long style = 0) {
-        auto* box = new wxTextCtrl(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, style,
-                                   wxDefaultValidator, "text");
-        if (!hint.empty())
-            box->SetHint(hint);
-        return box;
-    };
-    auto find = [&](const char* key) {
-        auto it = specifics.find(key);
-        return it == specifics.end() ? wxString() : it->second;
-    };
+    build_texts(grid, title, description);
+    build_money(grid);
+    build_numbers(grid, templ, specifics, condition);
+    build_shipping(grid, templ);
+    build_package(grid, templ);
+    build_stock(grid, templ, vehicle_);
+    build_declared_boxes(grid);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(grid, 1, wxEXPAND | wxALL, 8);
+    SetSizer(outer);
+}
 
-    // Title and its counter.
-    label("Title:");
+void listing_form_panel::add_label(wxSizer* grid, const wxString& text)
+{
+    grid->Add(new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
+              wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+}
+
+wxTextCtrl* listing_form_panel::new_text(const wxString& value, const wxString& hint, long style)
+{
+    auto* box = new wxTextCtrl(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator,
+                               "text");
+    if (!hint.empty())
+        box->SetHint(hint);
+    return box;
+}
+
+wxTextCtrl* listing_form_panel::add_text_row(wxSizer* grid, const listing_field& field, const wxString& value)
+{
+    const wxString name = wxString::FromUTF8(field.name);
+    add_label(grid, name + ":");
+    wxTextCtrl* box = new_text(value, name);
+    grid->Add(box, 0, wxEXPAND);
+    bind_field(field, box);
+    return box;
+}
+
+// Title and its counter, the subtitle and the description.
+void listing_form_panel::build_texts(wxSizer* grid, const wxString& title, const wxString& description)
+{
+    add_label(grid, "Title:");
     auto* title_line = new wxBoxSizer(wxHORIZONTAL);
-    title_text = text(starting_title(title), {}, wxTE_MULTILINE);
+    title_text = new_text(starting_title(title), {}, wxTE_MULTILINE);
     const int em = title_text->GetFont().GetPixelSize().y > 0 ? title_text->GetFont().GetPixelSize().y : 14;
     title_text->SetMinClientSize(wxSize(3 * em, 3 * em));
     title_counter = new wxStaticText(this, wxID_ANY, "0/80", wxDefaultPosition, wxDefaultSize, 0, "staticText");
@@ -108,12 +131,29 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
         event.Skip();   // the form notes the change too
     });
     on_title_text();
+    bind_field(listing_fields::title, title_text, [this] { return title_text->GetValue(); },
+               [this](const wxString& text) {
+                   title_text->ChangeValue(text);
+                   on_title_text();
+               });
 
-    // Subtitle with its counter, when the seller uses subtitles.
+    build_subtitle(grid);
+
+    add_label(grid, "Description:");
+    description_text = new_text(description, {}, wxTE_MULTILINE);
+    const wxSize best_description = description_text->GetBestSize();
+    description_text->SetInitialSize(wxSize(best_description.x, best_description.y * 3 / 2));
+    grid->Add(description_text, 1, wxEXPAND);
+    bind_field(listing_fields::description, description_text);
+}
+
+// The subtitle with its counter, when the seller uses subtitles.
+void listing_form_panel::build_subtitle(wxSizer* grid)
+{
     if (setting::subtitles.on()) {
-        label("Subtitle:");
+        add_label(grid, "Subtitle:");
         auto* line = new wxBoxSizer(wxHORIZONTAL);
-        subtitle_text = text(setting::default_subtitle.get(), "Subtitle");
+        subtitle_text = new_text(setting::default_subtitle.get(), "Subtitle");
         subtitle_text->SetMaxLength(55);
         subtitle_counter = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "staticText");
         auto count = [this] {
@@ -127,36 +167,36 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
         line->Add(subtitle_text, 1, wxRIGHT, 4);
         line->Add(subtitle_counter, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(line, 1, wxEXPAND);
+        bind_field(listing_fields::subtitle, subtitle_text);
+    } else {
+        left_out.push_back(&listing_fields::subtitle);
     }
+}
 
-    label("Description:");
-    description_text = text(description, {}, wxTE_MULTILINE);
-    const wxSize best_description = description_text->GetBestSize();
-    description_text->SetInitialSize(wxSize(best_description.x, best_description.y * 3 / 2));
-    grid->Add(description_text, 1, wxEXPAND);
-
-    // Prices and quantity; the small boxes share the price box's size.
-    label("Price:");
+// Prices and quantity; the small boxes share the price box's size.
+void listing_form_panel::build_money(wxSizer* grid)
+{
+    add_label(grid, "Price:");
     auto* money = new wxBoxSizer(wxHORIZONTAL);
-    price_text = text("");
+    price_text = new_text("");
     const wxSize best_price = price_text->GetBestSize();
-    const wxSize small(std::max(70, best_price.x / 4), best_price.y);
-    price_text->SetInitialSize(small);
+    small_box = wxSize(std::max(70, best_price.x / 4), best_price.y);
+    price_text->SetInitialSize(small_box);
     money->Add(price_text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     if (!setting::buy_it_now.on()) {
         money->Add(new wxStaticText(this, wxID_ANY, "BIN Price:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        bin_text = text("");
-        bin_text->SetInitialSize(small);
+        bin_text = new_text("");
+        bin_text->SetInitialSize(small_box);
         money->Add(bin_text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     }
-    best_offer_check = new wxCheckBox(this, wxID_ANY, "Best Offer", wxDefaultPosition, wxDefaultSize, 0,
+    auto* best_offer = new wxCheckBox(this, wxID_ANY, "Best Offer", wxDefaultPosition, wxDefaultSize, 0,
                                       wxDefaultValidator, "check");
-    best_offer_check->SetValue(setting::best_offer.on());
-    money->Add(best_offer_check, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    best_offer->SetValue(setting::best_offer.on());
+    money->Add(best_offer, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     money->Add(new wxStaticText(this, wxID_ANY, "Quantity:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    quantity_text = text("1");
-    quantity_text->SetInitialSize(small);
-    money->Add(quantity_text, 0, wxALIGN_CENTER_VERTICAL);
+    wxTextCtrl* quantity = new_text("1");
+    quantity->SetInitialSize(small_box);
+    money->Add(quantity, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(money, 0, wxEXPAND);
     // Beside a "BIN Price:" box, "Price:" is the auction's start price.
     bind_field(bin_text ? listing_fields::start_price : listing_fields::bin_price, price_text);
@@ -164,20 +204,28 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
         bind_field(listing_fields::bin_price, bin_text);
     else
         left_out.push_back(&listing_fields::start_price);   // a fixed price has none
-    bind_field(listing_fields::best_offer, best_offer_check);
-    bind_field(listing_fields::quantity, quantity_text);
+    bind_field(listing_fields::best_offer, best_offer);
+    bind_field(listing_fields::quantity, quantity);
+}
 
-    // Brand, MPN and the fitment button.
+// Brand, MPN and the fitment button; the video.
+void listing_form_panel::build_numbers(wxSizer* grid, const part& templ, const std::map<wxString, wxString>& specifics,
+                                       const wxString& condition)
+{
+    auto find = [&](const char* key) {
+        auto it = specifics.find(key);
+        return it == specifics.end() ? wxString() : it->second;
+    };
     const std::string category = templ.category.utf8_string();
     const bool motors_parts = services.under_6747 && services.under_6747(category);
-    label("Brand / MPN:");
+    add_label(grid, "Brand / MPN:");
     auto* numbers = new wxBoxSizer(wxHORIZONTAL);
-    brand_text = text(find("Brand"), "Brand");
+    wxTextCtrl* brand = new_text(find("Brand"), "Brand");
     std::map<int, std::string> condition_values;
     if (motors_parts && services.condition_values)
         condition_values = services.condition_values();
-    mpn_text = text(find("Manufacturer Part Number"), mpn_hint(motors_parts, condition_values, condition));
-    numbers->Add(brand_text, 2, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    mpn_text = new_text(find("Manufacturer Part Number"), mpn_hint(motors_parts, condition_values, condition));
+    numbers->Add(brand, 2, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     numbers->Add(mpn_text, 3, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     if (fitment_applies(motors_parts, templ.group)) {
         fits = new wxButton(this, wxID_ANY, fits_label(0), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
@@ -189,56 +237,69 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
         numbers->Add(fits, 0, wxALIGN_CENTER_VERTICAL);
     }
     grid->Add(numbers, 0, wxEXPAND);
+    bind_field(listing_fields::brand, brand);
+    bind_field(listing_fields::mpn, mpn_text);
 
-    label("Video:");
+    add_label(grid, "Video:");
     auto* video = new wxBoxSizer(wxHORIZONTAL);
-    video_text = text("");
+    video_text = new_text("");
     auto* browse = new wxButton(this, wxID_ANY, "Browse...", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
     browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_choose_video(); });
     video->Add(video_text, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     video->Add(browse, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(video, 0, wxEXPAND);
+    bind_field(listing_fields::video, video_text);
+}
 
-    // Shipping.
-    label("Shipping:");
+void listing_form_panel::build_shipping(wxSizer* grid, part& templ)
+{
+    add_label(grid, "Shipping:");
     shipping_part = new shipping_section(this, templ, [this] {
         if (page.save_shipping)
             page.save_shipping();
     });
     grid->Add(shipping_part, 0, wxEXPAND);
+}
 
-    label("Size (inches):");
+// The package's size and weight, from the part template.
+void listing_form_panel::build_package(wxSizer* grid, const part& templ)
+{
+    namespace lf = listing_fields;
+    auto small_text = [this](const listing_field& field, int value) {
+        wxTextCtrl* box = new_text(decimal(value));
+        box->SetInitialSize(small_box);
+        bind_field(field, box);
+        return box;
+    };
+    add_label(grid, "Size (inches):");
     auto* size = new wxBoxSizer(wxHORIZONTAL);
-    length_text = text(decimal(templ.length));
-    width_text = text(decimal(templ.width));
-    depth_text = text(decimal(templ.depth));
-    for (wxTextCtrl* box : {length_text, width_text, depth_text}) {
-        box->SetInitialSize(small);
-        if (box != length_text)
+    bool first = true;
+    for (wxTextCtrl* box : {small_text(lf::length, templ.length), small_text(lf::width, templ.width),
+                            small_text(lf::depth, templ.depth)}) {
+        if (!first)
             size->Add(new wxStaticText(this, wxID_ANY, "x"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+        first = false;
         size->Add(box, 0, wxALIGN_CENTER_VERTICAL);
     }
     grid->Add(size, 0);
 
-    label("Weight:");
+    add_label(grid, "Weight:");
     auto* weight = new wxBoxSizer(wxHORIZONTAL);
-    pounds_text = text(decimal(templ.weight_major));
-    ounces_text = text(decimal(templ.weight_minor));
-    pounds_text->SetInitialSize(small);
-    ounces_text->SetInitialSize(small);
-    weight->Add(pounds_text, 0, wxALIGN_CENTER_VERTICAL);
+    wxTextCtrl* pounds = small_text(lf::weight_major, templ.weight_major);
+    wxTextCtrl* ounces = small_text(lf::weight_minor, templ.weight_minor);
+    weight->Add(pounds, 0, wxALIGN_CENTER_VERTICAL);
     weight->Add(new wxStaticText(this, wxID_ANY, "lb "), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-    weight->Add(ounces_text, 0, wxALIGN_CENTER_VERTICAL);
+    weight->Add(ounces, 0, wxALIGN_CENTER_VERTICAL);
     weight->Add(new wxStaticText(this, wxID_ANY, "oz"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
     grid->Add(weight, 0);
-    bind_field(listing_fields::length, length_text);
-    bind_field(listing_fields::width, width_text);
-    bind_field(listing_fields::depth, depth_text);
-    bind_field(listing_fields::weight_major, pounds_text);
-    bind_field(listing_fields::weight_minor, ounces_text);
+}
 
-    // Store category: the store's paths; the template's id becomes its path.
-    label("Store Category:");
+// Where the part is kept: the store category (the store's paths; the
+// template's id becomes its path), the mileage, batch, location and number.
+void listing_form_panel::build_stock(wxSizer* grid, part& templ, const model& vehicle_)
+{
+    namespace lf = listing_fields;
+    add_label(grid, "Store Category:");
     wxArrayString paths;
     const std::map<wxString, std::string> stores =
         services.store_categories ? services.store_categories() : std::map<wxString, std::string>{};
@@ -247,40 +308,30 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
         if (wxString::FromUTF8(id) == templ.store_category)
             templ.store_category = path;
     }
-    store_category_box = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, paths, 0,
-                                        wxDefaultValidator, "comboBox");
-    store_category_box->SetHint("Store Category");
-    store_category_box->SetValue(vehicle_.store_category.empty() ? templ.store_category : vehicle_.store_category);
-    grid->Add(store_category_box, 0, wxEXPAND);
+    auto* store_category = new wxComboBox(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, paths, 0,
+                                          wxDefaultValidator, "comboBox");
+    store_category->SetHint("Store Category");
+    store_category->SetValue(vehicle_.store_category.empty() ? templ.store_category : vehicle_.store_category);
+    grid->Add(store_category, 0, wxEXPAND);
+    bind_field(lf::store_category, store_category, [store_category] { return store_category->GetValue(); },
+               [store_category](const wxString& text) { store_category->ChangeValue(text); });
 
-    label("Mileage:");
-    mileage_text = text(setting::mileage_text.get(), "Mileage");
-    grid->Add(mileage_text, 0, wxEXPAND);
-    label("Batch Name:");
-    batch_text = text(setting::batch_name.get(), "Batch Name");
-    grid->Add(batch_text, 0, wxEXPAND);
-    label("Stock Location:");
-    stock_location_text = text(templ.stock_location, "Stock Location");
-    grid->Add(stock_location_text, 0, wxEXPAND);
-    label("Stock Number:");
-    stock_number_text = text("", "Stock Number");
-    grid->Add(stock_number_text, 0, wxEXPAND);
+    mileage_text = add_text_row(grid, lf::mileage, setting::mileage_text.get());
+    add_text_row(grid, lf::batch_name, setting::batch_name.get());
+    add_text_row(grid, lf::stock_location, templ.stock_location);
+    stock_number_text = add_text_row(grid, lf::stock_number, "");
+}
 
-    // A field of the listing that has no place of its own above gets a text
-    // box of its own here.
+// A field of the listing that has no place of its own above gets a text box
+// of its own here.
+void listing_form_panel::build_declared_boxes(wxSizer* grid)
+{
     for (const listing_field* field : listing_record_fields()) {
-        if (!field->into_item || control_of(*field)
+        if (!field->into_item || field->derived() || control_of(*field)
             || std::find(left_out.begin(), left_out.end(), field) != left_out.end())
             continue;
-        label(wxString::FromUTF8(field->name) + ":");
-        wxTextCtrl* box = text("", wxString::FromUTF8(field->name));
-        grid->Add(box, 0, wxEXPAND);
-        bind_field(*field, box);
+        add_text_row(grid, *field, "");
     }
-
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(grid, 1, wxEXPAND | wxALL, 8);
-    SetSizer(outer);
 }
 
 void listing_form_panel::on_title_text()
@@ -376,35 +427,28 @@ listing_form listing_form_panel::values() const
 {
     listing_form f;
     f.valid = const_cast<listing_form_panel*>(this)->Validate();
-    f.title = title_text->GetValue();
-    if (subtitle_text)
-        f.subtitle = subtitle_text->GetValue();
-    f.description = description_text->GetValue();
     for (const field_control& control : field_controls)
         f.set(*control.field, control.get());
-    f.brand = brand_text->GetValue();
-    f.mpn = mpn_text->GetValue();
-    f.video = video_text->GetValue();
-    f.uuid = listing_uuid;
     f.shipping = shipping_part->rows();
-    f.store_category = store_category_box->GetValue();
-    f.mileage = mileage_text->GetValue();
-    f.batch_name = batch_text->GetValue();
-    f.stock_location = stock_location_text->GetValue();
-    f.stock_number = stock_number_text->GetValue();
+    f.uuid = listing_uuid;
     return f;
+}
+
+void listing_form_panel::bind_field(const listing_field& field, wxWindow* control, std::function<wxString()> get,
+                                    std::function<void(const wxString&)> set)
+{
+    field_controls.push_back({&field, control, std::move(get), std::move(set)});
 }
 
 void listing_form_panel::bind_field(const listing_field& field, wxTextCtrl* box)
 {
-    field_controls.push_back({&field, box, [box] { return box->GetValue(); },
-                              [box](const wxString& text) { box->ChangeValue(text); }});
+    bind_field(field, box, [box] { return box->GetValue(); }, [box](const wxString& text) { box->ChangeValue(text); });
 }
 
 void listing_form_panel::bind_field(const listing_field& field, wxCheckBox* box)
 {
-    field_controls.push_back({&field, box, [box] { return wxString(box->GetValue() ? "1" : "0"); },
-                              [box](const wxString& text) { box->SetValue(text == "1"); }});
+    bind_field(field, box, [box] { return wxString(box->GetValue() ? "1" : "0"); },
+               [box](const wxString& text) { box->SetValue(text == "1"); });
 }
 
 wxWindow* listing_form_panel::control_of(const listing_field& field) const

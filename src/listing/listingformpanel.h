@@ -27,7 +27,7 @@ class shipping_section;
 struct history_listing;
 class wxButton;
 class wxCheckBox;
-class wxComboBox;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 struct model;
@@ -102,10 +102,28 @@ public:
     void on_choose_video();
 
 private:
+    // The form, one section of the grid at a time; each section binds the
+    // controls of its fields.
     void build_fields(const wxString& title, const wxString& description, part& templ, const model& vehicle,
                       const std::map<wxString, wxString>& specifics, const wxString& condition);
+    void build_texts(wxSizer* grid, const wxString& title, const wxString& description);
+    void build_subtitle(wxSizer* grid);
+    void build_money(wxSizer* grid);
+    void build_numbers(wxSizer* grid, const part& templ, const std::map<wxString, wxString>& specifics,
+                       const wxString& condition);
+    void build_shipping(wxSizer* grid, part& templ);
+    void build_package(wxSizer* grid, const part& templ);
+    void build_stock(wxSizer* grid, part& templ, const model& vehicle);
+    void build_declared_boxes(wxSizer* grid);
+    void add_label(wxSizer* grid, const wxString& text);
+    wxTextCtrl* new_text(const wxString& value, const wxString& hint = {}, long style = 0);
+    // A row of its own: the field's name as the label and the hint of a
+    // text box that shows it.
+    wxTextCtrl* add_text_row(wxSizer* grid, const listing_field& field, const wxString& value);
     void start_stock_number();
     void start_fitment_lookup(bool first);
+    void bind_field(const listing_field& field, wxWindow* control, std::function<wxString()> get,
+                    std::function<void(const wxString&)> set);
     void bind_field(const listing_field& field, wxTextCtrl* box);
     void bind_field(const listing_field& field, wxCheckBox* box);
 
@@ -138,21 +156,11 @@ private:
     wxTextCtrl* description_text = nullptr;
     wxTextCtrl* price_text = nullptr;
     wxTextCtrl* bin_text = nullptr;
-    wxCheckBox* best_offer_check = nullptr;
-    wxTextCtrl* quantity_text = nullptr;
-    wxTextCtrl* brand_text = nullptr;
     wxTextCtrl* mpn_text = nullptr;
     wxButton* fits = nullptr;
     wxTextCtrl* video_text = nullptr;
     shipping_section* shipping_part = nullptr;
-    wxTextCtrl* length_text = nullptr;
-    wxTextCtrl* width_text = nullptr;
-    wxTextCtrl* depth_text = nullptr;
-    wxTextCtrl* pounds_text = nullptr;
-    wxTextCtrl* ounces_text = nullptr;
-    wxComboBox* store_category_box = nullptr;
     wxTextCtrl* mileage_text = nullptr;
-    wxTextCtrl* batch_text = nullptr;
-    wxTextCtrl* stock_location_text = nullptr;
     wxTextCtrl* stock_number_text = nullptr;
+    wxSize small_box;   // the price box's size, shared by the small boxes
 };

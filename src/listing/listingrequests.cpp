@@ -260,7 +260,7 @@ void listing_requests::list_item(std::function<void(const listing_session&)> sub
         listing_result result;
         listing_session session;
     };
-    const std::string description = in.form.description.utf8_string();
+    const std::string description = in.form.field(listing_fields::description).utf8_string();
     auto session = std::make_shared<listing_session>(hooks.session());
     // The upload gets the pictures that were checked.
     upload_start upload;

@@ -156,12 +156,11 @@ void write_history_values(const std::string& key, const upload_copies& c)
     h::model.set(key, wxString::FromUTF8(c.vehicle.models_text()));
     h::years.set(key, c.vehicle.years_text());
     h::part.set(key, c.templ.title);
-    h::description.set(key, wxString::FromUTF8(c.description));
-    h::title.set(key, wxString::FromUTF8(it.title));
-    h::label.set(key, wxString::FromUTF8(it.sku));
     if (!it.uuid.empty())
         h::uuid.set(key, wxString::FromUTF8(it.uuid));
-    write_listing_fields(key, it);
+    // The item carries the description expanded into the template: the
+    // record keeps the seller's text.
+    write_listing_fields(key, it, {{listing_fields::description.name, wxString::FromUTF8(c.description)}});
 }
 
 }

@@ -24,8 +24,8 @@ std::vector<history_row> history_rows(bool errors_only)
         const bool uploading = running_uploads::writes_record(record);
         if ((!id.empty() || uploading) && errors_only)
             continue;
-        rows.push_back({key, id, history_record::title.get(record), first_picture(history_record::images.get(record)),
-                        uploading});
+        rows.push_back({key, id, read_listing_fields(record).text(listing_fields::title),
+                         first_picture(history_record::images.get(record)), uploading});
     }
     return rows;
 }
@@ -57,9 +57,9 @@ void reprint_history_record(const std::string& key)
     const kept_values kept = read_listing_fields(record);
     const wxString price =
         reprint_price(kept.number(listing_fields::bin_price), kept.number(listing_fields::start_price));
-    print_inventory_tag(h::item_id.get(record), h::title.get(record), h::url.get(record), h::label.get(record),
-                        picture ? &*picture : nullptr, h::stock_number.get(record), {}, price, {},
-                        h::make.get(record), h::model.get(record), {}, {}, {}, {}, h::part.get(record));
+    print_inventory_tag(h::item_id.get(record), kept.text(listing_fields::title), h::url.get(record),
+                        kept.text(listing_fields::sku), picture ? &*picture : nullptr, h::stock_number.get(record), {},
+                        price, {}, h::make.get(record), h::model.get(record), {}, {}, {}, {}, h::part.get(record));
 }
 
 wxString history_record_url(const std::string& key)
@@ -102,8 +102,6 @@ std::optional<history_listing> read_history_listing(const std::string& key)
     if (key.empty() || !h::exists(key))
         return std::nullopt;
     history_listing out;
-    out.title = h::title.get(record);
-    out.description = h::description.get(record);
     out.part = h::part.get(record);
     out.make = h::make.get(record);
     out.models = h::model.get(record);
@@ -113,6 +111,8 @@ std::optional<history_listing> read_history_listing(const std::string& key)
         for (const wxString& path : wxSplit(images, ';', '\\'))
             out.pictures.push_back(path);
     out.fields = read_listing_fields(record);
+    out.title = out.fields.text(listing_fields::title);
+    out.description = out.fields.text(listing_fields::description);
     out.uuid = h::uuid.get(record).utf8_string();
     return out;
 }

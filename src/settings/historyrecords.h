@@ -65,15 +65,15 @@ std::vector<std::string> item_numbers_in(const wxString& text);
 // What a record gives a listing page opened from it again ("Try again").
 // A missing text reads empty, a missing number 0.
 struct history_listing {
-    wxString title;
+    wxString title;                // the title and description fields' texts
     wxString description;
     wxString part;                 // the part template's title
     wxString make;
     wxString models;               // the vehicle's models text (model::models_text)
     wxString years;                // the vehicle's years text (model::years_text)
     std::vector<wxString> pictures;
-    // The listing's own values (prices, quantity, first shipping rows,
-    // package), read through their declared fields.
+    // The listing's own values (title, description, SKU, prices, quantity,
+    // first shipping rows, package), read through their declared fields.
     kept_values fields;
     // The UUID its AddItem carried; the listing sent again carries it too.
     std::string uuid;

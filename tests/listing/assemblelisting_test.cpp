@@ -45,14 +45,14 @@ struct assembly_env {
         templ.title = "Front Fender";
         templ.category = "33596";
         listing_form& f = in.form;
-        f.title = "Honda CBR600RR Front Fender";
-        f.description = "Clean fender";
+        f.set(listing_fields::title, "Honda CBR600RR Front Fender");
+        f.set(listing_fields::description, "Clean fender");
         f.set(listing_fields::bin_price, "49.99");
         f.set(listing_fields::quantity, "1");
-        f.brand = "Honda";
+        f.set(listing_fields::brand, "Honda");
         f.shipping.domestic = {{"UPS Ground", "10", {}}};
-        f.batch_name = "B1";
-        f.stock_number = "7";
+        f.set(listing_fields::batch_name, "B1");
+        f.set(listing_fields::stock_number, "7");
         in.condition = "Used";
         services.lookup_fitment = [this](const std::set<wxString>& numbers) {
             looked_up = numbers;
@@ -143,11 +143,11 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
         {"new item without brand",
          [](assembly_env& e) {
              e.in.condition = "New";
-             e.in.form.brand = "";
-             e.in.form.mpn = "F-1";
+             e.in.form.set(listing_fields::brand, "");
+             e.in.form.set(listing_fields::mpn, "F-1");
          },
          "Brand and UPC/MPN are required for new items", true, true},
-        {"missing video", [](assembly_env& e) { e.in.form.video = "/nonexistent/clip.mp4"; },
+        {"missing video", [](assembly_env& e) { e.in.form.set(listing_fields::video, "/nonexistent/clip.mp4"); },
          "File /nonexistent/clip.mp4 does not exist.", true, true},
         {"pictures",
          [](assembly_env& e) {
@@ -166,7 +166,7 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
     };
     for (const auto& c : cases) {
         assembly_env e;
-        e.in.form.mileage = "12000 $MAKE";
+        e.in.form.set(listing_fields::mileage, "12000 $MAKE");
         c.change(e);
         listing_result r = e.run();
         ASSERT_TRUE(std::holds_alternative<listing_stop>(r)) << c.what;
@@ -234,14 +234,13 @@ TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
     write_registry_string("DE", "Country");
     namespace lf = listing_fields;
     listing_form& f = e.in.form;
-    f.fields.clear();
     f.set(lf::bin_price, "0");   // a Buy It Now of 0 is accepted
     f.set(lf::start_price, "49.99");
     f.set(lf::quantity, "3");
     for (const auto& [field, text] : {std::pair{&lf::length, "1,200"}, {&lf::width, "10"}, {&lf::depth, "5"},
                                       {&lf::weight_major, "6"}, {&lf::weight_minor, "4"}})
         f.set(*field, text);
-    e.in.form.description = wxString('d', 1200);
+    e.in.form.set(listing_fields::description, wxString('d', 1200));
     e.in.pictures.Add("/tmp/a.jpg");
     e.in.vehicle_type = "Motorcycle";
     const listing l = e.item();
@@ -277,7 +276,7 @@ TEST(AssembleListing, ItemSpecifics)
 {
     assembly_env e;
     e.in.specifics = {{"Color", "4;5+6"}, {"", "nameless"}, {"Manufacturer Part Name", "Fender"}, {"Empty", ""}};
-    e.in.form.brand = "";
+    e.in.form.set(listing_fields::brand, "");
     listing l = e.item();
     EXPECT_EQ(values(l, "Color"), (std::set<std::string>{"4,5,6"}));
     EXPECT_FALSE(l.item.specifics.count(""));
@@ -306,7 +305,7 @@ TEST(AssembleListing, YearsAppendedToTheMpnStayWithin65Characters)
         write_registry_dword("Add Compatibility", 1);
         write_registry_dword("Add Years to MPN", 1);
         e.vehicle.ranges = {modelrange{"CBR600RR", "", 2001, 2020}};
-        e.in.form.mpn = c.mpn;
+        e.in.form.set(listing_fields::mpn, c.mpn);
         const listing l = e.item();
         // The item carries the value with its ';' turned into ',' like every specific.
         std::string sent = c.expected;
@@ -322,7 +321,7 @@ TEST(AssembleListing, CompatibilityFromModelLinesAndTheMpnBox)
     write_registry_dword("Add Compatibility", 1);
     e.vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2005, 2006}, modelrange{"CBR600RR", "ABS", 2006, 2006},
                         modelrange{"CBR1000RR", "", 2009, 2007}, modelrange{"CB500", "--", 1999, 1999}};
-    e.in.form.mpn = "61100-MEE";
+    e.in.form.set(listing_fields::mpn, "61100-MEE");
     e.fitment = {fitmentrow{"Honda", "CBR600RR", "ABS", 2006, "Motorcycle"},
                  fitmentrow{"Honda", "CBR600F4i", "", 2003, "Motorcycle"}};
     listing l = e.item();
@@ -333,7 +332,7 @@ TEST(AssembleListing, CompatibilityFromModelLinesAndTheMpnBox)
 
     // Assembly: each number rewritten through the MPN entries' variations.
     e.in.specifics = {{"Assembly", "Yes"}};
-    e.in.form.mpn = "a1;B2";
+    e.in.form.set(listing_fields::mpn, "a1;B2");
     mpnentry entry;
     entry.variations = {mpnvariation{"Left", "A1", "X9", "", 0}};
     e.in.mpn_entries = {entry};
@@ -377,9 +376,9 @@ TEST(AssembleListing, SkuAndTheStockNumberToldToTheServer)
     };
     for (const auto& c : cases) {
         assembly_env e;
-        e.in.form.batch_name = c.batch;
-        e.in.form.stock_location = c.location;
-        e.in.form.stock_number = c.number;
+        e.in.form.set(listing_fields::batch_name, c.batch);
+        e.in.form.set(listing_fields::stock_location, c.location);
+        e.in.form.set(listing_fields::stock_number, c.number);
         const listing l = e.item();
         EXPECT_EQ(l.item.sku, c.sku);
         EXPECT_EQ(get_custom_label(), c.sku);
@@ -394,7 +393,7 @@ TEST(AssembleListing, StoreCategoryAndConditionFallbacks)
 {
     {
         assembly_env e;   // the model has no store category: the template takes the box's id
-        e.in.form.store_category = "Fenders";
+        e.in.form.set(listing_fields::store_category, "Fenders");
         const listing l = e.item();
         EXPECT_EQ(e.templ.store_category, "111");
         EXPECT_EQ(l.item.store_category_id, "111");
@@ -404,7 +403,7 @@ TEST(AssembleListing, StoreCategoryAndConditionFallbacks)
         assembly_env e;   // the model has one: the box's name, or the name itself when unknown
         e.vehicle.store_category = "Honda";
         e.templ.store_category = "222";
-        e.in.form.store_category = "No Such Category";
+        e.in.form.set(listing_fields::store_category, "No Such Category");
         const listing l = e.item();
         EXPECT_EQ(l.item.store_category_id, "No Such Category");
         EXPECT_EQ(l.item.store_category2_id, "222");
@@ -431,7 +430,7 @@ TEST(AssembleListing, NewItemsTakeTheGtinOrEbaysUnavailableText)
         assembly_env e;
         e.needs_upc = true;
         e.in.condition = "New";
-        e.in.form.mpn = c.mpn;
+        e.in.form.set(listing_fields::mpn, c.mpn);
         const listing l = e.item();
         EXPECT_EQ(l.item.condition_id, 1000u);
         EXPECT_EQ(l.item.upc, c.upc) << c.mpn;
@@ -454,8 +453,8 @@ TEST(AssembleListing, VideoThatExistsIsTaken)
     assembly_env e;
     const std::string video = e.home.path() + "/clip.mp4";
     testing_support::write_file(video, "x");
-    e.in.form.video = wxString::FromUTF8(video);
-    EXPECT_EQ(e.item().item.video_file, e.in.form.video);
+    e.in.form.set(listing_fields::video, wxString::FromUTF8(video));
+    EXPECT_EQ(e.item().item.video_file, e.in.form.field(listing_fields::video));
 }
 
 TEST(MpnImagePost, FirstModelLineAndOnlyWithLinesAndPictures)
@@ -479,7 +478,7 @@ TEST(MpnImagePost, FirstModelLineAndOnlyWithLinesAndPictures)
 TEST(AssembleListing, ALeftPageStopsItBeforeAnythingIsWrittenOrTold)
 {
     assembly_env e;
-    e.in.form.mileage = "12000";
+    e.in.form.set(listing_fields::mileage, "12000");
     int asked = 0;
     e.services.proceed = [&] {
         ++asked;
@@ -520,9 +519,9 @@ TEST(AssembleListing, LabelKeepsNoStrayBlanksAndAnEmptyOneIsNoSku)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.batch) + "|" + c.location + "|" + c.number);
         assembly_env e;
-        e.in.form.batch_name = c.batch;
-        e.in.form.stock_location = c.location;
-        e.in.form.stock_number = c.number;
+        e.in.form.set(listing_fields::batch_name, c.batch);
+        e.in.form.set(listing_fields::stock_location, c.location);
+        e.in.form.set(listing_fields::stock_number, c.number);
         const listing l = e.item();
         EXPECT_EQ(l.item.sku, c.sku);
         EXPECT_EQ(get_custom_label(), c.sku);
@@ -537,7 +536,7 @@ TEST(AssembleListing, WithoutAChosenTemplateTheDescriptionIsTitleAndText)
 {
     assembly_env e;
     set_template("");
-    e.in.form.description = "Clean fender\nno cracks on $MAKE";
+    e.in.form.set(listing_fields::description, "Clean fender\nno cracks on $MAKE");
     const listing l = e.item();
     const std::string& d = l.item.description;
     EXPECT_EQ(d.find("Welcome to Partwright"), std::string::npos) << d;

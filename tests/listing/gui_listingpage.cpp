@@ -141,11 +141,11 @@ TEST(ListingPage, FormStartsFromTheSessionAndTheSettings)
     EXPECT_EQ(page->or_box()->GetValue(), "(45150-MEE-003)");
     // The store category id became its path.
     const listing_form values = form->values();
-    EXPECT_EQ(values.store_category, "Brakes");
+    EXPECT_EQ(values.field(listing_fields::store_category), "Brakes");
     EXPECT_EQ(values.package().length, "10");
     EXPECT_EQ(values.package().pounds, "3");
-    EXPECT_EQ(values.mpn, "45150-MEE-003");
-    EXPECT_EQ(values.brand, "Honda");
+    EXPECT_EQ(values.field(listing_fields::mpn), "45150-MEE-003");
+    EXPECT_EQ(values.field(listing_fields::brand), "Honda");
     EXPECT_EQ(values.field(listing_fields::quantity), "1");
     EXPECT_EQ(values.shipping.domestic.size(), 1u);   // one empty row for a template without options
 

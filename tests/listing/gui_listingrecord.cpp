@@ -30,6 +30,7 @@ struct record_env {
     model vehicle;
     part templ;
     std::int64_t now = 1'800'000'000;
+    std::string description;   // the description box's text at the last Next
 
     record_env()
     {
@@ -89,6 +90,7 @@ struct record_env {
         in.form = form.values();
         in.form.shipping.domestic = {{"UPS Ground", "12.99", {}}};
         in.condition = "Used";
+        description = in.form.field(listing_fields::description).utf8_string();
         listing_result r = assemble_listing(in, vehicle, templ, assembly_services());
         if (auto* stop = std::get_if<listing_stop>(&r)) {
             ADD_FAILURE() << "stopped: " << stop->message;
@@ -97,10 +99,11 @@ struct record_env {
         return std::get<listing>(r).item;
     }
 
-    // The item's history record as "Try again" reads it.
+    // The item's history record as "Try again" reads it; the upload keeps the
+    // description box's text beside the item.
     history_listing record_of(const ebay::item& it, std::string* key = nullptr)
     {
-        const std::string written = write_history_record(now++, upload_copies{it, vehicle, templ, "Clean fender"});
+        const std::string written = write_history_record(now++, upload_copies{it, vehicle, templ, description});
         if (key)
             *key = written;
         const std::optional<history_listing> r = read_history_listing(written.substr(written.find('\\') + 1));
@@ -124,29 +127,35 @@ void type_into(listing_form_panel& form, const listing_field& field, const wxStr
 }
 
 // Each field, and the UUID of the listing's AddItem, comes back in a form
-// opened from its record.
+// opened from its record; the SKU is kept as its parts join.
 TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
 {
     namespace lf = listing_fields;
     const struct typed {
         const listing_field* field;
         const char* text;
-        const char* shown_again;
+        const char* shown_again;   // null: the record does not keep it
     } fixed_price[] = {
         {&lf::bin_price, "49.99", "49.99"}, {&lf::quantity, "3", "3"},          {&lf::best_offer, "1", "1"},
         {&lf::length, "1,200", "1200"},    {&lf::width, "8", "8"},             {&lf::depth, "6", "6"},
         {&lf::weight_major, "3", "3"},      {&lf::weight_minor, "4", "4"},
+        {&lf::title, "Honda CBR600RR Front Fender Black", "Honda CBR600RR Front Fender Black"},
+        {&lf::description, "Scratch on\nthe left", "Scratch on\nthe left"},
+        {&lf::batch_name, "B1", nullptr},   {&lf::stock_location, "Shelf 7", nullptr},
+        {&lf::stock_number, "42", nullptr},
     },
       auction[] = {
           {&lf::start_price, "19.5", "19.5"}, {&lf::bin_price, "0", "0"}, {&lf::best_offer, "0", "0"},
-          {&lf::quantity, "1", "1"},
+          {&lf::quantity, "1", "1"},          {&lf::batch_name, "", nullptr}, {&lf::stock_location, "Bin 3", nullptr},
+          {&lf::stock_number, "", nullptr},
       };
     const struct {
         const char* what;
         int buy_it_now_setting;
         std::vector<typed> fields;
-    } cases[] = {{"fixed price", 1, {std::begin(fixed_price), std::end(fixed_price)}},
-                 {"auction", 0, {std::begin(auction), std::end(auction)}}};
+        const char* label;   // the SKU the record keeps
+    } cases[] = {{"fixed price", 1, {std::begin(fixed_price), std::end(fixed_price)}, "B1 Shelf 7 42"},
+                 {"auction", 0, {std::begin(auction), std::end(auction)}, "Bin 3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         record_env env;
@@ -158,6 +167,7 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         EXPECT_TRUE(sent.uuid.empty());   // a new listing: its upload draws the UUID
         sent.uuid = "0123456789abcdef0123456789abcdef";
         const history_listing record = env.record_of(sent);
+        EXPECT_EQ(record.fields.text(lf::sku), c.label);
 
         listing_form_panel* again = env.new_form();
         again->restore(record);
@@ -165,7 +175,8 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         // Sent again with the UUID of the first AddItem: eBay lists it once.
         EXPECT_EQ(env.assemble(*again).uuid, sent.uuid);
         for (const typed& t : c.fields)
-            EXPECT_EQ(shown.field(*t.field), t.shown_again) << t.field->name;
+            if (t.shown_again)
+                EXPECT_EQ(shown.field(*t.field), t.shown_again) << t.field->name;
         ASSERT_FALSE(shown.shipping.domestic.empty());
         EXPECT_EQ(shown.shipping.domestic[0].rate, "12.99");
         EXPECT_NE(shown.shipping.domestic[0].service.Find("UPS Ground"), wxNOT_FOUND);

@@ -140,7 +140,9 @@ private:
     void on_thread_choose_category(wxThreadEvent& event);
 
     // What the user chose, travelling from page to page: the one current
-    // session. Pages hand new values on; only this window writes it.
+    // session. Pages, Back, Next, Home and the commands hand a changed copy
+    // on with the page it leads to; go_on alone replaces it, once that page
+    // is built.
     listing_session session;
     // The page in view, as the last page switch recorded it. The pointers
     // are valid while `window` is not null.

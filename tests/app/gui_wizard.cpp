@@ -1215,6 +1215,60 @@ TEST(WizardWindow, BackAndTryAgainWhosePageFailsLeaveTheSession)
     }
 }
 
+// A submitted listing leads on from the window's session as it is when the
+// listing reaches its upload (not as it was at Next): the assembly's model,
+// no part and nothing of the listing, on the parts page of a vehicle with
+// keywords. The listing page goes with its listing even when that next page
+// cannot be built; the session then stays as it was.
+TEST(WizardWindow, ASubmittedListingLeadsOnFromTheSessionOfThatMoment)
+{
+    wizard_env env;
+    for (const bool parts_readable : {true, false}) {
+        SCOPED_TRACE(parts_readable ? "parts page built" : "parts page fails");
+        open_frame open;
+        mainframe& frame = *open.frame;
+        choose_vehicle_and_part(frame, "177945");
+        edit_session(frame)->vehicle.keywords = "cbr600rr";
+        auto hold = std::make_shared<held_next>();
+        wxWeakRef<wxWindow> page(held_listing_page(frame, hold, false));
+        open.next();
+        ASSERT_TRUE(hold->has_reached());
+        // Meanwhile the window's session has changed.
+        edit_session(frame)->part_group = "Brakes";
+        edit_session(frame)->specifics["Color"] = "Red";
+        const std::string before = session_text(frame.current_session());
+        testing_support::take_handler_exceptions();
+        if (!parts_readable) {
+            reset_parts_for_tests();
+            reset_database();
+            standin::scripted_reply broken;
+            broken.body = "<html>Server error</html>";
+            env.standin.server().script("GET", "/parts.json", broken);
+        }
+        hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1 && !page; }));
+        EXPECT_TRUE(background_work_done());
+        pump_events();
+        const listing_session& now = frame.current_session();
+        if (parts_readable) {
+            EXPECT_EQ(frame.kind(), page_kind::parts);
+            EXPECT_EQ(now.part_group, "Brakes");
+            EXPECT_EQ(now.vehicle.keywords, "cbr600rr");
+            EXPECT_FALSE(now.chosen_part);
+            EXPECT_TRUE(now.specifics.empty());
+            EXPECT_TRUE(now.pictures.empty());
+            EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+        } else {
+            EXPECT_EQ(frame.page_in_view(), nullptr);
+            EXPECT_EQ(session_text(now), before);
+            EXPECT_EQ(testing_support::take_handler_exceptions().size(), 1u);
+            env.standin.server().clear_scripts();
+            reset_parts_for_tests();
+            reset_database();
+        }
+    }
+}
+
 // What the seller typed on the listing page is discarded only after a Yes,
 // on Back, Home and closing the window alike.
 TEST(WizardWindow, LeavingATypedListingAsksFirst)

@@ -60,7 +60,6 @@ mainframe::mainframe()
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, four_fifths_of_screen(),
               wxDEFAULT_FRAME_STYLE, "frame")
 {
-    session.year = setting::year.get();
     build_menus();
     build_toolbar();
     CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusbar");
@@ -76,7 +75,10 @@ mainframe::mainframe()
             SetStatusText(status_before_notice);
         notice_shown.clear();
     });
-    homepage::show_vehicle_types(context());
+    // The first session starts at the year chosen last time.
+    page_context first = context();
+    first.session.year = setting::year.get();
+    homepage::show_vehicle_types(first);
     start_prefetches();
     set_request_window(this);
 }
@@ -178,25 +180,33 @@ void mainframe::start_prefetches()
     get_parts(true);
 }
 
-void mainframe::show_listing_page(wxString title, wxString description)
+void mainframe::show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
+                                  const std::function<void(listing_page&)>& fill)
 {
-    delete_page_in_view();
+    // A listing page in view goes first: its phone capture server's port and
+    // its cameras are the new page's.
+    if (listing_in_view())
+        delete_page_in_view();
     listing_page_services services = default_listing_page_services();
     // The MPN entries of the part for this vehicle and year, as the listing
     // was prepared.
-    const listing_session prepared = session;
-    services.mpn_entries = [prepared] {
+    services.mpn_entries = [prepared = chosen] {
         if (!prepared.chosen_part)
             return std::vector<mpnentry>{};
         return mpn_entries_for(prepared.chosen_part->title, prepared.vehicle,
                                prepared.vehicle.range_at(prepared.range), prepared.year);
     };
-    show_listing_page(new listing_page(this, session, title, description, std::move(services)));
+    go_on(std::move(chosen), page_kind::listing, [&](const page_context& next) -> wxWindow* {
+        auto* page = new listing_page(&next.frame, next.session, title, description, std::move(services));
+        if (fill)
+            fill(*page);
+        return page;
+    });
 }
 
 void mainframe::show_listing_page(listing_page* page)
 {
-    record_page(page, page_kind::listing, page);
+    record_page(page, page_kind::listing);
     SendSizeEvent();
 }
 
@@ -220,12 +230,12 @@ listing_page* mainframe::listing_in_view() const
     return shown.window ? shown.listing : nullptr;
 }
 
-void mainframe::record_page(wxWindow* page, page_kind kind, listing_page* listing)
+void mainframe::record_page(wxWindow* page, page_kind kind)
 {
     shown.window = page;
     shown.kind = page ? kind : page_kind::none;
     shown.wizard = dynamic_cast<wizard_page*>(page);
-    shown.listing = listing;
+    shown.listing = dynamic_cast<listing_page*>(page);
     // What the page before waited for is over.
     if (waiting_to_close == close_wait::none)
         show_waiting(wxString());
@@ -419,19 +429,20 @@ void mainframe::on_home(wxCommandEvent&)
 
 void mainframe::go_home()
 {
-    session.set_current_model(model());
-    session.chosen_part.reset();
-    session.variation_titles.Clear();
-    session.specifics.clear();
+    page_context home = context();
+    home.session.set_current_model(model());
+    home.session.chosen_part.reset();
+    home.session.variation_titles.Clear();
+    home.session.specifics.clear();
     SetTitle(wxString::FromUTF8(programname));
     if (!setting::enable_rideroster.on()) {
-        homepage::show_vehicle_types(context());
+        homepage::show_vehicle_types(home);
         return;
     }
     // Home has forgotten the vehicle the page in view was for; the donor
     // vehicles come off the GUI thread.
     delete_page_in_view();
-    donor_vehicles_page::show_recent(context());
+    donor_vehicles_page::show_recent(home);
 }
 
 void mainframe::on_exit(wxCommandEvent&)

@@ -40,7 +40,8 @@ public:
     const listing_session& current_session() const override { return session; }
     page_context context() override { return page_context{*this, *this, session}; }
     // The current session becomes `chosen`; the page in view stays as it is
-    // (a worker's model, a relisting, a test that starts halfway).
+    // (a test that starts halfway). The window itself changes its session
+    // only with the page it leads to (go_on).
     void set_session(listing_session chosen) { session = std::move(chosen); }
     // The chosen model line of the current session's vehicle; null when none.
     const modelrange* chosen_range() const { return session.vehicle.range_at(session.range); }
@@ -59,11 +60,15 @@ public:
     // The same from the current session.
     void show_parts() { show_parts(session); }
     void show_conditions(bool fresh) { show_conditions(session, fresh); }
-    // The listing page with the composed title and description, built from
-    // the current session.
-    void show_listing_page(wxString title, wxString description);
+    // The listing page of `chosen` with the composed title and description;
+    // `fill` (when given) completes it before it is shown. As go_on: `chosen`
+    // becomes the current session only once both have succeeded. A listing
+    // page in view goes before the new one is built (it holds the phone
+    // capture server's port and the cameras).
+    void show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
+                           const std::function<void(listing_page&)>& fill = {});
     // Records `page`, a listing page built as a child of this window, as the
-    // page in view (the second half of the above; tests build their own).
+    // page in view (tests build their own).
     void show_listing_page(listing_page* page);
     // The listing page in view; null when another page is.
     listing_page* listing_in_view() const;
@@ -135,7 +140,9 @@ private:
     void on_thread_choose_category(wxThreadEvent& event);
 
     // What the user chose, travelling from page to page: the one current
-    // session. Pages hand new values on; only this window writes it.
+    // session. Pages, Back, Next, Home and the commands hand a changed copy
+    // on with the page it leads to; go_on alone replaces it, once that page
+    // is built.
     listing_session session;
     // The page in view, as the last page switch recorded it. The pointers
     // are valid while `window` is not null.
@@ -147,7 +154,7 @@ private:
     } shown;
     conditions_view conditions_shown;
 
-    void record_page(wxWindow* page, page_kind kind, listing_page* listing = nullptr);
+    void record_page(wxWindow* page, page_kind kind);
     // The page in view's answer to Next; null when it has none.
     wizard_page* wizard_in_view() const;
     void build_menus();

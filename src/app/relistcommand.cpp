@@ -18,9 +18,12 @@ void relist_from_history(mainframe& frame, const wxString& key)
         parts_ref list = get_parts(false);
         parts = *list;
     }
-    frame.set_session(session_from_history(frame.current_session(), *record, parts, get_models()));
-
-    frame.show_listing_page(record->title, record->description);
-    if (listing_page* page = frame.listing_in_view(); page && page->form())
-        page->form()->restore(*record);
+    // The page opens the way Next opens it, from a copy of the session
+    // current after the question above, and filled from the record before
+    // it is shown; only then does the copy become the current session.
+    frame.show_listing_page(session_from_history(frame.current_session(), *record, parts, get_models()),
+                            record->title, record->description, [&record](listing_page& page) {
+                                if (page.form())
+                                    page.form()->restore(*record);
+                            });
 }

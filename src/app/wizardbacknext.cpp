@@ -130,8 +130,7 @@ bool mainframe::take_conditions_choice(wizard_choice& chosen)
     chosen = page ? page->choice() : wizard_choice{};
     if (!chosen.conditions)
         return false;
-    session = chosen.session;
-    if (session.condition_rows.empty()) {
+    if (chosen.session.condition_rows.empty()) {
         wizard_message(condition_missing_message);
         return false;
     }
@@ -146,7 +145,7 @@ void mainframe::conditions_next()
     if (!wizard_in_view() || !session.chosen_part)
         return;
     wizard_choice chosen;
-    if (!take_conditions_choice(chosen))
+    if (!take_conditions_choice(chosen) || !chosen.session.chosen_part)
         return;
     // The page's part-number rows are still on their way: Next waits for
     // them, and says so.
@@ -154,7 +153,7 @@ void mainframe::conditions_next()
         show_waiting("Waiting for the part numbers from the server...");
         return;
     }
-    const wxString category = session.chosen_part->category;
+    const wxString category = chosen.session.chosen_part->category;
     show_waiting("Waiting for eBay's item specifics...");
     platform::run_off_gui_thread<next_aspects>(
         page_in_view(),
@@ -177,12 +176,14 @@ void mainframe::conditions_next()
 
 void mainframe::finish_conditions_next(const next_aspects& asked)
 {
-    // The ticks as they are now (the user may have changed them meanwhile).
+    // The ticks as they are now (the user may have changed them meanwhile),
+    // in the page's session: the listing page is built from it.
     wizard_choice chosen;
-    if (!take_conditions_choice(chosen))
+    if (!take_conditions_choice(chosen) || !chosen.session.chosen_part)
         return;
     const conditions_choice& rows = *chosen.conditions;
-    session.price_factor = 1.0;
+    listing_session& next = chosen.session;
+    next.price_factor = 1.0;
 
     tag_catalogue catalogue;
     catalogue.conditions = get_conditions();
@@ -191,7 +192,7 @@ void mainframe::finish_conditions_next(const next_aspects& asked)
 
     // What an earlier Next (or one the user cancelled) left is collected
     // afresh: unticked tags leave nothing behind.
-    session.specifics.clear();
+    next.specifics.clear();
     listing_word_sources sources;
     sources.aspects = [&asked] {
         if (!asked.failure.empty())
@@ -201,12 +202,12 @@ void mainframe::finish_conditions_next(const next_aspects& asked)
     sources.keep_oem = keep_oem_brand;
     sources.failed = report_item_specifics_failure;
     const listing_words words =
-        gather_listing_words(rows.ticked, catalogue, session.vehicle.make, session.specifics, sources);
+        gather_listing_words(rows.ticked, catalogue, next.vehicle.make, next.specifics, sources);
     if (words.cancelled)
         return;
-    session.tag_specifics = session.specifics;
+    next.tag_specifics = next.specifics;
     if (words.condition)
-        session.condition = *words.condition;
+        next.condition = *words.condition;
 
     // The title may need the part's MPN database and the maker's fitment
     // lookup ("Smart Titles"): it is composed off the GUI thread from copies,
@@ -216,11 +217,11 @@ void mainframe::finish_conditions_next(const next_aspects& asked)
     // Before the rows are there, what an earlier visit chose is still all in
     // the specifics.
     if (rows.loaded)
-        job.mpns = collect_choices(rows.number_rows, rows.number_ticks, rows.typed_rows, session.specifics);
-    job.specifics = session.specifics;
-    job.vehicle = session.vehicle;
-    job.range = session.range;
-    job.item = *session.chosen_part;
+        job.mpns = collect_choices(rows.number_rows, rows.number_ticks, rows.typed_rows, next.specifics);
+    job.specifics = next.specifics;
+    job.vehicle = next.vehicle;
+    job.range = next.range;
+    job.item = *next.chosen_part;
     job.smart_titles = setting::smart_titles.get();
     job.title_caps = setting::title_caps.get();
     job.member_entries = rows.member_entries;
@@ -228,41 +229,48 @@ void mainframe::finish_conditions_next(const next_aspects& asked)
     show_waiting("Composing the title...");
     platform::run_off_gui_thread<std::string>(
         page_in_view(), [job = std::move(job)] { return compose_title_of(job); },
-        [this, description](std::string& title) {
+        [this, next = std::move(next), description](std::string& title) {
             show_waiting(wxString());
-            show_listing_page(from_utf8(title), from_utf8(description));
+            show_listing_page(next, from_utf8(title), from_utf8(description));
         },
         {}, {.busy_cursor = true});
 }
 
+// Back and Next build the page they lead to from a copy of the current
+// session, taken once the listing page in view may be left (its question may
+// have let other work in meanwhile); the copy becomes the current session
+// only with that page (go_on), so a page that cannot be built leaves both the
+// page in view and the session as they were.
 void mainframe::on_back(wxCommandEvent&)
 {
     if (!may_leave_listing_page(pictures_on_leaving::go_along))
         return;
+    page_context back = context();
+    listing_session& next = back.session;
     switch (back_step_for(view_of(*this))) {
     case back_step::vehicle_types:
         // Back to the home page leaves an MPN search.
-        session.specifics.erase("Manufacturer Part Number");
-        homepage::show_vehicle_types(context());
+        next.specifics.erase("Manufacturer Part Number");
+        homepage::show_vehicle_types(back);
         break;
     case back_step::database_years:
-        database_page::show_database_years(context());
+        database_page::show_database_years(back);
         break;
     case back_step::makes:
         SetTitle(wxString::FromUTF8(programname));
-        session.vehicle.make.clear();
-        model_list_page::refresh_navigation(context());
+        next.vehicle.make.clear();
+        model_list_page::refresh_navigation(back);
         break;
     case back_step::make_tile:
-        model_list_page::on_make_tile(context());   // without a tile
+        model_list_page::on_make_tile(back);   // without a tile
         break;
     case back_step::database_makes:
-        session.vehicle.make.clear();
-        database_page::show_database_makes(context());
+        next.vehicle.make.clear();
+        database_page::show_database_makes(back);
         break;
     case back_step::database_models:
-        session.vehicle.ranges.front().name.clear();
-        database_page::show_models(context());
+        next.vehicle.ranges.front().name.clear();
+        database_page::show_models(back);
         break;
     case back_step::home: {
         wxCommandEvent home(wxEVT_TOOL, wxID_HOME);
@@ -270,34 +278,34 @@ void mainframe::on_back(wxCommandEvent&)
         break;
     }
     case back_step::donor_panel:
-        donor_vehicles_page::reopen_record(context(), get_custom_label());
+        donor_vehicles_page::reopen_record(back, get_custom_label());
         break;
     case back_step::variation_parts:
-        session.variation_titles.Clear();
-        session.specifics.clear();
-        show_parts();
+        next.variation_titles.Clear();
+        next.specifics.clear();
+        show_parts(next);
         break;
     case back_step::database_submodels: {
-        const modelrange* range = chosen_range();
-        const char code = vehicle_type_code(to_utf8(session.vehicle_type).c_str());
+        const modelrange* range = back.chosen_range();
+        const char code = vehicle_type_code(to_utf8(next.vehicle_type).c_str());
         const nlohmann::json& db = get_vehicles(false);
-        if (database_has_submodels(db, code, range->firstyear, session.vehicle.make, range->name)) {
-            database_page::show_submodels(context());
+        if (database_has_submodels(db, code, range->firstyear, next.vehicle.make, range->name)) {
+            database_page::show_submodels(back);
         } else {
             // The models page, in the state it leaves: no model chosen yet.
-            session.range.reset();
-            session.vehicle.ranges.front().name.clear();
-            database_page::show_models(context());
+            next.range.reset();
+            next.vehicle.ranges.front().name.clear();
+            database_page::show_models(back);
         }
         break;
     }
     case back_step::model_tile:
-        model_list_page::on_model_tile(context());
+        model_list_page::on_model_tile(back);
         break;
     case back_step::parts:
-        session.chosen_part.reset();
-        session.specifics.clear();
-        show_parts();
+        next.chosen_part.reset();
+        next.specifics.clear();
+        show_parts(next);
         break;
     case back_step::conditions: {
         // The listing page hands back what it collected (its pictures), once
@@ -305,13 +313,10 @@ void mainframe::on_back(wxCommandEvent&)
         // answered above holds then.
         listing_page* page = listing_in_view();
         if (!page) {
-            show_conditions(false);
+            show_conditions(next, false);
             break;
         }
-        auto back_to_conditions = [this, page] {
-            session = page->session();
-            show_conditions(false);
-        };
+        auto back_to_conditions = [this, page] { show_conditions(page->session(), false); };
         if (!page->when_pictures_settled(back_to_conditions))
             back_to_conditions();
         break;
@@ -331,32 +336,37 @@ void mainframe::on_next(wxCommandEvent&)
         return;
     }
     switch (step) {
-    case next_step::all_makes:
-        session.vehicle_type.clear();
-        model_list_page::refresh_navigation(context());
+    case next_step::all_makes: {
+        page_context makes = context();
+        makes.session.vehicle_type.clear();
+        model_list_page::refresh_navigation(makes);
         break;
+    }
     case next_step::donor_update:
         donor_vehicle_next();
         break;
     case next_step::list_item:
         if (listing_page* page = listing_in_view())
             page->list_item([this](const listing_session& submitted) {
-                // Submitted: the model keeps what the assembly changed in
-                // memory; no part is chosen any more and the next listing
-                // starts empty.
-                session.vehicle = submitted.vehicle;
-                session.chosen_part.reset();
-                session.variation_titles.Clear();
-                session.specifics.clear();
-                session.tag_specifics.clear();
-                session.pictures.clear();
-                session.picture_sources.clear();
-                if (!session.vehicle.keywords.empty()) {
-                    show_parts();
-                } else {
-                    delete_page_in_view();
-                    homepage::show_vehicle_types(context());
-                }
+                // Submitted: the page goes with its listing (it is not
+                // listed twice), whatever follows. The next page starts from
+                // the session current now: the model keeps what the assembly
+                // changed in memory; no part is chosen any more and the next
+                // listing starts empty.
+                delete_page_in_view();
+                page_context after = context();
+                listing_session& next = after.session;
+                next.vehicle = submitted.vehicle;
+                next.chosen_part.reset();
+                next.variation_titles.Clear();
+                next.specifics.clear();
+                next.tag_specifics.clear();
+                next.pictures.clear();
+                next.picture_sources.clear();
+                if (!next.vehicle.keywords.empty())
+                    show_parts(next);
+                else
+                    homepage::show_vehicle_types(after);
             });
         break;
     case next_step::prepare_listing:

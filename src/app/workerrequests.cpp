@@ -184,9 +184,11 @@ void mainframe::on_thread_edit_model(wxThreadEvent& event)
     const auto request = event.GetPayload<threadeventdata<model>>();
     const auto& run = get_worker_request_dialogs().edit_model;
     run_request(request, [&](model& m) { return run ? run(*this, m) : default_edit_model(*this, m); });
-    // Whatever the answer, the window goes on with the worker's model.
-    session.set_current_model(*request.data);
-    show_parts();
+    // Whatever the answer, the window goes on with the worker's model: the
+    // parts page of a copy of the session current now.
+    listing_session next = session;
+    next.set_current_model(*request.data);
+    show_parts(std::move(next));
 }
 
 void mainframe::on_thread_edit_part(wxThreadEvent& event)

@@ -941,11 +941,14 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     EXPECT_NE(page->FindWindow("loading"), nullptr);
     EXPECT_GT(conditions_list_of(*frame.frame)->GetCount(), 0u);
     pump_events();
-    // Next waits for the rows and keeps what the earlier visit chose.
+    // Next waits for the rows; the page keeps what the earlier visit chose,
+    // and the window's session stays as it was.
     conditions_list_of(*frame.frame)->Check(0);
+    const std::string before = session_text(frame->current_session());
     click_tool(*frame, banner_tool::next);
     EXPECT_EQ(conditions_shown(*frame.frame), page);
-    EXPECT_EQ(frame->current_session().specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
+    EXPECT_EQ(page->choice().session.specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
+    EXPECT_EQ(session_text(frame->current_session()), before);
 
     release.set_value();
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));

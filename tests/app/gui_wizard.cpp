@@ -38,6 +38,8 @@
 #include "support/threadhold.h"
 #include "controls/tilewindow.h"
 #include "core/cataloguereset.h"
+#include "core/partstore.h"
+#include "core/textutil.h"
 #include "core/vehicles.h"
 
 #include <gtest/gtest.h>
@@ -202,14 +204,16 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     conditions_lists lists;
     lists.build(frame);
 
-    // Without a condition: the message; the ticked rows are kept.
+    // Without a condition: the message; the page keeps its ticked rows, and
+    // the window's session is left as it was (no page was built from it).
     conditions_lists::tick(tags_list_of(frame), "Front");
     wxWindow* page = frame.page_in_view();
+    const std::string before = session_text(frame.current_session());
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
     EXPECT_EQ(frame.page_in_view(), page);
-    EXPECT_TRUE(frame.current_session().condition_rows.empty());
-    EXPECT_EQ(frame.current_session().tag_rows.size(), 1u);
+    EXPECT_EQ(tags_list_of(frame)->checked_rows().size(), 1u);
+    EXPECT_EQ(session_text(frame.current_session()), before);
 
     conditions_lists::tick(conditions_list_of(frame), "Good");
     conditions_lists::tick(tags_list_of(frame), "Aftermarket");
@@ -323,13 +327,15 @@ TEST(WizardWindow, OemBrandQuestion)
         conditions_lists::tick(tags_list_of(frame), "oem");
     };
 
-    // Cancel: no listing page.
+    // Cancel: no listing page, and the window's session as it was.
     prepare();
     env.oem = {false, false};
     wxWindow* page = frame.page_in_view();
+    const std::string before = session_text(frame.current_session());
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 1u);
     EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_EQ(session_text(frame.current_session()), before);
     EXPECT_NE(conditions_list_of(frame), nullptr);
 
     // OK with "Don't show again": the make is the brand, OEM stays in the title.
@@ -1119,6 +1125,147 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
         EXPECT_EQ(hold->told, 0);
         EXPECT_EQ(hold->uploads, 0);
         EXPECT_EQ(questions.asked, std::vector<std::string>(2, "Stop listing this part?"));
+    }
+}
+
+// Back and "Try again" build the page they lead to from a copy of the
+// session, which becomes the window's with that page: when the page cannot
+// be built (its data cannot be read), the page in view and the window's
+// session stay exactly as they were, and the same step leads on once the
+// data can be read again.
+TEST(WizardWindow, BackAndTryAgainWhosePageFailsLeaveTheSession)
+{
+    road_env env;
+    // The record's description names the seller's store, which the listing
+    // page reads from eBay's stored reply.
+    const wxString record = write_headlight_record();
+    write_registry_string(("History\\" + record).utf8_string(), "Works, from $STORENAME.", "description");
+    const wxString store = setting::store.get();
+    auto unreadable = [&](const char* path) {
+        standin::scripted_reply broken;
+        broken.body = "<html>Server error</html>";
+        env.standin.server().script("GET", path, broken);
+    };
+    auto parts_unreadable = [&] {
+        reset_parts_for_tests();
+        reset_database();
+        unreadable("/parts.json");
+    };
+    auto vehicles_unreadable = [&] {
+        reset_vehicles_for_tests();
+        unreadable("/media/vehicles.json");
+    };
+    auto store_unreadable = [] { setting::store.set("<GetStoreResponse><Store>"); };
+    auto back = [](mainframe& frame) { click_tool(frame, banner_tool::back); };
+    auto try_again = [&](mainframe& frame) { relist_from_history(frame, record); };
+    auto conditions_page = [](open_frame& open) {
+        choose_vehicle_and_part(*open.frame, "177945");
+        conditions_lists lists;
+        lists.build(*open.frame);
+    };
+    auto variations_page = [](open_frame& open) {
+        choose_vehicle_and_part(*open.frame, "177945");
+        edit_session(*open.frame)->chosen_part.reset();
+        edit_session(*open.frame)->variation_titles = split_list("Front Brake Caliper Left;Front Brake Caliper Right");
+        edit_session(*open.frame)->specifics["Color"] = "Red";
+        open->show_parts();
+    };
+    auto database_models_page = [](open_frame& open) {
+        road r{open};
+        for (const char* tile : {"Sportbike", "2005", "Honda"})
+            r.press(tile);
+    };
+    struct row {
+        const char* step;
+        std::function<void(open_frame&)> to_page;
+        std::function<void()> break_data;
+        std::function<void(mainframe&)> press;
+    } rows[] = {
+        {"Back from the conditions page", conditions_page, parts_unreadable, back},
+        {"Back from a part's variations", variations_page, parts_unreadable, back},
+        {"Back from the models of the database road", database_models_page, vehicles_unreadable, back},
+        {"Try again from the home page", [](open_frame&) {}, store_unreadable, try_again},
+        {"Try again from the conditions page", conditions_page, store_unreadable, try_again},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.step);
+        open_frame open;
+        r.to_page(open);
+        wxWeakRef<wxWindow> page(open->page_in_view());
+        ASSERT_TRUE(page);
+        const page_kind kind = open->kind();
+        const std::string before = session_text(open->current_session());
+
+        r.break_data();
+        EXPECT_ANY_THROW(r.press(*open.frame));
+        pump_events();
+        EXPECT_EQ(open->page_in_view(), page.get());
+        EXPECT_EQ(open->kind(), kind);
+        EXPECT_EQ(session_text(open->current_session()), before);
+
+        env.standin.server().clear_scripts();
+        setting::store.set(store);
+        reset_parts_for_tests();
+        reset_database();
+        reset_vehicles_for_tests();
+        r.press(*open.frame);
+        EXPECT_TRUE(testing_support::wait_until([&] { return !page && open->page_in_view(); }));
+        EXPECT_NE(session_text(open->current_session()), before);
+        EXPECT_TRUE(background_work_done());
+    }
+}
+
+// A submitted listing leads on from the window's session as it is when the
+// listing reaches its upload (not as it was at Next): the assembly's model,
+// no part and nothing of the listing, on the parts page of a vehicle with
+// keywords. The listing page goes with its listing even when that next page
+// cannot be built; the session then stays as it was.
+TEST(WizardWindow, ASubmittedListingLeadsOnFromTheSessionOfThatMoment)
+{
+    wizard_env env;
+    for (const bool parts_readable : {true, false}) {
+        SCOPED_TRACE(parts_readable ? "parts page built" : "parts page fails");
+        open_frame open;
+        mainframe& frame = *open.frame;
+        choose_vehicle_and_part(frame, "177945");
+        edit_session(frame)->vehicle.keywords = "cbr600rr";
+        auto hold = std::make_shared<held_next>();
+        wxWeakRef<wxWindow> page(held_listing_page(frame, hold, false));
+        open.next();
+        ASSERT_TRUE(hold->has_reached());
+        // Meanwhile the window's session has changed.
+        edit_session(frame)->part_group = "Brakes";
+        edit_session(frame)->specifics["Color"] = "Red";
+        const std::string before = session_text(frame.current_session());
+        testing_support::take_handler_exceptions();
+        if (!parts_readable) {
+            reset_parts_for_tests();
+            reset_database();
+            standin::scripted_reply broken;
+            broken.body = "<html>Server error</html>";
+            env.standin.server().script("GET", "/parts.json", broken);
+        }
+        hold->release();
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1 && !page; }));
+        EXPECT_TRUE(background_work_done());
+        pump_events();
+        const listing_session& now = frame.current_session();
+        if (parts_readable) {
+            EXPECT_EQ(frame.kind(), page_kind::parts);
+            EXPECT_EQ(now.part_group, "Brakes");
+            EXPECT_EQ(now.vehicle.keywords, "cbr600rr");
+            EXPECT_FALSE(now.chosen_part);
+            EXPECT_TRUE(now.specifics.empty());
+            EXPECT_TRUE(now.pictures.empty());
+            EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+        } else {
+            EXPECT_EQ(frame.page_in_view(), nullptr);
+            EXPECT_EQ(session_text(now), before);
+            EXPECT_EQ(testing_support::take_handler_exceptions().size(), 1u);
+            env.standin.server().clear_scripts();
+            reset_parts_for_tests();
+            reset_database();
+        }
     }
 }
 

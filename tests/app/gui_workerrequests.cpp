@@ -6,6 +6,7 @@
 #include "app/cataloguequestion.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
+#include "core/cataloguereset.h"
 #include "support/guitest.h"
 #include "windowenv.h"
 
@@ -152,6 +153,40 @@ TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
     // The exceptions went on to the main loop's notice.
     EXPECT_EQ(testing_support::take_handler_exceptions(),
               (std::vector<std::string>{"editor failed", "part editor failed"}));
+}
+
+// The window goes on with the worker's model through the parts page: when
+// that page cannot be built (the part templates cannot be read), the page in
+// view and the window's session stay as they were, and the failure goes on
+// to the main loop's notice.
+TEST(WorkerRequests, AModelWhosePartsPageFailsLeavesTheSession)
+{
+    window_env env;
+    open_frame open;
+    edit_session(*open.frame)->vehicle.make = "kept";
+    wxWindow* page = open->page_in_view();
+    const std::string before = session_text(open->current_session());
+    testing_support::take_handler_exceptions();
+    reset_parts_for_tests();
+    reset_database();
+    standin::scripted_reply broken;
+    broken.body = "<html>Server error</html>";
+    env.standin.server().script("GET", "/parts.json", broken);
+    fake_dialogs fake({[](mainframe&, model& m) {
+                           m.make = "Yamaha";
+                           return int(wxID_OK);
+                       },
+                       nullptr, nullptr, nullptr});
+
+    model m;
+    on_worker([&] { return send_worker_request(edit_model_event, m); });
+    pump_events();
+    EXPECT_EQ(testing_support::take_handler_exceptions().size(), 1u);
+    EXPECT_EQ(open->page_in_view(), page);
+    EXPECT_EQ(session_text(open->current_session()), before);
+    env.standin.server().clear_scripts();
+    reset_parts_for_tests();
+    reset_database();
 }
 
 TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)

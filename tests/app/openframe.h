@@ -16,6 +16,8 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <sstream>
+#include <string>
 #include <utility>
 
 // A change to the window's current session: the copy is changed through ->
@@ -52,6 +54,57 @@ inline wxString write_headlight_record()
     write_registry_string(key, "Works.", "description");
     write_registry_dword(key, "bin price", 1999);
     return "1700000000";
+}
+
+// Every value of a session as text, so that two sessions compare whole
+// (a value added to listing_session belongs here too).
+inline std::string session_text(const listing_session& s)
+{
+    std::ostringstream out;
+    auto text = [&](const wxString& t) -> std::ostream& { return out << '"' << t.utf8_string() << "\" "; };
+    auto texts = [&](const auto& list) {
+        out << "[ ";
+        for (const auto& t : list)
+            text(t);
+        out << "] ";
+    };
+    const model& m = s.vehicle;
+    out << "vehicle: ";
+    for (const wxString* t : {&m.make, &m.title, &m.keywords, &m.store_category, &m.vehicle_type})
+        text(*t);
+    for (const modelrange& r : m.ranges) {
+        out << "{";
+        text(r.name);
+        text(r.submodel) << r.firstyear << "-" << r.lastyear << "} ";
+    }
+    out << m.from_database << m.builtin << m.hidden << "\nrange " << (s.range ? int(*s.range) : -1) << " year "
+        << s.year << " type ";
+    text(s.vehicle_type) << "group ";
+    text(s.part_group) << "donor " << s.donor_purchase_price << " " << s.donor_speedo_mileage << "\npart ";
+    if (s.chosen_part)
+        text(s.chosen_part->title) << s.chosen_part->hash();
+    out << "\nvariations ";
+    texts(s.variation_titles);
+    texts(s.variation_groups);
+    out << "\ncondition ";
+    text(s.condition.title) << s.condition.hash() << " rows";
+    for (const auto* rows : {&s.condition_rows, &s.tag_rows, &s.damage_rows}) {
+        out << " [";
+        for (int row : *rows)
+            out << row << " ";
+        out << "]";
+    }
+    out << " factor " << s.price_factor << "\nspecifics ";
+    for (const auto* specifics : {&s.specifics, &s.tag_specifics}) {
+        out << "{ ";
+        for (const auto& [name, value] : *specifics)
+            text(name + "=" + value);
+        out << "} ";
+    }
+    out << "\npictures ";
+    texts(s.pictures);
+    texts(s.picture_sources);
+    return out.str();
 }
 
 // An item specific of the window's current session; empty when it has none.

@@ -1,5 +1,6 @@
 #include "ebay/listingrecord.h"
 
+#include "core/cdecimal.h"
 #include "core/moneytext.h"
 #include "core/settings.h"
 #include "core/textutil.h"

@@ -75,8 +75,13 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
                                       const model& vehicle_, const std::map<wxString, wxString>& specifics,
                                       const wxString& condition)
 {
+    // The sizers belong to the panel before the sections are built: a section
+    // that throws leaves them to the panel's destruction.
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     grid->AddGrowableCol(1, 1);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(grid, 1, wxEXPAND | wxALL, 8);
+    SetSizer(outer);
     build_texts(grid, title, description);
     build_money(grid);
     build_numbers(grid, templ, specifics, condition);
@@ -84,9 +89,6 @@ void listing_form_panel::build_fields(const wxString& title, const wxString& des
     build_package(grid, templ);
     build_stock(grid, templ, vehicle_);
     build_declared_boxes(grid);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(grid, 1, wxEXPAND | wxALL, 8);
-    SetSizer(outer);
 }
 
 void listing_form_panel::add_label(wxSizer* grid, const wxString& text)

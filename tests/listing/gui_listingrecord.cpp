@@ -228,3 +228,19 @@ TEST(ListingRecord, AFieldDeclaredOnceReachesTheItemTheRecordAndARelistedForm)
     // Without the declaration, forms have no such box.
     EXPECT_FALSE(env.new_form()->values().fields.count("Core Charge"));
 }
+
+// A form whose store categories cannot be read is not built; what it made
+// until then goes with it (the leak checker of the test build sees the rest).
+TEST(ListingRecord, AFormThatCannotBeBuiltThrowsAndLeavesNothing)
+{
+    record_env env;
+    listing_page_services s;
+    s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
+    s.store_categories = []() -> std::map<wxString, std::string> { throw std::runtime_error("not XML"); };
+    s.under_6747 = [](const std::string&) { return false; };
+    const size_t children = env.frame->GetChildren().size();
+    EXPECT_THROW(new listing_form_panel(env.frame, "Honda CBR600RR Front Fender", "Clean fender", env.templ,
+                                        env.vehicle, {}, "Used", s, {}),
+                 std::runtime_error);
+    EXPECT_EQ(env.frame->GetChildren().size(), children);
+}

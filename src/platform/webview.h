@@ -2,11 +2,12 @@
 // Web views: pages shown by the web engine (the template gallery, the
 // Settings preview and builder, eBay's verification page).
 //
-// The web engine and the many libraries it brings are loaded on the first
-// web view, from a module beside the program, not when the program starts:
-// most sessions never open one, and loading them took longer than all the
-// rest of start-up. Without the module (or without a working engine)
-// new_web_view() returns null, and callers show what they can without it.
+// The web engine and the many libraries it brings come from a module beside
+// the program and are not loaded as the program starts: loading them took
+// longer than all the rest of start-up. The program warms the engine once
+// its main window is up (warm_web_engine); without that, the first web view
+// loads it. Without the module (or without a working engine) new_web_view()
+// returns null, and callers show what they can without it.
 //
 // A web view lives as long as its window: the parent window owns and
 // destroys the window, and the web_view goes with it. Everything here runs

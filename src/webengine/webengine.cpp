@@ -1,6 +1,7 @@
 // The web engine module: the toolkit's web view behind platform::web_view.
-// The program loads it on its first web view (see platform/webview.h), so
-// that WebKit and its libraries are not loaded at start-up.
+// The program loads it once its main window is up, or on its first web view
+// (see platform/webview.h), so that WebKit and its libraries are not loaded
+// at start-up.
 #include "platform/webview.h"
 
 #include <wx/webview.h>

@@ -1,6 +1,5 @@
 #include "platform/webview.h"
 
-#include "platform/background.h"
 #include "platform/guithread.h"
 #include "platform/offthread.h"
 #include "platform/programfolder.h"

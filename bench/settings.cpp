@@ -3,11 +3,17 @@
 // is the same dialog built with empty panels in place of its two web views:
 // the counter "ratio" (the dialog's median time to show / the floor's, the
 // two opened alternately) is the figure to hold, at most 1.5; and
-// "first_preview_after_ms", the preview of the first opening in the
-// process (the first web views made), at most 1000 ms after the dialog
-// showed: the web engine is loaded then, by the first web view. Needs a
-// display: run under xvfb-run.
+// "first_preview_after_ms" (the first opening in the process) and
+// "preview_after_ms" (the median), at most 1000 ms after the dialog showed.
+// As in the program, the main window warms the web engine once it is up
+// (platform::warm_web_engine); what that costs the start-up is told too:
+// "warm_stall_ms", the GUI thread's longest stall from the main window
+// shown until a web view waits ready (against "idle_stall_ms", the longest
+// while the window stands idle before), and "warm_ready_ms", that time;
+// "ready_again_ms", from a dialog closed until the next view waits ready.
+// Needs a display: run under xvfb-run.
 #include "core/settings.h"
+#include "platform/webview.h"
 #include "settings/settingsdlg.h"
 
 #include "median.h"
@@ -37,27 +43,35 @@ double seconds_since(clock_type::time_point start)
 }
 
 // What the main loop does: waits for an event (a few milliseconds at
-// most), dispatches what is there, then the idle handlers.
-void wait_and_pump()
+// most), dispatches what is there, then the idle handlers. longest_stall
+// (when given) gets the longest one dispatch took: the longest an event
+// waited for the GUI thread.
+void wait_and_pump(double* longest_stall = nullptr)
 {
+    auto timed = [&](auto&& step, double waits = 0) {
+        const auto start = clock_type::now();
+        step();
+        if (longest_stall)
+            *longest_stall = std::max(*longest_stall, seconds_since(start) - waits);
+    };
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        loop->DispatchTimeout(5);
+        timed([&] { loop->DispatchTimeout(5); }, 0.005);
         while (loop->Pending())
-            loop->Dispatch();
+            timed([&] { loop->Dispatch(); });
     }
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
+    timed([] { wxTheApp->ProcessPendingEvents(); });
+    timed([] { wxTheApp->ProcessIdle(); });
 }
 
 // Pumps until condition holds; false after a minute.
 template <class F>
-bool pump_until(F condition)
+bool pump_until(F condition, double* longest_stall = nullptr)
 {
     const auto end = clock_type::now() + std::chrono::minutes(1);
     while (!condition()) {
         if (clock_type::now() > end)
             return false;
-        wait_and_pump();
+        wait_and_pump(longest_stall);
     }
     return true;
 }
@@ -67,6 +81,9 @@ struct dialog_env {
     std::unique_ptr<wxGUIEventLoop> loop;
     std::unique_ptr<wxEventLoopActivator> active;
     wxFrame* frame = nullptr;
+    double idle_stall = 0;   // seconds
+    double warm_stall = 0;
+    double warm_ready = 0;
 
     dialog_env()
     {
@@ -95,6 +112,13 @@ struct dialog_env {
         frame = new wxFrame(nullptr, wxID_ANY, "Partwright", wxDefaultPosition, wxSize(1000, 700));
         frame->Show();
         pump_until([this] { return frame->IsShownOnScreen(); });
+        // The window standing idle, for the stalls' floor.
+        const auto idle = clock_type::now();
+        pump_until([&] { return seconds_since(idle) > 0.5; }, &idle_stall);
+        const auto warming = clock_type::now();
+        platform::warm_web_engine(frame);
+        pump_until([] { return platform::web_view_waiting(); }, &warm_stall);
+        warm_ready = seconds_since(warming);
     }
 };
 
@@ -152,7 +176,7 @@ void BM_OpenSettings(benchmark::State& state)
     env();
     // The toolkit's own first-time costs (fonts, themes) land on neither.
     open_dialog(false);
-    std::vector<double> shown, floor, preview_after;
+    std::vector<double> shown, floor, preview_after, ready_again;
     opening first;
     bool odd = false;
     for (auto _ : state) {
@@ -164,6 +188,12 @@ void BM_OpenSettings(benchmark::State& state)
             first = o;
         shown.push_back(o.shown);
         preview_after.push_back(o.preview_after);
+        // A seller opens the dialog again a while later: by then the web
+        // view made ready as this one closed waits (and the floor's
+        // opening does not share the machine with its web process).
+        const auto closed = clock_type::now();
+        pump_until([] { return platform::web_view_waiting(); });
+        ready_again.push_back(seconds_since(closed));
         if (odd)
             floor.push_back(open_dialog(false).shown);
         state.SetIterationTime(o.shown);
@@ -174,6 +204,10 @@ void BM_OpenSettings(benchmark::State& state)
     state.counters["preview_after_ms"] = 1000 * median(preview_after);
     state.counters["floor_ms"] = 1000 * median(floor);
     state.counters["ratio"] = median(shown) / std::max(median(floor), 1e-9);
+    state.counters["idle_stall_ms"] = 1000 * env().idle_stall;
+    state.counters["warm_stall_ms"] = 1000 * env().warm_stall;
+    state.counters["warm_ready_ms"] = 1000 * env().warm_ready;
+    state.counters["ready_again_ms"] = 1000 * median(ready_again);
 }
 BENCHMARK(BM_OpenSettings)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

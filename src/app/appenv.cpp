@@ -17,6 +17,7 @@
 #include "platform/nobrowser.h"
 #include "platform/camerasdk.h"
 #include "platform/programname.h"
+#include "platform/webview.h"
 
 #include <wx/artprov.h>
 #include <wx/dialog.h>
@@ -171,6 +172,9 @@ void app_env::create_main_window()
     call_on_gui_thread([this] {
         frame = new mainframe;
         frame->Show();
+        // The web engine loads while the seller looks at the main window,
+        // so that a page in a web view (Settings' preview) shows at once.
+        platform::warm_web_engine(frame);
         install_catalogue_move_question();
         if (starting)
             starting->close();

@@ -1,23 +1,44 @@
 #include "platform/webview.h"
 
+#include "platform/guithread.h"
+#include "platform/offthread.h"
 #include "platform/programfolder.h"
 
+#include <glib.h>
+#include <gmodule.h>
 #include <wx/log.h>
+#include <wx/popupwin.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <dlfcn.h>
+
+#include <future>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
+// Set once warm_web_engine's thread has ended, whether the engine's
+// libraries loaded or not (GUI thread).
+std::shared_future<void> libraries_loaded;
+
+struct web_engine {
+    web_engine_entry_fn entry = nullptr;
+    web_engine_prepare_fn prepare = nullptr;
+    std::string error;   // why there is no entry
+};
+
 // The module beside the program, else where the build put it (the test
-// programs lie in a folder of their own). Loaded once; a failure is logged
-// once and stays.
-web_engine_entry_fn load_web_engine()
+// programs lie in a folder of their own). Loaded once; a failure stays.
+const web_engine& load_web_engine()
 {
-    static const web_engine_entry_fn entry = [] () -> web_engine_entry_fn {
-        std::string error;
+    if (libraries_loaded.valid())
+        libraries_loaded.wait();
+    static const web_engine engine = [] {
+        web_engine out;
         for (const std::string& path : {program_folder() + "/" + web_engine_module,
                                         std::string(PARTWRIGHT_WEB_ENGINE_BUILT)}) {
             // Its libraries stay out of the program's global scope: the
@@ -25,25 +46,143 @@ web_engine_entry_fn load_web_engine()
             void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!module) {
                 const char* why = ::dlerror();
-                error = why ? why : path;
+                out.error = why ? why : path;
                 continue;
             }
-            if (auto* fn = reinterpret_cast<web_engine_entry_fn>(::dlsym(module, web_engine_entry)))
-                return fn;
-            error = path + ": no " + web_engine_entry;
+            out.entry = reinterpret_cast<web_engine_entry_fn>(::dlsym(module, web_engine_entry));
+            out.prepare = reinterpret_cast<web_engine_prepare_fn>(::dlsym(module, web_engine_prepare));
+            if (out.entry)
+                return out;
+            out.error = path + ": no " + web_engine_entry;
         }
-        wxLogWarning("The web engine could not be loaded: %s", wxString::FromUTF8(error));
-        return nullptr;
+        return out;
     }();
-    return entry;
+    return engine;
+}
+
+// The warm-up and the web view it keeps ready (GUI thread).
+struct warm_up {
+    bool asked = false;            // warm_web_engine was called
+    wxWeakRef<wxWindow> host;
+    wxWeakRef<wxWindow> holder;    // the hidden window the view waits in
+    wxWeakRef<wxWindow> window;    // the ready view's window, while it waits
+    web_view* view = nullptr;      // valid while window is
+    bool loaded = false;           // its first page, and so its web process, is there
+    int open = 0;                  // web views made or handed out since, and not yet closed
+};
+warm_up warm;
+
+bool warming_goes_on()
+{
+    return warm.host && !warm.host->IsBeingDeleted() && !application_ending();
+}
+
+// Runs step on the GUI thread when its main loop is next idle (nothing
+// else to handle, paints and input included). Any thread.
+void when_idle(void (*step)())
+{
+    g_idle_add(
+        [](gpointer fn) -> gboolean {
+            reinterpret_cast<void (*)()>(fn)();
+            return G_SOURCE_REMOVE;
+        },
+        reinterpret_cast<gpointer>(step));
+}
+
+// The steps of making a view ready, each in an idle moment of its own: the
+// module and what all views share, then the view, hidden. Its web process
+// starts with its first page. Nothing while a web view is open (it would
+// share the machine with that view's page) or one waits.
+void make_view_ready()
+{
+    if (warm.window || warm.open > 0 || !warming_goes_on())
+        return;
+    web_engine_prepare_fn prepare = load_web_engine().prepare;
+    if (prepare)
+        prepare();
+    when_idle([] {
+        const web_engine& engine = load_web_engine();
+        if (warm.window || warm.open > 0 || !warming_goes_on() || !engine.entry)
+            return;   // without an engine, the first new_web_view says why
+        if (!warm.holder)
+            warm.holder = new wxPopupWindow(warm.host);   // never shown
+        web_view* view = engine.entry(warm.holder);
+        if (!view)
+            return;
+        warm.view = view;
+        warm.window = view->window();
+        warm.loaded = false;
+        view->on_settled = [](const wxString&) { warm.loaded = true; };
+    });
+}
+
+// A view handed out or made since the warm-up: once the last of them has
+// closed, another is made ready.
+void count_open(web_view* view)
+{
+    ++warm.open;
+    view->window()->Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (--warm.open == 0)
+            when_idle(&make_view_ready);
+    });
 }
 
 }
 
 web_view* new_web_view(wxWindow* parent)
 {
-    const web_engine_entry_fn entry = load_web_engine();
-    return entry ? entry(parent) : nullptr;
+    if (warm.window) {
+        web_view* view = warm.view;
+        warm.window = nullptr;
+        warm.view = nullptr;
+        view->on_settled = nullptr;
+        view->window()->Reparent(parent);
+        count_open(view);
+        return view;
+    }
+    const web_engine& engine = load_web_engine();
+    if (!engine.entry) {
+        static bool told = false;
+        if (!told)
+            wxLogWarning("The web engine could not be loaded: %s", wxString::FromUTF8(engine.error));
+        told = true;
+        return nullptr;
+    }
+    web_view* view = engine.entry(parent);
+    if (view && warm.asked)
+        count_open(view);
+    return view;
+}
+
+void warm_web_engine(wxWindow* host)
+{
+    if (warm.asked)
+        return;
+    warm.asked = true;
+    warm.host = host;
+    // The main window paints first.
+    when_idle([] {
+        if (!warming_goes_on())
+            return;
+        auto loaded = std::make_shared<std::promise<void>>();
+        libraries_loaded = loaded->get_future().share();
+        run_in_background([loaded] {
+            // Through GLib's module loader, never the system loader
+            // directly: it takes its own lock and then the system loader's,
+            // in the order the toolkit does on the GUI thread, and the
+            // engine's libraries (libsoup's constructor) take GLib's again
+            // while the system loader's is held.
+            g_module_open(web_engine_library, G_MODULE_BIND_LOCAL);   // stays loaded
+            loaded->set_value();
+            when_idle(&make_view_ready);
+        });
+    });
+}
+
+bool web_view_waiting()
+{
+    return warm.window && warm.loaded;
 }
 
 }

@@ -2,11 +2,12 @@
 // Web views: pages shown by the web engine (the template gallery, the
 // Settings preview and builder, eBay's verification page).
 //
-// The web engine and the many libraries it brings are loaded on the first
-// web view, from a module beside the program, not when the program starts:
-// most sessions never open one, and loading them took longer than all the
-// rest of start-up. Without the module (or without a working engine)
-// new_web_view() returns null, and callers show what they can without it.
+// The web engine and the many libraries it brings come from a module beside
+// the program and are not loaded as the program starts: loading them took
+// longer than all the rest of start-up. The program warms the engine once
+// its main window is up (warm_web_engine); without that, the first web view
+// loads it. Without the module (or without a working engine) new_web_view()
+// returns null, and callers show what they can without it.
 //
 // A web view lives as long as its window: the parent window owns and
 // destroys the window, and the web_view goes with it. Everything here runs
@@ -50,13 +51,36 @@ public:
 };
 
 // A web view in parent, showing "about:blank"; null when there is no web
-// engine. The first call loads the engine.
+// engine. The first call loads the engine (or waits for warm_web_engine's
+// loading to end).
 web_view* new_web_view(wxWindow* parent);
+
+// The web engine made ready ahead, so that the first web view, and every
+// later one, shows its page without waiting for the engine to load or for
+// its web process to start. Called once the main window is up: when the GUI
+// thread is next idle, the engine's libraries load on a thread; then, in
+// an idle moment of the GUI thread, one web view is made, hidden, and its
+// web process starts. new_web_view hands that view out (moved into its
+// parent); once a view handed out has closed, another is made ready the
+// same way. The hidden view waits in a window that goes with host. Without
+// a web engine nothing is said here: the first new_web_view says it. GUI
+// thread; later calls do nothing.
+void warm_web_engine(wxWindow* host);
+
+// True while a web view waits ready with its page loaded (tests and
+// benchmarks).
+bool web_view_waiting();
 
 // The module's file name, and its entry point: a C function that makes a
 // web view, or returns null.
 inline constexpr char web_engine_module[] = "libpartwright-webengine.so";
 inline constexpr char web_engine_entry[] = "partwright_new_web_view";
+// The web engine's own library, which the module brings in.
+inline constexpr char web_engine_library[] = "libwebkit2gtk-4.0.so.37";
 using web_engine_entry_fn = web_view* (*)(wxWindow* parent);
+// And the one warm_web_engine calls first, in an idle moment of its own:
+// makes what all web views share, so that the first one is made quicker.
+inline constexpr char web_engine_prepare[] = "partwright_prepare_web_engine";
+using web_engine_prepare_fn = void (*)();
 
 }

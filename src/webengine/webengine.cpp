@@ -1,6 +1,7 @@
 // The web engine module: the toolkit's web view behind platform::web_view.
-// The program loads it on its first web view (see platform/webview.h), so
-// that WebKit and its libraries are not loaded at start-up.
+// The program loads it once its main window is up, or on its first web view
+// (see platform/webview.h), so that WebKit and its libraries are not loaded
+// at start-up.
 #include "platform/webview.h"
 
 #include <wx/webview.h>
@@ -43,7 +44,7 @@ public:
     // brought in: no WebKit headers are needed for three calls.
     bool keep_cookies_in(const std::string& file) override
     {
-        void* webkit = ::dlopen("libwebkit2gtk-4.0.so.37", RTLD_LAZY | RTLD_NOLOAD);
+        void* webkit = ::dlopen(platform::web_engine_library, RTLD_LAZY | RTLD_NOLOAD);
         if (!webkit)
             return false;
         using context_fn = void* (*)(void*);
@@ -71,6 +72,20 @@ private:
 
 }
 
+// What every web view shares, made ahead: the toolkit's web views use
+// WebKit's default context.
+extern "C" __attribute__((visibility("default"))) void partwright_prepare_web_engine()
+{
+    void* webkit = ::dlopen(platform::web_engine_library, RTLD_LAZY | RTLD_NOLOAD);
+    if (!webkit)
+        return;
+    using context_fn = void* (*)();
+    auto get_default = reinterpret_cast<context_fn>(::dlsym(webkit, "webkit_web_context_get_default"));
+    ::dlclose(webkit);   // only the count that RTLD_NOLOAD added
+    if (get_default)
+        get_default();
+}
+
 extern "C" __attribute__((visibility("default"))) platform::web_view* partwright_new_web_view(wxWindow* parent)
 {
     wxWebView* view = wxWebView::New(parent, wxID_ANY, "about:blank");
@@ -82,5 +97,6 @@ extern "C" __attribute__((visibility("default"))) platform::web_view* partwright
     return wrapper;
 }
 
-// The program finds this function by the name and type webview.h gives.
+// The program finds these functions by the names and types webview.h gives.
 static_assert(std::is_same_v<decltype(&partwright_new_web_view), platform::web_engine_entry_fn>);
+static_assert(std::is_same_v<decltype(&partwright_prepare_web_engine), platform::web_engine_prepare_fn>);

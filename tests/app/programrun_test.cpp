@@ -6,6 +6,7 @@
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 #include "support/waiting.h"
+#include "support/webprocesses.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -226,14 +228,27 @@ struct program_run : ::testing::Test {
 
 }
 
+// With the web engine warmed beside the main window (a web view waiting,
+// its web process started), and none of its web processes left behind.
 TEST_F(program_run, StartsIntoItsWindowAndEndsNormallyWhenClosed)
 {
     start();
     ASSERT_TRUE(wait_for_request("/status", 60));
+    std::set<pid_t> web;
+    EXPECT_TRUE(testing_support::eventually([&] {
+        web = testing_support::web_processes_of(pid);
+        return !web.empty();
+    })) << "no web process was started ahead";
     std::this_thread::sleep_for(std::chrono::seconds(2));   // a while in which it must not end: an absence has no condition
     EXPECT_EQ(wait_exit(0), -1) << "the program ended on its own";
     ::kill(pid, SIGTERM);   // closes the windows as the close box does
     EXPECT_EQ(wait_exit(30), 0);
+    EXPECT_TRUE(testing_support::eventually([&] {
+        for (pid_t p : web)
+            if (testing_support::process_running(p))
+                return false;
+        return true;
+    })) << "a web process outlived the program";
 }
 
 TEST_F(program_run, RefusedListerEndsWithMinusOne)

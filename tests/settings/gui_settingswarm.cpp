@@ -1,0 +1,64 @@
+// The Settings dialog with the web engine warmed, as the program has it once
+// its main window is up: the preview is the web view that waited, moved into
+// the preview page and filling it, showing the template served, and another
+// view waits once the dialog has closed. The warm-up happens once in a
+// program: this test runs alone (a GUI group of its own).
+#include "core/settingkeys.h"
+#include "platform/webview.h"
+#include "settings/settingsdlg.h"
+#include "support/guitest.h"
+#include "support/tempsettings.h"
+#include "support/webprocesses.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+using testing_support::wait_until;
+
+TEST(SettingsDialogWarmed, ThePreviewIsTheViewThatWaitedAndShowsTheTemplateServed)
+{
+    testing_support::temp_home home;
+    setting::template_html.set("<p id=\"t\">stored</p>");
+    auto* main_window = new wxFrame(nullptr, wxID_ANY, "main");
+    main_window->SetSize(600, 400);
+    main_window->Show();
+    platform::warm_web_engine(main_window);
+    ASSERT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
+    const std::set<pid_t> waiting = testing_support::web_processes_of(::getpid());
+    {
+        settingsdlg dialog(main_window);
+        dialog.Show();
+        ASSERT_TRUE(wait_until([&] { return dialog.preview && dialog.builder; }));
+        EXPECT_FALSE(platform::web_view_waiting());
+        wxWindow* page = dialog.FindWindow("preview page");
+        ASSERT_NE(page, nullptr);
+        wxWindow* view = dialog.preview->window();
+        EXPECT_EQ(view->GetParent(), page);
+        wxLogNull quiet;   // scripts run before the page is there fail
+        wxString text;
+        ASSERT_TRUE(wait_until([&] {
+            return !dialog.preview->is_busy() && dialog.preview->current_url() == dialog.preview_address &&
+                   dialog.preview->run_script("document.getElementById('t').textContent", &text) &&
+                   text == "stored";
+        }));
+        EXPECT_TRUE(wait_until([&] {
+            return view->IsShownOnScreen() && view->GetSize() == page->GetClientSize() &&
+                   view->GetSize().GetWidth() > 100 && view->GetSize().GetHeight() > 100;
+        })) << view->GetSize().GetWidth() << "x" << view->GetSize().GetHeight();
+        // The preview runs in the web process that waited; only the builder
+        // started one of its own.
+        const std::set<pid_t> now = testing_support::web_processes_of(::getpid());
+        EXPECT_TRUE(std::includes(now.begin(), now.end(), waiting.begin(), waiting.end()));
+        EXPECT_EQ(now.size(), waiting.size() + 1);
+        dialog.Hide();
+    }
+    EXPECT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
+    main_window->Destroy();
+    EXPECT_TRUE(wait_until([] { return testing_support::web_processes_of(::getpid()).empty(); }));
+}

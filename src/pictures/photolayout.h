@@ -12,9 +12,10 @@
 #include <wx/gdicmn.h>
 
 struct photo_layout {
-    bool buttons_beside = true;   // beside the preview, in columns; else in rows above it
+    bool buttons_beside = true;   // beside the preview, down the columns; else in rows above it
+    int button_rows = 1;
     wxSize preview_least;         // the preview's minimum size
-    int strip_least = 0;          // the thumbnail strip's minimum height
+    int strip_height = 0;         // the thumbnail strip's height
 };
 
 // The preview's least size, whatever the screen.

@@ -100,8 +100,8 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
     top->Add(photo_preview, 3, wxEXPAND | wxALL, 2);
     top->Add(buttons, 0, wxALL, 2);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(top, 3, wxEXPAND);
-    column->Add(photo_list, 1, wxEXPAND | wxALL, 2);
+    column->Add(top, 1, wxEXPAND);
+    column->Add(photo_list, 0, wxEXPAND | wxALL, 2);
     SetSizer(column);
     arrange();
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -136,17 +136,8 @@ void photo_panel::arrange()
             top->Insert(0, buttons, 0);
     }
     photo_preview->SetMinSize(layout.preview_least);
-    photo_list->SetMinSize(wxSize(-1, layout.strip_least));
-    if (!layout.buttons_beside) {
-        const int per_row = std::max(1, GetClientSize().x / button.x);
-        place_buttons(false, (count + per_row - 1) / per_row);
-        return;
-    }
-    // As many buttons in a column as the preview is tall.
-    place_buttons(true, (count + 1) / 2);
-    FitInside();
-    Layout();
-    place_buttons(true, photo_preview->GetSize().y / button.y);
+    photo_list->SetMinSize(wxSize(-1, layout.strip_height));
+    place_buttons(layout.buttons_beside, layout.button_rows);
 }
 
 void photo_panel::place_buttons(bool down_the_columns, int rows)

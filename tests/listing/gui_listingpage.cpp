@@ -588,9 +588,10 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
     struct screen {
         wxSize window;
         int strip_at_least;
+        bool pictures_scroll;   // the pictures may scroll down
     };
-    for (const screen& on : {screen{wxSize(819, 614), 64}, screen{wxSize(1024, 768), 64},
-                             screen{wxSize(1536, 864), photo_strip_height}}) {
+    for (const screen& on : {screen{wxSize(819, 614), 64, true}, screen{wxSize(1024, 768), 64, false},
+                             screen{wxSize(1536, 864), photo_strip_height, false}}) {
         const wxSize size = on.window;
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
         wxFrame* frame = main_window_like(size);
@@ -647,6 +648,9 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
         // Nothing scrolls sideways: every row fits its width.
         for (wxWindow* scrolled : {static_cast<wxWindow*>(form), static_cast<wxWindow*>(page->photos())})
             EXPECT_LE(scrolled->GetVirtualSize().x, scrolled->GetClientSize().x + 1);
+        if (!on.pictures_scroll)
+            EXPECT_LE(page->photos()->GetVirtualSize().y, page->photos()->GetClientSize().y + 1)
+                << "the pictures scroll down";
         // The preview shows the picture whole, at least 120 px tall.
         EXPECT_GE(preview->GetSize().x, 160) << "the preview is " << preview->GetSize().x << " wide";
         EXPECT_GE(preview->GetSize().y, 120) << "the preview is " << preview->GetSize().y << " tall";

@@ -570,8 +570,8 @@ wxRect unscrolled_rect(wxWindow* window, wxWindow* root)
 }
 
 // The page in the main window of a 1024x768 screen (four fifths of the
-// screen), on the whole of that screen, and in the main window of a
-// 1920x1080 screen: every named control lies inside the page, whole,
+// screen; and narrower), on the whole of that screen, and in the main window
+// of a 1920x1080 screen: every named control lies inside the page, whole,
 // without the form scrolling sideways (the form and the pictures scroll
 // down where they must), no two overlap, the preview shows a 4:3 picture at
 // least 120 px tall, whole, and the thumbnails show a whole row. Where the
@@ -590,8 +590,11 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
         int strip_at_least;
         bool pictures_scroll;   // the pictures may scroll down
     };
-    for (const screen& on : {screen{wxSize(819, 614), 64, true}, screen{wxSize(1024, 768), 64, false},
-                             screen{wxSize(1536, 864), photo_strip_height, false}}) {
+    // (790x614: a form wider than the demo's, as a seller's own shipping
+    // services make it, leaves the pictures too narrow for the buttons beside
+    // the preview.)
+    for (const screen& on : {screen{wxSize(819, 614), 64, true}, screen{wxSize(790, 614), 64, true},
+                             screen{wxSize(1024, 768), 64, false}, screen{wxSize(1536, 864), photo_strip_height, false}}) {
         const wxSize size = on.window;
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
         wxFrame* frame = main_window_like(size);

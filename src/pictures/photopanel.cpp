@@ -1,8 +1,8 @@
 #include "pictures/photopanel.h"
 
 #include "core/resources.h"
-#include "pictures/photolayout.h"
 #include "core/settings.h"
+#include "pictures/photolayout.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
 #include "platform/filedialog.h"

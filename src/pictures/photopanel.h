@@ -2,7 +2,9 @@
 // The photo list of the listing page: the picture buttons, a large preview
 // and the thumbnails of the pictures the listing will carry, in upload
 // order. The listing page embeds it and reads pictures(); everything else
-// the page needs goes through `photo_panel::hooks`.
+// the page needs goes through `photo_panel::hooks`. The panel shares its
+// room as photolayout.h says, and scrolls down what a small screen cannot
+// show.
 //
 // Threads: the panel and its handlers belong to the GUI thread. Thumbnails,
 // previews and edits of picture files run on the panel's picture worker;

@@ -2,6 +2,7 @@
 
 #include "core/resources.h"
 #include "core/settings.h"
+#include "pictures/photolayout.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
 #include "platform/filedialog.h"
@@ -18,7 +19,6 @@
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
-#include <wx/wrapsizer.h>
 #include <wx/statbmp.h>
 
 #include <algorithm>
@@ -54,15 +54,17 @@ wxString photo_file_name(const wxString& path)
 }
 
 photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
-    : wxPanel(parent, wxID_ANY), page(std::move(page_hooks)), link(this), worker(std::make_unique<picture_worker>())
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxVSCROLL | wxNO_BORDER),
+      page(std::move(page_hooks)), link(this), worker(std::make_unique<picture_worker>())
 {
-    auto* buttons = new wxWrapSizer(wxVERTICAL);
+    // What does not fit a small screen scrolls down.
+    SetScrollRate(0, 10);
     const auto add_button = [&](const wxBitmap& art, const wxString& tip, std::function<void()> action) {
         auto* button = new wxBitmapButton(this, wxID_ANY, art);
         if (!tip.empty())
             button->SetToolTip(tip);
         button->Bind(wxEVT_BUTTON, [action](wxCommandEvent&) { action(); });
-        buttons->Add(button, 0, wxBOTTOM, 2);
+        button_windows.push_back(button);
         return button;
     };
     const auto art = [](const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_OTHER); };
@@ -84,25 +86,80 @@ photo_panel::photo_panel(wxWindow* parent, hooks page_hooks)
         page.photos_folder = platform::photos_folder();
 
     photo_preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxSize(240, 180), 0, "preview");
-    photo_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150), wxLC_ICON | wxLC_ALIGN_LEFT | wxLC_AUTOARRANGE,
-                                wxDefaultValidator, "listCtrl");
-    // On a small screen the preview gives way; the thumbnails keep the
-    // height of one whole row (the picture and its line of text).
-    photo_preview->SetMinSize(wxSize(60, 45));
-    photo_list->SetMinSize(wxSize(-1, photo_thumbnail_height + photo_list->GetCharHeight() + 16));
+    photo_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, photo_strip_height),
+                                wxLC_ICON | wxLC_ALIGN_LEFT | wxLC_AUTOARRANGE, wxDefaultValidator, "listCtrl");
     images = new wxImageList(photo_thumbnail_width, photo_thumbnail_height, true);
     images->Add(white_thumbnail(), *wxWHITE);
     photo_list->AssignImageList(images, wxIMAGE_LIST_NORMAL);
     photo_list->Bind(wxEVT_LIST_ITEM_SELECTED, &photo_panel::on_selected, this);
 
-    // The preview with the buttons to its right, the thumbnails below.
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    // The preview with the buttons to its right, the thumbnails below;
+    // arrange() fits them to the room the panel has.
+    buttons = new wxGridSizer(1, 0, 0);
+    top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(photo_preview, 3, wxEXPAND | wxALL, 2);
     top->Add(buttons, 0, wxALL, 2);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(top, 3, wxEXPAND);
-    column->Add(photo_list, 1, wxEXPAND | wxALL, 2);
+    column->Add(top, 1, wxEXPAND);
+    column->Add(photo_list, 0, wxEXPAND | wxALL, 2);
     SetSizer(column);
+    arrange();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        arrange();
+        event.Skip();
+    });
+    // A preview is made for the size it shows at: made again when that
+    // changes.
+    photo_preview->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        if (preview_id != 0 && event.GetSize() != preview_made_for)
+            show_preview(index_of(preview_id));
+        event.Skip();
+    });
+}
+
+void photo_panel::arrange()
+{
+    if (button_windows.empty())
+        return;
+    const int count = int(button_windows.size());
+    const wxSize button = button_windows.front()->GetBestSize() + wxSize(0, button_spacing);
+    const photo_layout layout =
+        lay_out_photos(GetClientSize(), button, count, photo_thumbnail_height + photo_list->GetCharHeight() + 16);
+    if (layout.buttons_beside != (top->GetOrientation() == wxHORIZONTAL)) {
+        // Beside the preview the buttons stand in columns; above it, on a
+        // narrow pane, in rows.
+        top->Detach(buttons);
+        top->SetOrientation(layout.buttons_beside ? wxHORIZONTAL : wxVERTICAL);
+        if (layout.buttons_beside)
+            top->Add(buttons, 0, wxALL, 2);
+        else
+            top->Insert(0, buttons, 0);
+    }
+    photo_preview->SetMinSize(layout.preview_least);
+    photo_list->SetMinSize(wxSize(-1, layout.strip_height));
+    place_buttons(layout.buttons_beside, layout.button_rows);
+}
+
+void photo_panel::place_buttons(bool down_the_columns, int rows)
+{
+    const int count = int(button_windows.size());
+    rows = std::clamp(rows, 1, count);
+    const int columns = (count + rows - 1) / rows;
+    if (buttons->GetItemCount() == size_t(rows * columns) && buttons->GetRows() == rows &&
+        buttons->GetCols() == columns && buttons_down == down_the_columns)
+        return;
+    buttons_down = down_the_columns;
+    buttons->Clear(false);
+    buttons->SetRows(rows);
+    buttons->SetCols(columns);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int i = down_the_columns ? column * rows + row : row * columns + column;
+            if (i < count)
+                buttons->Add(button_windows[size_t(i)], 0, wxBOTTOM, button_spacing);
+            else
+                buttons->AddSpacer(0);
+        }
 }
 
 void photo_panel::set_camera_present(bool present)
@@ -366,11 +423,20 @@ void photo_panel::show_preview(int index)
 {
     if (index < 0 || index >= int(paths.size()))
         return;
+    preview_id = ids[index];
+    // One preview is made at a time (a sash dragged resizes it many times):
+    // a request meanwhile is made once it is done, for the picture and the
+    // size wanted then.
+    if (preview_running) {
+        preview_wanted = true;
+        return;
+    }
+    preview_running = true;
     const wxString path = paths[index].Clone();
     const int mode = auto_crop_mode();
     const wxString watermark_path = setting::watermark.get().Clone();
     const wxSize box = photo_preview->GetSize();
-    const long serial = ++preview_serial;
+    preview_made_for = box;
     auto preview = std::make_shared<wxImage>();
     run_off_thread(
         [=] {
@@ -378,9 +444,14 @@ void photo_panel::show_preview(int index)
             *preview = make_photo_preview(path, index, mode, watermark, box);
         },
         [=](photo_panel& panel) {
-            // Only the latest preview asked for is shown; an unreadable
-            // picture leaves the preview as it was.
-            if (serial != panel.preview_serial || !preview->IsOk())
+            panel.preview_running = false;
+            if (panel.preview_wanted) {
+                panel.preview_wanted = false;
+                panel.show_preview(panel.index_of(panel.preview_id));
+                return;
+            }
+            // An unreadable picture leaves the preview as it was.
+            if (!preview->IsOk())
                 return;
             panel.photo_preview->SetBitmap(wxBitmap(*preview));
             panel.Layout();

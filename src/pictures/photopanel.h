@@ -2,7 +2,9 @@
 // The photo list of the listing page: the picture buttons, a large preview
 // and the thumbnails of the pictures the listing will carry, in upload
 // order. The listing page embeds it and reads pictures(); everything else
-// the page needs goes through `photo_panel::hooks`.
+// the page needs goes through `photo_panel::hooks`. The panel shares its
+// room as photolayout.h says, and scrolls down what a small screen cannot
+// show.
 //
 // Threads: the panel and its handlers belong to the GUI thread. Thumbnails,
 // previews and edits of picture files run on the panel's picture worker;
@@ -20,7 +22,7 @@
 #include "pictures/pictureworker.h"
 #include "platform/offthread.h"
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <functional>
 #include <memory>
@@ -34,8 +36,10 @@ class wxImageList;
 class wxListCtrl;
 class wxListEvent;
 class wxStaticBitmap;
+class wxBoxSizer;
+class wxGridSizer;
 
-class photo_panel : public wxPanel {
+class photo_panel : public wxScrolledWindow {
 public:
     // eBay takes up to this many pictures for one listing.
     static constexpr int max_pictures = 24;
@@ -159,6 +163,11 @@ private:
     std::vector<int> selection_for_edit();
     void on_selected(wxListEvent& event);
     void update_auto_crop_button();
+    // Fits the buttons, the preview and the strip to the panel's size.
+    void arrange();
+    // The buttons in a grid of `rows`, in their order down the columns or
+    // across the rows.
+    void place_buttons(bool down_the_columns, int rows);
 
     hooks page;
     std::vector<wxString> paths;     // the files the listing carries
@@ -166,12 +175,20 @@ private:
     std::vector<long> ids;
     std::vector<std::function<void()>> settled_waiters;
     long next_id = 1;
-    long preview_serial = 0;
+    long preview_id = 0;            // the picture the preview shows (0: none)
+    wxSize preview_made_for;        // the size it was made for
+    bool preview_running = false;   // a preview is being made
+    bool preview_wanted = false;    // another was asked for meanwhile
     int pending = 0;
     bool held = false;
     wxListCtrl* photo_list = nullptr;
     wxImageList* images = nullptr;
     wxStaticBitmap* photo_preview = nullptr;
+    wxBoxSizer* top = nullptr;
+    wxGridSizer* buttons = nullptr;
+    std::vector<wxWindow*> button_windows;
+    bool buttons_down = true;
+    static constexpr int button_spacing = 2;
     wxBitmapButton* auto_crop_button = nullptr;
     wxBitmapButton* camera_button = nullptr;
     platform::window_link link;   // the way back for the worker and other threads

@@ -2,6 +2,7 @@
 // settings, the requests it makes off the GUI thread, the fitment check and
 // the research rows' links and price proposals.
 #include "core/partstore.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
@@ -12,6 +13,7 @@
 #include "pictures/pictureops.h"
 #include "platform/knownfolders.h"
 #include "pictures/httpcaptureserver.h"
+#include "pictures/photolayout.h"
 #include "pictures/photopanel.h"
 #include "platform/background.h"
 #include "platform/outages.h"
@@ -24,7 +26,12 @@
 #include "support/threadhold.h"
 
 #include <gtest/gtest.h>
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/statbmp.h>
+#include <wx/toolbar.h>
 #include <wx/choice.h>
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
@@ -526,13 +533,49 @@ W* find_labelled(wxWindow* root, const std::function<bool(const wxString&)>& wan
     return nullptr;
 }
 
+// A frame as the main window is: its menus, its banner of Back, Home and
+// Next, its status line; the page gets the room that window leaves it.
+wxFrame* main_window_like(wxSize size)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxPoint(0, 0), size);
+    auto* menus = new wxMenuBar;
+    for (const char* title : {"&File", "&Tools", "&Help"})
+        menus->Append(new wxMenu, title);
+    frame->SetMenuBar(menus);
+    wxToolBar* banner = frame->CreateToolBar();
+    const wxBitmap back = load_png(102), home = load_png(104), next = load_png(103);
+    banner->SetToolBitmapSize(wxSize(std::max({back.GetWidth(), home.GetWidth(), next.GetWidth()}),
+                                     std::max({back.GetHeight(), home.GetHeight(), next.GetHeight()})));
+    for (const wxBitmap& tool : {back, home, next})
+        banner->AddTool(wxID_ANY, " ", tool);
+    banner->Realize();
+    frame->CreateStatusBar(2);
+    frame->SetSize(size);
+    return frame;
 }
 
-// The page in the window a 1024x768 screen gives it (four fifths of the
-// screen), on the whole of that screen, and on a 1920x1080 screen: every
-// named control lies inside the page, whole, without the form scrolling
-// sideways (it scrolls down where it must), no two overlap, and the
-// thumbnails show a whole row.
+// Where a window lies in `root`, every window between scrolled back to its
+// start.
+wxRect unscrolled_rect(wxWindow* window, wxWindow* root)
+{
+    wxRect r = window->GetRect();
+    for (wxWindow* parent = window->GetParent(); parent && parent != root; parent = parent->GetParent()) {
+        if (auto* scrolled = dynamic_cast<wxScrollHelper*>(parent))
+            r.SetPosition(scrolled->CalcUnscrolledPosition(r.GetPosition()));
+        r.Offset(parent->GetPosition() + parent->GetClientAreaOrigin());
+    }
+    return r;
+}
+
+}
+
+// The page in the main window of a 1024x768 screen (four fifths of the
+// screen; and narrower), on the whole of that screen, and in the main window
+// of a 1920x1080 screen: every named control lies inside the page, whole,
+// without the form scrolling sideways (the form and the pictures scroll
+// down where they must), no two overlap, the preview shows a 4:3 picture at
+// least 120 px tall, whole, and the thumbnails show a whole row. Where the
+// room allows, the thumbnails are as tall as they always were (150 px).
 TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
 {
     testing_support::temp_home home;
@@ -541,10 +584,20 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     const std::string picture = home.path() + "/picture.png";
-    ASSERT_TRUE(wxImage(300, 200).SaveFile(wxString::FromUTF8(picture), wxBITMAP_TYPE_PNG));
-    for (wxSize size : {wxSize(819, 614), wxSize(1024, 768), wxSize(1536, 864)}) {
+    ASSERT_TRUE(wxImage(640, 480).SaveFile(wxString::FromUTF8(picture), wxBITMAP_TYPE_PNG));
+    struct screen {
+        wxSize window;
+        int strip_at_least;
+        bool pictures_scroll;   // the pictures may scroll down
+    };
+    // (790x614: a form wider than the demo's, as a seller's own shipping
+    // services make it, leaves the pictures too narrow for the buttons beside
+    // the preview.)
+    for (const screen& on : {screen{wxSize(819, 614), 64, true}, screen{wxSize(790, 614), 64, true},
+                             screen{wxSize(1024, 768), 64, false}, screen{wxSize(1536, 864), photo_strip_height, false}}) {
+        const wxSize size = on.window;
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxPoint(0, 0), size);
+        wxFrame* frame = main_window_like(size);
         fake_services fake;
         listing_page_services s = fake.make();   // with "Fits"
         listing_session session = demo_session();
@@ -555,9 +608,11 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
         ASSERT_TRUE(testing_support::wait_for_drawn_frames(frame));
         ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
         testing_support::pump_events();
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
 
         listing_form_panel* form = page->form();
-        const std::vector<std::pair<const char*, wxWindow*>> named{
+        wxStaticBitmap* preview = page->photos()->preview();
+        std::vector<std::pair<const char*, wxWindow*>> named{
             {"title", form->title_box()},
             {"title counter", form->title_counter_label()},
             {"description", form->description_box()},
@@ -569,21 +624,19 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
             {"Save for part", find_labelled<wxButton>(form, [](const wxString& l) { return l.StartsWith("Save"); })},
             {"service", form->shipping()->service_box(false, 0)},
             {"rate", form->shipping()->rate_box(false, 0)},
-            {"thumbnails", find_labelled<wxListCtrl>(page->photos(), [](const wxString&) { return true; })},
+            {"preview", preview},
+            {"thumbnails", page->photos()->list()},
         };
-        // Where each lies in the page, the form scrolled back to its start.
+        for (wxWindow* button : page->photos()->GetChildren())
+            if (dynamic_cast<wxBitmapButton*>(button))
+                named.emplace_back("picture button", button);
+        // Where each lies in the page, the form and the pictures scrolled
+        // back to their start.
         const wxRect in_page(wxPoint(0, 0), page->GetClientSize());
         std::vector<std::pair<const char*, wxRect>> placed;
         for (const auto& [name, window] : named) {
             ASSERT_NE(window, nullptr) << name;
-            wxRect r(window->GetScreenPosition() - page->GetScreenPosition(), window->GetSize());
-            if (form->IsDescendant(window)) {
-                int x = 0, y = 0;
-                form->GetViewStart(&x, &y);
-                int ux = 0, uy = 0;
-                form->GetScrollPixelsPerUnit(&ux, &uy);
-                r.Offset(x * ux, y * uy);
-            }
+            const wxRect r = unscrolled_rect(window, page);
             // Labels and buttons show their text whole.
             if (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxButton*>(window))
                 EXPECT_GE(r.width + 1, window->GetBestSize().x) << name << " is " << r.width << " wide";
@@ -595,14 +648,32 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
             for (size_t j = i + 1; j < placed.size(); ++j)
                 EXPECT_FALSE(placed[i].second.Intersects(placed[j].second))
                     << placed[i].first << " overlaps " << placed[j].first;
-        // The form never scrolls sideways: every row fits its width.
-        EXPECT_LE(form->GetVirtualSize().x, form->GetClientSize().x + 1);
+        // Nothing scrolls sideways: every row fits its width.
+        for (wxWindow* scrolled : {static_cast<wxWindow*>(form), static_cast<wxWindow*>(page->photos())})
+            EXPECT_LE(scrolled->GetVirtualSize().x, scrolled->GetClientSize().x + 1);
+        if (!on.pictures_scroll)
+            EXPECT_LE(page->photos()->GetVirtualSize().y, page->photos()->GetClientSize().y + 1)
+                << "the pictures scroll down";
+        // The preview shows the picture whole, at least 120 px tall.
+        EXPECT_GE(preview->GetSize().x, 160) << "the preview is " << preview->GetSize().x << " wide";
+        EXPECT_GE(preview->GetSize().y, 120) << "the preview is " << preview->GetSize().y << " tall";
+        // (Made for the size the preview has: it fills its width or its
+        // height.)
+        const auto shown = [&] { return preview->GetBitmap().IsOk() ? preview->GetBitmap().GetSize() : wxSize(); };
+        EXPECT_TRUE(testing_support::wait_until([&] {
+            return !page->photos()->busy() && std::abs(shown().x * 3 - shown().y * 4) <= 4 &&
+                   (shown().x + 2 >= preview->GetSize().x || shown().y + 2 >= preview->GetSize().y);
+        })) << "the preview shows " << shown().x << "x" << shown().y << " in " << preview->GetSize().x << "x"
+            << preview->GetSize().y;
+        EXPECT_GE(shown().y, 120);
+        EXPECT_LE(shown().x, preview->GetSize().x);
+        EXPECT_LE(shown().y, preview->GetSize().y);
         // A whole row of thumbnails shows.
-        auto* thumbnails = dynamic_cast<wxListCtrl*>(named.back().second);
+        wxListCtrl* thumbnails = page->photos()->list();
         ASSERT_EQ(thumbnails->GetItemCount(), 1);
         wxRect item;
         ASSERT_TRUE(thumbnails->GetItemRect(0, item));
-        EXPECT_GE(thumbnails->GetClientSize().y, 64);
+        EXPECT_GE(thumbnails->GetClientSize().y, on.strip_at_least);
         EXPECT_LE(item.GetBottom(), thumbnails->GetClientSize().y) << "the thumbnails show only their tops";
         frame->Destroy();
         testing_support::pump_events();

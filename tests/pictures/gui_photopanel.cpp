@@ -10,6 +10,7 @@
 #include "picturefiles.h"
 #include "platform/background.h"
 #include "platform/knownfolders.h"
+#include "support/deadline.h"
 #include "support/gtkfilechooser.h"
 #include "support/guitest.h"
 #include "support/tempsettings.h"
@@ -23,7 +24,9 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
+#include <wx/uiaction.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -561,45 +564,71 @@ TEST_F(photo_page, a_file_from_outside_is_copied_in_once_across_back_and_next)
     EXPECT_TRUE(messages.empty());
 }
 
-// "Add pictures" in GTK's own file chooser: the keyboard's multi-selection
-// (Enter in the file list with several files selected) adds every selected
-// file, and the dialog opens again in the folder they came from.
+// "Add pictures" in GTK's own file chooser, by keys from the keyboard (X
+// test events through the display server): Home, Shift+Down twice and
+// Enter in the file list add every selected file, and the dialog opens again
+// in the folder they came from.
 TEST_F(photo_page, the_file_dialog_adds_every_selected_file_and_opens_again_in_their_folder)
 {
     using testing_support::gtk_file_chooser;
     const std::string card = home.path() + "/card";
     const std::vector<wxString> files{picture_in(card, "a.png"), picture_in(card, "b.png"), picture_in(card, "c.png")};
     std::string started_in;
-    bool keyboard_in_list = false;
-    size_t selected = 0;
+    size_t selected_by_keys = 0;
     modal = [](wxDialog& dialog) { return dialog.ShowModal(); };   // GTK's real chooser
     {
-        int ticks = 0;
+        wxUIActionSimulator keyboard;
+        enum class step { open, loading, focusing, first_row, extending, entered } at = step::open;
+        const auto deadline = std::chrono::steady_clock::now() + testing_support::fault_deadline;
         testing_support::file_dialog_driver driver([&](gtk_file_chooser& chooser) {
-            if (ticks++ == 0) {
-                started_in = chooser.folder();
-                chooser.set_folder(card);
-                return false;
-            }
-            if (chooser.folder() == card)
-                chooser.select_all();
-            selected = chooser.selected().size();
-            if (selected < files.size() && ticks < 1500)
-                return false;   // the folder is still loading
-            if (selected < files.size()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the chooser stood at step " << int(at) << " with " << chooser.selected().size()
+                              << " files selected";
                 chooser.respond(gtk_file_chooser::cancel);
                 return true;
             }
-            keyboard_in_list = chooser.focus_in_file_list();
-            chooser.press(gtk_file_chooser::key_return);
-            return true;
+            switch (at) {
+            case step::open:
+                started_in = chooser.folder();
+                chooser.set_folder(card);
+                at = step::loading;
+                break;
+            case step::loading:
+                if (chooser.folder() == card && chooser.file_rows() == int(files.size())) {
+                    chooser.take_input_focus();
+                    at = step::focusing;
+                }
+                break;
+            case step::focusing:
+                if (chooser.file_list_takes_keys()) {
+                    keyboard.Char(WXK_HOME);
+                    at = step::first_row;
+                }
+                break;
+            case step::first_row:
+                if (chooser.selected().size() == 1) {
+                    keyboard.Char(WXK_DOWN, wxMOD_SHIFT);
+                    keyboard.Char(WXK_DOWN, wxMOD_SHIFT);
+                    at = step::extending;
+                }
+                break;
+            case step::extending:
+                selected_by_keys = chooser.selected().size();
+                if (selected_by_keys == files.size()) {
+                    keyboard.Char(WXK_RETURN);
+                    at = step::entered;
+                }
+                break;
+            case step::entered:
+                break;   // Enter ends the dialog
+            }
+            return false;
         });
         panel->on_add_pictures();
         EXPECT_GE(driver.shown, 1);
     }
     EXPECT_NE(started_in, card);
-    ASSERT_EQ(selected, files.size()) << "the test could not select the files";
-    EXPECT_TRUE(keyboard_in_list);
+    ASSERT_EQ(selected_by_keys, files.size()) << "Shift+Down did not extend the selection";
     settle();
     EXPECT_EQ(panel->pictures().size(), files.size());
 

@@ -1,8 +1,9 @@
 #pragma once
 // GTK's own file chooser dialog as a test drives it while the toolkit's
 // modal loop shows it: its size, its buttons, its folder and selection, and
-// keys delivered to it as the window system would. The functions are those
-// of the GTK library the toolkit loaded. Header only.
+// the X input focus that keys from the keyboard need. The functions are
+// those of the GTK, GDK and X libraries the toolkit loaded (X11 only).
+// Header only.
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
@@ -68,16 +69,6 @@ public:
         fn<void (*)(slist*)>("g_slist_free")(files);
         return out;
     }
-    // Selects every row of the file list (as Ctrl+A does) when the keyboard
-    // is in it.
-    void select_all() const
-    {
-        if (!focus_in_file_list())
-            return;
-        void* list = fn<void* (*)(void*)>("gtk_window_get_focus")(dialog_);
-        fn<void (*)(void*)>("gtk_tree_selection_select_all")(
-            fn<void* (*)(void*)>("gtk_tree_view_get_selection")(list));
-    }
     // True when the keyboard is in the file list.
     bool focus_in_file_list() const
     {
@@ -85,37 +76,36 @@ public:
         return focus && fn<int (*)(void*, unsigned long)>("g_type_check_instance_is_a")(
                             focus, fn<unsigned long (*)()>("gtk_tree_view_get_type")()) != 0;
     }
-    // A key pressed (no modifiers) as the window system hands it to the dialog.
-    void press(unsigned keyval) const
+    // The rows the file list shows (0 while the folder loads).
+    int file_rows() const
     {
-        struct event_key {
-            int type;
-            void* window;
-            signed char send_event;
-            unsigned time;
-            unsigned state;
-            unsigned keyval;
-            int length;
-            char* string;
-            unsigned short hardware_keycode;
-            unsigned char group;
-            unsigned is_modifier : 1;
-        };
-        constexpr int key_press = 8;
-        auto* event = static_cast<event_key*>(fn<void* (*)(int)>("gdk_event_new")(key_press));
-        void* window = fn<void* (*)(void*)>("gtk_widget_get_window")(dialog_);
-        event->window = fn<void* (*)(void*)>("g_object_ref")(window);
-        event->send_event = 1;
-        event->keyval = keyval;
-        fn<void (*)(void*, void*)>("gdk_event_set_device")(
-            event, fn<void* (*)(void*)>("gdk_seat_get_keyboard")(fn<void* (*)(void*)>("gdk_display_get_default_seat")(
-                       fn<void* (*)()>("gdk_display_get_default")())));
-        fn<int (*)(void*, void*)>("gtk_widget_event")(dialog_, event);
-        fn<void (*)(void*)>("gdk_event_free")(event);
+        if (!focus_in_file_list())
+            return 0;
+        void* model = fn<void* (*)(void*)>("gtk_tree_view_get_model")(fn<void* (*)(void*)>("gtk_window_get_focus")(dialog_));
+        return model ? fn<int (*)(void*, void*)>("gtk_tree_model_iter_n_children")(model, nullptr) : 0;
+    }
+    // Gives the dialog's window the X input focus, as a window manager
+    // would when it is shown (without one nobody does, and keys go to the
+    // window under the pointer). When the window goes, the focus follows the
+    // pointer again, as a display without a window manager starts.
+    void take_input_focus() const
+    {
+        void* display = fn<void* (*)(void*)>("gdk_x11_display_get_xdisplay")(fn<void* (*)()>("gdk_display_get_default")());
+        const unsigned long window =
+            fn<unsigned long (*)(void*)>("gdk_x11_window_get_xid")(fn<void* (*)(void*)>("gtk_widget_get_window")(dialog_));
+        constexpr int revert_to_pointer_root = 1;
+        fn<int (*)(void*, unsigned long, int, unsigned long)>("XSetInputFocus")(display, window, revert_to_pointer_root, 0);
+        fn<int (*)(void*)>("XFlush")(display);
+    }
+    // True once the file list has the keyboard and its window the input
+    // focus: keys from the keyboard reach it.
+    bool file_list_takes_keys() const
+    {
+        return focus_in_file_list() &&
+               fn<int (*)(void*)>("gtk_widget_has_focus")(fn<void* (*)(void*)>("gtk_window_get_focus")(dialog_)) != 0;
     }
     void respond(int response) const { fn<void (*)(void*, int)>("gtk_dialog_response")(dialog_, response); }
 
-    static constexpr unsigned key_return = 0xff0d;
     static constexpr int accept = -3;
     static constexpr int cancel = -6;
 

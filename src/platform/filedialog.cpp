@@ -19,8 +19,6 @@ void fit_file_dialog(wxFileDialog& dialog, wxRect screen)
     const int width = screen.width * 9 / 10, height = screen.height * 9 / 10;
     fit_window(dialog.GetHandle(), screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2,
                width, height);
-    if (dialog.HasFlag(wxFD_MULTIPLE))
-        accept_several_on_enter(dialog.GetHandle());
 }
 
 wxString image_files_wildcard()

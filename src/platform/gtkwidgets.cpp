@@ -37,20 +37,10 @@ struct requisition {
     int height;
 };
 using preferred_size_fn = void (*)(void* widget, requisition* minimum, requisition* natural);
-using key_handler = int (*)(void* widget, void* event, void* data);
 using signal_connect_fn = unsigned long (*)(void* instance, const char* signal, void (*handler)(), void* data,
                                             void (*destroy)(void*, void*), int flags);
-using event_get_keyval_fn = int (*)(const void* event, unsigned* keyval);
-using event_get_state_fn = int (*)(const void* event, unsigned* state);
-using window_get_focus_fn = void* (*)(void* window);
-using tree_view_get_selection_fn = void* (*)(void* tree_view);
-using selection_count_fn = int (*)(void* selection);
-using dialog_response_fn = void (*)(void* dialog, int response);
 
 constexpr unsigned style_provider_priority_application = 600;
-constexpr unsigned key_return = 0xff0d, key_kp_enter = 0xff8d, key_iso_enter = 0xfe34;
-constexpr unsigned shift_mask = 1u << 0, control_mask = 1u << 2, alt_mask = 1u << 3;
-constexpr int response_accept = -3;
 
 template <class F>
 F find(const char* name)
@@ -173,43 +163,6 @@ bool fit_window(void* window, int left, int top, int width, int height)
     constexpr int connect_after = 1;
     connect(window, "map", reinterpret_cast<void (*)()>(handler), fit, free_window_fit, connect_after);
     return true;
-}
-
-namespace {
-
-int on_file_chooser_key(void* dialog, void* event, void*)
-{
-    static const auto keyval_of = find<event_get_keyval_fn>("gdk_event_get_keyval");
-    static const auto state_of = find<event_get_state_fn>("gdk_event_get_state");
-    static const auto focus_of = find<window_get_focus_fn>("gtk_window_get_focus");
-    static const auto is_a = find<instance_is_a_fn>("g_type_check_instance_is_a");
-    static const auto tree_view_type = find<get_type_fn>("gtk_tree_view_get_type");
-    static const auto selection_of = find<tree_view_get_selection_fn>("gtk_tree_view_get_selection");
-    static const auto count = find<selection_count_fn>("gtk_tree_selection_count_selected_rows");
-    static const auto respond = find<dialog_response_fn>("gtk_dialog_response");
-    if (!keyval_of || !state_of || !focus_of || !is_a || !tree_view_type || !selection_of || !count || !respond)
-        return 0;
-    unsigned key = 0, state = 0;
-    if (!keyval_of(event, &key) || (key != key_return && key != key_kp_enter && key != key_iso_enter))
-        return 0;
-    if (state_of(event, &state) && (state & (shift_mask | control_mask | alt_mask)))
-        return 0;
-    void* focus = focus_of(dialog);
-    if (!focus || !is_a(focus, tree_view_type()) || count(selection_of(focus)) < 2)
-        return 0;
-    respond(dialog, response_accept);
-    return 1;
-}
-
-}
-
-bool accept_several_on_enter(void* dialog)
-{
-    static const auto connect = find<signal_connect_fn>("g_signal_connect_data");
-    if (!dialog || !connect)
-        return false;
-    const key_handler handler = on_file_chooser_key;
-    return connect(dialog, "key-press-event", reinterpret_cast<void (*)()>(handler), nullptr, nullptr, 0) != 0;
 }
 
 }

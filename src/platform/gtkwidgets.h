@@ -20,10 +20,4 @@ int remove_widget_accelerators(void* widget);
 // functions are not there.
 bool fit_window(void* window, int left, int top, int width, int height);
 
-// A file chooser dialog (a GtkFileChooserDialog*) that takes several files:
-// Enter in its file list with more than one file selected accepts them all
-// (GTK's list would first drop the selection to the row under the cursor).
-// False when the functions are not there.
-bool accept_several_on_enter(void* dialog);
-
 }

@@ -4,9 +4,11 @@
 // name order; a missing one is passed over) to the target named TARGET. A
 // crash or sanitizer report fails the run; so do an unknown target, a corpus
 // folder that is missing or empty (nothing would be tested), and an input
-// that takes the target more than a second for each 256 KiB it has begun (a
-// reader that slow is at fault as much as one that crashes; PW_FUZZ_SECONDS
-// sets another time for each 256 KiB).
+// that costs the target more than a second of processor time for each
+// 256 KiB it has begun (a reader that slow is at fault as much as one that
+// crashes; PW_FUZZ_SECONDS sets another time for each 256 KiB). Processor
+// time, not the clock: a loaded machine or a slow disk (the settings file is
+// flushed to it) makes an input wait, not work.
 #include "fuzzinput.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +28,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::chrono::duration<double> processor_time()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::duration<double>(double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+}
 
 // The longest an input of that many bytes may take: a second for each
 // 256 KiB begun (PW_FUZZ_SECONDS, when set, in place of the second).
@@ -90,11 +100,11 @@ int main(int argc, char** argv)
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = processor_time();
         target->second(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double> took = processor_time() - start;
         if (took > time_allowed(bytes.size())) {
-            std::fprintf(stderr, "%s: %s (%zu bytes) took %.2f s, more than the %.0f s allowed\n", argv[1],
+            std::fprintf(stderr, "%s: %s (%zu bytes) took %.2f s of processor time, more than the %.0f s allowed\n", argv[1],
                          file.c_str(), bytes.size(), took.count(), time_allowed(bytes.size()).count());
             status = 1;
         }

@@ -304,7 +304,7 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
     fill_settings(it);
 
     const shipping_services shipping = services.shipping_services_of();
-    if (auto stop = shipping_stage1(it, form.shipping, shipping, read_shipping_settings(),
+    if (auto stop = shipping_stage1(it, in.shipping, shipping, read_shipping_settings(),
                                     services.confirm_free_international))
         return stop->message.empty() ? listing_stop{} : message_stop(stop->message);
 

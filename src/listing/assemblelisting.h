@@ -41,9 +41,6 @@ struct listing_form {
     // By field name. "Price:" is the start price when the form has a
     // "BIN Price:" box, else the BIN price.
     std::map<std::string, wxString> fields;
-    // The shipping section: a table of rows, not one text; the record keeps
-    // its first row of each side through the shipping fields.
-    shipping_rows shipping;
     // The UUID of a listing sent again, from its history record; empty: a
     // new one. No control shows it: it names the first AddItem, so eBay lists
     // the part once.
@@ -60,6 +57,9 @@ struct listing_form {
 // The rest of the listing in preparation.
 struct listing_inputs {
     listing_form form;
+    // The form's shipping section: a table of rows, not one text; the record
+    // keeps the first row of each side through the shipping fields.
+    shipping_rows shipping;
     const modelrange* range = nullptr;        // the selected model line; null = none
     wxString condition;                       // the current condition's eBay condition name
     std::map<wxString, wxString> specifics;   // the page's item specifics

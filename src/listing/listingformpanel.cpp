@@ -431,7 +431,6 @@ listing_form listing_form_panel::values() const
     f.valid = const_cast<listing_form_panel*>(this)->Validate();
     for (const field_control& control : field_controls)
         f.set(*control.field, control.get());
-    f.shipping = shipping_part->rows();
     f.uuid = listing_uuid;
     return f;
 }

@@ -306,8 +306,7 @@ void listing_page::on_compatibility_values(const std::vector<std::string>& value
 
 void listing_page::on_save_shipping_for_part()
 {
-    const listing_form values = form_panel->values();
-    save_shipping_for_template(values.shipping, values.package(), *chosen.chosen_part);
+    save_shipping_for_template(form_panel->shipping()->rows(), form_panel->values().package(), *chosen.chosen_part);
 }
 
 // --- price research -------------------------------------------------------------
@@ -412,6 +411,7 @@ listing_requests::page_hooks listing_page::next_hooks()
     hooks.inputs = [this] {
         listing_inputs in;
         in.form = form_panel->values();
+        in.shipping = form_panel->shipping()->rows();
         in.condition = chosen.condition.condition;
         in.specifics = chosen.specifics;
         for (const wxString& path : photo_part->pictures())

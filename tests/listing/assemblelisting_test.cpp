@@ -50,7 +50,7 @@ struct assembly_env {
         f.set(listing_fields::bin_price, "49.99");
         f.set(listing_fields::quantity, "1");
         f.set(listing_fields::brand, "Honda");
-        f.shipping.domestic = {{"UPS Ground", "10", {}}};
+        in.shipping.domestic = {{"UPS Ground", "10", {}}};
         f.set(listing_fields::batch_name, "B1");
         f.set(listing_fields::stock_number, "7");
         in.condition = "Used";
@@ -138,7 +138,7 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
          false},
         {"width", [](assembly_env& e) { e.in.form.set(listing_fields::width, "1,2345"); }, "Width is invalid.", true,
          false},
-        {"no domestic service", [](assembly_env& e) { e.in.form.shipping.domestic[0].service = "-"; },
+        {"no domestic service", [](assembly_env& e) { e.in.shipping.domestic[0].service = "-"; },
          "Domestic shipping service not selected.", true, false},
         {"new item without brand",
          [](assembly_env& e) {
@@ -209,8 +209,8 @@ TEST(AssembleListing, TheLargestKeptPriceIsListed)
 TEST(AssembleListing, DecliningFreeInternationalShippingEndsSilently)
 {
     assembly_env e;
-    e.in.form.shipping.international_flat = true;
-    e.in.form.shipping.international = {{"UPS Ground", "0", {}}};
+    e.in.shipping.international_flat = true;
+    e.in.shipping.international = {{"UPS Ground", "0", {}}};
     e.services.shipping_services_of = [] {
         shipping_services s = ground_services();
         s["NONE"][0].international = true;   // the same service offered abroad

@@ -154,7 +154,7 @@ TEST(ListingPage, FormStartsFromTheSessionAndTheSettings)
     EXPECT_EQ(values.field(listing_fields::mpn), "45150-MEE-003");
     EXPECT_EQ(values.field(listing_fields::brand), "Honda");
     EXPECT_EQ(values.field(listing_fields::quantity), "1");
-    EXPECT_EQ(values.shipping.domestic.size(), 1u);   // one empty row for a template without options
+    EXPECT_EQ(form->shipping()->rows().domestic.size(), 1u);   // one empty row for a template without options
 
     // The stock number and the first "Fits: " count arrive from their threads.
     ASSERT_TRUE(testing_support::wait_until([&] { return !form->stock_number_box()->GetValue().empty(); }));

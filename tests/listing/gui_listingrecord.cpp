@@ -8,6 +8,7 @@
 #include "ebay/listingrecord.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
+#include "listing/shippingsection.h"
 #include "listing/uploadsteps.h"
 #include "platform/settingsstore.h"
 #include "settings/historyrecords.h"
@@ -88,7 +89,7 @@ struct record_env {
     {
         listing_inputs in;
         in.form = form.values();
-        in.form.shipping.domestic = {{"UPS Ground", "12.99", {}}};
+        in.shipping.domestic = {{"UPS Ground", "12.99", {}}};
         in.condition = "Used";
         description = in.form.field(listing_fields::description).utf8_string();
         listing_result r = assemble_listing(in, vehicle, templ, assembly_services());
@@ -177,9 +178,10 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         for (const typed& t : c.fields)
             if (t.shown_again)
                 EXPECT_EQ(shown.field(*t.field), t.shown_again) << t.field->name;
-        ASSERT_FALSE(shown.shipping.domestic.empty());
-        EXPECT_EQ(shown.shipping.domestic[0].rate, "12.99");
-        EXPECT_NE(shown.shipping.domestic[0].service.Find("UPS Ground"), wxNOT_FOUND);
+        const shipping_rows shipping = again->shipping()->rows();
+        ASSERT_FALSE(shipping.domestic.empty());
+        EXPECT_EQ(shipping.domestic[0].rate, "12.99");
+        EXPECT_NE(shipping.domestic[0].service.Find("UPS Ground"), wxNOT_FOUND);
         // Nothing is shown that the form did not have: a fixed price has no start price.
         EXPECT_EQ(shown.has(lf::start_price), c.buy_it_now_setting == 0);
     }

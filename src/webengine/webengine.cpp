@@ -12,6 +12,20 @@
 
 namespace {
 
+// A function of the WebKit the toolkit's web view brought in (no WebKit
+// headers are needed for a few calls); null when WebKit or the function is
+// not there. It stays loaded: the lookup only borrows it.
+template <class F>
+F webkit_function(const char* name)
+{
+    void* webkit = ::dlopen(platform::web_engine_library, RTLD_LAZY | RTLD_NOLOAD);
+    if (!webkit)
+        return nullptr;
+    auto fn = reinterpret_cast<F>(::dlsym(webkit, name));
+    ::dlclose(webkit);   // only the count that RTLD_NOLOAD added
+    return fn;
+}
+
 class toolkit_web_view final : public platform::web_view, public wxClientData {
 public:
     explicit toolkit_web_view(wxWebView* view) : view_(view)
@@ -40,21 +54,14 @@ public:
     wxString page_source() const override { return view_->GetPageSource(); }
     bool is_busy() const override { return view_->IsBusy(); }
 
-    // WebKit's own calls, looked up in the WebKit the toolkit's web view
-    // brought in: no WebKit headers are needed for three calls.
     bool keep_cookies_in(const std::string& file) override
     {
-        void* webkit = ::dlopen(platform::web_engine_library, RTLD_LAZY | RTLD_NOLOAD);
-        if (!webkit)
-            return false;
         using context_fn = void* (*)(void*);
         using manager_fn = void* (*)(void*);
         using storage_fn = void (*)(void*, const char*, int);
-        auto get_context = reinterpret_cast<context_fn>(::dlsym(webkit, "webkit_web_view_get_context"));
-        auto get_manager = reinterpret_cast<manager_fn>(::dlsym(webkit, "webkit_web_context_get_cookie_manager"));
-        auto set_storage =
-            reinterpret_cast<storage_fn>(::dlsym(webkit, "webkit_cookie_manager_set_persistent_storage"));
-        ::dlclose(webkit);   // only the count that RTLD_NOLOAD added: the web view keeps it loaded
+        auto get_context = webkit_function<context_fn>("webkit_web_view_get_context");
+        auto get_manager = webkit_function<manager_fn>("webkit_web_context_get_cookie_manager");
+        auto set_storage = webkit_function<storage_fn>("webkit_cookie_manager_set_persistent_storage");
         void* native = view_->GetNativeBackend();
         if (!get_context || !get_manager || !set_storage || !native)
             return false;
@@ -76,13 +83,7 @@ private:
 // WebKit's default context.
 extern "C" __attribute__((visibility("default"))) void partwright_prepare_web_engine()
 {
-    void* webkit = ::dlopen(platform::web_engine_library, RTLD_LAZY | RTLD_NOLOAD);
-    if (!webkit)
-        return;
-    using context_fn = void* (*)();
-    auto get_default = reinterpret_cast<context_fn>(::dlsym(webkit, "webkit_web_context_get_default"));
-    ::dlclose(webkit);   // only the count that RTLD_NOLOAD added
-    if (get_default)
+    if (auto get_default = webkit_function<void* (*)()>("webkit_web_context_get_default"))
         get_default();
 }
 

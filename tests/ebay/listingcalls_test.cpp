@@ -1,5 +1,6 @@
 #include "ebay/error.h"
 #include "ebay/listingcalls.h"
+#include "ebay/request.h"
 #include "ebay/xml.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"

@@ -183,7 +183,7 @@ void listing_upload::upload_pictures()
                 ~release() { s.release(); }
             } r{slots};
             if (cancelled)
-                return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true};
+                return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true, {}};
             // Prepared once; a transfer tried again sends what the first sent.
             std::string unprepared;
             if (j.prepare) {

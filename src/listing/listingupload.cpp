@@ -372,7 +372,7 @@ int listing_upload::run()
     } else {
         const int site = listing_site(load_category_tree(), it.category_id);
         try {
-            ebay::add_item(access_token(), it, site);
+            add_to_ebay(site);
         } catch (const ebay::error& e) {
             if (!recover(e))
                 return 0;
@@ -518,8 +518,18 @@ bool listing_upload::recover(const ebay::error& refused)
         break;
     }
     }
-    ebay::add_item(access_token(), it, 100);
+    add_to_ebay(100);
     return true;
+}
+
+void listing_upload::add_to_ebay(int site)
+{
+    ebay::item& it = listing_.item;
+    // An earlier try of this listing was listed (its answer was lost): the
+    // listing is made, as that item, and goes on as listed.
+    if (ebay::add_item(access_token(), it, site) == ebay::add_result::listed_before)
+        ask("\"" + it.title + "\" was already listed as item " + it.item_id +
+            " by an earlier try: it is not listed twice.");
 }
 
 void listing_upload::request_model_edit()

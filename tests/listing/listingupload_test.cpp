@@ -2,6 +2,7 @@
 #include "ebay/error.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
+#include "platform/outages.h"
 #include "platform/settingsstore.h"
 #include "pictures/picturefiles.h"
 #include "uploadenv.h"
@@ -422,6 +423,91 @@ TEST(ListingUpload, RefusalsAreSettledByTheirCodes)
         if (r.answer == wxID_NO && r.codes == "87")
             EXPECT_EQ(env.gui->part_requests, std::vector<std::uint32_t>{fender().hash()});
     }
+}
+
+// A listing sent again with the UUID of a try that eBay took (its answer was
+// lost): eBay's duplicate answer (error 488, naming the item) completes the
+// record with that item, the maker's server hears of it, its tag prints, and
+// the seller is told once that it was already listed.
+TEST(ListingUpload, AnItemListedByAnEarlierTryIsCompletedAsListed)
+{
+    const struct {
+        const char* what;
+        const char* refusal;   // the first AddItem of the second upload is refused with these codes; "" none
+        int answer;
+    } cases[] = {
+        {"sent again", "", 0},
+        {"sent again after a refusal the seller settled", "87", wxID_YES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        upload_env env;
+        listing l = fender_listing(env, 0);
+        l.item.uuid = "0123456789abcdef0123456789abcdef";
+        listing_upload first = make_upload(env, l);
+        ASSERT_EQ(first.run(), 0);
+        const std::string item_id = first.result().item.item_id;
+        env.tags.clear();
+        env.now += 60;
+
+        if (*c.refusal)
+            env.server().put("ebay/refuse additem", c.refusal);
+        env.gui->answers = {c.answer};
+        listing_upload again = make_upload(env, l);
+        ASSERT_EQ(run_upload(again, *env.gui), 0);
+        EXPECT_EQ(again.result().item.item_id, item_id);
+        EXPECT_EQ(history_text(again.history_key(), "id"), item_id);
+        EXPECT_EQ(history_text(again.history_key(), "url"), "https://www.ebay.com/itm/" + item_id);
+        const auto reports = env.server().received("/additem");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_NE(reports[1].target.find("&id=" + item_id + "&"), std::string::npos) << reports[1].target;
+        ASSERT_EQ(env.tags.size(), 1u);
+        EXPECT_EQ(env.tags[0][0], wxString(item_id));
+        std::vector<std::string> told = env.gui->texts();
+        if (*c.refusal)
+            told.erase(told.begin());   // the refusal's question
+        EXPECT_EQ(told, std::vector<std::string>{"\"Honda VTX1300 Rear Fender\" was already listed as item " + item_id +
+                                                 " by an earlier try: it is not listed twice."});
+        // No notice of a failure: only the settled refusal's own.
+        EXPECT_EQ(env.notices.texts().size(), *c.refusal ? 1u : 0u);
+        for (const std::string& notice : env.notices.texts())
+            EXPECT_EQ(notice.find("Duplicate"), std::string::npos) << notice;
+        EXPECT_EQ(env.server().get("ebay/next item id"), std::to_string(std::stoll(item_id) + 1));
+    }
+}
+
+// An AddItem whose answer is lost (a gateway's 502 or 504, a reply cut off)
+// may have listed the item: the seller reads that this is not known and that
+// "Try again" will not list it twice; the record stays to be sent again.
+TEST(ListingUpload, ALostAddItemAnswerSaysTheOutcomeIsNotKnown)
+{
+    const struct {
+        int status;
+        long cut_after;
+    } cases[] = {{502, -1}, {504, -1}, {200, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " cut " + std::to_string(c.cut_after));
+        upload_env env;
+        platform::forget_outages();
+        standin::scripted_reply lost{c.status, "<?xml version=\"1.0\"?><AddItemResponse><Ack>Success</Ack>",
+                                     "text/xml", {}, 1};
+        lost.cut_after = c.cut_after;
+        env.server().script("POST", "/ws/api.dll", lost);
+        listing_upload up = make_upload(env, fender_listing(env, 0));
+        EXPECT_EQ(run_upload(up, *env.gui), 0);
+        const std::vector<std::string> told = env.gui->texts();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("It is not known whether the item was listed: \"Try again\" in History will not list "
+                               "it twice."),
+                  std::string::npos)
+            << told[0];
+        for (const std::string& notice : env.notices.texts())
+            EXPECT_EQ(notice.find("was not listed"), std::string::npos) << notice;
+        EXPECT_EQ(history_text(up.history_key(), "id"), "<none>");
+        EXPECT_NE(history_text(up.history_key(), "uuid"), "<none>");
+        EXPECT_TRUE(env.server().received("/additem").empty());
+    }
+    platform::forget_outages();
 }
 
 TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)

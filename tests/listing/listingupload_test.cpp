@@ -617,8 +617,9 @@ TEST(ListingUpload, APictureWhoseUploadCopyCannotBePreparedIsSaidOnceWithTheReas
         ASSERT_EQ(env.gui->asked.size(), 1u);
         const std::string& told = env.gui->asked[0].text;
         EXPECT_EQ(told.rfind("Failed to load " + path + "\n" + r.reason, 0), 0u) << told;
-        if (r.bytes.rfind("\x89PNG", 0) == 0)
+        if (r.bytes.rfind("\x89PNG", 0) == 0) {
             EXPECT_NE(told.find("more than 100 megapixels"), std::string::npos) << told;
+        }
         EXPECT_NE(told.find("goes up as it is stored"), std::string::npos) << told;
         // It went up as stored, and nothing was written beside the program.
         ASSERT_EQ(up.result().item.pictures.size(), 1u);

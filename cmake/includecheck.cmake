@@ -10,11 +10,12 @@
 # compiled on its own there need no second compile. Each
 # compile leaves a stamp with the headers it read, so a second run checks
 # only what changed since. ONLY, when given, keeps the files named there
-# (paths as the unity files spell them).
+# (absolute paths, as the unity files spell them).
 cmake_minimum_required(VERSION 3.22)
 if(NOT TREE OR NOT EXISTS "${TREE}/compile_commands.json")
   message(FATAL_ERROR "includecheck: no compile_commands.json in '${TREE}' (configure the tree first)")
 endif()
+get_filename_component(TREE "${TREE}" ABSOLUTE)
 file(READ "${TREE}/compile_commands.json" commands)
 string(JSON count LENGTH "${commands}")
 set(out "${TREE}/includecheck")

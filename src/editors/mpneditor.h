@@ -22,6 +22,7 @@ class listing_camera;
 class wxCheckBox;
 class wxComboBox;
 class wxFlexGridSizer;
+class wxSizer;
 class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
@@ -72,9 +73,10 @@ public:
     std::vector<specific_row> specific_rows;
     wxCheckBox* assembly = nullptr;
 
-    // Row builders: an empty variation row at the end; a specifics row made
+    // Row builders: a variation row made from v at the end (an empty one,
+    // whose completion adds the next, when v is null); a specifics row made
     // from s (an empty one when s is null) above the two example texts.
-    void add_variation_row();
+    void add_variation_row(const mpnvariation* v);
     void add_specific_row(const specific* s);
 
     // Handlers (public so that tests drive them as clicks do).
@@ -85,9 +87,13 @@ public:
     void on_specific_value_changed();
     void on_specific_name_changed(const wxComboBox* name, wxTextCtrl* value);
     void on_browse();
-    // What Browse does with the chosen file: false (and a message, nothing
-    // changed) when it cannot be read as a picture.
-    bool use_picture_file(const wxString& path);
+    // What Browse (and the camera) does with the chosen file: decoded off
+    // the GUI thread at the box's size, then shown and kept; a message and
+    // nothing changed when it cannot be read as a picture. The newest file
+    // asked for wins.
+    void use_picture_file(const wxString& path);
+    // True while a chosen picture is being decoded.
+    bool decoding_picture() const { return decoding_pictures_ > 0; }
     void on_capture();
     void on_remove_picture();
     void on_fitment();
@@ -101,6 +107,14 @@ public:
     bool waiting() const { return pending_ > 0; }
 
 private:
+    // The dialog, one section at a time from the top.
+    void build_row_grids(wxSizer* box);
+    void build_picture_row(wxSizer* box);
+    void build_buttons(wxSizer* box);
+    // What the servers give, asked off the GUI thread.
+    void ask_users();
+    void ask_aspects(int categoryid);
+    void ask_picture();
     void show_picture(const wxImage& image);
     void row_removed();
     void started();
@@ -115,6 +129,9 @@ private:
     wxStaticText* status_ = nullptr;
     int pending_ = 0;
     unsigned picture_generation_ = 0;
+    int decoding_pictures_ = 0;
+    bool ok_waiting_ = false;   // OK waits for a picture being decoded
+    void picture_decoded();
     std::unique_ptr<listing_camera> camera_;
 };
 

@@ -473,6 +473,33 @@ TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)
     EXPECT_FALSE(std::filesystem::exists(scratch));
 }
 
+// OK pressed while the chosen picture is made waits for it; a file that
+// turns out to be no picture is said, and the editor stays open for the
+// seller (OK did not take what the seller chose).
+TEST(PartEditor, OkWaitingForAPictureThatFailsLeavesTheEditorOpen)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    bool open_after_failure = false;
+    std::size_t boxes = 0;
+    const int result = run_modal(dialog, [&] {
+        box_recorder recorder;
+        testing_support::write_file(env.home.path() + "/notes.png", "just text");
+        dialog.picture->set_square_picture(from_utf8(env.home.path() + "/notes.png"));
+        press(dialog, wxID_OK);
+        EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
+        testing_support::pump_events();
+        open_after_failure = dialog.IsModal();
+        boxes = recorder.boxes.size();
+        if (dialog.IsModal())
+            press(dialog, wxID_CANCEL);
+    });
+    EXPECT_TRUE(open_after_failure);
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(result, wxID_CANCEL);
+}
+
 TEST(PartEditor, ReviewOfALargePhotoFitsTheScreen)
 {
     editor_env env;

@@ -300,4 +300,5 @@ TEST(ClosingWindow, TheCloseWaitsForTheCatalogueSaves)
     const part* saved = find_part(*parts, tank.hash());
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->hidden);
+    parts.list().clear();   // the next test downloads its own
 }

@@ -124,6 +124,7 @@ TEST(WorkerEditors, TheUploadsPartEditorRefusesATakenTitleAndGroup)
     p.category = "35578";
     p.keywords = "headlight";
     p.domestic.options.push_back({10, "USPSPriority", 0, {}});
+    p.international.flat = true;
     part taken = p;
     taken.record = part::new_record();
     taken.title = "Round Headlight";

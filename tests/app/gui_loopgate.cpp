@@ -14,6 +14,7 @@
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
 #include "controls/checklist.h"
+#include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
@@ -74,6 +75,8 @@ struct gate_env : window_env {
     {
         platform::release_outcomes_for_tests();
         set_wizard_dialogs_for_tests({});
+        // The MPN data a row loaded goes with the cell.
+        reset_mpn_for_tests();
     }
 };
 

@@ -291,7 +291,9 @@ TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
                                  "application/json", {}, -1});
     open_frame open;
     mainframe& frame = *open.frame;
-    choose_vehicle_and_part(frame, "35596");
+    // A category no other test asks for: the aspects stay cached for the
+    // program's life once an answer came.
+    choose_vehicle_and_part(frame, "35591");
     conditions_lists lists;
     lists.build(frame);
     conditions_lists::tick(conditions_list_of(frame), "Rebuilt");

@@ -312,8 +312,7 @@ bool photo_panel::add_picture(const wxString& path)
             picture_worker::when_closing::finish);
     }
     check_new_picture(index);
-    focus(index);
-    select(index, true);
+    select_only(index);
     changed();
     return true;
 }
@@ -480,6 +479,15 @@ void photo_panel::select(int index, bool on)
 void photo_panel::focus(int index)
 {
     photo_list->SetItemState(index, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
+void photo_panel::select_only(int index)
+{
+    for (const int other : selected())
+        if (other != index)
+            select(other, false);
+    focus(index);
+    select(index, true);
 }
 
 void photo_panel::delete_selected()

@@ -495,8 +495,14 @@ bool note_outage(const HttpRequest& r, int rc, const std::string& error)
     }
     if (!unreachable(rc))
         return false;
+    // Failures after the request may have reached the server leave its
+    // outcome open.
+    const bool maybe_arrived = rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_GOT_NOTHING || rc == CURLE_SEND_ERROR ||
+                               rc == CURLE_RECV_ERROR;
     const std::string not_done =
-        r.not_done.empty() ? "the request for " + r.path.substr(0, r.path.find('?')) + " was not answered" : r.not_done;
+        maybe_arrived && !r.not_known.empty() ? r.not_known
+        : r.not_done.empty() ? "the request for " + r.path.substr(0, r.path.find('?')) + " was not answered"
+                             : r.not_done;
     platform::server_unreachable(r.server_name, server_address(r), not_done, error);
     return true;
 }
@@ -515,9 +521,12 @@ std::string HttpRequest::send()
     if (note_outage(*this, rc, error))
         throw platform::unreachable_error("HttpSendRequest(" + path + ") failed: " + std::to_string(rc) + "\n" + error);
     if (rc == CURLE_PARTIAL_FILE) {
-        // The reply broke off before its announced length: reported, and
-        // what arrived is returned all the same.
-        notice_lost(*this);
+        // The reply broke off before its announced length: reported (by the
+        // caller, when it knows what is not known then), and what arrived is
+        // returned all the same.
+        broke_off_ = true;
+        if (not_known.empty())
+            notice_lost(*this);
         return out;
     }
     if (rc != CURLE_OK)

@@ -70,6 +70,7 @@ void add_part(const parts_page_ref& ref)
     const page_context& ctx = ref.ctx;
     part added = new_part_template();
     editpartdlg dialog(&ctx.frame, &added, &ctx.session.vehicle, false);
+    dialog.set_ok_check([](const part& p) { return title_and_group_problem(p, 0); });
     if (dialog.ShowModal() != wxID_OK)
         return;
     dialog.place_picture();
@@ -87,16 +88,6 @@ void add_part(const parts_page_ref& ref)
         sort_parts(*parts);
     }
     rebuild_parts_page(ref);
-}
-
-// The editor's check of an edited template's title and group against the
-// other templates, before it closes.
-wxString title_and_group_problem(const part& edited, std::uint32_t hash)
-{
-    parts_ref parts = get_parts(false);
-    if (!edited.builtin && title_and_group_taken(*parts, edited, hash))
-        return "Part with same title and group already exists.";
-    return wxString();
 }
 
 void edit_one(const parts_page_ref& ref, std::uint32_t hash)
@@ -270,6 +261,14 @@ part new_part_template()
     return p;
 }
 
+wxString title_and_group_problem(const part& edited, std::uint32_t editing)
+{
+    parts_ref parts = get_parts(false);
+    if (!edited.builtin && title_and_group_taken(*parts, edited, editing))
+        return "Part with same title and group already exists.";
+    return wxString();
+}
+
 bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing)
 {
     return std::any_of(list.begin(), list.end(), [&](const part& other) {
@@ -319,6 +318,7 @@ std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const
 part duplicate_of(const part& source)
 {
     part copy = source;
+    copy.record = part::new_record();
     copy.id = 0;
     copy.title += " (Copy)";
     copy.builtin = false;

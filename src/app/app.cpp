@@ -12,6 +12,7 @@
 #include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
+#include "platform/modaldialogs.h"
 #include "platform/quietdropdowns.h"
 #include "platform/settingsstore.h"
 #include "platform/failurefiles.h"
@@ -20,6 +21,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -55,15 +57,32 @@ int starting_window_delay_ms()
 // the GUI thread. During start-up they end the program at once, as Cancel
 // does, whatever request start-up waits for; afterwards they close the
 // windows as the close box would, so the program ends normally.
+// Closes every window, never inside a nested loop (a window destroyed under
+// a running loop takes the program down): the open dialogs are ended first,
+// as their close box would, and the windows close once the loops have
+// unwound.
+void close_program_windows()
+{
+    if (platform::nested_loops_open() > 0) {
+        platform::end_modal_dialogs();
+        static wxTimer* const again = [] {
+            auto* timer = new wxTimer;   // lives as long as the program
+            timer->Bind(wxEVT_TIMER, [](wxTimerEvent&) { close_program_windows(); });
+            return timer;
+        }();
+        again->StartOnce(50);
+        return;
+    }
+    for (wxWindow* w : wxTopLevelWindows)
+        w->Close(true);
+}
+
 void on_end_signal(int)
 {
     if (starting_up)
         end_failed_start();
     if (wxTheApp)
-        wxTheApp->CallAfter([] {
-            for (wxWindow* w : wxTopLevelWindows)
-                w->Close(true);
-        });
+        wxTheApp->CallAfter(&close_program_windows);
 }
 
 // Brings the program's windows to the front, a dialog in view over its

@@ -99,6 +99,7 @@ mainframe::mainframe()
 
 mainframe::~mainframe()
 {
+    gate.drop_all();
     close_timer.Stop();
     running_uploads::unwatch(uploads_watch);
     notice_timer.Stop();
@@ -197,6 +198,10 @@ void mainframe::start_prefetches()
 void mainframe::show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
                                   const std::function<void(listing_page&)>& fill)
 {
+    // Both steps below as one move: the page in view goes, and the new one
+    // comes.
+    if (held_for_loops([this, chosen, title, description, fill] { show_listing_page(chosen, title, description, fill); }))
+        return;
     // A listing page in view goes first: its phone capture server's port and
     // its cameras are the new page's.
     if (listing_in_view())
@@ -311,9 +316,9 @@ void mainframe::end_once_uploads_done()
 
 void mainframe::on_close_timer()
 {
-    // Never under a dialog's running loop: destroying the window there takes
+    // Never under a running nested loop: destroying the window there takes
     // the program down.
-    if (listing_work_running() || platform::modal_dialogs_open() > 0)
+    if (listing_work_running() || page_gate::loops_open())
         return;
     if (!save_queues::current().idle()) {
         show_waiting(close_wait_text());
@@ -339,10 +344,65 @@ void mainframe::show_notice_line(const wxString& text)
 
 bool mainframe::listing_work_running() const
 {
-    if (upload_threads_running() > 0)
+    if (upload_threads_running() > 0 || hand_over_held)
+        return true;
+    // A Next waiting for the seller's queued picture edits is listing work
+    // as much as its assembly.
+    listing_page* page = listing_in_view();
+    return page && page->listing_requested();
+}
+
+bool mainframe::handing_over() const
+{
+    if (hand_over_held)
         return true;
     listing_page* page = listing_in_view();
-    return page && page->assembling();
+    return page && page->assembling() && !page->can_leave_assembly();
+}
+
+bool mainframe::held_for_loops(std::function<void()> move)
+{
+    if (!page_gate::loops_open())
+        return false;
+    const page_kind from = kind();
+    page_gate::move held;
+    held.run = std::move(move);
+    held.applies = [this, from] { return kind() == from; };
+    held.dropped = "A page asked for while a dialog or menu was open was not shown: another page came first.";
+    gate.pass(std::move(held));
+    return true;
+}
+
+bool mainframe::may_leave_listing_page_for(const std::function<void()>& again, pictures_on_leaving pictures)
+{
+    const auto follow_hand_over = [this, &again] {
+        if (!handing_over())
+            return false;
+        show_waiting("Handing the listing to its upload...");
+        // The last move asked for follows the hand-over, once.
+        const bool held = static_cast<bool>(move_after_hand_over);
+        move_after_hand_over = again;
+        if (held)
+            return true;
+        page_gate::move after;
+        after.run = [this] {
+            // The wait is over: its text goes.
+            if (GetStatusBar() && GetStatusBar()->GetStatusText() == "Handing the listing to its upload...")
+                show_waiting(wxString());
+            if (auto move = std::exchange(move_after_hand_over, nullptr))
+                move();
+        };
+        after.ready = [this] { return !handing_over(); };
+        gate.pass(std::move(after));
+        return true;
+    };
+    if (follow_hand_over())
+        return false;
+    if (may_leave_listing_page(pictures))
+        return true;
+    // The hand-over may have begun while the question was open.
+    follow_hand_over();
+    return false;
 }
 
 bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
@@ -381,6 +441,22 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
 
 void mainframe::on_close(wxCloseEvent& event)
 {
+    // Never inside a nested loop (a dialog, a message box, a file chooser, a
+    // popup menu): the close is asked again, once, when the loops have
+    // ended, and goes through its questions then.
+    if (event.CanVeto() && page_gate::loops_open()) {
+        event.Veto();
+        if (close_held)
+            return;
+        close_held = true;
+        gate.pass({[this] {
+                       close_held = false;
+                       if (!Close() && waiting_to_close == close_wait::none)
+                           show_waiting("Closing Partwright was called off.");
+                   },
+                   {}, {}, {}});
+        return;
+    }
     if (event.CanVeto() && listing_work_running()) {
         event.Veto();
         if (waiting_to_close != close_wait::none)
@@ -444,6 +520,10 @@ bool mainframe::ask_to_end_without_saves()
 wxWindow* mainframe::go_on(listing_session chosen, page_kind kind,
                            const std::function<wxWindow*(const page_context&)>& build)
 {
+    // Asked for inside a loop, the page comes once the loops have ended:
+    // nothing is built from `build` later but what it copied.
+    if (held_for_loops([this, chosen, kind, build] { go_on(chosen, kind, build); }))
+        return nullptr;
     wxWindow* const old = page_in_view();
     const std::vector<wxWindow*> before = client_pages(*this);
     listing_session previous = std::exchange(session, std::move(chosen));
@@ -476,19 +556,26 @@ void mainframe::show_conditions(listing_session chosen, bool fresh)
 
 void mainframe::delete_page_in_view()
 {
+    if (held_for_loops([this] { delete_page_in_view(); }))
+        return;
     if (wxWindow* page = page_in_view())
         page->Destroy();
 }
 
 void mainframe::on_home(wxCommandEvent&)
 {
-    if (!may_leave_listing_page())
+    if (!may_leave_listing_page_for([this] {
+            wxCommandEvent again(wxEVT_TOOL, wxID_HOME);
+            on_home(again);
+        }))
         return;
     go_home();
 }
 
 void mainframe::go_home()
 {
+    if (held_for_loops([this] { go_home(); }))
+        return;
     page_context home = context();
     home.session.set_current_model(model());
     home.session.chosen_part.reset();

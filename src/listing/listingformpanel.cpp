@@ -389,7 +389,9 @@ void listing_form_panel::start_fitment_lookup(bool first)
 
 void listing_form_panel::on_fits_button()
 {
-    fitment dialog(wxGetTopLevelParent(this), fitment_numbers(mpn_text->GetValue(), is_assembly), &vehicle);
+    // The dialog reads its own copy: nothing of the page is read in its loop.
+    const model shown = vehicle;
+    fitment dialog(wxGetTopLevelParent(this), fitment_numbers(mpn_text->GetValue(), is_assembly), &shown);
     dialog.ShowModal();
 }
 

@@ -36,6 +36,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <utility>
@@ -189,8 +190,11 @@ void listing_page::check_token()
         [this](std::string& value) {
             if (!value.empty())
                 return;
+            // The main window closes (through its gate: not inside a loop)
+            // whether or not this page outlived the message.
+            const wxWeakRef<wxWindow> top(wxGetTopLevelParent(this));
             platform::show_message("eBay token expired. Please log-in again.", "Message");
-            if (wxWindow* top = wxGetTopLevelParent(this))
+            if (top)
                 top->Close();
         },
         [](const std::string& error) { platform::show_message(error, "Exception"); });

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <future>
 #include <optional>
 #include <semaphore>
@@ -317,11 +318,23 @@ void listing_upload::upload_video()
     }
 }
 
+void listing_upload::end_run()
+{
+    entry_.end();
+}
+
 int listing_upload::run()
 {
+    // A failure that escapes leaves the entry to whoever tells it (the
+    // upload runs until its last question is answered): end_run.
     struct end_of_run {
         running_upload_entry& entry;
-        ~end_of_run() { entry.end(); }
+        int escaping = std::uncaught_exceptions();
+        ~end_of_run()
+        {
+            if (std::uncaught_exceptions() == escaping)
+                entry.end();
+        }
     } ends{entry_};
     ebay::item& it = listing_.item;
     // The record comes first: whatever becomes of the transfers, History can

@@ -1,4 +1,5 @@
 #include "core/modelstore.h"
+#include "core/runninguploads.h"
 #include "ebay/error.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
@@ -523,6 +524,10 @@ TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)
     ASSERT_EQ(gui.asked.size(), 2u);
     EXPECT_EQ(gui.asked[1].caption, "Partwright Upload Failed");
     EXPECT_NE(gui.asked[1].text.find("37: "), std::string::npos);
+    // The upload runs until its last question is answered (a close waits
+    // for it meanwhile), and no longer.
+    EXPECT_EQ(gui.running_when_asked, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(running_uploads::count(), 0u);
 }
 
 TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)

@@ -164,6 +164,7 @@ TEST(RunningUploads, ALostAddItemAnswerThenTryAgainSendsTheSameUuid)
     listing first = small_listing(env, 0);
     auto lost = make_upload(env, first);
     EXPECT_ANY_THROW(lost->run());
+    lost->end_run();   // the failure told: the upload ends
     auto sent = env.server().received("/ws/api.dll");
     ASSERT_EQ(sent.size(), 1u);
     const std::string uuid = uuid_of(sent[0].body);

@@ -254,7 +254,14 @@ void editmpn::ask_picture()
     const unsigned generation = picture_generation_;
     const wxString address = entry.image;
     platform::run_off_gui_thread<wxImage>(
-        this, [address] { return wxImage(cache_server_picture(address)); },
+        this,
+        [address] {
+            // Read as a chosen picture is: through the picture decoder (its
+            // size checked first, upright), at the box's size.
+            platform::picture_reading how;
+            how.size = wxSize(picture_width, picture_height);
+            return platform::decode_picture(cache_server_picture(address).utf8_string(), how);
+        },
         [this, generation](const wxImage& image) {
             if (generation == picture_generation_)
                 show_picture(image);

@@ -14,7 +14,9 @@
 #include "core/settings.h"
 #include "core/tag.h"
 #include "core/users.h"
+#include "pictures/cachedpictures.h"
 #include "pictures/camera.h"
+#include "pictures/picturefiles.h"
 #include "support/camerafake.h"
 #include "platform/knownfolders.h"
 #include "platform/weblinks.h"
@@ -39,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 using testing_support::pump_events;
 using testing_support::wait_until;
@@ -465,6 +468,29 @@ TEST(MpnEditor, OkWaitsForAPictureBeingDecodedAndKeepsTheNewest)
     EXPECT_TRUE(decoding_at_ok);
     EXPECT_EQ(d.entry.imagefile, wxString::FromUTF8(second));
     EXPECT_TRUE(env.boxes.boxes.empty());
+}
+
+// The entry's picture from the maker's server is read like a chosen one,
+// through the picture decoder: upright (a sideways camera JPEG turned), at
+// the box's size.
+TEST(MpnEditor, TheServersPictureShowsUpright)
+{
+    catalogue_editor_env env;
+    using namespace picture_files;
+    mpnentry e = entry_of({{"Left", "A", "", "https://x", 1}});
+    e.image = "/media/mpn/images/sideways.jpg";
+    const wxString cached = server_picture_file(e.image);
+    ASSERT_FALSE(cached.empty());
+    std::filesystem::create_directories(std::filesystem::path(cached.utf8_string()).parent_path());
+    testing_support::write_file(cached.utf8_string(), jpeg_with_orientation(quarters(64, 32), 6));
+    editmpn d("Edit MPN", nullptr, nullptr, e, 177773);
+    ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
+    const wxImage shown = d.picture->GetBitmap().ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), wxSize(320, 240));
+    // Turned a quarter clockwise: the bottom left (blue) is now top left.
+    const std::vector<int> corners = {quarter_at(shown, 20, 20), quarter_at(shown, 299, 20),
+                                      quarter_at(shown, 20, 219), quarter_at(shown, 299, 219)};
+    EXPECT_EQ(corners, (std::vector<int>{2, 0, 3, 1}));
 }
 
 TEST(FitmentDialog, ListsTheVehiclesWhenTheLookupAnswers)

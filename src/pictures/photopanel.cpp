@@ -341,10 +341,16 @@ void photo_panel::drop_picture(long id, const wxString& why)
         std::error_code error;
         std::filesystem::remove(paths[at].utf8_string(), error);
     }
+    const bool was_focused = focused() == at;
     photo_list->DeleteItem(at);
     paths.erase(paths.begin() + at);
     sources.erase(sources.begin() + at);
     ids.erase(ids.begin() + at);
+    // The picture just added goes, with it the selection: the one before it
+    // is selected instead, so that an edit next changes one picture, never
+    // all of them.
+    if (was_focused && selected().empty() && !paths.empty())
+        select_only(std::max(0, at - 1));
     changed();
     tell(why);
 }

@@ -325,6 +325,28 @@ TEST_F(photo_page, an_edit_queued_before_the_check_never_rewrites_a_picture_cut_
     EXPECT_EQ(picture_files::read(path), cut);
 }
 
+// The last picture added is refused by the check (cut short): the one added
+// before it is selected instead, so that a Rotate next turns that one alone,
+// not every picture.
+TEST_F(photo_page, when_the_last_picture_added_is_refused_the_one_before_it_is_selected)
+{
+    const wxString a = picture("a.png");
+    const wxString b = picture("b.png");
+    const std::string whole = picture_files::jpeg_bytes(picture_files::quarters(600, 400));
+    const std::string cut = folder + "/cut.jpg";
+    picture_files::write(cut, whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(panel->add_pictures({a, b, wxString::FromUTF8(cut)}), 3);
+    ASSERT_TRUE(wait_until([&] { return panel->pictures().size() == 2; }));
+    settle();
+    EXPECT_EQ(panel->selected(), (std::vector<int>{1}));
+    EXPECT_EQ(panel->focused(), 1);
+    panel->rotate_selected(true);
+    settle();
+    EXPECT_EQ(load_stored_picture(a).GetSize(), wxSize(300, 200));
+    EXPECT_EQ(load_stored_picture(b).GetSize(), wxSize(200, 300));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST_F(photo_page, a_file_from_outside_is_copied_in_and_edits_never_touch_the_original)
 {
     const std::string elsewhere = home.path() + "/My own pictures";

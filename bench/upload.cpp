@@ -288,7 +288,6 @@ void BM_UploadCameraPictures(benchmark::State& state)
             state.SkipWithError("a picture could not be prepared");
     }
     const double preparation = processor_seconds() - before;
-    vips_cache_drop_all();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const double waves_seconds = waves * delay_ms.load() / 1000.0;
     const double floor = std::max(waves_seconds, preparation / cores);

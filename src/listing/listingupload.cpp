@@ -394,6 +394,7 @@ int listing_upload::run()
         // The item is listed: its record says so before the report, which
         // may end the program.
         complete_history_record(history_key_, it, stock_number);
+        complete_earlier_tries(history_key_, it, stock_number);
         step(upload_step::report);
         bool ended = false;
         status = send_report(fields, stock_number, ended);

@@ -20,7 +20,7 @@ std::vector<history_row> history_rows(bool errors_only)
     for (const std::string& key : keys) {
         const std::string record = history_record::key_of(key);
         const wxString id = history_record::item_id.get(record);
-        const bool uploading = running_uploads::writes_record(record);
+        const bool uploading = running_uploads::sends_listing_of(record);
         if ((!id.empty() || uploading) && errors_only)
             continue;
         rows.push_back({key, id, read_listing_fields(record).text(listing_fields::title),

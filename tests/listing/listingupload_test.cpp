@@ -511,6 +511,53 @@ TEST(ListingUpload, ALostAddItemAnswerSaysTheOutcomeIsNotKnown)
     platform::forget_outages();
 }
 
+// The listing reached eBay (listed now, or found listed by eBay's duplicate
+// answer): the earlier tries that carried its UUID and failed are that
+// listing too, so History no longer offers them to send again; a try of
+// another listing stays failed.
+TEST(ListingUpload, TheListedItemCompletesTheRecordsOfItsEarlierTries)
+{
+    const struct {
+        const char* what;
+        const char* tries;   // per upload: 'U' sent with the listing's UUID, 'u' the same lost (502), 'v' another listing lost
+    } cases[] = {
+        {"a try lost, then listed", "uvU"},
+        {"listed, a try lost, then eBay's duplicate answer", "UuvU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        upload_env env;
+        std::vector<std::string> same, other;
+        std::string item_id, stock;
+        for (const char* t = c.tries; *t; ++t) {
+            platform::forget_outages();
+            if (*t != 'U')
+                env.server().script("POST", "/ws/api.dll",
+                                    {502, "<html>Bad Gateway</html>", "text/html", {}, 1});
+            listing l = fender_listing(env, 0);
+            l.item.uuid = *t == 'v' ? "fedcba9876543210fedcba9876543210" : "0123456789abcdef0123456789abcdef";
+            listing_upload up = make_upload(env, l);
+            run_upload(up, *env.gui);
+            env.server().clear_scripts();
+            (*t == 'v' ? other : same).push_back(up.history_key());
+            if (*t == 'U') {
+                item_id = up.result().item.item_id;
+                stock = history_text(up.history_key(), "stock number");
+            }
+            env.now += 60;
+        }
+        ASSERT_FALSE(item_id.empty());
+        for (const std::string& key : same) {
+            EXPECT_EQ(history_text(key, "id"), item_id) << key;
+            EXPECT_EQ(history_text(key, "url"), "https://www.ebay.com/itm/" + item_id) << key;
+            EXPECT_EQ(history_text(key, "stock number"), stock) << key;
+        }
+        for (const std::string& key : other)
+            EXPECT_EQ(history_text(key, "id"), "<none>") << key;
+    }
+    platform::forget_outages();
+}
+
 TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)
 {
     upload_env env;

@@ -582,6 +582,84 @@ TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
     EXPECT_FALSE(wxDir(wxString::FromUTF8(temp)).HasFiles());
 }
 
+// The tag's picture is the first picture upright, read at the size a label
+// takes (never decoded whole to be shrunk afterwards).
+TEST(ListingUpload, TheTagsPictureIsTheFirstPictureReadAtTheLabelsSize)
+{
+    struct row {
+        const char* what;
+        std::string bytes;
+        wxSize on_tag;
+    };
+    const wxImage camera = picture_files::quarters(3000, 2000);
+    const std::vector<row> table{
+        {"wide", picture_files::jpeg_bytes(camera), {1200, 800}},
+        {"sideways", picture_files::jpeg_with_orientation(camera, 6), {800, 1200}},
+        {"small", picture_files::jpeg_bytes(picture_files::quarters(300, 200)), {300, 200}},
+        {"not a picture", "picture bytes", {0, 0}},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        upload_env env;
+        listing l = fender_listing(env, 0);
+        l.item.picture_files.Add(wxString::FromUTF8(env.write_picture("first.jpg", r.bytes)));
+        listing_upload up = make_upload(env, l);
+        ASSERT_EQ(up.run(), 0);
+        EXPECT_EQ(env.tag_pictures, std::vector<wxSize>{r.on_tag});
+    }
+}
+
+// A picture that should go up turned upright, cropped or watermarked but
+// whose copy cannot be prepared is said, once, with the reason; it goes up
+// as stored and the listing goes on.
+TEST(ListingUpload, APictureWhoseUploadCopyCannotBePreparedIsSaidOnceWithTheReason)
+{
+    struct row {
+        const char* what;
+        int auto_crop;
+        bool watermark;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<row> table{
+        {"auto crop, not a picture", 1, false, "not a picture at all", "Cannot read "},
+        {"auto crop, over 100 megapixels", 1, false, picture_files::png_header_only(60000, 60000), "Cannot read "},
+        {"watermark, not a picture", 0, true, "not a picture at all", "Cannot read "},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        upload_env env;
+        write_registry_dword("Auto Crop", r.auto_crop);
+        if (r.watermark) {
+            const std::string mark = env.home.path() + "/mark.png";
+            testing_support::write_file(mark, picture_files::png_bytes(picture_files::quarters(10, 10)));
+            write_registry_string(wxString::FromUTF8(mark), "Watermark");
+        }
+        listing l = fender_listing(env, 0);
+        const std::string path = env.write_picture("p.jpg", r.bytes);
+        l.item.picture_files.Add(wxString::FromUTF8(path));
+        // Refused once: the transfer is tried again, the reason is not said again.
+        env.server().script("POST", "/commerce/media/v1_beta/image/create_image_from_file",
+                            standin::scripted_reply{503, "", "application/json", {}, 1});
+        listing_upload up = make_upload(env, l);
+        EXPECT_EQ(up.run(), 0);
+        ASSERT_EQ(env.gui->asked.size(), 1u);
+        const std::string& told = env.gui->asked[0].text;
+        EXPECT_EQ(told.rfind("Failed to load " + path + "\n" + r.reason, 0), 0u) << told;
+        if (r.bytes.rfind("\x89PNG", 0) == 0) {
+            EXPECT_NE(told.find("more than 100 megapixels"), std::string::npos) << told;
+        }
+        EXPECT_NE(told.find("goes up as it is stored"), std::string::npos) << told;
+        // It went up as stored, and nothing was written beside the program.
+        ASSERT_EQ(up.result().item.pictures.size(), 1u);
+        const std::string prefix = env.standin.base_url() + "/images/g/";
+        const std::string& url = up.result().item.pictures[0];
+        const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
+        EXPECT_EQ(env.server().get("ebay/image/" + n).value_or(""), r.bytes);
+        EXPECT_FALSE(wxFileExists(".jpg"));
+    }
+}
+
 // The refusal is still settled when eBay answers the compatibility probe
 // with an error (the vehicle then counts as unknown): its text is shown,
 // then the question comes.

@@ -5,6 +5,7 @@
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "pictures/camera.h"
 #include "pictures/httpcaptureserver.h"
@@ -28,6 +29,10 @@
 #include <ctime>
 
 namespace {
+
+// How long the program's end waits for the catalogue's saves when no close
+// waited for them (an end on a signal: the session ends).
+constexpr std::chrono::milliseconds end_wait_for_saves{5000};
 
 // True until start-up has ended (GUI thread only).
 bool starting_up = true;
@@ -114,6 +119,10 @@ bool app::OnInit()
     wxInitAllImageHandlers();
     platform::quiet_closed_dropdowns();
     install_program_sinks();
+    // The catalogue's saves belong to the program, which waits for them at
+    // its end.
+    saves = std::make_unique<save_queues>();
+    save_queues::install(saves.get());
     set_upload_gui(std::make_shared<window_upload_gui>());
     SetSignalHandler(SIGTERM, on_end_signal);
     SetSignalHandler(SIGINT, on_end_signal);
@@ -152,7 +161,24 @@ int app::OnExit()
     HttpCaptureServer::wait_for_closed_servers();
     // The camera's session ends with the program (its pages are gone).
     camera::release_held();
+    finish_saves();
     return guarded_app::OnExit();
+}
+
+void app::finish_saves()
+{
+    if (!saves)
+        return;
+    // A close waited for the saves unless the seller chose to end without
+    // them; an end on a signal waits a while. What did not reach the server
+    // is written to the failure files.
+    if (finish_saves_before_end(*saves, end_wait_for_saves)) {
+        save_queues::install(nullptr);
+        saves.reset();
+        return;
+    }
+    // A save still running keeps its queue: left to the process's end.
+    static_cast<void>(saves.release());
 }
 
 void app::OnUnhandledException()

@@ -9,6 +9,7 @@
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "core/runninguploads.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,18 @@ std::vector<wxWindow*> client_pages(const wxFrame& frame)
     for (wxWindow* child : frame.GetChildren())
         if (!child->IsTopLevel() && frame.IsClientAreaChild(child) && !child->IsBeingDeleted())
             out.push_back(child);
+    return out;
+}
+
+// Leaving the pictures Back took along from the listing page.
+const char* const pictures_question = "Discard the pictures taken for this listing?";
+
+// "a, b and c": the changes a close waits for.
+std::string join_changes(const std::vector<std::string>& changes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == changes.size() ? " and " : ", ") + changes[i];
     return out;
 }
 
@@ -263,6 +277,15 @@ void mainframe::show_uploads()
 
 wxString mainframe::close_wait_text() const
 {
+    // The listing work comes first; then the catalogue's saves.
+    if (!listing_work_running()) {
+        const std::vector<std::string> saves = save_queues::current().unanswered();
+        if (!saves.empty()) {
+            const wxString verb = waiting_to_close == close_wait::end ? "ends" : "closes";
+            return "Partwright " + verb + " once the server has saved " +
+                   wxString::FromUTF8(join_changes(saves)) + ".";
+        }
+    }
     if (waiting_to_close == close_wait::end) {
         const std::vector<running_upload> uploads = running_uploads::all();
         if (uploads.empty())
@@ -292,6 +315,10 @@ void mainframe::on_close_timer()
     // the program down.
     if (listing_work_running() || platform::modal_dialogs_open() > 0)
         return;
+    if (!save_queues::current().idle()) {
+        show_waiting(close_wait_text());
+        return;
+    }
     close_timer.Stop();
     waiting_to_close = close_wait::none;
     if (!Close())
@@ -321,8 +348,13 @@ bool mainframe::listing_work_running() const
 bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
 {
     listing_page* page = listing_in_view();
-    if (!page)
-        return true;
+    if (!page) {
+        // Pictures that Back took along live in the session.
+        if (pictures == pictures_on_leaving::go_along || session.pictures.empty())
+            return true;
+        return wxMessageBox(pictures_question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this) ==
+               wxYES;
+    }
     if (page->assembling() && !page->can_leave_assembly()) {
         show_waiting("Handing the listing to its upload...");
         return false;
@@ -364,12 +396,26 @@ void mainframe::on_close(wxCloseEvent& event)
         wait_to_close(close_wait::close);
         return;
     }
+    // The catalogue's saves still on their way: the close waits for them;
+    // a second close asks whether to end without them.
+    if (event.CanVeto() && !save_queues::current().idle() && !save_queues::current().given_up_at_end()) {
+        event.Veto();
+        if (waiting_to_close == close_wait::none) {
+            wait_to_close(close_wait::close);
+            return;
+        }
+        if (ask_to_end_without_saves())
+            CallAfter([this] { Close(); });
+        return;
+    }
     if (event.CanVeto()) {
+        // The seller's work: on the listing page in view, or the pictures
+        // Back took along into the session.
         listing_page* page = listing_in_view();
-        if (page && page->has_sellers_work()
-            && wxMessageBox("Discard the changes to this listing?", wxString::FromUTF8(programname),
-                            wxYES_NO | wxICON_QUESTION, this)
-                   != wxYES) {
+        const wxString question = page ? (page->has_sellers_work() ? "Discard the changes to this listing?" : "")
+                                       : (session.pictures.empty() ? "" : pictures_question);
+        if (!question.empty()
+            && wxMessageBox(question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
             event.Veto();
             sign_out_on_close = false;
             return;
@@ -379,6 +425,20 @@ void mainframe::on_close(wxCloseEvent& event)
     if (sign_out_on_close)
         clear_signin_values();
     event.Skip();
+}
+
+bool mainframe::ask_to_end_without_saves()
+{
+    const std::vector<std::string> saves = save_queues::current().unanswered();
+    if (saves.empty())
+        return false;
+    const int answer = wxMessageBox("The server has not saved " + wxString::FromUTF8(join_changes(saves)) +
+                                        " yet.\nClose Partwright now and lose these changes?",
+                                    wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
+    if (answer != wxYES)
+        return false;
+    save_queues::current().give_up_at_end();
+    return true;
 }
 
 wxWindow* mainframe::go_on(listing_session chosen, page_kind kind,
@@ -434,6 +494,9 @@ void mainframe::go_home()
     home.session.chosen_part.reset();
     home.session.variation_titles.Clear();
     home.session.specifics.clear();
+    // The pictures of the listing left (the seller was asked).
+    home.session.pictures.clear();
+    home.session.picture_sources.clear();
     SetTitle(wxString::FromUTF8(programname));
     if (!setting::enable_rideroster.on()) {
         homepage::show_vehicle_types(home);

@@ -169,6 +169,10 @@ private:
     int uploads_watch = 0;
     void wait_to_close(close_wait why);
     void on_close_timer();
+    // A second close while the catalogue's saves are on their way: true when
+    // the seller chose to close without them (the program's end then does not
+    // wait for them).
+    bool ask_to_end_without_saves();
     wxString close_wait_text() const;
     void show_uploads();
     wxTimer notice_timer;

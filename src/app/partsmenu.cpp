@@ -59,6 +59,7 @@ void add_part(const page_context& ctx)
 {
     part added = new_part_template();
     editpartdlg dialog(&ctx.frame, &added, &ctx.session.vehicle, false);
+    dialog.set_ok_check([](const part& p) { return title_and_group_problem(p, 0); });
     if (dialog.ShowModal() != wxID_OK)
         return;
     dialog.place_picture();
@@ -76,16 +77,6 @@ void add_part(const page_context& ctx)
         sort_parts(*parts);
     }
     rebuild_parts_page(ctx);
-}
-
-// The editor's check of an edited template's title and group against the
-// other templates, before it closes.
-wxString title_and_group_problem(const part& edited, std::uint32_t hash)
-{
-    parts_ref parts = get_parts(false);
-    if (!edited.builtin && title_and_group_taken(*parts, edited, hash))
-        return "Part with same title and group already exists.";
-    return wxString();
 }
 
 void edit_one(const page_context& ctx, std::uint32_t hash)
@@ -257,6 +248,14 @@ part new_part_template()
     return p;
 }
 
+wxString title_and_group_problem(const part& edited, std::uint32_t editing)
+{
+    parts_ref parts = get_parts(false);
+    if (!edited.builtin && title_and_group_taken(*parts, edited, editing))
+        return "Part with same title and group already exists.";
+    return wxString();
+}
+
 bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing)
 {
     return std::any_of(list.begin(), list.end(), [&](const part& other) {
@@ -306,6 +305,7 @@ std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const
 part duplicate_of(const part& source)
 {
     part copy = source;
+    copy.record = part::new_record();
     copy.id = 0;
     copy.title += " (Copy)";
     copy.builtin = false;

@@ -10,6 +10,7 @@
 #include "platform/filedialog.h"
 #include "platform/modaldialogs.h"
 #include "platform/offthread.h"
+#include "platform/selleredits.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "settings/historyrecords.h"
@@ -412,12 +413,14 @@ void listing_form_panel::start_stock_number()
     auto fetch = services.next_stock_number;
     if (!fetch)
         return;
+    const platform::edit_mark asked = platform::edits_mark();
     platform::run_off_gui_thread<std::string>(
         this, [fetch] { return fetch(); },
-        [this](std::string& reply) {
-            // What the seller typed meanwhile stays.
-            if (stock_number_text->GetValue().empty())
+        [this, asked](std::string& reply) {
+            // What the seller typed meanwhile stays (also an emptied box).
+            platform::propose(stock_number_text, asked, [&] {
                 stock_number_text->ChangeValue(stock_number_of_reply(std::optional<std::string>(reply)));
+            });
         },
         [](const std::string& error) {
             if (!platform::failure_already_told())

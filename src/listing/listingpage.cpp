@@ -27,6 +27,7 @@
 #include "platform/contextmenu.h"
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
+#include "platform/selleredits.h"
 #include "platform/weblinks.h"
 
 #include <wx/choice.h>
@@ -332,10 +333,12 @@ void listing_page::search_prices()
     const std::string words = prepared.request.search_text;
     // The run the page starts with; the seller's own searches come after it.
     const bool first_run = runs_started == 0;
+    // The prices the seller types while the research runs stand.
+    const platform::edit_mark asked = platform::edits_mark();
     const bool started = requests->research(
         prepared.request, services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
-        last_active, [this, words, first_run](research_outcome outcome, listing_requests::ticket rows_wanted) {
+        last_active, [this, words, first_run, asked](research_outcome outcome, listing_requests::ticket rows_wanted) {
             research_lists->end_searching();
             // The searches' failures are told whatever the price step did.
             if (!outcome.failures.empty())
@@ -352,10 +355,12 @@ void listing_page::search_prices()
             // page's first run; a search the seller starts proposes again.
             if (first_run && form_panel->prices_restored())
                 return;
-            // The research's proposal is not the seller's change.
-            form_panel->price_box()->ChangeValue(wxString::FromUTF8(outcome.prices.price));
+            // The research's proposal is not the seller's change, and goes
+            // only into a box the seller left alone since the run began.
+            wxTextCtrl* price = form_panel->price_box();
+            platform::propose(price, asked, [&] { price->ChangeValue(wxString::FromUTF8(outcome.prices.price)); });
             if (wxTextCtrl* bin = form_panel->buy_it_now_box())
-                bin->ChangeValue(wxString::FromUTF8(outcome.prices.buy_it_now));
+                platform::propose(bin, asked, [&] { bin->ChangeValue(wxString::FromUTF8(outcome.prices.buy_it_now)); });
         });
     if (started) {
         ++runs_started;

@@ -1,6 +1,7 @@
 // Context menu of the research lists.
 #include "listing/researchmenu.h"
 
+#include "core/keyturns.h"
 #include "core/moneytext.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -21,6 +22,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+
+#include <cstdint>
 
 
 namespace {
@@ -80,13 +83,28 @@ std::string revise_page_address(const std::string& item_id)
                              platform::percent_encode(item_id, platform::is_unreserved, platform::hex_case::upper));
 }
 
+namespace {
+
+// The revisions of one item, in the order the seller asked for them: eBay
+// keeps the price asked last. Never destroyed: a revision may still run
+// while the process ends.
+key_turns& price_revisions()
+{
+    static auto* turns = new key_turns;
+    return *turns;
+}
+
+}
+
 void send_new_price(const research_row& record, money price)
 {
     // The answer is told whatever page is in view by then.
     const auto tell = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
+    const std::uint64_t taken = price_revisions().take(record.item_id);
     platform::run_off_gui_thread<void>(
         nullptr,
-        [item_id = record.item_id, price] {
+        [item_id = record.item_id, price, taken] {
+            const key_turns::turn turn = price_revisions().wait(item_id, taken);
             ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, price, nullptr);
         },
         [tell] { tell("Price changed."); }, tell, {.busy_cursor = true});

@@ -87,28 +87,6 @@ wxString check_item(const std::string& number, const wxString& location, const i
     return "Updated";
 }
 
-std::uint64_t scan_turns::take(const std::string& item)
-{
-    std::lock_guard lock(mutex_);
-    return taken_[item]++;
-}
-
-scan_turns::turn scan_turns::wait(const std::string& item, std::uint64_t taken)
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return serving_[item] == taken; });
-    return turn(*this, item);
-}
-
-scan_turns::turn::~turn()
-{
-    if (!owner_)
-        return;
-    std::lock_guard lock(owner_->mutex_);
-    ++owner_->serving_[item_];
-    owner_->changed_.notify_all();
-}
-
 bool is_problem_status(const wxString& status)
 {
     return status.StartsWith("Error") || status.StartsWith("Not");

@@ -1128,6 +1128,48 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
     }
 }
 
+// Back takes the pictures along into the session; Close and Home on the
+// conditions page then ask before the pictures go, and No keeps the page
+// and the pictures.
+TEST(WizardWindow, PicturesBackTookAlongAreNotDroppedWithoutAQuestion)
+{
+    wizard_env env;
+    question_answers questions;
+    const struct {
+        const char* leaving;
+        std::function<bool(mainframe&)> leave;   // true: the frame stayed
+    } rows[] = {
+        {"Close", [](mainframe& frame) { return !frame.Close(); }},
+        {"Home",
+         [](mainframe& frame) {
+             click_tool(frame, banner_tool::home);
+             return frame.kind() == page_kind::conditions;
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.leaving);
+        questions.asked.clear();
+        questions.answers = {wxID_NO};
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
+        std::filesystem::create_directories(platform::photos_folder());
+        const std::string path = platform::photos_folder() + "/kept.png";
+        ASSERT_TRUE(wxImage(60, 40).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+        page->photos()->add_picture(wxString::FromUTF8(path));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
+        click_tool(frame, banner_tool::back);
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_EQ(frame.kind(), page_kind::conditions);
+        EXPECT_TRUE(questions.asked.empty());   // the pictures went along
+        EXPECT_TRUE(r.leave(frame));
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the pictures taken for this listing?"});
+        EXPECT_EQ(frame.current_session().pictures, std::vector<wxString>{wxString::FromUTF8(path)});
+        hold->release();
+        background_work_done();
+        pump_events();
+    }
+}
+
 // While Next prepares the listing, the photo list and the form are held as
 // Next checked them (neither takes input; a picture deleted meanwhile stays),
 // and the upload gets the checked pictures.

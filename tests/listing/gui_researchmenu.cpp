@@ -12,6 +12,7 @@
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/threadhold.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -22,6 +23,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <set>
@@ -245,4 +247,39 @@ TEST(ResearchMenu, ARightClickOnlyOpensTheMenu)
     input.MouseClick(wxMOUSE_BTN_LEFT);
     EXPECT_TRUE(wait_until([&] { return price->GetValue() != "77"; }));
     EXPECT_EQ(w.offered.size(), 1u);
+}
+
+// Two new prices for one item, the first held on its way (in its token
+// reading): the price asked last is the last eBay receives, and the one it
+// keeps.
+TEST(ResearchMenu, NewPricesOfOneItemReachEbayInTheOrderAsked)
+{
+    research_window w;
+    testing_support::standin_fixture standin;
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+    testing_support::thread_hold hold;
+    std::atomic<int> reads{0};
+    set_access_token_source([&]() -> wxString {
+        if (reads++ == 0)
+            hold.wait();
+        return "seller-token";
+    });
+    price_answers dialogs;
+    research_row record;
+    record.item_id = "335207641982";
+    record.price = 1234.5;
+    dialogs.answers = {"20", "30"};
+    edit_price(w.page, record);
+    ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
+    edit_price(w.page, record);
+    // A second that does not wait for the first reaches eBay meanwhile; one
+    // that waits has no condition to wait for: a while in which it may not.
+    wait_until([&] { return !standin.server().received("/ws/api.dll").empty(); }, 500);
+    hold.release();
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 2; }));
+    set_access_token_source({});
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: Price changed.", "Message: Price changed."}));
+    const auto calls = standin.server().received("/ws/api.dll");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(standin.server().get("ebay/item/335207641982/price").value_or(""), "30");
 }

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "editors/partlabels.h"
 #include "ebay/item.h"
 #include "listing/fitmentmismatch.h"
 #include "listing/listingformpanel.h"
@@ -202,8 +203,8 @@ void listing_page::check_token()
 
 void listing_page::build_research_area(wxWindow* pane, const wxString& search, const wxString& or_words)
 {
-    research_search_row::start texts{search, or_words, wxString::FromUTF8(to_text(chosen.chosen_part->min_price)),
-                                     wxString::FromUTF8(to_text(chosen.chosen_part->max_price))};
+    research_search_row::start texts{search, or_words, price_text(chosen.chosen_part->min_price),
+                                     price_text(chosen.chosen_part->max_price)};
     search_row = new research_search_row(pane, texts, [this] { search_prices(); }, [this] { on_more_results(); });
     research_lists = new research_panel(pane);
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -2,6 +2,7 @@
 
 #include "listing/applyparttemplate.h"
 #include "core/modelstore.h"
+#include "core/moneytext.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -417,7 +418,7 @@ int listing_upload::run()
     auto brand = it.specifics.find("Brand");
     services_.print_tag(wxString::FromUTF8(it.item_id), wxString::FromUTF8(it.title), wxString::FromUTF8(it.view_url),
                         wxString::FromUTF8(it.sku), has_picture ? &first : nullptr, wxString::FromUTF8(stock_number),
-                        field("mpn"), wxString::FromUTF8(to_text(static_cast<float>(it.price))),
+                        field("mpn"), wxString::FromUTF8(money_shown(money::from_dollars(it.price).value_or(money()))),
                         brand != it.specifics.end() && !brand->second.empty()
                             ? wxString::FromUTF8(*brand->second.begin())
                             : wxString(),

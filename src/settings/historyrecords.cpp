@@ -1,5 +1,6 @@
 #include "settings/historyrecords.h"
 
+#include "core/moneytext.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -40,7 +41,7 @@ wxString first_picture(const wxString& images)
 wxString reprint_price(int bin_cents, int start_cents)
 {
     const int cents = std::max(bin_cents, start_cents);
-    return wxString::FromUTF8(to_text(float(cents * 0.01)));
+    return wxString::FromUTF8(money_shown(money::from_cents(cents)));
 }
 
 void reprint_history_record(const std::string& key)

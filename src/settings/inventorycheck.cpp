@@ -62,7 +62,7 @@ inventory_ebay live_inventory_ebay()
     };
     calls.revise_sku = [](const std::string& item_id, const std::string& sku) {
         const std::string token = get_ebay_access_token().utf8_string();
-        ebay::revise_item(token.c_str(), item_id, 0, sku.c_str());
+        ebay::revise_item(token.c_str(), item_id, money(), sku.c_str());
     };
     return calls;
 }

@@ -173,9 +173,9 @@ TEST(PartEditor, EachControlShowsItsTemplateValueAndOkStoresWhatIsTyped)
         {"keywords", [](editpartdlg& d) { return d.keywords_box; }, [](part& p) { return record_value(p.keywords); },
          "jacket words", "jacket words", "leather jacket"},
         {"min price", [](editpartdlg& d) { return d.min_price_box; },
-         [](part& p) { return record_value(p.min_price); }, "2.5", "2.5", "3.75"},
+         [](part& p) { return record_value(p.min_price); }, "2.5", "2.50", "3.75"},
         {"max price", [](editpartdlg& d) { return d.max_price_box; },
-         [](part& p) { return record_value(p.max_price); }, "40", "40", "45.5"},
+         [](part& p) { return record_value(p.max_price); }, "40", "40.00", "45.5"},
         {"group", [](editpartdlg& d) { return d.group_box; }, [](part& p) { return record_value(p.group); },
          "Apparel", "Apparel", "Riding Gear"},
         {"store category", [](editpartdlg& d) { return d.store_category_box; },
@@ -322,6 +322,7 @@ TEST(PartEditor, ChecksKeepTheEditorOpenAndTheTemplateUnchanged)
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Message: Title is required.",
                                                "Message: Price search words is required.",
+                                               "Message: Shipping rate is invalid.",
                                                "Message: Weight is invalid.", "Message: Weight is invalid.",
                                                "Message: Width is invalid.", "Message: Length is invalid.",
                                                "Message: Depth is invalid."}));

@@ -692,7 +692,7 @@ TEST(ListingPage, AHeldSearchSaysItIsSearching)
     listing_page_services s = fake.make();
     s.research = [hold] {
         research_services r;
-        r.active_search = [hold](const std::string&, float, float, bool) {
+        r.active_search = [hold](const std::string&, money, money, bool) {
             hold->wait();
             searchresult offer;
             offer.item_id = "1";

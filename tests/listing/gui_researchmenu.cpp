@@ -175,21 +175,21 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     record.price = 1234.5;
 
     // No amount, or 0: nothing is sent.
-    dialogs.answers = {"abc", "0", "12.5x"};
-    edit_price(w.page, record);
-    edit_price(w.page, record);
-    edit_price(w.page, record);
-    EXPECT_EQ(dialogs.questions, (std::vector<wxString>{"1234.5", "1234.5", "1234.5"}));
-    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: Invalid price.", "Message: Invalid price.",
-                                                          "Message: Invalid price."}));
+    dialogs.answers = {"abc", "0", "12.5x", "-5"};
+    for (int i = 0; i < 4; ++i)
+        edit_price(w.page, record);
+    EXPECT_EQ(dialogs.questions, (std::vector<wxString>(4, "1234.50")));
+    const std::string range = "Message: The new price must be more than 0 and at most 21474836.47.";
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: The new price is invalid.", range,
+                                                          "Message: The new price is invalid.", range}));
     // Cancel: nothing either.
     edit_price(w.page, record);
-    EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages.size(), 4u);
     EXPECT_TRUE(standin.server().received("/ws/api.dll").empty());
 
     dialogs.answers = {"$12.50"};
     edit_price(w.page, record);
-    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 4; }));
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 5; }));
     EXPECT_EQ(dialogs.messages.back(), "Message: Price changed.");
     EXPECT_EQ(standin.server().get("ebay/item/335207641982/price").value_or(""), "12.5");
 
@@ -197,7 +197,7 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     record.item_id = "1";
     dialogs.answers = {"20"};
     edit_price(w.page, record);
-    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 5; }));
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 6; }));
     EXPECT_NE(dialogs.messages.back().find("invalid"), std::string::npos) << dialogs.messages.back();
 }
 

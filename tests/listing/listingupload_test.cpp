@@ -1,4 +1,5 @@
 #include "core/modelstore.h"
+#include "core/moneytext.h"
 #include "core/runninguploads.h"
 #include "ebay/error.h"
 #include "listing/uploadsteps.h"
@@ -556,6 +557,34 @@ TEST(ListingUpload, TheListedItemCompletesTheRecordsOfItsEarlierTries)
             EXPECT_EQ(history_text(key, "id"), "<none>") << key;
     }
     platform::forget_outages();
+}
+
+// The inventory tag shows the price as the seller sees money: every cent,
+// two decimals, no exponent, which reads back to the same cents.
+TEST(ListingUpload, TheTagShowsEveryCentOfThePrice)
+{
+    const struct {
+        double price;
+        const char* tag;
+        const char* sent;
+    } prices[] = {{0.01, "0.01", "0.01"},
+                  {12345.67, "12345.67", "12345.67"},
+                  {1500000, "1500000.00", "1500000"},
+                  {21474836.47, "21474836.47", "21474836.47"}};
+    for (const auto& p : prices) {
+        SCOPED_TRACE(p.tag);
+        upload_env env;
+        listing l = fender_listing(env, 0);
+        l.item.price = p.price;
+        listing_upload up = make_upload(env, l);
+        ASSERT_EQ(up.run(), 0);
+        const auto calls = add_item_calls(env.server());
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_NE(calls[0].body.find(std::string("<StartPrice>") + p.sent + "</StartPrice>"), std::string::npos);
+        ASSERT_EQ(env.tags.size(), 1u);
+        EXPECT_EQ(env.tags[0][6], p.tag);
+        EXPECT_EQ(money_value(env.tags[0][6].utf8_string()), money::from_dollars(p.price));
+    }
 }
 
 TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)

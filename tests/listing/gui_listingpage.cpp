@@ -1,6 +1,7 @@
 // The listing page's window: the form filled from the session and the
 // settings, the requests it makes off the GUI thread, the fitment check and
 // the research rows' links and price proposals.
+#include "core/money.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -1281,7 +1282,7 @@ TEST(ListingPage, ALateAnswerLeavesWhatTheSellerTyped)
         s.first_research = true;
         s.research = [hold, searched] {
             research_services services;
-            services.active_search = [hold, searched](const std::string&, float, float, bool) {
+            services.active_search = [hold, searched](const std::string&, money, money, bool) {
                 hold->wait();
                 ++*searched;
                 std::vector<searchresult> offers;

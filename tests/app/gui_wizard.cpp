@@ -1236,10 +1236,11 @@ TEST(WizardWindow, PicturesBackTookAlongAreNotDroppedWithoutAQuestion)
         ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
         ASSERT_EQ(frame.kind(), page_kind::conditions);
         EXPECT_TRUE(questions.asked.empty());   // the pictures went along
-        EXPECT_TRUE(r.leave(frame));
+        hold->release();
+        // Left without a question, the window and the pictures are gone.
+        ASSERT_TRUE(r.leave(frame));
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the pictures taken for this listing?"});
         EXPECT_EQ(frame.current_session().pictures, std::vector<wxString>{wxString::FromUTF8(path)});
-        hold->release();
         background_work_done();
         pump_events();
     }

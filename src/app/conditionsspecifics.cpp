@@ -16,6 +16,7 @@
 #include "platform/modaldialogs.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
+#include "platform/selleredits.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/combobox.h>
@@ -76,11 +77,8 @@ void conditionspage::fill_name_boxes(const wxString& category)
 {
     const wxArrayString names = aspect_name_choices(specific_aspects(category));
     for (wxComboBox* box : name_boxes()) {
-        if (box->GetStrings() == names)
-            continue;
-        const wxString text = box->GetValue();
-        box->Set(names);
-        box->ChangeValue(text);
+        if (box->GetStrings() != names)
+            platform::replace_choices(box, names);
     }
 }
 

@@ -30,14 +30,13 @@ wxArrayString part_vehicle_types()
     return vehicle_type_names(*parts);
 }
 
-// Puts the entries in the box and its text back.
+// The looked-up values become the box's choices; its text stays.
 void refill(wxComboBox* box, const std::set<wxString>& values)
 {
-    const wxString text = box->GetValue();
-    box->Clear();
+    wxArrayString choices;
     for (const wxString& v : values)
-        box->Append(v);
-    box->ChangeValue(text);
+        choices.Add(v);
+    platform::replace_choices(box, choices);
 }
 
 }
@@ -48,14 +47,13 @@ editmodel::editmodel(model* target_, wxWindow* parent)
       target(target_)
 {
     build();
-    lookup(wxString(), wxString(), std::nullopt, [this](const std::set<wxString>& values) { fill_makes(values); });
+    lookup(wxString(), wxString(), std::nullopt,
+           [this](const std::set<wxString>& values, platform::edit_mark) { fill_makes(values); });
     platform::run_off_gui_thread<wxArrayString>(
         this, part_vehicle_types,
         [this](const wxArrayString& types) {
             vehicle_types_ = types;
-            const wxString text = vehicle_type_box->GetValue();
-            vehicle_type_box->Set(types);
-            vehicle_type_box->ChangeValue(text);
+            platform::replace_choices(vehicle_type_box, types);
         },
         {});
 }
@@ -216,18 +214,19 @@ void editmodel::build_store_and_type(wxGridBagSizer* grid, int row)
 }
 
 void editmodel::lookup(const wxString& make, const wxString& model_name, const std::optional<wxString>& submodel,
-                       std::function<void(const std::set<wxString>&)> use)
+                       std::function<void(const std::set<wxString>&, platform::edit_mark asked)> use)
 {
     ++pending_;
     show_status();
     const unsigned generation = generation_;
+    const platform::edit_mark asked = platform::edits_mark();
     platform::run_off_gui_thread<std::set<wxString>>(
         this, [make, model_name, submodel] { return compatibility_lookup(make, model_name, submodel); },
-        [this, generation, use](const std::set<wxString>& values) {
+        [this, generation, use, asked](const std::set<wxString>& values) {
             lookup_done();
             if (generation != generation_)
                 return;
-            use(values);
+            use(values, asked);
             // What the lookup filled in is the model's now, also when the
             // dialog is shown (and its boxes filled from the model) later.
             TransferDataFromWindow();
@@ -261,19 +260,10 @@ void editmodel::fill_makes(const std::set<wxString>& values)
 void editmodel::on_make()
 {
     TransferDataFromWindow();
-    lookup(target->make, wxString(), std::nullopt, [this](const std::set<wxString>& models) {
-        for (wxComboBox* box : model_boxes) {
-            const wxString text = box->GetValue();
-            box->Clear();
-            for (const wxString& m : models)
-                box->Append(m);
-            // A name eBay does not list (or no list at all) stays as typed.
-            const int at = box->FindString(text, true);
-            if (at != wxNOT_FOUND)
-                box->SetSelection(at);
-            else
-                box->ChangeValue(text);
-        }
+    // A name eBay does not list (or no list at all) stays as typed.
+    lookup(target->make, wxString(), std::nullopt, [this](const std::set<wxString>& models, platform::edit_mark) {
+        for (wxComboBox* box : model_boxes)
+            refill(box, models);
     });
 }
 
@@ -283,7 +273,7 @@ void editmodel::on_model(size_t range)
     if (range >= target->ranges.size())
         return;
     lookup(target->make, target->ranges[range].name, std::nullopt,
-           [this, range](const std::set<wxString>& submodels) {
+           [this, range](const std::set<wxString>& submodels, platform::edit_mark) {
                refill(submodel_boxes[range], submodels);
                on_submodel(range);
            });
@@ -295,16 +285,14 @@ void editmodel::on_submodel(size_t range)
     if (range >= target->ranges.size())
         return;
     const modelrange& r = target->ranges[range];
-    lookup(target->make, r.name, r.submodel, [this, range](const std::set<wxString>& years) {
-        auto fill = [&years](wxComboBox* box, bool earliest) {
-            const wxString text = box->GetValue();
-            box->Clear();
-            for (const wxString& y : years)
-                box->Append(y);
-            if (!text.empty())
-                box->ChangeValue(text);
-            else if (!years.empty())
-                box->SetSelection(earliest ? 0 : static_cast<int>(years.size()) - 1);
+    lookup(target->make, r.name, r.submodel, [this, range](const std::set<wxString>& years, platform::edit_mark asked) {
+        // A blank year the seller left alone meanwhile becomes the earliest
+        // or the latest one.
+        auto fill = [&years, asked](wxComboBox* box, bool earliest) {
+            refill(box, years);
+            if (years.empty() || !box->GetValue().empty())
+                return;
+            platform::propose(box, asked, [&] { box->SetSelection(earliest ? 0 : static_cast<int>(years.size()) - 1); });
         };
         fill(first_year_boxes[range], true);
         fill(last_year_boxes[range], false);

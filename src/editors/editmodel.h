@@ -9,6 +9,8 @@
 // gets change the target even when the dialog is then cancelled; callers
 // that must keep their model pass a copy.
 
+#include "platform/selleredits.h"
+
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -80,9 +82,10 @@ private:
     wxComboBox* year_combo_for(int& year);
 
     // Looks values up off the GUI thread; `use` runs with them on the GUI
-    // thread unless the controls were rebuilt meanwhile.
+    // thread unless the controls were rebuilt meanwhile, with the mark of the
+    // seller's edits taken when the lookup began (platform/selleredits.h).
     void lookup(const wxString& make, const wxString& model_name, const std::optional<wxString>& submodel,
-                std::function<void(const std::set<wxString>&)> use);
+                std::function<void(const std::set<wxString>&, platform::edit_mark asked)> use);
     void lookup_done();
     void show_status();
     void fill_makes(const std::set<wxString>& values);

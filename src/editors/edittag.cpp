@@ -3,6 +3,7 @@
 #include "core/tag.h"
 #include "editors/conditionvalues.h"
 #include "platform/offthread.h"
+#include "platform/selleredits.h"
 
 #include <wx/combobox.h>
 #include <wx/gbsizer.h>
@@ -85,10 +86,8 @@ edittag::edittag(wxWindow* parent, tag* target_, const wxArrayString& groups, bo
 
 void edittag::show_names(const wxArrayString& names)
 {
-    // Filling the list must not lose what the box shows (typed or stored).
-    const wxString value = condition->GetValue();
-    condition->Set(names);
-    condition->ChangeValue(value);
+    // What the box shows (typed or stored) stays.
+    platform::replace_choices(condition, names);
     waiting_ = false;
     status_->Hide();
     Layout();

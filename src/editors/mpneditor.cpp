@@ -16,6 +16,7 @@
 #include "platform/picturedecode.h"
 #include "platform/weblinks.h"
 #include "platform/offthread.h"
+#include "platform/selleredits.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/app.h>
@@ -251,7 +252,7 @@ void editmpn::ask_picture()
     if (entry.image.empty())
         return;
     started();
-    const unsigned generation = picture_generation_;
+    const platform::edit_mark asked = platform::edits_mark();
     const wxString address = entry.image;
     platform::run_off_gui_thread<wxImage>(
         this,
@@ -262,9 +263,8 @@ void editmpn::ask_picture()
             how.size = wxSize(picture_width, picture_height);
             return platform::decode_picture(cache_server_picture(address).utf8_string(), how);
         },
-        [this, generation](const wxImage& image) {
-            if (generation == picture_generation_)
-                show_picture(image);
+        [this, asked](const wxImage& image) {
+            platform::propose(picture, asked, [&] { show_picture(image); });
             finished();
         },
         [this](const std::string&) { finished(); });
@@ -311,14 +311,11 @@ void editmpn::show_users(const std::map<int, user>& users)
 
 void editmpn::set_name_choices(wxComboBox* name)
 {
-    const wxString text = name->GetValue();
-    name->Clear();
     wxArrayString names;
-    for (const auto& [aspect, values] : aspects) {
-        name->Append(wxString::FromUTF8(aspect));
+    for (const auto& [aspect, values] : aspects)
         names.Add(wxString::FromUTF8(aspect));
-    }
-    name->ChangeValue(text);
+    // What the box shows (typed meanwhile or stored) stays.
+    platform::replace_choices(name, names);
     names.Add("Retail Price");
     name->AutoComplete(names);
 }
@@ -326,8 +323,11 @@ void editmpn::set_name_choices(wxComboBox* name)
 void editmpn::use_aspects(const std::map<std::string, std::vector<std::string>>& found)
 {
     aspects = found;
-    for (const specific_row& row : specific_rows)
+    for (const specific_row& row : specific_rows) {
         set_name_choices(row.name);
+        // The value's suggestions follow the name shown, now with the aspects.
+        on_specific_name_changed(row.name, row.value);
+    }
 }
 
 void editmpn::add_variation_row(const mpnvariation* v)
@@ -478,7 +478,9 @@ void editmpn::on_browse()
 void editmpn::use_picture_file(const wxString& path)
 {
     // Decoded off the GUI thread at the size the box shows; the newest
-    // picture asked for wins, also over the server's picture.
+    // picture asked for wins. The seller's choice: the server's picture,
+    // still on its way, does not replace it.
+    platform::note_edit(picture);
     const unsigned generation = ++picture_generation_;
     ++decoding_pictures_;
     platform::picture_reading how;
@@ -533,6 +535,7 @@ void editmpn::on_capture()
 
 void editmpn::on_remove_picture()
 {
+    platform::note_edit(picture);
     ++picture_generation_;
     entry.image.clear();
     entry.imagefile = "x";

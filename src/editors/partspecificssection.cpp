@@ -6,6 +6,7 @@
 #include "ebay/aspectchoices.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
+#include "platform/selleredits.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -115,9 +116,7 @@ void part_specifics_section::on_aspects(const ebay::aspectmap& aspects)
         if (!r->name || builtin_)
             continue;
         // What the seller typed before the names arrived stays.
-        const wxString typed = r->name->GetValue();
-        r->name->Set(names);
-        r->name->ChangeValue(typed);
+        platform::replace_choices(r->name, names);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/selleredits.h"
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
+#include <wx/combobox.h>
 #include <wx/event.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -19,15 +21,19 @@ public:
     int FilterEvent(wxEvent& event) override
     {
         if (writing_ == 0 && is_edit(event.GetEventType()))
-            if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) {
-                const edit_mark mark = ++now_;
-                for (wxWindow* w = window; w; w = w->GetParent())
-                    last_edit_[w] = mark;
-            }
+            if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject()))
+                edited(window);
         return Event_Skip;
     }
 
     edit_mark now() const { return now_; }
+
+    void edited(const wxWindow* window)
+    {
+        const edit_mark mark = ++now_;
+        for (const wxWindow* w = window; w; w = w->GetParent())
+            last_edit_[w] = mark;
+    }
 
     bool edited_since(const wxWindow* control, edit_mark mark) const
     {
@@ -84,6 +90,35 @@ bool propose(const wxWindow* control, edit_mark mark, const std::function<void()
     edit_filter::writing own(filter());
     write();
     return true;
+}
+
+void replace_choices(wxComboBox* box, const wxArrayString& choices)
+{
+    edit_filter::writing own(filter());
+    // Replacing the list empties the entry on the way (a change event of
+    // an empty text) and leaves the caret at its start: neither is the
+    // seller's, and the seller types on where the caret was.
+    wxEventBlocker quiet(box, wxEVT_TEXT);
+    const wxString text = box->GetValue();
+    long from = 0;
+    long to = 0;
+    box->GetSelection(&from, &to);
+    const long caret = box->GetInsertionPoint();
+    box->Set(choices);
+    const int picked = box->FindString(text, true);
+    if (picked != wxNOT_FOUND)
+        box->SetSelection(picked);
+    else
+        box->ChangeValue(text);
+    if (from != to)
+        box->SetSelection(from, to);
+    else
+        box->SetInsertionPoint(caret);
+}
+
+void note_edit(const wxWindow* control)
+{
+    filter().edited(control);
 }
 
 }

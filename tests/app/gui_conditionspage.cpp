@@ -716,6 +716,53 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     ebay.stop();
 }
 
+// The names of a specifics row arrive with eBay's aspects while the seller
+// works in its name box: what the seller typed stays, and the seller types
+// on where the caret was; a box the seller emptied stays empty; a box left
+// alone keeps its text and offers the names.
+TEST(ConditionsPage, ALateAnswerLeavesWhatTheSellerTyped)
+{
+    enum class seller { types_on, empties, leaves_alone };
+    for (const seller edit : {seller::types_on, seller::empties, seller::leaves_alone}) {
+        SCOPED_TRACE(testing::Message() << "seller " << int(edit));
+        conditions_env env;
+        testing_support::loopback_server ebay;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        ebay.http().Get("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
+                        [released](const httplib::Request&, httplib::Response& res) {
+                            released.wait();
+                            res.set_content(R"({"aspects":[{"localizedAspectName":"Side","aspectValues":[]},
+                                                           {"localizedAspectName":"Brand","aspectValues":[]}]})",
+                                            "application/json");
+                        });
+        ebay.start();
+        write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
+        open_frame frame;
+        choose(*frame.frame, cbr600rr(), test_widget());
+        edit_session(*frame)->specifics = {{"Brand", "Acme"}};
+        frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+        wxComboBox* box = specific_rows(*frame.frame).at(0).name;
+        if (edit == seller::types_on) {
+            box->SetValue("Sel");   // typed: the box's change event, the caret after the text
+            box->SetInsertionPointEnd();
+        } else if (edit == seller::empties) {
+            box->SetValue("");
+        }
+        release.set_value();
+        ASSERT_TRUE(wait_until([&] { return box->GetCount() == 4; }));
+        pump_events();
+        if (edit == seller::types_on) {
+            box->WriteText("ler");   // the seller goes on typing
+            EXPECT_EQ(box->GetValue(), "Seller");
+        } else {
+            EXPECT_EQ(box->GetValue(), edit == seller::empties ? "" : "Brand");
+        }
+        ebay.stop();
+    }
+}
+
 TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
 {
     conditions_env env;

@@ -7,6 +7,7 @@
 #include "editors/edittag.h"
 #include "editors/fitment.h"
 #include "editors/mpneditor.h"
+#include "editors/partspecificssection.h"
 #include "core/model.h"
 #include "core/modelstore.h"
 #include "core/mpndatabase.h"
@@ -19,6 +20,7 @@
 #include "pictures/picturefiles.h"
 #include "support/camerafake.h"
 #include "platform/knownfolders.h"
+#include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -41,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using testing_support::pump_events;
@@ -858,4 +862,147 @@ TEST(FitsCount, CountsWhatEverySetFitsOnceTheLookupsAnswer)
     pump_events();
     platform::wait_for_background_work();
     pump_events();
+}
+
+namespace {
+
+// What one editor of a late-answer case holds: the records it edits and the
+// window, closed before them.
+struct late_answer_editor {
+    model vehicle;
+    tag condition;
+    std::unique_ptr<wxWindow> editor;
+    std::unique_ptr<part_specifics_section> section;   // goes before its dialog
+};
+
+// A model editor whose blank year of the first line is asked for again: the
+// submodel "S" picked, its lookup held.
+wxComboBox* ask_years_again(late_answer_editor& e, bool first)
+{
+    e.vehicle.make = "Honda";
+    e.vehicle.ranges = {{"VTX1300", "C", 2005, 0}};
+    auto* dialog = new editmodel(&e.vehicle, nullptr);
+    e.editor.reset(dialog);
+    EXPECT_TRUE(wait_until([&] { return !dialog->waiting(); }));
+    wxComboBox* box = first ? dialog->first_year_boxes[0] : dialog->last_year_boxes[0];
+    box->ChangeValue("");   // blank, not by the seller
+    platform::hold_outcomes_for_tests();
+    pick(dialog->submodel_boxes[0], "S");
+    return box;
+}
+
+}
+
+// Every completion of the catalogue editors that writes into a box the
+// seller can edit, its answer held while the seller works in the box: what
+// the seller typed stays, and the seller types on where the caret was; a box
+// the seller emptied stays empty; a box left alone takes what the answer
+// brings.
+TEST(CatalogueEditors, ALateAnswerLeavesWhatTheSellerTyped)
+{
+    struct row {
+        const char* completion;
+        // Opens the editor and starts the request, its answer held; the box
+        // the answer writes.
+        std::function<wxComboBox*(late_answer_editor&)> ask;
+        const char* offered;   // a choice the answer brings
+        const char* filled;    // what it writes into a box left alone
+    };
+    const row rows[] = {
+        {"the makes",
+         [](late_answer_editor& e) {
+             platform::hold_outcomes_for_tests();
+             auto* d = new editmodel(&e.vehicle, nullptr);
+             e.editor.reset(d);
+             return d->make_box;
+         },
+         "Honda", ""},
+        {"the models of the make",
+         [](late_answer_editor& e) {
+             e.vehicle.make = "Honda";
+             e.vehicle.ranges = {{"", "", 0, 0}};
+             platform::hold_outcomes_for_tests();
+             auto* d = new editmodel(&e.vehicle, nullptr);
+             e.editor.reset(d);
+             return d->model_boxes[0];
+         },
+         "CBR600RR", ""},
+        {"the submodels of the model",
+         [](late_answer_editor& e) {
+             e.vehicle.make = "Honda";
+             e.vehicle.ranges = {{"VTX1300", "", 0, 0}};
+             platform::hold_outcomes_for_tests();
+             auto* d = new editmodel(&e.vehicle, nullptr);
+             e.editor.reset(d);
+             return d->submodel_boxes[0];
+         },
+         "C", ""},
+        {"the first year of the submodel", [](late_answer_editor& e) { return ask_years_again(e, true); }, "2003",
+         "2003"},
+        {"the last year of the submodel", [](late_answer_editor& e) { return ask_years_again(e, false); }, "2007",
+         "2007"},
+        {"the vehicle types of the templates",
+         [](late_answer_editor& e) {
+             platform::hold_outcomes_for_tests();
+             auto* d = new editmodel(&e.vehicle, nullptr);
+             e.editor.reset(d);
+             return d->vehicle_type_box;
+         },
+         "Brakes", ""},
+        {"the condition names of the category",
+         [](late_answer_editor& e) {
+             platform::hold_outcomes_for_tests();
+             auto* d = new edittag(nullptr, &e.condition, {}, true, "177773");
+             e.editor.reset(d);
+             return d->condition;
+         },
+         "Used", ""},
+        {"the MPN entry's specific names",
+         [](late_answer_editor& e) {
+             platform::hold_outcomes_for_tests();
+             auto* d = new editmpn("Edit MPN", nullptr, nullptr, mpnentry(), 177773);
+             e.editor.reset(d);
+             return d->specific_rows.at(0).name;
+         },
+         "Brand", ""},
+        {"the template's specific names",
+         [](late_answer_editor& e) {
+             e.editor = std::make_unique<wxDialog>(nullptr, wxID_ANY, "Edit part");
+             platform::hold_outcomes_for_tests();
+             e.section = std::make_unique<part_specifics_section>(e.editor.get(), "177773",
+                                                                  std::vector<specific>{}, false);
+             e.editor->SetSizer(e.section->box());
+             return e.section->rows.at(0)->name;
+         },
+         "Brand", ""},
+    };
+    enum class seller { types_on, empties, leaves_alone };
+    for (const row& r : rows)
+        for (const seller edit : {seller::types_on, seller::empties, seller::leaves_alone}) {
+            SCOPED_TRACE(testing::Message() << r.completion << ", seller " << int(edit));
+            catalogue_editor_env env;
+            late_answer_editor e;
+            wxComboBox* box = r.ask(e);
+            ASSERT_NE(box, nullptr);
+            const wxString before = box->GetValue();
+            if (edit == seller::types_on) {
+                box->SetValue("Sel");   // typed: the box's change event, the caret after the text
+                box->SetInsertionPointEnd();
+            } else if (edit == seller::empties) {
+                box->SetValue("x");
+                box->SetValue("");
+            }
+            platform::release_outcomes_for_tests();
+            ASSERT_TRUE(testing_support::wait_for_background_outcomes());
+            pump_events();
+            EXPECT_NE(box->FindString(r.offered, true), wxNOT_FOUND) << testing::PrintToString(entries(box));
+            if (edit == seller::types_on) {
+                box->WriteText("ler");   // the seller goes on typing
+                EXPECT_EQ(box->GetValue(), "Seller");
+            } else if (edit == seller::empties) {
+                EXPECT_EQ(box->GetValue(), "");
+            } else {
+                EXPECT_EQ(box->GetValue(), *r.filled ? wxString(r.filled) : before);
+            }
+        }
 }

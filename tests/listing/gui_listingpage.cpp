@@ -1262,21 +1262,26 @@ TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
 }
 
 // Every completion that proposes a value into a box the seller can edit,
-// held on its way while the seller types into the box: the seller's text
-// stands once the answers have come and the page handled them.
+// held on its way while the seller works in the box: once the answers have
+// come and the page handled them, what the seller typed stands and the
+// seller types on; a box the seller emptied stays empty; a box left alone
+// takes the proposal.
 TEST(ListingPage, ALateAnswerLeavesWhatTheSellerTyped)
 {
     struct row {
         const char* completion;
         wxTextCtrl* (*box)(listing_page&);
+        const char* proposed;
     };
     const row rows[] = {
-        {"the first research's price", [](listing_page& p) { return p.form()->price_box(); }},
-        {"the first research's Buy It Now price", [](listing_page& p) { return p.form()->buy_it_now_box(); }},
-        {"the next stock number", [](listing_page& p) { return p.form()->stock_number_box(); }},
+        {"the first research's price", [](listing_page& p) { return p.form()->price_box(); }, "42.11"},
+        {"the first research's Buy It Now price", [](listing_page& p) { return p.form()->buy_it_now_box(); }, "63.17"},
+        {"the next stock number", [](listing_page& p) { return p.form()->stock_number_box(); }, "123"},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.completion);
+    enum class seller { types_on, empties, leaves_alone };
+    for (const row& r : rows)
+    for (const seller edit : {seller::types_on, seller::empties, seller::leaves_alone}) {
+        SCOPED_TRACE(testing::Message() << r.completion << ", seller " << int(edit));
         testing_support::temp_home home;
         write_registry_dword("Incremental Inventory", 1);
         write_registry_dword("Buy It Now", 0);   // an auction: the page shows "BIN Price:"
@@ -1313,7 +1318,13 @@ TEST(ListingPage, ALateAnswerLeavesWhatTheSellerTyped)
         wxTextCtrl* box = r.box(*page);
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }));
-        box->SetValue("77");   // the seller types (the box's change event)
+        if (edit == seller::types_on) {
+            box->SetValue("77");   // typed: the box's change event, the caret after the text
+            box->SetInsertionPointEnd();
+        } else if (edit == seller::empties) {
+            box->SetValue("7");
+            box->SetValue("");
+        }
         hold->release();
         const auto searching = [page] {
             return page->research()->header(research_kind::active)->GetLabel().Find("searching") != wxNOT_FOUND;
@@ -1321,7 +1332,12 @@ TEST(ListingPage, ALateAnswerLeavesWhatTheSellerTyped)
         ASSERT_TRUE(testing_support::wait_until([&] { return searched->load() > 0 && numbered->load() > 0 && !searching(); }));
         ASSERT_TRUE(testing_support::wait_until([] { return platform::background_work_idle(); }));
         testing_support::pump_events();
-        EXPECT_EQ(box->GetValue(), "77");
+        if (edit == seller::types_on) {
+            box->WriteText("5");   // the seller goes on typing
+            EXPECT_EQ(box->GetValue(), "775");
+        } else {
+            EXPECT_EQ(box->GetValue(), edit == seller::empties ? "" : r.proposed);
+        }
         frame->Destroy();
         testing_support::pump_events();
     }

@@ -84,6 +84,14 @@ mainframe::mainframe()
     uploads_watch = running_uploads::watch([link = platform::window_link(this), this] {
         link.post([this] { show_uploads(); });
     });
+    // A refused template save was rolled back: the parts page shows the
+    // templates as the server holds them.
+    watch_template_roll_backs([link = platform::window_link(this), this] {
+        link.post([this] {
+            if (kind() == page_kind::parts)
+                context().go_on_to_parts();
+        });
+    });
     notice_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (GetStatusBar() && GetStatusBar()->GetStatusText() == notice_shown)
             SetStatusText(status_before_notice);
@@ -102,6 +110,7 @@ mainframe::~mainframe()
     gate.drop_all();
     close_timer.Stop();
     running_uploads::unwatch(uploads_watch);
+    watch_template_roll_backs({});
     notice_timer.Stop();
     clear_request_window(this);
     // The pages go while every member is still whole (their destroy handlers

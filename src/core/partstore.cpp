@@ -15,6 +15,7 @@
 #include "platform/offthread.h"
 #include "platform/notices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,7 +28,30 @@ const char* const parts_path = "/parts.json";
 struct parts_state {
     gated_download download{parts_path, false, on_parts_loaded};   // partsready
     guarded<std::string> pending;   // the downloaded reply until it is parsed
+    guarded<std::function<void()>> rolled_back;   // watch_template_roll_backs
 };
+
+// What the server holds of each template, by record, and how many saves of
+// each are not ended yet: guarded by partlock, with the list.
+struct server_side {
+    std::map<std::uint64_t, part> held;
+    std::map<std::uint64_t, int> unended;
+};
+
+server_side& server_copies()
+{
+    static auto* s = new server_side;
+    return *s;
+}
+
+// The list as downloaded is what the server holds. Under partlock.
+void keep_as_held(const std::vector<part>& list)
+{
+    server_side& side = server_copies();
+    side.held.clear();
+    for (const part& p : list)
+        side.held.emplace(p.record, p);
+}
 
 // Never destroyed: a completion may still run while the process ends.
 parts_state& shared_parts_state()
@@ -119,9 +143,52 @@ std::optional<std::string> post_part(part copy)
     // The list may have changed since the save was sent: the template is
     // found again as its record, and when it is gone the id is dropped.
     parts_ref parts;
+    if (copy.id == 0)
+        copy.id = part_id_of_reply(reply);
     if (part* listed = find_record(*parts, copy.record); listed && listed->id == 0)
-        listed->id = part_id_of_reply(reply);
+        listed->id = copy.id;
+    server_copies().held.insert_or_assign(copy.record, std::move(copy));
     return std::nullopt;
+}
+
+// A save or deletion of the record is queued. Under partlock.
+void save_begins(std::uint64_t record)
+{
+    ++server_copies().unended[record];
+}
+
+// A save or deletion of the record has ended: when it was the last one and
+// it was not taken, the list gets the template back as the server holds it.
+void save_ends(std::uint64_t record, bool taken)
+{
+    bool rolled_back = false;
+    {
+        parts_ref parts;
+        server_side& side = server_copies();
+        auto unended = side.unended.find(record);
+        // A later save of the record still on its way is the seller's
+        // latest word: the list shows it.
+        if (unended == side.unended.end() || --unended->second > 0)
+            return;
+        side.unended.erase(unended);
+        if (taken)
+            return;
+        const auto held = side.held.find(record);
+        const auto listed =
+            std::find_if(parts->begin(), parts->end(), [record](const part& p) { return p.record == record; });
+        if (held == side.held.end()) {
+            if (listed != parts->end())
+                parts->erase(listed);
+        } else if (listed != parts->end()) {
+            *listed = held->second;
+        } else {
+            parts->push_back(held->second);
+        }
+        rolled_back = true;
+    }
+    if (rolled_back)
+        if (const auto told = shared_parts_state().rolled_back.copy())
+            told();
 }
 
 std::string record_key(const part& p)
@@ -161,8 +228,10 @@ parts_ref get_parts(bool prefetch)
     }
     std::vector<part> list = parse_parts(body);
     parts_ref parts;
-    if (parts->empty())
+    if (parts->empty()) {
+        keep_as_held(list);
         *parts = std::move(list);
+    }
     return parts;
 }
 
@@ -203,16 +272,17 @@ void part::save(std::function<void()> taken) const
     {
         parts_ref lock;
         copy = *this;
+        save_begins(copy.record);
     }
     save_queue::job job;
     job.record = record_key(copy);
     job.what = template_text(copy);
+    job.after = [record = copy.record, taken = std::move(taken)](bool saved) {
+        save_ends(record, saved);
+        if (saved && taken)
+            platform::post_to_gui_thread(taken);
+    };
     job.send = [copy = std::move(copy)] { return post_part(copy); };
-    if (taken)
-        job.after = [taken = std::move(taken)](bool saved) {
-            if (saved)
-                platform::post_to_gui_thread(taken);
-        };
     part_saves().push(std::move(job));
 }
 
@@ -242,7 +312,15 @@ void part::remove() const
         body = write_part_remove_json(*this);
         job.record = record_key(*this);
         job.what = "the deletion of " + template_text(*this);
+        save_begins(record);
     }
+    job.after = [record = record](bool taken) {
+        if (taken) {
+            parts_ref lock;
+            server_copies().held.erase(record);
+        }
+        save_ends(record, taken);
+    };
     job.send = [body = std::move(body)]() -> std::optional<std::string> {
         AuthorizedRequest request(parts_path, true);
         request.verb = "DELETE";
@@ -253,6 +331,11 @@ void part::remove() const
         return std::nullopt;
     };
     part_saves().push(std::move(job));
+}
+
+void watch_template_roll_backs(std::function<void()> rolled_back)
+{
+    *shared_parts_state().rolled_back.locked() = std::move(rolled_back);
 }
 
 void set_store_categories_source(store_categories_source source)

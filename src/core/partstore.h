@@ -69,7 +69,13 @@ part* find_part(std::vector<part>& list, std::uint32_t hash);
 // that id, however it was renamed meanwhile. A deletion: a status other than
 // 200 shows "Failed to delete part: <reply>". A refusal drops the requests
 // of the same template queued after it, and says so; the other templates'
-// saves go on.
+// saves go on. Once the last of them has ended, the list holds the template
+// as the server holds it again: the copy it last took (or downloaded), none
+// for a new template it never took, the template again for a deletion it
+// refused; a save of the template queued after the refusal keeps the list as
+// it is. Then the watcher, if any, is called, on the queue's thread (it must
+// not wait for the GUI thread), so that the program shows the list again.
+void watch_template_roll_backs(std::function<void()> rolled_back);
 
 // Sends one template synchronously, as part::save does in the background,
 // and returns the id the server gave (0 when it gave none). A refusal shows

@@ -9,6 +9,7 @@
 #include "app/partspage.h"
 #include "app/thumbnailloader.h"
 #include "platform/outages.h"
+#include "platform/background.h"
 
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
@@ -691,6 +692,29 @@ TEST(PartsPage, HidingAndDeletingAGroup)
     EXPECT_NE(p.button("Seats"), nullptr);
     EXPECT_NE(p.row_of("Custom Seat"), -1);
     EXPECT_EQ(p.row_of("Fuel Tank"), -1);
+}
+
+// The server refuses the saves that hide a group: the page shows the group
+// and its templates again, as the server holds them, and the seller is told.
+TEST(PartsPage, AGroupHiddenThatTheServerRefusedIsShownAgain)
+{
+    parts_env p;
+    testing_support::notice_recorder notices;
+    p.env.standin.server().script("POST", "/parts.json", {413, "too large", "text/plain", {}, 100});
+    p.frame->show_parts();
+    parts_shown(*p.frame)->on_hide_group("Exhaust");
+    EXPECT_EQ(p.row_of("Muffler"), -1);
+    const auto none_hidden = [] {
+        parts_ref parts = get_parts(false);
+        return std::none_of(parts->begin(), parts->end(),
+                            [](const part& t) { return t.hidden && t.group == "Exhaust"; });
+    };
+    ASSERT_TRUE(wait_until([&] { return none_hidden() && platform::background_work_idle(); }));
+    pump_events();
+    EXPECT_NE(p.row_of("Muffler"), -1);
+    EXPECT_NE(p.button("Exhaust"), nullptr);
+    ASSERT_TRUE(notices.wait_for(1));
+    EXPECT_EQ(notices.texts().at(0).rfind("Failed to save parts: 413", 0), 0u) << notices.texts().at(0);
 }
 
 TEST(PartsPage, SelectedPartHashes)

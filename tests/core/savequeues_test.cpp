@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,6 +133,82 @@ TEST(SaveQueues, ARefusalDropsOnlyTheLaterSavesOfItsRecord)
         const std::string sent = posts[1].files.at(std::string(r.path) == "/parts.json" ? "part" : "mpn");
         EXPECT_NE(sent.find(b_mark), std::string::npos) << sent;
         EXPECT_TRUE(r.b_on_server(env));
+    }
+}
+
+// A refused change of a template is undone in the list once the last save
+// of the template has ended: the list shows what the server holds, and the
+// program is told to show it again.
+TEST(SaveQueues, ARefusedTemplateChangeIsUndoneInTheList)
+{
+    struct row {
+        const char* change;
+        const char* method;
+        // Makes the change; the template's record.
+        std::function<std::uint64_t()> make;
+        // The template as the server holds it: nothing for one it never took.
+        std::function<std::optional<part>()> stored;
+    };
+    const row rows[] = {
+        {"hidden", "POST",
+         [] {
+             const part a = listed_part(0);
+             change_part(a, [](part& p) { p.hidden = !p.hidden; });
+             return a.record;
+         },
+         [] { return std::optional<part>(listed_part(0)); }},
+        {"renamed twice, the second save dropped", "POST",
+         [] {
+             const part a = listed_part(0);
+             change_part(a, [](part& p) { p.title = "Renamed Once"; });
+             change_part(a, [](part& p) { p.title = "Renamed Twice"; });
+             return a.record;
+         },
+         [] { return std::optional<part>(listed_part(0)); }},
+        {"added", "POST",
+         [] {
+             part fresh;
+             fresh.title = "Fresh Caliper";
+             fresh.group = "Brakes";
+             parts_ref parts;
+             parts->push_back(fresh);
+             parts->back().save();
+             return fresh.record;
+         },
+         [] { return std::optional<part>(); }},
+        {"deleted", "DELETE",
+         [] {
+             const part a = listed_part(1);
+             parts_ref parts;
+             for (auto it = parts->begin(); it != parts->end(); ++it)
+                 if (it->record == a.record) {
+                     it->remove();
+                     parts->erase(it);
+                     break;
+                 }
+             return a.record;
+         },
+         [] { return std::optional<part>(listed_part(1)); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.change);
+        records_env env;
+        const std::optional<part> stored = r.stored();
+        int told = 0;
+        watch_template_roll_backs([&told] { ++told; });
+        env.standin.server().script(r.method, "/parts.json", {413, "too large", "text/plain", {}, 1});
+        const std::uint64_t record = r.make();
+        platform::wait_for_background_work();
+        watch_template_roll_backs({});
+        EXPECT_TRUE(env.notices.wait_for(1));
+        EXPECT_EQ(told, 1);
+        parts_ref parts;
+        const auto listed = std::find_if(parts->begin(), parts->end(), [&](const part& p) { return p.record == record; });
+        ASSERT_EQ(listed != parts->end(), stored.has_value());
+        if (stored) {
+            EXPECT_EQ(listed->title, stored->title);
+            EXPECT_EQ(listed->hidden, stored->hidden);
+        }
     }
 }
 

@@ -318,7 +318,8 @@ TEST(PartStore, RefusedSaveAndDeleteAreReported)
     }
     ASSERT_TRUE(env.notices.wait_for(1));
     EXPECT_EQ(env.notices.texts()[0], "Failed to save parts: 500\nboom");
-    EXPECT_EQ(id_of(p.hash()), 0);
+    // The server never took the new template: the list holds it no more.
+    EXPECT_TRUE(testing_support::eventually([&] { return id_of(p.hash()) == -1; }));
 
     new_template("Never saved").remove();
     ASSERT_TRUE(env.notices.wait_for(2));

@@ -1079,9 +1079,13 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         EXPECT_EQ(saved, c.saved ? 1 : 0);
         EXPECT_EQ(failed > 0, !c.saved);
         {
+            // Taken, the template keeps the shipping; refused, it is as the
+            // server holds it: not at all, as it never came from there.
             parts_ref parts;
-            EXPECT_FALSE(parts->back().domestic.options.empty());
-            parts->pop_back();
+            ASSERT_EQ(parts->size(), c.saved ? 1u : 0u);
+            if (c.saved)
+                EXPECT_FALSE(parts->back().domestic.options.empty());
+            parts->clear();
         }
         frame->Destroy();
         testing_support::pump_events();

@@ -18,6 +18,7 @@
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -161,18 +162,35 @@ void BM_OpenPartsPageWithThumbnails(benchmark::State& state)
 BENCHMARK(BM_OpenPartsPageWithThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The first opening in a run of the program: no thumbnail kept yet, every
-// picture file decoded.
+// picture file decoded. The figure to hold: 250 ms, or twice a later
+// opening (thumbnails kept) measured in the same run, whichever is larger;
+// the counter of_bound is the mean first opening over that bound.
 void BM_OpenPartsPageFirstTime(benchmark::State& state)
 {
     page_env& e = env();
-    for (auto _ : state) {
-        state.PauseTiming();
-        thumbnail_bitmaps::program().clear();
-        state.ResumeTiming();
+    const auto open = [&] {
+        const auto started = std::chrono::steady_clock::now();
         e.frame->show_parts();
         while (!e.all_thumbnails_in())
             wait_and_pump();
         pump();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    double first = 0, later = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        thumbnail_bitmaps::program().clear();
+        state.ResumeTiming();
+        first += open();
+        state.PauseTiming();
+        later += open();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0) {
+        const double n = double(state.iterations());
+        state.counters["first_ms"] = 1000 * first / n;
+        state.counters["later_ms"] = 1000 * later / n;
+        state.counters["of_bound"] = first / n / std::max(0.250, 2 * later / n);
     }
 }
 BENCHMARK(BM_OpenPartsPageFirstTime)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -123,9 +123,7 @@ void mainframe::on_back(wxCommandEvent&)
             show_conditions(next, false);
             break;
         }
-        auto back_to_conditions = [this, page] { show_conditions(page->session(), false); };
-        if (!page->when_pictures_settled(back_to_conditions))
-            back_to_conditions();
+        page->hand_back([this](const listing_session& handed) { show_conditions(handed, false); });
         break;
     }
     }

@@ -529,7 +529,7 @@ TEST(ListingUpload, AChangeAfterAnEarlierTryThatListedTheItemIsToldNotOnEbay)
                                                              item_id + " by an earlier try: it is not listed twice." +
                                                              c.told});
         ASSERT_EQ(env.tags.size(), 2u);
-        EXPECT_EQ(env.tags[1][1], wxString("Honda VTX1300 Rear Fender"));   // the tag shows eBay's title
+        EXPECT_EQ(env.tags[1].title, wxString("Honda VTX1300 Rear Fender"));   // the tag shows eBay's title
     }
 }
 

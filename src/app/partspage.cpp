@@ -355,7 +355,7 @@ void partspage::open_part(std::uint32_t hash)
         return;
     }
     session.chosen_part = chosen;
-    session.listing_uuid.clear();   // another listing: its page draws its own UUID
+    session.drop_uuid_of_another_listing();   // the same part again keeps its listing's UUID
 
     auto mpn = session.specifics.find("Manufacturer Part Number");
     if (mpn != session.specifics.end()) {

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace ebay {
 
@@ -56,6 +57,42 @@ std::optional<std::string> duplicate_uuid_item(const pugi::xml_document& doc)
         return id;
     }
     return std::nullopt;
+}
+
+// An amount of a GetItem reply; nothing when absent or unreadable.
+std::optional<double> reply_amount(pugi::xml_node item, const char* name)
+{
+    const pugi::xml_node node = item.child(name);
+    if (!node)
+        return std::nullopt;
+    return money_amount(node.text().get());
+}
+
+// The values of a GetItem reply that an item listed by an earlier try keeps
+// on eBay, whatever this try sent: its title, prices, condition and SKU.
+// A value the reply does not hold readably stays as the item has it.
+void take_listed_values(const std::string& reply, item& it)
+{
+    pugi::xml_document doc = load_xml(reply);
+    const pugi::xml_node listed = doc.document_element().child("Item");
+    if (!listed)
+        return;
+    if (const std::string title = listed.child_value("Title"); !title.empty())
+        it.title = title;
+    const std::optional<double> start = reply_amount(listed, "StartPrice");
+    const std::optional<double> buy_now = reply_amount(listed, "BuyItNowPrice");
+    if (std::string_view(listed.child_value("ListingType")) == "Chinese") {
+        if (start && buy_now) {
+            it.start_price = *start;
+            it.price = *buy_now;
+        }
+    } else if (start) {
+        it.start_price = 0;
+        it.price = *start;
+    }
+    if (const std::optional<int> condition = read_count(listed.child_value("ConditionID")))
+        it.condition_id = static_cast<unsigned>(*condition);
+    it.sku = listed.child_value("SKU");
 }
 
 [[noreturn]] void refused(const item& it, const pugi::xml_document& doc, const std::string& request,
@@ -135,7 +172,10 @@ add_result add_item(const std::string& token, item& it, int site_id)
     it.listing_status.clear();
     try {
         item read_back = it;
-        get_item(token, read_back);
+        const std::string reply = call(token, "GetItem", get_item_request(item_id), 100);
+        parse_item(reply, read_back);
+        if (result == add_result::listed_before)
+            take_listed_values(reply, read_back);
         it = std::move(read_back);
     } catch (const std::exception& e) {
         platform::notice n;

@@ -27,8 +27,10 @@ enum class add_result {
 // and fills item_id and fees, then reads the item back for view_url and
 // listing_status. When eBay answers that the item's UUID was used before
 // (error 488, "Duplicate UUID used."), the item it names is the listing
-// made: item_id is that item's (no fees), it is read back the same way, no
-// notice is shown and the result says so; a 488 that names no item raises
+// made: item_id is that item's (no fees), it is read back the same way and
+// takes the title, prices, condition and SKU eBay keeps for it (those of the
+// earlier try, whatever this one sent), no notice is shown and the result
+// says so; a 488 that names no item raises
 // std::runtime_error. A refusal shows eBay's errors and warnings as notices
 // titled with the item's title, writes the failure files and raises
 // ebay::error (or std::runtime_error "ItemId element not found. XML:\r\n" +

@@ -222,6 +222,14 @@ std::string call_not_known(const std::string& call_name)
     return {};
 }
 
+// The words as a sentence of their own: a capital first, a full stop last.
+std::string sentence_of(std::string words)
+{
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return words + ".";
+}
+
 }
 
 std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id)
@@ -231,7 +239,19 @@ std::string call(const std::string& token, const char* call_name, const std::str
     request.body = body;
     request.not_done = call_not_done(name);
     request.not_known = call_not_known(name);
-    std::string reply = request.send();
+    std::string reply;
+    try {
+        reply = request.send();
+    } catch (const std::exception&) {
+        // No answer to a call that changes an item, after it may have
+        // reached eBay: the seller reads what is not known, as for a lost
+        // answer below; the outage place has told the same.
+        if (request.not_known.empty() || !request.lost_on_the_way())
+            throw;
+        platform::write_failure_files(body, {});
+        throw platform::unreachable_error(name + " failed: no answer came from eBay.\n" +
+                                          sentence_of(request.not_known));
+    }
     const unsigned status = request.status_code();
     const std::string problem = trading_reply_problem(call_name, status, reply);
     if (problem.empty())
@@ -242,11 +262,8 @@ std::string call(const std::string& token, const char* call_name, const std::str
     // cut off does not prove that eBay did not carry the call out.
     const bool unknown = !request.not_known.empty() && (request.broke_off() || (out_of_service && status != 503));
     std::string text = name + " failed: " + problem + ": " + platform::mask_secrets(first_words(reply));
-    if (unknown) {
-        std::string sentence = request.not_known + ".";
-        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
-        text += "\n" + sentence;
-    }
+    if (unknown)
+        text += "\n" + sentence_of(request.not_known);
     // eBay out of service is an outage like an unreachable eBay.
     if (out_of_service) {
         platform::server_unreachable(request.server_name, server_address(request),

@@ -59,9 +59,20 @@ struct listing_session {
     // carries, so that eBay lists the part once however often it is sent:
     // taken from the history record a listing is sent again from, or drawn
     // when the listing page first opens for a part; it stays through Back
-    // and Next and goes when another part is chosen or the listing is
+    // and Next (also Back to the parts and the same part chosen again) and
+    // goes when another part or vehicle is chosen or the listing is
     // submitted. Empty until then.
     std::string listing_uuid;
+    // The listing the UUID belongs to: listing_identity() when it was taken.
+    std::string listing_uuid_of;
+
+    // The listing chosen, as one text: the part's title and the vehicle's
+    // models and years.
+    std::string listing_identity() const;
+    // `uuid` becomes the UUID of the listing now chosen.
+    void take_listing_uuid(std::string uuid);
+    // The UUID goes when it belongs to another listing than the one chosen.
+    void drop_uuid_of_another_listing();
 
     // `vehicle` becomes m, with no model line chosen.
     void set_current_model(const model& m);

@@ -628,11 +628,13 @@ bool listing_upload::settle(const upload_question& q, const std::function<void()
 void listing_upload::add_to_ebay(int site)
 {
     ebay::item& it = listing_.item;
+    const ebay::item sent = it;
     // An earlier try of this listing was listed (its answer was lost): the
-    // listing is made, as that item, and goes on as listed.
+    // listing is made, as that item, and goes on as listed, with the values
+    // eBay keeps for it.
     if (ebay::add_item(access_token(), it, site) == ebay::add_result::listed_before)
         ask("\"" + it.title + "\" was already listed as item " + it.item_id +
-            " by an earlier try: it is not listed twice.");
+            " by an earlier try: it is not listed twice." + changes_not_on_ebay(sent, it));
 }
 
 void listing_upload::request_model_edit()

@@ -201,6 +201,7 @@ void complete_history_record(const std::string& key, const ebay::item& it, const
     history_record::item_id.set(key, wxString::FromUTF8(it.item_id));
     history_record::url.set(key, wxString::FromUTF8(it.view_url));
     history_record::stock_number.set(key, wxString::FromUTF8(stock_number));
+    write_listing_fields(key, it, {});
 }
 
 void complete_earlier_tries(const std::string& key, const ebay::item& it, const std::string& stock_number)
@@ -218,6 +219,31 @@ void complete_earlier_tries(const std::string& key, const ebay::item& it, const 
             continue;
         complete_history_record(other, it, stock_number);
     }
+}
+
+std::string changes_not_on_ebay(const ebay::item& sent, const ebay::item& listed)
+{
+    if (listed.view_url.empty())
+        return " Whether the changes made since that try reached eBay is not known: compare the item on eBay.";
+    const auto amount = [](double dollars) { return money_shown(money::from_dollars(dollars).value_or(money())); };
+    std::vector<std::string> kept;
+    if (listed.title != sent.title)
+        kept.push_back("title \"" + listed.title + "\"");
+    if (listed.start_price != sent.start_price)
+        kept.push_back(listed.start_price == 0 ? "fixed price" : "start price " + amount(listed.start_price));
+    if (listed.price != sent.price)
+        kept.push_back("price " + amount(listed.price));
+    if (listed.condition_id != sent.condition_id)
+        kept.push_back("condition");
+    if (listed.sku != sent.sku)
+        kept.push_back("SKU \"" + listed.sku + "\"");
+    if (kept.empty())
+        return {};
+    std::string values;
+    for (size_t i = 0; i < kept.size(); ++i)
+        values += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    return " eBay keeps that try's " + values + ": the changes made since did not reach eBay; revise the item there "
+           "to make them.";
 }
 
 refusal classify_refusal(const ebay::error& e)

@@ -58,7 +58,9 @@ std::string stock_number_text(const ebay::item& it, bool incremental);
 std::string write_history_record(std::int64_t now, const upload_copies& c,
                                  const std::function<void(const std::string& key)>& claim = {});
 
-// Adds "id", "url" and "stock number" to the record.
+// Adds "id", "url" and "stock number" to the record, and writes the item's
+// listing values into it again: the record says what eBay has, also where
+// eBay kept an earlier try's values.
 void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number);
 // The listing is on eBay as it.item_id: every other record of it (the
 // earlier tries that carried its UUID, whose answers were refused or lost) is
@@ -66,6 +68,14 @@ void complete_history_record(const std::string& key, const ebay::item& it, const
 // Nothing without a UUID or an item id; records of uploads running now are
 // left to them.
 void complete_earlier_tries(const std::string& key, const ebay::item& it, const std::string& stock_number);
+
+// What eBay kept of an item listed by an earlier try (listed) where this try
+// (sent) asked for other values, in the seller's words, to follow the
+// message that the item was already listed: " eBay keeps that try's price
+// 89.95 and condition: the changes made since did not reach eBay; revise the
+// item there to make them."; empty when eBay has what was sent. Where the
+// item could not be read back (no page address), that is not known.
+std::string changes_not_on_ebay(const ebay::item& sent, const ebay::item& listed);
 
 // Refusals of AddItem -----------------------------------------------------------
 

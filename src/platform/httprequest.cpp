@@ -476,6 +476,14 @@ bool unreachable(int rc)
     }
 }
 
+// Whether a failed transfer may have reached the server all the same: it
+// timed out, broke or got nothing back after it began.
+bool may_have_arrived(int rc)
+{
+    return rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_GOT_NOTHING || rc == CURLE_SEND_ERROR ||
+           rc == CURLE_RECV_ERROR;
+}
+
 // Tells the outage place how the transfer went; true when the failure is an
 // outage's, told there.
 bool note_outage(const HttpRequest& r, int rc, const std::string& error)
@@ -497,8 +505,7 @@ bool note_outage(const HttpRequest& r, int rc, const std::string& error)
         return false;
     // Failures after the request may have reached the server leave its
     // outcome open.
-    const bool maybe_arrived = rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_GOT_NOTHING || rc == CURLE_SEND_ERROR ||
-                               rc == CURLE_RECV_ERROR;
+    const bool maybe_arrived = may_have_arrived(rc);
     const std::string not_done =
         maybe_arrived && !r.not_known.empty() ? r.not_known
         : r.not_done.empty() ? "the request for " + r.path.substr(0, r.path.find('?')) + " was not answered"
@@ -518,6 +525,7 @@ std::string HttpRequest::send()
     std::string out;
     std::string error;
     int rc = perform(out, error);
+    lost_on_the_way_ = may_have_arrived(rc);
     if (note_outage(*this, rc, error))
         throw platform::unreachable_error("HttpSendRequest(" + path + ") failed: " + std::to_string(rc) + "\n" + error);
     if (rc == CURLE_PARTIAL_FILE) {

@@ -110,6 +110,10 @@ public:
     // completion; reported as a lost connection unless the request is quiet
     // or, sent synchronously, has not_known); what arrived is only part of it.
     bool broke_off() const { return broke_off_; }
+    // A synchronous send failed after the request may have reached the
+    // server (it timed out, broke or got nothing back): what it asked may
+    // have been done.
+    bool lost_on_the_way() const { return lost_on_the_way_; }
 
     // The reply's status code. Throws "HttpQueryInfo() failed: " when there is none.
     unsigned status_code() const;
@@ -139,6 +143,7 @@ public:
 
 private:
     bool broke_off_ = false;
+    bool lost_on_the_way_ = false;
     unsigned status_ = 0;
     std::string status_text_;
     std::vector<std::pair<std::string, std::string>> reply_headers_;

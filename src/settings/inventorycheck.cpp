@@ -23,6 +23,11 @@ wxString sku_with_location(const wxString& sku, const wxString& location)
     if (hash == wxNOT_FOUND)
         return sku + " " + location;
     const size_t from = size_t(hash);
+    // A SKU that carries this location already (a second scan of the item)
+    // stays as it is, also where the location holds blanks.
+    const size_t after = from + location.length();
+    if (sku.compare(from, location.length(), location) == 0 && (after == sku.length() || sku[after] == ' '))
+        return sku;
     const size_t blank = sku.find(' ', from);
     const size_t to = blank == wxString::npos ? sku.length() : blank;
     return sku.substr(0, from) + location + sku.substr(to);

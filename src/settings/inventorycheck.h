@@ -27,7 +27,9 @@ bool is_location_tag(const wxString& text);
 // The SKU with the location written in. Without a "#" the location is
 // appended after one blank (an empty SKU gives " #B_1"); otherwise the part
 // from the first "#" up to the next blank (or the end) becomes the location:
-// with "#B_123", "BATCH #A_1 1042" becomes "BATCH #B_123 1042".
+// with "#B_123", "BATCH #A_1 1042" becomes "BATCH #B_123 1042". A SKU whose
+// first "#" begins the location already, up to a blank or the end, stays as
+// it is: a second scan writes the same SKU.
 wxString sku_with_location(const wxString& sku, const wxString& location);
 
 // The eBay calls of the check. get_item reads one item by number and returns

@@ -881,6 +881,45 @@ TEST(WizardWindow, BackAndNextKeepTheListingsUuidToItsAddItem)
     }
 }
 
+// "Try again", Back to the parts page and the same part chosen again is the
+// same listing: its page keeps the record's UUID. Another part is another
+// listing, with a UUID of its own.
+TEST(WizardWindow, TheSamePartChosenAgainKeepsItsListingsUuid)
+{
+    const std::string recorded = "0123456789abcdef0123456789abcdef";
+    road_env env;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    const wxString record = write_headlight_record();
+    write_registry_string(("History\\" + record).utf8_string(), recorded, "uuid");
+    open_frame open;
+    mainframe& frame = *open.frame;
+    relist_from_history(frame, record);
+    ASSERT_NE(frame.listing_in_view(), nullptr);
+    ASSERT_EQ(frame.listing_in_view()->session().listing_uuid, recorded);
+
+    // Back to the parts page, a part chosen, its condition and Next: the UUID
+    // of the listing page that opens.
+    auto uuid_after_choosing = [&](const char* title) -> std::string {
+        open.back();
+        open.back();
+        if (!frame.FindWindow("listCtrl"))
+            return "no parts page";
+        press_group(frame, "ALL");
+        open_part_row(frame, title);
+        if (!wait_conditions_loaded(frame))
+            return "no conditions page";
+        conditions_lists::tick(conditions_list_of(frame), "Good");
+        open.next();
+        listing_page* page = frame.listing_in_view();
+        return page ? page->session().listing_uuid : "no listing page";
+    };
+    EXPECT_EQ(uuid_after_choosing("Headlight"), recorded);
+    const std::string other = uuid_after_choosing("Muffler");
+    EXPECT_NE(other, recorded);
+    EXPECT_EQ(other.size(), 32u) << other;
+    pump_events();
+}
+
 // What the ticked tags give the listing comes from the tags ticked at this
 // Next only: neither a Next the user cancelled at the OEM question nor a
 // visit before Back leaves a tag's specific behind.

@@ -9,7 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <future>
+#include <optional>
+#include <thread>
 
 using listing_test::ebay_env;
 
@@ -284,15 +293,89 @@ TEST(AddItem, ADuplicateUuidAnswerIsTheItemListedBefore)
 // A call that changes an item and whose answer is lost (a gateway's 502 or
 // 504, a reply cut off) may have been carried out: its words say that this is
 // not known. "Unavailable" (503) and calls that only read say what was not done.
+// A server on 127.0.0.1 that reads each request and then ends the
+// connection without a word of answer: closed, or reset.
+class unanswering_server {
+public:
+    explicit unanswering_server(bool reset) : reset_(reset)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~unanswering_server()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            // The whole request: its head, then as many bytes as it announces.
+            std::string got;
+            char buf[4096];
+            for (;;) {
+                const size_t head = got.find("\r\n\r\n");
+                if (head != std::string::npos) {
+                    const size_t length_at = got.find("Content-Length: ");
+                    const size_t length =
+                        length_at == std::string::npos ? 0 : std::stoul(got.substr(length_at + 16));
+                    if (got.size() >= head + 4 + length)
+                        break;
+                }
+                pollfd r{c, POLLIN, 0};
+                if (::poll(&r, 1, 5000) <= 0)
+                    break;
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                got.append(buf, static_cast<size_t>(n));
+            }
+            if (reset_) {
+                const linger abort_it{1, 0};
+                ::setsockopt(c, SOL_SOCKET, SO_LINGER, &abort_it, sizeof abort_it);
+            }
+            ::close(c);
+        }
+    }
+
+    bool reset_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
 {
     const std::string listed = "it is not known whether the item was listed: \"Try again\" in History will not list it twice";
     const std::string revised = "it is not known whether the item was changed on eBay";
+    enum class lost_by { answered, closed, reset };
     const struct {
         const char* call;
         int status;
         long cut_after;
         std::string words;   // in the failure and the outage notice (if any)
+        lost_by lost = lost_by::answered;   // the connection ended without an answer
     } cases[] = {
         {"AddItem", 502, -1, listed},
         {"AddItem", 504, -1, listed},
@@ -301,11 +384,20 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         {"ReviseItem", 502, -1, revised},
         {"ReviseItem", 200, 20, revised},
         {"GetItem", 502, -1, "items were not read from eBay"},
+        {"AddItem", 0, -1, listed, lost_by::closed},
+        {"AddItem", 0, -1, listed, lost_by::reset},
+        {"ReviseItem", 0, -1, revised, lost_by::reset},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.status) + " cut " + std::to_string(c.cut_after));
+        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.status) + " cut " + std::to_string(c.cut_after) +
+                     " lost " + std::to_string(static_cast<int>(c.lost)));
         ebay_env env;
         platform::forget_outages();
+        std::optional<unanswering_server> silent;
+        if (c.lost != lost_by::answered) {
+            silent.emplace(c.lost == lost_by::reset);
+            write_registry_string(wxString::FromUTF8(silent->base_url()), "eBay URL");
+        }
         standin::scripted_reply reply{c.status, "<?xml version=\"1.0\"?><Response>lost</Response>", "text/xml", {}, 1};
         reply.cut_after = c.cut_after;
         env.server().script("POST", "/ws/api.dll", reply);
@@ -321,11 +413,13 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
             std::string sentence = c.words + ".";
             sentence[0] = 'I';
             EXPECT_NE(failure.find(sentence), std::string::npos) << failure;
+            // In the seller's words, not the transfer library's.
+            EXPECT_EQ(failure.find("HttpSendRequest"), std::string::npos) << failure;
         }
         std::string told;
         for (const std::string& text : env.notices.texts())
             told += text + "\n";
-        if (c.status >= 500)
+        if (c.status >= 500 || c.lost != lost_by::answered)
             EXPECT_NE(told.find(c.words), std::string::npos) << told;
         else
             EXPECT_EQ(told.find("Connection to server lost"), std::string::npos) << told;   // the caller tells it

@@ -479,6 +479,60 @@ TEST(ListingUpload, AnItemListedByAnEarlierTryIsCompletedAsListed)
     }
 }
 
+// A listing changed between a try that eBay took (its answer lost) and the
+// next: eBay keeps the first try's values, so the record says those, and the
+// seller reads that the changes did not reach eBay.
+TEST(ListingUpload, AChangeAfterAnEarlierTryThatListedTheItemIsToldNotOnEbay)
+{
+    const struct {
+        const char* what;
+        void (*change)(ebay::item&);
+        const char* told;   // after "... it is not listed twice."
+    } cases[] = {
+        {"nothing changed", [](ebay::item&) {}, ""},
+        {"the price", [](ebay::item& it) { it.price = 12345.67; },
+         " eBay keeps that try's price 89.95: the changes made since did not reach eBay; revise the item there to "
+         "make them."},
+        {"title and condition", [](ebay::item& it) {
+             it.title = "Honda VTX1300 Rear Fender Chrome";
+             it.condition_id = 1000;
+         },
+         " eBay keeps that try's title \"Honda VTX1300 Rear Fender\" and condition: the changes made since did not "
+         "reach eBay; revise the item there to make them."},
+        {"an auction instead", [](ebay::item& it) { it.start_price = 20; },
+         " eBay keeps that try's fixed price: the changes made since did not reach eBay; revise the item there to "
+         "make them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        upload_env env;
+        listing l = fender_listing(env, 0);
+        l.item.uuid = "0123456789abcdef0123456789abcdef";
+        listing_upload first = make_upload(env, l);
+        ASSERT_EQ(first.run(), 0);
+        const std::string item_id = first.result().item.item_id;
+        env.now += 60;
+
+        c.change(l.item);
+        listing_upload again = make_upload(env, l);
+        ASSERT_EQ(run_upload(again, *env.gui), 0);
+        EXPECT_EQ(again.result().item.item_id, item_id);
+        const std::string key = again.history_key();
+        EXPECT_EQ(history_text(key, "title"), "Honda VTX1300 Rear Fender");
+        const auto cents = [&](const char* name) {
+            const auto v = platform::reg_get(key, name);
+            return v ? static_cast<std::int64_t>(v->dword) : -1;
+        };
+        EXPECT_EQ(cents("bin price"), 8995);
+        EXPECT_EQ(cents("start price"), 0);
+        EXPECT_EQ(env.gui->texts(), std::vector<std::string>{"\"Honda VTX1300 Rear Fender\" was already listed as item " +
+                                                             item_id + " by an earlier try: it is not listed twice." +
+                                                             c.told});
+        ASSERT_EQ(env.tags.size(), 2u);
+        EXPECT_EQ(env.tags[1].title, wxString("Honda VTX1300 Rear Fender"));   // the tag shows eBay's title
+    }
+}
+
 // An AddItem whose answer is lost (a gateway's 502 or 504, a reply cut off)
 // may have listed the item: the seller reads that this is not known and that
 // "Try again" will not list it twice; the record stays to be sent again.

@@ -29,11 +29,15 @@ TEST(InventoryCheck, TheLocationTagGoesIntoTheSku)
         {"#A_1 #A_2 tail", "#C", "#C #A_2 tail"},          // only the first "#..." is replaced
         {"BATCH #A_1 1042", "#", "BATCH # 1042"},          // "#" alone is a location
         {"1042", "#shelf two left", "1042 #shelf two left"},
+        {"1042 #B_12", "#B_1", "1042 #B_1"},               // a longer location is another one
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sku_with_location(wxString::FromUTF8(c.sku), wxString::FromUTF8(c.location)),
-                  wxString::FromUTF8(c.expected))
-            << c.sku;
+    for (const auto& c : cases) {
+        const wxString location = wxString::FromUTF8(c.location);
+        const wxString once = sku_with_location(wxString::FromUTF8(c.sku), location);
+        EXPECT_EQ(once, wxString::FromUTF8(c.expected)) << c.sku;
+        // A second scan of the item (its SKU as eBay now holds it) writes the same SKU.
+        EXPECT_EQ(sku_with_location(once, location), once) << c.sku << " scanned again";
+    }
     EXPECT_TRUE(is_location_tag("#"));
     EXPECT_FALSE(is_location_tag(""));
     EXPECT_FALSE(is_location_tag("B_1#"));

@@ -6,7 +6,8 @@
 //
 // Listed items live in the key-value store for the run: "ebay/item/<id>"
 // holds the AddItem request, "ebay/item/<id>/sku" and ".../price" what
-// ReviseItem changed. Besides the items listed in the run, GetItem knows the
+// ReviseItem changed; GetItem answers with the title, listing type, prices,
+// condition, SKU, category and pictures the AddItem sent. Besides the items listed in the run, GetItem knows the
 // fixture's item 335207641982 (active) and 335207641975 (its listing ended).
 // ReviseItem refuses a SKU longer than 50 characters with error 21671, as
 // eBay does. Tests make AddItem fail with script("POST",
@@ -178,6 +179,10 @@ std::string item_reply(server& s, const std::string& id)
     std::string price = s.get("ebay/item/" + id + "/price").value_or(sent.child_value("StartPrice"));
     set_text(item, local("StartPrice").c_str(), price);
     set_text(item, (local("SellingStatus") + "/" + local("CurrentPrice")).c_str(), price);
+    set_text(item, local("ListingType").c_str(), sent.child_value("ListingType"));
+    const std::string buy_now = sent.child_value("BuyItNowPrice");
+    set_text(item, local("BuyItNowPrice").c_str(), buy_now.empty() ? "0.0" : buy_now);
+    set_text(item, local("ConditionID").c_str(), sent.child_value("ConditionID"));
     set_text(item, (local("PrimaryCategory") + "/" + local("CategoryID")).c_str(),
              sent.child("PrimaryCategory").child_value("CategoryID"));
     pugi::xml_node pictures = item.select_node(local("PictureDetails").c_str()).node();

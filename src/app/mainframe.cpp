@@ -207,6 +207,8 @@ void mainframe::show_listing_page(listing_session chosen, const wxString& title,
     if (listing_in_view())
         delete_page_in_view();
     listing_page_services services = default_listing_page_services();
+    services.status = {[this](const wxString& text) { show_waiting(text); },
+                       [this](const wxString& text) { withdraw_waiting(text); }};
     // The MPN entries of the part for this vehicle and year, as the listing
     // was prepared.
     services.mpn_entries = [prepared = chosen] {
@@ -270,6 +272,12 @@ void mainframe::show_waiting(const wxString& text)
 {
     if (GetStatusBar())
         SetStatusText(text);
+}
+
+void mainframe::withdraw_waiting(const wxString& text)
+{
+    if (GetStatusBar() && GetStatusBar()->GetStatusText() == text)
+        show_waiting(wxString());
 }
 
 void mainframe::show_uploads()
@@ -387,8 +395,7 @@ bool mainframe::may_leave_listing_page_for(const std::function<void()>& again, p
         page_gate::move after;
         after.run = [this] {
             // The wait is over: its text goes.
-            if (GetStatusBar() && GetStatusBar()->GetStatusText() == "Handing the listing to its upload...")
-                show_waiting(wxString());
+            withdraw_waiting("Handing the listing to its upload...");
             if (auto move = std::exchange(move_after_hand_over, nullptr))
                 move();
         };

@@ -114,6 +114,7 @@ public:
     // The status line: what the window is waiting for (empty: nothing). Its
     // second field says what the running uploads do.
     void show_waiting(const wxString& text) override;
+    void withdraw_waiting(const wxString& text) override;
     // An upload asked to end the program: the status line says so at once,
     // naming the running uploads; Next starts no listing meanwhile; once the
     // listing work is done the window closes as a close asked by the seller.

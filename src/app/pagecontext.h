@@ -61,6 +61,9 @@ public:
     virtual conditions_view& conditions_options() = 0;
     // The status line: what the window is waiting for (empty: nothing).
     virtual void show_waiting(const wxString& text) = 0;
+    // Empties the status line while it still shows `text` (what another
+    // wrote since stays).
+    virtual void withdraw_waiting(const wxString& text) = 0;
 
 protected:
     ~page_switcher() = default;

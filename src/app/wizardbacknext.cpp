@@ -137,9 +137,7 @@ void mainframe::back_to_conditions(const listing_session& next)
         show_conditions(next, false);
         return;
     }
-    auto back = [this, page] { show_conditions(page->session(), false); };
-    if (!page->when_pictures_settled(back))
-        back();
+    page->hand_back([this](const listing_session& handed) { show_conditions(handed, false); });
 }
 
 void mainframe::on_next(wxCommandEvent&)

@@ -107,8 +107,8 @@ std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std
 namespace {
 
 // A top window other than the main window closes once no upload runs and no
-// modal dialog is open any more (the seller's dialogs end as the seller ends
-// them), as a close asked by the seller.
+// nested loop (a dialog, a message box, a popup menu) runs any more (the
+// seller ends them), as a close asked by the seller.
 class upload_end_closer : public wxTimer {
 public:
     static void start()
@@ -119,7 +119,7 @@ public:
 
     void Notify() override
     {
-        if (running_uploads::count() > 0 || platform::modal_dialogs_open() > 0) {
+        if (running_uploads::count() > 0 || platform::nested_loops_open() > 0) {
             StartOnce(50);
             return;
         }

@@ -75,7 +75,6 @@ void save_queue::run()
             refused = "Failed to save " + what_;
         }
         std::vector<job> ended;
-        bool more = false;
         {
             std::lock_guard lock(mutex_);
             if (refused) {
@@ -92,14 +91,9 @@ void save_queue::run()
                 ended.push_back(std::move(jobs_.front()));
                 jobs_.pop_front();
             }
-            more = !jobs_.empty();
-            if (!more) {
-                running_ = false;
-                if (idle_)
-                    idle_();
-                idle_cv_.notify_all();
-            }
         }
+        // Told before the queue is idle: whoever waits for it (a close, the
+        // program's end) comes after the word.
         if (refused)
             platform::show_message(with_dropped_saves(*refused, ended.size() - 1));
         for (job& j : ended) {
@@ -112,7 +106,13 @@ void save_queue::run()
             }
             platform::background_work_ended();
         }
-        if (!more)
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty()) {
+            running_ = false;
+            if (idle_)
+                idle_();
+            idle_cv_.notify_all();
             return;
+        }
     }
 }

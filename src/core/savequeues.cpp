@@ -1,6 +1,7 @@
 #include "core/savequeues.h"
 
 #include "platform/failurefiles.h"
+#include "platform/notices.h"
 
 #include <atomic>
 
@@ -76,15 +77,26 @@ std::string unsaved_changes_text(const std::vector<std::string>& unanswered)
 
 bool finish_saves_before_end(save_queues& queues, std::chrono::milliseconds limit)
 {
-    if (queues.wait_idle(queues.given_up_at_end() ? std::chrono::milliseconds(0) : limit))
-        return true;
-    const std::vector<std::string> lost = queues.unanswered();
-    if (lost.empty())
+    const bool answered = queues.wait_idle(queues.given_up_at_end() ? std::chrono::milliseconds(0) : limit);
+    const std::vector<std::string> lost = answered ? std::vector<std::string>{} : queues.unanswered();
+    // What the server refused meanwhile could not be told any more.
+    const std::vector<std::string> untold = platform::take_untold_notices();
+    if (lost.empty() && untold.empty())
         return true;
     std::string listed;
-    for (const std::string& what : lost)
-        listed += what + "\n";
-    platform::write_failure_files("Partwright ended before the server took these changes:\n" + listed,
-                                  unsaved_changes_text(lost));
+    if (!lost.empty()) {
+        listed += "Partwright ended before the server took these changes:\n";
+        for (const std::string& what : lost)
+            listed += what + "\n";
+    }
+    if (!untold.empty()) {
+        listed += "Partwright ended before it could tell:\n";
+        for (const std::string& text : untold)
+            listed += text + "\n";
+    }
+    std::string reply = lost.empty() ? std::string() : unsaved_changes_text(lost);
+    for (const std::string& text : untold)
+        reply += (reply.empty() ? "" : "\n") + text;
+    platform::write_failure_files(listed, reply);
     return false;
 }

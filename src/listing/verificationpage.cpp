@@ -7,8 +7,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <ctime>
@@ -27,8 +27,15 @@ std::string show_verification_page(wxWindow* parent, const std::string& path, in
     column->Add(view->window(), 1, wxEXPAND);
     column->Add(dialog->CreateStdDialogButtonSizer(wxOK), 0, wxEXPAND | wxALL, 5);
     dialog->SetSizer(column);
-    dialog->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Hide(); }, wxID_OK);
-    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Hide(); });
+    // Its loop is a modal dialog's: counted like every other nested loop (no
+    // page or window goes while it runs), and ended by a close as theirs
+    // are.
+    const auto end = [dialog](int code) {
+        if (dialog->IsModal())
+            dialog->EndModal(code);
+    };
+    dialog->Bind(wxEVT_BUTTON, [end](wxCommandEvent&) { end(wxID_OK); }, wxID_OK);
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [end](wxCloseEvent&) { end(wxID_CANCEL); });
     // The proof the page may ask for is a cookie: the view keeps its
     // cookies where the HTTP client reads them.
     const std::string cookies = platform::cookie_file();
@@ -43,31 +50,20 @@ std::string show_verification_page(wxWindow* parent, const std::string& path, in
             *loaded = true;
     };
     view->load_url(wxString::FromUTF8(ebay::address(ebay::service::web, path)));
-    dialog->Show();
-
+    const std::time_t shown = std::time(nullptr);
+    wxTimer waited;
+    waited.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::time_t now = std::time(nullptr);
+        if (now > shown && ((*loaded && now - shown > seconds) || now - shown > 60))
+            end(wxID_OK);
+    });
+    waited.Start(100);
     {
         // Only the dialog takes input while the run waits for it.
         wxWindowDisabler others(dialog);
-        const std::time_t shown = std::time(nullptr);
-        for (;;) {
-            const std::time_t now = std::time(nullptr);
-            if (now > shown && ((*loaded && now - shown > seconds) || now - shown > 60))
-                break;
-            wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-            if (!loop)
-                break;
-            if (loop->DispatchTimeout(100) < 0) {
-                if (wxTheApp && wxTheApp->IsMainLoopRunning())
-                    break;   // the application is ending
-                // No loop runs the toolkit (a program that pumps by hand).
-                while (loop->Pending())
-                    loop->Dispatch();
-                wxMilliSleep(20);
-            }
-            if (wxTheApp)
-                wxTheApp->ProcessPendingEvents();
-        }
+        dialog->ShowModal();
     }
+    waited.Stop();
     const std::string page = view->page_source().utf8_string();
     dialog->Destroy();
     return page;

@@ -56,6 +56,15 @@ void answer_native_dialog(void* widget)
         respond(widget, gtk_response_delete_event);
 }
 
+// How many modal dialogs on the list are open.
+int modal_dialogs_open()
+{
+    if (!modal_list)
+        return 0;
+    modal_list->forget_ended();
+    return static_cast<int>(modal_list->open.size());
+}
+
 }
 
 void track_modal_dialogs()
@@ -64,14 +73,6 @@ void track_modal_dialogs()
         return;
     modal_list = new modal_dialog_list;   // lives as long as the program
     modal_list->Register();
-}
-
-int modal_dialogs_open()
-{
-    if (!modal_list)
-        return 0;
-    modal_list->forget_ended();
-    return static_cast<int>(modal_list->open.size());
 }
 
 int nested_loops_open()

@@ -36,13 +36,10 @@ void track_modal_dialogs();
 // when loops were ended and unwind only once control returns to them.
 bool end_modal_dialogs();
 
-// How many modal dialogs on the list are open.
-int modal_dialogs_open();
-
 // How many nested loops run now: the modal dialogs on the list (message
 // boxes and file choosers among them) and the popup menus, each counted
 // while its loop runs. No window a loop may act on is destroyed while this
-// is above zero.
+// is above zero: the one count every such wait reads.
 int nested_loops_open();
 
 // Counts one popup menu's loop from construction to destruction: the one

@@ -1,7 +1,10 @@
 #include "platform/notices.h"
 
+#include "platform/guithread.h"
+
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -9,7 +12,10 @@ namespace {
 
 struct sink_state {
     std::mutex lock;
-    notice_sink sink = [](const notice& n) { std::fprintf(stderr, "%s: %s\n", n.caption.c_str(), n.text.c_str()); };
+    notice_sink sink = write_to_stderr;
+    std::vector<std::string> untold;
+
+    static void write_to_stderr(const notice& n) { std::fprintf(stderr, "%s: %s\n", n.caption.c_str(), n.text.c_str()); }
 };
 
 // Never destroyed: network threads raise notices until the process ends.
@@ -36,13 +42,25 @@ void show_notice(notice n)
     {
         sink_state& s = state();
         std::lock_guard lock(s.lock);
-        sink = s.sink;
+        if (application_ending()) {
+            s.untold.push_back(n.text);
+            sink = sink_state::write_to_stderr;
+        } else {
+            sink = s.sink;
+        }
     }
     try {
         if (sink)
             sink(n);
     } catch (...) {
     }
+}
+
+std::vector<std::string> take_untold_notices()
+{
+    sink_state& s = state();
+    std::lock_guard lock(s.lock);
+    return std::exchange(s.untold, {});
 }
 
 void show_message(std::string text, std::string caption)

@@ -5,6 +5,7 @@
 // that records them.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,9 +32,15 @@ using notice_sink = std::function<void(const notice&)>;
 // Replaces the sink; returns the previous one. The default writes to stderr.
 notice_sink set_notice_sink(notice_sink sink);
 
-// Hands a notice to the sink; never throws.
+// Hands a notice to the sink; never throws. Once the application has begun
+// to end (guithread.h) no window can show it any more: it is written to
+// stderr and kept for the program's last word (take_untold_notices).
 void show_notice(notice n);
 // The same for a plain message with OK.
 void show_message(std::string text, std::string caption = "Message");
+
+// The texts of the notices kept since the application began to end, oldest
+// first; the list is empty afterwards. Any thread.
+std::vector<std::string> take_untold_notices();
 
 }

@@ -1,7 +1,8 @@
 // No page and no main window goes while a nested loop runs over it: every
 // completion that replaces the page in view or closes the main window,
 // arriving inside every kind of loop (a modal dialog of the window, a message
-// box, the file chooser, a popup menu over the page in view), waits until
+// box, the file chooser, a popup menu over the page in view, eBay's
+// verification page over the research), waits until
 // the loop has ended and then happens once. Under AddressSanitizer the
 // loop's continuation, which touches the page it was opened over, finds it
 // still there.
@@ -26,6 +27,7 @@
 #include "listing/listingpage.h"
 #include "listing/listingpageservices.h"
 #include "listing/shippingsection.h"
+#include "listing/verificationpage.h"
 #include "platform/background.h"
 #include "platform/contextmenu.h"
 #include "platform/modaldialogs.h"
@@ -282,7 +284,7 @@ const std::vector<completion>& completions()
     return rows;
 }
 
-enum class loop_kind { dialog, message_box, file_chooser, popup_menu };
+enum class loop_kind { dialog, message_box, file_chooser, popup_menu, verification_page };
 
 const char* name_of(loop_kind kind)
 {
@@ -295,6 +297,8 @@ const char* name_of(loop_kind kind)
         return "the file chooser";
     case loop_kind::popup_menu:
         return "a popup menu";
+    case loop_kind::verification_page:
+        return "the verification page";
     }
     return "";
 }
@@ -349,6 +353,13 @@ void run_loop(loop_kind kind, mainframe& frame, const std::function<void()>& ins
         platform::set_menu_chooser(previous);
         break;
     }
+    case loop_kind::verification_page:
+        wxTheApp->CallAfter([&inside] {
+            inside();
+            platform::end_modal_dialogs();
+        });
+        show_verification_page(&frame, "/sch/i.html?_nkw=caliper", 0);
+        break;
     }
 }
 
@@ -358,7 +369,7 @@ TEST(LoopGate, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
 {
     for (const completion& row : completions()) {
         for (loop_kind kind : {loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
-                               loop_kind::popup_menu}) {
+                               loop_kind::popup_menu, loop_kind::verification_page}) {
             SCOPED_TRACE(std::string(row.what) + " inside " + name_of(kind));
             gate_env env;
             cell c(env);

@@ -1,6 +1,7 @@
 #include "app/uploadwindow.h"
 #include "core/runninguploads.h"
 #include "listing/uploadthread.h"
+#include "platform/contextmenu.h"
 #include "platform/guithread.h"
 #include "support/guitest.h"
 
@@ -15,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using testing_support::pump_events;
 
@@ -110,7 +112,7 @@ TEST(UploadWindow, WithoutATopWindowQuestionsAreDeclinedAtOnce)
 }
 
 // An upload that ends the program returns at once; the window closes once
-// the other uploads have ended and the open dialogs have returned (the seller
+// the other uploads have ended and the open dialogs and menus have returned (the seller
 // ends them: an editor is never cancelled under the seller's hands), never
 // under a dialog's running loop (that took the program down).
 TEST(UploadWindow, EndingTheProgramWaitsForOtherUploadsAndOpenDialogs)
@@ -143,6 +145,22 @@ TEST(UploadWindow, EndingTheProgramWaitsForOtherUploadsAndOpenDialogs)
         });
         EXPECT_EQ(dialog->ShowModal(), wxID_OK);
         dialog->Destroy();
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(testing_support::wait_until([&] { return !window; }));
+    }
+    {
+        SCOPED_TRACE("an open popup menu");
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+        wxWeakRef<wxWindow> window(frame);
+        wxTheApp->SetTopWindow(frame);
+        bool stayed = false;
+        const auto previous = platform::set_menu_chooser([&](const std::vector<wxString>&) {
+            std::thread([&gui] { gui.end_process(-1); }).join();
+            stayed = !testing_support::wait_until([&] { return !window || window->IsBeingDeleted(); }, 1500);
+            return -1;
+        });
+        platform::popup_choice(frame, {"&Edit"});
+        platform::set_menu_chooser(previous);
         EXPECT_TRUE(stayed);
         EXPECT_TRUE(testing_support::wait_until([&] { return !window; }));
     }

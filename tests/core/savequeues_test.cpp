@@ -1,7 +1,8 @@
 // The catalogue's saves as records: a refusal drops only the later saves of
 // its own record; a new template keeps one record through a rename made
 // before the server answered its first save; the program's end waits a
-// bounded time and writes what did not reach the server.
+// bounded time and writes what did not reach the server, or what the server
+// refused while no window could say so.
 #include "support/waiting.h"
 #include "catalogue_env.h"
 
@@ -11,6 +12,7 @@
 #include "core/savequeues.h"
 #include "core/textutil.h"
 #include "platform/background.h"
+#include "platform/guithread.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -273,4 +276,33 @@ TEST(SaveQueues, TheEndWritesWhatDidNotReachTheServer)
     change_part(tank, [](part& p) { p.hidden = false; });
     EXPECT_TRUE(finish_saves_before_end(save_queues::current(), testing_support::fault_deadline));
     EXPECT_FALSE(std::filesystem::exists(env.home.path() + "/cwd/last_failed_request.xml"));
+}
+
+// A save the server refuses while the program's end waits for it: no window
+// can tell the refusal any more, so the end does not count it as answered
+// and the failure files carry the server's words.
+TEST(SaveQueues, ASaveRefusedWhileTheEndWaitsIsWrittenDown)
+{
+    records_env env;
+    env.standin.server().script("POST", "/parts.json", {413, "too large", "text/plain", {}, 1});
+    const part tank = listed_part(0);
+    const std::string request_file = env.home.path() + "/cwd/last_failed_request.xml";
+    bool all_answered = true;
+    {
+        held_token_renewal renewal;
+        change_part(tank, [](part& p) { p.hidden = true; });
+        ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
+        platform::begin_application_end();
+        auto ended = std::async(std::launch::async, [] {
+            return finish_saves_before_end(save_queues::current(), testing_support::fault_deadline);
+        });
+        renewal.hold.release();
+        all_answered = ended.get();
+        platform::end_application_end();
+    }
+    platform::wait_for_background_work();
+    EXPECT_FALSE(all_answered);
+    const std::string written = testing_support::read_file(request_file);
+    EXPECT_NE(written.find("Failed to save parts: 413\ntoo large"), std::string::npos) << written;
+    std::filesystem::remove(request_file);
 }

@@ -6,6 +6,7 @@
 // box) reuses the thumbnails already there and asks only for new ones.
 #include "app/partspage.h"
 
+#include "platform/outages.h"
 #include "controls/groupbutton.h"
 #include "controls/icongrid.h"
 #include "app/mpnsearch.h"
@@ -333,11 +334,26 @@ void partspage::open_part(wxListEvent& event)
 
 void partspage::open_part(std::uint32_t hash)
 {
-    if (ebay::access_token().empty()) {
-        wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &ctx.frame);
-        ctx.frame.Close();
-        return;
-    }
+    // The token may need renewing, which asks eBay: off the GUI thread. A
+    // failure to renew it is told by the one failure path (an outage once).
+    platform::run_off_gui_thread<bool>(
+        this, [] { return !ebay::access_token().empty(); },
+        [this, hash](bool& usable) {
+            if (!usable) {
+                wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &ctx.frame);
+                ctx.frame.Close();
+                return;
+            }
+            open_signed_in_part(hash);
+        },
+        [this](const std::string& error) {
+            wxMessageBox(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &ctx.frame);
+        },
+        {.busy_window = this});
+}
+
+void partspage::open_signed_in_part(std::uint32_t hash)
+{
     part chosen;
     {
         parts_ref catalogue = get_parts(false);
@@ -367,6 +383,8 @@ void partspage::open_part(std::uint32_t hash)
             [title, number]() -> std::optional<wxString> {
                 try {
                     return mpn_make_of(title, number);
+                } catch (const platform::unreachable_error&) {
+                    return std::nullopt;   // told once as the server's outage
                 } catch (const std::exception& e) {
                     platform::notice n;
                     n.text = std::string("Failed to load MPN database: ") + e.what();

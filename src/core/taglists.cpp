@@ -144,6 +144,7 @@ std::vector<tag> get_tag_list(const char* name)
     try {
         AuthorizedRequest request("/" + std::string(name) + ".json", true);
         request.not_done = "the list of " + std::string(name) + " was not loaded";
+        expect_json(request);
         text = request.send();
     } catch (const platform::unreachable_error&) {
         // told once by the outage place

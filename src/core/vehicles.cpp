@@ -55,6 +55,7 @@ const nlohmann::json& get_vehicles(bool prefetch)
         if (!s.body.empty())
             return s.db;
         auto request = std::make_unique<ServerRequest>(vehicles_path, false);
+        expect_json(*request);
         // From here the completion (or the failure handler) gives the gate back.
         gate.armed = false;
         try {
@@ -67,6 +68,7 @@ const nlohmann::json& get_vehicles(bool prefetch)
     }
     if (s.body.empty()) {
         ServerRequest request(vehicles_path, false);
+        expect_json(request);
         s.body = request.send();
     }
     std::string body = std::move(s.body);

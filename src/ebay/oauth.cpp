@@ -56,6 +56,9 @@ std::string post_token(const std::string& body)
     request.headers = "Content-Type: application/x-www-form-urlencoded\r\n" +
                       header_line("Authorization: Basic ", basic_auth());
     request.body = body;
+    // A refused grant is a 400 or 401 whose JSON names it: read by the caller.
+    expect_rest_json(request, {400, 401});
+    request.not_done = "the eBay sign-in was not renewed";
     return request.send();
 }
 

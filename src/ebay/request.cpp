@@ -4,9 +4,11 @@
 #include "platform/failurefiles.h"
 #include "platform/outages.h"
 
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <set>
 #include <stdexcept>
 
 namespace ebay {
@@ -149,6 +151,10 @@ TradingRequest::TradingRequest(const std::string& token, const char* call_name, 
               header_line("X-EBAY-API-DEV-NAME: ", get_ebay_dev_id()) +
               header_line("X-EBAY-API-APP-NAME: ", get_ebay_app_id()) +
               header_line("X-EBAY-API-CERT-NAME: ", get_ebay_cert_id());
+    // The Trading door: a reply is the call's answer or none.
+    door = [call = std::string(call_name ? call_name : "")](unsigned status, const std::string& reply) {
+        return trading_reply_problem(call.c_str(), status, reply);
+    };
 }
 
 std::string first_words(const std::string& reply)
@@ -219,6 +225,10 @@ std::string call(const std::string& token, const char* call_name, const std::str
     TradingRequest request(token, call_name, site_id);
     request.body = body;
     request.not_done = call_not_done(name);
+    // The door's common part stays (an outage, a reply that broke off or was
+    // sent elsewhere); the call's own reading below names the call and the
+    // reply's first words.
+    request.door = [](unsigned, const std::string&) { return std::string(); };
     std::string reply = request.send();
     const unsigned status = request.status_code();
     const std::string problem = trading_reply_problem(call_name, status, reply);
@@ -235,11 +245,37 @@ std::string call(const std::string& token, const char* call_name, const std::str
     throw std::runtime_error(text);
 }
 
+void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader)
+{
+    request.door = [read = std::set<unsigned>(read_by_reader)](unsigned status, const std::string& reply) {
+        const nlohmann::json j = nlohmann::json::parse(reply, nullptr, false);
+        if ((status < 200 || status > 299) && !read.count(status)) {
+            std::string message;
+            if (j.is_object() && j.contains("errors") && j["errors"].is_array() && !j["errors"].empty()) {
+                const nlohmann::json& e = j["errors"][0];
+                for (const char* key : {"longMessage", "message"})
+                    if (message.empty() && e.is_object() && e.contains(key) && e[key].is_string())
+                        message = e[key].get<std::string>();
+            }
+            return "HTTP status " + std::to_string(status) + (message.empty() ? "" : ": " + message);
+        }
+        if (status == 204 && reply.empty())
+            return std::string();
+        if (j.is_discarded()) {
+            const size_t first = reply.find_first_not_of(" \t\r\n");
+            return std::string(first != std::string::npos && reply[first] == '<' ? "a web page came instead of the answer"
+                                                                                  : "the answer is not JSON");
+        }
+        return std::string();
+    };
+}
+
 RestRequest::RestRequest(service s, const std::string& path, const std::string& token)
     : HttpRequest(std::string(), std::string(), true)
 {
     aim(*this, s, path);
     headers = header_line("Authorization: Bearer ", token);
+    expect_rest_json(*this);
 }
 
 std::string soa_header_lines(const std::string& operation)

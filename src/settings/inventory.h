@@ -23,6 +23,7 @@ class wxCheckBox;
 class wxListCtrl;
 class wxListEvent;
 class wxPanel;
+class wxStaticText;
 class wxTextCtrl;
 
 class inventory : public wxDialog {
@@ -52,8 +53,6 @@ public:
     wxString current_location;   // the last location tag scanned, with its "#"
     // The eBay calls the lookups make (tests put fakes here).
     inventory_ebay ebay_calls = live_inventory_ebay();
-    // A failed lookup was told since the last one that succeeded.
-    bool failure_told = false;
     // The scans of one item in order (shared with the lookups, which may end
     // after the dialog), and per item the turn after the last answer shown.
     std::shared_ptr<scan_turns> turns = std::make_shared<scan_turns>();
@@ -63,6 +62,10 @@ public:
     wxCheckBox* hide_instructions = nullptr;
     wxTextCtrl* lookup = nullptr;
     wxListCtrl* list = nullptr;
+    // Under the list: why the last lookups failed (never a message box,
+    // which the scanner's next Enter would close unread); empty once a
+    // lookup succeeds.
+    wxStaticText* status_line = nullptr;
     wxCheckBox* errors_only = nullptr;
     wxTextCtrl* location_tag = nullptr;
     wxTextCtrl* item_tag = nullptr;

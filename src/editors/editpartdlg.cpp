@@ -30,7 +30,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -54,81 +56,144 @@ editpartdlg::editpartdlg(wxWindow* parent, part* target, const model* current, b
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX, "dialog"),
       target_(target), current_(current), bulk_(bulk), working_(*target)
 {
-    const bool builtin = working_.builtin;
     if (!bulk_)
         picture_file_ = working_.image_file();
     opened_title_ = working_.title;
     opened_group_ = working_.group;
     tree_ = load_category_tree();
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    build_sections();
+}
+
+void editpartdlg::build_sections()
+{
+    // The sizer belongs to the dialog before the sections are built: a
+    // section that throws leaves it to the dialog's destruction.
     auto* main = new wxBoxSizer(wxVERTICAL);
+    SetSizer(main);
+    build_names_and_prices(main);
+    build_condition_choices(main);
+    build_places(main);
+    build_weight_and_size(main);
+    build_shipping_and_specifics(main);
+    main->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 4);
+    main->SetSizeHints(this);
+}
 
-    auto label = [this](const wxString& text) { return new wxStaticText(this, wxID_ANY, text); };
-    auto text_box = [this](const wxString& value) { return new wxTextCtrl(this, wxID_ANY, value); };
-    const auto at_centre = wxALIGN_CENTER_VERTICAL | wxALL;
+wxStaticText* editpartdlg::new_label(const wxString& text)
+{
+    return new wxStaticText(this, wxID_ANY, text);
+}
 
-    // ---- the top grid ----
+wxButton* editpartdlg::action_button(const wxString& label, void (editpartdlg::*action)(), long style)
+{
+    auto* button = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style);
+    if (working_.builtin)
+        button->Disable();
+    else
+        button->Bind(wxEVT_BUTTON, [this, action](wxCommandEvent&) { (this->*action)(); });
+    return button;
+}
+
+void editpartdlg::fixed_when_builtin(std::initializer_list<wxWindow*> controls)
+{
+    if (!working_.builtin)
+        return;
+    for (wxWindow* w : controls)
+        if (w)
+            w->Disable();
+}
+
+// The grid at the top: the title, listing title and price search words (not
+// in bulk mode) beside the prices and the picture's buttons; the variations
+// and the group below.
+void editpartdlg::build_names_and_prices(wxSizer* main)
+{
     auto* grid = new wxGridBagSizer(0, 0);
+    main->Add(grid, 1, wxEXPAND | wxALL, 4);
+    const auto add_label = [&](const wxString& text, wxGBPosition at) {
+        grid->Add(new_label(text), at, {1, 1}, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    };
+    const auto add = [&](wxWindow* control, wxGBPosition at, wxGBSpan span = {1, 1}, int flags = wxEXPAND | wxALL) {
+        grid->Add(control, at, span, flags, 2);
+    };
+    // A labelled box from the first column, or a price from the fourth.
+    const auto add_text = [&](const wxString& text, wxString& value, int row, int columns) {
+        add_label(text, {row, 0});
+        wxTextCtrl* box = text_box_for(value);
+        add(box, {row, 1}, {1, columns});
+        return box;
+    };
+    const auto add_price = [&](const wxString& text, float& value, int row) {
+        add_label(text, {row, 3});
+        wxTextCtrl* box = price_box_for(value);
+        add(box, {row, 4});
+        return box;
+    };
+    if (!bulk_)
+        title_box = add_text("Title:", working_.title, 0, 2);
+    min_price_box = add_price("Min. Price:", working_.min_price, 0);
     if (!bulk_) {
-        grid->Add(label("Title:"), {0, 0}, {1, 1}, at_centre, 2);
-        title_box = text_box(working_.title);
-        grid->Add(title_box, {0, 1}, {1, 2}, wxEXPAND | wxALL, 2);
+        picture = std::make_unique<part_picture_section>(this, picture_file_, working_.builtin);
+        add(picture->picture_button, {0, 5}, {4, 1});
+        add(picture->browse_button, {0, 6});
+        listing_title_box = add_text("Listing Title:", working_.listing_title, 1, 2);
     }
-    grid->Add(label("Min. Price:"), {0, 3}, {1, 1}, at_centre, 2);
-    min_price_box = text_box(price_text(working_.min_price));
-    grid->Add(min_price_box, {0, 4}, {1, 1}, wxEXPAND | wxALL, 2);
+    max_price_box = add_price("Max. Price:", working_.max_price, 1);
     if (!bulk_) {
-        picture = std::make_unique<part_picture_section>(this, picture_file_, builtin);
-        grid->Add(picture->picture_button, {0, 5}, {4, 1}, wxEXPAND | wxALL, 2);
-        grid->Add(picture->browse_button, {0, 6}, {1, 1}, wxEXPAND | wxALL, 2);
-        grid->Add(label("Listing Title:"), {1, 0}, {1, 1}, at_centre, 2);
-        listing_title_box = text_box(working_.listing_title);
-        grid->Add(listing_title_box, {1, 1}, {1, 2}, wxEXPAND | wxALL, 2);
+        add(picture->capture_button, {1, 6});
+        keywords_box = add_text("Price search words:", working_.keywords, 2, 3);
+        auto_fill_button = action_button("Auto-Fill", &editpartdlg::on_auto_fill);
+        add(auto_fill_button, {2, 4});
+        add(picture->draw_button, {2, 6});
     }
-    grid->Add(label("Max. Price:"), {1, 3}, {1, 1}, at_centre, 2);
-    max_price_box = text_box(price_text(working_.max_price));
-    grid->Add(max_price_box, {1, 4}, {1, 1}, wxEXPAND | wxALL, 2);
-    if (!bulk_) {
-        grid->Add(picture->capture_button, {1, 6}, {1, 1}, wxEXPAND | wxALL, 2);
-        grid->Add(label("Price search words:"), {2, 0}, {1, 1}, at_centre, 2);
-        keywords_box = text_box(working_.keywords);
-        grid->Add(keywords_box, {2, 1}, {1, 3}, wxEXPAND | wxALL, 2);
-        auto_fill_button = new wxButton(this, wxID_ANY, "Auto-Fill");
-        grid->Add(auto_fill_button, {2, 4}, {1, 1}, wxEXPAND | wxALL, 2);
-        grid->Add(picture->draw_button, {2, 6}, {1, 1}, wxEXPAND | wxALL, 2);
-    }
-    grid->Add(label("Variations:"), {3, 0}, {1, 1}, at_centre, 2);
-    variations_button = new wxButton(this, wxID_ANY, literal_label(shorten_label(working_.variations)));
-    grid->Add(variations_button, {3, 1}, {1, 1}, wxEXPAND | wxALL, 2);
-    grid->Add(label("Group:"), {3, 2}, {1, 1}, at_centre, 2);
-    group_box = text_box(working_.group);
-    grid->Add(group_box, {3, 3}, {1, 1}, wxALL, 2);
-    groups_button = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    grid->Add(groups_button, {3, 4}, {1, 1}, wxALL, 2);
+    add_label("Variations:", {3, 0});
+    variations_button =
+        action_button(literal_label(shorten_label(working_.variations)), &editpartdlg::on_variations);
+    add(variations_button, {3, 1});
+    add_label("Group:", {3, 2});
+    group_box = text_box_for(working_.group);
+    add(group_box, {3, 3}, {1, 1}, wxALL);
+    groups_button = action_button("...", &editpartdlg::on_groups, wxBU_EXACTFIT);
+    add(groups_button, {3, 4}, {1, 1}, wxALL);
     grid->AddGrowableCol(1, 1);
     for (int row = 0; row < 4; ++row)
         grid->AddGrowableRow(row, 1);
-    main->Add(grid, 1, wxEXPAND | wxALL, 4);
+    fixed_when_builtin({title_box, listing_title_box, keywords_box, min_price_box, max_price_box, group_box});
+}
 
-    // ---- default condition and tag groups ----
+// The default condition and the tag groups.
+void editpartdlg::build_condition_choices(wxSizer* main)
+{
     auto* choices = new wxBoxSizer(wxHORIZONTAL);
-    choices->Add(label("Default condition:"), 0, at_centre, 2);
-    default_condition_button =
-        new wxButton(this, wxID_ANY, literal_label(set_or(working_.conditions, working_.conditions)));
-    choices->Add(default_condition_button, 1, wxALL, 2);
-    choices->Add(label("Tag groups:"), 0, at_centre, 2);
-    tag_groups_button =
-        new wxButton(this, wxID_ANY, literal_label(set_or(working_.groups, shorten_label(working_.groups))));
-    choices->Add(tag_groups_button, 1, wxALL, 2);
     main->Add(choices, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    choices->Add(new_label("Default condition:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    default_condition_button = action_button(literal_label(set_or(working_.conditions, working_.conditions)),
+                                             &editpartdlg::on_default_condition);
+    choices->Add(default_condition_button, 1, wxALL, 2);
+    choices->Add(new_label("Tag groups:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    tag_groups_button = action_button(literal_label(set_or(working_.groups, shorten_label(working_.groups))),
+                                      &editpartdlg::on_tag_groups);
+    choices->Add(tag_groups_button, 1, wxALL, 2);
+}
 
-    // ---- categories, stock location, minimum pictures ----
+// The eBay category, the store category, the stock location and the
+// minimum pictures: the last three a built-in template may change.
+void editpartdlg::build_places(wxSizer* main)
+{
     auto* places = new wxBoxSizer(wxHORIZONTAL);
-    places->Add(label("Category:"), 0, at_centre, 2);
-    category_button = new wxButton(this, wxID_ANY, wxEmptyString);
+    main->Add(places, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    places->Add(new_label("Category:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    category_button = action_button(wxEmptyString, &editpartdlg::on_category);
     set_category_label(working_.category);
     places->Add(category_button, 1, wxALL, 2);
-    places->Add(label("Store category:"), 0, at_centre, 2);
+    bound_.push_back({read_stage::text, category_button, [this] {
+                          if (!category_label_.empty())
+                              working_.category = category_text_of(category_label_, tree_);
+                          return true;
+                      },
+                      nullptr});
+    places->Add(new_label("Store category:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     // A stored store that cannot be read leaves the editor usable without it.
     std::map<wxString, std::string> store;
     try {
@@ -144,11 +209,12 @@ editpartdlg::editpartdlg(wxWindow* parent, part* target, const model* current, b
     working_.store_category = store_category_path(working_.store_category, store);
     store_category_box = new wxComboBox(this, wxID_ANY, working_.store_category, wxDefaultPosition, wxDefaultSize,
                                         store_paths, wxCB_DROPDOWN, wxDefaultValidator, "comboBox");
+    bind_text(store_category_box, working_.store_category);
     places->Add(store_category_box, 1, wxALL, 2);
-    places->Add(label("Stock location:"), 0, at_centre, 2);
-    stock_location_box = text_box(working_.stock_location);
+    places->Add(new_label("Stock location:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    stock_location_box = text_box_for(working_.stock_location);
     places->Add(stock_location_box, 1, wxALL, 2);
-    places->Add(label("Min. Pictures:"), 0, at_centre, 2);
+    places->Add(new_label("Min. Pictures:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     wxArrayString counts;
     if (bulk_)
         counts.Add(wxEmptyString);
@@ -160,37 +226,43 @@ editpartdlg::editpartdlg(wxWindow* parent, part* target, const model* current, b
         min_pictures_box->SetSelection(0);
     else if (working_.min_pictures >= 0 && working_.min_pictures <= 12)
         min_pictures_box->SetSelection(working_.min_pictures);
+    bind_count(min_pictures_box, min_pictures_box, working_.min_pictures, "Min. Pictures is invalid.");
     places->Add(min_pictures_box, 0, wxALL, 2);
-    main->Add(places, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+}
 
-    // ---- weight and size ----
+// The package's weight and size.
+void editpartdlg::build_weight_and_size(wxSizer* main)
+{
     auto* sizes = new wxBoxSizer(wxHORIZONTAL);
-    auto small_box = [&](int value) {
-        auto* box = text_box(number_text(value));
-        box->SetMinSize(wxSize(60, -1));
+    main->Add(sizes, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    const auto add_label = [&](const wxString& text, int proportion = 0) {
+        sizes->Add(new_label(text), proportion, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    };
+    const auto add_box = [&](wxTextCtrl* box) {
+        sizes->Add(box, 0, wxALL, 2);
         return box;
     };
-    sizes->Add(label("Weight:"), 0, at_centre, 2);
-    weight_lb_box = small_box(working_.weight_major);
-    sizes->Add(weight_lb_box, 0, wxALL, 2);
-    sizes->Add(label("lb"), 0, at_centre, 2);
-    weight_oz_box = small_box(working_.weight_minor);
-    sizes->Add(weight_oz_box, 0, wxALL, 2);
-    sizes->Add(label("oz   "), 1, at_centre, 2);
-    sizes->Add(label("Size:"), 0, at_centre, 2);
-    width_box = small_box(working_.width);
-    sizes->Add(width_box, 0, wxALL, 2);
-    sizes->Add(label("x"), 0, at_centre, 2);
-    length_box = small_box(working_.length);
-    sizes->Add(length_box, 0, wxALL, 2);
-    sizes->Add(label("x"), 0, at_centre, 2);
-    depth_box = small_box(working_.depth);
-    sizes->Add(depth_box, 0, wxALL, 2);
-    main->Add(sizes, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    add_label("Weight:");
+    weight_lb_box = add_box(count_box_for(working_.weight_major, "Weight is invalid."));
+    add_label("lb");
+    weight_oz_box = add_box(count_box_for(working_.weight_minor, "Weight is invalid."));
+    add_label("oz   ", 1);
+    add_label("Size:");
+    width_box = add_box(count_box_for(working_.width, "Width is invalid."));
+    add_label("x");
+    length_box = add_box(count_box_for(working_.length, "Length is invalid."));
+    add_label("x");
+    depth_box = add_box(count_box_for(working_.depth, "Depth is invalid."));
+    fixed_when_builtin({weight_lb_box, weight_oz_box, width_box, length_box, depth_box});
+}
 
-    // ---- shipping and item specifics ----
+// The domestic and international shipping beside the item specifics.
+void editpartdlg::build_shipping_and_specifics(wxSizer* main)
+{
     auto* lower = new wxBoxSizer(wxHORIZONTAL);
-    specifics = std::make_unique<part_specifics_section>(this, working_.category, working_.get_specifics(), builtin);
+    main->Add(lower, 0, wxEXPAND | wxALL, 4);
+    specifics = std::make_unique<part_specifics_section>(this, working_.category, working_.get_specifics(),
+                                                         working_.builtin);
     domestic = std::make_unique<part_shipping_section>(this, working_.domestic, false, bulk_);
     international = std::make_unique<part_shipping_section>(this, working_.international, true, bulk_);
     auto* shipping = new wxBoxSizer(wxVERTICAL);
@@ -198,28 +270,45 @@ editpartdlg::editpartdlg(wxWindow* parent, part* target, const model* current, b
     shipping->Add(international->box(), 0, wxEXPAND);
     lower->Add(shipping, 0, wxEXPAND | wxRIGHT, 4);
     lower->Add(specifics->box(), 1, wxEXPAND);
-    main->Add(lower, 0, wxEXPAND | wxALL, 4);
+}
 
-    main->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 4);
-    SetSizerAndFit(main);
+wxTextCtrl* editpartdlg::text_box_for(wxString& value)
+{
+    auto* box = new wxTextCtrl(this, wxID_ANY, value);
+    bind_text(box, value);
+    return box;
+}
 
-    // ---- what a built-in template may not change; disabled buttons do nothing ----
-    if (builtin) {
-        for (wxWindow* w : std::initializer_list<wxWindow*>{
-                 title_box, listing_title_box, keywords_box, auto_fill_button, min_price_box, max_price_box,
-                 variations_button, group_box, groups_button, default_condition_button, tag_groups_button,
-                 category_button, weight_lb_box, weight_oz_box, width_box, length_box, depth_box})
-            if (w)
-                w->Disable();
-        return;
-    }
-    if (auto_fill_button)
-        auto_fill_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_auto_fill(); });
-    category_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_category(); });
-    variations_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_variations(); });
-    groups_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_groups(); });
-    default_condition_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_default_condition(); });
-    tag_groups_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_tag_groups(); });
+wxTextCtrl* editpartdlg::count_box_for(int& value, const char* refusal)
+{
+    auto* box = new wxTextCtrl(this, wxID_ANY, number_text(value));
+    box->SetMinSize(wxSize(60, -1));
+    bind_count(box, box, value, refusal);
+    return box;
+}
+
+wxTextCtrl* editpartdlg::price_box_for(float& value)
+{
+    auto* box = new wxTextCtrl(this, wxID_ANY, price_text(value));
+    bound_.push_back({read_stage::price, box,
+                      [this, box, &value] { return read_price_text(box->GetValue(), bulk_, value); },
+                      "Price is invalid."});
+    return box;
+}
+
+void editpartdlg::bind_text(wxTextEntry* box, wxString& value)
+{
+    bound_.push_back({read_stage::text, nullptr, [box, &value] {
+                          value = box->GetValue();
+                          return true;
+                      },
+                      nullptr});
+}
+
+void editpartdlg::bind_count(wxWindow* window, wxTextEntry* box, int& value, const char* refusal)
+{
+    bound_.push_back({read_stage::count, window,
+                      [this, box, &value] { return read_count_text(box->GetValue(), bulk_, value); }, refusal});
 }
 
 editpartdlg::~editpartdlg() = default;
@@ -398,43 +487,21 @@ void editpartdlg::choose_tag_groups(const std::vector<tag>& conditions, const st
 
 bool editpartdlg::read_boxes()
 {
-    if (title_box)
-        working_.title = title_box->GetValue();
-    if (listing_title_box)
-        working_.listing_title = listing_title_box->GetValue();
-    if (keywords_box)
-        working_.keywords = keywords_box->GetValue();
-    working_.group = group_box->GetValue();
-    working_.store_category = store_category_box->GetValue();
-    working_.stock_location = stock_location_box->GetValue();
+    read_bound(read_stage::text);
     if (!domestic->read_rows() || !international->read_rows())
         return false;
-    const auto refuse = [this](wxWindow* box, const char* message) {
-        box->SetFocus();
-        wxMessageBox(message, "Message", wxOK | wxCENTRE, this);
+    return read_bound(read_stage::count) && read_bound(read_stage::price);
+}
+
+bool editpartdlg::read_bound(read_stage stage)
+{
+    for (const bound_box& bound : bound_) {
+        if (bound.stage != stage || bound.read())
+            continue;
+        bound.window->SetFocus();
+        wxMessageBox(bound.refusal, "Message", wxOK | wxCENTRE, this);
         return false;
-    };
-    const struct {
-        wxTextEntry* text;
-        wxWindow* box;
-        int* count;
-        const char* message;
-    } counts[] = {
-        {weight_lb_box, weight_lb_box, &working_.weight_major, "Weight is invalid."},
-        {weight_oz_box, weight_oz_box, &working_.weight_minor, "Weight is invalid."},
-        {width_box, width_box, &working_.width, "Width is invalid."},
-        {length_box, length_box, &working_.length, "Length is invalid."},
-        {depth_box, depth_box, &working_.depth, "Depth is invalid."},
-        {min_pictures_box, min_pictures_box, &working_.min_pictures, "Min. Pictures is invalid."},
-    };
-    for (const auto& c : counts)
-        if (!read_count_text(c.text->GetValue(), bulk_, *c.count))
-            return refuse(c.box, c.message);
-    for (auto [box, price] : {std::pair{min_price_box, &working_.min_price}, std::pair{max_price_box, &working_.max_price}})
-        if (!read_price_text(box->GetValue(), bulk_, *price))
-            return refuse(box, "Price is invalid.");
-    if (!category_label_.empty())
-        working_.category = category_text_of(category_label_, tree_);
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,11 @@ class part_shipping_section;
 class part_specifics_section;
 class wxButton;
 class wxComboBox;
+class wxSizer;
+class wxStaticText;
 class wxTextCtrl;
+class wxTextEntry;
+class wxWindow;
 
 class editpartdlg : public wxDialog {
 public:
@@ -104,7 +109,40 @@ public:
     void set_category_label(const wxString& category);
 
 private:
+    // The editor, one section at a time from the top. Each section makes the
+    // controls of its values, binds the boxes that OK reads back into the
+    // edited copy, and disables what a built-in template may not change.
+    void build_sections();
+    void build_names_and_prices(wxSizer* main);
+    void build_condition_choices(wxSizer* main);
+    void build_places(wxSizer* main);
+    void build_weight_and_size(wxSizer* main);
+    void build_shipping_and_specifics(wxSizer* main);
+    wxStaticText* new_label(const wxString& text);
+    // A button of one of the editor's actions: for a built-in template it is
+    // disabled and does nothing.
+    wxButton* action_button(const wxString& label, void (editpartdlg::*action)(), long style = 0);
+    // Disables the controls (null ones are skipped) for a built-in template.
+    void fixed_when_builtin(std::initializer_list<wxWindow*> controls);
+
+    // When OK reads a bound box: the texts, then (after the shipping rows)
+    // the whole numbers, then the prices; the first box refused is named.
+    enum class read_stage { text, count, price };
+    struct bound_box {
+        read_stage stage;
+        wxWindow* window;               // focused when refused
+        std::function<bool()> read;     // into the edited copy; false when the box holds no value
+        const char* refusal;
+    };
+    wxTextCtrl* text_box_for(wxString& value);
+    wxTextCtrl* count_box_for(int& value, const char* refusal);
+    wxTextCtrl* price_box_for(float& value);
+    void bind_text(wxTextEntry* box, wxString& value);
+    void bind_count(wxWindow* window, wxTextEntry* box, int& value, const char* refusal);
+    bool read_bound(read_stage stage);
     bool read_boxes();
+
+    std::vector<bound_box> bound_;
 
     part* target_;
     const model* current_;

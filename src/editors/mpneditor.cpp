@@ -124,6 +124,29 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
       entry(std::move(entry_)), current(current_)
 {
     auto* box = new wxBoxSizer(wxVERTICAL);
+    build_row_grids(box);
+    build_picture_row(box);
+    build_buttons(box);
+    // Rows last: they refit the dialog.
+    for (const mpnvariation& v : entry.variations)
+        add_variation_row(&v);
+    add_variation_row(nullptr);
+    for (const specific& s : entry.specifics)
+        add_specific_row(&s);
+    add_specific_row(nullptr);
+    SetSizerAndFit(box);
+    SetMinSize(GetSize());
+
+    // What the servers give fills in as it arrives.
+    ask_users();
+    ask_aspects(categoryid);
+    ask_picture();
+}
+
+// The grids of the part numbers and of the product identifiers; their rows
+// come later.
+void editmpn::build_row_grids(wxSizer* box)
+{
     box->AddSpacer(9);
     variation_grid = new wxFlexGridSizer(7, 0, 0);
     for (int c = 0; c < 4; ++c)
@@ -141,7 +164,11 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
     }
     box->Add(specifics_grid, 1, wxEXPAND);
     box->AddSpacer(9);
+}
 
+// The entry's picture, its buttons and who gave it.
+void editmpn::build_picture_row(wxSizer* box)
+{
     auto* picture_row = new wxBoxSizer(wxHORIZONTAL);
     picture = new wxStaticBitmap(this, wxID_ANY, picture_bitmap(entry.image.empty() ? placeholder() : wxImage()));
     picture_row->Add(picture, 0);
@@ -159,7 +186,12 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
         picture_row->Add(picture_by_, 1);
     }
     box->Add(picture_row, 0);
+}
 
+// OK, Cancel, History and Fitment; the assembly flag and what the dialog
+// waits for.
+void editmpn::build_buttons(wxSizer* box)
+{
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL | wxHELP), 0);
     if (auto* history = FindWindow(wxID_HELP)) {
@@ -175,40 +207,11 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
     status_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
     buttons->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
     box->Add(buttons, 0, wxEXPAND);
+}
 
-    // Rows last: they refit the dialog.
-    for (const mpnvariation& v : entry.variations) {
-        variation_row row{};
-        row.user = v.user;
-        const wxString texts[4] = {v.variation, v.old_mpn, v.mpn, v.url};
-        wxTextCtrl** fields[4] = {&row.name, &row.old_mpn, &row.mpn, &row.url};
-        for (int c = 0; c < 4; ++c) {
-            *fields[c] = new wxTextCtrl(this, wxID_ANY, texts[c]);
-            variation_grid->Add(*fields[c], 1, wxEXPAND);
-        }
-        fit_number_boxes(row.old_mpn, row.mpn);
-        auto* open = picture_button(this, load_png(134));
-        const wxTextCtrl* url = row.url;
-        open->Bind(wxEVT_BUTTON, [this, url](wxCommandEvent&) { on_open_link(url); });
-        variation_grid->Add(open, 0);
-        row.open = open;
-        auto* remove = picture_button(this, delete_bitmap(22));
-        remove->Bind(wxEVT_BUTTON, [this, remove](wxCommandEvent&) { on_remove_variation(remove); });
-        variation_grid->Add(remove, 0);
-        row.remove = remove;
-        row.who = new wxStaticText(this, wxID_ANY, wxEmptyString);
-        variation_grid->Add(row.who, 0);
-        variation_rows.push_back(row);
-    }
-    add_variation_row();
-    for (const specific& s : entry.specifics)
-        add_specific_row(&s);
-    add_specific_row(nullptr);
-
-    SetSizerAndFit(box);
-    SetMinSize(GetSize());
-
-    // What the servers give fills in as it arrives.
+// The users, for the names of who gave each row and the picture.
+void editmpn::ask_users()
+{
     started();
     platform::run_off_gui_thread<std::map<int, user>>(
         this, [] { return get_users(false); },
@@ -220,6 +223,11 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
             show_users({});
             finished();
         });
+}
+
+// The category's aspects, offered in the identifiers' name boxes.
+void editmpn::ask_aspects(int categoryid)
+{
     started();
     platform::run_off_gui_thread<ebay::aspectmap>(
         this,
@@ -235,19 +243,24 @@ editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpne
             finished();
             message(this, "Failed to get item specifics: " + wxString::FromUTF8(error));
         });
-    if (!entry.image.empty()) {
-        started();
-        const unsigned generation = picture_generation_;
-        const wxString address = entry.image;
-        platform::run_off_gui_thread<wxImage>(
-            this, [address] { return wxImage(cache_server_picture(address)); },
-            [this, generation](const wxImage& image) {
-                if (generation == picture_generation_)
-                    show_picture(image);
-                finished();
-            },
-            [this](const std::string&) { finished(); });
-    }
+}
+
+// The entry's picture on the server, unless the seller chose another meanwhile.
+void editmpn::ask_picture()
+{
+    if (entry.image.empty())
+        return;
+    started();
+    const unsigned generation = picture_generation_;
+    const wxString address = entry.image;
+    platform::run_off_gui_thread<wxImage>(
+        this, [address] { return wxImage(cache_server_picture(address)); },
+        [this, generation](const wxImage& image) {
+            if (generation == picture_generation_)
+                show_picture(image);
+            finished();
+        },
+        [this](const std::string&) { finished(); });
 }
 
 editmpn::~editmpn() = default;
@@ -310,29 +323,41 @@ void editmpn::use_aspects(const std::map<std::string, std::vector<std::string>>&
         set_name_choices(row.name);
 }
 
-void editmpn::add_variation_row()
+void editmpn::add_variation_row(const mpnvariation* v)
 {
     variation_row row{};
-    row.added = true;
+    row.added = !v;
+    row.user = v ? v->user : 0;
+    const wxString texts[4] = {v ? v->variation : wxString(), v ? v->old_mpn : wxString(), v ? v->mpn : wxString(),
+                               v ? v->url : wxString()};
     const char* hints[4] = {"Manufacturer Part Name", "Old MPN", "Current MPN", "Reference URL"};
     wxTextCtrl** fields[4] = {&row.name, &row.old_mpn, &row.mpn, &row.url};
     for (int c = 0; c < 4; ++c) {
-        *fields[c] = new wxTextCtrl(this, wxID_ANY, wxEmptyString);
-        (*fields[c])->SetHint(hints[c]);
+        *fields[c] = new wxTextCtrl(this, wxID_ANY, texts[c]);
+        if (row.added)
+            (*fields[c])->SetHint(hints[c]);
         variation_grid->Add(*fields[c], 1, wxEXPAND);
     }
-    const wxSize best = row.name->GetBestSize();
-    row.name->SetInitialSize(wxSize(best.x * 2, best.y));
-    fit_number_boxes(row.old_mpn, row.mpn);
     wxTextCtrl* mpn = row.mpn;
     wxTextCtrl* url = row.url;
-    mpn->Bind(wxEVT_TEXT, [this, mpn, url](wxCommandEvent&) { on_variation_changed(mpn, url); });
-    url->Bind(wxEVT_TEXT, [this, mpn, url](wxCommandEvent&) { on_variation_changed(url, mpn); });
+    if (row.added) {
+        const wxSize best = row.name->GetBestSize();
+        row.name->SetInitialSize(wxSize(best.x * 2, best.y));
+        mpn->Bind(wxEVT_TEXT, [this, mpn, url](wxCommandEvent&) { on_variation_changed(mpn, url); });
+        url->Bind(wxEVT_TEXT, [this, mpn, url](wxCommandEvent&) { on_variation_changed(url, mpn); });
+    }
+    fit_number_boxes(row.old_mpn, row.mpn);
     auto* open = picture_button(this, load_png(134));
     open->Bind(wxEVT_BUTTON, [this, url](wxCommandEvent&) { on_open_link(url); });
     variation_grid->Add(open, 0);
     row.open = open;
-    row.remove = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    if (row.added) {
+        row.remove = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    } else {
+        auto* remove = picture_button(this, delete_bitmap(22));
+        remove->Bind(wxEVT_BUTTON, [this, remove](wxCommandEvent&) { on_remove_variation(remove); });
+        row.remove = remove;
+    }
     variation_grid->Add(row.remove, 0);
     row.who = new wxStaticText(this, wxID_ANY, wxEmptyString);
     variation_grid->Add(row.who, 0);
@@ -413,7 +438,7 @@ void editmpn::on_variation_changed(const wxTextCtrl* changed, const wxTextCtrl* 
     for (const variation_row& row : variation_rows)
         if (row.mpn->IsEmpty() || row.url->IsEmpty())
             return;
-    add_variation_row();
+    add_variation_row(nullptr);
 }
 
 void editmpn::on_specific_value_changed()

@@ -22,6 +22,7 @@ class listing_camera;
 class wxCheckBox;
 class wxComboBox;
 class wxFlexGridSizer;
+class wxSizer;
 class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
@@ -72,9 +73,10 @@ public:
     std::vector<specific_row> specific_rows;
     wxCheckBox* assembly = nullptr;
 
-    // Row builders: an empty variation row at the end; a specifics row made
+    // Row builders: a variation row made from v at the end (an empty one,
+    // whose completion adds the next, when v is null); a specifics row made
     // from s (an empty one when s is null) above the two example texts.
-    void add_variation_row();
+    void add_variation_row(const mpnvariation* v);
     void add_specific_row(const specific* s);
 
     // Handlers (public so that tests drive them as clicks do).
@@ -101,6 +103,14 @@ public:
     bool waiting() const { return pending_ > 0; }
 
 private:
+    // The dialog, one section at a time from the top.
+    void build_row_grids(wxSizer* box);
+    void build_picture_row(wxSizer* box);
+    void build_buttons(wxSizer* box);
+    // What the servers give, asked off the GUI thread.
+    void ask_users();
+    void ask_aspects(int categoryid);
+    void ask_picture();
     void show_picture(const wxImage& image);
     void row_removed();
     void started();

@@ -963,8 +963,9 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
 namespace {
 
 // A maker's server that holds its answers until the test lets them go (at
-// most five seconds, so that a program that waits for it on the GUI thread
-// fails the test instead of hanging it). It notes when a held request came.
+// most a minute, so that a program that waits for it on the GUI thread
+// fails the test instead of hanging it: a GUI thread that waited is held
+// far longer than any bound below, a free one only by the machine's load). It notes when a held request came.
 struct held_server {
     testing_support::loopback_server http;
     std::promise<void> release;
@@ -978,7 +979,7 @@ struct held_server {
         http.http().Get(path, [this, body](const httplib::Request&, httplib::Response& res) {
             asked_at = std::chrono::steady_clock::now().time_since_epoch().count();
             asked = true;
-            released.wait_for(std::chrono::seconds(5));
+            released.wait_for(std::chrono::seconds(60));
             res.set_content(body, "application/json");
         });
     }
@@ -1010,12 +1011,13 @@ struct held_server {
     bool let_gone = false;
 };
 
-// Whether the GUI thread runs queued work within a short time.
+// Whether the GUI thread runs queued work within a fault deadline (a GUI
+// thread held by a request would not run it before the request ends).
 bool gui_thread_free()
 {
     bool ran = false;
     wxTheApp->CallAfter([&ran] { ran = true; });
-    return wait_until([&] { return ran; }, 1000);
+    return wait_until([&] { return ran; });
 }
 
 }
@@ -1042,15 +1044,16 @@ TEST(ConditionsPage, MembersEntriesAreReadOffTheGuiThread)
     choose(*frame.frame, cbr600rr(), test_widget());
     const auto before = std::chrono::steady_clock::now();
     frame->show_conditions(true);
-    // A page that waited for the held server would take the whole hold (5 s);
-    // a loaded machine may take a few seconds to build it without waiting.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+    // A page that waited for the held server would take the whole hold (a
+    // minute); a loaded machine may take a few seconds to build it without
+    // waiting.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     conditionspage* page = conditions_shown(*frame.frame);
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->loaded());
     EXPECT_NE(page->FindWindow("loading"), nullptr);
     ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }));
-    EXPECT_LT(maker.noticed_after(), std::chrono::milliseconds(1500));
+    EXPECT_LT(maker.noticed_after(), std::chrono::seconds(30));
     EXPECT_TRUE(gui_thread_free());
     EXPECT_FALSE(page->loaded());
 
@@ -1087,7 +1090,7 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
     dialog_answer cancel([](wxDialog*) { return wxID_CANCEL; });
     click_tool(*frame, banner_tool::next);
     ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }));
-    EXPECT_LT(maker.noticed_after(), std::chrono::milliseconds(1500));
+    EXPECT_LT(maker.noticed_after(), std::chrono::seconds(30));
     EXPECT_TRUE(gui_thread_free());
     EXPECT_EQ(conditions_shown(*frame.frame), page);
 

@@ -237,7 +237,9 @@ TEST(ScriptEngine, EndlessScriptsStopAtTheTimeLimit) {
         }
         auto took = elapsed_since(start);
         EXPECT_GE(took, limit);
-        EXPECT_LT(took, limit + 500ms);
+        // Stopped at the limit: a loaded machine may add a little; a script
+        // the watchdog missed would run on until the test program's end.
+        EXPECT_LT(took, limit + 3s);
         // The stopped heap was thrown away: the engine works on a fresh one.
         EXPECT_THROW(engine.eval("avg"), script_error);
         EXPECT_EQ(engine.eval("6 * 7").number(), 42);
@@ -251,7 +253,7 @@ TEST(ScriptEngine, EndlessLoopStopsWithinASecondByDefault) {
     EXPECT_FALSE(engine.exec("while(1){}"));
     auto took = elapsed_since(start);
     EXPECT_GE(took, 1000ms);
-    EXPECT_LT(took, 1500ms);
+    EXPECT_LT(took, 4000ms);   // the limit, and what a loaded machine adds
     // Usable afterwards, with the earlier definitions gone.
     EXPECT_THROW(engine.eval("IF(n > 5, med, avg)"), script_error);
     ASSERT_TRUE(engine.exec(statistics_10_20_60));

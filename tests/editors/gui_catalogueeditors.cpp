@@ -1,6 +1,7 @@
 // The catalogue editors against the stand-in: the MPN entry editor, the
 // Fitment dialog, the vehicle model editor and the condition and tag editor.
 #include "platform/background.h"
+#include "boxtable.h"
 #include "dialogdriver.h"
 #include "editors/editmodel.h"
 #include "editors/edittag.h"
@@ -337,6 +338,57 @@ TEST(MpnEditor, OkChecksTheRowsAndStoresThemTrimmed)
     EXPECT_TRUE(wait_until([&] { return !d.waiting(); }));
 }
 
+// Which control of the editor shows which value of the entry, and where OK
+// puts what the seller typed into it.
+TEST(MpnEditor, EachControlShowsItsEntryValueAndOkStoresWhatIsTyped)
+{
+    catalogue_editor_env env;
+    using testing_support::record_value;
+    const testing_support::box_table<editmpn, mpnentry> boxes = {
+        {"first part name", [](editmpn& d) { return d.variation_rows[0].name; },
+         [](mpnentry& e) { return record_value(e.variations[0].variation); }, "Left", "Left", "Front"},
+        {"part name", [](editmpn& d) { return d.variation_rows[1].name; },
+         [](mpnentry& e) { return record_value(e.variations[1].variation); }, "Right", "Right", "Rear"},
+        {"old MPN", [](editmpn& d) { return d.variation_rows[1].old_mpn; },
+         [](mpnentry& e) { return record_value(e.variations[1].old_mpn); }, "OLD-2", "OLD-2", "OLD-3"},
+        {"current MPN", [](editmpn& d) { return d.variation_rows[1].mpn; },
+         [](mpnentry& e) { return record_value(e.variations[1].mpn); }, "NEW-2", "NEW-2", "NEW-3"},
+        {"reference URL", [](editmpn& d) { return d.variation_rows[1].url; },
+         [](mpnentry& e) { return record_value(e.variations[1].url); }, "https://r", "https://r", "https://rear"},
+        {"specific name", [](editmpn& d) { return d.specific_rows[0].name; },
+         [](mpnentry& e) { return record_value(e.specifics[0].name); }, "Brand", "Brand", "Color"},
+        {"specific value", [](editmpn& d) { return d.specific_rows[0].value; },
+         [](mpnentry& e) { return record_value(e.specifics[0].value); }, "Tokico", "Tokico", "Red"},
+    };
+    mpnentry e = entry_of({{"", "NEW-1", "OLD-1", "https://l", 1}, {}}, {{}});
+    testing_support::open_with(e, boxes);
+    e.variations[1].user = 1;
+    e.specifics[0].user = 1;
+    e.assembly = true;
+    e.imageby = 2;
+    editmpn d("Edit MPN", nullptr, nullptr, e, 177773);
+    ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
+    ASSERT_EQ(d.variation_rows.size(), 3u);
+    ASSERT_EQ(d.specific_rows.size(), 2u);
+    testing_support::show_and_type(d, boxes);
+    EXPECT_EQ(d.variation_rows[0].who->GetLabel(), "partwright 1250 (99%)");
+    // The picture's giver shows beside the picture, and only there.
+    int picture_by = 0;
+    for (wxWindow* child : d.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->GetLabel() == "dana_demo 84 (98%)")
+            ++picture_by;
+    EXPECT_EQ(picture_by, 1);
+    EXPECT_TRUE(d.assembly->GetValue());
+    d.assembly->SetValue(false);
+
+    ASSERT_TRUE(d.accept()) << testing::PrintToString(env.boxes.boxes);
+    ASSERT_EQ(d.entry.variations.size(), 2u);
+    ASSERT_EQ(d.entry.specifics.size(), 1u);
+    testing_support::stored(d.entry, boxes);
+    EXPECT_EQ(d.entry.variations[0].old_mpn, "OLD-1");
+    EXPECT_FALSE(d.entry.assembly);
+}
+
 TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
 {
     catalogue_editor_env env;
@@ -565,6 +617,49 @@ TEST(ModelEditor, OkChecksEveryRangeKeepsTypedNamesAndCancelKeepsTheAddedRange)
     EXPECT_FALSE(dialog.range_buttons[0]->IsEnabled());
     EXPECT_TRUE(dialog.title_box->IsEnabled());
     EXPECT_TRUE(dialog.store_box->IsEnabled());
+}
+
+// Which box of the editor shows which value of the model, and where OK puts
+// what the seller typed into it.
+TEST(ModelEditor, EachBoxShowsItsModelValueAndOkStoresWhatIsTyped)
+{
+    catalogue_editor_env env;
+    set_ebay_access_token("");   // no lists: every box keeps what is typed
+    using testing_support::record_value;
+    const testing_support::box_table<editmodel, model> boxes = {
+        {"make", [](editmodel& d) { return d.make_box; }, [](model& m) { return record_value(m.make); }, "Honda",
+         "Honda", "Yamaha"},
+        {"first model", [](editmodel& d) { return d.model_boxes[0]; },
+         [](model& m) { return record_value(m.ranges[0].name); }, "CBR600RR", "CBR600RR", "R6"},
+        {"model", [](editmodel& d) { return d.model_boxes[1]; },
+         [](model& m) { return record_value(m.ranges[1].name); }, "CRF450R", "CRF450R", "YZ450F"},
+        {"submodel", [](editmodel& d) { return d.submodel_boxes[1]; },
+         [](model& m) { return record_value(m.ranges[1].submodel); }, "R", "R", "X"},
+        {"first year", [](editmodel& d) { return d.first_year_boxes[1]; },
+         [](model& m) { return record_value(m.ranges[1].firstyear); }, "2013", "2013", "2015"},
+        {"last year", [](editmodel& d) { return d.last_year_boxes[1]; },
+         [](model& m) { return record_value(m.ranges[1].lastyear); }, "2014", "2014", "2016"},
+        {"title prefix", [](editmodel& d) { return d.title_box; }, [](model& m) { return record_value(m.title); },
+         "Honda bikes", "Honda bikes", "Yamaha bikes"},
+        {"search prefix", [](editmodel& d) { return d.search_box; },
+         [](model& m) { return record_value(m.keywords); }, "honda", "honda", "yamaha"},
+        {"store category", [](editmodel& d) { return d.store_box; },
+         [](model& m) { return record_value(m.store_category); }, "Motorcycle Parts", "Motorcycle Parts", "Bike Parts"},
+        {"vehicle type", [](editmodel& d) { return d.vehicle_type_box; },
+         [](model& m) { return record_value(m.vehicle_type); }, "Motorcycle", "Motorcycle", "ATV"},
+    };
+    model m;
+    m.ranges = {{"", "ABS", 2005, 2007}, {}};
+    testing_support::open_with(m, boxes);
+    editmodel dialog(&m, nullptr);
+    ASSERT_TRUE(wait_until([&] { return !dialog.waiting(); }));
+    const int result = run_modal(dialog, [&] {
+        testing_support::show_and_type(dialog, boxes);
+        press(dialog, wxID_OK);
+    });
+    ASSERT_EQ(result, wxID_OK) << testing::PrintToString(env.boxes.boxes);
+    testing_support::stored(m, boxes);
+    EXPECT_EQ(m.ranges[0].submodel, "ABS");
 }
 
 TEST(TagEditor, OptionsAndTextsChangeOnlyWithOk)

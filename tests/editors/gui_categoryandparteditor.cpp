@@ -14,6 +14,7 @@
 #include "editors/partspecificssection.h"
 #include "editors/treedlg.h"
 #include "support/ebayreplies.h"
+#include "boxtable.h"
 #include "dialogdriver.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -154,6 +155,80 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
     EXPECT_NE(sent.find("\"min_price\" : 12.5"), std::string::npos) << sent;
     EXPECT_NE(sent.find("41207429010"), std::string::npos) << sent;
     EXPECT_NE(sent.find("\"Color\""), std::string::npos) << sent;
+}
+
+// Which control of the editor shows which value of the template, and where
+// OK puts what the seller typed into it; the buttons show their values and
+// OK keeps them.
+TEST(PartEditor, EachControlShowsItsTemplateValueAndOkStoresWhatIsTyped)
+{
+    editor_env env;
+    using testing_support::record_value;
+    const testing_support::box_table<editpartdlg, part> boxes = {
+        {"title", [](editpartdlg& d) { return d.title_box; }, [](part& p) { return record_value(p.title); },
+         "Riding Jacket", "Riding Jacket", "Leather Jacket"},
+        {"listing title", [](editpartdlg& d) { return d.listing_title_box; },
+         [](part& p) { return record_value(p.listing_title); }, "Jacket listing", "Jacket listing", "Leather listing"},
+        {"keywords", [](editpartdlg& d) { return d.keywords_box; }, [](part& p) { return record_value(p.keywords); },
+         "jacket words", "jacket words", "leather jacket"},
+        {"min price", [](editpartdlg& d) { return d.min_price_box; },
+         [](part& p) { return record_value(p.min_price); }, "2.5", "2.5", "3.75"},
+        {"max price", [](editpartdlg& d) { return d.max_price_box; },
+         [](part& p) { return record_value(p.max_price); }, "40", "40", "45.5"},
+        {"group", [](editpartdlg& d) { return d.group_box; }, [](part& p) { return record_value(p.group); },
+         "Apparel", "Apparel", "Riding Gear"},
+        {"store category", [](editpartdlg& d) { return d.store_category_box; },
+         [](part& p) { return record_value(p.store_category); }, "41207429010", "Brakes > Calipers", "Body Panels"},
+        {"stock location", [](editpartdlg& d) { return d.stock_location_box; },
+         [](part& p) { return record_value(p.stock_location); }, "A1", "A1", "B2"},
+        {"weight lb", [](editpartdlg& d) { return d.weight_lb_box; },
+         [](part& p) { return record_value(p.weight_major); }, "3", "3", "13"},
+        {"weight oz", [](editpartdlg& d) { return d.weight_oz_box; },
+         [](part& p) { return record_value(p.weight_minor); }, "4", "4", "14"},
+        {"width", [](editpartdlg& d) { return d.width_box; }, [](part& p) { return record_value(p.width); }, "5",
+         "5", "15"},
+        {"length", [](editpartdlg& d) { return d.length_box; }, [](part& p) { return record_value(p.length); }, "6",
+         "6", "16"},
+        {"depth", [](editpartdlg& d) { return d.depth_box; }, [](part& p) { return record_value(p.depth); }, "7",
+         "7", "17"},
+        {"min pictures", [](editpartdlg& d) { return d.min_pictures_box; },
+         [](part& p) { return record_value(p.min_pictures); }, "8", "8", "9"},
+    };
+    struct label_row {
+        const char* name;
+        std::function<wxButton*(editpartdlg&)> button;
+        std::function<record_value(part&)> value;
+        const char* opened;
+        const char* shown;
+    };
+    const label_row labels[] = {
+        {"variations", [](editpartdlg& d) { return d.variations_button; },
+         [](part& p) { return record_value(p.variations); }, "Rain Jacket", "Rain Jacket"},
+        {"default condition", [](editpartdlg& d) { return d.default_condition_button; },
+         [](part& p) { return record_value(p.conditions); }, "Used", "Used"},
+        {"tag groups", [](editpartdlg& d) { return d.tag_groups_button; },
+         [](part& p) { return record_value(p.groups); }, "Color", "Color"},
+        {"category", [](editpartdlg& d) { return d.category_button; },
+         [](part& p) { return record_value(p.category); }, "177945", "Brake Calipers (177945)"},
+    };
+    part jacket = editor_env::template_named("Riding Jacket");
+    testing_support::open_with(jacket, boxes);
+    for (const label_row& r : labels)
+        r.value(jacket).put(r.opened);
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    std::vector<std::string> told;
+    const int result = run_modal(dialog, [&] {
+        testing_support::show_and_type(dialog, boxes);
+        for (const label_row& r : labels)
+            EXPECT_EQ(r.button(dialog)->GetLabel().utf8_string(), r.shown) << r.name;
+        box_recorder recorder;
+        press(dialog, wxID_OK);
+        told = recorder.boxes;
+    });
+    ASSERT_EQ(result, wxID_OK) << testing::PrintToString(told);
+    testing_support::stored(jacket, boxes);
+    for (const label_row& r : labels)
+        EXPECT_EQ(r.value(jacket).text(), r.opened) << r.name;
 }
 
 // A stored store that cannot be read: the editor opens all the same, without

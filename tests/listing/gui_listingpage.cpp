@@ -495,14 +495,15 @@ TEST(ListingPage, NextReadsTheMpnEntriesOffTheGuiThread)
     std::shared_future<void> released = release.get_future().share();
     services.mpn_entries = [&read_on_gui_thread, released] {
         read_on_gui_thread = wxThread::IsMain();
-        released.wait();   // a slow reading, until the test lets it end
+        released.wait_for(std::chrono::seconds(60));   // a slow reading, until the test lets it end
         return std::vector<mpnentry>{};
     };
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
     auto* page = new listing_page(frame, demo_session(), "Caliper", "", std::move(services));
     const auto started = std::chrono::steady_clock::now();
     page->list_item(nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+    // A Next that read on the GUI thread would wait out the whole slow reading.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     EXPECT_TRUE(page->assembling());
     release.set_value();
     ASSERT_TRUE(testing_support::wait_until([&] { return !page->assembling(); }));

@@ -147,11 +147,12 @@ std::vector<tag> get_tag_list(const char* name)
         expect_json(request);
         text = request.send();
     } catch (const platform::unreachable_error&) {
-        // told once by the outage place
+        return cached;   // told once by the outage place; nothing kept, asked again next time
     } catch (const std::exception& e) {
         platform::notice n;
         n.text = "Failed to download " + std::string(name) + ": " + e.what();
         platform::show_notice(std::move(n));
+        return cached;
     }
     // Read into a list of its own: a reply that breaks off part way caches nothing.
     std::vector<tag> list = read_tag_list_json(text);

@@ -4,6 +4,7 @@
 #include "core/waitevent.h"
 #include "platform/notices.h"
 
+#include <stdexcept>
 #include <memory>
 #include <mutex>
 
@@ -73,8 +74,12 @@ const nlohmann::json& get_vehicles(bool prefetch)
     }
     std::string body = std::move(s.body);
     s.body.clear();
-    // A body that is not JSON is dropped, so that the next call downloads again.
-    s.db = nlohmann::json::parse(body);
+    // A body that is not the database (no JSON object) is dropped, so that
+    // the next call downloads again.
+    nlohmann::json db = nlohmann::json::parse(body);
+    if (!db.is_object())
+        throw std::runtime_error("The vehicles database from the maker's server is not a JSON object.");
+    s.db = std::move(db);
     return s.db;
 }
 

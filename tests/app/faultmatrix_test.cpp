@@ -73,6 +73,7 @@ void clear_caches()
 {
     reset_database();
     reset_vehicles_for_tests();
+    reset_mpn_for_tests();
 }
 
 std::atomic<int> query_number{0};

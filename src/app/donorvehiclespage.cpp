@@ -27,7 +27,6 @@ void message(wxWindow* parent, const wxString& text)
 nlohmann::json fetch_recent_reply()
 {
     AuthorizedRequest request("/recent.json", true);
-    expect_json(request);
     return nlohmann::json::parse(request.send());
 }
 

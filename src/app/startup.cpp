@@ -148,8 +148,6 @@ bool run_startup(startup_env& env)
         status.user = c.user;
         status.password = c.password;
     }
-    expect_text(status, {}, {}, {401});
-    status.not_done = "the program did not start";
     try {
         status.send();
     } catch (const std::exception&) {

@@ -19,7 +19,6 @@ void gated_download::start()
     }
     try {
         auto request = std::make_unique<AuthorizedRequest>(path_, reload_);
-        expect_json(*request);
         request.release()->send_async(
             [this](HttpRequest* r, const std::string& reply) {
                 struct open_gate {

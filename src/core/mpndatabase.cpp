@@ -1,7 +1,5 @@
 #include "core/mpndatabase.h"
 
-#include "platform/outages.h"
-
 #include "core/jsonread.h"
 #include "core/savequeue.h"
 #include "core/serverrequest.h"
@@ -147,15 +145,12 @@ std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
     std::optional<mpnentry> server_entry;
     try {
         AuthorizedRequest refresh(part_path(to_utf8(place.part)), true);
-        expect_json(refresh);
         const std::string text = refresh.send();
         if (refresh.status_code() / 100 == 2) {
             const mpnmakes fresh = read_part_reply(text);
             if (const mpnentry* found = entry_in(fresh, place))
                 server_entry = *found;
         }
-    } catch (const platform::unreachable_error&) {
-        // told once as the server's outage
     } catch (const std::exception& e) {
         platform::show_message(std::string("Failed to load MPN database: ") + e.what());
     }
@@ -217,7 +212,6 @@ std::vector<std::string>& get_mpn_parts()
     }
     // Asked without the lock; the first answer to arrive is kept.
     AuthorizedRequest request("/mpn/parts.json", false);
-    expect_json(request);
     const json reply = jsonread::parse(request.send());
     std::vector<std::string> names;
     if (reply.is_object()) {
@@ -249,13 +243,9 @@ mpnmakes& load_mpn_database(const char* part)
             return *tree;
     }
     AuthorizedRequest request(part_path(part), false);
-    expect_json(request);
-    request.not_done = "the part numbers of " + std::string(part) + " were not loaded";
     std::string reply;
     try {
         reply = request.send();
-    } catch (const platform::unreachable_error&) {
-        throw;   // told once as the server's outage
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
     }
@@ -288,11 +278,16 @@ mpnmakes& get_mpn_database(const char* part)
     std::vector<std::string> messages;
     try {
         AuthorizedRequest request(part_path(part), false);
-        expect_json(request);
-        request.not_done = "the part numbers of " + std::string(part) + " were not loaded";
-        put_in_place(part, read_part_reply(request.send()));
-    } catch (const platform::unreachable_error&) {
-        // told once as the server's outage
+        const std::string reply = request.send();
+        const unsigned status = request.status_code();
+        const bool refused = status < 200 || status > 299;
+        if (refused)
+            messages.push_back("Failed to load MPN database for part " + std::string(part) + ": " +
+                               std::to_string(status));
+        // A refusal is read all the same when it is JSON; its error page is
+        // not reported a second time as a parse error.
+        if (!refused || json::accept(reply))
+            put_in_place(part, read_part_reply(reply));
     } catch (const std::exception& e) {
         messages.push_back(std::string("Failed to load MPN database: ") + e.what());
     }

@@ -144,15 +144,13 @@ std::vector<tag> get_tag_list(const char* name)
     try {
         AuthorizedRequest request("/" + std::string(name) + ".json", true);
         request.not_done = "the list of " + std::string(name) + " was not loaded";
-        expect_json(request);
         text = request.send();
     } catch (const platform::unreachable_error&) {
-        return cached;   // told once by the outage place; nothing kept, asked again next time
+        // told once by the outage place
     } catch (const std::exception& e) {
         platform::notice n;
         n.text = "Failed to download " + std::string(name) + ": " + e.what();
         platform::show_notice(std::move(n));
-        return cached;
     }
     // Read into a list of its own: a reply that breaks off part way caches nothing.
     std::vector<tag> list = read_tag_list_json(text);

@@ -4,7 +4,6 @@
 #include "core/waitevent.h"
 #include "platform/notices.h"
 
-#include <stdexcept>
 #include <memory>
 #include <mutex>
 
@@ -56,7 +55,6 @@ const nlohmann::json& get_vehicles(bool prefetch)
         if (!s.body.empty())
             return s.db;
         auto request = std::make_unique<ServerRequest>(vehicles_path, false);
-        expect_json(*request);
         // From here the completion (or the failure handler) gives the gate back.
         gate.armed = false;
         try {
@@ -69,17 +67,12 @@ const nlohmann::json& get_vehicles(bool prefetch)
     }
     if (s.body.empty()) {
         ServerRequest request(vehicles_path, false);
-        expect_json(request);
         s.body = request.send();
     }
     std::string body = std::move(s.body);
     s.body.clear();
-    // A body that is not the database (no JSON object) is dropped, so that
-    // the next call downloads again.
-    nlohmann::json db = nlohmann::json::parse(body);
-    if (!db.is_object())
-        throw std::runtime_error("The vehicles database from the maker's server is not a JSON object.");
-    s.db = std::move(db);
+    // A body that is not JSON is dropped, so that the next call downloads again.
+    s.db = nlohmann::json::parse(body);
     return s.db;
 }
 

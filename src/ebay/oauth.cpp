@@ -200,6 +200,7 @@ logininfo login(const std::string& code)
     logininfo info = read_code_reply(post_token("grant_type=authorization_code&redirect_uri=" +
                                                 encode(get_ebay_runame()) + "&code=" + code));
     RestRequest identity(service::identity, "/commerce/identity/v1/user/", info.access_token);
+    expect_rest_json(identity);
     info.username = read_identity_username(identity.send());
 
     const std::string body =

@@ -275,7 +275,6 @@ RestRequest::RestRequest(service s, const std::string& path, const std::string& 
 {
     aim(*this, s, path);
     headers = header_line("Authorization: Bearer ", token);
-    expect_rest_json(*this);
 }
 
 std::string soa_header_lines(const std::string& operation)

@@ -93,7 +93,6 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
         return *kept;
     ServerRequest request("/lookup-mpn/" + fitment_query(mpns), true);
     request.not_done = "the vehicles that fit the part numbers were not looked up";
-    expect_json(request);
     const std::string reply = request.send();
     const unsigned status = request.status_code();
     if (status / 100 != 2) {

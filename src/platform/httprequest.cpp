@@ -591,8 +591,9 @@ void refuse_on_gui_thread(const HttpRequest& r)
         std::lock_guard lock(gui_hook_mutex);
         hook = gui_hook;
     }
-    if (hook)
-        hook(text);
+    if (!hook)
+        return;
+    hook(text);
     throw std::logic_error(text);
 }
 

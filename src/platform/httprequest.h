@@ -175,13 +175,14 @@ private:
     std::string problem_;
 };
 
-// Whether this thread is the GUI thread of a running application. A request
-// is never sent synchronously there: send() refuses it.
+// Whether this thread is the GUI thread of a running application.
 bool on_gui_thread();
 
-// What send() does with a synchronous request on the GUI thread, before it
-// throws std::logic_error: nothing by default; test programs fail the test
-// (the text names the request). Returns the previous hook.
+// The check that no request is sent synchronously on the GUI thread (it
+// holds every window until the server answers). While a hook is installed,
+// send() on the GUI thread calls it with a text naming the request and then
+// refuses the request (std::logic_error); tests install one that fails the
+// test. An empty hook turns the check off. Returns the previous hook.
 using gui_thread_request_hook = std::function<void(const std::string& text)>;
 gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook);
 

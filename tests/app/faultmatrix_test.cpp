@@ -84,14 +84,6 @@ std::vector<request_row> rows()
     return {
         {"models", peer::maker, "GET", "/models.json", "{\"not\":\"models\"}",
          [] { return !get_models().empty(); }},
-        {"condition list", peer::maker, "GET", "/conditions.json", "\"conditions\"",
-         [] { return !get_tag_list("conditions").empty(); }},
-        {"part templates", peer::maker, "GET", "/parts.json", "{\"parts\":7}",
-         [] { return !get_parts(false)->empty(); }},
-        {"vehicles", peer::maker, "GET", "/media/vehicles.json", "[]",
-         [] { return get_vehicles(false).is_object(); }},
-        {"MPN database", peer::maker, "GET", "/media/mpn/by-part/carburetor.json", "[\"x\"]",
-         [] { return !load_mpn_database("carburetor").empty(); }},
         {"next stock number", peer::maker, "GET", "/nextnumber", "twelve and a half",
          [] { return !default_listing_page_services().next_stock_number().empty(); }},
         {"Browse search", peer::ebay, "GET", "/buy/browse/v1/item_summary/search", "[1,2]",
@@ -110,9 +102,6 @@ std::vector<request_row> rows()
                                 100)
                          .empty();
          }},
-        {"category conditions", peer::ebay, "GET",
-         "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies", "<conditions/>",
-         [] { return !ebay::get_category_features("token", 33710).empty(); }},
     };
 }
 

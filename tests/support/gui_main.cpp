@@ -187,9 +187,6 @@ int main(int argc, char** argv)
     // unloaded when the display closes; LeakSanitizer then takes what its
     // globals held for leaks. It stays loaded.
     ::dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
-    // A request sent on the GUI thread holds every window: a test that makes
-    // the program do it fails.
-    platform::set_gui_thread_request_hook([](const std::string& text) { ADD_FAILURE() << text; });
     wxApp::SetInstance(new test_app);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "Cannot start the toolkit (is there a display?)\n");

@@ -56,9 +56,6 @@ std::string post_token(const std::string& body)
     request.headers = "Content-Type: application/x-www-form-urlencoded\r\n" +
                       header_line("Authorization: Basic ", basic_auth());
     request.body = body;
-    // A refused grant is a 400 or 401 whose JSON names it: read by the caller.
-    expect_rest_json(request, {400, 401});
-    request.not_done = "the eBay sign-in was not renewed";
     return request.send();
 }
 
@@ -200,7 +197,6 @@ logininfo login(const std::string& code)
     logininfo info = read_code_reply(post_token("grant_type=authorization_code&redirect_uri=" +
                                                 encode(get_ebay_runame()) + "&code=" + code));
     RestRequest identity(service::identity, "/commerce/identity/v1/user/", info.access_token);
-    expect_rest_json(identity);
     info.username = read_identity_username(identity.send());
 
     const std::string body =

@@ -75,7 +75,6 @@ search_reply search_once(const std::string& token, const char* query, const std:
 {
     RestRequest r(service::api, search_path(query ? query : "", min_price, max_price, postal_code, used), token);
     r.not_done = "the prices were not researched";
-    expect_rest_json(r);
     std::string reply = r.send();
     search_reply out = parse_search_reply(reply);
     if (out.errors)

@@ -86,14 +86,6 @@ std::vector<request_row> rows()
          [] { return !get_models().empty(); }},
         {"next stock number", peer::maker, "GET", "/nextnumber", "twelve and a half",
          [] { return !default_listing_page_services().next_stock_number().empty(); }},
-        {"Browse search", peer::ebay, "GET", "/buy/browse/v1/item_summary/search", "[1,2]",
-         [] {
-             query = "fault matrix " + std::to_string(++query_number);
-             ebay::search_cached("token", query.c_str(), "", 0, 0, true);
-             return true;
-         }},
-        {"token renewal", peer::ebay, "POST", "/identity/v1/oauth2/token", "{\"access\":1}",
-         [] { return !ebay::refresh_token("refresh-token").access_token.empty(); }},
         {"Trading GetItem", peer::ebay, "POST", "/ws/api.dll", "<OtherResponse><Ack>Success</Ack></OtherResponse>",
          [] {
              return !ebay::call("token", "GetItem",

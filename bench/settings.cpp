@@ -11,6 +11,15 @@
 // shown until a web view waits ready (against "idle_stall_ms", the longest
 // while the window stands idle before), and "warm_ready_ms", that time;
 // "ready_again_ms", from a dialog closed until the next view waits ready.
+//
+// The seller does not wait for the warm-up: BM_OpenSettingsAfterStartUp
+// opens the dialog in a fresh process right after its main window shows
+// (the warm-up just begun), closes it once the preview has loaded and at
+// once opens it again (the web view made ready as the first closed not yet
+// there). "startup_preview_after_ms" and "again_preview_after_ms", from the
+// dialog shown until its preview loaded, are the figures to hold, at most
+// 1000 ms each. It runs in a child process of its own (forked before this
+// process starts the toolkit), so it must run before the others.
 // Needs a display: run under xvfb-run.
 #include "core/settings.h"
 #include "platform/webview.h"
@@ -31,6 +40,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -76,6 +87,12 @@ bool pump_until(F condition, double* longest_stall = nullptr)
     return true;
 }
 
+// Whether the environment warms the web engine and waits for it before the
+// first opening (false: the opening right after start-up does that itself).
+bool warm_before_openings = true;
+bool env_made = false;
+std::string home;   // the settings folder, removed at the end
+
 // The toolkit, a settings folder of its own and a main window.
 struct dialog_env {
     std::unique_ptr<wxGUIEventLoop> loop;
@@ -87,8 +104,8 @@ struct dialog_env {
 
     dialog_env()
     {
+        env_made = true;
         char folder[] = "/tmp/partwright-bench-XXXXXX";
-        static std::string home;
         home = ::mkdtemp(folder);
         std::atexit([] {
             std::error_code ec;
@@ -115,6 +132,8 @@ struct dialog_env {
         // The window standing idle, for the stalls' floor.
         const auto idle = clock_type::now();
         pump_until([&] { return seconds_since(idle) > 0.5; }, &idle_stall);
+        if (!warm_before_openings)
+            return;
         const auto warming = clock_type::now();
         platform::warm_web_engine(frame);
         pump_until([] { return platform::web_view_waiting(); }, &warm_stall);
@@ -170,6 +189,68 @@ opening open_dialog(bool web_views)
     return o;
 }
 
+// In a child process: the main window up, the web engine's warm-up begun as
+// the program begins it, the dialog opened at once; then closed and opened
+// again at once. Writes the two openings to `fd`.
+void openings_after_start_up(int fd)
+{
+    warm_before_openings = false;
+    dialog_env& e = env();
+    platform::warm_web_engine(e.frame);
+    const opening first = open_dialog(true);
+    const opening again = open_dialog(true);
+    const opening both[2] = {first, again};
+    if (::write(fd, both, sizeof both) != ssize_t(sizeof both))
+        std::_Exit(2);
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    std::_Exit(0);
+}
+
+void BM_OpenSettingsAfterStartUp(benchmark::State& state)
+{
+    if (env_made) {
+        state.SkipWithError("this process has started the toolkit: run this benchmark first");
+        return;
+    }
+    std::vector<double> first_shown, first_after, again_shown, again_after;
+    for (auto _ : state) {
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            openings_after_start_up(pipe_fds[1]);
+        }
+        ::close(pipe_fds[1]);
+        opening both[2];
+        const bool read_both = ::read(pipe_fds[0], both, sizeof both) == ssize_t(sizeof both);
+        ::close(pipe_fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!read_both || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the process of the openings after start-up failed");
+            return;
+        }
+        first_shown.push_back(both[0].shown);
+        first_after.push_back(both[0].preview_after);
+        again_shown.push_back(both[1].shown);
+        again_after.push_back(both[1].preview_after);
+        state.SetIterationTime(both[0].shown + both[0].preview_after);
+    }
+    state.counters["startup_shown_ms"] = 1000 * median(first_shown);
+    state.counters["startup_preview_after_ms"] = 1000 * median(first_after);
+    state.counters["again_shown_ms"] = 1000 * median(again_shown);
+    state.counters["again_preview_after_ms"] = 1000 * median(again_after);
+    state.counters["worst_preview_after_ms"] =
+        1000 * std::max(*std::max_element(first_after.begin(), first_after.end()),
+                        *std::max_element(again_after.begin(), again_after.end()));
+}
+BENCHMARK(BM_OpenSettingsAfterStartUp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The dialog and its floor opened alternately, which goes first alternating.
 void BM_OpenSettings(benchmark::State& state)
 {
@@ -198,6 +279,8 @@ void BM_OpenSettings(benchmark::State& state)
             floor.push_back(open_dialog(false).shown);
         state.SetIterationTime(o.shown);
     }
+    if (shown.empty())
+        return;
     state.counters["first_shown_ms"] = 1000 * first.shown;
     state.counters["first_preview_after_ms"] = 1000 * first.preview_after;
     state.counters["shown_ms"] = 1000 * median(shown);

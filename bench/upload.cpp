@@ -10,8 +10,21 @@
 // service and the maker's server: it reads each request whole, waits D for
 // pictures and answers. The settings live in a temporary folder. No
 // display needed. PW_BENCH_PICTURES sets the number of pictures (12).
+//
+// The seller's case (BM_UploadCameraPictures): twelve camera JPEGs of 24
+// megapixels (some 11 MB each), four of them stored sideways with an EXIF
+// orientation, and a watermark in the settings: the upload prepares a copy
+// of the first picture (watermarked) and of each sideways one (upright)
+// before it sends it. Its floor is the larger of the service's waves of D
+// and the preparation spread over the machine's cores (the processor time
+// the same copies take made one after the other, divided by the cores); the
+// counter "ratio" (upload time / that floor, the median) is the figure to
+// hold, at most 1.2.
 #include "core/settings.h"
+#include "core/settingkeys.h"
 #include "listing/listingupload.h"
+#include "pictures/pictureops.h"
+#include "platform/vipsimage.h"
 
 #include "median.h"
 
@@ -28,6 +41,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -175,6 +190,127 @@ void BM_UploadTwelvePictures(benchmark::State& state)
     state.counters["D_ms"] = delay_ms.load();
 }
 
+// The seller's pictures beside the server's folder, made once: a camera's
+// 24 MP frame (a gradient under noise, colour), saved upright and with the
+// EXIF orientations 6 and 8, copied into twelve files; and a watermark.
+struct camera_pictures {
+    std::vector<std::string> files;
+    std::string watermark;
+    std::vector<int> orientations;
+
+    camera_pictures()
+    {
+        const fs::path folder = server().folder / "camera";
+        fs::create_directories(folder);
+        platform::start_vips();
+        const int width = 6000, height = 4000;
+        vips::VImage noise = vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 14.0)->set("mean", 0.0));
+        vips::VImage ramp = vips::VImage::xyz(width, height)[0].linear(0.03, 40);
+        vips::VImage frame = (ramp + noise)
+                                 .bandjoin(ramp.flip(VIPS_DIRECTION_HORIZONTAL) + noise.rot180())
+                                 .bandjoin(ramp * 0.5 + noise.flip(VIPS_DIRECTION_VERTICAL) + 60)
+                                 .cast(VIPS_FORMAT_UCHAR);
+        frame = frame.copy_memory();
+        frame.set("interpretation", int(VIPS_INTERPRETATION_sRGB));
+        std::map<int, std::string> saved;
+        for (int orientation : {1, 6, 8}) {
+            vips::VImage copy = frame.copy();
+            copy.set(VIPS_META_ORIENTATION, orientation);
+            const std::string path = (folder / ("frame-" + std::to_string(orientation) + ".jpg")).string();
+            copy.jpegsave(path.c_str(), vips::VImage::option()->set("Q", 92));
+            const int read = exif_orientation(wxString::FromUTF8(path));
+            if (read != orientation && !(orientation == 1 && read == 0))
+                throw std::runtime_error("the camera picture's orientation was not saved");
+            saved[orientation] = path;
+        }
+        // Sideways: the third, fifth, eighth and eleventh, as a seller turns
+        // the camera for a tall part.
+        for (int i = 0; i < picture_count; ++i) {
+            const int orientation = i == 2 || i == 4 || i == 10 ? 6 : i == 7 ? 8 : 1;
+            orientations.push_back(orientation);
+            files.push_back((folder / ("DSC" + std::to_string(1000 + i) + ".jpg")).string());
+            fs::copy_file(saved[orientation], files.back(), fs::copy_options::overwrite_existing);
+        }
+        // The seller's mark: a half-transparent band of 1600 x 400.
+        watermark = (folder / "watermark.png").string();
+        vips::VImage mark = vips::VImage::black(1600, 400, vips::VImage::option()->set("bands", 3)).linear(1, 230)
+                                .bandjoin(vips::VImage::black(1600, 400).linear(1, 128))
+                                .cast(VIPS_FORMAT_UCHAR);
+        mark.set("interpretation", int(VIPS_INTERPRETATION_sRGB));
+        mark.pngsave(watermark.c_str());
+    }
+
+    // The copies the upload prepares: the first picture (watermarked) and
+    // the sideways ones (upright).
+    bool prepared(int index) const { return index == 0 || orientations[size_t(index)] != 1; }
+};
+
+camera_pictures& camera()
+{
+    static camera_pictures c;
+    return c;
+}
+
+double processor_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+void BM_UploadCameraPictures(benchmark::State& state)
+{
+    bench_server& s = server();
+    camera_pictures& c = camera();
+    setting::watermark.set(wxString::FromUTF8(c.watermark));
+    setting::auto_crop.set(0);
+    listing l;
+    l.item.title = "Bench listing";
+    l.item.category_id = "35583";
+    l.item.domestic.options.resize(1);
+    for (const std::string& file : c.files)
+        l.item.picture_files.Add(wxString::FromUTF8(file));
+    upload_services services = upload_services::standard();
+    services.print_tag = [](auto&&...) {};
+    services.transfers = static_cast<unsigned>(state.range(0));
+    delay_ms = static_cast<int>(state.range(1));
+    const int waves = (picture_count + int(services.transfers) - 1) / int(services.transfers);
+
+    // The preparation alone, one copy after the other, as the upload makes
+    // them (the watermark read as the upload reads it).
+    const wxImage watermark = load_stored_picture(wxString::FromUTF8(c.watermark));
+    const double before = processor_seconds();
+    for (int i = 0; i < picture_count; ++i) {
+        if (!c.prepared(i))
+            continue;
+        const wxString copy = wxString::FromUTF8((s.folder / "prepared.jpg").string());
+        if (!prepare_picture(wxString::FromUTF8(c.files[size_t(i)]), i, 0, watermark, copy))
+            state.SkipWithError("a picture could not be prepared");
+    }
+    const double preparation = processor_seconds() - before;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double waves_seconds = waves * delay_ms.load() / 1000.0;
+    const double floor = std::max(waves_seconds, preparation / cores);
+
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        listing_upload up(l, "", model{}, part{}, 0, 0, 0, get_upload_gui(), services);
+        auto start = std::chrono::steady_clock::now();
+        if (up.run() != 0 || up.result().item.pictures.size() != size_t(picture_count))
+            state.SkipWithError("the upload failed");
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(seconds.back());
+    }
+    setting::watermark.set("");
+    const double typical = median(seconds);
+    state.counters["ratio"] = typical / floor;
+    state.counters["floor_ms"] = 1000 * floor;
+    state.counters["waves_ms"] = 1000 * waves_seconds;
+    state.counters["preparation_cpu_ms"] = 1000 * preparation;
+    state.counters["cores"] = cores;
+    state.counters["D_ms"] = delay_ms.load();
+}
+
 }
 
 // {transfers at a time, D in milliseconds}
@@ -182,6 +318,12 @@ BENCHMARK(BM_UploadTwelvePictures)
     ->Args({4, 250})
     ->Args({4, 1000})
     ->Args({1, 250})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_UploadCameraPictures)
+    ->Args({4, 250})
+    ->Args({4, 1000})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

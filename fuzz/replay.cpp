@@ -8,11 +8,19 @@
 // 256 KiB it has begun (a reader that slow is at fault as much as one that
 // crashes; PW_FUZZ_SECONDS sets another time for each 256 KiB). Processor
 // time, not the clock: a loaded machine or a slow disk (the settings file is
-// flushed to it) makes an input wait, not work.
+// flushed to it) makes an input wait, not work. Beside it a generous ceiling
+// by the clock, 30 s for each 256 KiB begun (PW_FUZZ_CLOCK_SECONDS sets
+// another), catches a reader that waits (for a lock, a peer, a file that
+// never ends): the run ends there, naming the input, rather than hanging
+// until the test's own time-out says nothing of which input it was.
+//
+// Every failure says why on the standard error in words of its own (the
+// CTest tests of the replay itself match them).
 #include "fuzzinput.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +30,9 @@
 #include <iterator>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -36,15 +46,88 @@ std::chrono::duration<double> processor_time()
     return std::chrono::duration<double>(double(now.tv_sec) + double(now.tv_nsec) / 1e9);
 }
 
-// The longest an input of that many bytes may take: a second for each
-// 256 KiB begun (PW_FUZZ_SECONDS, when set, in place of the second).
-std::chrono::duration<double> time_allowed(std::size_t bytes)
+// `each` seconds (the variable `name`, when set, in place of it) for each
+// 256 KiB begun of an input of that many bytes.
+std::chrono::duration<double> per_chunk(std::size_t bytes, const char* name, double each)
 {
-    const char* seconds = std::getenv("PW_FUZZ_SECONDS");
-    const double each = seconds && *seconds ? std::atof(seconds) : 1.0;
+    const char* seconds = std::getenv(name);
+    if (seconds && *seconds)
+        each = std::atof(seconds);
     const std::size_t chunk = 256 * 1024;
     return std::chrono::duration<double>(each * double(std::max<std::size_t>(1, (bytes + chunk - 1) / chunk)));
 }
+
+// The processor time an input of that many bytes may take.
+std::chrono::duration<double> time_allowed(std::size_t bytes)
+{
+    return per_chunk(bytes, "PW_FUZZ_SECONDS", 1.0);
+}
+
+// The time by the clock after which an input counts as waiting for ever.
+std::chrono::duration<double> clock_ceiling(std::size_t bytes)
+{
+    return per_chunk(bytes, "PW_FUZZ_CLOCK_SECONDS", 30.0);
+}
+
+// Ends the program when the input in hand runs past its ceiling by the
+// clock: a reader that waits would never return to be judged.
+class watchdog {
+public:
+    watchdog() : thread_([this] { watch(); }) {}
+    ~watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // What the watchdog says when `file` is still running at `ceiling`.
+    void begin(std::string message, std::chrono::duration<double> ceiling)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            message_ = std::move(message);
+            deadline_ = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(ceiling);
+            running_ = true;
+        }
+        changed_.notify_all();
+    }
+    void end()
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            if (!running_) {
+                changed_.wait(lock);
+                continue;
+            }
+            if (changed_.wait_until(lock, deadline_) == std::cv_status::timeout && running_ &&
+                std::chrono::steady_clock::now() >= deadline_) {
+                std::fprintf(stderr, "%s\n", message_.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string message_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool running_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 std::vector<fs::path> files_in(const fs::path& folder)
 {
@@ -97,15 +180,28 @@ int main(int argc, char** argv)
         }
     }
     int status = 0;
+    watchdog watch;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto ceiling = clock_ceiling(bytes.size());
+        char waited[4096];
+        std::snprintf(waited, sizeof waited, "%s: %s (%zu bytes) still ran after %.1f s by the clock, the ceiling",
+                      argv[1], file.c_str(), bytes.size(), ceiling.count());
+        watch.begin(waited, ceiling);
+        const auto started = std::chrono::steady_clock::now();
         const auto start = processor_time();
         target->second(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         const std::chrono::duration<double> took = processor_time() - start;
+        const std::chrono::duration<double> clock = std::chrono::steady_clock::now() - started;
+        watch.end();
         if (took > time_allowed(bytes.size())) {
             std::fprintf(stderr, "%s: %s (%zu bytes) took %.2f s of processor time, more than the %.0f s allowed\n", argv[1],
                          file.c_str(), bytes.size(), took.count(), time_allowed(bytes.size()).count());
+            status = 1;
+        }
+        if (clock >= ceiling) {
+            std::fprintf(stderr, "%s\n", waited);
             status = 1;
         }
     }

@@ -6,6 +6,7 @@
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
 #include "core/settings.h"
+#include "pictures/camera.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
@@ -149,6 +150,8 @@ int app::OnExit()
     // whole before the program does.
     picture_worker::wait_for_finishing();
     HttpCaptureServer::wait_for_closed_servers();
+    // The camera's session ends with the program (its pages are gone).
+    camera::release_held();
     return guarded_app::OnExit();
 }
 

@@ -370,6 +370,7 @@ void partspage::open_signed_in_part(std::uint32_t hash)
         return;
     }
     session.chosen_part = chosen;
+    session.listing_uuid.clear();   // another listing: its page draws its own UUID
 
     auto mpn = session.specifics.find("Manufacturer Part Number");
     if (mpn != session.specifics.end()) {

@@ -4,9 +4,11 @@
 #include "platform/knownfolders.h"
 #include "platform/picturedecode.h"
 
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,14 +20,34 @@ std::string tile_picture_path(const wxString& name)
     return platform::join_path(platform::images_folder(), file + ".bmp");
 }
 
+namespace {
+
+// The width and the height of the largest screen (each the largest).
+wxSize largest_screen()
+{
+    wxSize largest(1, 1);
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect r = wxDisplay(i).GetGeometry();
+        largest.x = std::max(largest.x, r.width);
+        largest.y = std::max(largest.y, r.height);
+    }
+    return largest;
+}
+
+}
+
 wxBitmap load_tile_picture(const wxString& name)
 {
     const std::string path = tile_picture_path(name);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return wxBitmap();
-    // A file that is no picture gives no picture, without a log window.
-    const wxImage image = platform::decode_picture(path);
+    // A file that is no picture gives no picture, without a log window. A
+    // tile never draws its picture larger than a screen: a camera's photo
+    // set as one is shrunk while it is read (never decoded whole here).
+    platform::picture_reading how;
+    how.fit = largest_screen();
+    const wxImage image = platform::decode_picture(path, how);
     if (!image.IsOk())
         return wxBitmap();
     return wxBitmap(image);

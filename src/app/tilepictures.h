@@ -13,7 +13,8 @@
 std::string tile_picture_path(const wxString& name);
 
 // The tile's picture when its file exists and loads; an invalid bitmap
-// otherwise. GUI thread only.
+// otherwise. A picture larger than the largest screen is shrunk to fit it
+// while it is read. GUI thread only.
 wxBitmap load_tile_picture(const wxString& name);
 
 // Copies the file at source byte for byte to the tile's picture file

@@ -363,6 +363,7 @@ void mainframe::on_next(wxCommandEvent&)
                 next.tag_specifics.clear();
                 next.pictures.clear();
                 next.picture_sources.clear();
+                next.listing_uuid.clear();
                 if (!next.vehicle.keywords.empty())
                     show_parts(next);
                 else

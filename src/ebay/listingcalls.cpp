@@ -9,6 +9,7 @@
 #include "platform/failurefiles.h"
 #include "platform/notices.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,25 @@ std::map<std::string, float> read_fees(const pugi::xml_document& doc)
             fees[text_of(name)] = static_cast<float>(*value);
     }
     return fees;
+}
+
+// eBay's answer to an AddItem whose UUID an earlier AddItem carried: error
+// 488 ("Duplicate UUID used."), which names the item listed then in its
+// second parameter (ParamID 1). Nothing: no such error; an empty text: the
+// error names no item that can be read.
+std::optional<std::string> duplicate_uuid_item(const pugi::xml_document& doc)
+{
+    for (const pugi::xpath_node& e : doc.select_nodes("//Errors")) {
+        if (read_whole_number(optional_text(e.node(), "ErrorCode")) != 488 ||
+            optional_text(e.node(), "SeverityCode") != "Error")
+            continue;
+        std::string id = optional_text(e.node(), "ErrorParameters[@ParamID='1']/Value");
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (id.empty() || id.size() > 19 || !std::all_of(id.begin(), id.end(), digit))
+            return std::string();
+        return id;
+    }
+    return std::nullopt;
 }
 
 [[noreturn]] void refused(const item& it, const pugi::xml_document& doc, const std::string& request,
@@ -83,17 +103,31 @@ std::string get_item_request(const std::string& item_id)
            "\"><WarningLevel>High</WarningLevel><ItemID>" + xml_escape(item_id) + "</ItemID></GetItemRequest>";
 }
 
-void add_item(const std::string& token, item& it, int site_id)
+add_result add_item(const std::string& token, item& it, int site_id)
 {
     std::string request = add_item_request(it);
     std::string reply = call(token, "AddItem", request, site_id);
     pugi::xml_document doc = load_xml(reply);
     pugi::xpath_node id = find(doc, "AddItemResponse/ItemID");
     std::string item_id = id ? text_of(id) : std::string();
-    if (item_id.empty())
-        refused(it, doc, request, reply);
+    add_result result = add_result::listed;
+    if (item_id.empty()) {
+        // An earlier AddItem of this listing was taken (its answer was lost):
+        // the listing is made, as that item.
+        const std::optional<std::string> before = duplicate_uuid_item(doc);
+        if (!before)
+            refused(it, doc, request, reply);
+        if (before->empty()) {
+            platform::write_failure_files(request, reply);
+            throw std::runtime_error("eBay answers that this listing was sent before (error 488, \"Duplicate UUID "
+                                     "used.\"), but names no item: look for the part among your eBay listings "
+                                     "before you list it again.");
+        }
+        item_id = *before;
+        result = add_result::listed_before;
+    }
     it.item_id = item_id;
-    it.fees = read_fees(doc);
+    it.fees = result == add_result::listed ? read_fees(doc) : std::map<std::string, float>{};
 
     // The item is listed now. Whatever happens while reading it back must not
     // look like a failed listing: that would invite listing it twice.
@@ -109,6 +143,7 @@ void add_item(const std::string& token, item& it, int site_id)
                  ", but reading it back from eBay failed, so its page address is not known:\n" + e.what();
         platform::show_notice(std::move(n));
     }
+    return result;
 }
 
 void revise_item(const char* token, const std::string& item_id, float start_price, const char* sku)

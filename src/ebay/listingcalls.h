@@ -16,15 +16,25 @@ std::string add_item_request(const item& it);
 std::string revise_item_request(const std::string& item_id, float start_price, const char* sku);
 std::string get_item_request(const std::string& item_id);
 
+// What became of an AddItem.
+enum class add_result {
+    listed,          // listed now
+    listed_before,   // an earlier AddItem with the item's UUID listed it
+};
+
 // Lists the item on the Trading site given (100 eBay Motors, 0 the US site)
 // and fills item_id and fees, then reads the item back for view_url and
-// listing_status. A refusal shows eBay's errors and warnings as notices
+// listing_status. When eBay answers that the item's UUID was used before
+// (error 488, "Duplicate UUID used."), the item it names is the listing
+// made: item_id is that item's (no fees), it is read back the same way, no
+// notice is shown and the result says so; a 488 that names no item raises
+// std::runtime_error. A refusal shows eBay's errors and warnings as notices
 // titled with the item's title, writes the failure files and raises
 // ebay::error (or std::runtime_error "ItemId element not found. XML:\r\n" +
 // reply when eBay gave no error). Once eBay has given an item id the call
 // does not fail: a read-back that fails leaves view_url and listing_status
 // empty and shows a notice.
-void add_item(const std::string& token, item& it, int site_id);
+add_result add_item(const std::string& token, item& it, int site_id);
 
 // Revises the item on site 100: start_price 0 leaves the price alone, a null
 // sku leaves the SKU alone. Raises ebay::error (after writing the failure

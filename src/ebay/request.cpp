@@ -217,6 +217,17 @@ std::string call_not_done(const std::string& call_name)
     return "eBay's " + call_name + " was not answered";
 }
 
+// What is not known when a call that changes an item may have been carried
+// out although its answer was lost.
+std::string call_not_known(const std::string& call_name)
+{
+    if (call_name == "AddItem")
+        return "it is not known whether the item was listed: \"Try again\" in History will not list it twice";
+    if (call_name == "ReviseItem")
+        return "it is not known whether the item was changed on eBay";
+    return {};
+}
+
 }
 
 std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id)
@@ -225,20 +236,29 @@ std::string call(const std::string& token, const char* call_name, const std::str
     TradingRequest request(token, call_name, site_id);
     request.body = body;
     request.not_done = call_not_done(name);
-    // The door's common part stays (an outage, a reply that broke off or was
-    // sent elsewhere); the call's own reading below names the call and the
-    // reply's first words.
-    request.door = [](unsigned, const std::string&) { return std::string(); };
+    request.not_known = call_not_known(name);
+    // The call reads its replies itself (below), the outcome of a cut one included.
+    request.door = nullptr;
     std::string reply = request.send();
     const unsigned status = request.status_code();
     const std::string problem = trading_reply_problem(call_name, status, reply);
     if (problem.empty())
         return reply;
     platform::write_failure_files(body, reply);
-    const std::string text = name + " failed: " + problem + ": " + platform::mask_secrets(first_words(reply));
+    const bool out_of_service = status >= 500 && status <= 599;
+    // A gateway's error (502, 504, any 5xx but "unavailable", 503) or a reply
+    // cut off does not prove that eBay did not carry the call out.
+    const bool unknown = !request.not_known.empty() && (request.broke_off() || (out_of_service && status != 503));
+    std::string text = name + " failed: " + problem + ": " + platform::mask_secrets(first_words(reply));
+    if (unknown) {
+        std::string sentence = request.not_known + ".";
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        text += "\n" + sentence;
+    }
     // eBay out of service is an outage like an unreachable eBay.
-    if (status >= 500 && status <= 599) {
-        platform::server_unreachable(request.server_name, server_address(request), request.not_done,
+    if (out_of_service) {
+        platform::server_unreachable(request.server_name, server_address(request),
+                                     unknown ? request.not_known : request.not_done,
                                      problem + " " + request.status_text().utf8_string());
         throw platform::unreachable_error(text);
     }

@@ -58,8 +58,11 @@ public:
 // std::runtime_error naming the call, the problem and the first words of the
 // reply, after writing the failure files; a status of 5xx (eBay out of
 // service) is an outage of eBay (platform/outages.h) and raises
-// platform::unreachable_error. An answer may still carry eBay's Errors: the
-// caller reads them.
+// platform::unreachable_error. For AddItem and ReviseItem, whose call eBay
+// may have carried out although its answer was lost (a status of 5xx but
+// 503, a reply cut off, a transfer that broke off after it began), the
+// failure and the outage's notice say that the outcome is not known. An
+// answer may still carry eBay's Errors: the caller reads them.
 // Transport failures raise HttpRequest's errors.
 std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id);
 

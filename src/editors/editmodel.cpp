@@ -8,6 +8,8 @@
 #include "platform/offthread.h"
 
 #include <algorithm>
+#include <exception>
+#include <initializer_list>
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -71,101 +73,15 @@ void editmodel::build()
         target->ranges.emplace_back();
 
     auto* grid = new wxGridBagSizer(2, 0);
-    auto label = [&](const char* text, int row) {
-        grid->Add(new wxStaticText(this, wxID_ANY, text), wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
-    };
-    auto wide = [&](wxWindow* w, int row) { grid->Add(w, wxGBPosition(row, 1), wxGBSpan(1, 3), wxEXPAND); };
-    auto combo = [&](const wxString& value, const wxArrayString& choices, const wxValidator& validator) {
-        return new wxComboBox(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, choices, wxCB_DROPDOWN,
-                              validator);
-    };
-    const bool builtin = target->builtin;
-
-    label("Make:", 0);
-    wxArrayString make_choices;
-    for (const wxString& m : makes)
-        make_choices.Add(m);
-    make_box = combo(target->make, make_choices, wxTextValidator(wxFILTER_NONE, &target->make));
-    make_box->Enable(!builtin);
-    make_box->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { on_make(); });
-    wide(make_box, 0);
-
+    build_make(grid);
     const size_t n = target->ranges.size();
-    for (size_t i = 0; i < n; ++i) {
-        modelrange& r = target->ranges[i];
-        const int row = 3 * static_cast<int>(i) + 1;
-        label("Model:", row);
-        auto* model_box = combo(r.name, {}, wxTextValidator(wxFILTER_NONE, &r.name));
-        model_box->Bind(wxEVT_COMBOBOX, [this, i](wxCommandEvent&) { on_model(i); });
-        wide(model_box, row);
-        auto* button = new wxButton(this, wxID_ANY, i == 0 ? "Add Another" : "Delete");
-        if (i == 0)
-            button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_add_range(); });
-        else
-            button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { on_delete_range(i); });
-        grid->Add(button, wxGBPosition(row, 4));
-
-        label("*Submodel:", row + 1);
-        auto* submodel_box = combo(r.submodel, {}, wxTextValidator(wxFILTER_NONE, &r.submodel));
-        submodel_box->Bind(wxEVT_COMBOBOX, [this, i](wxCommandEvent&) { on_submodel(i); });
-        wide(submodel_box, row + 1);
-
-        label("Years:", row + 2);
-        auto* first = combo(wxString::Format("%d", r.firstyear), {},
-                            wxIntegerValidator<int>(&r.firstyear, wxNUM_VAL_ZERO_AS_BLANK));
-        auto* last = combo(wxString::Format("%d", r.lastyear), {},
-                           wxIntegerValidator<int>(&r.lastyear, wxNUM_VAL_ZERO_AS_BLANK));
-        grid->Add(first, wxGBPosition(row + 2, 1), wxDefaultSpan, wxEXPAND);
-        grid->Add(new wxStaticText(this, wxID_ANY, "to"), wxGBPosition(row + 2, 2), wxDefaultSpan,
-                  wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
-        grid->Add(last, wxGBPosition(row + 2, 3), wxDefaultSpan, wxEXPAND);
-
-        for (wxWindow* w : std::initializer_list<wxWindow*>{model_box, submodel_box, first, last, button})
-            w->Enable(!builtin);
-        model_boxes.push_back(model_box);
-        submodel_boxes.push_back(submodel_box);
-        first_year_boxes.push_back(first);
-        last_year_boxes.push_back(last);
-        range_buttons.push_back(button);
-    }
-
+    for (size_t i = 0; i < n; ++i)
+        build_range(grid, i, 3 * static_cast<int>(i) + 1);
     const int common = 3 * static_cast<int>(n) + 1;
-    label("Title prefix:", common);
-    title_box = new wxTextCtrl(this, wxID_ANY, target->title, wxDefaultPosition, wxDefaultSize, 0,
-                               wxTextValidator(wxFILTER_NONE, &target->title));
-    wide(title_box, common);
-    auto* fill_title = new wxButton(this, wxID_ANY, "Auto Fill");
-    fill_title->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_auto_fill_title(); });
-    grid->Add(fill_title, wxGBPosition(common, 4));
-
-    label("Search prefix:", common + 1);
-    search_box = new wxTextCtrl(this, wxID_ANY, target->keywords, wxDefaultPosition, wxDefaultSize, 0,
-                                wxTextValidator(wxFILTER_NONE, &target->keywords));
-    wide(search_box, common + 1);
-    auto* fill_search = new wxButton(this, wxID_ANY, "Auto Fill");
-    fill_search->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_auto_fill_search(); });
-    grid->Add(fill_search, wxGBPosition(common + 1, 4));
-
-    label("*Store category:", common + 2);
-    wxArrayString stores;
-    try {
-        const auto categories = load_store_categories();
-        for (const auto& [path, id] : categories)
-            stores.Add(path);
-        // An older record may hold the category's id: it is shown, and kept, as its path.
-        target->store_category = store_category_path(target->store_category, categories);
-    } catch (const std::exception&) {
-        // An unreadable store reply offers no store categories.
-    }
-    store_box = combo(target->store_category, stores, wxTextValidator(wxFILTER_NONE, &target->store_category));
-    wide(store_box, common + 2);
-
-    label("*Vehicle Type:", common + 3);
-    vehicle_type_box = combo(target->vehicle_type, vehicle_types_ ? *vehicle_types_ : wxArrayString(),
-                             wxTextValidator(wxFILTER_NONE, &target->vehicle_type));
-    wide(vehicle_type_box, common + 3);
-
-    label("*Optional", common + 4);
+    title_box = add_prefix_row(grid, "Title prefix:", common, target->title, &editmodel::on_auto_fill_title);
+    search_box = add_prefix_row(grid, "Search prefix:", common + 1, target->keywords, &editmodel::on_auto_fill_search);
+    build_store_and_type(grid, common + 2);
+    add_label(grid, "*Optional", common + 4);
     status_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
     grid->Add(status_, wxGBPosition(common + 4, 1), wxGBSpan(1, 4), wxEXPAND);
     grid->Add(CreateButtonSizer(wxOK | wxCANCEL), wxGBPosition(common + 5, 0), wxGBSpan(1, 2));
@@ -183,6 +99,120 @@ void editmodel::build()
             on_model(i);
     if (!target->make.empty())
         on_make();
+}
+
+void editmodel::add_label(wxGridBagSizer* grid, const char* text, int row)
+{
+    grid->Add(new wxStaticText(this, wxID_ANY, text), wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+}
+
+void editmodel::add_wide(wxGridBagSizer* grid, wxWindow* control, int row)
+{
+    grid->Add(control, wxGBPosition(row, 1), wxGBSpan(1, 3), wxEXPAND);
+}
+
+wxComboBox* editmodel::new_combo(const wxString& value, const wxArrayString& choices, const wxValidator& validator)
+{
+    return new wxComboBox(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, choices, wxCB_DROPDOWN, validator);
+}
+
+wxComboBox* editmodel::text_combo_for(wxString& value, const wxArrayString& choices)
+{
+    return new_combo(value, choices, wxTextValidator(wxFILTER_NONE, &value));
+}
+
+wxComboBox* editmodel::year_combo_for(int& year)
+{
+    return new_combo(wxString::Format("%d", year), {}, wxIntegerValidator<int>(&year, wxNUM_VAL_ZERO_AS_BLANK));
+}
+
+// The make, offered from eBay's makes; a built-in model keeps its own.
+void editmodel::build_make(wxGridBagSizer* grid)
+{
+    add_label(grid, "Make:", 0);
+    wxArrayString make_choices;
+    for (const wxString& m : makes)
+        make_choices.Add(m);
+    make_box = text_combo_for(target->make, make_choices);
+    make_box->Enable(!target->builtin);
+    make_box->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { on_make(); });
+    add_wide(grid, make_box, 0);
+}
+
+// A model line's three rows from `row` on: the model with its Add Another
+// (the first line) or Delete button, the submodel and the years. A built-in
+// model keeps its lines.
+void editmodel::build_range(wxGridBagSizer* grid, size_t i, int row)
+{
+    modelrange& r = target->ranges[i];
+    add_label(grid, "Model:", row);
+    auto* model_box = text_combo_for(r.name);
+    model_box->Bind(wxEVT_COMBOBOX, [this, i](wxCommandEvent&) { on_model(i); });
+    add_wide(grid, model_box, row);
+    auto* button = new wxButton(this, wxID_ANY, i == 0 ? "Add Another" : "Delete");
+    if (i == 0)
+        button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_add_range(); });
+    else
+        button->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { on_delete_range(i); });
+    grid->Add(button, wxGBPosition(row, 4));
+
+    add_label(grid, "*Submodel:", row + 1);
+    auto* submodel_box = text_combo_for(r.submodel);
+    submodel_box->Bind(wxEVT_COMBOBOX, [this, i](wxCommandEvent&) { on_submodel(i); });
+    add_wide(grid, submodel_box, row + 1);
+
+    add_label(grid, "Years:", row + 2);
+    auto* first = year_combo_for(r.firstyear);
+    auto* last = year_combo_for(r.lastyear);
+    grid->Add(first, wxGBPosition(row + 2, 1), wxDefaultSpan, wxEXPAND);
+    grid->Add(new wxStaticText(this, wxID_ANY, "to"), wxGBPosition(row + 2, 2), wxDefaultSpan,
+              wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    grid->Add(last, wxGBPosition(row + 2, 3), wxDefaultSpan, wxEXPAND);
+
+    for (wxWindow* w : std::initializer_list<wxWindow*>{model_box, submodel_box, first, last, button})
+        w->Enable(!target->builtin);
+    model_boxes.push_back(model_box);
+    submodel_boxes.push_back(submodel_box);
+    first_year_boxes.push_back(first);
+    last_year_boxes.push_back(last);
+    range_buttons.push_back(button);
+}
+
+// A prefix's row: its box and the Auto Fill button that composes it.
+wxTextCtrl* editmodel::add_prefix_row(wxGridBagSizer* grid, const char* label, int row, wxString& value,
+                                      void (editmodel::*auto_fill)())
+{
+    add_label(grid, label, row);
+    auto* box = new wxTextCtrl(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, 0,
+                               wxTextValidator(wxFILTER_NONE, &value));
+    add_wide(grid, box, row);
+    auto* fill = new wxButton(this, wxID_ANY, "Auto Fill");
+    fill->Bind(wxEVT_BUTTON, [this, auto_fill](wxCommandEvent&) { (this->*auto_fill)(); });
+    grid->Add(fill, wxGBPosition(row, 4));
+    return box;
+}
+
+// The store category (the store's paths) and the vehicle type (those of the
+// part templates, once they arrived), from `row` on.
+void editmodel::build_store_and_type(wxGridBagSizer* grid, int row)
+{
+    add_label(grid, "*Store category:", row);
+    wxArrayString stores;
+    try {
+        const auto categories = load_store_categories();
+        for (const auto& [path, id] : categories)
+            stores.Add(path);
+        // An older record may hold the category's id: it is shown, and kept, as its path.
+        target->store_category = store_category_path(target->store_category, categories);
+    } catch (const std::exception&) {
+        // An unreadable store reply offers no store categories.
+    }
+    store_box = text_combo_for(target->store_category, stores);
+    add_wide(grid, store_box, row);
+
+    add_label(grid, "*Vehicle Type:", row + 1);
+    vehicle_type_box = text_combo_for(target->vehicle_type, vehicle_types_ ? *vehicle_types_ : wxArrayString());
+    add_wide(grid, vehicle_type_box, row + 1);
 }
 
 void editmodel::lookup(const wxString& make, const wxString& model_name, const std::optional<wxString>& submodel,

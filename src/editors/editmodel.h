@@ -13,6 +13,7 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,8 +21,11 @@
 
 class wxButton;
 class wxComboBox;
+class wxGridBagSizer;
 class wxStaticText;
 class wxTextCtrl;
+class wxValidator;
+class wxWindow;
 struct model;
 
 class editmodel : public wxDialog {
@@ -61,6 +65,20 @@ public:
     wxString failure() const { return failure_; }
 
 private:
+    // The sections of build(), top to bottom; each binds its boxes to the
+    // target's values (validators), read back when the dialog ends or a
+    // lookup or button needs them.
+    void build_make(wxGridBagSizer* grid);
+    void build_range(wxGridBagSizer* grid, size_t i, int row);
+    wxTextCtrl* add_prefix_row(wxGridBagSizer* grid, const char* label, int row, wxString& value,
+                               void (editmodel::*auto_fill)());
+    void build_store_and_type(wxGridBagSizer* grid, int row);
+    void add_label(wxGridBagSizer* grid, const char* text, int row);
+    void add_wide(wxGridBagSizer* grid, wxWindow* control, int row);   // across the columns of the boxes
+    wxComboBox* new_combo(const wxString& value, const wxArrayString& choices, const wxValidator& validator);
+    wxComboBox* text_combo_for(wxString& value, const wxArrayString& choices = {});
+    wxComboBox* year_combo_for(int& year);
+
     // Looks values up off the GUI thread; `use` runs with them on the GUI
     // thread unless the controls were rebuilt meanwhile.
     void lookup(const wxString& make, const wxString& model_name, const std::optional<wxString>& submodel,

@@ -511,6 +511,14 @@ void editpartdlg::EndModal(int code)
         wxDialog::EndModal(code);
         return;
     }
+    // A picture still being made is waited for: OK keeps it.
+    if (picture && picture->making_picture()) {
+        picture->when_made([this, code] {
+            if (IsModal())
+                EndModal(code);
+        });
+        return;
+    }
     if (!read_boxes())
         return;
     part accepted = working_;

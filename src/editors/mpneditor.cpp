@@ -254,7 +254,14 @@ void editmpn::ask_picture()
     const unsigned generation = picture_generation_;
     const wxString address = entry.image;
     platform::run_off_gui_thread<wxImage>(
-        this, [address] { return wxImage(cache_server_picture(address)); },
+        this,
+        [address] {
+            // Read as a chosen picture is: through the picture decoder (its
+            // size checked first, upright), at the box's size.
+            platform::picture_reading how;
+            how.size = wxSize(picture_width, picture_height);
+            return platform::decode_picture(cache_server_picture(address).utf8_string(), how);
+        },
         [this, generation](const wxImage& image) {
             if (generation == picture_generation_)
                 show_picture(image);
@@ -468,18 +475,41 @@ void editmpn::on_browse()
         use_picture_file(dialog.GetPath());
 }
 
-bool editmpn::use_picture_file(const wxString& path)
+void editmpn::use_picture_file(const wxString& path)
 {
-    const wxImage image = platform::decode_picture(path.utf8_string());
-    if (!image.IsOk()) {
-        message(this, "The file is not a picture: " + path);
-        return false;
-    }
-    ++picture_generation_;
-    entry.image.clear();
-    entry.imagefile = path;
-    show_picture(image);
-    return true;
+    // Decoded off the GUI thread at the size the box shows; the newest
+    // picture asked for wins, also over the server's picture.
+    const unsigned generation = ++picture_generation_;
+    ++decoding_pictures_;
+    platform::picture_reading how;
+    how.size = wxSize(picture_width, picture_height);
+    platform::run_off_gui_thread<wxImage>(
+        this, [file = path.utf8_string(), how] { return platform::decode_picture(file, how); },
+        [this, generation, path = path.Clone()](const wxImage& image) {
+            if (generation == picture_generation_) {
+                if (image.IsOk()) {
+                    entry.image.clear();
+                    entry.imagefile = path;
+                    show_picture(image);
+                } else {
+                    // An OK pressed meanwhile waits for the seller again.
+                    ok_waiting_ = false;
+                    message(this, "The file is not a picture: " + path);
+                }
+            }
+            picture_decoded();
+        },
+        [this](const std::string&) { picture_decoded(); });
+}
+
+void editmpn::picture_decoded()
+{
+    if (--decoding_pictures_ > 0 || !ok_waiting_)
+        return;
+    // OK was pressed while the picture was decoded: it takes it now.
+    ok_waiting_ = false;
+    if (IsModal())
+        EndModal(wxID_OK);
 }
 
 void editmpn::show_picture(const wxImage& image)
@@ -551,6 +581,11 @@ void editmpn::on_history()
 
 void editmpn::EndModal(int code)
 {
+    // A picture still being decoded is waited for: OK keeps it.
+    if (code == wxID_OK && decoding_pictures_ > 0) {
+        ok_waiting_ = true;
+        return;
+    }
     if (code != wxID_OK || accept())
         wxDialog::EndModal(code);
 }

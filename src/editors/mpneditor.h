@@ -87,9 +87,13 @@ public:
     void on_specific_value_changed();
     void on_specific_name_changed(const wxComboBox* name, wxTextCtrl* value);
     void on_browse();
-    // What Browse does with the chosen file: false (and a message, nothing
-    // changed) when it cannot be read as a picture.
-    bool use_picture_file(const wxString& path);
+    // What Browse (and the camera) does with the chosen file: decoded off
+    // the GUI thread at the box's size, then shown and kept; a message and
+    // nothing changed when it cannot be read as a picture. The newest file
+    // asked for wins.
+    void use_picture_file(const wxString& path);
+    // True while a chosen picture is being decoded.
+    bool decoding_picture() const { return decoding_pictures_ > 0; }
     void on_capture();
     void on_remove_picture();
     void on_fitment();
@@ -125,6 +129,9 @@ private:
     wxStaticText* status_ = nullptr;
     int pending_ = 0;
     unsigned picture_generation_ = 0;
+    int decoding_pictures_ = 0;
+    bool ok_waiting_ = false;   // OK waits for a picture being decoded
+    void picture_decoded();
     std::unique_ptr<listing_camera> camera_;
 };
 

@@ -12,11 +12,20 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+namespace {
+
+// The shorter side a large picture is read at to make its square.
+constexpr int square_source_side = 1024;
+
+}
 
 picture_square centre_square(int width, int height)
 {
@@ -29,7 +38,19 @@ bool make_square_picture(const wxString& source, const std::string& target)
 {
     if (!wxFileName::FileExists(source))
         return false;
-    const wxImage image = platform::decode_picture(source.utf8_string());
+    // A camera's photo is shrunk while it is read (a JPEG decoded at a
+    // fraction of its size), to a shorter side still many times the
+    // square's; smaller pictures are read as they are, so that the square's
+    // edges stay sharp.
+    const std::string file = source.utf8_string();
+    platform::picture_reading how;
+    if (const wxSize upright = platform::read_picture_header(file).upright(); upright.x > 0 && upright.y > 0) {
+        const int shorter = std::min(upright.x, upright.y);
+        if (shorter > square_source_side)
+            how.size = wxSize(int(std::int64_t(upright.x) * square_source_side / shorter),
+                              int(std::int64_t(upright.y) * square_source_side / shorter));
+    }
+    const wxImage image = platform::decode_picture(file, how);
     if (!image.IsOk())
         return false;
     const picture_square s = centre_square(image.GetWidth(), image.GetHeight());

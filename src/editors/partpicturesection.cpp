@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -107,16 +108,49 @@ void part_picture_section::show(const wxString& path)
     picture_button->SetBitmap(load_bitmap(path), wxLEFT);
 }
 
-bool part_picture_section::set_square_picture(const wxString& path)
+void part_picture_section::started()
+{
+    ++making_;
+}
+
+void part_picture_section::finished()
+{
+    if (--making_ > 0)
+        return;
+    auto waiters = std::move(made_waiters_);
+    made_waiters_.clear();
+    for (auto& then : waiters)
+        then();
+}
+
+void part_picture_section::when_made(std::function<void()> then)
+{
+    if (making_ == 0)
+        then();
+    else
+        made_waiters_.push_back(std::move(then));
+}
+
+void part_picture_section::set_square_picture(const wxString& path)
 {
     const std::string target = scratch_.new_path(".bmp");
-    if (target.empty() || !make_square_picture(path, target)) {
-        picture_message(dialog_, "Failed to load " + path);
-        return false;
-    }
-    new_picture_ = target;
-    show(from_utf8(target));
-    return true;
+    const unsigned generation = ++square_generation_;
+    started();
+    platform::run_off_gui_thread<bool>(
+        dialog_, [source = path.Clone(), target] { return !target.empty() && make_square_picture(source, target); },
+        [this, generation, target, path = path.Clone()](bool& made) {
+            // A square asked for later replaces this one.
+            if (generation == square_generation_) {
+                if (made) {
+                    new_picture_ = target;
+                    show(from_utf8(target));
+                } else {
+                    picture_message(dialog_, "Failed to load " + path);
+                }
+            }
+            finished();
+        },
+        [this](const std::string&) { finished(); });
 }
 
 void part_picture_section::on_browse()
@@ -155,25 +189,35 @@ void part_picture_section::on_draw()
 
 void part_picture_section::review(const wxString& path)
 {
-    wxImage photo = platform::decode_picture(path.utf8_string());
-    if (!photo.IsOk()) {
-        picture_message(dialog_, "Failed to load " + path);
-        return;
-    }
-    // A photo larger than the screen is scaled down so that the buttons
-    // stay on it.
+    // A photo larger than the screen is shown smaller, so that the buttons
+    // stay on it: decoded at that size off the GUI thread.
     const int display = wxDisplay::GetFromWindow(dialog_);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
-    const double scale = std::min({1.0, area.width * 0.8 / photo.GetWidth(), area.height * 0.7 / photo.GetHeight()});
-    if (scale < 1.0)
-        photo.Rescale(std::max(1, int(photo.GetWidth() * scale)), std::max(1, int(photo.GetHeight() * scale)),
-                      wxIMAGE_QUALITY_HIGH);
-    wxDialog review(dialog_, wxID_ANY, "Review", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
-                    "dialog");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticBitmap(&review, wxID_ANY, wxBitmap(photo)), 0, wxALL, 5);
-    sizer->Add(review.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    review.SetSizerAndFit(sizer);
-    if (review.ShowModal() == wxID_OK)
-        set_square_picture(path);
+    platform::picture_reading how;
+    how.fit = wxSize(std::max(1, int(area.width * 0.8)), std::max(1, int(area.height * 0.7)));
+    started();
+    platform::run_off_gui_thread<wxImage>(
+        dialog_, [file = path.utf8_string(), how] { return platform::decode_picture(file, how); },
+        [this, path = path.Clone()](wxImage& photo) {
+            if (!photo.IsOk()) {
+                picture_message(dialog_, "Failed to load " + path);
+                finished();
+                return;
+            }
+            wxDialog review(dialog_, wxID_ANY, "Review", wxDefaultPosition, wxDefaultSize,
+                            wxDEFAULT_DIALOG_STYLE, "dialog");
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(new wxStaticBitmap(&review, wxID_ANY, wxBitmap(photo)), 0, wxALL, 5);
+            sizer->Add(review.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+            review.SetSizerAndFit(sizer);
+            const bool taken = review.ShowModal() == wxID_OK;
+            // The editor may have gone while the review was open.
+            if (!link_.alive())
+                return;
+            // An OK of the editor waiting meanwhile waits for the square too.
+            if (taken)
+                set_square_picture(path);
+            finished();
+        },
+        [this](const std::string&) { finished(); });
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class listing_camera;
 class wxButton;
@@ -40,23 +41,38 @@ public:
     // The newest square picture made here; empty until one is made.
     const std::string& new_picture() const { return new_picture_; }
 
-    // Makes the square picture from a picture file and shows it. A file that
-    // is not a picture: "Failed to load <path>", nothing changes.
-    bool set_square_picture(const wxString& path);
+    // Makes the square picture from a picture file and shows it: decoded off
+    // the GUI thread, shrunk to the square's size while it is read; the
+    // newest file asked for wins. A file that is not a picture: "Failed to
+    // load <path>", nothing changes.
+    void set_square_picture(const wxString& path);
     void on_browse();
     void on_capture();
     void on_draw();
-    // The Review dialog of a photo from the camera; OK makes it the picture.
+    // The Review dialog of a photo from the camera, shown once the photo is
+    // decoded (off the GUI thread, at the size the dialog shows it); OK
+    // makes it the picture.
     void review(const wxString& path);
+
+    // Whether a picture is being decoded (for the square or a review).
+    bool making_picture() const { return making_ > 0; }
+    // Runs `then` on the GUI thread once no picture is being decoded: at
+    // once, or after the last one ended (while the dialog lives).
+    void when_made(std::function<void()> then);
 
 private:
     void show(const wxString& path);
+    void started();
+    void finished();
 
     wxWindow* dialog_;
     wxString picture_;
     picture_scratch scratch_;
     std::string new_picture_;
     std::unique_ptr<listing_camera> camera_;
+    int making_ = 0;
+    unsigned square_generation_ = 0;   // the newest square asked for
+    std::vector<std::function<void()>> made_waiters_;
     // The way back for the camera's thread: the section lives as long as its
     // dialog, so the dialog's weak reference answers for it.
     platform::window_link link_;

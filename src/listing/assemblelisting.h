@@ -41,9 +41,9 @@ struct listing_form {
     // By field name. "Price:" is the start price when the form has a
     // "BIN Price:" box, else the BIN price.
     std::map<std::string, wxString> fields;
-    // The UUID of a listing sent again, from its history record; empty: a
-    // new one. No control shows it: it names the first AddItem, so eBay lists
-    // the part once.
+    // The listing's UUID (listing_session::listing_uuid); empty: its upload
+    // draws one. No control shows it: it names the first AddItem, so eBay
+    // lists the part once.
     std::string uuid;
 
     // The field's text; empty when the form has no control for it.

@@ -431,7 +431,6 @@ listing_form listing_form_panel::values() const
     f.valid = const_cast<listing_form_panel*>(this)->Validate();
     for (const field_control& control : field_controls)
         f.set(*control.field, control.get());
-    f.uuid = listing_uuid;
     return f;
 }
 
@@ -464,7 +463,6 @@ void listing_form_panel::restore(const history_listing& record)
 {
     namespace lf = listing_fields;
     restored_prices = true;
-    listing_uuid = record.uuid;
     for (const field_control& control : field_controls) {
         if (!control.field->to_form)
             continue;

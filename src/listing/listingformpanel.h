@@ -78,10 +78,8 @@ public:
 
     // Fills the form from a listing sent before ("Try again" in the history):
     // every field of the listing record that has a control here, and the
-    // first shipping row of each side, and the UUID its AddItem carried.
+    // first shipping row of each side (its UUID travels in the session).
     void restore(const history_listing& record);
-    // The UUID of the listing restored (sent again with it); empty when none.
-    const std::string& restored_uuid() const { return listing_uuid; }
     // The prices came from a listing sent before: the page's first research
     // proposes none (the searches the seller starts do).
     bool prices_restored() const { return restored_prices; }
@@ -142,7 +140,6 @@ private:
     hooks page;
     bool is_assembly = false;
     bool restored_prices = false;
-    std::string listing_uuid;
     bool seller_edited = false;
     const model& vehicle;
     wxTimer fits_timer;

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "ebay/item.h"
 #include "listing/fitmentmismatch.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingformrules.h"
@@ -49,6 +50,9 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     // works on an empty template.
     if (!chosen.chosen_part)
         chosen.chosen_part.emplace();
+    // The listing's UUID from here to its last AddItem, through Back and Next.
+    if (chosen.listing_uuid.empty())
+        chosen.listing_uuid = ebay::new_uuid();
     // Every source of pictures writes into the photos folder.
     const std::string photos_folder = platform::photos_folder();
     if (!platform::create_folders(photos_folder))
@@ -411,6 +415,7 @@ listing_requests::page_hooks listing_page::next_hooks()
     hooks.inputs = [this] {
         listing_inputs in;
         in.form = form_panel->values();
+        in.form.uuid = chosen.listing_uuid;
         in.shipping = form_panel->shipping()->rows();
         in.condition = chosen.condition.condition;
         in.specifics = chosen.specifics;

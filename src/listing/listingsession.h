@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct listing_session {
@@ -53,6 +54,14 @@ struct listing_session {
     // seller's own file a copy in the photos folder was made from), so that
     // the page still knows that file after Back and Next.
     std::vector<wxString> picture_sources;
+
+    // The UUID of the listing in preparation, which every AddItem of it
+    // carries, so that eBay lists the part once however often it is sent:
+    // taken from the history record a listing is sent again from, or drawn
+    // when the listing page first opens for a part; it stays through Back
+    // and Next and goes when another part is chosen or the listing is
+    // submitted. Empty until then.
+    std::string listing_uuid;
 
     // `vehicle` becomes m, with no model line chosen.
     void set_current_model(const model& m);

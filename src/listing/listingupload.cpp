@@ -45,10 +45,14 @@ public:
             if (wxFileExists(p))
                 wxRemoveFile(p);
     }
-    // A fresh name in the temporary folder with the extension of `like`.
+    // A fresh name in the temporary folder with the extension of `like`;
+    // empty when no name could be reserved there.
     wxString make(const wxString& like)
     {
+        wxLogNull quiet;
         wxString reserved = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/");
+        if (reserved.empty())
+            return {};
         paths_.push_back(reserved);
         wxString name = reserved + "." + wxFileName(like).GetExt();
         paths_.push_back(name);
@@ -64,7 +68,9 @@ struct transfer_outcome {
     ebay::picture pic;
     std::exception_ptr error;
     bool via_server = false;   // went to the maker's "/uploadpic" (no retries)
-    bool unprepared = false;   // the watermarked copy could not be made: the picture went without it
+    // The copy to be turned, cropped or watermarked could not be made (why):
+    // the picture went as it is stored.
+    std::string unprepared;
 };
 
 transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits limits)
@@ -134,7 +140,8 @@ void listing_upload::upload_pictures()
     // picture never holds up the transfers of the others.
     struct job {
         wxString source;
-        wxString prepared;   // the copy's name; empty when the picture goes as it is
+        bool prepare = false;   // goes up as a copy turned, cropped or watermarked
+        wxString prepared;      // the copy's name
         int index = 0;
         bool mark = false;
     };
@@ -149,7 +156,8 @@ void listing_upload::upload_pictures()
         j.mark = watermark.IsOk() && j.index == 0;
         // A picture with an EXIF orientation goes up upright, as the
         // prepared ones do, so that the set agrees however eBay reads the tag.
-        if (j.mark || crop != 0 || !picture_uploads_as_stored(j.source))
+        j.prepare = j.mark || crop != 0 || !picture_uploads_as_stored(j.source);
+        if (j.prepare)
             j.prepared = copies.make(j.source);
         jobs.push_back(j);
     }
@@ -175,23 +183,27 @@ void listing_upload::upload_pictures()
                 ~release() { s.release(); }
             } r{slots};
             if (cancelled)
-                return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true};
+                return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true, {}};
             // Prepared once; a transfer tried again sends what the first sent.
-            bool unprepared = false;
-            if (!j.prepared.empty()) {
-                if (prepare_picture(j.source, j.index, crop, j.mark ? watermark : no_watermark, j.prepared))
+            std::string unprepared;
+            if (j.prepare) {
+                j.prepare = false;
+                if (j.prepared.empty())
+                    unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
+                else if (prepare_picture(j.source, j.index, crop, j.mark ? watermark : no_watermark, j.prepared,
+                                         &unprepared))
                     j.source = j.prepared;
-                else
-                    unprepared = j.mark;
-                j.prepared.clear();
+                else if (unprepared.empty())
+                    unprepared = "The picture could not be prepared.";
             }
             transfer_outcome o = transfer_picture(to_utf8(j.source), limits);
-            o.unprepared = unprepared;
+            o.unprepared = std::move(unprepared);
             return o;
         });
     };
 
     const int total = static_cast<int>(it.picture_files.size());
+    std::vector<bool> told_unprepared(jobs.size(), false);
     entry_.update([total](running_upload& u) {
         u.step = upload_step::pictures;
         u.pictures_done = 0;
@@ -206,8 +218,12 @@ void listing_upload::upload_pictures()
             std::int64_t first_failure = 0;
             for (int counter = 0;; ++counter) {
                 transfer_outcome o = running[i].get();
-                if (o.unprepared)
-                    ask("Failed to load " + to_utf8(it.picture_files[i]));
+                // Said once, also when the transfer is tried again.
+                if (!o.unprepared.empty() && !told_unprepared[i]) {
+                    told_unprepared[i] = true;
+                    ask("Failed to load " + to_utf8(it.picture_files[i]) + "\n" + o.unprepared +
+                        "\nThe picture goes up as it is stored: not turned upright, cropped or watermarked.");
+                }
                 if (!o.error) {
                     it.pictures.push_back(o.pic.url);
                     addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(o.pic);
@@ -356,7 +372,7 @@ int listing_upload::run()
     } else {
         const int site = listing_site(load_category_tree(), it.category_id);
         try {
-            ebay::add_item(access_token(), it, site);
+            add_to_ebay(site);
         } catch (const ebay::error& e) {
             if (!recover(e))
                 return 0;
@@ -377,7 +393,7 @@ int listing_upload::run()
     bool has_picture = false;
     if (!it.picture_files.empty()) {
         // A picture that cannot be read just leaves the tag without one.
-        first = load_picture(it.picture_files[0]);
+        first = load_label_picture(it.picture_files[0]);
         has_picture = first.IsOk();
     }
     auto field = [&](const char* name) {
@@ -502,8 +518,18 @@ bool listing_upload::recover(const ebay::error& refused)
         break;
     }
     }
-    ebay::add_item(access_token(), it, 100);
+    add_to_ebay(100);
     return true;
+}
+
+void listing_upload::add_to_ebay(int site)
+{
+    ebay::item& it = listing_.item;
+    // An earlier try of this listing was listed (its answer was lost): the
+    // listing is made, as that item, and goes on as listed.
+    if (ebay::add_item(access_token(), it, site) == ebay::add_result::listed_before)
+        ask("\"" + it.title + "\" was already listed as item " + it.item_id +
+            " by an earlier try: it is not listed twice.");
 }
 
 void listing_upload::request_model_edit()

@@ -71,6 +71,9 @@ public:
 
 private:
     int ask(const std::string& text, const std::string& caption = "Message");
+    // AddItem on the site; a listing eBay had from an earlier try counts as
+    // listed, and the seller is told so.
+    void add_to_ebay(int site);
     void upload_pictures();
     // After a failed transfer (attempt `counter`, from 0, whose first
     // failure came at `first_failure`): pauses before the next attempt,

@@ -11,6 +11,8 @@ listing_session session_from_history(listing_session current, const history_list
         s.range = vehicle->ranges.empty() ? range_index{} : range_index{0};
     }
     s.pictures = record.pictures;
+    // Sent again with the UUID of its first AddItem: eBay lists it once.
+    s.listing_uuid = record.uuid;
     s.picture_sources.clear();
     s.specifics.clear();
     s.condition_rows.clear();

@@ -1,5 +1,7 @@
 #include "pictures/camera.h"
 
+#include "pictures/owedshots.h"
+
 #include "platform/knownfolders.h"
 #include "platform/newfile.h"
 #include "platform/notices.h"
@@ -19,6 +21,11 @@
 #include <vector>
 
 namespace {
+
+// A device that opens but cannot be told to shoot.
+constexpr const char* cannot_shoot_text =
+    "the connected device cannot take pictures when the computer asks (a phone or a card reader, for "
+    "example). Connect a camera that can be controlled over USB, or add the pictures from files.";
 
 void message(std::string text)
 {
@@ -88,8 +95,9 @@ private:
 
 // ---- the held camera and the registered handlers ----------------------------
 
-// These live for the whole process: the held camera is ended by a static
-// destructor at exit, and its event thread may still dispatch until then.
+// These live for the whole process (never destroyed at exit, where the
+// camera thread may still use them): the held camera is ended by
+// camera::release_held, which the program's end calls.
 std::mutex& holder_mutex()
 {
     static auto* m = new std::mutex;
@@ -98,8 +106,8 @@ std::mutex& holder_mutex()
 
 std::unique_ptr<camera>& held()
 {
-    static std::unique_ptr<camera> h;   // its destructor ends the camera at exit
-    return h;
+    static auto* h = new std::unique_ptr<camera>;
+    return *h;
 }
 
 struct handler_entry {
@@ -122,9 +130,8 @@ std::vector<handler_entry>& handlers()
 std::uint64_t next_handler_id = 1;
 
 // Pictures a take-picture command has asked for whose transfer request has
-// not arrived yet: the session that owes them is not ended before they come.
-// Each owed shot expires owed_capture_lifetime after its command (a camera
-// that could not focus never sends it), so that no later reset waits for it.
+// not arrived yet: the session that owes them is not ended before they come
+// (owedshots.h: each is waited for owed_lifetime after its command).
 std::mutex& owed_mutex()
 {
     static auto* m = new std::mutex;
@@ -137,8 +144,12 @@ std::condition_variable& owed_changed()
     return *c;
 }
 
-using owed_clock = std::chrono::steady_clock;
-std::deque<owed_clock::time_point> owed_captures;   // when each expires, oldest first
+owed_shots& owed()
+{
+    static auto* o = new owed_shots;
+    return *o;
+}
+
 std::chrono::milliseconds owed_lifetime = default_owed_capture_lifetime;
 
 // Owed from before the command goes out: the camera may send the picture
@@ -146,7 +157,7 @@ std::chrono::milliseconds owed_lifetime = default_owed_capture_lifetime;
 void capture_owed()
 {
     std::lock_guard lock(owed_mutex());
-    owed_captures.push_back(owed_clock::now() + owed_lifetime);
+    owed().owe(owed_shots::clock::now(), owed_lifetime);
 }
 
 // The command that would have owed the newest shot failed.
@@ -154,8 +165,7 @@ void capture_not_owed()
 {
     {
         std::lock_guard lock(owed_mutex());
-        if (!owed_captures.empty())
-            owed_captures.pop_back();
+        owed().not_owed();
     }
     owed_changed().notify_all();
 }
@@ -164,24 +174,24 @@ void capture_arrived()
 {
     {
         std::lock_guard lock(owed_mutex());
-        // The oldest shot still owed has come (one that expired is forgotten).
-        while (!owed_captures.empty() && owed_captures.front() <= owed_clock::now())
-            owed_captures.pop_front();
-        if (!owed_captures.empty())
-            owed_captures.pop_front();
+        owed().arrived(owed_shots::clock::now());
     }
     owed_changed().notify_all();
 }
 
-// Waits (camera thread) until the held session owes no picture that has not
-// expired: a camera that never sends the picture does not hold the next one
-// up longer than the shot's own lifetime.
+// Waits (camera thread) until the held session owes no picture that is
+// still waited for: a camera that never sends the picture does not hold the
+// next one up longer than the shot's own lifetime. The session ends next.
 void wait_for_owed_captures()
 {
     std::unique_lock lock(owed_mutex());
-    if (!owed_captures.empty())
-        owed_changed().wait_until(lock, owed_captures.back(), [] { return owed_captures.empty(); });
-    owed_captures.clear();
+    for (;;) {
+        const auto until = owed().waited_until(owed_shots::clock::now());
+        if (!until)
+            break;
+        owed_changed().wait_until(lock, *until);
+    }
+    owed().clear();
 }
 
 // The last reason a camera could not be opened that was said; said again
@@ -199,6 +209,8 @@ void report_open_failure(camsdk::error e)
     std::string reason;
     if (e == camsdk::err_device_busy) {
         reason = "Camera not ready: the camera is in use by another program.";
+    } else if (e == camsdk::err_not_supported) {
+        reason = std::string("Camera not ready: ") + cannot_shoot_text;
     } else {
         char text[96];
         std::snprintf(text, sizeof text, "Camera not ready: the camera cannot be opened (error %x).", unsigned(e));
@@ -355,8 +367,13 @@ camera* camera::current()
 
 void camera::release_held()
 {
-    std::lock_guard lock(holder_mutex());
-    held().reset();
+    // On the camera thread, after the jobs queued before: a job still
+    // shooting with the held camera ends before the camera does.
+    run_on_camera_thread([] {
+        std::lock_guard lock(holder_mutex());
+        held().reset();
+    });
+    wait_for_camera_thread();
 }
 
 camera::registration::~registration()
@@ -407,7 +424,13 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
     std::string path;
     camsdk::ref stream = nullptr;
     camsdk::error e = camsdk::err_file_exists;
-    platform::create_folders(to->photos_folder);
+    if (!platform::create_folders(to->photos_folder)) {
+        message("The camera's picture could not be saved: the photos folder " + to->photos_folder +
+                " cannot be created. Check that its parent folder exists and may be written to, then take the "
+                "picture again.");
+        camsdk::release(item);
+        return 0;
+    }
     for (int n = 1; e == camsdk::err_file_exists && n < 10000; ++n) {
         path = platform::join_path(to->photos_folder, platform::numbered_file_name(name, n));
         e = camsdk::create_file_stream(path, camsdk::disposition::create_new, camsdk::access_read_write, &stream);
@@ -457,14 +480,18 @@ void take_picture(bool camera_present)
         const auto shoot = [](camera* with) {
             capture_owed();
             const camsdk::error e = camsdk::send_command(with->ref, camsdk::command_take_picture, 0);
-            if (e != camsdk::ok)
+            // A camera that answers too late may still have fired: its
+            // picture is still waited for.
+            if (e != camsdk::ok && e != camsdk::err_timeout)
                 capture_not_owed();
             return e;
         };
         camsdk::error e = shoot(c);
-        if (e != camsdk::ok) {
-            // A camera that slept or was plugged in again refuses the old
-            // session: a new one takes the shot.
+        // A camera that slept or was plugged in again refuses the old
+        // session: a new one takes the shot. Never after a time-out (the
+        // camera may have fired: one press is one picture) or from a device
+        // that cannot shoot.
+        if (e != camsdk::ok && e != camsdk::err_timeout && e != camsdk::err_not_supported) {
             c = camera::reset();
             if (!c->ref) {
                 // Why it did not open was said when it was tried (once).
@@ -476,6 +503,14 @@ void take_picture(bool camera_present)
         }
         if (e == camsdk::ok)
             return;
+        if (e == camsdk::err_timeout) {
+            message("The camera did not answer in time. If it took no picture, press Take Picture again.");
+            return;
+        }
+        if (e == camsdk::err_not_supported) {
+            message(std::string("Camera not ready: ") + cannot_shoot_text);
+            return;
+        }
         char text[80];
         std::snprintf(text, sizeof text, "EdsSendCommand(kEdsCameraCommand_TakePicture): %x", unsigned(e));
         message(text);

@@ -36,7 +36,9 @@ public:
     static camera* reset();
     // The held camera when it has a session; else reset(). Camera thread only.
     static camera* current();
-    // Ends and drops the held camera (at exit; in tests).
+    // Ends and drops the held camera, on the camera thread after the jobs
+    // queued before, and returns when it is done (the program's end; tests).
+    // Any thread but the camera thread.
     static void release_held();
 
     camsdk::ref ref = nullptr;   // the first camera; null when none is connected
@@ -80,16 +82,19 @@ struct camera_downloads {
 // The listing page's object-event handler; `context` is a camera_downloads.
 // Transfer requests (0x208, 0x209) are downloaded into a new file of the
 // photos folder named after the camera's file, and handed over when the
-// download and its completion succeeded; a failed one leaves no file. Every
-// other event is ignored. Releases the item; returns 0.
+// download and its completion succeeded; a failed one leaves no file (a
+// photos folder that cannot be made is said, with what to do). Every other
+// event is ignored. Releases the item; returns 0.
 unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* context);
 
 // Take Picture: with no camera, "Camera not ready."; otherwise the open
 // session is told to shoot, on the camera thread (a session is opened only
-// when none is held). A command that fails (a camera that slept or was
-// plugged in again) opens the camera again and shoots once more; only when
-// that fails too is it reported, once. The picture arrives through the
-// object-event handler.
+// when none is held). A command the camera refuses (a camera that slept or
+// was plugged in again) opens the camera again and shoots once more; only
+// when that fails too is it reported, once. A command that timed out is not
+// repeated (the camera may have fired late: one press is one picture): it is
+// said, and its picture still waited for; a device that cannot shoot says
+// so. The picture arrives through the object-event handler.
 void take_picture(bool camera_present);
 
 // How long a reset waits at most for a shot a command asked for: the shot

@@ -80,3 +80,10 @@ int width_at_height(wxSize picture, int height)
         return 0;
     return int(std::int64_t(picture.x) * height / picture.y);
 }
+
+int height_at_width(wxSize picture, int width)
+{
+    if (picture.x <= 0 || picture.y <= 0)
+        return 0;
+    return int(std::int64_t(picture.y) * width / picture.x);
+}

@@ -31,3 +31,7 @@ wxRect crop_in_picture(const wxRect& selection, wxSize scaled, wxSize picture);
 // The width a picture has when scaled to height h (integer); 0 for an empty
 // picture.
 int width_at_height(wxSize picture, int height);
+
+// The height a picture has when scaled to width w (integer); 0 for an empty
+// picture.
+int height_at_width(wxSize picture, int width);

@@ -312,8 +312,7 @@ bool photo_panel::add_picture(const wxString& path)
             picture_worker::when_closing::finish);
     }
     check_new_picture(index);
-    focus(index);
-    select(index, true);
+    select_only(index);
     changed();
     return true;
 }
@@ -342,10 +341,16 @@ void photo_panel::drop_picture(long id, const wxString& why)
         std::error_code error;
         std::filesystem::remove(paths[at].utf8_string(), error);
     }
+    const bool was_focused = focused() == at;
     photo_list->DeleteItem(at);
     paths.erase(paths.begin() + at);
     sources.erase(sources.begin() + at);
     ids.erase(ids.begin() + at);
+    // The picture just added goes, with it the selection: the one before it
+    // is selected instead, so that an edit next changes one picture, never
+    // all of them.
+    if (was_focused && selected().empty() && !paths.empty())
+        select_only(std::max(0, at - 1));
     changed();
     tell(why);
 }
@@ -480,6 +485,15 @@ void photo_panel::select(int index, bool on)
 void photo_panel::focus(int index)
 {
     photo_list->SetItemState(index, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
+void photo_panel::select_only(int index)
+{
+    for (const int other : selected())
+        if (other != index)
+            select(other, false);
+    focus(index);
+    select(index, true);
 }
 
 void photo_panel::delete_selected()

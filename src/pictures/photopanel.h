@@ -74,9 +74,10 @@ public:
     // 24 pictures. ..." when the list is full, or with a message when a file
     // from outside the photos folder cannot be copied into it. A file the
     // list holds already (as itself or as its copy) is not added again
-    // (true). The new item is selected and focused (other selections stay)
-    // and shown in the preview; its thumbnail, or its removal when it does
-    // not decode, follows from the worker.
+    // (true). The new item is focused and the only one selected (an edit
+    // right after adding changes it alone) and shown in the preview; its
+    // thumbnail, or its removal when it does not decode, follows from the
+    // worker.
     bool add_picture(const wxString& path);
     // Adds the paths in order until one is refused; the number added.
     int add_pictures(const std::vector<wxString>& paths_to_add);
@@ -120,6 +121,8 @@ public:
     int focused() const;
     void select(int index, bool on);
     void focus(int index);
+    // Focuses and selects this item alone.
+    void select_only(int index);
 
     // Picture work queued or results not yet handled.
     bool busy() const { return pending > 0; }

@@ -68,21 +68,39 @@ void picture_dialog::on_panel_size(wxSizeEvent& event)
     fit_to_panel();
 }
 
+wxRect picture_dialog::work_area() const
+{
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+}
+
 void picture_dialog::fit_to_panel()
 {
     const wxSize client = panel->GetClientSize();
     if (!picture.IsOk() || client.x <= 0 || client.y <= 0)
         return;
-    const int width = std::max(1, width_at_height(whole_size, client.y));
+    // The picture at the panel's height, unless it would be wider than the
+    // room the work area leaves beside the dialog's frame (a panorama):
+    // then as wide as that room and lower, so that the dialog, OK and
+    // Cancel stay on the screen.
+    const wxRect area = work_area();
+    const int widest = std::max(1, area.width - (GetSize().x - client.x));
+    wxSize size(std::max(1, width_at_height(whole_size, client.y)), client.y);
+    if (size.x > widest)
+        size = wxSize(widest, std::max(1, height_at_width(whole_size, widest)));
     // Once per new height: the dialog takes the picture's proportions. A
-    // window manager that refuses the new width leaves the picture clipped,
+    // window manager that refuses the new size leaves the picture clipped,
     // never a loop of resizes.
     if (client.y != fitted_height) {
-        fitted_height = client.y;
-        if (width != client.x)
-            SetSize(GetSize().x + width - client.x, GetSize().y);
+        fitted_height = size.y;
+        if (size != client) {
+            wxRect frame(GetPosition(), GetSize() + size - client);
+            // Moved back inside the work area where the new size leaves it.
+            frame.x = std::max(area.x, std::min(frame.x, area.GetRight() + 1 - frame.width));
+            frame.y = std::max(area.y, std::min(frame.y, area.GetBottom() + 1 - frame.height));
+            SetSize(frame);
+        }
     }
-    const wxSize size(width, client.y);
     const wxSize old_size = scaled_size();
     if (old_size != size) {
         scaled_picture = picture.Scale(size.x, size.y, wxIMAGE_QUALITY_NORMAL);

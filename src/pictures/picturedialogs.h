@@ -5,7 +5,10 @@
 // "panel", scaled to the panel's height, with OK and Cancel below; they
 // change no file. When the panel's size changes the dialog widens or narrows
 // once so that the panel takes the picture's proportions (in the size
-// handler, never while painting), and the scaled picture is made again then.
+// handler, never while painting), and the scaled picture is made again then;
+// a picture too wide for the screen's work area at that height (a panorama)
+// makes the dialog as wide as the work area and lower, kept inside it with
+// OK and Cancel.
 // The picture is decoded off the GUI thread at the screen's size (never
 // enlarged): the dialog shows at once, its panel empty until the picture
 // arrives. A picture that cannot be read leaves the panel empty.
@@ -52,8 +55,11 @@ protected:
 private:
     void on_panel_size(wxSizeEvent& event);
     void on_paint(wxPaintEvent& event);
-    // Fits the dialog and the scaled picture to the panel's height.
+    // Fits the dialog and the scaled picture to the panel's height, within
+    // the work area.
     void fit_to_panel();
+    // The work area of the screen the dialog is on.
+    wxRect work_area() const;
 
     wxPanel* panel = nullptr;
     int fitted_height = -1;       // panel height of the last fit

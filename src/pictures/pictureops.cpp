@@ -116,13 +116,22 @@ wxImage fitted_picture(const wxString& path, int index, int mode, wxSize box, wx
     return picture.Scale(fitted.x, fitted.y, wxIMAGE_QUALITY_HIGH);
 }
 
+// How an edit reads the picture it saves over its file: upright, and only
+// whole, with the check a picture gets when it is added (a file cut short
+// is refused, never saved back with its missing part grey).
+platform::picture_reading edit_reading()
+{
+    platform::picture_reading how;
+    how.whole = true;
+    return how;
+}
+
 // The picture upright, as the seller sees it, through the one decoder (its
 // size checked first); nothing, with the reason in *error, when it is
 // refused or cannot be read.
-std::optional<vips::VImage> open_for_edit(const wxString& path, std::string* error, bool sequential = false)
+std::optional<vips::VImage> open_picture_as(const wxString& path, const platform::picture_reading& how,
+                                            std::string* error)
 {
-    platform::picture_reading how;
-    how.sequential = sequential;
     std::string problem;
     auto image = platform::open_picture(utf8(path), how, &problem);
     if (!image)
@@ -136,7 +145,7 @@ std::optional<vips::VImage> open_for_edit(const wxString& path, std::string* err
 template <class Edit>
 bool edit_file(const wxString& path, std::string* error, Edit edit)
 {
-    const auto image = open_for_edit(path, error);
+    const auto image = open_picture_as(path, edit_reading(), error);
     if (!image)
         return false;
     try {
@@ -154,7 +163,7 @@ template <class Change>
 bool change_file(const wxString& path, std::string* error, Change change)
 {
     std::string problem;
-    const wxImage picture = platform::decode_picture(utf8(path), {}, &problem);
+    const wxImage picture = platform::decode_picture(utf8(path), edit_reading(), &problem);
     if (!picture.IsOk()) {
         set_error(error, "Cannot read " + utf8(path) + ": " + problem + ".");
         return false;
@@ -469,7 +478,9 @@ bool prepare_picture(const wxString& path, int index, int mode, const wxImage& w
                      std::string* error)
 {
     // A single pass from top to bottom where the turn allows.
-    const auto image = open_for_edit(path, error, true);
+    platform::picture_reading how;
+    how.sequential = true;
+    const auto image = open_picture_as(path, how, error);
     if (!image)
         return false;
     try {

@@ -112,7 +112,9 @@ added_picture check_added_picture(const wxString& path, int index, int mode);
 // it over its file in the format of its extension, without its old metadata
 // (so with nothing left to turn it). False with the reason in *error (when
 // given) when the file is refused (over 100 megapixels: nothing is decoded),
-// cannot be read or written; the file is then as it was.
+// does not decode whole (the check of a picture being added: a file cut
+// short is never saved back with its missing part grey), cannot be read or
+// written; the file is then as it was.
 
 bool save_picture(const wxImage& picture, const wxString& path, std::string* error = nullptr);
 bool rotate_picture_file(const wxString& path, bool clockwise, std::string* error = nullptr);

@@ -397,6 +397,14 @@ private:
         if (rc >= GP_OK) {
             [[maybe_unused]] library_allocations outside_leak_checks;
             rc = gp_camera_init(dev.cam, dev.context);
+            // A device that opens but cannot be told to shoot (a phone, a
+            // card reader) is no camera to take pictures with.
+            CameraAbilities opened;
+            if (rc >= GP_OK && gp_camera_get_abilities(dev.cam, &opened) >= GP_OK &&
+                !(opened.operations & GP_OPERATION_TRIGGER_CAPTURE)) {
+                gp_camera_exit(dev.cam, dev.context);
+                rc = GP_ERROR_NOT_SUPPORTED;
+            }
         }
         if (rc < GP_OK) {
             gp_camera_unref(dev.cam);

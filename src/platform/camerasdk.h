@@ -85,6 +85,8 @@ error get_camera_list(ref* list);
 error get_child_count(ref list, int* count);
 // The camera at `index` of a list (not yet opened).
 error get_child_at_index(ref list, int index, ref* camera);
+// err_not_supported: the device opens but cannot be told to take a picture
+// (a phone, a card reader); err_device_busy: another program holds it.
 error open_session(ref camera);
 error set_property_data(ref camera, std::uint32_t property, std::int32_t param, std::uint32_t value);
 error set_capacity(ref camera, capacity c);

@@ -520,7 +520,14 @@ bool note_outage(const HttpRequest& r, unsigned status, int rc)
     }
     if (!unreachable(rc))
         return false;
-    platform::server_unreachable(r.server_name, server_address(r), not_done_text(r), unreachable_reason(rc));
+    // Failures after the request may have reached the server leave its
+    // outcome open.
+    const bool maybe_arrived = rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_GOT_NOTHING || rc == CURLE_SEND_ERROR ||
+                               rc == CURLE_RECV_ERROR;
+    const std::string not_done =
+        maybe_arrived && !r.not_known.empty() ? r.not_known
+                                                : not_done_text(r);
+    platform::server_unreachable(r.server_name, server_address(r), not_done, unreachable_reason(rc));
     return true;
 }
 
@@ -635,9 +642,13 @@ std::string HttpRequest::send()
     if (!problem.empty())
         refuse_reply(*this, problem, outage, out);
     if (rc == CURLE_PARTIAL_FILE) {
-        // The reply broke off before its announced length: reported, and
-        // what arrived is returned all the same.
-        notice_lost(*this);
+        // The reply broke off before its announced length: reported (by the
+        // caller, when it knows what is not known then), and what arrived is
+        // returned all the same.
+        broke_off_ = true;
+        if (not_known.empty())
+            notice_lost(*this);
+        return out;
     }
     return out;
 }

@@ -73,6 +73,13 @@ public:
     // notice ("the parts' pictures were not loaded"); empty: the request's
     // path is named ("the request for /parts.json was not answered").
     std::string not_done;
+    // For a request that changes something on the server: what is not known
+    // when the request may have reached it but no whole answer came back
+    // (the transfer timed out or broke off after it began, or nothing came
+    // back): "it is not known whether the item was listed". Said instead of
+    // not_done for such a failure; a synchronous send whose reply broke off
+    // leaves the telling to its caller (broke_off()). Empty: not_done is said.
+    std::string not_known;
     // Bytes; a longer reply fails the transfer with an error instead of
     // filling the memory. The default lies far above any real reply of the
     // maker's server or eBay. 0: no limit.
@@ -120,9 +127,9 @@ public:
         send_async(std::forward<F>(completion));
     }
 
-    // Asynchronous, in the completion: the reply broke off before its
-    // announced end (reported as a lost connection); what arrived is only
-    // part of it.
+    // The reply broke off before its announced end (asynchronous: in the
+    // completion; reported as a lost connection unless the request is quiet
+    // or, sent synchronously, has not_known); what arrived is only part of it.
     bool broke_off() const { return broke_off_; }
 
     // The reply's status code. Throws "HttpQueryInfo() failed: " when there is none.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -179,15 +180,41 @@ picture_header read_picture_header(const std::string& path)
     return header;
 }
 
-std::optional<vips::VImage> open_picture(const std::string& path, const picture_reading& how, std::string* problem)
+wxSize size_fitted_within(wxSize size, wxSize box)
+{
+    if (size.x <= box.x && size.y <= box.y)
+        return size;
+    // The smaller of the two scales, compared without rounding.
+    if (std::int64_t(box.x) * size.y <= std::int64_t(box.y) * size.x)
+        return wxSize(box.x, std::max(1, int(std::int64_t(size.y) * box.x / size.x)));
+    return wxSize(std::max(1, int(std::int64_t(size.x) * box.y / size.y)), box.y);
+}
+
+std::optional<vips::VImage> open_picture(const std::string& path, const picture_reading& asked, std::string* problem)
 {
     const picture_header header = read_picture_header(path);
     if (!header.ok()) {
         set_problem(problem, header.problem.c_str());
         return std::nullopt;
     }
+    picture_reading how = asked;
+    const bool fit = how.fit.x > 0 && how.fit.y > 0 && (how.size.x <= 0 || how.size.y <= 0);
+    if (fit && header.loader) {
+        // The size is known from the header: shrunk while it is read.
+        const wxSize whole = how.upright ? header.upright() : header.stored;
+        if (const wxSize fitted = size_fitted_within(whole, how.fit); fitted != whole)
+            how.size = fitted;
+    }
     try {
         auto image = header.loader ? open_with_vips(path, header, how) : open_with_toolkit(path, header, how);
+        if (image && fit && !header.loader) {
+            // The toolkit's formats tell their size once decoded.
+            const wxSize whole(image->width(), image->height());
+            if (const wxSize fitted = size_fitted_within(whole, how.fit); fitted != whole)
+                image = image->thumbnail_image(fitted.x, vips::VImage::option()
+                                                             ->set("height", fitted.y)
+                                                             ->set("size", VIPS_SIZE_FORCE));
+        }
         if (!image)
             set_problem(problem, picture_unreadable_problem);
         return image;

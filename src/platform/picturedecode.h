@@ -74,7 +74,15 @@ struct picture_reading {
     // differ, else stretched.
     wxSize size;
     bool centre = false;
+    // Not empty (and `size` empty): a picture larger than this box is shrunk
+    // while it is read to fit inside it, its proportions kept (at least one
+    // pixel each way); a smaller one comes at its own size.
+    wxSize fit;
 };
+
+// The size a picture of `size` takes fitted inside `box` by picture_reading's
+// `fit`: its own size when it fits.
+wxSize size_fitted_within(wxSize size, wxSize box);
 
 // The picture as `how` asks, after the header's check: nothing when the file
 // is refused or cannot be read, and then *problem (when given) says why.

@@ -3,7 +3,6 @@
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/textutil.h"
-#include "platform/picturedecode.h"
 #include "settings/inventorytags.h"
 
 #include <wx/image.h>
@@ -51,7 +50,7 @@ void reprint_history_record(const std::string& key)
     std::optional<wxImage> picture;
     if (!images.empty()) {
         // A picture that is gone leaves the tag's picture blank.
-        picture = platform::decode_picture(first_picture(images).utf8_string());
+        picture = load_label_picture(first_picture(images));
     }
     namespace h = history_record;
     const kept_values kept = read_listing_fields(record);

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int largest_picture_side = 1200;
-
 // Prints the selected layouts; stops at the first failure or when there is
 // no label printer.
 void print_layouts(label::printing_system& printers, int files, const std::map<std::string, wxString>& values,
@@ -90,6 +88,13 @@ web_address split_address(const std::string& url)
     return a;
 }
 
+platform::picture_reading label_reading()
+{
+    platform::picture_reading how;
+    how.fit = wxSize(label_picture_side, label_picture_side);
+    return how;
+}
+
 // The picture at that address; an invalid image when the reply is not a
 // picture. A transfer failure throws.
 wxImage fetch_picture(const std::string& url)
@@ -99,7 +104,7 @@ wxImage fetch_picture(const std::string& url)
     request.secure = a.secure;
     request.port = a.port;
     const std::string bytes = request.send();
-    return bytes.empty() ? wxImage() : platform::decode_picture_bytes(bytes);
+    return bytes.empty() ? wxImage() : platform::decode_picture_bytes(bytes, label_reading());
 }
 
 }
@@ -134,14 +139,19 @@ wxString printer_alert_text()
            "Then print the tag again (a listed item's tag: Tools > History, Reprint).";
 }
 
+wxImage load_label_picture(const wxString& path)
+{
+    return platform::decode_picture(path.utf8_string(), label_reading());
+}
+
 std::string label_picture_png(const wxImage& picture)
 {
     if (!picture.IsOk())
         return {};
     wxImage scaled = picture;
     const int side = std::max(picture.GetWidth(), picture.GetHeight());
-    if (side > largest_picture_side) {
-        const double scale = double(largest_picture_side) / side;
+    if (side > label_picture_side) {
+        const double scale = double(label_picture_side) / side;
         scaled = picture.Scale(std::max(1, int(picture.GetWidth() * scale)), std::max(1, int(picture.GetHeight() * scale)),
                                wxIMAGE_QUALITY_HIGH);
     }

@@ -48,3 +48,12 @@ wxString printer_alert_text();
 // longer side; empty for an image that is not valid (its file failed to
 // load), which leaves the label's picture blank.
 std::string label_picture_png(const wxImage& picture);
+
+// The largest picture a label takes.
+inline constexpr int label_picture_side = 1200;
+
+// A picture file read for a label: upright, shrunk while it is read to at
+// most label_picture_side pixels each way (a camera's 24 megapixels are
+// never decoded whole to print a tag); invalid when it cannot be read. Any
+// thread.
+wxImage load_label_picture(const wxString& path);

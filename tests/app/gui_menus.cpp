@@ -597,6 +597,7 @@ TEST(PartsMenu, ATakenTitleKeepsTheEditorOpenWithThePictureTaken)
             if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
                 wxTheApp->CallAfter([this, editor] {
                     editor->picture->set_square_picture(wxString::FromUTF8(photo));
+                    testing_support::wait_until([editor] { return !editor->picture->making_picture(); });
                     editor->title_box->SetValue("Round Headlight");
                     editor->EndModal(wxID_OK);
                     stayed_open = editor->IsModal() && !editor->picture->new_picture().empty();

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -31,6 +32,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <future>
 #include <string>
 #include <vector>
@@ -372,6 +374,40 @@ TEST(VehicleRoads, MakeTilesPicturesAndHiding)
     write_registry_dword("Show", 219);
     model_list_page::refresh_navigation(env.frame->context());
     EXPECT_NE(env.find("Harley-Davidson"), nullptr);
+}
+
+TEST(VehicleRoads, ACameraPhotoSetAsATilePictureIsReadAtMostScreenSized)
+{
+    nav_env env;
+    env.press("My Vehicles");
+    env.press("Cruiser");
+    // A photo larger than every screen both ways (as a camera's is): read
+    // shrunk to the largest screen, its proportions kept; a small picture
+    // keeps its own size.
+    wxSize screen(0, 0);
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        screen.x = std::max(screen.x, wxDisplay(i).GetGeometry().width);
+        screen.y = std::max(screen.y, wxDisplay(i).GetGeometry().height);
+    }
+    ASSERT_GT(screen.x, 0);
+    const wxSize photo(2 * screen.x + 400, 2 * screen.x * 3 / 4 + 300);   // 4:3, larger both ways
+    wxInitAllImageHandlers();
+    ASSERT_TRUE(platform::create_folders(platform::images_folder()));
+    const wxString file = wxString::FromUTF8(platform::images_folder() + "/chosen.jpg");
+    ASSERT_TRUE(wxImage(photo).SaveFile(file, wxBITMAP_TYPE_JPEG));
+    ASSERT_TRUE(copy_tile_picture("Harley-Davidson", file));
+    model_list_page::refresh_navigation(env.frame->context());
+    const wxBitmap& shown = env.find("Harley-Davidson")->picture();
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_LE(shown.GetWidth(), screen.x);
+    EXPECT_LE(shown.GetHeight(), screen.y);
+    EXPECT_TRUE(shown.GetWidth() == screen.x || shown.GetHeight() == screen.y) << shown.GetWidth() << "x" << shown.GetHeight();
+    EXPECT_NEAR(double(shown.GetWidth()) / shown.GetHeight(), 4.0 / 3.0, 0.01);
+
+    ASSERT_TRUE(wxImage(40, 30).SaveFile(file, wxBITMAP_TYPE_JPEG));
+    ASSERT_TRUE(copy_tile_picture("Harley-Davidson", file));
+    model_list_page::refresh_navigation(env.frame->context());
+    EXPECT_EQ(env.find("Harley-Davidson")->picture().GetSize(), wxSize(40, 30));
 }
 
 namespace {

@@ -805,6 +805,80 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
     camsdk::set_backend(previous_backend);
 }
 
+// The listing's UUID lives in the session from the listing page's first
+// opening (or the history record it is sent again from) to its AddItem:
+// Back to the conditions page and Next again build a new page, whose AddItem
+// still carries it, so that eBay lists the part once. The next listing draws
+// its own.
+TEST(WizardWindow, BackAndNextKeepTheListingsUuidToItsAddItem)
+{
+    const std::string recorded = "0123456789abcdef0123456789abcdef";
+    const struct {
+        const char* what;
+        bool try_again;
+    } cases[] = {{"\"Try again\" of a record", true}, {"a new listing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        road_env env;
+        set_my_paypal("seller@example.com");
+        set_my_postal_code("97201");
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        write_registry_dword("Inventory Options", 0);
+        const wxString record = write_headlight_record();
+        write_registry_string(("History\\" + record).utf8_string(), recorded, "uuid");
+        open_frame open;
+        mainframe& frame = *open.frame;
+        if (c.try_again) {
+            relist_from_history(frame, record);
+        } else {
+            choose_vehicle_and_part(frame, "177945");
+            conditions_lists lists;
+            lists.build(frame);
+            conditions_lists::tick(conditions_list_of(frame), "Good");
+            open.next();
+        }
+        listing_page* first = frame.listing_in_view();
+        ASSERT_NE(first, nullptr);
+        const std::string uuid = first->session().listing_uuid;
+        EXPECT_EQ(uuid.size(), 32u);
+        if (c.try_again)
+            EXPECT_EQ(uuid, recorded);
+
+        open.back();
+        ASSERT_TRUE(conditions_shown(frame));
+        conditions_lists::tick(conditions_list_of(frame), "Good");
+        open.next();
+        listing_page* page = frame.listing_in_view();
+        ASSERT_NE(page, nullptr);
+        page->form()->price_box()->ChangeValue("49.99");
+        wxChoice* service = page->form()->shipping()->service_box(false, 0);
+        ASSERT_NE(service, nullptr);
+        for (unsigned i = 0; i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
+            if (service->GetClientObject(i))
+                service->SetSelection(static_cast<int>(i));
+        // The pictures the part and the settings ask for.
+        wxImage picture(64, 48);
+        picture.SetRGB(wxRect(0, 0, 64, 48), 40, 200, 40);
+        const int required = std::max(setting::min_pictures.get(), frame.current_session().chosen_part->min_pictures);
+        for (int n = 0; static_cast<int>(page->photos()->pictures().size()) < required; ++n) {
+            const wxString file = wxString::FromUTF8(env.home.path() + "/picture" + std::to_string(n) + ".png");
+            ASSERT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_PNG));
+            ASSERT_TRUE(page->photos()->add_picture(file));
+        }
+        open.next();
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() == nullptr; }, 20000));
+        ASSERT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }, 20000));
+        std::vector<std::string> sent;
+        for (const auto& call : env.standin.server().received("/ws/api.dll"))
+            if (call.header("X-EBAY-API-CALL-NAME") == "AddItem")
+                sent.push_back(call.body);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_NE(sent[0].find("<UUID>" + uuid + "</UUID>"), std::string::npos);
+        EXPECT_TRUE(frame.current_session().listing_uuid.empty());   // the next listing draws its own
+        pump_events();
+    }
+}
+
 // What the ticked tags give the listing comes from the tags ticked at this
 // Next only: neither a Next the user cancelled at the OEM question nor a
 // visit before Back leaves a tag's specific behind.

@@ -104,6 +104,7 @@ inline std::string session_text(const listing_session& s)
     out << "\npictures ";
     texts(s.pictures);
     texts(s.picture_sources);
+    out << "\nuuid " << s.listing_uuid;
     return out.str();
 }
 

@@ -5,6 +5,7 @@
 #include "listingenv.h"
 #include "support/ebayreplies.h"
 #include "support/deadline.h"
+#include "platform/outages.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,116 @@ TEST(TradingCall, AReplyThatIsNoAnswerIsAFailure)
         EXPECT_EQ(ebay::trading_reply_problem("GetItem", c.status, c.reply), c.problem) << c.what;
     EXPECT_EQ(ebay::first_words("<html>\n<body> <h1>Service   Unavailable</h1>\n</body></html>"), "Service Unavailable");
     EXPECT_EQ(ebay::first_words(std::string(300, 'x')), std::string(200, 'x') + "...");
+}
+
+// An AddItem whose UUID an earlier AddItem carried: eBay refuses it with
+// error 488 and names the item listed then in the error's second parameter;
+// that item is the listing made. A 488 that names no item is a failure that
+// says so, never an ordinary refusal (which would invite listing it again).
+TEST(AddItem, ADuplicateUuidAnswerIsTheItemListedBefore)
+{
+    const std::string uuid = "0123456789abcdef0123456789abcdef";
+    auto duplicate = [&](const std::string& parameters) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+               "<Ack>Failure</Ack><Errors><ShortMessage>Duplicate UUID used.</ShortMessage><LongMessage>Duplicate "
+               "UUID used.</LongMessage><ErrorCode>488</ErrorCode><SeverityCode>Error</SeverityCode>" +
+               parameters + "</Errors></AddItemResponse>";
+    };
+    const std::string first = "<ErrorParameters ParamID=\"0\"><Value>" + uuid + "</Value></ErrorParameters>";
+    const struct {
+        const char* what;
+        std::string scripted;   // the second AddItem's reply; empty: the stand-in's own
+        bool listed;
+    } cases[] = {
+        {"the stand-in's answer", "", true},
+        {"no second parameter", duplicate(first), false},
+        {"a second parameter that is no item id",
+         duplicate(first + "<ErrorParameters ParamID=\"1\"><Value>see item page</Value></ErrorParameters>"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ebay_env env;
+        ebay::item it = listable();
+        it.uuid = uuid;
+        ASSERT_EQ(ebay::add_item("t", it, 100), ebay::add_result::listed);
+        const std::string listed_id = it.item_id;
+        if (!c.scripted.empty())
+            env.server().script("POST", "/ws/api.dll", {200, c.scripted, "text/xml", {}, 1});
+
+        ebay::item again = listable();
+        again.uuid = uuid;
+        if (!c.listed) {
+            try {
+                ebay::add_item("t", again, 100);
+                ADD_FAILURE() << "no exception";
+            } catch (const ebay::error&) {
+                ADD_FAILURE() << "told as an ordinary refusal";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("names no item"), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(again.item_id.empty());
+            continue;
+        }
+        EXPECT_EQ(ebay::add_item("t", again, 100), ebay::add_result::listed_before);
+        EXPECT_EQ(again.item_id, listed_id);
+        EXPECT_TRUE(again.fees.empty());
+        EXPECT_EQ(again.view_url, "https://www.ebay.com/itm/" + listed_id);   // read back like a listing
+        EXPECT_TRUE(env.notices.notices().empty());
+        EXPECT_EQ(env.server().get("ebay/next item id"), std::to_string(std::stoll(listed_id) + 1));   // nothing new listed
+    }
+}
+
+// A call that changes an item and whose answer is lost (a gateway's 502 or
+// 504, a reply cut off) may have been carried out: its words say that this is
+// not known. "Unavailable" (503) and calls that only read say what was not done.
+TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
+{
+    const std::string listed = "it is not known whether the item was listed: \"Try again\" in History will not list it twice";
+    const std::string revised = "it is not known whether the item was changed on eBay";
+    const struct {
+        const char* call;
+        int status;
+        long cut_after;
+        std::string words;   // in the failure and the outage notice (if any)
+    } cases[] = {
+        {"AddItem", 502, -1, listed},
+        {"AddItem", 504, -1, listed},
+        {"AddItem", 200, 20, listed},
+        {"AddItem", 503, -1, "the item was not listed"},
+        {"ReviseItem", 502, -1, revised},
+        {"ReviseItem", 200, 20, revised},
+        {"GetItem", 502, -1, "items were not read from eBay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.status) + " cut " + std::to_string(c.cut_after));
+        ebay_env env;
+        platform::forget_outages();
+        standin::scripted_reply reply{c.status, "<?xml version=\"1.0\"?><Response>lost</Response>", "text/xml", {}, 1};
+        reply.cut_after = c.cut_after;
+        env.server().script("POST", "/ws/api.dll", reply);
+        std::string failure;
+        try {
+            ebay::call("t", c.call, "<Request/>", 100);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        const bool not_known = c.words.rfind("it is not known", 0) == 0;
+        if (not_known) {
+            std::string sentence = c.words + ".";
+            sentence[0] = 'I';
+            EXPECT_NE(failure.find(sentence), std::string::npos) << failure;
+        }
+        std::string told;
+        for (const std::string& text : env.notices.texts())
+            told += text + "\n";
+        if (c.status >= 500)
+            EXPECT_NE(told.find(c.words), std::string::npos) << told;
+        else
+            EXPECT_EQ(told.find("Connection to server lost"), std::string::npos) << told;   // the caller tells it
+        EXPECT_EQ(told.find("was not listed") != std::string::npos, c.words == "the item was not listed") << told;
+    }
+    platform::forget_outages();
 }
 
 TEST(AddItem, FailingReadBackDoesNotReportTheListingAsFailed)

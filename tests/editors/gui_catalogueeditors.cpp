@@ -14,7 +14,9 @@
 #include "core/settings.h"
 #include "core/tag.h"
 #include "core/users.h"
+#include "pictures/cachedpictures.h"
 #include "pictures/camera.h"
+#include "pictures/picturefiles.h"
 #include "support/camerafake.h"
 #include "platform/knownfolders.h"
 #include "platform/weblinks.h"
@@ -37,6 +39,9 @@
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 using testing_support::pump_events;
 using testing_support::wait_until;
@@ -169,7 +174,8 @@ TEST(MpnEditor, EditsThePartsEntryWithAPictureAndSavesIt)
         pump_events();
         d.specific_rows[1].name->SetValue("Color");
         d.specific_rows[1].value->SetValue("Black");
-        EXPECT_TRUE(d.use_picture_file(wxString::FromUTF8(png)));
+        d.use_picture_file(wxString::FromUTF8(png));
+        EXPECT_TRUE(wait_until([&] { return !d.decoding_picture(); }));
     });
     edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
     ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }));
@@ -412,13 +418,18 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
     // A file that is no picture changes nothing; removing, then browsing.
     const std::string not_picture = env.home.path() + "/notes.png";
     testing_support::write_file(not_picture, "just text");
-    EXPECT_FALSE(d.use_picture_file(wxString::FromUTF8(not_picture)));
+    d.use_picture_file(wxString::FromUTF8(not_picture));
+    ASSERT_TRUE(wait_until([&] { return !d.decoding_picture(); }));
+    EXPECT_EQ(boxes.boxes.back(), "Message: The file is not a picture: " + not_picture);
     EXPECT_TRUE(d.entry.imagefile.empty());
     d.on_remove_picture();
     EXPECT_EQ(d.entry.imagefile, "x");
+    // The chosen picture is decoded off the GUI thread: the call returns at
+    // once, and the picture is taken when it has been read.
     const std::string png = write_picture(env.home.path());
-    EXPECT_TRUE(d.use_picture_file(wxString::FromUTF8(png)));
-    EXPECT_EQ(d.entry.imagefile, wxString::FromUTF8(png));
+    d.use_picture_file(wxString::FromUTF8(png));
+    EXPECT_EQ(d.entry.imagefile, "x") << "decoded on the GUI thread";
+    ASSERT_TRUE(wait_until([&] { return d.entry.imagefile == wxString::FromUTF8(png); }));
     EXPECT_TRUE(d.entry.image.empty());
     EXPECT_EQ(d.picture->GetBitmap().GetSize(), wxSize(320, 240));
 
@@ -432,6 +443,54 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
     ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
     EXPECT_EQ(boxes.boxes.back(), "Message: Failed to get the history of this MPN: The server answered 404.");
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+// OK pressed while the chosen picture is still being decoded waits for it
+// and keeps it; Browse pressed twice keeps the later file.
+TEST(MpnEditor, OkWaitsForAPictureBeingDecodedAndKeepsTheNewest)
+{
+    catalogue_editor_env env;
+    editmpn d("Edit MPN", nullptr, nullptr, entry_of({{"Left", "A", "", "https://x", 1}}), 177773);
+    ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
+    for (const char* folder : {"/first", "/second"})
+        std::filesystem::create_directories(env.home.path() + folder);
+    const std::string first = write_picture(env.home.path() + "/first");
+    const std::string second = write_picture(env.home.path() + "/second");
+    bool decoding_at_ok = false;
+    const int result = run_modal(d, [&] {
+        d.use_picture_file(wxString::FromUTF8(first));
+        d.use_picture_file(wxString::FromUTF8(second));
+        decoding_at_ok = d.decoding_picture();
+        press(d, wxID_OK);
+        EXPECT_TRUE(wait_until([&] { return !d.IsModal(); }));
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(decoding_at_ok);
+    EXPECT_EQ(d.entry.imagefile, wxString::FromUTF8(second));
+    EXPECT_TRUE(env.boxes.boxes.empty());
+}
+
+// The entry's picture from the maker's server is read like a chosen one,
+// through the picture decoder: upright (a sideways camera JPEG turned), at
+// the box's size.
+TEST(MpnEditor, TheServersPictureShowsUpright)
+{
+    catalogue_editor_env env;
+    using namespace picture_files;
+    mpnentry e = entry_of({{"Left", "A", "", "https://x", 1}});
+    e.image = "/media/mpn/images/sideways.jpg";
+    const wxString cached = server_picture_file(e.image);
+    ASSERT_FALSE(cached.empty());
+    std::filesystem::create_directories(std::filesystem::path(cached.utf8_string()).parent_path());
+    testing_support::write_file(cached.utf8_string(), jpeg_with_orientation(quarters(64, 32), 6));
+    editmpn d("Edit MPN", nullptr, nullptr, e, 177773);
+    ASSERT_TRUE(wait_until([&] { return !d.waiting(); }));
+    const wxImage shown = d.picture->GetBitmap().ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), wxSize(320, 240));
+    // Turned a quarter clockwise: the bottom left (blue) is now top left.
+    const std::vector<int> corners = {quarter_at(shown, 20, 20), quarter_at(shown, 299, 20),
+                                      quarter_at(shown, 20, 219), quarter_at(shown, 299, 219)};
+    EXPECT_EQ(corners, (std::vector<int>{2, 0, 3, 1}));
 }
 
 TEST(FitmentDialog, ListsTheVehiclesWhenTheLookupAnswers)

@@ -41,6 +41,7 @@ using testing_support::box_recorder;
 
 using testing_support::press;
 using testing_support::run_modal;
+using testing_support::wait_until;
 
 void type_into(wxTextCtrl* box, const wxString& text)
 {
@@ -271,8 +272,7 @@ TEST(PartEditor, CancelAfterChangesLeavesTheTemplateAsItWas)
         dialog.domestic->add_row();
         dialog.international->add_row();
         dialog.specifics->rows.front()->value->SetValue("Other");
-        EXPECT_TRUE(dialog.picture->set_square_picture(
-            from_utf8(write_picture(env.home.path() + "/new.png", 80, 60, 200))));
+        dialog.picture->set_square_picture(from_utf8(write_picture(env.home.path() + "/new.png", 80, 60, 200)));
         press(dialog, wxID_CANCEL);
     });
     EXPECT_EQ(result, wxID_CANCEL);
@@ -437,23 +437,28 @@ TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)
     std::string scratch;
     {
         editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        bool making_at_ok = false;
         const int result = run_modal(dialog, [&] {
-            EXPECT_TRUE(dialog.picture->set_square_picture(
-                from_utf8(write_picture(env.home.path() + "/first.png", 100, 50, 10))));
-            EXPECT_TRUE(dialog.picture->set_square_picture(
-                from_utf8(write_picture(env.home.path() + "/second.png", 50, 100, 250))));
-            scratch = dialog.picture->new_picture();
             {
                 box_recorder recorder;
-                EXPECT_FALSE(dialog.picture->set_square_picture(from_utf8(env.home.path() + "/missing.png")));
+                dialog.picture->set_square_picture(from_utf8(env.home.path() + "/missing.png"));
+                EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
                 EXPECT_EQ(recorder.boxes.size(), 1u);
                 if (!recorder.boxes.empty())
                     EXPECT_EQ(recorder.boxes[0].rfind("Message: Failed to load ", 0), 0u);
+                EXPECT_TRUE(dialog.picture->new_picture().empty());
             }
-            EXPECT_EQ(dialog.picture->new_picture(), scratch);
+            // Decoded off the GUI thread: OK right away waits for both, and
+            // the later picture is the one kept.
+            dialog.picture->set_square_picture(from_utf8(write_picture(env.home.path() + "/first.png", 100, 50, 10)));
+            dialog.picture->set_square_picture(from_utf8(write_picture(env.home.path() + "/second.png", 50, 100, 250)));
+            making_at_ok = dialog.picture->making_picture();
             press(dialog, wxID_OK);
+            EXPECT_TRUE(wait_until([&] { return !dialog.IsModal(); }));
+            scratch = dialog.picture->new_picture();
         });
         ASSERT_EQ(result, wxID_OK);
+        EXPECT_TRUE(making_at_ok) << "decoded on the GUI thread";
         // OK itself moves no file: the caller may still refuse the edit.
         EXPECT_EQ(testing_support::read_file(old_file), "old picture");
         dialog.place_picture();
@@ -488,6 +493,8 @@ TEST(PartEditor, ReviewOfALargePhotoFitsTheScreen)
         void Exit(wxDialog*) override {}
     } hook;
     dialog.picture->review(from_utf8(write_picture(env.home.path() + "/photo.png", 4000, 3000, 90)));
+    EXPECT_EQ(hook.size, wxSize()) << "decoded on the GUI thread";
+    ASSERT_TRUE(wait_until([&] { return hook.size.x > 0 && !dialog.picture->making_picture(); }));
     const wxRect screen = wxGetClientDisplayRect();
     EXPECT_GT(hook.size.x, 0);
     EXPECT_LE(hook.size.x, screen.width);
@@ -833,6 +840,7 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
     dialog.picture->on_draw();
     set_picture_editor_runner(previous);
     EXPECT_TRUE(edited.EndsWith(".bmp"));
+    ASSERT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
     ASSERT_FALSE(dialog.picture->new_picture().empty());
     wxImage square;
     ASSERT_TRUE(square.LoadFile(from_utf8(dialog.picture->new_picture()), wxBITMAP_TYPE_BMP));

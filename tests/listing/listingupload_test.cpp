@@ -2,6 +2,7 @@
 #include "ebay/error.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
+#include "platform/outages.h"
 #include "platform/settingsstore.h"
 #include "pictures/picturefiles.h"
 #include "uploadenv.h"
@@ -424,6 +425,91 @@ TEST(ListingUpload, RefusalsAreSettledByTheirCodes)
     }
 }
 
+// A listing sent again with the UUID of a try that eBay took (its answer was
+// lost): eBay's duplicate answer (error 488, naming the item) completes the
+// record with that item, the maker's server hears of it, its tag prints, and
+// the seller is told once that it was already listed.
+TEST(ListingUpload, AnItemListedByAnEarlierTryIsCompletedAsListed)
+{
+    const struct {
+        const char* what;
+        const char* refusal;   // the first AddItem of the second upload is refused with these codes; "" none
+        int answer;
+    } cases[] = {
+        {"sent again", "", 0},
+        {"sent again after a refusal the seller settled", "87", wxID_YES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        upload_env env;
+        listing l = fender_listing(env, 0);
+        l.item.uuid = "0123456789abcdef0123456789abcdef";
+        listing_upload first = make_upload(env, l);
+        ASSERT_EQ(first.run(), 0);
+        const std::string item_id = first.result().item.item_id;
+        env.tags.clear();
+        env.now += 60;
+
+        if (*c.refusal)
+            env.server().put("ebay/refuse additem", c.refusal);
+        env.gui->answers = {c.answer};
+        listing_upload again = make_upload(env, l);
+        ASSERT_EQ(run_upload(again, *env.gui), 0);
+        EXPECT_EQ(again.result().item.item_id, item_id);
+        EXPECT_EQ(history_text(again.history_key(), "id"), item_id);
+        EXPECT_EQ(history_text(again.history_key(), "url"), "https://www.ebay.com/itm/" + item_id);
+        const auto reports = env.server().received("/additem");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_NE(reports[1].target.find("&id=" + item_id + "&"), std::string::npos) << reports[1].target;
+        ASSERT_EQ(env.tags.size(), 1u);
+        EXPECT_EQ(env.tags[0][0], wxString(item_id));
+        std::vector<std::string> told = env.gui->texts();
+        if (*c.refusal)
+            told.erase(told.begin());   // the refusal's question
+        EXPECT_EQ(told, std::vector<std::string>{"\"Honda VTX1300 Rear Fender\" was already listed as item " + item_id +
+                                                 " by an earlier try: it is not listed twice."});
+        // No notice of a failure: only the settled refusal's own.
+        EXPECT_EQ(env.notices.texts().size(), *c.refusal ? 1u : 0u);
+        for (const std::string& notice : env.notices.texts())
+            EXPECT_EQ(notice.find("Duplicate"), std::string::npos) << notice;
+        EXPECT_EQ(env.server().get("ebay/next item id"), std::to_string(std::stoll(item_id) + 1));
+    }
+}
+
+// An AddItem whose answer is lost (a gateway's 502 or 504, a reply cut off)
+// may have listed the item: the seller reads that this is not known and that
+// "Try again" will not list it twice; the record stays to be sent again.
+TEST(ListingUpload, ALostAddItemAnswerSaysTheOutcomeIsNotKnown)
+{
+    const struct {
+        int status;
+        long cut_after;
+    } cases[] = {{502, -1}, {504, -1}, {200, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " cut " + std::to_string(c.cut_after));
+        upload_env env;
+        platform::forget_outages();
+        standin::scripted_reply lost{c.status, "<?xml version=\"1.0\"?><AddItemResponse><Ack>Success</Ack>",
+                                     "text/xml", {}, 1};
+        lost.cut_after = c.cut_after;
+        env.server().script("POST", "/ws/api.dll", lost);
+        listing_upload up = make_upload(env, fender_listing(env, 0));
+        EXPECT_EQ(run_upload(up, *env.gui), 0);
+        const std::vector<std::string> told = env.gui->texts();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("It is not known whether the item was listed: \"Try again\" in History will not list "
+                               "it twice."),
+                  std::string::npos)
+            << told[0];
+        for (const std::string& notice : env.notices.texts())
+            EXPECT_EQ(notice.find("was not listed"), std::string::npos) << notice;
+        EXPECT_EQ(history_text(up.history_key(), "id"), "<none>");
+        EXPECT_NE(history_text(up.history_key(), "uuid"), "<none>");
+        EXPECT_TRUE(env.server().received("/additem").empty());
+    }
+    platform::forget_outages();
+}
+
 TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)
 {
     upload_env env;
@@ -465,6 +551,84 @@ TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
     }
     EXPECT_EQ(sizes, (std::vector<wxSize>{{40, 40}, {80, 40}}));
     EXPECT_FALSE(wxDir(wxString::FromUTF8(temp)).HasFiles());
+}
+
+// The tag's picture is the first picture upright, read at the size a label
+// takes (never decoded whole to be shrunk afterwards).
+TEST(ListingUpload, TheTagsPictureIsTheFirstPictureReadAtTheLabelsSize)
+{
+    struct row {
+        const char* what;
+        std::string bytes;
+        wxSize on_tag;
+    };
+    const wxImage camera = picture_files::quarters(3000, 2000);
+    const std::vector<row> table{
+        {"wide", picture_files::jpeg_bytes(camera), {1200, 800}},
+        {"sideways", picture_files::jpeg_with_orientation(camera, 6), {800, 1200}},
+        {"small", picture_files::jpeg_bytes(picture_files::quarters(300, 200)), {300, 200}},
+        {"not a picture", "picture bytes", {0, 0}},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        upload_env env;
+        listing l = fender_listing(env, 0);
+        l.item.picture_files.Add(wxString::FromUTF8(env.write_picture("first.jpg", r.bytes)));
+        listing_upload up = make_upload(env, l);
+        ASSERT_EQ(up.run(), 0);
+        EXPECT_EQ(env.tag_pictures, std::vector<wxSize>{r.on_tag});
+    }
+}
+
+// A picture that should go up turned upright, cropped or watermarked but
+// whose copy cannot be prepared is said, once, with the reason; it goes up
+// as stored and the listing goes on.
+TEST(ListingUpload, APictureWhoseUploadCopyCannotBePreparedIsSaidOnceWithTheReason)
+{
+    struct row {
+        const char* what;
+        int auto_crop;
+        bool watermark;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<row> table{
+        {"auto crop, not a picture", 1, false, "not a picture at all", "Cannot read "},
+        {"auto crop, over 100 megapixels", 1, false, picture_files::png_header_only(60000, 60000), "Cannot read "},
+        {"watermark, not a picture", 0, true, "not a picture at all", "Cannot read "},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        upload_env env;
+        write_registry_dword("Auto Crop", r.auto_crop);
+        if (r.watermark) {
+            const std::string mark = env.home.path() + "/mark.png";
+            testing_support::write_file(mark, picture_files::png_bytes(picture_files::quarters(10, 10)));
+            write_registry_string(wxString::FromUTF8(mark), "Watermark");
+        }
+        listing l = fender_listing(env, 0);
+        const std::string path = env.write_picture("p.jpg", r.bytes);
+        l.item.picture_files.Add(wxString::FromUTF8(path));
+        // Refused once: the transfer is tried again, the reason is not said again.
+        env.server().script("POST", "/commerce/media/v1_beta/image/create_image_from_file",
+                            standin::scripted_reply{503, "", "application/json", {}, 1});
+        listing_upload up = make_upload(env, l);
+        EXPECT_EQ(up.run(), 0);
+        ASSERT_EQ(env.gui->asked.size(), 1u);
+        const std::string& told = env.gui->asked[0].text;
+        EXPECT_EQ(told.rfind("Failed to load " + path + "\n" + r.reason, 0), 0u) << told;
+        if (r.bytes.rfind("\x89PNG", 0) == 0) {
+            EXPECT_NE(told.find("more than 100 megapixels"), std::string::npos) << told;
+        }
+        EXPECT_NE(told.find("goes up as it is stored"), std::string::npos) << told;
+        // It went up as stored, and nothing was written beside the program.
+        ASSERT_EQ(up.result().item.pictures.size(), 1u);
+        const std::string prefix = env.standin.base_url() + "/images/g/";
+        const std::string& url = up.result().item.pictures[0];
+        const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
+        EXPECT_EQ(env.server().get("ebay/image/" + n).value_or(""), r.bytes);
+        EXPECT_FALSE(wxFileExists(".jpg"));
+    }
 }
 
 // The refusal is still settled when eBay answers the compatibility probe

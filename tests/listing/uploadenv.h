@@ -8,6 +8,8 @@
 #include "support/tempsettings.h"
 
 #include <wx/defs.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 
 #include <deque>
 #include <mutex>
@@ -75,6 +77,7 @@ struct upload_env {
     std::shared_ptr<scripted_gui> gui = std::make_shared<scripted_gui>();
     std::vector<int> pauses;
     std::vector<std::vector<wxString>> tags;
+    std::vector<wxSize> tag_pictures;   // the size of each tag's picture (0 x 0: none)
     std::int64_t now = 1'800'000'000;
 
     upload_env()
@@ -94,12 +97,13 @@ struct upload_env {
         s.pause = [this](int ms) { pauses.push_back(ms); };
         s.now = [this] { return now; };
         s.print_tag = [this](const wxString& item, const wxString& title, const wxString& url, const wxString& label,
-                             const wxImage*, const wxString& stock, const wxString& mpn, const wxString& price,
+                             const wxImage* picture, const wxString& stock, const wxString& mpn, const wxString& price,
                              const wxString& brand, const wxString& make, const wxString& model,
                              const wxString& year, const wxString& batch, const wxString& location,
                              const wxString& mileage, const wxString& part_type) {
             tags.push_back({item, title, url, label, stock, mpn, price, brand, make, model, year, batch, location,
                             mileage, part_type});
+            tag_pictures.push_back(picture ? picture->GetSize() : wxSize());
         };
         return s;
     }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -308,4 +309,97 @@ TEST_F(CameraSession, FailedStepsAreReportedOnceEach)
         EXPECT_EQ(seen.texts(), c.messages) << c.operation;
         camera::release_held();
     }
+}
+
+// One press is one picture: a command that timed out may have fired, so it
+// is not sent again; the seller is told once what to do, and the picture
+// that comes is taken.
+TEST_F(CameraSession, ACommandThatTimedOutIsNotRepeatedAndSaysWhatToDo)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    const int opened = fake->sessions_opened();
+    fake->answer_after_shooting(camsdk::err_timeout, 1);
+    fake->queue_shot("IMG_T.JPG", "late answer");
+    fake->queue_shot("IMG_U.JPG", "a second picture");
+    page.take_picture();
+    settle();
+    EXPECT_EQ(fake->commands_sent(), 1);
+    EXPECT_EQ(fake->sessions_opened(), opened) << "not opened again to shoot once more";
+    EXPECT_EQ(added_now(), std::vector<std::string>{photos + "/IMG_T.JPG"});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{
+                                   "The camera did not answer in time. If it took no picture, press Take Picture again."});
+}
+
+// A device that opens but cannot be told to shoot (a phone, a card reader)
+// is no camera: no tick, and it says so once with what to do; one that
+// refuses the command as unsupported is not opened again for it.
+TEST_F(CameraSession, ADeviceThatCannotShootIsNotACameraAndSaysSoOnce)
+{
+    const std::string said =
+        "Camera not ready: the connected device cannot take pictures when the computer asks (a phone or a card "
+        "reader, for example). Connect a camera that can be controlled over USB, or add the pictures from files.";
+    fake->set_camera_count(1);
+    fake->fail("open_session", camsdk::err_not_supported);
+    for (int page_built = 0; page_built < 2; ++page_built) {
+        bool told = true;
+        listing_camera page(downloads(), [&](bool present) { told = present; });
+        settle();
+        EXPECT_FALSE(page.present());
+        EXPECT_FALSE(told);
+    }
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{said});
+
+    fake->fail("open_session", camsdk::ok, 0);
+    listing_camera page(downloads());
+    settle();
+    ASSERT_TRUE(page.present());
+    const int opened = fake->sessions_opened();
+    testing_support::notice_recorder seen;
+    fake->fail("send_command", camsdk::err_not_supported, 1);
+    page.take_picture();
+    settle();
+    EXPECT_EQ(seen.texts(), std::vector<std::string>{said});
+    EXPECT_EQ(fake->sessions_opened(), opened);
+    EXPECT_TRUE(added_now().empty());
+}
+
+// A photos folder that cannot be made loses the picture with a word that
+// says why and what to do, once, and nothing else.
+TEST_F(CameraSession, APhotosFolderThatCannotBeMadeIsSaidOnceWithWhatToDo)
+{
+    fake->set_camera_count(1);
+    const std::string blocked = home.path() + "/a file";
+    testing_support::write_file(blocked, "not a folder");
+    camera_downloads to = downloads();
+    to.photos_folder = blocked + "/photos";
+    listing_camera page(to);
+    settle();
+    fake->emit(camsdk::object_event_transfer_request, "IMG_5.JPG", "picture");
+    settle();
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{
+                                   "The camera's picture could not be saved: the photos folder " + to.photos_folder +
+                                   " cannot be created. Check that its parent folder exists and may be written to, "
+                                   "then take the picture again."});
+    EXPECT_TRUE(added_now().empty());
+    EXPECT_EQ(camsdk::live_object_count(), 1) << "only the held camera";
+}
+
+// The held camera is ended on the camera thread, where every job that uses
+// it runs, after the jobs queued before: a shot still on its way is sent
+// with the session, which then ends (and is not opened again by the shot).
+TEST_F(CameraSession, ReleasingTheHeldCameraEndsItOnTheCameraThreadAfterTheJobsQueuedBefore)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    const int ended = fake->cameras_ended();
+    page.take_picture();
+    camera::release_held();
+    EXPECT_EQ(fake->commands_sent(), 1);
+    EXPECT_EQ(fake->open_cameras(), 0);
+    EXPECT_EQ(fake->cameras_ended(), ended + 1);
+    for (const std::thread::id ended_on : fake->end_threads())
+        EXPECT_NE(ended_on, std::this_thread::get_id());
 }

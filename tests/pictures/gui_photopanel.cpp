@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <wx/bmpbuttn.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -111,7 +112,7 @@ TEST_F(photo_page, three_pictures_are_added_and_one_is_cropped_in_the_crop_dialo
     EXPECT_EQ(panel->add_pictures({a, b, c}), 3);
     EXPECT_EQ(panel->pictures(), (std::vector<wxString>{a, b, c}));
     EXPECT_EQ(panel->list()->GetItemCount(), 3);
-    EXPECT_EQ(panel->selected(), (std::vector<int>{0, 1, 2}));   // earlier selections stay
+    EXPECT_EQ(panel->selected(), (std::vector<int>{2}));   // the last added alone
     EXPECT_EQ(panel->focused(), 2);
     EXPECT_EQ(changes, 3);
     settle();
@@ -152,6 +153,43 @@ TEST_F(photo_page, three_pictures_are_added_and_one_is_cropped_in_the_crop_dialo
     // The edited item got a new thumbnail: all red now.
     EXPECT_EQ(panel->thumbnail_of(1).GetGreen(60, 40), 0);
     EXPECT_EQ(load_stored_picture(a).GetSize(), wxSize(300, 200));
+    EXPECT_TRUE(messages.empty());
+}
+
+// After adding, the last picture added is the one selected (the one the
+// preview shows), whether the seller chose several files at once, one after
+// another, or the camera's picture came while others were selected: an edit
+// right after adding changes it alone.
+TEST_F(photo_page, after_adding_the_last_picture_alone_is_selected_and_an_edit_changes_only_it)
+{
+    std::vector<wxString> six;
+    for (int i = 0; i < 6; ++i)
+        six.push_back(picture("p" + std::to_string(i) + ".png"));
+    const wxString one_more = picture("late.png");
+    struct step {
+        const char* how;
+        std::function<void()> add;
+        std::vector<int> selected;
+    } steps[] = {
+        {"six files at once", [&] { panel->add_pictures(six); }, {5}},
+        {"one more while two were selected", [&] {
+             panel->select(1, true);
+             panel->select(2, true);
+             panel->picture_adder()(one_more);
+         }, {6}},
+    };
+    for (auto& s : steps) {
+        s.add();
+        ASSERT_TRUE(wait_until([&] { return panel->pictures().size() == size_t(s.selected.back() + 1); })) << s.how;
+        settle();
+        EXPECT_EQ(panel->selected(), s.selected) << s.how;
+        EXPECT_EQ(panel->focused(), s.selected.back()) << s.how;
+    }
+    panel->rotate_selected(true);
+    settle();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(load_stored_picture(six[i]).GetSize(), wxSize(300, 200)) << i;
+    EXPECT_EQ(load_stored_picture(one_more).GetSize(), wxSize(200, 300));
     EXPECT_TRUE(messages.empty());
 }
 
@@ -266,6 +304,47 @@ TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_wi
     EXPECT_FALSE(blank(panel->thumbnail_of(0)));
     // Files from a camera or a phone stay in the photos folder.
     EXPECT_TRUE(std::filesystem::exists(folder + "/cut.jpg"));
+}
+
+// A camera's or phone's picture cut short, rotated before the check that
+// refuses it has answered: the check says so once, and the rotation never
+// writes the grey-filled picture over the file.
+TEST_F(photo_page, an_edit_queued_before_the_check_never_rewrites_a_picture_cut_short)
+{
+    const std::string whole = picture_files::jpeg_bytes(picture_files::quarters(600, 400));
+    const std::string cut = whole.substr(0, whole.size() * 6 / 10);
+    const std::string path = folder + "/cut.jpg";
+    picture_files::write(path, cut);
+    ASSERT_TRUE(panel->add_picture(wxString::FromUTF8(path)));
+    panel->rotate_selected(true);
+    panel->auto_brighten_selected();
+    settle();
+    EXPECT_TRUE(panel->pictures().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first.utf8_string(), "The picture cut.jpg was not added: it cannot be read as a picture.");
+    EXPECT_EQ(picture_files::read(path), cut);
+}
+
+// The last picture added is refused by the check (cut short): the one added
+// before it is selected instead, so that a Rotate next turns that one alone,
+// not every picture.
+TEST_F(photo_page, when_the_last_picture_added_is_refused_the_one_before_it_is_selected)
+{
+    const wxString a = picture("a.png");
+    const wxString b = picture("b.png");
+    const std::string whole = picture_files::jpeg_bytes(picture_files::quarters(600, 400));
+    const std::string cut = folder + "/cut.jpg";
+    picture_files::write(cut, whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(panel->add_pictures({a, b, wxString::FromUTF8(cut)}), 3);
+    ASSERT_TRUE(wait_until([&] { return panel->pictures().size() == 2; }));
+    settle();
+    EXPECT_EQ(panel->selected(), (std::vector<int>{1}));
+    EXPECT_EQ(panel->focused(), 1);
+    panel->rotate_selected(true);
+    settle();
+    EXPECT_EQ(load_stored_picture(a).GetSize(), wxSize(300, 200));
+    EXPECT_EQ(load_stored_picture(b).GetSize(), wxSize(200, 300));
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(photo_page, a_file_from_outside_is_copied_in_and_edits_never_touch_the_original)
@@ -492,6 +571,36 @@ TEST_F(photo_page, the_picture_dialogs_open_at_once_and_fill_when_the_picture_is
     platform::wait_for_background_work();
     testing_support::pump_events();
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+// A panorama too wide for the screen at the dialog's height: the dialog
+// takes the work area's width and a lower panel, and stays inside the work
+// area with OK and Cancel; the picture keeps its proportions.
+TEST_F(photo_page, a_panorama_keeps_the_crop_dialog_and_its_buttons_inside_the_work_area)
+{
+    const wxString wide = picture("panorama.png", 8000, 500);
+    for (const wxPoint at : {wxPoint(0, 0), wxPoint(600, 300)}) {
+        SCOPED_TRACE(at.x);
+        cropdlg dialog(nullptr, wide);
+        dialog.Move(at);
+        dialog.Show();
+        ASSERT_TRUE(wait_until([&] { return dialog.scaled_size().x > 0; }));
+        testing_support::pump_events();
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        const wxRect frame = dialog.GetScreenRect();
+        EXPECT_TRUE(area.Contains(frame)) << "dialog " << frame.x << "," << frame.y << " " << frame.width << "x"
+                                          << frame.height;
+        for (const int id : {wxID_OK, wxID_CANCEL}) {
+            wxWindow* button = dialog.FindWindow(id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(frame.Contains(button->GetScreenRect())) << id;
+        }
+        const wxSize shown = dialog.scaled_size();
+        EXPECT_LE(shown.x, dialog.picture_panel()->GetClientSize().x + 1);
+        EXPECT_NEAR(double(shown.x) / shown.y, 16.0, 0.5);
+        EXPECT_EQ(dialog.get_crop_rect(), wxRect(0, 0, 8000, 500));
+        dialog.Hide();
+    }
 }
 
 TEST_F(photo_page, crop_ok_waits_for_the_picture_and_then_crops_what_was_drawn)

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "picturefiles.h"
+#include "platform/picturedecode.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -531,6 +532,65 @@ TEST_F(picture_folder, added_pictures_are_decoded_whole_and_refused_when_too_lar
         EXPECT_EQ(added.thumbnail.IsOk(), !*row.problem);
     }
     EXPECT_EQ(check_added_picture(wxString(at("good.jpg")), 0, 0).thumbnail.GetSize(), wxSize(90, 60));
+}
+
+// An edit reads its picture with the check of a picture being added: a file
+// cut short, which the check refuses, is never saved back with its missing
+// part grey.
+TEST_F(picture_folder, edits_refuse_a_picture_the_added_check_refuses_and_leave_its_file)
+{
+    const std::string whole = jpeg_bytes(quarters(600, 400));
+    const std::string cut = whole.substr(0, whole.size() * 6 / 10);
+    const std::string path = at("cut.jpg");
+    std::string error;
+    const std::vector<std::pair<const char*, std::function<bool()>>> edits = {
+        {"rotate", [&] { return rotate_picture_file(wxString(path), true, &error); }},
+        {"crop", [&] { return crop_picture_file(wxString(path), wxRect(0, 0, 100, 100), &error); }},
+        {"brighten", [&] { return brighten_picture_file(wxString(path), 150, 100, &error); }},
+        {"auto brighten", [&] { return auto_brighten_picture_file(wxString(path), &error); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        write(path, cut);
+        ASSERT_EQ(check_added_picture(wxString(path), 0, 0).problem, "it cannot be read as a picture");
+        error.clear();
+        EXPECT_FALSE(edit());
+        EXPECT_NE(error.find("it cannot be read as a picture"), std::string::npos) << error;
+        EXPECT_EQ(read(path), cut) << "the file is as it was";
+        EXPECT_EQ(files(), std::vector<std::string>{"cut.jpg"}) << "no temporary file left";
+    }
+}
+
+// A picture read to fit a box (a label's picture) is shrunk while it is
+// read, upright, its proportions kept; a smaller one comes as it is.
+TEST_F(picture_folder, a_picture_read_to_fit_a_box_is_shrunk_upright_and_never_enlarged)
+{
+    const wxImage camera = quarters(3000, 2000);
+    write(at("wide.jpg"), jpeg_bytes(camera));
+    write(at("sideways.jpg"), jpeg_with_orientation(camera, 6));
+    write(at("small.jpg"), jpeg_bytes(quarters(300, 200)));
+    write(at("thin.png"), png_bytes(plain(2, 3000, 255, 0, 0)));
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+        wxImage::AddHandler(new wxBMPHandler);
+    ASSERT_TRUE(camera.SaveFile(wxString(at("wide.bmp")), wxBITMAP_TYPE_BMP));
+    // The quarter at the top left of the upright picture: red, but blue
+    // for the picture turned a quarter clockwise.
+    struct { const char* name; wxSize read; int top_left; } table[] = {
+        {"wide.jpg", {1200, 800}, 0},
+        {"sideways.jpg", {800, 1200}, 2},
+        {"small.jpg", {300, 200}, 0},
+        {"thin.png", {1, 1200}, 0},
+        {"wide.bmp", {1200, 800}, 0},   // a format only the toolkit reads
+    };
+    platform::picture_reading how;
+    how.fit = wxSize(1200, 1200);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const wxImage read = platform::decode_picture(at(row.name), how);
+        ASSERT_TRUE(read.IsOk());
+        EXPECT_EQ(read.GetSize(), row.read);
+        EXPECT_EQ(quarter_at(read, 0, 0), row.top_left);
+    }
 }
 
 TEST_F(picture_folder, no_decode_passes_the_size_check)

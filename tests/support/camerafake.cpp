@@ -168,6 +168,12 @@ int fake_backend::open_cameras() const
     return int(open_.size());
 }
 
+std::vector<std::thread::id> fake_backend::end_threads() const
+{
+    std::lock_guard lock(mutex_);
+    return end_threads_;
+}
+
 int fake_backend::commands_sent() const
 {
     std::lock_guard lock(mutex_);
@@ -225,6 +231,7 @@ error fake_backend::end_camera(ref camera)
     c->open = false;
     open_.erase(std::remove(open_.begin(), open_.end(), c), open_.end());
     ++ended_;
+    end_threads_.push_back(std::this_thread::get_id());
     return ok;
 }
 
@@ -260,7 +267,12 @@ error fake_backend::send_command(ref camera, std::uint32_t command, std::int32_t
         }
     }
     post({camera, object_event_transfer_request, std::move(shot.first), std::move(shot.second)});
-    return ok;
+    return scripted("send_command after shooting");
+}
+
+void fake_backend::answer_after_shooting(error result, int times)
+{
+    fail("send_command after shooting", result, times);
 }
 
 error fake_backend::item_info(ref item, camsdk::item_info* info)

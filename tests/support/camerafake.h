@@ -26,6 +26,9 @@ public:
     // "set_property", "set_capacity", "send_command", "item_info", "download",
     // "download_complete") answer `result`; times < 0: for ever.
     void fail(const std::string& operation, error result, int times = -1);
+    // The next `times` take-picture commands shoot and then answer `result`
+    // (a camera that fired but answered too late).
+    void answer_after_shooting(error result, int times = 1);
     // Each take-picture command shoots the next of these (name, bytes); with
     // none left it shoots "IMG_0001.JPG" with a few bytes.
     void queue_shot(std::string name, std::string bytes);
@@ -43,6 +46,8 @@ public:
     int cameras_ended() const;
     int open_cameras() const;
     int commands_sent() const;
+    // The thread each end_camera call came from, in order.
+    std::vector<std::thread::id> end_threads() const;
 
     // ---- backend ----
     error initialize() override;
@@ -86,6 +91,7 @@ private:
     int opened_ = 0;
     int ended_ = 0;
     int commands_ = 0;
+    std::vector<std::thread::id> end_threads_;
     std::thread thread_;
 };
 

@@ -12,7 +12,10 @@
 // eBay does. Tests make AddItem fail with script("POST",
 // "/ws/api.dll", ...) and times 1: the reply of the first Trading call, or
 // put "ebay/refuse additem" = "87,21917122": the next AddItem is refused with
-// those codes. "ebay/picture delay ms" delays every picture upload.
+// those codes. "ebay/picture delay ms" delays every picture upload. As on
+// eBay, an AddItem whose UUID an item listed in the run carried lists
+// nothing and is answered with error 488, naming that item in its second
+// parameter ("ebay/uuid/<UUID>" holds the item id).
 #include "standin/ebay.h"
 
 #include <nlohmann/json.hpp>
@@ -84,6 +87,18 @@ std::string refusal_reply(const std::string& codes)
            "<Ack>Failure</Ack>" + errors + "</AddItemResponse>";
 }
 
+// eBay's refusal of a UUID used before, naming the item listed with it.
+std::string duplicate_uuid_reply(const std::string& uuid, const std::string& id)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+           "<Ack>Failure</Ack><Errors><ShortMessage>Duplicate UUID used.</ShortMessage><LongMessage>Duplicate UUID "
+           "used. The UUID has been used for item " + id + " already; use another UUID to list another item."
+           "</LongMessage><ErrorCode>488</ErrorCode><SeverityCode>Error</SeverityCode>"
+           "<ErrorParameters ParamID=\"0\"><Value>" + uuid + "</Value></ErrorParameters>"
+           "<ErrorParameters ParamID=\"1\"><Value>" + id + "</Value></ErrorParameters>"
+           "<ErrorClassification>RequestError</ErrorClassification></Errors></AddItemResponse>";
+}
+
 void add_item(server& s, const httplib::Request& req, httplib::Response& res)
 {
     pugi::xml_document request;
@@ -105,8 +120,15 @@ void add_item(server& s, const httplib::Request& req, httplib::Response& res)
         send_xml(res, trading_failure("AddItem", 87, "The category is missing. Choose a category and try again."));
         return;
     }
+    const std::string uuid = item.child_value("UUID");
+    if (auto before = s.get("ebay/uuid/" + uuid); !uuid.empty() && before) {
+        send_xml(res, duplicate_uuid_reply(uuid, *before));
+        return;
+    }
     std::string id = next_number(s, "ebay/next item id", 336500000001LL);
     s.put("ebay/item/" + id, req.body);
+    if (!uuid.empty())
+        s.put("ebay/uuid/" + uuid, id);
 
     pugi::xml_document reply;
     reply.load_string(s.read_fixture("ebay/trading/AddItem-success.xml").c_str());

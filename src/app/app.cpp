@@ -5,12 +5,14 @@
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "pictures/camera.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
+#include "platform/modaldialogs.h"
 #include "platform/quietdropdowns.h"
 #include "platform/settingsstore.h"
 #include "platform/failurefiles.h"
@@ -19,6 +21,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -28,6 +31,10 @@
 #include <ctime>
 
 namespace {
+
+// How long the program's end waits for the catalogue's saves when no close
+// waited for them (an end on a signal: the session ends).
+constexpr std::chrono::milliseconds end_wait_for_saves{5000};
 
 // True until start-up has ended (GUI thread only).
 bool starting_up = true;
@@ -50,15 +57,32 @@ int starting_window_delay_ms()
 // the GUI thread. During start-up they end the program at once, as Cancel
 // does, whatever request start-up waits for; afterwards they close the
 // windows as the close box would, so the program ends normally.
+// Closes every window, never inside a nested loop (a window destroyed under
+// a running loop takes the program down): the open dialogs are ended first,
+// as their close box would, and the windows close once the loops have
+// unwound.
+void close_program_windows()
+{
+    if (platform::nested_loops_open() > 0) {
+        platform::end_modal_dialogs();
+        static wxTimer* const again = [] {
+            auto* timer = new wxTimer;   // lives as long as the program
+            timer->Bind(wxEVT_TIMER, [](wxTimerEvent&) { close_program_windows(); });
+            return timer;
+        }();
+        again->StartOnce(50);
+        return;
+    }
+    for (wxWindow* w : wxTopLevelWindows)
+        w->Close(true);
+}
+
 void on_end_signal(int)
 {
     if (starting_up)
         end_failed_start();
     if (wxTheApp)
-        wxTheApp->CallAfter([] {
-            for (wxWindow* w : wxTopLevelWindows)
-                w->Close(true);
-        });
+        wxTheApp->CallAfter(&close_program_windows);
 }
 
 // Brings the program's windows to the front, a dialog in view over its
@@ -114,6 +138,10 @@ bool app::OnInit()
     wxInitAllImageHandlers();
     platform::quiet_closed_dropdowns();
     install_program_sinks();
+    // The catalogue's saves belong to the program, which waits for them at
+    // its end.
+    saves = std::make_unique<save_queues>();
+    save_queues::install(saves.get());
     set_upload_gui(std::make_shared<window_upload_gui>());
     SetSignalHandler(SIGTERM, on_end_signal);
     SetSignalHandler(SIGINT, on_end_signal);
@@ -152,7 +180,24 @@ int app::OnExit()
     HttpCaptureServer::wait_for_closed_servers();
     // The camera's session ends with the program (its pages are gone).
     camera::release_held();
+    finish_saves();
     return guarded_app::OnExit();
+}
+
+void app::finish_saves()
+{
+    if (!saves)
+        return;
+    // A close waited for the saves unless the seller chose to end without
+    // them; an end on a signal waits a while. What did not reach the server
+    // is written to the failure files.
+    if (finish_saves_before_end(*saves, end_wait_for_saves)) {
+        save_queues::install(nullptr);
+        saves.reset();
+        return;
+    }
+    // A save still running keeps its queue: left to the process's end.
+    static_cast<void>(saves.release());
 }
 
 void app::OnUnhandledException()

@@ -9,6 +9,7 @@
 namespace platform {
 class single_instance;
 }
+class save_queues;
 
 // One program runs per settings folder: a second start brings the running
 // program's windows to the front and ends (exit code 0).
@@ -22,6 +23,8 @@ public:
     void OnUnhandledException() override;
 
 private:
+    void finish_saves();
+    std::unique_ptr<save_queues> saves;
     std::unique_ptr<platform::single_instance> instance;
     bool handed_over = false;   // another process of the folder runs
 };

@@ -357,8 +357,8 @@ void conditionspage::show(page_context ctx, bool fresh, const std::function<void
         session.picture_sources.clear();
     }
     std::map<wxString, wxString> remembered = std::exchange(session.specifics, {});
-    ctx.go_on(page_kind::conditions, [&](const page_context& next) {
-        auto* page = new conditionspage(next, fresh, std::move(remembered));
+    ctx.go_on(page_kind::conditions, [fresh, remembered = std::move(remembered), then](const page_context& next) {
+        auto* page = new conditionspage(next, fresh, remembered);
         if (then)
             then(*page);
         return page;
@@ -414,7 +414,9 @@ tagrowoptions conditionspage::fill_condition_lists()
 
 void conditionspage::show_fitment(const std::set<wxString>& numbers)
 {
-    fitment dialog(&ctx.frame, numbers, &session.vehicle);
+    // The dialog reads its own copy: nothing of the page is read in its loop.
+    const model vehicle = session.vehicle;
+    fitment dialog(&ctx.frame, numbers, &vehicle);
     dialog.ShowModal();
 }
 

@@ -11,8 +11,10 @@
 #include "ebay/aspects.h"
 #include "ebay/notify.h"
 #include "listing/addvariation.h"
+#include "listing/mpnselection.h"
 #include "listing/specificaspects.h"
 #include "platform/modaldialogs.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 
 #include <wx/bmpbuttn.h>
@@ -25,7 +27,10 @@
 #include <wx/weakref.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,25 +116,50 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     // An empty row has nothing to save.
     if (name.empty() || (name != "Assembly" && value.empty()))
         return;
-    const std::vector<mpnentry> entries = find_mpn_entries();
-    mpnentry entry = entries.empty() ? mpnentry() : entries.front();
+    std::function<void(mpnentry&)> add;
     if (name == "Assembly") {
-        entry.assembly = true;
+        add = [](mpnentry& e) { e.assembly = true; };
     } else if (name == "Manufacturer Part Number") {
         // Next's completion may replace the page while the dialog is open.
         addvariation dialog(&ctx.frame, value);
         if (platform::show_modal_for(this, dialog) != wxID_OK)
             return;
-        entry.variations.push_back(dialog.variation);
+        add = [variation = dialog.variation](mpnentry& e) { e.variations.push_back(variation); };
     } else {
-        entry.specifics.push_back({name, value, 0});
+        add = [name, value](mpnentry& e) { e.specifics.push_back({name, value, 0}); };
     }
-    save_mpn(session.year, entry, session.chosen_part->title, session.vehicle.make, line->name, line->submodel);
-    play_chime();
-    notify(L"Partwright", L"MPN added");
-
-    // The button goes with the page: rebuild once its handler is done.
-    CallAfter([this] { rebuild(false); });
+    const wxString part_title = session.chosen_part->title;
+    const model vehicle = session.vehicle;
+    const int year = session.year;
+    const modelrange range = *line;
+    const auto save = [this, add, part_title, vehicle, year, range](const std::vector<mpnentry>& entries) {
+        mpnentry entry = entries.empty() ? mpnentry() : entries.front();
+        add(entry);
+        save_mpn(year, entry, part_title, vehicle.make, range.name, range.submodel);
+        play_chime();
+        notify(L"Partwright", L"MPN added");
+        // The button goes with the page: rebuild once its handler is done.
+        CallAfter([this] { rebuild(false); });
+    };
+    const std::string part_key = to_utf8(part_title.Lower());
+    if (mpn_part_loaded(part_key.c_str())) {
+        save(find_mpn_entries());
+        return;
+    }
+    // The part's entries were never loaded (their download failed): the row
+    // would replace what the server holds. They are loaded first, off the
+    // GUI thread; a failure saves nothing and says so.
+    platform::run_off_gui_thread<std::vector<mpnentry>>(
+        this,
+        [part_key, part_title, vehicle, range, year] {
+            load_mpn_database(part_key.c_str());
+            return mpn_entries_for(part_title, vehicle, &range, year);
+        },
+        [save](std::vector<mpnentry>& entries) { save(entries); },
+        [](const std::string& error) {
+            platform::show_message(error + "\nThe row was not saved to the MPN database.", "Message");
+        },
+        {.busy_cursor = true});
 }
 
 void conditionspage::add_specific_row(const wchar_t* name, const wchar_t* value)

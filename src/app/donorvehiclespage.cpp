@@ -11,7 +11,6 @@
 #include "platform/offthread.h"
 
 #include <wx/frame.h>
-#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include <optional>
@@ -49,7 +48,7 @@ std::map<std::string, recentbike>& donor_vehicles_page::recent_vehicles()
 void donor_vehicles_page::show_recent(const page_context& ctx)
 {
     with_recent(ctx, [ctx](const std::set<wxString>& names) {
-        ctx.go_on(page_kind::tiles, [&](const page_context& next) { return new donor_vehicles_page(next, names); });
+        ctx.go_on(page_kind::tiles, [names](const page_context& next) { return new donor_vehicles_page(next, names); });
     });
 }
 
@@ -133,15 +132,12 @@ void donor_vehicles_page::on_recent_menu(const tile_pick* pick)
     if (!pick || pick->label.empty())
         return;
     const tile_pick chosen = *pick;
-    const page_context c = ctx.pages.context();
-    wxMenu menu;
-    const int edit = menu.Append(wxID_ANY, "&Edit")->GetId();
-    const int hide = menu.Append(wxID_ANY, "&Delete")->GetId();
-    const int answer = c.frame.GetPopupMenuSelectionFromUser(menu, platform::popup_position(&c.frame));
-    if (answer == edit)
+    // Both entries act on this page: none once it went with the menu open.
+    const int answer = platform::popup_choice(this, {"&Edit", "&Delete"});
+    if (answer == 0)
         on_recent_vehicle(&chosen);
-    else if (answer == hide)
-        on_ignore_recent(c, chosen.label);
+    else if (answer == 1)
+        on_ignore_recent(ctx.pages.context(), chosen.label);
 }
 
 void donor_vehicles_page::on_ignore_recent(const page_context& ctx, const wxString& label)

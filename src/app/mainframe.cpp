@@ -9,6 +9,7 @@
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "core/runninguploads.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,18 @@ std::vector<wxWindow*> client_pages(const wxFrame& frame)
     for (wxWindow* child : frame.GetChildren())
         if (!child->IsTopLevel() && frame.IsClientAreaChild(child) && !child->IsBeingDeleted())
             out.push_back(child);
+    return out;
+}
+
+// Leaving the pictures Back took along from the listing page.
+const char* const pictures_question = "Discard the pictures taken for this listing?";
+
+// "a, b and c": the changes a close waits for.
+std::string join_changes(const std::vector<std::string>& changes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == changes.size() ? " and " : ", ") + changes[i];
     return out;
 }
 
@@ -85,6 +99,7 @@ mainframe::mainframe()
 
 mainframe::~mainframe()
 {
+    gate.drop_all();
     close_timer.Stop();
     running_uploads::unwatch(uploads_watch);
     notice_timer.Stop();
@@ -183,6 +198,10 @@ void mainframe::start_prefetches()
 void mainframe::show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
                                   const std::function<void(listing_page&)>& fill)
 {
+    // Both steps below as one move: the page in view goes, and the new one
+    // comes.
+    if (held_for_loops([this, chosen, title, description, fill] { show_listing_page(chosen, title, description, fill); }))
+        return;
     // A listing page in view goes first: its phone capture server's port and
     // its cameras are the new page's.
     if (listing_in_view())
@@ -263,6 +282,15 @@ void mainframe::show_uploads()
 
 wxString mainframe::close_wait_text() const
 {
+    // The listing work comes first; then the catalogue's saves.
+    if (!listing_work_running()) {
+        const std::vector<std::string> saves = save_queues::current().unanswered();
+        if (!saves.empty()) {
+            const wxString verb = waiting_to_close == close_wait::end ? "ends" : "closes";
+            return "Partwright " + verb + " once the server has saved " +
+                   wxString::FromUTF8(join_changes(saves)) + ".";
+        }
+    }
     if (waiting_to_close == close_wait::end) {
         const std::vector<running_upload> uploads = running_uploads::all();
         if (uploads.empty())
@@ -288,10 +316,14 @@ void mainframe::end_once_uploads_done()
 
 void mainframe::on_close_timer()
 {
-    // Never under a dialog's running loop: destroying the window there takes
+    // Never under a running nested loop: destroying the window there takes
     // the program down.
-    if (listing_work_running() || platform::modal_dialogs_open() > 0)
+    if (listing_work_running() || page_gate::loops_open())
         return;
+    if (!save_queues::current().idle()) {
+        show_waiting(close_wait_text());
+        return;
+    }
     close_timer.Stop();
     waiting_to_close = close_wait::none;
     if (!Close())
@@ -312,17 +344,77 @@ void mainframe::show_notice_line(const wxString& text)
 
 bool mainframe::listing_work_running() const
 {
-    if (upload_threads_running() > 0)
+    if (upload_threads_running() > 0 || hand_over_held)
+        return true;
+    // A Next waiting for the seller's queued picture edits is listing work
+    // as much as its assembly.
+    listing_page* page = listing_in_view();
+    return page && page->listing_requested();
+}
+
+bool mainframe::handing_over() const
+{
+    if (hand_over_held)
         return true;
     listing_page* page = listing_in_view();
-    return page && page->assembling();
+    return page && page->assembling() && !page->can_leave_assembly();
+}
+
+bool mainframe::held_for_loops(std::function<void()> move)
+{
+    if (!page_gate::loops_open())
+        return false;
+    const page_kind from = kind();
+    page_gate::move held;
+    held.run = std::move(move);
+    held.applies = [this, from] { return kind() == from; };
+    held.dropped = "A page asked for while a dialog or menu was open was not shown: another page came first.";
+    gate.pass(std::move(held));
+    return true;
+}
+
+bool mainframe::may_leave_listing_page_for(const std::function<void()>& again, pictures_on_leaving pictures)
+{
+    const auto follow_hand_over = [this, &again] {
+        if (!handing_over())
+            return false;
+        show_waiting("Handing the listing to its upload...");
+        // The last move asked for follows the hand-over, once.
+        const bool held = static_cast<bool>(move_after_hand_over);
+        move_after_hand_over = again;
+        if (held)
+            return true;
+        page_gate::move after;
+        after.run = [this] {
+            // The wait is over: its text goes.
+            if (GetStatusBar() && GetStatusBar()->GetStatusText() == "Handing the listing to its upload...")
+                show_waiting(wxString());
+            if (auto move = std::exchange(move_after_hand_over, nullptr))
+                move();
+        };
+        after.ready = [this] { return !handing_over(); };
+        gate.pass(std::move(after));
+        return true;
+    };
+    if (follow_hand_over())
+        return false;
+    if (may_leave_listing_page(pictures))
+        return true;
+    // The hand-over may have begun while the question was open.
+    follow_hand_over();
+    return false;
 }
 
 bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
 {
     listing_page* page = listing_in_view();
-    if (!page)
-        return true;
+    if (!page) {
+        // Pictures that Back took along live in the session.
+        if (pictures == pictures_on_leaving::go_along || session.pictures.empty())
+            return true;
+        return wxMessageBox(pictures_question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this) ==
+               wxYES;
+    }
     if (page->assembling() && !page->can_leave_assembly()) {
         show_waiting("Handing the listing to its upload...");
         return false;
@@ -349,6 +441,22 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
 
 void mainframe::on_close(wxCloseEvent& event)
 {
+    // Never inside a nested loop (a dialog, a message box, a file chooser, a
+    // popup menu): the close is asked again, once, when the loops have
+    // ended, and goes through its questions then.
+    if (event.CanVeto() && page_gate::loops_open()) {
+        event.Veto();
+        if (close_held)
+            return;
+        close_held = true;
+        gate.pass({[this] {
+                       close_held = false;
+                       if (!Close() && waiting_to_close == close_wait::none)
+                           show_waiting("Closing Partwright was called off.");
+                   },
+                   {}, {}, {}});
+        return;
+    }
     if (event.CanVeto() && listing_work_running()) {
         event.Veto();
         if (waiting_to_close != close_wait::none)
@@ -364,12 +472,26 @@ void mainframe::on_close(wxCloseEvent& event)
         wait_to_close(close_wait::close);
         return;
     }
+    // The catalogue's saves still on their way: the close waits for them;
+    // a second close asks whether to end without them.
+    if (event.CanVeto() && !save_queues::current().idle() && !save_queues::current().given_up_at_end()) {
+        event.Veto();
+        if (waiting_to_close == close_wait::none) {
+            wait_to_close(close_wait::close);
+            return;
+        }
+        if (ask_to_end_without_saves())
+            CallAfter([this] { Close(); });
+        return;
+    }
     if (event.CanVeto()) {
+        // The seller's work: on the listing page in view, or the pictures
+        // Back took along into the session.
         listing_page* page = listing_in_view();
-        if (page && page->has_sellers_work()
-            && wxMessageBox("Discard the changes to this listing?", wxString::FromUTF8(programname),
-                            wxYES_NO | wxICON_QUESTION, this)
-                   != wxYES) {
+        const wxString question = page ? (page->has_sellers_work() ? "Discard the changes to this listing?" : "")
+                                       : (session.pictures.empty() ? "" : pictures_question);
+        if (!question.empty()
+            && wxMessageBox(question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
             event.Veto();
             sign_out_on_close = false;
             return;
@@ -381,9 +503,27 @@ void mainframe::on_close(wxCloseEvent& event)
     event.Skip();
 }
 
+bool mainframe::ask_to_end_without_saves()
+{
+    const std::vector<std::string> saves = save_queues::current().unanswered();
+    if (saves.empty())
+        return false;
+    const int answer = wxMessageBox("The server has not saved " + wxString::FromUTF8(join_changes(saves)) +
+                                        " yet.\nClose Partwright now and lose these changes?",
+                                    wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
+    if (answer != wxYES)
+        return false;
+    save_queues::current().give_up_at_end();
+    return true;
+}
+
 wxWindow* mainframe::go_on(listing_session chosen, page_kind kind,
                            const std::function<wxWindow*(const page_context&)>& build)
 {
+    // Asked for inside a loop, the page comes once the loops have ended:
+    // nothing is built from `build` later but what it copied.
+    if (held_for_loops([this, chosen, kind, build] { go_on(chosen, kind, build); }))
+        return nullptr;
     wxWindow* const old = page_in_view();
     const std::vector<wxWindow*> before = client_pages(*this);
     listing_session previous = std::exchange(session, std::move(chosen));
@@ -416,24 +556,34 @@ void mainframe::show_conditions(listing_session chosen, bool fresh)
 
 void mainframe::delete_page_in_view()
 {
+    if (held_for_loops([this] { delete_page_in_view(); }))
+        return;
     if (wxWindow* page = page_in_view())
         page->Destroy();
 }
 
 void mainframe::on_home(wxCommandEvent&)
 {
-    if (!may_leave_listing_page())
+    if (!may_leave_listing_page_for([this] {
+            wxCommandEvent again(wxEVT_TOOL, wxID_HOME);
+            on_home(again);
+        }))
         return;
     go_home();
 }
 
 void mainframe::go_home()
 {
+    if (held_for_loops([this] { go_home(); }))
+        return;
     page_context home = context();
     home.session.set_current_model(model());
     home.session.chosen_part.reset();
     home.session.variation_titles.Clear();
     home.session.specifics.clear();
+    // The pictures of the listing left (the seller was asked).
+    home.session.pictures.clear();
+    home.session.picture_sources.clear();
     SetTitle(wxString::FromUTF8(programname));
     if (!setting::enable_rideroster.on()) {
         homepage::show_vehicle_types(home);

@@ -12,6 +12,7 @@
 // window or a page sends off the GUI thread comes back through
 // platform::run_off_gui_thread, only while its owner window lives.
 #include "app/pagecontext.h"
+#include "app/pagegate.h"
 #include "core/model.h"
 #include "listing/listingsession.h"
 
@@ -83,6 +84,24 @@ public:
     // Home: no vehicle, part or specifics; the home page, or with the tracker
     // the donor vehicles.
     void go_home() override;
+
+    // --- the gate (pagegate.h) ----------------------------------------------
+    // Every replacement of the page in view (go_on, delete_page_in_view, the
+    // listing page, Home, the hand-over after Next) and every close of this
+    // window passes it: asked for while a nested loop runs, it happens once
+    // the loops have ended. How many moves it holds now.
+    std::size_t moves_held() const { return gate.held(); }
+    // Whether the listing page in view is being handed to its upload (past
+    // the point where it can be abandoned).
+    bool handing_over() const;
+    // A move the seller asked for that leaves the listing page in view
+    // (Home, Back, "Try again"; `again` asks for it anew): true when it may
+    // go on now (the page's questions answered Yes); false when it stays,
+    // or when the listing is being handed over: then it follows the
+    // hand-over (the last one asked for), and the status line says so
+    // meanwhile.
+    bool may_leave_listing_page_for(const std::function<void()>& again,
+                                    pictures_on_leaving pictures = pictures_on_leaving::dropped);
     // How the conditions page shows its tag list.
     conditions_view& conditions_options() override { return conditions_shown; }
 
@@ -157,6 +176,15 @@ private:
     void record_page(wxWindow* page, page_kind kind);
     // The page in view's answer to Next; null when it has none.
     wizard_page* wizard_in_view() const;
+    // The gate and the seller's move waiting for the hand-over.
+    page_gate gate{[this](const wxString& text) { show_waiting(text); }};
+    std::function<void()> move_after_hand_over;
+    bool hand_over_held = false;   // the hand-over after Next waits for a loop
+    bool close_held = false;
+    // True when a nested loop runs: then `move` (which asks for the same
+    // again) is held, to be carried out once the loops have ended while the
+    // page in view is still of the kind it is now; false: go on now.
+    bool held_for_loops(std::function<void()> move);
     void build_menus();
     void build_toolbar();
     // A close waiting for the listing work: asked by the seller, or the end
@@ -169,6 +197,10 @@ private:
     int uploads_watch = 0;
     void wait_to_close(close_wait why);
     void on_close_timer();
+    // A second close while the catalogue's saves are on their way: true when
+    // the seller chose to close without them (the program's end then does not
+    // wait for them).
+    bool ask_to_end_without_saves();
     wxString close_wait_text() const;
     void show_uploads();
     wxTimer notice_timer;
@@ -185,4 +217,6 @@ private:
     bool take_conditions_choice(wizard_choice& chosen);
     struct next_aspects;
     void finish_conditions_next(const next_aspects& asked);
+    // The listing went to its upload: the page after it.
+    void hand_over_done(const listing_session& submitted);
 };

@@ -6,11 +6,11 @@
 #include "core/modelstore.h"
 #include "platform/filedialog.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/menu.h>
 
 #include <utility>
 #include <vector>
@@ -41,19 +41,21 @@ void on_tile_menu(const page_context& ctx, const tile_pick* pick)
     if (!pick || pick->label.empty())
         return;
     const wxString label = pick->label;
-    wxMenu menu;
-    std::vector<std::pair<int, void (*)(const page_context&, const wxString&)>> actions;
+    std::vector<wxString> labels;
+    std::vector<void (*)(const page_context&, const wxString&)> actions;
     for (const auto& item : tile_menu_items(get_models(), label)) {
-        auto handler = item == "&Set Image"      ? &on_set_image
-                       : item == "&Delete Image" ? &on_delete_image
-                       : item == "&Show"         ? &on_show_make
-                                                 : &on_hide_make;
-        actions.emplace_back(menu.Append(wxID_ANY, item)->GetId(), handler);
+        actions.push_back(item == "&Set Image"      ? &on_set_image
+                          : item == "&Delete Image" ? &on_delete_image
+                          : item == "&Show"         ? &on_show_make
+                                                    : &on_hide_make);
+        labels.push_back(item);
     }
-    const int chosen = ctx.frame.GetPopupMenuSelectionFromUser(menu, platform::popup_position(&ctx.frame));
-    for (const auto& [id, handler] : actions)
-        if (id == chosen)
-            handler(ctx, label);
+    // The entries act for the page in view: none once it went with the menu
+    // open. The context is copied first: it may be that page's own.
+    const page_context here = ctx;
+    const int chosen = platform::popup_choice(here.owner(), labels);
+    if (chosen >= 0)
+        actions[static_cast<std::size_t>(chosen)](here, label);
 }
 
 void on_set_image(const page_context& ctx, const wxString& label)
@@ -61,9 +63,13 @@ void on_set_image(const page_context& ctx, const wxString& label)
     wxFileDialog dialog(&ctx.frame, "Select a file", "", "", platform::image_files_wildcard(),
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     platform::fit_file_dialog(dialog);
+    // The picture chosen is the catalogue's: taken whatever became of the
+    // page; the page is built again only while it is still there.
+    const platform::window_link page(ctx.owner());
     if (dialog.ShowModal() == wxID_OK)
         copy_tile_picture(label, dialog.GetPath());
-    rebuild_after_picture_change(ctx);
+    if (page.alive())
+        rebuild_after_picture_change(ctx);
 }
 
 void on_delete_image(const page_context& ctx, const wxString& label)

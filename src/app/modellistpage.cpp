@@ -195,7 +195,7 @@ void model_list_page::show_year_page(page_context ctx, const std::function<void(
     ctx.session.chosen_part.reset();
     ctx.session.variation_titles.Clear();
     if (setting::enable_rideroster.on()) {
-        ctx.go_on(page_kind::donor_panel, [&](const page_context& next) {
+        ctx.go_on(page_kind::donor_panel, [fill_panel](const page_context& next) {
             auto* panel = new donor_panel(next);
             if (fill_panel)
                 fill_panel(*panel);

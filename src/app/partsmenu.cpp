@@ -9,6 +9,7 @@
 #include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 #include "platform/picturedecode.h"
 
 #include <wx/filefn.h>
@@ -37,11 +38,20 @@ std::vector<std::uint32_t> selected_hashes(icon_grid* list)
     return hashes;
 }
 
+// The page an entry acts for: a copy of its context (the page's own may go
+// with the page) and the way back to the page, taken before any loop runs.
+struct parts_page_ref {
+    page_context ctx;
+    platform::window_link page;
+    explicit parts_page_ref(const page_context& c) : ctx(c), page(c.owner()) {}
+};
+
 // The parts page again, once the event that changed the catalogue (and may
-// come from the page's own list) is done.
-void rebuild_parts_page(const page_context& ctx)
+// come from the page's own list) is done, while that page is still there:
+// the catalogue's change is made in any case.
+void rebuild_parts_page(const parts_page_ref& ref)
 {
-    ctx.frame.CallAfter([next = ctx] { next.go_on_to_parts(); });
+    ref.page.post([next = ref.ctx] { next.go_on_to_parts(); });
 }
 
 void save_placeholder_picture(const part& p)
@@ -55,10 +65,12 @@ void save_placeholder_picture(const part& p)
         placeholder.SaveFile(path, wxBITMAP_TYPE_BMP);
 }
 
-void add_part(const page_context& ctx)
+void add_part(const parts_page_ref& ref)
 {
+    const page_context& ctx = ref.ctx;
     part added = new_part_template();
     editpartdlg dialog(&ctx.frame, &added, &ctx.session.vehicle, false);
+    dialog.set_ok_check([](const part& p) { return title_and_group_problem(p, 0); });
     if (dialog.ShowModal() != wxID_OK)
         return;
     dialog.place_picture();
@@ -75,21 +87,12 @@ void add_part(const page_context& ctx)
         parts->back().save();
         sort_parts(*parts);
     }
-    rebuild_parts_page(ctx);
+    rebuild_parts_page(ref);
 }
 
-// The editor's check of an edited template's title and group against the
-// other templates, before it closes.
-wxString title_and_group_problem(const part& edited, std::uint32_t hash)
+void edit_one(const parts_page_ref& ref, std::uint32_t hash)
 {
-    parts_ref parts = get_parts(false);
-    if (!edited.builtin && title_and_group_taken(*parts, edited, hash))
-        return "Part with same title and group already exists.";
-    return wxString();
-}
-
-void edit_one(const page_context& ctx, std::uint32_t hash)
-{
+    const page_context& ctx = ref.ctx;
     // The dialog edits a copy; the list takes it only once it passed the check.
     part edited;
     {
@@ -114,11 +117,12 @@ void edit_one(const page_context& ctx, std::uint32_t hash)
         target->save();
         sort_parts(*parts);
     }
-    rebuild_parts_page(ctx);
+    rebuild_parts_page(ref);
 }
 
-void edit_many(const page_context& ctx, const std::vector<std::uint32_t>& hashes)
+void edit_many(const parts_page_ref& ref, const std::vector<std::uint32_t>& hashes)
 {
+    const page_context& ctx = ref.ctx;
     const std::set<std::uint32_t> chosen(hashes.begin(), hashes.end());
     bool any_builtin = false;
     {
@@ -162,7 +166,7 @@ void edit_many(const page_context& ctx, const std::vector<std::uint32_t>& hashes
             text += (text.empty() ? "" : "\n") + line;
         wxMessageBox(text, "Message", wxOK | wxCENTRE, &ctx.frame);
     }
-    rebuild_parts_page(ctx);
+    rebuild_parts_page(ref);
 }
 
 void duplicate_parts(const std::vector<std::uint32_t>& hashes)
@@ -257,6 +261,14 @@ part new_part_template()
     return p;
 }
 
+wxString title_and_group_problem(const part& edited, std::uint32_t editing)
+{
+    parts_ref parts = get_parts(false);
+    if (!edited.builtin && title_and_group_taken(*parts, edited, editing))
+        return "Part with same title and group already exists.";
+    return wxString();
+}
+
 bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing)
 {
     return std::any_of(list.begin(), list.end(), [&](const part& other) {
@@ -306,6 +318,7 @@ std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const
 part duplicate_of(const part& source)
 {
     part copy = source;
+    copy.record = part::new_record();
     copy.id = 0;
     copy.title += " (Copy)";
     copy.builtin = false;
@@ -357,11 +370,13 @@ void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry
     const std::vector<std::uint32_t> hashes = selected_hashes(list);
     if (entry != parts_entry::add && hashes.empty())
         return;
+    // The editors run loops: what follows them reaches the page through ref.
+    const parts_page_ref ref(ctx);
     switch (entry) {
     case parts_entry::add:
-        return add_part(ctx);
+        return add_part(ref);
     case parts_entry::edit:
-        return hashes.size() == 1 ? edit_one(ctx, hashes.front()) : edit_many(ctx, hashes);
+        return hashes.size() == 1 ? edit_one(ref, hashes.front()) : edit_many(ref, hashes);
     case parts_entry::mpn: {
         part first;
         {
@@ -371,7 +386,7 @@ void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry
                 return;
             first = *found;
         }
-        return edit_part_mpn(ctx, first);
+        return edit_part_mpn(ref.ctx, first);
     }
     case parts_entry::duplicate:
         duplicate_parts(hashes);
@@ -384,7 +399,7 @@ void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry
         delete_parts(hashes);
         break;
     }
-    rebuild_parts_page(ctx);
+    rebuild_parts_page(ref);
 }
 
 void bind_parts_menu(const page_context& ctx, icon_grid* list)

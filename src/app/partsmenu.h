@@ -40,6 +40,13 @@ part new_part_template();
 // templates are never compared.
 bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing);
 
+// The part editor's check before it closes with OK, in every path that edits
+// a template (the parts page's Add and Edit, an upload's "&Edit part"):
+// "Part with same title and group already exists." when title_and_group_taken
+// against the list of the moment; empty otherwise. editing: the identity the
+// template had before the edit (0 for a new one).
+wxString title_and_group_problem(const part& edited, std::uint32_t editing);
+
 // The chosen templates (by identity) that a bulk change would give the title
 // and group of another custom template of the list, or of another chosen
 // one, as "old title (group) -> new title (group)"; empty when there are

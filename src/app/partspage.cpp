@@ -12,6 +12,7 @@
 #include "app/mpnsearch.h"
 #include "app/partfilter.h"
 #include "app/partsmenu.h"
+#include "platform/contextmenu.h"
 #include "app/startup.h"
 #include "app/thumbnailloader.h"
 #include "core/mpndatabase.h"
@@ -19,14 +20,13 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
-#include "ebay/accesstoken.h"
+#include "ebay/tokenforwindow.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listbase.h>
-#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -171,14 +171,13 @@ void partspage::show(const page_context& ctx, const std::set<wxString>& mpn_part
             if (shown_by_mask(p, show))
                 listed.push_back(p);
     }
-    partspage* page = nullptr;
-    ctx.go_on(page_kind::parts, [&](const page_context& next) {
-        page = new partspage(next, std::move(listed), mpn_parts);
+    ctx.go_on(page_kind::parts, [listed = std::move(listed), mpn_parts](const page_context& next) {
+        auto* page = new partspage(next, listed, mpn_parts);
+        next.set_title(parts_title(next.session.vehicle));
+        page->list()->SetFocus();
+        page->fill_parts(wxString());
         return page;
     });
-    ctx.set_title(parts_title(ctx.session.vehicle));
-    page->list()->SetFocus();
-    page->fill_parts(wxString());
 }
 
 partspage::partspage(const page_context& c, std::vector<part> listed, std::set<wxString> mpn)
@@ -334,14 +333,16 @@ void partspage::open_part(wxListEvent& event)
 
 void partspage::open_part(std::uint32_t hash)
 {
-    // The token may need renewing, which asks eBay: off the GUI thread. A
-    // failure to renew it is told by the one failure path (an outage once).
-    platform::run_off_gui_thread<bool>(
-        this, [] { return !ebay::access_token().empty(); },
-        [this, hash](bool& usable) {
-            if (!usable) {
-                wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &ctx.frame);
-                ctx.frame.Close();
+    // A token that must be renewed is renewed off the GUI thread; a failure
+    // to renew it is told by the one failure path (an outage once).
+    ebay::with_access_token(
+        this,
+        [this, hash](const wxString& token) {
+            if (token.empty()) {
+                // The window closes whatever became of this page meanwhile.
+                wxFrame& frame = ctx.frame;
+                wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &frame);
+                frame.Close();
                 return;
             }
             open_signed_in_part(hash);
@@ -419,18 +420,13 @@ void partspage::on_part_group(const wxString& group)
 
 void partspage::on_group_menu(const wxString& group)
 {
-    wxMenu menu;
-    wxMenuItem* hide = menu.Append(wxID_ANY, "&Hide");
-    wxMenuItem* remove = menu.Append(wxID_ANY, "&Delete");
     // Both rebuild the page, which holds the button the menu came from: that
     // happens once the menu and the button's event are done.
-    menu.Bind(wxEVT_MENU, [this, group](wxCommandEvent&) {
+    const int chosen = platform::popup_choice(this, {"&Hide", "&Delete"});
+    if (chosen == 0)
         CallAfter([this, group] { on_hide_group(group); });
-    }, hide->GetId());
-    menu.Bind(wxEVT_MENU, [this, group](wxCommandEvent&) {
+    else if (chosen == 1)
         CallAfter([this, group] { on_delete_group(group); });
-    }, remove->GetId());
-    PopupMenu(&menu);
 }
 
 void partspage::on_hide_group(const wxString& group)

@@ -35,19 +35,22 @@ void rebuild_page(conditionspage& page)
 // may need renewing and the server may be slow): the page shows the list at
 // once, as the seller asked for it, and again, as the server holds it, when
 // the save was refused (which the save queue tells the seller). The page is
-// built anew each time: the one in view then is the one to build again.
-void save_tag_list_in_order(conditionspage& page, const std::string& name, std::vector<tag> list)
+// built anew each time: the one in view then is the one to build again. The
+// list is the catalogue's: it is saved also when the page it was edited on
+// went meanwhile (`page` null).
+void save_tag_list_in_order(page_switcher& pages, wxFrame& frame, conditionspage* page, const std::string& name,
+                            std::vector<tag> list)
 {
-    page_switcher* pages = &page.context().pages;
-    platform::window_link link(&page.context().frame);
-    queue_tag_list_save(name, std::move(list), [link, pages](bool taken) {
+    platform::window_link link(&frame);
+    queue_tag_list_save(name, std::move(list), [link, pages = &pages](bool taken) {
         if (!taken)
             link.post([pages] {
                 if (auto* shown = dynamic_cast<conditionspage*>(pages->page_in_view()))
                     shown->rebuild(false);
             });
     });
-    rebuild_page(page);
+    if (page)
+        rebuild_page(*page);
 }
 
 void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t hash, bool adding)
@@ -63,9 +66,18 @@ void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t ha
     }
     const listing_session& session = page.context().session;
     wxFrame& frame = page.context().frame;
-    edittag dialog(&frame, target, tag_group_names(copy), name == "conditions", (session.chosen_part ? session.chosen_part->category : wxString()));
-    if (dialog.ShowModal() != wxID_OK) {
-        rebuild_page(page);
+    page_switcher& pages = page.context().pages;
+    edittag dialog(&frame, target, tag_group_names(copy), name == "conditions",
+                   (session.chosen_part ? session.chosen_part->category : wxString()));
+    // The page may go while the editor is open (a completion replaces it
+    // once the loop has ended): the edit confirmed is saved all the same,
+    // the page is built again only while it is there.
+    const platform::window_link page_there(&page);
+    const int answer = dialog.ShowModal();
+    conditionspage* const still = page_there.alive() ? &page : nullptr;
+    if (answer != wxID_OK) {
+        if (still)
+            rebuild_page(*still);
         return;
     }
     if (adding)
@@ -74,7 +86,7 @@ void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t ha
         wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
         return;
     }
-    save_tag_list_in_order(page, name, std::move(copy));
+    save_tag_list_in_order(pages, frame, still, name, std::move(copy));
 }
 
 }
@@ -184,7 +196,7 @@ void run_tag_entry(conditionspage& page, checklist* list, const std::string& nam
     const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
     if (!changed)
         return;
-    save_tag_list_in_order(page, name, std::move(copy));
+    save_tag_list_in_order(page.context().pages, page.context().frame, &page, name, std::move(copy));
 }
 
 void bind_tag_menu(conditionspage& page, checklist* list, const char* name)

@@ -41,18 +41,20 @@ public:
 
     // Builds a page of class Page (a tile page taking tilepage's arguments)
     // in place of the page in view, as a page of `kind`, handing the
-    // context's session on.
+    // context's session on; null when it comes only once the nested loops
+    // open now have ended (mainframe's gate).
     template <class Page = tilepage>
     static Page* make_tile_panel(const page_context& ctx, std::vector<tile> tiles, const char* add_label,
                                  bool ascending, tile_handler click, tile_handler menu = {},
                                  page_kind kind = page_kind::tiles)
     {
-        Page* made = nullptr;
-        ctx.go_on(kind, [&](const page_context& next) -> wxWindow* {
-            made = new Page(&next.frame, std::move(tiles), add_label, ascending, std::move(click), std::move(menu));
-            return made;
-        });
-        return made;
+        // The build owns copies: the switch may come later, once the loops
+        // open now have ended (null then).
+        return dynamic_cast<Page*>(ctx.go_on(
+            kind, [tiles = std::move(tiles), add_label, ascending, click = std::move(click),
+                   menu = std::move(menu)](const page_context& next) -> wxWindow* {
+                return new Page(&next.frame, tiles, add_label, ascending, click, menu);
+            }));
     }
     // The same with one tile per name (named_tiles).
     template <class Page = tilepage>

@@ -1,6 +1,7 @@
 #include "app/uploadwindow.h"
 
 #include "app/mainframe.h"
+#include "app/partsmenu.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/runninguploads.h"
@@ -75,6 +76,9 @@ std::optional<part> window_upload_gui::edit_part(std::uint32_t hash)
         return std::nullopt;
     {
         parts_ref parts = get_parts(false);
+        // Checked again: the list may have changed while the editor was open.
+        if (!copy->builtin && title_and_group_taken(*parts, *copy, hash))
+            return std::nullopt;
         if (part* p = find_part(*parts, hash))
             *p = *copy;
     }

@@ -243,7 +243,12 @@ void mainframe::finish_conditions_next(const next_aspects& asked)
 // page in view and the session as they were.
 void mainframe::on_back(wxCommandEvent&)
 {
-    if (!may_leave_listing_page(pictures_on_leaving::go_along))
+    if (!may_leave_listing_page_for(
+            [this] {
+                wxCommandEvent again(wxEVT_TOOL);
+                on_back(again);
+            },
+            pictures_on_leaving::go_along))
         return;
     page_context back = context();
     listing_session& next = back.session;
@@ -326,6 +331,10 @@ void mainframe::on_back(wxCommandEvent&)
 
 void mainframe::on_next(wxCommandEvent&)
 {
+    // The listing in view goes to its upload once the loop it came in has
+    // ended: no second Next for it.
+    if (hand_over_held)
+        return;
     if (ending_after_uploads()) {
         show_waiting("No new listing is started: Partwright ends when the running uploads finish.");
         return;
@@ -352,22 +361,17 @@ void mainframe::on_next(wxCommandEvent&)
                 // listed twice), whatever follows. The next page starts from
                 // the session current now: the model keeps what the assembly
                 // changed in memory; no part is chosen any more and the next
-                // listing starts empty.
-                delete_page_in_view();
-                page_context after = context();
-                listing_session& next = after.session;
-                next.vehicle = submitted.vehicle;
-                next.chosen_part.reset();
-                next.variation_titles.Clear();
-                next.specifics.clear();
-                next.tag_specifics.clear();
-                next.pictures.clear();
-                next.picture_sources.clear();
-                next.listing_uuid.clear();
-                if (!next.vehicle.keywords.empty())
-                    show_parts(next);
-                else
-                    homepage::show_vehicle_types(after);
+                // listing starts empty. Both steps as one move: inside a
+                // loop, they come once it has ended.
+                if (!page_gate::loops_open()) {
+                    hand_over_done(submitted);
+                    return;
+                }
+                // Inside a loop: the hand-over waits for it to end, and
+                // counts as under way meanwhile (no second Next, Home and
+                // Back follow it).
+                hand_over_held = true;
+                gate.pass({[this, submitted] { hand_over_done(submitted); }, {}, {}, {}});
             });
         break;
     case next_step::prepare_listing:
@@ -376,4 +380,24 @@ void mainframe::on_next(wxCommandEvent&)
     default:
         break;
     }
+}
+
+void mainframe::hand_over_done(const listing_session& submitted)
+{
+    hand_over_held = false;
+    delete_page_in_view();
+    page_context after = context();
+    listing_session& next = after.session;
+    next.vehicle = submitted.vehicle;
+    next.chosen_part.reset();
+    next.variation_titles.Clear();
+    next.specifics.clear();
+    next.tag_specifics.clear();
+    next.pictures.clear();
+    next.picture_sources.clear();
+    next.listing_uuid.clear();
+    if (!next.vehicle.keywords.empty())
+        show_parts(next);
+    else
+        homepage::show_vehicle_types(after);
 }

@@ -156,8 +156,9 @@ bool whole_or_empty(const wxString& text)
 
 wxString donor_numbers_problem(const donor_fields& fields)
 {
-    if (const money_kind kind = read_money(to_utf8(fields.price)).kind; kind != money_kind::empty && kind != money_kind::amount)
-        return "Purchase price is invalid.";
+    if (const money_box_reading price = read_money_box(to_utf8(fields.price), "Purchase price", money_range::zero_or_more);
+        !price.amount)
+        return wxString::FromUTF8(price.refusal);
     if (!whole_or_empty(fields.year))
         return "Year is invalid.";
     if (!whole_or_empty(fields.speedo))

@@ -1,6 +1,7 @@
 #include "app/workerrequests.h"
 
 #include "app/mainframe.h"
+#include "app/partsmenu.h"
 #include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
 #include "editors/treedlg.h"
@@ -71,6 +72,7 @@ int default_edit_model(mainframe& frame, model& target)
 int default_edit_part(mainframe& frame, part& target)
 {
     editpartdlg dialog(&frame, &target, &frame.current_session().vehicle, false);
+    dialog.set_ok_check([editing = target.hash()](const part& p) { return title_and_group_problem(p, editing); });
     const int code = dialog.ShowModal();
     if (code == wxID_OK)
         dialog.place_picture();

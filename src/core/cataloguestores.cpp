@@ -1,40 +1,60 @@
 #include "core/cataloguestores.h"
 
+#include "core/guarded.h"
+
 // The caches are never destroyed, so that a worker or completion still
-// running while the process ends never meets a destroyed store.
+// running while the process ends never meets a destroyed store. Their
+// callers take the lock by hand (several stores in one lock order), so the
+// stores hand out their mutex and value apart.
+
+namespace {
+
+guarded<std::vector<model>, std::recursive_mutex>& models()
+{
+    static auto* store = new guarded<std::vector<model>, std::recursive_mutex>;
+    return *store;
+}
+
+guarded<std::vector<part>, std::recursive_mutex>& parts()
+{
+    static auto* store = new guarded<std::vector<part>, std::recursive_mutex>;
+    return *store;
+}
+
+guarded<std::map<std::string, std::vector<tag>>, std::recursive_mutex>& tags()
+{
+    static auto* store = new guarded<std::map<std::string, std::vector<tag>>, std::recursive_mutex>;
+    return *store;
+}
+
+}
 
 std::recursive_mutex& modellock()
 {
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
+    return models().mutex();
 }
 
 std::vector<model>& modellist()
 {
-    static auto* list = new std::vector<model>;
-    return *list;
+    return models().unguarded();
 }
 
 std::recursive_mutex& partlock()
 {
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
+    return parts().mutex();
 }
 
 std::vector<part>& partlist()
 {
-    static auto* list = new std::vector<part>;
-    return *list;
+    return parts().unguarded();
 }
 
 std::recursive_mutex& taglock()
 {
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
+    return tags().mutex();
 }
 
 std::map<std::string, std::vector<tag>>& taglists()
 {
-    static auto* lists = new std::map<std::string, std::vector<tag>>;
-    return *lists;
+    return tags().unguarded();
 }

@@ -4,24 +4,24 @@
 #include "core/cataloguestores.h"
 #include "core/modeljson.h"
 #include "core/oldmodels.h"
-#include "core/savequeue.h"
+#include "core/savequeues.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "platform/notices.h"
 #include "platform/settingsstore.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace {
 
-// The saves of the models, one at a time; never destroyed (a save may still
-// run while the process ends).
+// The saves of the models, one at a time. The program owns the queue.
 whole_list_saves<model>& model_saves()
 {
-    static auto* saves = new whole_list_saves<model>("models");
-    return *saves;
+    return save_queues::current().get<whole_list_saves<model>>(
+        "models", [] { return std::make_unique<whole_list_saves<model>>("models"); });
 }
 
 // Posts the list; the message of a refusal, nothing when the server took it.

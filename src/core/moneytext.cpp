@@ -24,6 +24,46 @@ std::string money_text(double amount)
     return text;
 }
 
+std::optional<money> money::from_dollars(double dollars)
+{
+    const double cents = std::round(dollars * 100);
+    if (!std::isfinite(cents) || std::fabs(cents) > 1000.0 * static_cast<double>(largest_amount.cents()))
+        return std::nullopt;
+    return from_cents(static_cast<std::int64_t>(cents));
+}
+
+namespace {
+
+// "-12345.67": the sign, the whole dollars, the point and both cents.
+std::string two_decimals(money amount)
+{
+    const std::int64_t cents = amount.cents();
+    const std::uint64_t size = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    std::string text = cents < 0 ? "-" : "";
+    text += std::to_string(size / 100);
+    text += '.';
+    text += static_cast<char>('0' + size % 100 / 10);
+    text += static_cast<char>('0' + size % 10);
+    return text;
+}
+
+}
+
+std::string money_text(money amount)
+{
+    std::string text = two_decimals(amount);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::string money_shown(money amount)
+{
+    return two_decimals(amount);
+}
+
 namespace {
 
 bool digit(char c)
@@ -228,6 +268,31 @@ std::optional<double> money_amount(std::string_view text)
     if (r.kind != money_kind::amount)
         return std::nullopt;
     return r.amount;
+}
+
+std::optional<money> money_value(std::string_view text)
+{
+    const std::optional<double> amount = money_amount(text);
+    return amount ? money::from_dollars(*amount) : std::nullopt;
+}
+
+std::string money_range_text(money_range range)
+{
+    return std::string(range == money_range::above_zero ? "more than 0" : "0 or more") + " and at most " +
+           money_shown(largest_amount);
+}
+
+money_box_reading read_money_box(std::string_view text, std::string_view box, money_range range)
+{
+    const money_reading r = read_money(text);
+    if (r.kind != money_kind::empty && r.kind != money_kind::amount)
+        return {std::nullopt, std::string(box) + " is invalid."};
+    // An amount too large for money at all lies outside the range too.
+    const std::optional<money> amount = r.kind == money_kind::empty ? money() : money_value(text);
+    const money lowest = range == money_range::above_zero ? money::from_cents(1) : money();
+    if (!amount || *amount < lowest || *amount > largest_amount)
+        return {std::nullopt, std::string(box) + " must be " + money_range_text(range) + "."};
+    return {amount, {}};
 }
 
 std::optional<int> read_whole_number(std::string_view text)

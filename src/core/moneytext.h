@@ -2,6 +2,8 @@
 // Amounts of money and other decimal numbers as text: written as eBay and the
 // maker's server read them, and read back from what the seller types or a
 // peer's page shows. Every place that reads such a number reads it here.
+#include "core/money.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,15 @@
 // 12345.67 -> "12345.67", 1000000 -> "1000000", 0.35f -> "0.35".
 // A value that is not a finite number is written "0".
 std::string money_text(double amount);
+
+// The same for an amount in cents: "45.5", "12345.67", "1500000".
+std::string money_text(money amount);
+
+// An amount as the seller sees it or is proposed it (a research row, a
+// proposed price, a restored form, a tag, a question's default): two
+// decimals always, never an exponent, C locale: "0.01", "12345.67",
+// "1500000.00", "-5.00". read_money reads it back to the same cents.
+std::string money_shown(money amount);
 
 // What a money text holds.
 enum class money_kind {
@@ -40,6 +51,30 @@ money_reading read_money(std::string_view text);
 // The amount of a text that holds one (read_money); nothing for an empty,
 // foreign or refused text.
 std::optional<double> money_amount(std::string_view text);
+
+// The amount of a text that holds one, to the nearest cent; nothing for an
+// empty, foreign or refused text.
+std::optional<money> money_value(std::string_view text);
+
+// What a money box takes, besides largest_amount at most.
+enum class money_range {
+    above_zero,     // a price
+    zero_or_more,   // a rate, a charge, a bound, an optional price (0: none)
+};
+
+// The range a box takes, as its refusal says it: "more than 0 and at most
+// 21474836.47", "0 or more and at most 21474836.47".
+std::string money_range_text(money_range range);
+
+// A money box's text read: the amount, or the box's own message. Nothing
+// but blanks is 0 (refused where the range is above zero). A text that holds
+// no amount is "<box> is invalid."; an amount outside the range is "<box>
+// must be <range text>.".
+struct money_box_reading {
+    std::optional<money> amount;
+    std::string refusal;   // empty when read
+};
+money_box_reading read_money_box(std::string_view text, std::string_view box, money_range range);
 
 // A whole number typed or sent as text: blanks around it, an optional sign,
 // digits plain or in US groups of three ("12,345"); nothing for anything

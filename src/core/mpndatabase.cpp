@@ -1,7 +1,8 @@
 #include "core/mpndatabase.h"
 
+#include "core/guarded.h"
 #include "core/jsonread.h"
-#include "core/savequeue.h"
+#include "core/savequeues.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <stdexcept>
 
@@ -82,31 +84,52 @@ struct outstanding_entry {
     mpnentry latest;
 };
 
-// Guarded by mpnlock; emptied whenever the saves are all answered.
+// What the MPN store keeps, under one lock (mpnlock).
+struct mpn_store {
+    mpntree tree;
+    // The parts whose tree holds a whole answer of the server (a save's
+    // entry alone does not make a part loaded).
+    std::set<wxString> loaded;
+    std::vector<std::string> parts;
+    // Emptied whenever the saves are all answered.
+    std::map<place_key, outstanding_entry> outstanding;
+};
+
+// Never destroyed: a save may still run while the process ends.
+guarded<mpn_store, std::recursive_mutex>& store()
+{
+    static auto* s = new guarded<mpn_store, std::recursive_mutex>;
+    return *s;
+}
+
+// Under mpnlock.
 std::map<place_key, outstanding_entry>& outstanding()
 {
-    static auto* map = new std::map<place_key, outstanding_entry>;
-    return *map;
+    return store().unguarded().outstanding;
 }
 
 // The saves of the entries, one at a time, in the order the seller made
-// them; never destroyed (a save may still run while the process ends).
+// them. The program owns the queue.
 save_queue& mpn_saves()
 {
-    static auto* queue = new save_queue("MPN", [] {
-        std::lock_guard lock(mpnlock());
-        outstanding().clear();
+    return save_queues::current().get<save_queue>("MPN", [] {
+        return std::make_unique<save_queue>("MPN", [] {
+            std::lock_guard lock(mpnlock());
+            outstanding().clear();
+        });
     });
-    return *queue;
 }
 
 // The part's tree as the server sent it, with the entries of saves still on
-// their way as the seller saved them.
-void put_in_place(const std::string& part, mpnmakes fresh)
+// their way as the seller saved them; whole: the server's answer to a
+// request it took (the part is loaded from now on).
+void put_in_place(const std::string& part, mpnmakes fresh, bool whole)
 {
     std::lock_guard lock(mpnlock());
     const wxString name = from_utf8(part);
     mpndatabase()[name] = std::move(fresh);
+    if (whole)
+        store().unguarded().loaded.insert(name);
     for (const auto& [key, entry] : outstanding())
         if (std::get<0>(key) == name)
             mpndatabase()[name][std::get<1>(key)][std::get<2>(key)][std::get<3>(key)][std::get<4>(key)] =
@@ -186,20 +209,17 @@ void roll_back(const mpnplace& place)
 
 std::recursive_mutex& mpnlock()
 {
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
+    return store().mutex();
 }
 
 mpntree& mpndatabase()
 {
-    static auto* tree = new mpntree;
-    return *tree;
+    return store().unguarded().tree;
 }
 
 std::vector<std::string>& mpnparts()
 {
-    static auto* list = new std::vector<std::string>;
-    return *list;
+    return store().unguarded().parts;
 }
 
 std::vector<std::string>& get_mpn_parts()
@@ -239,7 +259,7 @@ mpnmakes& load_mpn_database(const char* part)
     {
         std::lock_guard lock(mpnlock());
         tree = &mpndatabase()[from_utf8(part)];
-        if (!tree->empty())
+        if (mpn_part_loaded(part))
             return *tree;
     }
     AuthorizedRequest request(part_path(part), false);
@@ -261,7 +281,7 @@ mpnmakes& load_mpn_database(const char* part)
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
     }
-    put_in_place(part, std::move(fresh));
+    put_in_place(part, std::move(fresh), true);
     return *tree;
 }
 
@@ -271,7 +291,7 @@ mpnmakes& get_mpn_database(const char* part)
     {
         std::lock_guard lock(mpnlock());
         tree = &mpndatabase()[from_utf8(part)];
-        if (!tree->empty())
+        if (mpn_part_loaded(part))
             return *tree;
     }
     // Messages go out after the lock is left.
@@ -287,7 +307,7 @@ mpnmakes& get_mpn_database(const char* part)
         // A refusal is read all the same when it is JSON; its error page is
         // not reported a second time as a parse error.
         if (!refused || json::accept(reply))
-            put_in_place(part, read_part_reply(reply));
+            put_in_place(part, read_part_reply(reply), !refused);
     } catch (const std::exception& e) {
         messages.push_back(std::string("Failed to load MPN database: ") + e.what());
     }
@@ -300,6 +320,11 @@ void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxS
 {
     const mpnplace place{part.Lower(), make.Lower(), model.Lower(), submodel.Lower(), year};
     save_queue::job job;
+    job.record = to_utf8(place.part + "/" + place.make + "/" + place.model + "/" + place.submodel + "/") +
+                 std::to_string(place.year);
+    job.what = "the MPN entry of " + to_utf8(place.part) + " for " +
+               to_utf8(place.make + " " + place.model + (place.submodel.empty() ? "" : " " + place.submodel)) + " " +
+               std::to_string(place.year);
     job.send = [place, entry] { return post_mpn(place, entry); };
     job.roll_back = [place] { roll_back(place); };
     mpn_saves().push(std::move(job), [&] {
@@ -313,9 +338,16 @@ void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxS
     });
 }
 
+bool mpn_part_loaded(const char* part)
+{
+    std::lock_guard lock(mpnlock());
+    return store().unguarded().loaded.count(from_utf8(part)) != 0;
+}
+
 void reset_mpn_for_tests()
 {
     std::lock_guard lock(mpnlock());
     mpndatabase().clear();
+    store().unguarded().loaded.clear();
     mpnparts().clear();
 }

@@ -31,9 +31,13 @@ std::vector<std::string>& mpnparts();
 // empty. Any thread.
 std::vector<std::string>& get_mpn_parts();
 
+// Whether the part's tree holds a whole answer of the server (a tree that
+// only holds entries saved meanwhile, or a refusal read, is not loaded).
+bool mpn_part_loaded(const char* part);
+
 // The part's tree (make level), downloaded from "/media/mpn/by-part/" +
-// the part name ('/' made '_', percent-encoded) + ".json" when it holds no
-// make yet. The reply is read into a tree of its own and put in place only
+// the part name ('/' made '_', percent-encoded) + ".json" when it is not
+// loaded yet. The reply is read into a tree of its own and put in place only
 // when it was read whole (entries of saves still on their way stay as the
 // seller saved them), so a reply that breaks off leaves the part without
 // entries and the next call downloads again. Never throws: a refused reply shows "Failed to load MPN database

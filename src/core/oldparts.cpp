@@ -69,7 +69,7 @@ int dword(int n, const char* name, int def)
 }
 
 // A price or cost: a number of cents, or text holding a decimal number.
-float money(int n, const std::string& name)
+float amount(int n, const std::string& name)
 {
     auto v = platform::reg_get(old_parts_key, std::to_string(n) + name);
     if (!v)
@@ -100,7 +100,7 @@ std::set<int> template_indexes()
 // The option of one shipping block named by the suffix ("" or " 2").
 void read_option(int n, const char* kind, const char* suffix, shippingoption& option)
 {
-    option.rate = money(n, std::string(":") + kind + " Shipping Cost" + suffix);
+    option.rate = amount(n, std::string(":") + kind + " Shipping Cost" + suffix);
     option.service = text(n, (std::string(":") + kind + " Shipping Service" + suffix).c_str());
 }
 
@@ -130,8 +130,8 @@ part read_template(int n)
     p.keywords = text(n, ":Search Words");
     if (value(n, ":Price Equation"))
         p.equation = text(n, ":Price Equation");
-    p.min_price = money(n, ":Min Price");
-    p.max_price = money(n, ":Max Price");
+    p.min_price = amount(n, ":Min Price");
+    p.max_price = amount(n, ":Max Price");
     if (value(n, ":Default Conditions"))
         p.conditions = wxJoin(wxSplit(text(n, ":Default Conditions"), '\n', '\\'), ',', '\\');
     return p;

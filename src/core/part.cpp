@@ -3,7 +3,15 @@
 #include "core/identityhash.h"
 #include "core/textutil.h"
 
-part::part()
+#include <atomic>
+
+std::uint64_t part::new_record()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+part::part() : record(new_record())
 {
     domestic.flat = true;
     international.flat = false;

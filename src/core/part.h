@@ -18,6 +18,11 @@ struct part {
     nlohmann::json specifics_json;      // item specifics as received: [{name, value, user}]
     std::vector<specific> specifics;    // the same, parsed on first use
     int id = 0;                         // server id; 0 = not saved yet
+    // The record in this program from its creation on: copies keep it, a
+    // rename or any other edit keeps it, a new template (and a duplicate)
+    // gets its own. The saves of one record follow each other; the server's
+    // id reaches every save of it however it was renamed meanwhile.
+    std::uint64_t record;
     wxString title;
     wxString listing_title;
     wxString category;                  // eBay category id as text
@@ -43,6 +48,9 @@ struct part {
     shippingdetails domestic;           // flat by default
     shippingdetails international;      // calculated by default
     std::set<wxString> words;           // lower-cased title words (parts page filter)
+
+    // A record number never given before (for a template made as a copy).
+    static std::uint64_t new_record();
 
     // Identity: title, group, listing title, category and the builtin flag.
     std::uint32_t hash() const;

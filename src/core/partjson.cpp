@@ -48,7 +48,7 @@ void tight_text(std::string& out, const char* key, const wxString& value)
 
 // A price or a rate: at most two decimals, no exponent, C locale. A value that
 // is not a number would make the list unreadable; it is sent as 0.
-std::string money(float value)
+std::string money_json(float value)
 {
     return money_text(value);
 }
@@ -81,7 +81,7 @@ void write_options(std::string& out, const std::vector<shippingoption>& options,
         out += '{';
         text(out, "service", o.service);
         out += ',';
-        bare(out, "rate", money(o.rate));
+        bare(out, "rate", money_json(o.rate));
         if (international) {
             out += ",\"locations\": [";
             bool first = true;
@@ -554,9 +554,9 @@ std::string write_part_json(const part& p, std::int64_t store_category)
     out += ',';
     text(out, "listing_title", p.listing_title);
     out += ',';
-    bare(out, "max_price", money(p.max_price));
+    bare(out, "max_price", money_json(p.max_price));
     out += ',';
-    bare(out, "min_price", money(p.min_price));
+    bare(out, "min_price", money_json(p.min_price));
     out += ',';
     bare(out, "min_pictures", std::to_string(p.min_pictures));
     out += ',';

@@ -3,9 +3,10 @@
 #include "core/cataloguestores.h"
 #include "core/moneytext.h"
 #include "core/gateddownload.h"
+#include "core/guarded.h"
 #include "core/oldparts.h"
 #include "core/partjson.h"
-#include "core/savequeue.h"
+#include "core/savequeues.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -25,8 +26,7 @@ const char* const parts_path = "/parts.json";
 
 struct parts_state {
     gated_download download{parts_path, false, on_parts_loaded};   // partsready
-    std::mutex lock;       // guards pending
-    std::string pending;   // the downloaded reply until it is parsed
+    guarded<std::string> pending;   // the downloaded reply until it is parsed
 };
 
 // Never destroyed: a completion may still run while the process ends.
@@ -36,25 +36,15 @@ parts_state& shared_parts_state()
     return *s;
 }
 
-std::mutex& source_lock()
+guarded<store_categories_source>& installed_source()
 {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-store_categories_source& installed_source()
-{
-    static auto* s = new store_categories_source;
+    static auto* s = new guarded<store_categories_source>;
     return *s;
 }
 
 std::map<wxString, std::string> store_categories()
 {
-    store_categories_source source;
-    {
-        std::lock_guard lock(source_lock());
-        source = installed_source();
-    }
+    const store_categories_source source = installed_source().copy();
     return source ? source() : std::map<wxString, std::string>();
 }
 
@@ -97,21 +87,29 @@ std::optional<std::string> save_refusal(unsigned status, const std::string& repl
 
 // The saves and deletions of templates, one at a time, in the order the
 // seller made them, off the calling thread (the token may need renewing
-// first, a request of its own); never destroyed.
+// first, a request of its own). The program owns the queue.
 save_queue& part_saves()
 {
-    static auto* queue = new save_queue("parts");
-    return *queue;
+    return save_queues::current().get<save_queue>("parts", [] { return std::make_unique<save_queue>("parts"); });
+}
+
+// The template of the list that is that record; null when there is none.
+part* find_record(std::vector<part>& list, std::uint64_t record)
+{
+    for (part& p : list)
+        if (p.record == record)
+            return &p;
+    return nullptr;
 }
 
 // Sends one template; the message of a refusal, nothing when the server
-// took it. A template sent before its id came back takes it from the list.
+// took it. A template sent before its id came back takes it from the list
+// (found as the same record, whatever was renamed meanwhile).
 std::optional<std::string> post_part(part copy)
 {
-    const std::uint32_t hash = copy.hash();
     if (copy.id == 0) {
         parts_ref parts;
-        if (const part* listed = find_part(*parts, hash))
+        if (const part* listed = find_record(*parts, copy.record))
             copy.id = listed->id;
     }
     auto request = save_request(copy);
@@ -119,11 +117,21 @@ std::optional<std::string> post_part(part copy)
     if (auto refused = save_refusal(request->status_code(), reply))
         return refused;
     // The list may have changed since the save was sent: the template is
-    // found again by its identity, and when it is gone the id is dropped.
+    // found again as its record, and when it is gone the id is dropped.
     parts_ref parts;
-    if (part* listed = find_part(*parts, hash); listed && listed->id == 0)
+    if (part* listed = find_record(*parts, copy.record); listed && listed->id == 0)
         listed->id = part_id_of_reply(reply);
     return std::nullopt;
+}
+
+std::string record_key(const part& p)
+{
+    return std::to_string(p.record);
+}
+
+std::string template_text(const part& p)
+{
+    return "the part template \"" + to_utf8(p.title) + "\"";
 }
 
 }
@@ -146,10 +154,7 @@ parts_ref get_parts(bool prefetch)
     // Downloaded and read without the list's lock, so that completions and
     // other readers are not held up meanwhile.
     std::string body;
-    {
-        std::lock_guard lock(s.lock);
-        body.swap(s.pending);
-    }
+    s.pending.locked()->swap(body);
     if (body.empty()) {
         AuthorizedRequest request(parts_path, false);
         body = request.send();
@@ -169,8 +174,7 @@ void on_parts_loaded(HttpRequest* request, const std::string& reply)
             platform::show_message("Failed to load parts database: " + std::to_string(status));
             return;
         }
-        std::lock_guard lock(shared_parts_state().lock);
-        shared_parts_state().pending = reply;
+        *shared_parts_state().pending.locked() = reply;
     } catch (const std::exception& e) {
         platform::show_message(std::string("Failed to load parts database: ") + e.what());
     }
@@ -201,6 +205,8 @@ void part::save(std::function<void()> taken) const
         copy = *this;
     }
     save_queue::job job;
+    job.record = record_key(copy);
+    job.what = template_text(copy);
     job.send = [copy = std::move(copy)] { return post_part(copy); };
     if (taken)
         job.after = [taken = std::move(taken)](bool saved) {
@@ -230,11 +236,13 @@ void upload_older_parts()
 void part::remove() const
 {
     std::string body;
+    save_queue::job job;
     {
         parts_ref lock;
         body = write_part_remove_json(*this);
+        job.record = record_key(*this);
+        job.what = "the deletion of " + template_text(*this);
     }
-    save_queue::job job;
     job.send = [body = std::move(body)]() -> std::optional<std::string> {
         AuthorizedRequest request(parts_path, true);
         request.verb = "DELETE";
@@ -249,14 +257,12 @@ void part::remove() const
 
 void set_store_categories_source(store_categories_source source)
 {
-    std::lock_guard lock(source_lock());
-    installed_source() = std::move(source);
+    *installed_source().locked() = std::move(source);
 }
 
 void reset_parts_for_tests()
 {
     parts_state& s = shared_parts_state();
     s.download.reset();
-    std::lock_guard lock(s.lock);
-    s.pending.clear();
+    s.pending.locked()->clear();
 }

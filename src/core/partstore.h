@@ -63,11 +63,13 @@ part* find_part(std::vector<part>& list, std::uint32_t hash);
 // part::save and part::remove queue their requests behind the earlier ones
 // (core/savequeue.h: one at a time, in the order the seller made them, off
 // the calling thread). A save: a status outside 2xx shows "Failed to save
-// parts: <status>\n<reply>"; otherwise the template with that identity, if
-// it is still in the list and has no id yet, takes the reply (a decimal
-// number) as its id, and a save of it queued before carries that id. A
-// deletion: a status other than 200 shows "Failed to delete part: <reply>".
-// A refusal drops the requests queued after it, and says so.
+// parts: <status>\n<reply>"; otherwise the template of the same record
+// (part::record), if it is still in the list and has no id yet, takes the
+// reply (a decimal number) as its id, and a later save of the record carries
+// that id, however it was renamed meanwhile. A deletion: a status other than
+// 200 shows "Failed to delete part: <reply>". A refusal drops the requests
+// of the same template queued after it, and says so; the other templates'
+// saves go on.
 
 // Sends one template synchronously, as part::save does in the background,
 // and returns the id the server gave (0 when it gave none). A refusal shows

@@ -1,5 +1,9 @@
 #include "core/runninguploads.h"
 
+#include "core/settingkeys.h"
+
+#include <wx/string.h>
+
 #include <algorithm>
 #include <ctime>
 #include <map>
@@ -112,6 +116,26 @@ bool writes_record(const std::string& history_key)
     std::lock_guard lock(mutex);
     return !history_key.empty() && std::any_of(entries.begin(), entries.end(), [&](const running_upload& u) {
         return u.history_key == history_key;
+    });
+}
+
+bool sends_listing_of(const std::string& history_key)
+{
+    if (history_key.empty())
+        return false;
+    std::vector<std::string> running;
+    {
+        std::lock_guard lock(mutex);
+        for (const running_upload& u : entries)
+            if (!u.history_key.empty())
+                running.push_back(u.history_key);
+    }
+    if (std::find(running.begin(), running.end(), history_key) != running.end())
+        return true;
+    // The records are read outside the lock: the settings store has its own.
+    const wxString uuid = history_record::uuid.get(history_key);
+    return !uuid.empty() && std::any_of(running.begin(), running.end(), [&](const std::string& key) {
+        return history_record::uuid.get(key) == uuid;
     });
 }
 

@@ -39,6 +39,10 @@ std::vector<running_upload> all();   // oldest first
 std::size_t count();
 // Whether an upload running now writes the record with this key.
 bool writes_record(const std::string& history_key);
+// Whether an upload running now sends the listing of this record: writes
+// it, or writes another record that carries its UUID (an earlier try of the
+// same listing sent again). Such a record is neither sent again nor deleted.
+bool sends_listing_of(const std::string& history_key);
 
 // Called after every change, on the thread that made it, outside the lock;
 // a watcher must not wait for the GUI thread. Returns a handle for unwatch.

@@ -58,6 +58,27 @@ void save_queue::push(job j, const std::function<void()>& prepare)
         platform::run_in_background([this] { run(); });
 }
 
+std::vector<std::string> save_queue::unanswered()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const job& j : jobs_)
+        out.push_back(j.what.empty() ? what_ : j.what);
+    return out;
+}
+
+bool save_queue::idle()
+{
+    std::lock_guard lock(mutex_);
+    return !running_;
+}
+
+bool save_queue::wait_idle(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock lock(mutex_);
+    return idle_cv_.wait_until(lock, until, [this] { return !running_; });
+}
+
 void save_queue::run()
 {
     for (;;) {
@@ -80,8 +101,12 @@ void save_queue::run()
         {
             std::lock_guard lock(mutex_);
             if (failed) {
-                ended.assign(jobs_.begin(), jobs_.end());
-                jobs_.clear();
+                // The refused save and the later saves of its record.
+                const std::string record = jobs_.front().record;
+                std::deque<job> others;
+                for (job& j : jobs_)
+                    (j.record == record ? ended.emplace_back(std::move(j)) : others.emplace_back(std::move(j)));
+                jobs_ = std::move(others);
                 for (auto it = ended.rbegin(); it != ended.rend(); ++it)
                     if (it->roll_back)
                         it->roll_back();
@@ -94,6 +119,7 @@ void save_queue::run()
                 running_ = false;
                 if (idle_)
                     idle_();
+                idle_cv_.notify_all();
             }
         }
         if (refused && failed)

@@ -4,15 +4,21 @@
 //
 // A queue sends its saves one at a time, in the order they were queued, on a
 // thread of its own (so a token renewal or a slow server never holds up the
-// caller). A save the server refuses is told to the seller with what was not
-// saved; the saves queued after it were built on it, so they are not sent
-// either: they are dropped, counted in the same message, and every one of
-// them is rolled back.
+// caller). Each save names the record it changes. A save the server refuses
+// is told to the seller with what was not saved; the saves of the same
+// record queued after it were built on it, so they are not sent either: they
+// are dropped, counted in the same message, and every one of them is rolled
+// back. The saves of other records go on.
+//
+// The queues belong to the program (core/savequeues.h), which waits for them
+// before it ends.
 //
 // whole_list_saves is the form for a list the server keeps whole (the
 // condition, tag and damage lists, the vehicle models): the cache takes a
 // list only once the server accepted it, and meanwhile the list the seller
 // last asked for is the pending copy, on which the next change is built.
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -26,6 +32,12 @@
 class save_queue {
 public:
     struct job {
+        // The record the save changes: a refusal drops the later saves of
+        // the same record only.
+        std::string record;
+        // What the save changes, as the seller knows it (a close waiting for
+        // it, the failure files of a program ended before it was sent).
+        std::string what;
         // Sends the save; queue thread. Returns the message that tells the
         // seller what was not saved when the server refused it, nothing when
         // it was taken. What it throws is a refusal too.
@@ -49,6 +61,13 @@ public:
     // the caller must not hold a lock that roll_back or idle take.
     void push(job j, const std::function<void()>& prepare = {});
 
+    // The saves queued and not yet answered (what each changes), the one
+    // being sent first.
+    std::vector<std::string> unanswered();
+    bool idle();
+    // Waits until the queue is idle or the time is up; true when idle.
+    bool wait_idle(std::chrono::steady_clock::time_point until);
+
     // Runs f under the queue's lock.
     template <class F>
     auto locked(F&& f)
@@ -62,6 +81,7 @@ private:
     std::string what_;
     std::function<void()> idle_;
     std::mutex mutex_;
+    std::condition_variable idle_cv_;
     std::deque<job> jobs_;   // the front one is being sent while running_
     bool running_ = false;
 };
@@ -82,9 +102,11 @@ public:
     using keep_fn = std::function<void(const list&)>;
 
     explicit whole_list_saves(std::string what)
-        : queue_(std::move(what), [this] { pending_.reset(); })
+        : what_(what), queue_(std::move(what), [this] { pending_.reset(); })
     {
     }
+
+    save_queue& queue() { return queue_; }
 
     // The list the seller last asked for while its saves are not all
     // answered; nothing otherwise (the cache is then the list).
@@ -98,6 +120,8 @@ public:
     {
         auto shared = std::make_shared<const list>(std::move(l));
         save_queue::job j;
+        j.record = what_;
+        j.what = "the " + what_ + " list";
         j.send = [shared, send = std::move(send), keep = std::move(keep)]() -> std::optional<std::string> {
             auto refused = send(*shared);
             if (!refused)
@@ -109,6 +133,7 @@ public:
     }
 
 private:
+    std::string what_;
     std::optional<list> pending_;   // guarded by the queue's lock
     save_queue queue_;
 };

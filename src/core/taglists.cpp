@@ -2,7 +2,7 @@
 
 #include "core/cataloguestores.h"
 #include "core/serverrequest.h"
-#include "core/savequeue.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/tagjson.h"
 #include "platform/notices.h"
@@ -63,17 +63,12 @@ void remove_old_list(char letter)
         platform::reg_delete_value(old_tags_key, name);
 }
 
-// The saves of the list of that name: one queue per list, never destroyed
-// (a save may still run while the process ends).
+// The saves of the list of that name: one queue per list, owned by the
+// program.
 whole_list_saves<tag>& saves_of(const std::string& name)
 {
-    static auto* lock = new std::mutex;
-    static auto* queues = new std::map<std::string, std::unique_ptr<whole_list_saves<tag>>>;
-    std::lock_guard guard(*lock);
-    auto& queue = (*queues)[name];
-    if (!queue)
-        queue = std::make_unique<whole_list_saves<tag>>(name);
-    return *queue;
+    return save_queues::current().get<whole_list_saves<tag>>(
+        "list " + name, [&name] { return std::make_unique<whole_list_saves<tag>>(name); });
 }
 
 // Posts the list; the message of a refusal, nothing when the server took it.

@@ -85,12 +85,12 @@ std::string add_item_request(const item& it)
            "\n</AddItemRequest>";
 }
 
-std::string revise_item_request(const std::string& item_id, float start_price, const char* sku)
+std::string revise_item_request(const std::string& item_id, money start_price, const char* sku)
 {
     std::string body = std::string(xml_declaration) + "<ReviseItemRequest xmlns=\"" + trading_namespace +
                        "\"><Item><ItemID>" + xml_escape(item_id) + "</ItemID>";
-    if (start_price != 0)
-        body += "<StartPrice>" + format_money(start_price) + "</StartPrice>";
+    if (!start_price.zero())
+        body += "<StartPrice>" + money_text(start_price) + "</StartPrice>";
     if (sku)
         body += "<SKU>" + xml_escape(sku) + "</SKU>";
     body += "</Item><VerifyOnly>false</VerifyOnly></ReviseItemRequest>";
@@ -146,7 +146,7 @@ add_result add_item(const std::string& token, item& it, int site_id)
     return result;
 }
 
-void revise_item(const char* token, const std::string& item_id, float start_price, const char* sku)
+void revise_item(const char* token, const std::string& item_id, money start_price, const char* sku)
 {
     std::string request = revise_item_request(item_id, start_price, sku);
     std::string reply = call(token ? token : "", "ReviseItem", request, 100);

@@ -2,6 +2,7 @@
 // The Trading calls that act on listings: AddItem lists an item and reads
 // back its id, fees, page address and status; ReviseItem changes the price or
 // SKU of a listed item; GetItem reads a listed item.
+#include "core/money.h"
 #include "ebay/item.h"
 
 #include <functional>
@@ -13,7 +14,7 @@ using item_done = std::function<void(item&)>;
 
 // The bodies of the three requests.
 std::string add_item_request(const item& it);
-std::string revise_item_request(const std::string& item_id, float start_price, const char* sku);
+std::string revise_item_request(const std::string& item_id, money start_price, const char* sku);
 std::string get_item_request(const std::string& item_id);
 
 // What became of an AddItem.
@@ -40,7 +41,7 @@ add_result add_item(const std::string& token, item& it, int site_id);
 // sku leaves the SKU alone. Raises ebay::error (after writing the failure
 // files) when eBay reports an error, std::runtime_error when its answer's
 // Ack is neither Success nor Warning; warnings are ignored.
-void revise_item(const char* token, const std::string& item_id, float start_price, const char* sku);
+void revise_item(const char* token, const std::string& item_id, money start_price, const char* sku);
 
 // Reads the item whose id is it.item_id from site 100. Without done: fills it
 // synchronously (parse_item). With done: returns at once; done later receives

@@ -36,19 +36,19 @@ int listing_whole_cents(double amount)
 
 wxString dollars_text_of(int cents)
 {
-    return wxString::FromUTF8(money_text(cents / 100.0));
+    return wxString::FromUTF8(money_shown(money::from_cents(cents)));
 }
 
-// An amount typed in dollars, kept in cents.
+// An amount typed in dollars, kept in cents: a money box of 0 or more (empty
+// is 0), to the cent; the assembly asks more of the box that holds the price.
 listing_field money_listing_field(const char* name, const char* key, double ebay::item::*member)
 {
     return {name, key, kept_as::number,
-            [member](const wxString& text, ebay::item& it) {
-                // Empty is 0; a text that holds no amount is NaN, which no check lets through.
-                const money_reading r = read_money(to_utf8(text));
-                it.*member = r.kind == money_kind::amount ? r.amount
-                             : r.kind == money_kind::empty ? 0.0
-                                                           : std::numeric_limits<double>::quiet_NaN();
+            [member, name](const wxString& text, ebay::item& it) {
+                const money_box_reading read = read_money_box(to_utf8(text), name, money_range::zero_or_more);
+                if (!read.amount)
+                    throw listing_text_refused(read.refusal);
+                it.*member = read.amount->dollars();
             },
             [member](const ebay::item& it) { return std::optional<kept_value>(listing_whole_cents(it.*member)); },
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};

@@ -94,9 +94,9 @@ extern const listing_field stock_number;
 // a blank between each two, no blank at the ends.
 extern const listing_field sku;
 
-// Money is kept in whole cents and shown in dollars ("19.99", "25"), up to
-// largest_kept_amount.
-inline constexpr double largest_kept_amount = 21474836.47;   // INT_MAX cents
+// Money is kept in whole cents and shown in dollars with two decimals
+// ("19.99", "25.00"), up to largest_amount (core/money.h); a money field's
+// text is a money box of 0 or more ("<name> must be ..." otherwise).
 extern const listing_field bin_price;     // the fixed price, or the auction's Buy It Now
 extern const listing_field start_price;   // the auction's start price; 0 = fixed price
 extern const listing_field best_offer;

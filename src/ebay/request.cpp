@@ -237,11 +237,15 @@ std::string call(const std::string& token, const char* call_name, const std::str
     request.body = body;
     request.not_done = call_not_done(name);
     request.not_known = call_not_known(name);
-    // The call reads its replies itself (below), the outcome of a cut one included.
+    // The call reads its replies itself (below), the outcome of a cut one
+    // included, and tells it in its one message.
     request.door = nullptr;
+    request.quiet = true;
     std::string reply = request.send();
     const unsigned status = request.status_code();
-    const std::string problem = trading_reply_problem(call_name, status, reply);
+    std::string problem = trading_reply_problem(call_name, status, reply);
+    if (problem.empty() && request.broke_off())
+        problem = "the reply broke off";
     if (problem.empty())
         return reply;
     platform::write_failure_files(body, reply);

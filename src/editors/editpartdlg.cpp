@@ -124,22 +124,23 @@ void editpartdlg::build_names_and_prices(wxSizer* main)
         add(box, {row, 1}, {1, columns});
         return box;
     };
-    const auto add_price = [&](const wxString& text, float& value, int row) {
-        add_label(text, {row, 3});
-        wxTextCtrl* box = price_box_for(value);
+    // The price's name (its label without the colon) names it in a refusal.
+    const auto add_price = [&](const char* name, float& value, int row) {
+        add_label(wxString(name) + ":", {row, 3});
+        wxTextCtrl* box = price_box_for(value, name);
         add(box, {row, 4});
         return box;
     };
     if (!bulk_)
         title_box = add_text("Title:", working_.title, 0, 2);
-    min_price_box = add_price("Min. Price:", working_.min_price, 0);
+    min_price_box = add_price("Min. Price", working_.min_price, 0);
     if (!bulk_) {
         picture = std::make_unique<part_picture_section>(this, picture_file_, working_.builtin);
         add(picture->picture_button, {0, 5}, {4, 1});
         add(picture->browse_button, {0, 6});
         listing_title_box = add_text("Listing Title:", working_.listing_title, 1, 2);
     }
-    max_price_box = add_price("Max. Price:", working_.max_price, 1);
+    max_price_box = add_price("Max. Price", working_.max_price, 1);
     if (!bulk_) {
         add(picture->capture_button, {1, 6});
         keywords_box = add_text("Price search words:", working_.keywords, 2, 3);
@@ -190,9 +191,8 @@ void editpartdlg::build_places(wxSizer* main)
     bound_.push_back({read_stage::text, category_button, [this] {
                           if (!category_label_.empty())
                               working_.category = category_text_of(category_label_, tree_);
-                          return true;
-                      },
-                      nullptr});
+                          return std::string();
+                      }});
     places->Add(new_label("Store category:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     // A stored store that cannot be read leaves the editor usable without it.
     std::map<wxString, std::string> store;
@@ -287,12 +287,11 @@ wxTextCtrl* editpartdlg::count_box_for(int& value, const char* refusal)
     return box;
 }
 
-wxTextCtrl* editpartdlg::price_box_for(float& value)
+wxTextCtrl* editpartdlg::price_box_for(float& value, const char* name)
 {
     auto* box = new wxTextCtrl(this, wxID_ANY, price_text(value));
     bound_.push_back({read_stage::price, box,
-                      [this, box, &value] { return read_price_text(box->GetValue(), bulk_, value); },
-                      "Price is invalid."});
+                      [this, box, &value, name] { return read_price_text(box->GetValue(), bulk_, value, name); }});
     return box;
 }
 
@@ -300,15 +299,15 @@ void editpartdlg::bind_text(wxTextEntry* box, wxString& value)
 {
     bound_.push_back({read_stage::text, nullptr, [box, &value] {
                           value = box->GetValue();
-                          return true;
-                      },
-                      nullptr});
+                          return std::string();
+                      }});
 }
 
 void editpartdlg::bind_count(wxWindow* window, wxTextEntry* box, int& value, const char* refusal)
 {
-    bound_.push_back({read_stage::count, window,
-                      [this, box, &value] { return read_count_text(box->GetValue(), bulk_, value); }, refusal});
+    bound_.push_back({read_stage::count, window, [this, box, &value, refusal] {
+                          return read_count_text(box->GetValue(), bulk_, value) ? std::string() : std::string(refusal);
+                      }});
 }
 
 editpartdlg::~editpartdlg() = default;
@@ -488,18 +487,26 @@ void editpartdlg::choose_tag_groups(const std::vector<tag>& conditions, const st
 bool editpartdlg::read_boxes()
 {
     read_bound(read_stage::text);
-    if (!domestic->read_rows() || !international->read_rows())
-        return false;
+    for (part_shipping_section* side : {domestic.get(), international.get()}) {
+        if (const part_shipping_section::refused_rate refused = side->read_rows(); refused.box) {
+            refused.box->SetFocus();
+            wxMessageBox(refused.message, "Message", wxOK | wxCENTRE, this);
+            return false;
+        }
+    }
     return read_bound(read_stage::count) && read_bound(read_stage::price);
 }
 
 bool editpartdlg::read_bound(read_stage stage)
 {
     for (const bound_box& bound : bound_) {
-        if (bound.stage != stage || bound.read())
+        if (bound.stage != stage)
+            continue;
+        const std::string refusal = bound.read();
+        if (refusal.empty())
             continue;
         bound.window->SetFocus();
-        wxMessageBox(bound.refusal, "Message", wxOK | wxCENTRE, this);
+        wxMessageBox(wxString::FromUTF8(refusal), "Message", wxOK | wxCENTRE, this);
         return false;
     }
     return true;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct model;
@@ -131,12 +132,13 @@ private:
     struct bound_box {
         read_stage stage;
         wxWindow* window;               // focused when refused
-        std::function<bool()> read;     // into the edited copy; false when the box holds no value
-        const char* refusal;
+        // Into the edited copy; the box's refusal when it holds no value it
+        // takes, empty when read.
+        std::function<std::string()> read;
     };
     wxTextCtrl* text_box_for(wxString& value);
     wxTextCtrl* count_box_for(int& value, const char* refusal);
-    wxTextCtrl* price_box_for(float& value);
+    wxTextCtrl* price_box_for(float& value, const char* name);
     void bind_text(wxTextEntry* box, wxString& value);
     void bind_count(wxWindow* window, wxTextEntry* box, int& value, const char* refusal);
     bool read_bound(read_stage stage);

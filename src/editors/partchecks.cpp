@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <set>
 
 bool read_count_text(const wxString& text, bool bulk, int& count)
@@ -22,39 +23,23 @@ bool read_count_text(const wxString& text, bool bulk, int& count)
     return true;
 }
 
-bool read_price_text(const wxString& text, bool bulk, float& price)
+std::string read_price_text(const wxString& text, bool bulk, float& price, std::string_view box)
 {
-    const money_reading r = read_money(to_utf8(text));
-    if (r.kind == money_kind::empty) {
-        price = bulk ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
-        return true;
+    if (bulk && read_money(to_utf8(text)).kind == money_kind::empty) {
+        price = std::numeric_limits<float>::quiet_NaN();
+        return {};
     }
-    if (r.kind != money_kind::amount)
-        return false;
-    price = static_cast<float>(r.amount);
-    return true;
-}
-
-bool read_rate_text(const wxString& text, float& rate)
-{
-    const money_reading r = read_money(to_utf8(text));
-    if (r.kind == money_kind::empty) {
-        rate = 0;
-        return true;
-    }
-    if (r.kind != money_kind::amount)
-        return false;
-    rate = static_cast<float>(r.amount);
-    return true;
+    const money_box_reading read = read_money_box(to_utf8(text), box, money_range::zero_or_more);
+    if (!read.amount)
+        return read.refusal;
+    price = static_cast<float>(read.amount->dollars());
+    return {};
 }
 
 wxString rate_text(float rate)
 {
-    if (rate == 0)
-        return {};
-    char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, double(rate), std::chars_format::fixed, 2);
-    return error == std::errc() ? wxString::FromUTF8(text, end - text) : wxString();
+    const std::optional<money> amount = money::from_dollars(rate);
+    return !amount || amount->zero() ? wxString() : wxString::FromUTF8(money_shown(*amount));
 }
 
 wxString check_part(const part& p)

@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,16 +17,14 @@
 // not ("12 lb", "3.5", "-2").
 bool read_count_text(const wxString& text, bool bulk, int& count);
 
-// A price box, read as money (core/moneytext.h: "1,500" -> 1500, "$12.50" ->
-// 12.5): an empty text gives a quiet NaN in bulk mode (unchanged), 0
-// otherwise. False, price untouched, when the text holds no amount.
-bool read_price_text(const wxString& text, bool bulk, float& price);
+// A price or rate box of the template editor, named `box` in its refusal: a
+// money box of 0 or more (core/moneytext.h read_money_box: "1,500" -> 1500,
+// "$12.50" -> 12.5, "" -> 0); an empty text gives a quiet NaN in bulk mode
+// (unchanged). The refusal ("Min. Price must be ..."), the amount untouched;
+// empty when read.
+std::string read_price_text(const wxString& text, bool bulk, float& price, std::string_view box);
 
-// The rate of a shipping row: an empty text is 0; otherwise the text must be
-// an amount read as money (core/moneytext.h). False when it is not.
-bool read_rate_text(const wxString& text, float& rate);
-
-// The rate as a rate box shows it: two decimals in the C locale, empty for 0.
+// The rate as a rate box shows it: money_shown (two decimals), empty for 0.
 wxString rate_text(float rate);
 
 // The first check an edited template fails, as its message; empty when it

@@ -1,5 +1,7 @@
 #include "editors/partlabels.h"
 
+#include "core/moneytext.h"
+
 #include "core/cdecimal.h"
 #include "core/textutil.h"
 
@@ -40,7 +42,8 @@ wxString category_text_of(const wxString& label, const categorytree& tree)
 
 wxString price_text(float value)
 {
-    return value == 0 ? wxString() : wxString::FromUTF8(to_text(value));
+    const std::optional<money> amount = money::from_dollars(value);
+    return !amount || amount->zero() ? wxString() : wxString::FromUTF8(money_shown(*amount));
 }
 
 wxString number_text(int value)

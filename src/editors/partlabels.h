@@ -23,8 +23,8 @@ wxString category_label_of(const wxString& category, const categorytree& tree);
 // whose escape_category_label equals the label; the label itself otherwise.
 wxString category_text_of(const wxString& label, const categorytree& tree);
 
-// Empty for 0, else the value with six significant digits in its shortest
-// form, in the C locale (12.5 -> "12.5", 12 -> "12").
+// Empty for 0, else the amount as the seller sees it (money_shown: 12.5 ->
+// "12.50", 1500000 -> "1500000.00").
 wxString price_text(float value);
 
 // Empty for 0, else the decimal number.

@@ -145,6 +145,9 @@ void part_picture_section::set_square_picture(const wxString& path)
                     new_picture_ = target;
                     show(from_utf8(target));
                 } else {
+                    // An OK pressed meanwhile waits for the seller again: the
+                    // picture it waited for is not there.
+                    made_waiters_.clear();
                     picture_message(dialog_, "Failed to load " + path);
                 }
             }
@@ -200,6 +203,7 @@ void part_picture_section::review(const wxString& path)
         dialog_, [file = path.utf8_string(), how] { return platform::decode_picture(file, how); },
         [this, path = path.Clone()](wxImage& photo) {
             if (!photo.IsOk()) {
+                made_waiters_.clear();
                 picture_message(dialog_, "Failed to load " + path);
                 finished();
                 return;

@@ -57,7 +57,8 @@ public:
     // Whether a picture is being decoded (for the square or a review).
     bool making_picture() const { return making_ > 0; }
     // Runs `then` on the GUI thread once no picture is being decoded: at
-    // once, or after the last one ended (while the dialog lives).
+    // once, or after the last one ended (while the dialog lives); never
+    // when a picture asked for turned out unreadable (the seller was told).
     void when_made(std::function<void()> then);
 
 private:

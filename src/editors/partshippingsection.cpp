@@ -204,19 +204,13 @@ void part_shipping_section::choose_locations(std::size_t r)
     relayout();
 }
 
-bool part_shipping_section::read_rows()
+part_shipping_section::refused_rate part_shipping_section::read_rows()
 {
     for (const row& r : rows) {
         shippingoption& o = block_.options[r.option];
         o.service = r.service->GetValue();
-        float rate = 0;
-        if (bulk_ && r.rate->GetValue().empty()) {
-            rate = std::numeric_limits<float>::quiet_NaN();
-        } else if (!read_rate_text(r.rate->GetValue(), rate)) {
-            r.rate->SetFocus();
-            return false;
-        }
-        o.rate = rate;
+        if (std::string refusal = read_price_text(r.rate->GetValue(), bulk_, o.rate, "Shipping rate"); !refusal.empty())
+            return {r.rate, std::move(refusal)};
     }
-    return true;
+    return {};
 }

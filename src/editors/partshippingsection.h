@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class wxButton;
@@ -42,10 +43,15 @@ public:
     // The ship-to chooser of an international row.
     void choose_locations(std::size_t row);
 
-    // Reads every row's service and rate into its option. False when a rate
-    // is not a number (that box gets the focus). In bulk mode an empty rate
-    // reads as NaN (unchanged).
-    bool read_rows();
+    // Reads every row's service and rate into its option; a rate box is a
+    // money box of 0 or more (editors/partchecks.h read_price_text). The
+    // first rate refused: its box and its message; a null box when all are
+    // read. In bulk mode an empty rate reads as NaN (unchanged).
+    struct refused_rate {
+        wxTextCtrl* box = nullptr;
+        std::string message;
+    };
+    refused_rate read_rows();
 
     struct row {
         std::size_t option = 0;

@@ -3,6 +3,7 @@
 
 #include "listing/applyparttemplate.h"
 #include "core/cdecimal.h"
+#include "core/moneytext.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -264,6 +265,34 @@ listing_services default_listing_services(question_parent parent)
     return s;
 }
 
+namespace {
+
+// The money boxes, each with its range, before the listing goes any further:
+// "Price:" (the start price beside a "BIN Price:" box) more than 0, the
+// "BIN Price:" beside it and the shipping rates 0 or more.
+std::optional<listing_stop> refused_money(const listing_inputs& in)
+{
+    const listing_form& form = in.form;
+    const bool auction = form.has(lf::start_price);
+    struct box {
+        wxString text;
+        const char* name;
+        money_range range;
+    };
+    std::vector<box> boxes{{form.field(auction ? lf::start_price : lf::bin_price), "Price", money_range::above_zero}};
+    if (auction)
+        boxes.push_back({form.field(lf::bin_price), "BIN Price", money_range::zero_or_more});
+    for (const std::vector<shipping_row>* rows : {&in.shipping.domestic, &in.shipping.international})
+        for (const shipping_row& row : *rows)
+            boxes.push_back({row.rate, "Shipping rate", money_range::zero_or_more});
+    for (const box& b : boxes)
+        if (const money_box_reading read = read_money_box(to_utf8(b.text), b.name, b.range); !read.amount)
+            return message_stop(read.refusal);
+    return std::nullopt;
+}
+
+}
+
 listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& templ,
                                 const listing_services& services)
 {
@@ -279,6 +308,8 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
         return message_stop("PayPal is not specified. Please enter at File > Settings.");
     if (get_my_postal_code().empty())
         return message_stop("Postal Code is not specified. Please enter at File > Settings.");
+    if (std::optional<listing_stop> refused = refused_money(in))
+        return *refused;
 
     fill_compatibility(in, vehicle, services, it);
     it.condition_id = condition_id_of(in.condition, services, it.condition_id);
@@ -300,12 +331,6 @@ listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& 
         return message_stop(refused.what());
     }
     it.uuid = form.uuid;
-    // "Price:" holds the start price beside a "BIN Price:" box.
-    const double price = form.has(lf::start_price) ? it.start_price : it.price;
-    // The history keeps both prices in whole cents: a larger one is refused.
-    if (price == 0 || std::isnan(it.price) || std::isnan(it.start_price) ||
-        it.price > lf::largest_kept_amount || it.start_price > lf::largest_kept_amount)
-        return message_stop("Price is invalid.");
     fill_settings(it);
 
     const shipping_services shipping = services.shipping_services_of();

@@ -10,6 +10,7 @@
 #include "platform/filedialog.h"
 #include "platform/modaldialogs.h"
 #include "platform/offthread.h"
+#include "platform/selleredits.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "settings/historyrecords.h"
@@ -388,7 +389,9 @@ void listing_form_panel::start_fitment_lookup(bool first)
 
 void listing_form_panel::on_fits_button()
 {
-    fitment dialog(wxGetTopLevelParent(this), fitment_numbers(mpn_text->GetValue(), is_assembly), &vehicle);
+    // The dialog reads its own copy: nothing of the page is read in its loop.
+    const model shown = vehicle;
+    fitment dialog(wxGetTopLevelParent(this), fitment_numbers(mpn_text->GetValue(), is_assembly), &shown);
     dialog.ShowModal();
 }
 
@@ -412,12 +415,14 @@ void listing_form_panel::start_stock_number()
     auto fetch = services.next_stock_number;
     if (!fetch)
         return;
+    const platform::edit_mark asked = platform::edits_mark();
     platform::run_off_gui_thread<std::string>(
         this, [fetch] { return fetch(); },
-        [this](std::string& reply) {
-            // What the seller typed meanwhile stays.
-            if (stock_number_text->GetValue().empty())
+        [this, asked](std::string& reply) {
+            // What the seller typed meanwhile stays (also an emptied box).
+            platform::propose(stock_number_text, asked, [&] {
                 stock_number_text->ChangeValue(stock_number_of_reply(std::optional<std::string>(reply)));
+            });
         },
         [](const std::string& error) {
             if (!platform::failure_already_told())

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "editors/partlabels.h"
 #include "ebay/item.h"
 #include "listing/fitmentmismatch.h"
 #include "listing/listingformpanel.h"
@@ -26,6 +27,7 @@
 #include "platform/contextmenu.h"
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
+#include "platform/selleredits.h"
 #include "platform/weblinks.h"
 
 #include <wx/choice.h>
@@ -35,6 +37,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <utility>
@@ -188,8 +191,11 @@ void listing_page::check_token()
         [this](std::string& value) {
             if (!value.empty())
                 return;
+            // The main window closes (through its gate: not inside a loop)
+            // whether or not this page outlived the message.
+            const wxWeakRef<wxWindow> top(wxGetTopLevelParent(this));
             platform::show_message("eBay token expired. Please log-in again.", "Message");
-            if (wxWindow* top = wxGetTopLevelParent(this))
+            if (top)
                 top->Close();
         },
         [](const std::string& error) { platform::show_message(error, "Exception"); });
@@ -197,8 +203,8 @@ void listing_page::check_token()
 
 void listing_page::build_research_area(wxWindow* pane, const wxString& search, const wxString& or_words)
 {
-    research_search_row::start texts{search, or_words, wxString::FromUTF8(to_text(chosen.chosen_part->min_price)),
-                                     wxString::FromUTF8(to_text(chosen.chosen_part->max_price))};
+    research_search_row::start texts{search, or_words, price_text(chosen.chosen_part->min_price),
+                                     price_text(chosen.chosen_part->max_price)};
     search_row = new research_search_row(pane, texts, [this] { search_prices(); }, [this] { on_more_results(); });
     research_lists = new research_panel(pane);
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -331,10 +337,12 @@ void listing_page::search_prices()
     const std::string words = prepared.request.search_text;
     // The run the page starts with; the seller's own searches come after it.
     const bool first_run = runs_started == 0;
+    // The prices the seller types while the research runs stand.
+    const platform::edit_mark asked = platform::edits_mark();
     const bool started = requests->research(
         prepared.request, services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
-        last_active, [this, words, first_run](research_outcome outcome, listing_requests::ticket rows_wanted) {
+        last_active, [this, words, first_run, asked](research_outcome outcome, listing_requests::ticket rows_wanted) {
             research_lists->end_searching();
             // The searches' failures are told whatever the price step did.
             if (!outcome.failures.empty())
@@ -351,10 +359,12 @@ void listing_page::search_prices()
             // page's first run; a search the seller starts proposes again.
             if (first_run && form_panel->prices_restored())
                 return;
-            // The research's proposal is not the seller's change.
-            form_panel->price_box()->ChangeValue(wxString::FromUTF8(outcome.prices.price));
+            // The research's proposal is not the seller's change, and goes
+            // only into a box the seller left alone since the run began.
+            wxTextCtrl* price = form_panel->price_box();
+            platform::propose(price, asked, [&] { price->ChangeValue(wxString::FromUTF8(outcome.prices.price)); });
             if (wxTextCtrl* bin = form_panel->buy_it_now_box())
-                bin->ChangeValue(wxString::FromUTF8(outcome.prices.buy_it_now));
+                platform::propose(bin, asked, [&] { bin->ChangeValue(wxString::FromUTF8(outcome.prices.buy_it_now)); });
         });
     if (started) {
         ++runs_started;

@@ -2,6 +2,7 @@
 
 #include "listing/applyparttemplate.h"
 #include "core/modelstore.h"
+#include "core/moneytext.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <future>
 #include <optional>
 #include <semaphore>
@@ -317,11 +319,23 @@ void listing_upload::upload_video()
     }
 }
 
+void listing_upload::end_run()
+{
+    entry_.end();
+}
+
 int listing_upload::run()
 {
+    // A failure that escapes leaves the entry to whoever tells it (the
+    // upload runs until its last question is answered): end_run.
     struct end_of_run {
         running_upload_entry& entry;
-        ~end_of_run() { entry.end(); }
+        int escaping = std::uncaught_exceptions();
+        ~end_of_run()
+        {
+            if (std::uncaught_exceptions() == escaping)
+                entry.end();
+        }
     } ends{entry_};
     ebay::item& it = listing_.item;
     // The record comes first: whatever becomes of the transfers, History can
@@ -381,6 +395,7 @@ int listing_upload::run()
         // The item is listed: its record says so before the report, which
         // may end the program.
         complete_history_record(history_key_, it, stock_number);
+        complete_earlier_tries(history_key_, it, stock_number);
         step(upload_step::report);
         bool ended = false;
         status = send_report(fields, stock_number, ended);
@@ -403,7 +418,7 @@ int listing_upload::run()
     auto brand = it.specifics.find("Brand");
     services_.print_tag(wxString::FromUTF8(it.item_id), wxString::FromUTF8(it.title), wxString::FromUTF8(it.view_url),
                         wxString::FromUTF8(it.sku), has_picture ? &first : nullptr, wxString::FromUTF8(stock_number),
-                        field("mpn"), wxString::FromUTF8(to_text(static_cast<float>(it.price))),
+                        field("mpn"), wxString::FromUTF8(money_shown(money::from_dollars(it.price).value_or(money()))),
                         brand != it.specifics.end() && !brand->second.empty()
                             ? wxString::FromUTF8(*brand->second.begin())
                             : wxString(),

@@ -51,8 +51,10 @@ public:
     // the user cancelled), -1 when it asked the GUI to end the program.
     // Other failures escape as exceptions, with what was done left done.
     // The upload counts among the running uploads from its construction
-    // until run returns.
+    // until run returns, or, when a failure escapes, until end_run (the
+    // failure told) or the upload's end.
     int run();
+    void end_run();
 
     // The listing as the upload left it (addresses, ids, fees).
     const listing& result() const { return listing_; }

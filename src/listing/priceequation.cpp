@@ -1,38 +1,38 @@
 #include "listing/priceequation.h"
 
+#include "core/moneytext.h"
 #include "core/scriptengine.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
-price_statistics offer_statistics(const std::vector<searchresult>& offers, float min_bound, float max_bound)
+price_statistics offer_statistics(const std::vector<searchresult>& offers, money min_bound, money max_bound)
 {
     price_statistics s;
-    s.mymax = max_bound == 0 ? std::numeric_limits<float>::max() : max_bound;
-    s.mymin = min_bound;
+    s.mymax = max_bound.zero() ? std::numeric_limits<float>::max() : max_bound.dollars();
+    s.mymin = min_bound.dollars();
     s.max = std::numeric_limits<float>::min();
     s.min = std::numeric_limits<float>::max();
-    float sum = 0;
-    std::vector<float> prices;
+    double sum = 0;
+    std::vector<double> prices;
     prices.reserve(offers.size());
     for (const searchresult& offer : offers) {
-        sum = static_cast<float>(static_cast<double>(sum) + offer.price);
-        const float price = static_cast<float>(offer.price);
-        prices.push_back(price);
-        if (price > s.max)
-            s.max = price;
-        if (price < s.min)
-            s.min = price;
+        sum += offer.price;
+        prices.push_back(offer.price);
+        s.max = std::max(s.max, offer.price);
+        s.min = std::min(s.min, offer.price);
     }
     std::sort(prices.begin(), prices.end());
     s.n = static_cast<unsigned>(offers.size());
     if (s.n) {
-        s.avg = sum / static_cast<float>(s.n);
+        s.avg = sum / s.n;
         s.med = prices[s.n / 2];
     }
     return s;
@@ -57,7 +57,7 @@ int month_cents(int month)
     return month < 10 ? month + 90 : month;
 }
 
-price_texts propose_prices(const std::vector<searchresult>& all_offers, float min_bound, float max_bound,
+price_texts propose_prices(const std::vector<searchresult>& all_offers, money min_bound, money max_bound,
                            std::string_view equation, int month, ScriptEngine* engine)
 {
     // Only dollar prices go into the statistics.
@@ -66,7 +66,7 @@ price_texts propose_prices(const std::vector<searchresult>& all_offers, float mi
         if (offer.foreign_price.empty())
             offers.push_back(offer);
     if (offers.empty()) {
-        const std::string bound = general_number(max_bound);
+        const std::string bound = money_shown(max_bound);
         return {bound, bound};
     }
     std::unique_ptr<ScriptEngine> own;
@@ -79,14 +79,13 @@ price_texts propose_prices(const std::vector<searchresult>& all_offers, float mi
     if (!value.is_number())
         return {"UNSUPPORTED TYPE: " + std::to_string(value.type_number()), std::string()};
 
-    // A result that is no number (NaN, infinity) or lies beyond what a price
-    // field holds (a float) is no price, as a typed amount would not be.
-    const double top = std::numeric_limits<float>::max();
-    if (!std::isfinite(value.number()) || std::fabs(value.number()) > top)
+    // A result that is no number (NaN, infinity) or lies beyond any amount is
+    // no price, as a typed amount would not be.
+    const std::optional<money> floor_of = money::from_dollars(std::floor(value.number()));
+    if (!std::isfinite(value.number()) || !floor_of)
         throw std::runtime_error("The price equation gave no price: " + general_number(value.number()));
-    const float result = static_cast<float>(value.number());
-    const float price = static_cast<float>(std::floor(result) + month_cents(month) / 100.0);
-    return {general_number(price), general_number(static_cast<double>(price) * 1.5)};
+    const money price = *floor_of + money::from_cents(month_cents(month));
+    return {money_shown(price), money_shown(one_and_a_half_times(price))};
 }
 
 int local_month()

@@ -3,8 +3,11 @@
 // template's price equation evaluated over them in the script engine, and the
 // Price and Buy It Now texts with the cents that mark the month of listing.
 //
-// Every number written here (script text and field texts) is in the general
-// format with six significant digits and a point, whatever the locale.
+// The script's numbers are written in the general format with six
+// significant digits and a point, whatever the locale, as its equations
+// expect; the proposed prices are money as the seller sees it
+// (money_shown: two decimals).
+#include "core/money.h"
 #include "ebay/search.h"
 
 #include <string>
@@ -13,18 +16,19 @@
 
 class ScriptEngine;
 
+// The numbers the equations see, in dollars.
 struct price_statistics {
-    float max = 0;     // highest offer price (starts at the smallest normal float)
-    float min = 0;     // lowest offer price
-    float mymax = 0;   // the maximum bound; the largest float when the bound is 0
-    float mymin = 0;   // the minimum bound
-    float med = 0;     // sorted prices at n / 2
-    float avg = 0;     // sum / n
+    double max = 0;     // highest offer price (starts at the smallest normal float)
+    double min = 0;     // lowest offer price
+    double mymax = 0;   // the maximum bound; the largest float when the bound is 0
+    double mymin = 0;   // the minimum bound
+    double med = 0;     // sorted prices at n / 2
+    double avg = 0;     // sum / n
     unsigned n = 0;
 };
 
 // Over the offers' prices (shipping is not counted). Offers must not be empty.
-price_statistics offer_statistics(const std::vector<searchresult>& offers, float min_bound, float max_bound);
+price_statistics offer_statistics(const std::vector<searchresult>& offers, money min_bound, money max_bound);
 
 // "max=60;min=10;mymax=3.40282e+38;mymin=0;med=20;avg=30;n=3;function IF(a, b, c) {if (a) return b; return c;}"
 std::string statistics_script(const price_statistics& s);
@@ -46,13 +50,14 @@ struct price_texts {
 // offers both texts are the maximum bound. Otherwise
 // the equation is evaluated over the statistics (a fresh engine when none is
 // given): a number r gives the price floor(r) plus the month's cents and the
-// Buy It Now price one and a half times that; any other value gives
-// "UNSUPPORTED TYPE: " and its type number, and no Buy It Now text.
+// Buy It Now price one and a half times that, to the nearest cent (halves
+// away from zero); any other value gives "UNSUPPORTED TYPE: " and its type
+// number, and no Buy It Now text. The prices are written by money_shown.
 // Throws script_error when the equation fails (a syntax error, a name the
 // statistics do not define, a run-time error, the time limit), and
-// std::runtime_error when its number is NaN, infinite or beyond the float
-// range.
-price_texts propose_prices(const std::vector<searchresult>& offers, float min_bound, float max_bound,
+// std::runtime_error when its number is NaN, infinite or beyond any amount
+// money holds.
+price_texts propose_prices(const std::vector<searchresult>& offers, money min_bound, money max_bound,
                            std::string_view equation, int month, ScriptEngine* engine = nullptr);
 
 // The month (0 January .. 11 December) of the local date now.

@@ -3,22 +3,19 @@
 #include "core/moneytext.h"
 #include "core/textutil.h"
 
-#include <charconv>
-#include <cmath>
-#include <string>
+#include <cstdint>
 
-double amount_or_zero(const wxString& text)
+money amount_or_zero(const wxString& text)
 {
-    return money_amount(to_utf8(text)).value_or(0);
+    return money_value(to_utf8(text)).value_or(money());
 }
 
 priceproposal propose_price(unsigned total_cents, const wxString& rate_text, const wxString& price_text)
 {
-    const double rate = amount_or_zero(rate_text);
-    const float total = static_cast<float>(total_cents) * 0.01f;
-    const double whole = std::trunc((static_cast<double>(total) - rate) * 0.95);
-    double integral = 0;
-    const double cents = std::modf(amount_or_zero(price_text), &integral);
-    const float price = static_cast<float>(whole + cents);
-    return {wxString::FromUTF8(to_text(price)), wxString::FromUTF8(to_text(price * 3 * 0.5f))};
+    const money left = money::from_cents(total_cents) - amount_or_zero(rate_text);
+    // Whole dollars of 95 percent, toward zero, and the cents the box had
+    // (with their sign).
+    const std::int64_t whole_dollars = left.cents() * 95 / 10000;
+    const money price = money::from_cents(whole_dollars * 100 + amount_or_zero(price_text).cents() % 100);
+    return {wxString::FromUTF8(money_shown(price)), wxString::FromUTF8(money_shown(one_and_a_half_times(price)))};
 }

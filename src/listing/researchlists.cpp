@@ -1,5 +1,6 @@
 #include "listing/researchlists.h"
 
+#include "core/moneytext.h"
 #include "core/settings.h"
 #include "ebay/request.h"
 #include "listing/priceequation.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 void sort_results(std::vector<searchresult>& results, unsigned order)
 {
@@ -31,18 +33,24 @@ unsigned research_order(research_kind kind)
                                          : setting::price_order_sold.get();
 }
 
+std::string dollars_shown(double dollars)
+{
+    const std::optional<money> amount = money::from_dollars(dollars);
+    return amount ? money_shown(*amount) : "?";
+}
+
 std::string shipping_text(double shipping)
 {
     if (shipping < 0)
         return "Calculated shipping";
     if (shipping == 0)
         return "Free shipping";
-    return "+$" + general_number(shipping) + " shipping";
+    return "+$" + dollars_shown(shipping) + " shipping";
 }
 
 std::string row_label(const searchresult& result, bool show_titles)
 {
-    std::string label = result.foreign_price.empty() ? "$" + general_number(result.price)
+    std::string label = result.foreign_price.empty() ? "$" + dollars_shown(result.price)
                                                      : result.foreign_price + " (not comparable)";
     if (show_titles)
         label += " " + result.title;

@@ -43,7 +43,11 @@ struct research_row {
     double total = 0;            // price plus shipping when shipping is above 0
 };
 
-// "Calculated shipping" below 0, "Free shipping" at 0, else "+$5 shipping".
+// An amount a page or a search gave in dollars, as the seller sees money
+// (money_shown: "24.99", "1500000.00"); "?" for one that is no amount.
+std::string dollars_shown(double dollars);
+
+// "Calculated shipping" below 0, "Free shipping" at 0, else "+$5.00 shipping".
 std::string shipping_text(double shipping);
 
 // "$24.99" ("GBP 12.34 (not comparable)" for a price in another currency; a

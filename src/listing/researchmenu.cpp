@@ -1,6 +1,7 @@
 // Context menu of the research lists.
 #include "listing/researchmenu.h"
 
+#include "core/keyturns.h"
 #include "core/moneytext.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -21,6 +22,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+
+#include <cstdint>
 
 
 namespace {
@@ -62,17 +65,15 @@ wxString research_entry_label(research_entry entry)
     return wxString();
 }
 
-std::optional<double> read_new_price(const wxString& answer)
+money_box_reading read_new_price(const wxString& answer)
 {
-    const std::optional<double> value = money_amount(to_utf8(answer));
-    if (!value || *value == 0)
-        return std::nullopt;
-    return value;
+    return read_money_box(to_utf8(answer), "The new price", money_range::above_zero);
 }
 
 wxString price_question_default(double price)
 {
-    return wxString::FromUTF8(to_text(static_cast<float>(price)));
+    const std::optional<money> amount = money::from_dollars(price);
+    return amount ? wxString::FromUTF8(money_shown(*amount)) : wxString();
 }
 
 std::string revise_page_address(const std::string& item_id)
@@ -82,14 +83,29 @@ std::string revise_page_address(const std::string& item_id)
                              platform::percent_encode(item_id, platform::is_unreserved, platform::hex_case::upper));
 }
 
-void send_new_price(const research_row& record, double price)
+namespace {
+
+// The revisions of one item, in the order the seller asked for them: eBay
+// keeps the price asked last. Never destroyed: a revision may still run
+// while the process ends.
+key_turns& price_revisions()
+{
+    static auto* turns = new key_turns;
+    return *turns;
+}
+
+}
+
+void send_new_price(const research_row& record, money price)
 {
     // The answer is told whatever page is in view by then.
     const auto tell = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
+    const std::uint64_t taken = price_revisions().take(record.item_id);
     platform::run_off_gui_thread<void>(
         nullptr,
-        [item_id = record.item_id, price] {
-            ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, static_cast<float>(price), nullptr);
+        [item_id = record.item_id, price, taken] {
+            const key_turns::turn turn = price_revisions().wait(item_id, taken);
+            ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, price, nullptr);
         },
         [tell] { tell("Price changed."); }, tell, {.busy_cursor = true});
 }
@@ -165,12 +181,12 @@ void listing_page::on_edit_price(wxCommandEvent& event)
         wxGetTextFromUser("Enter new price:", "Partwright", price_question_default(record->price), nullptr);
     if (answer.empty())
         return;
-    const std::optional<double> price = read_new_price(answer);
-    if (!price) {
-        wxMessageBox("Invalid price.", "Message", wxOK);
+    const money_box_reading price = read_new_price(answer);
+    if (!price.amount) {
+        wxMessageBox(wxString::FromUTF8(price.refusal), "Message", wxOK);
         return;
     }
-    send_new_price(*record, *price);
+    send_new_price(*record, *price.amount);
 }
 
 void listing_page::on_edit_listing(wxCommandEvent& event)

@@ -7,6 +7,7 @@
 // The decisions are plain functions; the listing page's handlers
 // (listing_page::on_research_menu and the two edit handlers) show the menu
 // and run the entries.
+#include "core/moneytext.h"
 #include "listing/researchlists.h"
 
 #include <wx/clntdata.h>
@@ -26,14 +27,13 @@ std::vector<research_entry> research_menu_entries(long row, const std::string& s
                                                   bool show_titles);
 wxString research_entry_label(research_entry entry);
 
-// The price an answer to "Enter new price:" asks for, read as money
-// (core/moneytext.h: "$1,249.99" gives 1249.99); empty when it holds no
-// amount in dollars or 0 (then "Invalid price."). A negative amount is taken
-// (eBay refuses it).
-std::optional<double> read_new_price(const wxString& answer);
+// The price an answer to "Enter new price:" asks for: a money box of more
+// than 0 (core/moneytext.h read_money_box: "$1,249.99" gives 1249.99), whose
+// refusal ("The new price must be ...") is shown and nothing sent.
+money_box_reading read_new_price(const wxString& answer);
 
-// The text the price question starts with: the price with at most six
-// significant digits (1234.5 -> "1234.5", 1500000 -> "1.5e+06").
+// The text the price question starts with: the row's price as the seller
+// sees money (money_shown: 1234.5 -> "1234.50", 1500000 -> "1500000.00").
 wxString price_question_default(double price);
 
 // The address of the item's revise page on eBay's web site (https; the "eBay
@@ -50,4 +50,4 @@ struct research_payload : wxClientData {
 
 // Sends the new price of the item in the background and shows "Price
 // changed." or the reason it failed (caption "Message"). GUI thread.
-void send_new_price(const research_row& record, double price);
+void send_new_price(const research_row& record, money price);

@@ -15,12 +15,11 @@ prepared_research prepare_research(const research_boxes& boxes, std::string_view
                                    int month, unsigned active_order, unsigned sold_order)
 {
     prepared_research p;
-    const std::optional<float> min = read_bound(boxes.min);
-    const std::optional<float> max = read_bound(boxes.max);
-    if (!min || !max)
-        p.refusal = std::string("Invalid price in \"") + (min ? "$ max" : "$ min") + "\".";
-    p.request.min = min.value_or(0);
-    p.request.max = max.value_or(0);
+    const money_box_reading min = read_bound(boxes.min, "\"$ min\"");
+    const money_box_reading max = read_bound(boxes.max, "\"$ max\"");
+    p.refusal = min.amount ? max.refusal : min.refusal;
+    p.request.min = min.amount.value_or(money());
+    p.request.max = max.amount.value_or(money());
     trimmed_search t = trim_search_text(boxes.search);
     p.request.search_text = std::move(t.text);
     p.rewrite_search_box = t.changed;
@@ -41,10 +40,10 @@ bool more_results_changes(std::string_view search_box, std::string_view words)
 research_services ebay_research_services()
 {
     research_services s;
-    s.active_search = [](const std::string& text, float min, float max, bool used) {
+    s.active_search = [](const std::string& text, money min, money max, bool used) {
         const std::string token = get_ebay_access_token().utf8_string();
         const std::string postal_code = get_my_postal_code().utf8_string();
-        return ebay::search_cached(token, text.c_str(), postal_code, min, max, used);
+        return ebay::search_cached(token, text.c_str(), postal_code, min.dollars(), max.dollars(), used);
     };
     s.sold.fetch = fetch_ebay_page;
     return s;

@@ -30,8 +30,8 @@
 struct research_request {
     std::string search_text;   // trimmed
     std::string or_text;
-    float min = 0;             // the bounds as read
-    float max = 0;
+    money min;                 // the bounds as read
+    money max;
     bool used = false;
     std::string equation;      // the part template's price equation
     int month = 0;             // local month, 0 January
@@ -67,7 +67,7 @@ bool more_results_changes(std::string_view search_box, std::string_view words);
 // eBay behind a run. Both may throw std::exception (shown as "Search
 // failed: " and the text) or research_cancelled (the run is given up).
 struct research_services {
-    std::function<std::vector<searchresult>(const std::string& text, float min, float max, bool used)> active_search;
+    std::function<std::vector<searchresult>(const std::string& text, money min, money max, bool used)> active_search;
     sold_search_io sold;
 };
 

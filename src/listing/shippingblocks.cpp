@@ -13,22 +13,18 @@
 
 namespace {
 
-// A rate box's amount: 0 when empty, NaN when it holds no amount.
-float rate_of(const wxString& text)
-{
-    const money_reading r = read_money(to_utf8(text));
-    if (r.kind == money_kind::empty)
-        return 0;
-    return r.kind == money_kind::amount ? static_cast<float>(r.amount) : std::numeric_limits<float>::quiet_NaN();
-}
-
+// The rows as options; a rate box is a money box of 0 or more (empty is 0):
+// the first rate refused gives its message.
 std::vector<shippingoption> options_of(const std::vector<shipping_row>& rows, const shipping_services& services,
-                                       bool with_locations)
+                                       bool with_locations, std::string& refusal)
 {
     std::vector<shippingoption> options;
     for (const shipping_row& row : rows) {
         shippingoption o;
-        o.rate = rate_of(row.rate);
+        const money_box_reading rate = read_money_box(to_utf8(row.rate), "Shipping rate", money_range::zero_or_more);
+        if (!rate.amount && refusal.empty())
+            refusal = rate.refusal;
+        o.rate = static_cast<float>(rate.amount.value_or(money()).dollars());
         o.service = find_shipping_service(services, row.service);
         if (with_locations)
             o.locations = row.locations;
@@ -143,17 +139,16 @@ std::optional<shipping_stop> shipping_stage1(ebay::item& it, const shipping_rows
                                              const shipping_services& services, const shipping_settings& settings,
                                              const std::function<bool()>& confirm_free_international)
 {
+    std::string refusal;
     it.domestic.flat = rows.domestic_flat;
-    it.domestic.options = options_of(rows.domestic, services, false);
+    it.domestic.options = options_of(rows.domestic, services, false, refusal);
     if (it.domestic.options.empty() || it.domestic.options.front().service.empty())
         return shipping_stop{"Domestic shipping service not selected."};
 
     it.international.flat = rows.international_flat;
-    it.international.options = options_of(rows.international, services, true);
-    for (const std::vector<shippingoption>* options : {&it.domestic.options, &it.international.options})
-        for (const shippingoption& o : *options)
-            if (std::isnan(o.rate))
-                return shipping_stop{"Shipping rate is invalid."};
+    it.international.options = options_of(rows.international, services, true, refusal);
+    if (!refusal.empty())
+        return shipping_stop{refusal};
     const std::vector<shippingoption>& intl = it.international.options;
     if (it.international.flat && !intl.empty() && intl.front().rate == 0 && !intl.front().service.empty()
         && !confirm_free_international())

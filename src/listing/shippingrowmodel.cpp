@@ -1,5 +1,6 @@
 #include "listing/shippingrowmodel.h"
 
+#include "core/moneytext.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 
@@ -9,7 +10,7 @@ shipping_row row_of(const shippingoption& o, bool free_rate)
 {
     shipping_row row;
     row.service = o.service;
-    row.rate = free_rate ? wxString("0") : wxString::FromUTF8(to_text(o.rate));
+    row.rate = wxString::FromUTF8(money_shown(free_rate ? money() : money::from_dollars(o.rate).value_or(money())));
     row.locations = o.locations;
     return row;
 }

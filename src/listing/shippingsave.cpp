@@ -43,13 +43,14 @@ const package_box package_boxes[] = {
 
 }
 
-bool shipping_rates_readable(const shipping_rows& rows)
+std::string shipping_rates_refusal(const shipping_rows& rows)
 {
     for (const std::vector<shipping_row>* block : {&rows.domestic, &rows.international})
         for (const shipping_row& row : *block)
-            if (const money_kind kind = read_money(to_utf8(row.rate)).kind; kind != money_kind::empty && kind != money_kind::amount)
-                return false;
-    return true;
+            if (const money_box_reading rate = read_money_box(to_utf8(row.rate), "Shipping rate", money_range::zero_or_more);
+                !rate.amount)
+                return rate.refusal;
+    return {};
 }
 
 void save_shipping_to_part(const shipping_rows& rows, const package_texts& package, part& p)
@@ -82,8 +83,8 @@ part* save_shipping_for_part(std::vector<part>& parts, const part& current, cons
 
 void save_shipping_for_template(const shipping_rows& rows, const package_texts& package, part& chosen)
 {
-    if (!shipping_rates_readable(rows)) {
-        platform::show_message("Shipping rate is invalid.", "Message");
+    if (const std::string refusal = shipping_rates_refusal(rows); !refusal.empty()) {
+        platform::show_message(refusal, "Message");
         return;
     }
     if (const wxString problem = chosen.builtin ? wxString() : package_problem(package); !problem.empty()) {

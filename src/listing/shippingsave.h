@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include <string>
 #include <vector>
 
 // The texts of the listing page's "Size (inches):" and "Weight:" boxes.
@@ -28,9 +29,10 @@ void save_shipping_to_part(const shipping_rows& rows, const package_texts& packa
 // is empty or holds one. "Save for part" saves nothing otherwise.
 wxString package_problem(const package_texts& package);
 
-// Whether every rate box of the rows is empty or holds an amount
-// (core/moneytext.h); "Save for part" saves nothing otherwise.
-bool shipping_rates_readable(const shipping_rows& rows);
+// The refusal of the first rate box of the rows that is no money box of 0 or
+// more (core/moneytext.h read_money_box; empty is 0); empty when every one
+// reads. "Save for part" saves nothing otherwise.
+std::string shipping_rates_refusal(const shipping_rows& rows);
 
 // Finds the first template of the list equal to current and saves the rows
 // into it; null (and nothing changed) when the list has none.

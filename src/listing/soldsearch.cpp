@@ -29,12 +29,9 @@ size_t characters(std::string_view utf8)
 }
 
 // The bound's whole dollars, truncated toward zero.
-std::string whole_dollars(float value)
+std::string whole_dollars(money value)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::trunc(static_cast<double>(value)), std::chars_format::fixed, 0);
-    std::string text(buf, res.ptr);
-    return text == "-0" ? "0" : text;
+    return std::to_string(value.cents() / 100);   // toward zero
 }
 
 // ASCII case-insensitive search; npos when not found.
@@ -308,14 +305,9 @@ sold_page_reading read_parsed_sold_page(const platform::html_document& doc, bool
 
 }
 
-std::optional<float> read_bound(std::string_view text)
+money_box_reading read_bound(std::string_view text, std::string_view box)
 {
-    const money_reading r = read_money(text);
-    if (r.kind == money_kind::empty)
-        return 0.0f;
-    if (r.kind != money_kind::amount)
-        return std::nullopt;
-    return static_cast<float>(r.amount);
+    return read_money_box(text, box, money_range::zero_or_more);
 }
 
 trimmed_search trim_search_text(std::string_view text)
@@ -379,12 +371,12 @@ std::string research_words(std::string_view model_keywords, std::string_view par
     return words;
 }
 
-std::string sold_search_path(std::string_view keyword, float min, float max, bool used)
+std::string sold_search_path(std::string_view keyword, money min, money max, bool used)
 {
     std::string path = "/sch/i.html?_in_kw=1&LH_Sold=1&LH_Complete=1&_dmd=7";
-    if (min != 0)
+    if (!min.zero())
         path += "&_udlo=" + whole_dollars(min);
-    if (max != 0)
+    if (!max.zero())
         path += "&_udhi=" + whole_dollars(max);
     if (used)
         path += "&LH_ItemCondition=4";
@@ -484,7 +476,7 @@ std::string fetch_ebay_page(const std::string& path)
     return page;
 }
 
-void search_sold(const std::vector<std::string>& texts, float min, float max, bool used, const sold_search_io& io,
+void search_sold(const std::vector<std::string>& texts, money min, money max, bool used, const sold_search_io& io,
                  std::vector<searchresult>& results)
 {
     for (const std::string& text : texts) {

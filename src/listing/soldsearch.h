@@ -21,10 +21,11 @@ class html_document;
 
 // ---- the panel's boxes --------------------------------------------------
 
-// A price bound from its box, read as money (core/moneytext.h): 0 when the
-// box is empty, nothing when it holds no plain amount in dollars.
-// "10.50" -> 10.5, "1,500" -> 1500, "" -> 0, "1 500", "abc", "nan" -> nothing.
-std::optional<float> read_bound(std::string_view text);
+// A price bound from its box (named `box` in its refusal), a money box of 0
+// or more (core/moneytext.h read_money_box): 0 when the box is empty.
+// "10.50" -> 10.50, "1,500" -> 1500, "" -> 0; "1 500", "abc", "nan", "-5"
+// are refused.
+money_box_reading read_bound(std::string_view text, std::string_view box);
 
 // The longest word kept, and the length the joined words stay below.
 inline constexpr size_t longest_search_word = 98;
@@ -55,7 +56,7 @@ std::string research_words(std::string_view model_keywords, std::string_view par
 // The path of eBay's search page for sold listings: keyword percent-encoded
 // as one query value ("A&B" stays one keyword), bounds as whole dollars
 // (truncated toward zero, left out when 0), used items only when asked.
-std::string sold_search_path(std::string_view keyword, float min, float max, bool used);
+std::string sold_search_path(std::string_view keyword, money min, money max, bool used);
 
 // The price of a sold listing from its price text, read as money
 // (core/moneytext.h); of a range ("$2,050.00 to $3,100.00") its low end.
@@ -144,5 +145,5 @@ std::string fetch_ebay_page(const std::string& path);
 // that still asks for verification, or asks with no io.verify) throws
 // sold_page_unreadable. Errors of fetch and verify pass through; the results
 // read before them stay in results.
-void search_sold(const std::vector<std::string>& texts, float min, float max, bool used, const sold_search_io& io,
+void search_sold(const std::vector<std::string>& texts, money min, money max, bool used, const sold_search_io& io,
                  std::vector<searchresult>& results);

@@ -202,6 +202,23 @@ void complete_history_record(const std::string& key, const ebay::item& it, const
     history_record::stock_number.set(key, wxString::FromUTF8(stock_number));
 }
 
+void complete_earlier_tries(const std::string& key, const ebay::item& it, const std::string& stock_number)
+{
+    namespace h = history_record;
+    if (it.uuid.empty() || it.item_id.empty())
+        return;
+    std::lock_guard lock(history_mutex);
+    const wxString uuid = wxString::FromUTF8(it.uuid);
+    for (const std::string& id : h::ids()) {
+        const std::string other = h::key_of(id);
+        // A try still running settles its own record.
+        if (other == key || h::uuid.get(other) != uuid || !h::item_id.get(other).empty() ||
+            running_uploads::writes_record(other))
+            continue;
+        complete_history_record(other, it, stock_number);
+    }
+}
+
 refusal classify_refusal(const ebay::error& e)
 {
     if (e.has(21916724) || e.has(21917122))

@@ -61,6 +61,12 @@ std::string write_history_record(std::int64_t now, const upload_copies& c,
 
 // Adds "id", "url" and "stock number" to the record.
 void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number);
+// The listing is on eBay as it.item_id: every other record of it (the
+// earlier tries that carried its UUID, whose answers were refused or lost) is
+// completed the same way, so that History no longer offers to send it again.
+// Nothing without a UUID or an item id; records of uploads running now are
+// left to them.
+void complete_earlier_tries(const std::string& key, const ebay::item& it, const std::string& stock_number);
 
 // Refusals of AddItem -----------------------------------------------------------
 

@@ -27,6 +27,8 @@ int run_upload(listing_upload& upload, upload_gui& gui)
         q.text = e.what();
         q.caption = "Partwright Upload Failed";
         gui.ask(q);
+        // Running until the failure was told: a close waits for it.
+        upload.end_run();
         return 0;
     }
 }

@@ -5,6 +5,7 @@
 #include "pictures/photolayout.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
+#include "platform/background.h"
 #include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/modaldialogs.h"
@@ -174,8 +175,31 @@ photo_panel::~photo_panel() = default;
 std::function<void(const wxString&)> photo_panel::picture_adder()
 {
     return [this, to_panel = link](const wxString& path) {
-        to_panel.post([this, path = path.Clone()] { add_picture(path); });
+        platform::post_to_gui_thread([this, to_panel, path = path.Clone()] {
+            if (to_panel.alive())
+                add_handed_over(path);
+            else
+                platform::show_message(not_listed_text(path).utf8_string(), "Message");
+        });
     };
+}
+
+wxString photo_panel::not_listed_text(const wxString& path)
+{
+    return "The picture " + path +
+           " came in while the listing was being prepared and is not part of it. It stays in its folder: "
+           "add it to the next listing.";
+}
+
+void photo_panel::add_handed_over(const wxString& path)
+{
+    // The listing being prepared is made of the pictures held: one more
+    // would show in the strip without being listed.
+    if (held) {
+        tell(not_listed_text(path));
+        return;
+    }
+    add_picture(path);
 }
 
 void photo_panel::run_off_thread(std::function<void()> work, std::function<void(photo_panel&)> done,

@@ -89,13 +89,16 @@ public:
 
     // The hand-over from other threads: the function returned (callable from
     // any thread, never waits) adds the picture on the GUI thread when the
-    // panel still lives then. GUI thread.
+    // panel still lives then and its pictures are not held. A picture that
+    // comes while they are held, or once the panel has gone (its listing
+    // handed to its upload), is not added: the seller is told that it is not
+    // part of that listing and is kept for the next one. GUI thread.
     std::function<void(const wxString& path)> picture_adder();
 
     // Holds the list as it is (while the listing page prepares a listing
     // from it): the buttons and the list take no input, and no picture is
-    // deleted or edited, also by a dialog that was open. Pictures handed over
-    // from other threads are still added at the end.
+    // added, deleted or edited, also by a dialog that was open or a picture
+    // handed over from other threads.
     void hold_pictures(bool hold);
     bool pictures_held() const { return held; }
 
@@ -149,6 +152,9 @@ private:
     // says why.
     void drop_picture(long id, const wxString& why);
     bool holds(const wxString& path) const;
+    // A picture handed over from another thread (picture_adder).
+    void add_handed_over(const wxString& path);
+    static wxString not_listed_text(const wxString& path);
     bool inside_photos_folder(const wxString& path) const;
     void release_settled();
     // A dialog's answer, or nothing when the panel went, or was held, while

@@ -1,5 +1,7 @@
 #include "platform/contextmenu.h"
 
+#include "platform/modaldialogs.h"
+
 #include <wx/app.h>
 #include <wx/event.h>
 #include <wx/listctrl.h>
@@ -97,19 +99,25 @@ int popup_choice(wxWindow* window, const std::vector<wxString>& labels)
 {
     if (labels.empty())
         return -1;
-    if (const menu_chooser& chooser = installed_chooser()) {
-        const int chosen = chooser(labels);
-        return chosen >= 0 && static_cast<std::size_t>(chosen) < labels.size() ? chosen : -1;
-    }
-    wxMenu menu;
-    std::vector<int> ids;
-    for (const wxString& label : labels)
-        ids.push_back(menu.Append(wxID_ANY, label)->GetId());
-    const int id = window->GetPopupMenuSelectionFromUser(menu, popup_position(window));
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] == id)
-            return static_cast<int>(i);
-    return -1;
+    // The menu runs a loop of its own: counted, so that no page and no main
+    // window goes meanwhile; and the answer only while the window lives.
+    const popup_loop counted;
+    const std::optional<int> answer = modal_answer_for(window, [window, &labels]() -> int {
+        if (const menu_chooser& chooser = installed_chooser()) {
+            const int chosen = chooser(labels);
+            return chosen >= 0 && static_cast<std::size_t>(chosen) < labels.size() ? chosen : -1;
+        }
+        wxMenu menu;
+        std::vector<int> ids;
+        for (const wxString& label : labels)
+            ids.push_back(menu.Append(wxID_ANY, label)->GetId());
+        const int id = window->GetPopupMenuSelectionFromUser(menu, popup_position(window));
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id)
+                return static_cast<int>(i);
+        return -1;
+    });
+    return answer.value_or(-1);
 }
 
 menu_chooser set_menu_chooser(menu_chooser chooser)

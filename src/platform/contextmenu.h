@@ -36,7 +36,9 @@ wxPoint popup_position(wxWindow* window);
 
 // Shows a popup menu of the labels over the window at popup_position() and
 // waits until it closes; the index of the chosen label, or -1 when none was
-// chosen. No labels: nothing is shown, -1.
+// chosen or the window went while the menu was open (its continuation acts
+// on the window). No labels: nothing is shown, -1. The program's one way to
+// open a popup menu: its loop counts as a nested loop (modaldialogs.h).
 int popup_choice(wxWindow* window, const std::vector<wxString>& labels);
 
 // The same for a menu of entries, each shown by label(entry): the chosen
@@ -54,7 +56,8 @@ std::optional<Entry> popup_entry(wxWindow* window, const std::vector<Entry>& ent
 }
 
 // Replaces the popup (tests): the chooser gets the labels and returns the
-// index to take (-1: none). Returns the previous chooser; an empty chooser
+// index to take (-1: none); it runs where the menu's loop would, counted
+// as that loop. Returns the previous chooser; an empty chooser
 // restores the popup.
 using menu_chooser = std::function<int(const std::vector<wxString>& labels)>;
 menu_chooser set_menu_chooser(menu_chooser chooser);

@@ -646,7 +646,7 @@ std::string HttpRequest::send()
         // caller, when it knows what is not known then), and what arrived is
         // returned all the same.
         broke_off_ = true;
-        if (not_known.empty())
+        if (not_known.empty() && !quiet)
             notice_lost(*this);
         return out;
     }

@@ -58,10 +58,10 @@ public:
     // time-outs shorten them.
     static std::atomic<long> default_receive_timeout;
     static std::atomic<long> default_connect_timeout;
-    // Asynchronous only: a failed transfer goes to on_failure alone, without
-    // the send-failure notice, and a reply that broke off reaches the
-    // completion without the lost-connection notice (thumbnails, a device
-    // that may sleep, a request whose failure is handled by its owner).
+    // Asynchronous: a failed transfer goes to on_failure alone, without the send-failure notice, and a reply that
+    // broke off reaches the completion without the lost-connection notice (thumbnails, a device that may sleep, a
+    // request whose failure is handled by its owner). Synchronous: a reply that broke off is returned without that
+    // notice; its caller tells it (broke_off()).
     bool quiet = false;
     // The server as the user knows it ("The maker's server", "eBay"); empty
     // for other servers. When set, a transfer that cannot reach the server

@@ -44,6 +44,7 @@ protected:
 };
 
 modal_dialog_list* modal_list = nullptr;
+int popup_loops = 0;
 
 // GTK's own message dialogs run gtk_dialog_run, which only a response ends.
 void answer_native_dialog(void* widget)
@@ -71,6 +72,21 @@ int modal_dialogs_open()
         return 0;
     modal_list->forget_ended();
     return static_cast<int>(modal_list->open.size());
+}
+
+int nested_loops_open()
+{
+    return modal_dialogs_open() + popup_loops;
+}
+
+popup_loop::popup_loop()
+{
+    ++popup_loops;
+}
+
+popup_loop::~popup_loop()
+{
+    --popup_loops;
 }
 
 std::optional<int> modal_answer_for(wxWindow* owner, const std::function<int()>& show)

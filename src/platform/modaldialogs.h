@@ -39,4 +39,20 @@ bool end_modal_dialogs();
 // How many modal dialogs on the list are open.
 int modal_dialogs_open();
 
+// How many nested loops run now: the modal dialogs on the list (message
+// boxes and file choosers among them) and the popup menus, each counted
+// while its loop runs. No window a loop may act on is destroyed while this
+// is above zero.
+int nested_loops_open();
+
+// Counts one popup menu's loop from construction to destruction: the one
+// popup helper (contextmenu.h) holds one around every menu it shows.
+class popup_loop {
+public:
+    popup_loop();
+    ~popup_loop();
+    popup_loop(const popup_loop&) = delete;
+    popup_loop& operator=(const popup_loop&) = delete;
+};
+
 }

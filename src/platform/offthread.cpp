@@ -13,6 +13,8 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -71,6 +73,36 @@ std::string off_thread_error_text(const std::exception_ptr& error)
     }
 }
 
+// The tests' hold on outcomes (hold_outcomes_for_tests).
+struct outcome_hold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    int skip = 0;
+    int waiting = 0;
+};
+
+outcome_hold& outcomes_hold()
+{
+    static outcome_hold hold;
+    return hold;
+}
+
+void wait_while_outcomes_held()
+{
+    outcome_hold& hold = outcomes_hold();
+    std::unique_lock lock(hold.mutex);
+    if (!hold.armed)
+        return;
+    if (hold.skip > 0) {
+        --hold.skip;
+        return;
+    }
+    ++hold.waiting;
+    hold.changed.wait(lock, [&hold] { return !hold.armed; });
+    --hold.waiting;
+}
+
 // Ends the busy cursor however the outcome is handled.
 struct off_thread_busy_end {
     bool on;
@@ -121,6 +153,7 @@ protected:
 void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::function<void()> ok,
                std::function<void(const std::string&)> failed)
 {
+    wait_while_outcomes_held();
     post_to_gui_thread([watch = std::move(watch), error, ok = std::move(ok), failed = std::move(failed)] {
         // The window's own busy cursor goes first: done() and failed() may
         // ask or tell over that window.
@@ -156,6 +189,32 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
 }
 
 namespace platform {
+
+void hold_outcomes_for_tests(int skip)
+{
+    auto& hold = off_thread_detail::outcomes_hold();
+    std::lock_guard lock(hold.mutex);
+    hold.armed = true;
+    hold.skip = skip;
+}
+
+void release_outcomes_for_tests()
+{
+    auto& hold = off_thread_detail::outcomes_hold();
+    {
+        std::lock_guard lock(hold.mutex);
+        hold.armed = false;
+        hold.skip = 0;
+    }
+    hold.changed.notify_all();
+}
+
+int outcomes_held_for_tests()
+{
+    auto& hold = off_thread_detail::outcomes_hold();
+    std::lock_guard lock(hold.mutex);
+    return hold.waiting;
+}
 
 namespace {
 

@@ -129,6 +129,14 @@ private:
     std::shared_ptr<off_thread_detail::owner_watch> watch_;
 };
 
+// Tests: from hold_outcomes_for_tests(skip) on, the outcomes of one-shot work
+// after the next `skip` wait on their threads before they are handed back,
+// until release_outcomes_for_tests(); outcomes_held_for_tests() says how many
+// wait now. A test holds a completion this way, to let it come inside a loop.
+void hold_outcomes_for_tests(int skip = 0);
+void release_outcomes_for_tests();
+int outcomes_held_for_tests();
+
 template <class T>
 void run_off_gui_thread(wxWindow* owner, std::function<T()> work, off_thread_detail::done_fn<T> done,
                         std::function<void(const std::string& error)> failed = {}, off_thread_options options = {})

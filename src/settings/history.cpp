@@ -63,7 +63,7 @@ history::~history()
 void history::on_uploads_changed()
 {
     for (const std::string& key : uploading_rows)
-        if (!running_uploads::writes_record(history_record::key_of(key))) {
+        if (!running_uploads::sends_listing_of(history_record::key_of(key))) {
             wxCommandEvent event;
             build(event);
             return;
@@ -170,7 +170,7 @@ void history::on_reprint(const std::string& key)
 
 void history::on_try_again(const std::string& key)
 {
-    if (running_uploads::writes_record(history_record::key_of(key)))
+    if (running_uploads::sends_listing_of(history_record::key_of(key)))
         return;
     chosen = wxString::FromUTF8(key);
     if (IsModal())
@@ -181,7 +181,7 @@ void history::on_try_again(const std::string& key)
 
 void history::on_delete(const std::string& key)
 {
-    if (running_uploads::writes_record(history_record::key_of(key)))
+    if (running_uploads::sends_listing_of(history_record::key_of(key)))
         return;
     delete_history_record(key);
     wxCommandEvent event;

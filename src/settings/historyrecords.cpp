@@ -1,5 +1,6 @@
 #include "settings/historyrecords.h"
 
+#include "core/moneytext.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -20,7 +21,7 @@ std::vector<history_row> history_rows(bool errors_only)
     for (const std::string& key : keys) {
         const std::string record = history_record::key_of(key);
         const wxString id = history_record::item_id.get(record);
-        const bool uploading = running_uploads::writes_record(record);
+        const bool uploading = running_uploads::sends_listing_of(record);
         if ((!id.empty() || uploading) && errors_only)
             continue;
         rows.push_back({key, id, read_listing_fields(record).text(listing_fields::title),
@@ -40,7 +41,7 @@ wxString first_picture(const wxString& images)
 wxString reprint_price(int bin_cents, int start_cents)
 {
     const int cents = std::max(bin_cents, start_cents);
-    return wxString::FromUTF8(to_text(float(cents * 0.01)));
+    return wxString::FromUTF8(money_shown(money::from_cents(cents)));
 }
 
 void reprint_history_record(const std::string& key)

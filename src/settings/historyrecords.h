@@ -37,8 +37,8 @@ std::vector<history_row> history_rows(bool errors_only);
 wxString first_picture(const wxString& images);
 
 // The price text of a reprint: the larger of the two prices in cents
-// ("bin price" on a tie) in dollars, to six significant digits: 1999 gives
-// "19.99", 2500 "25".
+// ("bin price" on a tie) as the seller sees money (money_shown): 1999 gives
+// "19.99", 2500 "25.00".
 wxString reprint_price(int bin_cents, int start_cents);
 
 // Prints the inventory tag of a listed item again from its record, with the

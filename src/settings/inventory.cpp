@@ -163,7 +163,7 @@ void inventory::on_lookup(wxCommandEvent&)
             this,
             [calls = ebay_calls, number, location, turns = turns, taken] {
                 // After the earlier scans of the item: the later scan's SKU is the one eBay keeps.
-                const scan_turns::turn turn = turns->wait(number, taken);
+                const key_turns::turn turn = turns->wait(number, taken);
                 try {
                     return check_item(number, wxString::FromUTF8(location), calls).utf8_string();
                 } catch (const platform::unreachable_error&) {

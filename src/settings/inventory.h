@@ -10,6 +10,7 @@
 // Instructions" and the SKUs changed on eBay. Lookups run off the GUI thread
 // (a busy cursor meanwhile); an answer that arrives after the dialog has
 // closed changes nothing.
+#include "core/keyturns.h"
 #include "settings/inventorycheck.h"
 
 #include <wx/dialog.h>
@@ -53,9 +54,11 @@ public:
     wxString current_location;   // the last location tag scanned, with its "#"
     // The eBay calls the lookups make (tests put fakes here).
     inventory_ebay ebay_calls = live_inventory_ebay();
-    // The scans of one item in order (shared with the lookups, which may end
-    // after the dialog), and per item the turn after the last answer shown.
-    std::shared_ptr<scan_turns> turns = std::make_shared<scan_turns>();
+    // The scans of one item in order, so that eBay ends with the SKU of the
+    // later scan, as the list shows it (shared with the lookups, which may
+    // end after the dialog), and per item the turn after the last answer
+    // shown.
+    std::shared_ptr<key_turns> turns = std::make_shared<key_turns>();
     std::map<std::string, std::uint64_t> shown_turns;
 
     wxPanel* instructions = nullptr;

@@ -62,7 +62,7 @@ inventory_ebay live_inventory_ebay()
     };
     calls.revise_sku = [](const std::string& item_id, const std::string& sku) {
         const std::string token = get_ebay_access_token().utf8_string();
-        ebay::revise_item(token.c_str(), item_id, 0, sku.c_str());
+        ebay::revise_item(token.c_str(), item_id, money(), sku.c_str());
     };
     return calls;
 }
@@ -85,28 +85,6 @@ wxString check_item(const std::string& number, const wxString& location, const i
         return e.has(21671) ? "Error-too long" : "Error";
     }
     return "Updated";
-}
-
-std::uint64_t scan_turns::take(const std::string& item)
-{
-    std::lock_guard lock(mutex_);
-    return taken_[item]++;
-}
-
-scan_turns::turn scan_turns::wait(const std::string& item, std::uint64_t taken)
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return serving_[item] == taken; });
-    return turn(*this, item);
-}
-
-scan_turns::turn::~turn()
-{
-    if (!owner_)
-        return;
-    std::lock_guard lock(owner_->mutex_);
-    ++owner_->serving_[item_];
-    owner_->changed_.notify_all();
 }
 
 bool is_problem_status(const wxString& status)

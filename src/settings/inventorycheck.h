@@ -59,36 +59,6 @@ wxString check_item(const std::string& number, const wxString& location, const i
 // The status of a scan whose lookup failed: a problem row.
 inline const wxString not_checked_status = "Not Checked";
 
-// The scans of one item run one at a time, in the order they were made, so
-// that eBay ends with the SKU of the later scan, as the list shows it.
-class scan_turns {
-public:
-    // At the scan (GUI thread): the scan's turn among the scans of its item.
-    std::uint64_t take(const std::string& item);
-    // Off the GUI thread: waits until the scans of the item taken before
-    // this turn have ended; the turn ends with the returned object.
-    class turn {
-    public:
-        turn(scan_turns& owner, std::string item) : owner_(&owner), item_(std::move(item)) {}
-        turn(turn&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)), item_(std::move(other.item_)) {}
-        turn(const turn&) = delete;
-        turn& operator=(const turn&) = delete;
-        turn& operator=(turn&&) = delete;
-        ~turn();
-
-    private:
-        scan_turns* owner_;
-        std::string item_;
-    };
-    turn wait(const std::string& item, std::uint64_t taken);
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<std::string, std::uint64_t> taken_;    // turns handed out per item
-    std::map<std::string, std::uint64_t> serving_;  // the turn that may run now
-};
-
 // The text colour of a row: "Processing" (its lookup still runs) dark blue
 // (0, 64, 78), also in a refill; for a status beginning with "Error" orange
 // (235, 150, 101), with "Not" red (214, 86, 90), otherwise green (72, 158, 92).

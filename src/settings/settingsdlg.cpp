@@ -483,12 +483,13 @@ void settingsdlg::EndModal(int code)
         wxMessageBox("Postal code is required.", "Message", wxOK, this);
         return;
     }
-    const std::optional<int> handling_cents = handling_charge_cents(handling_charge->GetValue());
-    if (!handling_cents) {
+    const money_box_reading handling = handling_charge_cents(handling_charge->GetValue());
+    if (!handling.amount) {
         handling_charge->SetFocus();
-        wxMessageBox("Handling charge is invalid.", "Message", wxOK, this);
+        wxMessageBox(wxString::FromUTF8(handling.refusal), "Message", wxOK, this);
         return;
     }
+    const int handling_cents = static_cast<int>(handling.amount->cents());
     // Read before anything is written, so a page that cannot be read leaves
     // the stored values as they are.
     const wxString my_image = builder_value("myimg", stored_my_image);
@@ -523,7 +524,7 @@ void settingsdlg::EndModal(int code)
     write_flag(setting::use_salvagedesk, use_salvagedesk);
     setting::dispatch_time.set(leading_number(handling_time->GetValue()));
     setting::restocking_fee.set(leading_number(restocking_fee->GetStringSelection()));
-    setting::handling_charge.set(*handling_cents);
+    setting::handling_charge.set(handling_cents);
     setting::domestic_returns_within.set(domestic_returns_box->GetValue() ? leading_number(domestic_returns->GetValue())
                                                                            : 0);
     setting::international_returns_within.set(

@@ -42,22 +42,12 @@ int schedule_to_seconds(std::int64_t number, schedule_unit unit)
 
 wxString handling_charge_text(int cents)
 {
-    return wxString::FromUTF8(to_text(float(cents) * 0.01f));
+    return wxString::FromUTF8(money_shown(money::from_cents(cents)));
 }
 
-std::optional<int> handling_charge_cents(const wxString& text)
+money_box_reading handling_charge_cents(const wxString& text)
 {
-    const money_reading r = read_money(to_utf8(text));
-    if (r.kind == money_kind::empty)
-        return 0;
-    if (r.kind != money_kind::amount)
-        return std::nullopt;
-    const double cents = std::round(r.amount * 100.0);
-    if (!std::isfinite(cents) || cents >= double(std::numeric_limits<int>::max()))
-        return std::isnan(cents) ? 0 : (cents > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min());
-    if (cents <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(cents);
+    return read_money_box(to_utf8(text), "Handling charge", money_range::zero_or_more);
 }
 
 int leading_number(const wxString& text)

@@ -2,6 +2,8 @@
 // How the Settings dialog shows stored values and turns what its controls
 // hold back into stored values. Numbers are read and written in the C
 // locale whatever the user's locale.
+#include "core/moneytext.h"
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -29,13 +31,13 @@ schedule_shown schedule_from_seconds(std::int64_t seconds);
 // range a stored DWORD holds.
 int schedule_to_seconds(std::int64_t number, schedule_unit unit);
 
-// "Handling Charge" in whole cents, shown as dollars with up to six
-// significant digits and no trailing zeros (1999 -> "19.99", 0 -> "0").
+// "Handling Charge" in whole cents, shown as the seller sees money
+// (money_shown: 1999 -> "19.99", 0 -> "0.00").
 wxString handling_charge_text(int cents);
-// The dollars of the text read as money (core/moneytext.h), to the nearest
-// whole cent ("0.29" -> 29, "1,000" -> 100000, "" -> 0), clamped to the
-// range of int; nothing when the text holds no amount ("abc", "1 5").
-std::optional<int> handling_charge_cents(const wxString& text);
+// The box's text: a money box of 0 or more (core/moneytext.h
+// read_money_box: "0.29" -> 29 cents, "1,000" -> 100000, "" -> 0), or its
+// refusal ("Handling charge must be ...", "Handling charge is invalid.").
+money_box_reading handling_charge_cents(const wxString& text);
 
 // The whole number at the start of a control's text ("30 days" -> 30,
 // "GTC" -> 0, " -5x" -> -5).

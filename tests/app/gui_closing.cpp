@@ -6,6 +6,8 @@
 #include "app/mainframe.h"
 #include "app/uploadwindow.h"
 #include "app/windowenv.h"
+#include "core/cataloguereset.h"
+#include "core/partstore.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "listing/listingformpanel.h"
@@ -15,6 +17,8 @@
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/stalledserver.h"
+#include "support/threadhold.h"
+#include "platform/background.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
@@ -24,6 +28,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -241,4 +246,59 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         EXPECT_EQ(get_ebay_access_token(), "");
         EXPECT_EQ(get_ebay_user(), "");
     }
+}
+
+// A template hidden just before the close, its save held in its token
+// renewal: the close waits and names it on the status line; a second close
+// asks whether to close without it, and No goes on waiting; once the server
+// has answered the window closes, and the server holds the change.
+TEST(ClosingWindow, TheCloseWaitsForTheCatalogueSaves)
+{
+    signed_in_env env;
+    message_answers questions;
+    closing_frame open;
+    mainframe& frame = *open.frame;
+    part tank;
+    {
+        auto parts = get_parts(false);
+        tank = parts->at(0);
+    }
+    // The window's downloads are done: the next token read is the save's.
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    testing_support::thread_hold hold;
+    std::atomic<bool> first{true};
+    set_access_token_source([&hold, &first]() -> wxString {
+        if (first.exchange(false))
+            hold.wait();
+        return "demo-token";
+    });
+    {
+        parts_ref parts;
+        parts->at(0).hidden = true;
+        parts->at(0).save();
+    }
+    ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
+    const wxString named = "the part template \"" + tank.title + "\"";
+
+    EXPECT_FALSE(frame.Close());
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_EQ(status(frame), "Partwright closes once the server has saved " + named + ".");
+    questions.answers = {wxID_NO};
+    EXPECT_FALSE(frame.Close());
+    EXPECT_EQ(questions.asked, std::vector<std::string>{("The server has not saved " + named +
+                                                         " yet.\nClose Partwright now and lose these changes?")
+                                                            .utf8_string()});
+    pump_events();
+    ASSERT_TRUE(open.window);
+
+    hold.release();
+    ASSERT_TRUE(wait_until([&] { return !open.window; }));
+    set_access_token_source({});
+    reset_database();
+    reset_parts_for_tests();
+    auto parts = get_parts(false);
+    const part* saved = find_part(*parts, tank.hash());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->hidden);
+    parts.list().clear();   // the next test downloads its own
 }

@@ -825,6 +825,53 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 
+// The part's MPN entries could not be loaded (the server answered 500) and
+// the seller saves a row: the entries are loaded first, and the saved entry
+// is the server's with the row added; when they still cannot be loaded
+// nothing is sent (the server's entry is never replaced by the row alone)
+// and the seller is told.
+TEST(ConditionsPage, ARowSavedOntoEntriesNeverLoadedLoadsThemFirst)
+{
+    const struct {
+        const char* server;
+        int failed_loads;   // answered 500 before the server answers
+        bool saved;
+    } rows[] = {
+        {"answers the second time", 1, true},
+        {"still refuses", -1, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.server);
+        conditions_env env;
+        env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json",
+                                    {500, "boom", "text/plain", {}, r.failed_loads});
+        open_frame frame;
+        choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+        frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+        EXPECT_EQ(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013"), nullptr);   // nothing loaded
+        auto rows_shown = specific_rows(*frame.frame);
+        type_into(rows_shown[0].name, "Brand");
+        type_into(rows_shown[0].value, "Nissin");
+        press(rows_shown[0].save);
+        if (r.saved) {
+            ASSERT_TRUE(wait_until([&] { return !env.standin.server().received("/mpn.json").empty(); }));
+            const std::string sent = env.standin.server().received("/mpn.json")[0].files.at("mpn");
+            EXPECT_NE(sent.find("45100-MEE-013"), std::string::npos) << sent;   // the server's entry, kept
+            EXPECT_NE(sent.find("Nissin"), std::string::npos) << sent;
+        } else {
+            ASSERT_TRUE(wait_until([&] {
+                for (const std::string& t : env.notices.texts())
+                    if (t.find("The row was not saved to the MPN database.") != std::string::npos)
+                        return true;
+                return false;
+            }));
+            pump_events();
+            EXPECT_TRUE(env.standin.server().received("/mpn.json").empty());
+        }
+    }
+}
+
 // Built in a shown window from 1024x768 up (and in the 819x614 window the
 // program first opens on a 1024x768 screen without a window manager), every row gets at least the room
 // it needs (GTK reports no widget squeezed below its size), and every button

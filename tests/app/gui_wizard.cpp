@@ -291,7 +291,9 @@ TEST(WizardWindow, FailedAspectsLeaveTheTagsOutAndSayWhy)
                                  "application/json", {}, -1});
     open_frame open;
     mainframe& frame = *open.frame;
-    choose_vehicle_and_part(frame, "35596");
+    // A category no other test asks for: the aspects stay cached for the
+    // program's life once an answer came.
+    choose_vehicle_and_part(frame, "35591");
     conditions_lists lists;
     lists.build(frame);
     conditions_lists::tick(conditions_list_of(frame), "Rebuilt");
@@ -1125,6 +1127,121 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         EXPECT_EQ(hold->uploads, 0);
         EXPECT_EQ(frame.current_session().pictures, std::vector<wxString>{wxString::FromUTF8(path)});
         EXPECT_EQ(questions.asked, std::vector<std::string>{c.question});
+    }
+}
+
+// Home pressed while the listing is handed to its upload: the page stays
+// until the hand-over has ended, then Home is carried out (not the page the
+// hand-over leads to), and the waiting text goes with its wait.
+TEST(WizardWindow, HomeDuringTheHandOverFollowsIt)
+{
+    wizard_env env;
+    question_answers questions;
+    open_frame open;
+    mainframe& frame = *open.frame;
+    choose_vehicle_and_part(frame, "177945");
+    edit_session(frame)->vehicle.keywords = "Honda CBR600RR";   // the hand-over leads to the parts page
+    auto hold = std::make_shared<held_next>();
+    listing_page* page = held_listing_page(frame, hold, false);
+    click_tool(frame, banner_tool::next);
+    ASSERT_TRUE(hold->has_reached());
+    click_tool(frame, banner_tool::home);
+    pump_events();
+    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
+    hold->release();
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1 && frame.page_in_view() != page; }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return frame.kind() == page_kind::home; }));
+    pump_events();
+    EXPECT_EQ(frame.kind(), page_kind::home);
+    EXPECT_FALSE(frame.current_session().chosen_part);
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "");
+    EXPECT_TRUE(questions.asked.empty());
+}
+
+// A Next waiting for the seller's queued picture edits is listing work: a
+// close asks whether to close once the listing is done, and the window waits
+// for the listing to reach its upload.
+TEST(WizardWindow, ACloseWaitsForANextWaitingForPictureEdits)
+{
+    wizard_env env;
+    question_answers questions;
+    questions.answers = {wxID_YES};
+    auto* frame = new mainframe;
+    const wxWeakRef<wxWindow> window(frame);
+    struct destroy_left {
+        const wxWeakRef<wxWindow>& window;
+        ~destroy_left()
+        {
+            if (window)
+                window->Destroy();
+            pump_events();
+        }
+    } left{window};
+    pump_events();
+    choose_vehicle_and_part(*frame, "177945");
+    auto hold = std::make_shared<held_next>();
+    listing_page* page = held_listing_page(*frame, hold, false);
+    std::filesystem::create_directories(platform::photos_folder());
+    const std::string path = platform::photos_folder() + "/big.png";
+    ASSERT_TRUE(wxImage(1600, 1200).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    page->photos()->add_picture(wxString::FromUTF8(path));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
+    page->photos()->focus(0);
+    page->photos()->rotate_selected(true);   // queued
+    click_tool(*frame, banner_tool::next);
+    ASSERT_TRUE(page->listing_requested());
+    ASSERT_FALSE(page->assembling());
+    EXPECT_FALSE(frame->Close());
+    EXPECT_EQ(questions.asked,
+              std::vector<std::string>{"A listing is still being prepared or uploaded.\nClose Partwright once it is done?"});
+    ASSERT_TRUE(hold->has_reached());
+    pump_events();
+    EXPECT_TRUE(window);
+    hold->release();
+    ASSERT_TRUE(testing_support::wait_until([&] { return !window; }));
+    EXPECT_EQ(hold->uploads, 1);
+}
+
+// Back takes the pictures along into the session; Close and Home on the
+// conditions page then ask before the pictures go, and No keeps the page
+// and the pictures.
+TEST(WizardWindow, PicturesBackTookAlongAreNotDroppedWithoutAQuestion)
+{
+    wizard_env env;
+    question_answers questions;
+    const struct {
+        const char* leaving;
+        std::function<bool(mainframe&)> leave;   // true: the frame stayed
+    } rows[] = {
+        {"Close", [](mainframe& frame) { return !frame.Close(); }},
+        {"Home",
+         [](mainframe& frame) {
+             click_tool(frame, banner_tool::home);
+             return frame.kind() == page_kind::conditions;
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.leaving);
+        questions.asked.clear();
+        questions.answers = {wxID_NO};
+        listing_window w(false);
+        auto& [open, frame, hold, page] = w;
+        std::filesystem::create_directories(platform::photos_folder());
+        const std::string path = platform::photos_folder() + "/kept.png";
+        ASSERT_TRUE(wxImage(60, 40).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+        page->photos()->add_picture(wxString::FromUTF8(path));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
+        click_tool(frame, banner_tool::back);
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_EQ(frame.kind(), page_kind::conditions);
+        EXPECT_TRUE(questions.asked.empty());   // the pictures went along
+        EXPECT_TRUE(r.leave(frame));
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the pictures taken for this listing?"});
+        EXPECT_EQ(frame.current_session().pictures, std::vector<wxString>{wxString::FromUTF8(path)});
+        hold->release();
+        background_work_done();
+        pump_events();
     }
 }
 

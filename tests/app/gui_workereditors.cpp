@@ -2,6 +2,7 @@
 // category open the real dialogs on the GUI thread.
 #include "app/mainframe.h"
 #include "app/workerrequests.h"
+#include "core/partstore.h"
 #include "core/settings.h"
 #include "editors/editpartdlg.h"
 #include "editors/treedlg.h"
@@ -11,6 +12,7 @@
 
 #include <wx/app.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +105,60 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
     }
     EXPECT_EQ(category, 0u);
 
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+// An upload's "&Edit part" gives its template the title and group of
+// another custom template: OK is refused with the parts page's message and
+// the editor stays open; the upload's template keeps its title.
+TEST(WorkerEditors, TheUploadsPartEditorRefusesATakenTitleAndGroup)
+{
+    window_env env;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    auto* frame = new mainframe;
+    part p;
+    p.title = "Headlight";
+    p.listing_title = "Headlight";
+    p.group = "Lights";
+    p.category = "35578";
+    p.keywords = "headlight";
+    p.domestic.options.push_back({10, "USPSPriority", 0, {}});
+    p.international.flat = true;
+    part taken = p;
+    taken.record = part::new_record();
+    taken.title = "Round Headlight";
+    {
+        parts_ref parts = get_parts(false);
+        parts->push_back(p);
+        parts->push_back(taken);
+    }
+    std::vector<std::string> boxes;
+    struct answers : wxModalDialogHook {
+        std::vector<std::string>& boxes;
+        explicit answers(std::vector<std::string>& b) : boxes(b) { Register(); }
+        ~answers() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                boxes.push_back(box->GetMessage().utf8_string());
+                return wxID_OK;
+            }
+            if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                wxTheApp->CallAfter([editor] {
+                    editor->title_box->SetValue("Round Headlight");
+                    editor->EndModal(wxID_OK);
+                    if (editor->IsModal())   // the check refused OK
+                        editor->EndModal(wxID_CANCEL);
+                });
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } hook(boxes);
+    EXPECT_EQ(run_on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Part with same title and group already exists."});
+    EXPECT_EQ(p.title, "Headlight");
     frame->Destroy();
     testing_support::pump_events();
 }

@@ -207,6 +207,8 @@ TEST(WizardNext, DonorNumbersAreReadAsMoneyAndWholeNumbers)
         {&donor_fields::price, "1 500", "Purchase price is invalid."},
         {&donor_fields::price, "nan", "Purchase price is invalid."},
         {&donor_fields::price, "1e3", "Purchase price is invalid."},
+        {&donor_fields::price, "-5", "Purchase price must be 0 or more and at most 21474836.47."},
+        {&donor_fields::price, "-0.01", "Purchase price must be 0 or more and at most 21474836.47."},
         {&donor_fields::year, "2013.5", "Year is invalid."},
         {&donor_fields::speedo, "12 345", "Speedo mileage is invalid."},
         {&donor_fields::title_mileage, "42 miles", "Title mileage is invalid."},

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <string>
 #include <optional>
 
 namespace {
@@ -109,4 +112,72 @@ TEST(MoneyText, WholeNumbersWithGroupingAndNothingElse)
     EXPECT_EQ(read_count_box("2 lb"), std::nullopt);
 }
 
+}
+
+// One writer for the money a seller sees or is proposed: two decimals, no
+// exponent, every cent up to the largest amount a box takes; read_money reads
+// it back to the same cents. eBay and the maker's server keep their texts
+// (trailing zeros dropped).
+TEST(MoneyText, ShownAmountsReadBackToTheSameCents)
+{
+    const struct {
+        std::int64_t cents;
+        const char* shown;
+        const char* sent;
+    } rows[] = {
+        {1, "0.01", "0.01"},
+        {1234567, "12345.67", "12345.67"},
+        {150000000, "1500000.00", "1500000"},
+        {2147483647, "21474836.47", "21474836.47"},
+        {0, "0.00", "0"},
+        {-500, "-5.00", "-5"},
+        {-1, "-0.01", "-0.01"},
+        {4550, "45.50", "45.5"},
+    };
+    for (const auto& r : rows) {
+        const money amount = money::from_cents(r.cents);
+        EXPECT_EQ(money_shown(amount), r.shown) << r.cents;
+        EXPECT_EQ(money_text(amount), r.sent) << r.cents;
+        EXPECT_EQ(money_value(money_shown(amount)), amount) << r.cents;
+        EXPECT_EQ(money_value(money_text(amount)), amount) << r.cents;
+    }
+    EXPECT_EQ(money::from_dollars(21474836.47), 21474836.47_usd);
+    EXPECT_EQ(money::from_dollars(12345.675)->cents(), 1234568);   // halves away from zero
+    EXPECT_FALSE(money::from_dollars(std::nan("")));
+    EXPECT_FALSE(money::from_dollars(1e300));
+}
+
+// Each money box says what it takes and refuses the rest with its own
+// message: a price more than 0, a rate or a charge 0 or more; nothing beyond
+// the largest amount (what the history's whole cents hold) either way.
+TEST(MoneyText, MoneyBoxesRefuseWhatLiesOutsideTheirRange)
+{
+    const std::string above = "Price must be more than 0 and at most 21474836.47.";
+    const std::string from_zero = "Rate must be 0 or more and at most 21474836.47.";
+    const struct {
+        const char* text;
+        money_range range;
+        std::optional<money> amount;
+        std::string refusal;
+    } rows[] = {
+        {"0.01", money_range::above_zero, 0.01_usd, ""},
+        {"$21,474,836.47", money_range::above_zero, 21474836.47_usd, ""},
+        {"0", money_range::above_zero, std::nullopt, above},
+        {"", money_range::above_zero, std::nullopt, above},
+        {"-5", money_range::above_zero, std::nullopt, above},
+        {"-0.01", money_range::above_zero, std::nullopt, above},
+        {"21474836.48", money_range::above_zero, std::nullopt, above},
+        {"-21474836.49", money_range::above_zero, std::nullopt, above},
+        {"abc", money_range::above_zero, std::nullopt, "Price is invalid."},
+        {"0", money_range::zero_or_more, money(), ""},
+        {"", money_range::zero_or_more, money(), ""},
+        {"-5", money_range::zero_or_more, std::nullopt, from_zero},
+        {"-0.01", money_range::zero_or_more, std::nullopt, from_zero},
+        {"1e3", money_range::zero_or_more, std::nullopt, "Rate is invalid."},
+    };
+    for (const auto& r : rows) {
+        const money_box_reading read = read_money_box(r.text, r.range == money_range::above_zero ? "Price" : "Rate", r.range);
+        EXPECT_EQ(read.amount, r.amount) << r.text;
+        EXPECT_EQ(read.refusal, r.refusal) << r.text;
+    }
 }

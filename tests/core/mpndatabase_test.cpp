@@ -394,3 +394,31 @@ TEST(MpnDatabase, AReplyBrokenPartWayIsNotKept)
         EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).id, 501) << r.how;
     }
 }
+
+// An entry saved onto a part whose entries were never loaded does not make
+// the part look loaded: both readers download the part's entries, which
+// then hold the server's other entries beside the saved one.
+TEST(MpnDatabase, ASavedEntryAloneIsNoLoadedPart)
+{
+    const struct {
+        const char* how;
+        std::function<void()> load;
+    } rows[] = {
+        {"load", [] { load_mpn_database("carburetor"); }},
+        {"get", [] { get_mpn_database("carburetor"); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.how);
+        mpn_env env;
+        env.seed_token();
+        save_mpn(2015, sample_entry(), "Carburetor", "Honda", "CRF450R", "--");
+        platform::wait_for_background_work();
+        EXPECT_FALSE(mpn_part_loaded("carburetor"));
+        const size_t asked = env.received("GET", "/media/mpn/by-part/carburetor.json").size();
+        r.load();
+        EXPECT_EQ(env.received("GET", "/media/mpn/by-part/carburetor.json").size(), asked + 1);
+        EXPECT_TRUE(mpn_part_loaded("carburetor"));
+        EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).id, 501);
+        EXPECT_TRUE(has_entry("carburetor", "honda", "crf450r", "--", 2015));
+    }
+}

@@ -377,14 +377,17 @@ TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
 TEST(ReviseItem, RequestBytes)
 {
     struct {
-        float price;
+        money price;
         const char* sku;
         const char* item;
     } cases[] = {
-        {0, nullptr, "<Item><ItemID>335207641982</ItemID></Item>"},
-        {45.5f, nullptr, "<Item><ItemID>335207641982</ItemID><StartPrice>45.5</StartPrice></Item>"},
-        {1000000, "", "<Item><ItemID>335207641982</ItemID><StartPrice>1000000</StartPrice><SKU></SKU></Item>"},
-        {12.34f, "PW&<1>", "<Item><ItemID>335207641982</ItemID><StartPrice>12.34</StartPrice><SKU>PW&amp;&lt;1&gt;</SKU></Item>"},
+        {money(), nullptr, "<Item><ItemID>335207641982</ItemID></Item>"},
+        {45.5_usd, nullptr, "<Item><ItemID>335207641982</ItemID><StartPrice>45.5</StartPrice></Item>"},
+        {1000000_usd, "", "<Item><ItemID>335207641982</ItemID><StartPrice>1000000</StartPrice><SKU></SKU></Item>"},
+        {12.34_usd, "PW&<1>", "<Item><ItemID>335207641982</ItemID><StartPrice>12.34</StartPrice><SKU>PW&amp;&lt;1&gt;</SKU></Item>"},
+        // Every cent a price box takes (a float sent 12345.7 and 21474836).
+        {12345.67_usd, nullptr, "<Item><ItemID>335207641982</ItemID><StartPrice>12345.67</StartPrice></Item>"},
+        {21474836.47_usd, nullptr, "<Item><ItemID>335207641982</ItemID><StartPrice>21474836.47</StartPrice></Item>"},
     };
     for (const auto& c : cases) {
         ebay_env env;
@@ -404,7 +407,7 @@ TEST(ReviseItem, ErrorRaisesAndWritesFailureFiles)
 {
     ebay_env env;
     try {
-        ebay::revise_item("t", "999", 10, nullptr);
+        ebay::revise_item("t", "999", 10_usd, nullptr);
         ADD_FAILURE() << "no exception";
     } catch (const ebay::error& e) {
         EXPECT_TRUE(e.has(17));
@@ -419,7 +422,7 @@ TEST(ReviseItem, ChangesWhatGetItemReads)
     ebay_env env;
     ebay::item listed = listable();
     ebay::add_item("t", listed, 100);
-    ebay::revise_item("t", listed.item_id, 0, "NEW-7");
+    ebay::revise_item("t", listed.item_id, money(), "NEW-7");
     ebay::item read;
     read.item_id = listed.item_id;
     ebay::get_item("t", read);

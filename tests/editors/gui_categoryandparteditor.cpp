@@ -173,9 +173,9 @@ TEST(PartEditor, EachControlShowsItsTemplateValueAndOkStoresWhatIsTyped)
         {"keywords", [](editpartdlg& d) { return d.keywords_box; }, [](part& p) { return record_value(p.keywords); },
          "jacket words", "jacket words", "leather jacket"},
         {"min price", [](editpartdlg& d) { return d.min_price_box; },
-         [](part& p) { return record_value(p.min_price); }, "2.5", "2.5", "3.75"},
+         [](part& p) { return record_value(p.min_price); }, "2.5", "2.50", "3.75"},
         {"max price", [](editpartdlg& d) { return d.max_price_box; },
-         [](part& p) { return record_value(p.max_price); }, "40", "40", "45.5"},
+         [](part& p) { return record_value(p.max_price); }, "40", "40.00", "45.5"},
         {"group", [](editpartdlg& d) { return d.group_box; }, [](part& p) { return record_value(p.group); },
          "Apparel", "Apparel", "Riding Gear"},
         {"store category", [](editpartdlg& d) { return d.store_category_box; },
@@ -322,6 +322,7 @@ TEST(PartEditor, ChecksKeepTheEditorOpenAndTheTemplateUnchanged)
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Message: Title is required.",
                                                "Message: Price search words is required.",
+                                               "Message: Shipping rate is invalid.",
                                                "Message: Weight is invalid.", "Message: Weight is invalid.",
                                                "Message: Width is invalid.", "Message: Length is invalid.",
                                                "Message: Depth is invalid."}));
@@ -471,6 +472,33 @@ TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)
     // The pictures made while the editor was open go with it.
     EXPECT_FALSE(scratch.empty());
     EXPECT_FALSE(std::filesystem::exists(scratch));
+}
+
+// OK pressed while the chosen picture is made waits for it; a file that
+// turns out to be no picture is said, and the editor stays open for the
+// seller (OK did not take what the seller chose).
+TEST(PartEditor, OkWaitingForAPictureThatFailsLeavesTheEditorOpen)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    bool open_after_failure = false;
+    std::size_t boxes = 0;
+    const int result = run_modal(dialog, [&] {
+        box_recorder recorder;
+        testing_support::write_file(env.home.path() + "/notes.png", "just text");
+        dialog.picture->set_square_picture(from_utf8(env.home.path() + "/notes.png"));
+        press(dialog, wxID_OK);
+        EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
+        testing_support::pump_events();
+        open_after_failure = dialog.IsModal();
+        boxes = recorder.boxes.size();
+        if (dialog.IsModal())
+            press(dialog, wxID_CANCEL);
+    });
+    EXPECT_TRUE(open_after_failure);
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(result, wxID_CANCEL);
 }
 
 TEST(PartEditor, ReviewOfALargePhotoFitsTheScreen)

@@ -87,30 +87,39 @@ TEST(PartChecks, NumbersReadBack)
         EXPECT_EQ(count, c.count.value_or(99));
     }
 
-    // Prices and rates are read as money: grouping and "$" are an amount,
-    // anything else is refused (the editor keeps the box in focus).
-    float price = -1;
-    EXPECT_TRUE(read_price_text("12.50", false, price));
-    EXPECT_FLOAT_EQ(price, 12.5f);
-    EXPECT_TRUE(read_price_text("$1,500", false, price));
-    EXPECT_FLOAT_EQ(price, 1500.f);
-    EXPECT_TRUE(read_price_text("", false, price));
-    EXPECT_FLOAT_EQ(price, 0.f);
-    EXPECT_TRUE(read_price_text("", true, price));
-    EXPECT_TRUE(std::isnan(price));
-    float rate = -1;
-    EXPECT_TRUE(read_rate_text("", rate));
-    EXPECT_EQ(rate, 0.f);
-    EXPECT_TRUE(read_rate_text(" 4.25 ", rate));
-    EXPECT_FLOAT_EQ(rate, 4.25f);
-    EXPECT_TRUE(read_rate_text("1,020", rate));
-    EXPECT_FLOAT_EQ(rate, 1020.f);
+    // Prices and rates are money boxes of 0 or more: grouping and "$" are an
+    // amount; anything else is refused with the box's own message (the editor
+    // keeps the box in focus). An empty box is 0, or unchanged (NaN) in bulk
+    // mode.
+    const std::string range = "Min. Price must be 0 or more and at most 21474836.47.";
+    const struct {
+        const char* text;
+        bool bulk;
+        float price;   // NaN: unchanged; 7: untouched
+        std::string refusal;
+    } rows[] = {
+        {"12.50", false, 12.5f, ""},
+        {"$1,500", false, 1500.f, ""},
+        {"", false, 0.f, ""},
+        {"", true, std::numeric_limits<float>::quiet_NaN(), ""},
+        {" 4.25 ", false, 4.25f, ""},
+        {"-5", false, 7.f, range},
+        {"-0.01", true, 7.f, range},
+        {"21474836.48", false, 7.f, range},
+    };
+    for (const auto& r : rows) {
+        float price = 7;
+        EXPECT_EQ(read_price_text(r.text, r.bulk, price, "Min. Price"), r.refusal) << r.text;
+        if (std::isnan(r.price))
+            EXPECT_TRUE(std::isnan(price)) << r.text;
+        else
+            EXPECT_FLOAT_EQ(price, r.price) << r.text;
+    }
     for (const char* bad : {"-", "abc", "4,25", "1 500", "1.2.3", "nan", "inf", "1e3", "0x10"}) {
         SCOPED_TRACE(bad);
-        price = rate = 7;
-        EXPECT_FALSE(read_rate_text(bad, rate));
-        EXPECT_FALSE(read_price_text(bad, false, price));
-        EXPECT_FALSE(read_price_text(bad, true, price));
+        float price = 7;
+        EXPECT_EQ(read_price_text(bad, false, price, "Shipping rate"), "Shipping rate is invalid.");
+        EXPECT_EQ(read_price_text(bad, true, price, "Min. Price"), "Min. Price is invalid.");
         EXPECT_EQ(price, 7.f);
     }
     EXPECT_EQ(rate_text(0), "");
@@ -123,13 +132,10 @@ TEST(PartChecks, NumbersKeepTheDecimalPointUnderACommaLocale)
     if (!german.active())
         GTEST_SKIP() << "no German locale here";
     float price = 0;
-    EXPECT_TRUE(read_price_text("12.50", false, price));
+    EXPECT_EQ(read_price_text("12.50", false, price, "Min. Price"), "");
     EXPECT_FLOAT_EQ(price, 12.5f);
-    float rate = 0;
-    EXPECT_TRUE(read_rate_text("3.75", rate));
-    EXPECT_FLOAT_EQ(rate, 3.75f);
     EXPECT_EQ(rate_text(3.75f), "3.75");
-    EXPECT_EQ(price_text(12.5f), "12.5");
+    EXPECT_EQ(price_text(12.5f), "12.50");
 }
 
 TEST(PartChecks, ShippingOptionsLoseEmptyDashAndRepeatedServices)

@@ -14,8 +14,8 @@ TEST(PartLabels, ShortenedAtThirtyThreeCharacters)
 TEST(PartLabels, NumbersShowEmptyForZero)
 {
     EXPECT_EQ(price_text(0), "");
-    EXPECT_EQ(price_text(12.5f), "12.5");
-    EXPECT_EQ(price_text(12), "12");
+    EXPECT_EQ(price_text(12.5f), "12.50");
+    EXPECT_EQ(price_text(12), "12.00");
     EXPECT_EQ(number_text(0), "");
     EXPECT_EQ(number_text(15), "15");
 }

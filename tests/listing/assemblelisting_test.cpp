@@ -102,24 +102,39 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
          "PayPal is not specified. Please enter at File > Settings.", false, false},
         {"postal code", [](assembly_env&) { set_my_postal_code(""); },
          "Postal Code is not specified. Please enter at File > Settings.", false, false},
-        {"empty price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, ""); }, "Price is invalid.", true, false},
-        {"zero price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "0"); }, "Price is invalid.", true, false},
-        {"letters", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "abc"); }, "Price is invalid.", true, false},
-        {"blank inside", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "1 500"); }, "Price is invalid.", true, false},
-        {"nan", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "nan"); }, "Price is invalid.", true, false},
-        {"exponent", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "3.4e38"); }, "Price is invalid.", true, false},
+        {"empty price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, ""); }, "Price must be more than 0 and at most 21474836.47.", false, false},
+        {"zero price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "0"); }, "Price must be more than 0 and at most 21474836.47.", false, false},
+        // A price above 0: signed amounts are refused before anything is written or sent.
+        {"negative price", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "-5"); }, "Price must be more than 0 and at most 21474836.47.", false, false},
+        {"a cent below 0", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "-0.01"); }, "Price must be more than 0 and at most 21474836.47.", false, false},
+        {"below the kept cents", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "-21474836.49"); }, "Price must be more than 0 and at most 21474836.47.",
+         false, false},
+        {"negative start price", [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "-5"); }, "Price must be more than 0 and at most 21474836.47.",
+         false, false},
+        {"negative Buy It Now beside a start price",
+         [](assembly_env& e) {
+             e.in.form.set(listing_fields::start_price, "49.99");
+             e.in.form.set(listing_fields::bin_price, "-5");
+         },
+         "BIN Price must be 0 or more and at most 21474836.47.", false, false},
+        {"negative shipping rate", [](assembly_env& e) { e.in.shipping.domestic[0].rate = "-5"; },
+         "Shipping rate must be 0 or more and at most 21474836.47.", false, false},
+        {"letters", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "abc"); }, "Price is invalid.", false, false},
+        {"blank inside", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "1 500"); }, "Price is invalid.", false, false},
+        {"nan", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "nan"); }, "Price is invalid.", false, false},
+        {"exponent", [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "3.4e38"); }, "Price is invalid.", false, false},
         {"Buy It Now beside a start price",
          [](assembly_env& e) {
              e.in.form.set(listing_fields::start_price, "49.99");
              e.in.form.set(listing_fields::bin_price, "1.2.3");
          },
-         "Price is invalid.", true, false},
+         "BIN Price is invalid.", false, false},
         // Beyond what the history's whole cents hold.
         {"price beyond the kept cents",
-         [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "21474836.48"); }, "Price is invalid.", true,
+         [](assembly_env& e) { e.in.form.set(listing_fields::bin_price, "21474836.48"); }, "Price must be more than 0 and at most 21474836.47.", false,
          false},
         {"start price beyond the kept cents",
-         [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "99999999"); }, "Price is invalid.", true,
+         [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "99999999"); }, "Price must be more than 0 and at most 21474836.47.", false,
          false},
         // Counts and the package are whole numbers, each refused with its own message.
         {"quantity with a unit", [](assembly_env& e) { e.in.form.set(listing_fields::quantity, "12abc"); },

@@ -1,6 +1,7 @@
 // The listing page's window: the form filled from the session and the
 // settings, the requests it makes off the GUI thread, the fitment check and
 // the research rows' links and price proposals.
+#include "core/money.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -692,7 +693,7 @@ TEST(ListingPage, AHeldSearchSaysItIsSearching)
     listing_page_services s = fake.make();
     s.research = [hold] {
         research_services r;
-        r.active_search = [hold](const std::string&, float, float, bool) {
+        r.active_search = [hold](const std::string&, money, money, bool) {
             hold->wait();
             searchresult offer;
             offer.item_id = "1";
@@ -1252,4 +1253,70 @@ TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
     EXPECT_EQ(left, 1);
     frame->Destroy();
     testing_support::pump_events();
+}
+
+// Every completion that proposes a value into a box the seller can edit,
+// held on its way while the seller types into the box: the seller's text
+// stands once the answers have come and the page handled them.
+TEST(ListingPage, ALateAnswerLeavesWhatTheSellerTyped)
+{
+    struct row {
+        const char* completion;
+        wxTextCtrl* (*box)(listing_page&);
+    };
+    const row rows[] = {
+        {"the first research's price", [](listing_page& p) { return p.form()->price_box(); }},
+        {"the first research's Buy It Now price", [](listing_page& p) { return p.form()->buy_it_now_box(); }},
+        {"the next stock number", [](listing_page& p) { return p.form()->stock_number_box(); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.completion);
+        testing_support::temp_home home;
+        write_registry_dword("Incremental Inventory", 1);
+        write_registry_dword("Buy It Now", 0);   // an auction: the page shows "BIN Price:"
+        auto hold = std::make_shared<testing_support::thread_hold>();
+        auto searched = std::make_shared<std::atomic<int>>(0);
+        auto numbered = std::make_shared<std::atomic<int>>(0);
+        fake_services fake;
+        listing_page_services s = fake.make();
+        s.first_research = true;
+        s.research = [hold, searched] {
+            research_services services;
+            services.active_search = [hold, searched](const std::string&, money, money, bool) {
+                hold->wait();
+                ++*searched;
+                std::vector<searchresult> offers;
+                for (double price : {40.0, 42.0, 44.0}) {
+                    searchresult offer;
+                    offer.item_id = std::to_string(int(price));
+                    offer.price = price;
+                    offers.push_back(offer);
+                }
+                return offers;
+            };
+            services.sold.fetch = [](const std::string&) { return std::string("<html><body></body></html>"); };
+            return services;
+        };
+        s.next_stock_number = [hold, numbered] {
+            hold->wait();
+            ++*numbered;
+            return std::string("123");
+        };
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxDefaultPosition, wxSize(1280, 800));
+        auto* page = new listing_page(frame, demo_session(), "Caliper", "", s);
+        wxTextCtrl* box = r.box(*page);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(testing_support::wait_until([&] { return hold->reached.load(); }));
+        box->SetValue("77");   // the seller types (the box's change event)
+        hold->release();
+        const auto searching = [page] {
+            return page->research()->header(research_kind::active)->GetLabel().Find("searching") != wxNOT_FOUND;
+        };
+        ASSERT_TRUE(testing_support::wait_until([&] { return searched->load() > 0 && numbered->load() > 0 && !searching(); }));
+        ASSERT_TRUE(testing_support::wait_until([] { return platform::background_work_idle(); }));
+        testing_support::pump_events();
+        EXPECT_EQ(box->GetValue(), "77");
+        frame->Destroy();
+        testing_support::pump_events();
+    }
 }

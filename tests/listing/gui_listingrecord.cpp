@@ -6,6 +6,7 @@
 #include "core/textutil.h"
 #include "ebay/item.h"
 #include "ebay/listingrecord.h"
+#include "core/moneytext.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
 #include "listing/shippingsection.h"
@@ -127,8 +128,8 @@ void type_into(listing_form_panel& form, const listing_field& field, const wxStr
 
 }
 
-// Each field, and the UUID of the listing's AddItem, comes back in a form
-// opened from its record; the SKU is kept as its parts join.
+// Each field comes back in a form opened from its record (money as the seller
+// sees it: two decimals); the SKU is kept as its parts join.
 TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
 {
     namespace lf = listing_fields;
@@ -146,7 +147,7 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         {&lf::stock_number, "42", nullptr},
     },
       auction[] = {
-          {&lf::start_price, "19.5", "19.5"}, {&lf::bin_price, "0", "0"}, {&lf::best_offer, "0", "0"},
+          {&lf::start_price, "19.5", "19.50"}, {&lf::bin_price, "0", "0.00"}, {&lf::best_offer, "0", "0"},
           {&lf::quantity, "1", "1"},          {&lf::batch_name, "", nullptr}, {&lf::stock_location, "Bin 3", nullptr},
           {&lf::stock_number, "", nullptr},
       };
@@ -180,6 +181,45 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         EXPECT_NE(shipping.domestic[0].service.Find("UPS Ground"), wxNOT_FOUND);
         // Nothing is shown that the form did not have: a fixed price has no start price.
         EXPECT_EQ(shown.has(lf::start_price), c.buy_it_now_setting == 0);
+    }
+}
+
+// An amount keeps its cents from the Price box to the AddItem body, the
+// history record and a form opened from it again, for every amount the box
+// takes; the form shows it with two decimals, which reads back the same.
+TEST(ListingRecord, AmountsKeepTheirCentsFromTheBoxToEbayAndBack)
+{
+    namespace lf = listing_fields;
+    const struct {
+        const char* typed;
+        const char* sent;     // AddItem's StartPrice
+        int cents;            // the record's
+        const char* shown;    // the form opened from the record
+    } amounts[] = {
+        {"0.01", "0.01", 1, "0.01"},
+        {"12,345.67", "12345.67", 1234567, "12345.67"},
+        {"1500000", "1500000", 150000000, "1500000.00"},
+        {"21474836.47", "21474836.47", 2147483647, "21474836.47"},
+    };
+    for (const auto& a : amounts) {
+        SCOPED_TRACE(a.typed);
+        record_env env;
+        setting::buy_it_now.set(1);
+        listing_form_panel* form = env.new_form();
+        type_into(*form, lf::bin_price, a.typed);
+        const ebay::item sent = env.assemble(*form);
+        const std::string xml = ebay::item_xml(sent);
+        EXPECT_NE(xml.find(std::string("<StartPrice>") + a.sent + "</StartPrice>"), std::string::npos) << xml;
+        std::string key;
+        const history_listing record = env.record_of(sent, &key);
+        const std::optional<platform::reg_value> kept = platform::reg_get(key, "bin price");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(static_cast<std::int32_t>(kept->dword), a.cents);
+        listing_form_panel* again = env.new_form();
+        again->restore(record);
+        const wxString shown = again->values().field(lf::bin_price);
+        EXPECT_EQ(shown, a.shown);
+        EXPECT_EQ(money_value(shown.utf8_string()), money::from_cents(a.cents));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/threadhold.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -22,6 +23,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <set>
@@ -173,21 +175,21 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     record.price = 1234.5;
 
     // No amount, or 0: nothing is sent.
-    dialogs.answers = {"abc", "0", "12.5x"};
-    edit_price(w.page, record);
-    edit_price(w.page, record);
-    edit_price(w.page, record);
-    EXPECT_EQ(dialogs.questions, (std::vector<wxString>{"1234.5", "1234.5", "1234.5"}));
-    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: Invalid price.", "Message: Invalid price.",
-                                                          "Message: Invalid price."}));
+    dialogs.answers = {"abc", "0", "12.5x", "-5"};
+    for (int i = 0; i < 4; ++i)
+        edit_price(w.page, record);
+    EXPECT_EQ(dialogs.questions, (std::vector<wxString>(4, "1234.50")));
+    const std::string range = "Message: The new price must be more than 0 and at most 21474836.47.";
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: The new price is invalid.", range,
+                                                          "Message: The new price is invalid.", range}));
     // Cancel: nothing either.
     edit_price(w.page, record);
-    EXPECT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages.size(), 4u);
     EXPECT_TRUE(standin.server().received("/ws/api.dll").empty());
 
     dialogs.answers = {"$12.50"};
     edit_price(w.page, record);
-    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 4; }));
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 5; }));
     EXPECT_EQ(dialogs.messages.back(), "Message: Price changed.");
     EXPECT_EQ(standin.server().get("ebay/item/335207641982/price").value_or(""), "12.5");
 
@@ -195,7 +197,7 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     record.item_id = "1";
     dialogs.answers = {"20"};
     edit_price(w.page, record);
-    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 5; }));
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 6; }));
     EXPECT_NE(dialogs.messages.back().find("invalid"), std::string::npos) << dialogs.messages.back();
 }
 
@@ -245,4 +247,39 @@ TEST(ResearchMenu, ARightClickOnlyOpensTheMenu)
     input.MouseClick(wxMOUSE_BTN_LEFT);
     EXPECT_TRUE(wait_until([&] { return price->GetValue() != "77"; }));
     EXPECT_EQ(w.offered.size(), 1u);
+}
+
+// Two new prices for one item, the first held on its way (in its token
+// reading): the price asked last is the last eBay receives, and the one it
+// keeps.
+TEST(ResearchMenu, NewPricesOfOneItemReachEbayInTheOrderAsked)
+{
+    research_window w;
+    testing_support::standin_fixture standin;
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+    testing_support::thread_hold hold;
+    std::atomic<int> reads{0};
+    set_access_token_source([&]() -> wxString {
+        if (reads++ == 0)
+            hold.wait();
+        return "seller-token";
+    });
+    price_answers dialogs;
+    research_row record;
+    record.item_id = "335207641982";
+    record.price = 1234.5;
+    dialogs.answers = {"20", "30"};
+    edit_price(w.page, record);
+    ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
+    edit_price(w.page, record);
+    // A second that does not wait for the first reaches eBay meanwhile; one
+    // that waits has no condition to wait for: a while in which it may not.
+    wait_until([&] { return !standin.server().received("/ws/api.dll").empty(); }, 500);
+    hold.release();
+    ASSERT_TRUE(wait_until([&] { return dialogs.messages.size() == 2; }));
+    set_access_token_source({});
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"Message: Price changed.", "Message: Price changed."}));
+    const auto calls = standin.server().received("/ws/api.dll");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(standin.server().get("ebay/item/335207641982/price").value_or(""), "30");
 }

@@ -20,6 +20,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -52,7 +53,7 @@ struct scripted_ebay {
     research_services services() const
     {
         research_services s;
-        s.active_search = [m = m, searched = searched, failing = failing](const std::string& text, float, float,
+        s.active_search = [m = m, searched = searched, failing = failing](const std::string& text, money, money,
                                                                           bool) {
             std::lock_guard lock(*m);
             searched->push_back(text);
@@ -135,14 +136,14 @@ TEST(ResearchPage, RestoredPricesStandOnlyAgainstThePagesFirstRun)
     history_listing record;
     record.fields.by_name[listing_fields::bin_price.name] = kept_value(7700);
     p.page->form()->restore(record);   // before the first run's outcome can arrive
-    ASSERT_EQ(p.page->form()->price_box()->GetValue(), "77");
+    ASSERT_EQ(p.page->form()->price_box()->GetValue(), "77.00");
     ASSERT_TRUE(wait_until([&] { return p.header(research_kind::active) == "Active (2)"; }));
-    EXPECT_EQ(p.page->form()->price_box()->GetValue(), "77");
+    EXPECT_EQ(p.page->form()->price_box()->GetValue(), "77.00");
 
     p.page->research()->header(research_kind::active)->SetLabel("");
     p.page->search_prices();
     ASSERT_TRUE(wait_until([&] { return p.header(research_kind::active) == "Active (2)"; }));
-    EXPECT_NE(p.page->form()->price_box()->GetValue(), "77");
+    EXPECT_NE(p.page->form()->price_box()->GetValue(), "77.00");
     EXPECT_TRUE(p.page->form()->price_box()->GetValue().StartsWith("40.")) << p.page->form()->price_box()->GetValue();
 }
 
@@ -155,7 +156,7 @@ TEST(ResearchPage, ABoundThatIsNoAmountStartsNoRun)
     p.page->search_prices();
     pump_events();
     EXPECT_EQ(p.page->research_runs(), 0);
-    EXPECT_EQ(p.notices.texts(), (std::vector<std::string>{"Invalid price in \"$ max\"."}));
+    EXPECT_EQ(p.notices.texts(), (std::vector<std::string>{"\"$ max\" is invalid."}));
     p.page->max_price_box()->ChangeValue("1,500");
     p.page->search_prices();
     EXPECT_EQ(p.page->research_runs(), 1);
@@ -197,7 +198,7 @@ TEST(ResearchPage, FailuresAreToldInOneMessageWhateverThePriceStepDoes)
 // The servers stop between two listing pages: the current offers come from
 // the memo with their thumbnails, which cannot be fetched, the sold listings
 // cannot be searched and the seller's own stock number cannot be had. One
-// message names the server and what was not done; the thumbnails keep their
+// message for each server names it and what was not done; the thumbnails keep their
 // "No picture" frames without a word. The servers' next answer ends the
 // outage: the next failure is told again.
 TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
@@ -255,10 +256,17 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
     ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
     pump_events();
     const std::vector<std::string> told = notices.texts();
-    EXPECT_EQ(told.size() + boxes.boxes.size(), 1u);
-    ASSERT_FALSE(told.empty());
-    EXPECT_NE(told[0].find(" at 127.0.0.1:" + std::to_string(standin.port()) + " cannot be reached: "), std::string::npos)
-        << told[0];
+    // One stand-in plays both servers here: one message for each of them.
+    EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.boxes);
+    ASSERT_EQ(told.size(), 2u) << testing::PrintToString(told);
+    const std::string at = " at 127.0.0.1:" + std::to_string(standin.port()) + " cannot be reached: ";
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [&](const std::string& t) { return t.rfind("eBay" + at, 0) == 0; }),
+              1)
+        << testing::PrintToString(told);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [&](const std::string& t) { return t.rfind("The maker's server" + at, 0) == 0; }),
+              1)
+        << testing::PrintToString(told);
     frame->Destroy();
     pump_events();
     searchcache.clear();
@@ -341,8 +349,8 @@ TEST(ResearchPage, TodaysSoldPageFillsTheSoldList)
     std::vector<wxString> labels;
     for (long i = 1; i < sold->GetItemCount(); ++i)
         labels.push_back(sold->GetItemText(i));
-    EXPECT_EQ(labels, (std::vector<wxString>{"$1840\n+$1020 shipping", "$2050\nFree shipping",
-                                             "$1249.99\n+$12.35 shipping", "$88\nCalculated shipping",
+    EXPECT_EQ(labels, (std::vector<wxString>{"$1840.00\n+$1020.00 shipping", "$2050.00\nFree shipping",
+                                             "$1249.99\n+$12.35 shipping", "$88.00\nCalculated shipping",
                                              "$0.99\nCalculated shipping"}));
     EXPECT_EQ(static_cast<long>(sold->GetItemData(3)), 126233);   // price and shipping in cents, truncated
     EXPECT_TRUE(p.notices.texts().empty());

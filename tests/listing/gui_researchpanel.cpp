@@ -1,5 +1,6 @@
 // The research lists on screen, filled by a research run on the demo back
 // end: headers, rows, item data, thumbnails by generation, tooltips.
+#include "listing/researchlists.h"
 #include "listing/researchpanel.h"
 #include "listing/researchrun.h"
 #include "listing/verificationpage.h"
@@ -135,7 +136,7 @@ TEST(ResearchPanel, LateThumbnailsAreDropped)
     // The panel goes while its pictures are on their way.
     env.panel->show_results(o.active, o.sold, words, true, env.tracked([] { return true; }));
     EXPECT_EQ(env.panel->list(research_kind::sold)->GetItemText(1).BeforeFirst('\n'),
-              wxString::FromUTF8("$" + general_number(o.sold[0].price) + " " + o.sold[0].title));
+              wxString::FromUTF8("$" + dollars_shown(o.sold[0].price) + " " + o.sold[0].title));
     wxWeakRef<research_panel> gone(env.panel);
     env.panel->Destroy();
     env.panel = nullptr;
@@ -147,7 +148,7 @@ TEST(ResearchPanel, VerificationPageInAWebView)
 {
     research_env env;
     // eBay asks once; the page in the web view then holds the results.
-    const std::string path = sold_search_path(words, 0, 0, true);
+    const std::string path = sold_search_path(words, {}, {}, true);
     env.standin.server().script("GET", "/sch/i.html",
                                 {200, "<html><body><p>Please verify yourself</p></body></html>", "text/html", {}, 1});
     research_runner runner(post_to_gui);

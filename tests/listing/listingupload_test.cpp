@@ -1,4 +1,6 @@
 #include "core/modelstore.h"
+#include "core/moneytext.h"
+#include "core/runninguploads.h"
 #include "ebay/error.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
@@ -510,6 +512,81 @@ TEST(ListingUpload, ALostAddItemAnswerSaysTheOutcomeIsNotKnown)
     platform::forget_outages();
 }
 
+// The listing reached eBay (listed now, or found listed by eBay's duplicate
+// answer): the earlier tries that carried its UUID and failed are that
+// listing too, so History no longer offers them to send again; a try of
+// another listing stays failed.
+TEST(ListingUpload, TheListedItemCompletesTheRecordsOfItsEarlierTries)
+{
+    const struct {
+        const char* what;
+        const char* tries;   // per upload: 'U' sent with the listing's UUID, 'u' the same lost (502), 'v' another listing lost
+    } cases[] = {
+        {"a try lost, then listed", "uvU"},
+        {"listed, a try lost, then eBay's duplicate answer", "UuvU"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        upload_env env;
+        std::vector<std::string> same, other;
+        std::string item_id, stock;
+        for (const char* t = c.tries; *t; ++t) {
+            platform::forget_outages();
+            if (*t != 'U')
+                env.server().script("POST", "/ws/api.dll",
+                                    {502, "<html>Bad Gateway</html>", "text/html", {}, 1});
+            listing l = fender_listing(env, 0);
+            l.item.uuid = *t == 'v' ? "fedcba9876543210fedcba9876543210" : "0123456789abcdef0123456789abcdef";
+            listing_upload up = make_upload(env, l);
+            run_upload(up, *env.gui);
+            env.server().clear_scripts();
+            (*t == 'v' ? other : same).push_back(up.history_key());
+            if (*t == 'U') {
+                item_id = up.result().item.item_id;
+                stock = history_text(up.history_key(), "stock number");
+            }
+            env.now += 60;
+        }
+        ASSERT_FALSE(item_id.empty());
+        for (const std::string& key : same) {
+            EXPECT_EQ(history_text(key, "id"), item_id) << key;
+            EXPECT_EQ(history_text(key, "url"), "https://www.ebay.com/itm/" + item_id) << key;
+            EXPECT_EQ(history_text(key, "stock number"), stock) << key;
+        }
+        for (const std::string& key : other)
+            EXPECT_EQ(history_text(key, "id"), "<none>") << key;
+    }
+    platform::forget_outages();
+}
+
+// The inventory tag shows the price as the seller sees money: every cent,
+// two decimals, no exponent, which reads back to the same cents.
+TEST(ListingUpload, TheTagShowsEveryCentOfThePrice)
+{
+    const struct {
+        double price;
+        const char* tag;
+        const char* sent;
+    } prices[] = {{0.01, "0.01", "0.01"},
+                  {12345.67, "12345.67", "12345.67"},
+                  {1500000, "1500000.00", "1500000"},
+                  {21474836.47, "21474836.47", "21474836.47"}};
+    for (const auto& p : prices) {
+        SCOPED_TRACE(p.tag);
+        upload_env env;
+        listing l = fender_listing(env, 0);
+        l.item.price = p.price;
+        listing_upload up = make_upload(env, l);
+        ASSERT_EQ(up.run(), 0);
+        const auto calls = add_item_calls(env.server());
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_NE(calls[0].body.find(std::string("<StartPrice>") + p.sent + "</StartPrice>"), std::string::npos);
+        ASSERT_EQ(env.tags.size(), 1u);
+        EXPECT_EQ(env.tags[0][6], p.tag);
+        EXPECT_EQ(money_value(env.tags[0][6].utf8_string()), money::from_dollars(p.price));
+    }
+}
+
 TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)
 {
     upload_env env;
@@ -523,6 +600,10 @@ TEST(ListingUpload, SecondRefusalEndsTheUploadWithEbaysText)
     ASSERT_EQ(gui.asked.size(), 2u);
     EXPECT_EQ(gui.asked[1].caption, "Partwright Upload Failed");
     EXPECT_NE(gui.asked[1].text.find("37: "), std::string::npos);
+    // The upload runs until its last question is answered (a close waits
+    // for it meanwhile), and no longer.
+    EXPECT_EQ(gui.running_when_asked, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(running_uploads::count(), 0u);
 }
 
 TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)

@@ -37,7 +37,7 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
     std::vector<searchresult> read;
     for (int page = 1; page <= 5; ++page) {
         sold_page_reading r =
-            read_sold_page(fetch_ebay_page(sold_search_path("x", 0, 0, false) + "&_pgn=" + std::to_string(page)));
+            read_sold_page(fetch_ebay_page(sold_search_path("x", {}, {}, false) + "&_pgn=" + std::to_string(page)));
         // Beyond the last page: eBay's page of no matches.
         EXPECT_EQ(r.kind, page <= 4 ? sold_page_kind::results : sold_page_kind::no_matches) << page;
         EXPECT_EQ(r.results.size(), page <= 4 ? 60u : 0u) << page;
@@ -67,7 +67,7 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
     EXPECT_GT(calculated, 0);
 
     // Bounds narrow the page.
-    for (const searchresult& r : read_sold_page(fetch_ebay_page(sold_search_path("x", 100, 200, false))).results)
+    for (const searchresult& r : read_sold_page(fetch_ebay_page(sold_search_path("x", 100_usd, 200_usd, false))).results)
         EXPECT_TRUE(r.price >= 100 && r.price <= 200) << r.price;
 }
 
@@ -90,9 +90,9 @@ TEST(ResearchDemo, AnErrorStatusIsAFailedSearch)
 
     env.standin.server().script("GET", "/sch/i.html",
                                 {403, "<h1>Checking your browser before you access eBay</h1>", "text/html", {}, 1});
-    EXPECT_TRUE(asks_for_verification(fetch_ebay_page(sold_search_path("x", 0, 0, false))));
+    EXPECT_TRUE(asks_for_verification(fetch_ebay_page(sold_search_path("x", {}, {}, false))));
     // The stand-in's own page again.
-    EXPECT_EQ(read_sold_page(fetch_ebay_page(sold_search_path("x", 0, 0, false))).results.size(), 60u);
+    EXPECT_EQ(read_sold_page(fetch_ebay_page(sold_search_path("x", {}, {}, false))).results.size(), 60u);
 }
 
 TEST(ResearchDemo, BothListsFilledAndAPriceProposed)

@@ -1,5 +1,7 @@
 #include "listing/researchlists.h"
 
+#include "core/moneytext.h"
+
 #include "core/settings.h"
 #include "support/tempsettings.h"
 
@@ -63,8 +65,8 @@ TEST(ResearchLists, RowsLabelsAndItemData)
     EXPECT_EQ(rows[2].label, "$24.99\n+$12.35 shipping");
     EXPECT_EQ(rows[2].item_data, 3733);
     EXPECT_DOUBLE_EQ(rows[2].total, 37.34);
-    EXPECT_EQ(rows[3].label, "$12.5\n+$5 shipping");
-    EXPECT_EQ(rows[4].label, "$100\nCalculated shipping");
+    EXPECT_EQ(rows[3].label, "$12.50\n+$5.00 shipping");
+    EXPECT_EQ(rows[4].label, "$100.00\nCalculated shipping");
     EXPECT_DOUBLE_EQ(rows[4].total, 100);   // calculated shipping is not added
     EXPECT_EQ(rows[40].item_id, "39");
 
@@ -73,6 +75,20 @@ TEST(ResearchLists, RowsLabelsAndItemData)
 
     EXPECT_EQ(research_tooltip(rows[1]), "[] Front caliper");
     EXPECT_EQ(research_tooltip(rows[0]), "[] ");
+}
+
+// A row shows its price as the seller sees money: two decimals, no exponent,
+// every cent, and the Price box reads it back to the same cents.
+TEST(ResearchLists, RowsShowEveryCentOfTheirPrice)
+{
+    for (const auto& [price, text] : std::vector<std::pair<double, std::string>>{
+             {0.01, "0.01"}, {12345.67, "12345.67"}, {1500000, "1500000.00"}, {21474836.47, "21474836.47"}}) {
+        const std::vector<research_row> rows = research_rows({offer("a", price)}, research_kind::sold, "x", false);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].label, "$" + text + "\nFree shipping") << price;
+        EXPECT_EQ(money_value(text), money::from_dollars(price)) << price;
+        EXPECT_EQ(shipping_text(price), "+$" + text + " shipping") << price;
+    }
 }
 
 TEST(ResearchLists, APriceInAnotherCurrencyIsShownButNeverCompared)
@@ -85,7 +101,7 @@ TEST(ResearchLists, APriceInAnotherCurrencyIsShownButNeverCompared)
         EXPECT_EQ(sorted.back().item_id, "pounds") << order;   // last either way
     }
     const std::vector<research_row> rows = research_rows(results, research_kind::sold, "x", true);
-    EXPECT_EQ(rows[2].label, "GBP 12.34 (not comparable) \n+$4 shipping");
+    EXPECT_EQ(rows[2].label, "GBP 12.34 (not comparable) \n+$4.00 shipping");
     EXPECT_EQ(rows[2].item_data, 0);   // a pick proposes no price: it opens the item
     EXPECT_EQ(rows[1].item_data, 2000);
 }

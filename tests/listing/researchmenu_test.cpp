@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::vector<wxString> labels(long row, const std::string& seller, const std::string& user, bool titles)
@@ -34,24 +39,48 @@ TEST(ResearchMenu, EntriesFollowTheRowAndItsSeller)
 
 TEST(ResearchMenu, PriceAnswers)
 {
-    EXPECT_FALSE(read_new_price("abc"));
-    EXPECT_FALSE(read_new_price("0"));
-    EXPECT_FALSE(read_new_price("0.00"));
-    EXPECT_EQ(read_new_price(" 7"), 7.0);
-    EXPECT_EQ(read_new_price("-3"), -3.0);   // sent; eBay refuses it
-    // Read as money: grouping and a dollar sign are an amount, anything else
-    // is "Invalid price." rather than part of a number.
-    EXPECT_EQ(read_new_price("1,500"), 1500.0);
-    EXPECT_EQ(read_new_price("$1,249.99"), 1249.99);
+    // A money box above 0: grouping and a dollar sign are an amount; 0, a
+    // signed amount and anything beyond the largest amount are refused with
+    // its range, anything else as no amount. Nothing refused is sent.
+    const std::string range = "The new price must be more than 0 and at most 21474836.47.";
+    const std::string invalid = "The new price is invalid.";
+    const struct {
+        const char* answer;
+        std::optional<money> price;
+        std::string refusal;
+    } rows[] = {
+        {" 7", 7_usd, ""},
+        {"1,500", 1500_usd, ""},
+        {"$1,249.99", 1249.99_usd, ""},
+        {"0.01", 0.01_usd, ""},
+        {"12,345.67", 12345.67_usd, ""},
+        {"21,474,836.47", 21474836.47_usd, ""},
+        {"0", std::nullopt, range},
+        {"0.00", std::nullopt, range},
+        {"-3", std::nullopt, range},
+        {"-0.01", std::nullopt, range},
+        {"21474836.48", std::nullopt, range},
+        {"abc", std::nullopt, invalid},
+    };
+    for (const auto& r : rows) {
+        const money_box_reading read = read_new_price(r.answer);
+        EXPECT_EQ(read.amount, r.price) << r.answer;
+        EXPECT_EQ(read.refusal, r.refusal) << r.answer;
+    }
     for (const char* refused : {"12.5x", "1 500", "nan", "inf", "0x10", "3.4e38", "1.2.3", "GBP 12"})
-        EXPECT_FALSE(read_new_price(refused)) << refused;
+        EXPECT_EQ(read_new_price(refused).refusal, invalid) << refused;
 }
 
 TEST(ResearchMenu, PriceQuestionStartsFromTheRowsPrice)
 {
-    EXPECT_EQ(price_question_default(1234.5), "1234.5");
-    EXPECT_EQ(price_question_default(1500000), "1.5e+06");
-    EXPECT_EQ(price_question_default(19.99), "19.99");
+    // The default is money as the seller sees it, and the answer reads it
+    // back to the same cents (accepting it revises nothing by a cent).
+    for (const auto& [price, text] : std::vector<std::pair<double, std::string>>{
+             {0.01, "0.01"}, {1234.5, "1234.50"}, {12345.67, "12345.67"}, {1500000, "1500000.00"},
+             {19.99, "19.99"}, {21474836.47, "21474836.47"}}) {
+        EXPECT_EQ(price_question_default(price), text) << price;
+        EXPECT_EQ(read_new_price(price_question_default(price)).amount, money::from_dollars(price)) << price;
+    }
 }
 
 TEST(ResearchMenu, RevisePageIsOnEbaysSiteOverHttps)

@@ -95,7 +95,7 @@ struct fake_ebay {
     research_services services()
     {
         research_services s;
-        s.active_search = [this](const std::string& text, float, float, bool) {
+        s.active_search = [this](const std::string& text, money, money, bool) {
             std::lock_guard l(m);
             searched.push_back(text);
             if (failing.count(text))
@@ -132,8 +132,8 @@ TEST(ResearchRun, PreparingAndMoreResults)
     prepared_research p = prepare_research({"front  caliper", "brake", "12.9", "0"}, "Used", "avg", 2, 0, 1);
     EXPECT_EQ(p.request.search_text, "front  caliper");
     EXPECT_FALSE(p.rewrite_search_box);
-    EXPECT_FLOAT_EQ(p.request.min, 12.9f);
-    EXPECT_EQ(p.request.max, 0);
+    EXPECT_EQ(p.request.min, 12.9_usd);
+    EXPECT_EQ(p.request.max, money());
     EXPECT_TRUE(p.request.used);
     EXPECT_EQ(p.request.or_text, "brake");
 
@@ -144,12 +144,24 @@ TEST(ResearchRun, PreparingAndMoreResults)
 
     // A bound read as money; one that holds no amount starts no run.
     p = prepare_research({"caliper", "", "", "1,500"}, "Used", "avg", 2, 0, 1);
-    EXPECT_EQ(p.request.max, 1500);
+    EXPECT_EQ(p.request.max, 1500_usd);
     EXPECT_EQ(p.refusal, "");
-    p = prepare_research({"caliper", "", "1 500", ""}, "Used", "avg", 2, 0, 1);
-    EXPECT_EQ(p.refusal, "Invalid price in \"$ min\".");
-    p = prepare_research({"caliper", "", "", "nan"}, "Used", "avg", 2, 0, 1);
-    EXPECT_EQ(p.refusal, "Invalid price in \"$ max\".");
+    // Each bound box says what it takes.
+    const struct {
+        const char* min;
+        const char* max;
+        const char* refusal;
+    } refused[] = {
+        {"1 500", "", "\"$ min\" is invalid."},
+        {"", "nan", "\"$ max\" is invalid."},
+        {"-5", "", "\"$ min\" must be 0 or more and at most 21474836.47."},
+        {"", "-0.01", "\"$ max\" must be 0 or more and at most 21474836.47."},
+        {"", "21474836.48", "\"$ max\" must be 0 or more and at most 21474836.47."},
+    };
+    for (const auto& r : refused) {
+        p = prepare_research({"caliper", "", r.min, r.max}, "Used", "avg", 2, 0, 1);
+        EXPECT_EQ(p.refusal, r.refusal) << r.min << " " << r.max;
+    }
 
     EXPECT_FALSE(more_results_changes("Honda CBR600RR Caliper", "Honda CBR600RR Caliper"));
     EXPECT_TRUE(more_results_changes("honda CBR600RR Caliper", "Honda CBR600RR Caliper"));
@@ -160,8 +172,8 @@ TEST(ResearchRun, BothSearchesSortedAndPriced)
     fake_ebay ebay;
     ebay.offers["caliper"] = {offer("a1", 30), offer("a2", 10, 5)};
     ebay.offers["brake"] = {offer("b1", 20)};
-    ebay.pages[sold_search_path("caliper", 0, 0, false)] = sold_page({{"s1", "40"}, {"s2", "90"}});
-    ebay.pages[sold_search_path("brake", 0, 0, false)] = sold_page({{"s3", "60"}});
+    ebay.pages[sold_search_path("caliper", {}, {}, false)] = sold_page({{"s1", "40"}, {"s2", "90"}});
+    ebay.pages[sold_search_path("brake", {}, {}, false)] = sold_page({{"s3", "60"}});
 
     research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 1)});
     EXPECT_EQ(ids(o.active), (list{"a2", "b1", "a1"}));   // lowest price plus shipping first
@@ -179,7 +191,7 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
         // stay, the sold listings are still read.
         fake_ebay ebay;
         ebay.failing.insert("caliper");
-        ebay.pages[sold_search_path("caliper", 0, 0, false)] = sold_page({{"s1", "40"}});
+        ebay.pages[sold_search_path("caliper", {}, {}, false)] = sold_page({{"s1", "40"}});
         research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7)});
         EXPECT_EQ(o.failures, (list{"The eBay access token has expired."}));
         EXPECT_EQ(ids(o.active), (list{"old"}));
@@ -200,7 +212,7 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
         // The first sold page fails: no OR page, sorting and pricing still run.
         fake_ebay ebay;
         ebay.offers["caliper"] = {offer("a1", 30), offer("a2", 10)};
-        ebay.failing.insert(sold_search_path("caliper", 0, 0, false));
+        ebay.failing.insert(sold_search_path("caliper", {}, {}, false));
         research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {});
         EXPECT_EQ(ebay.fetched.size(), 1u);
         EXPECT_EQ(o.failures, (list{"Could not resolve host: www.ebay.com"}));
@@ -212,10 +224,10 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
         // An empty search box with an OR text: only the OR text is searched.
         fake_ebay ebay;
         ebay.offers["brake"] = {offer("b1", 20)};
-        ebay.pages[sold_search_path("brake", 0, 0, false)] = sold_page({{"s3", "60"}});
+        ebay.pages[sold_search_path("brake", {}, {}, false)] = sold_page({{"s3", "60"}});
         research_outcome o = run_research(request("", "brake"), ebay.services(), {offer("old", 7)});
         EXPECT_EQ(ebay.searched, (list{"brake"}));
-        EXPECT_EQ(ebay.fetched, (list{sold_search_path("brake", 0, 0, false)}));
+        EXPECT_EQ(ebay.fetched, (list{sold_search_path("brake", {}, {}, false)}));
         EXPECT_EQ(ids(o.active), (list{"b1"}));
         EXPECT_EQ(ids(o.sold), (list{"s3"}));
     }
@@ -235,8 +247,8 @@ TEST(ResearchRun, AnUnreadableSoldPageIsToldAndEveryFailureInOneMessage)
     // A page of no layout we know: reported, and the Sold list says so.
     fake_ebay ebay;
     ebay.offers["caliper"] = {offer("a1", 30)};
-    ebay.pages[sold_search_path("caliper", 0, 0, false)] = sold_page({{"s1", "40"}});
-    ebay.pages[sold_search_path("brake", 0, 0, false)] = "<html><body><div class=\"results\">$40</div></body></html>";
+    ebay.pages[sold_search_path("caliper", {}, {}, false)] = sold_page({{"s1", "40"}});
+    ebay.pages[sold_search_path("brake", {}, {}, false)] = "<html><body><div class=\"results\">$40</div></body></html>";
     research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {});
     EXPECT_EQ(o.failures, (list{"eBay's sold-listings page could not be read."}));
     EXPECT_TRUE(o.sold_unreadable);
@@ -261,7 +273,7 @@ TEST(ResearchRun, OnlyTheNewestRunOfALivePageArrives)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     research_services slow;
-    slow.active_search = [released](const std::string&, float, float, bool) {
+    slow.active_search = [released](const std::string&, money, money, bool) {
         released.wait();
         return std::vector<searchresult>{offer("old-run", 1)};
     };
@@ -307,7 +319,7 @@ TEST(ResearchRun, VerificationPageOnTheGuiThread)
     auto gui = std::make_shared<fake_gui>();
     research_runner runner(fake_gui::post(gui));
     fake_ebay ebay;
-    const std::string path = sold_search_path("caliper", 0, 0, false);
+    const std::string path = sold_search_path("caliper", {}, {}, false);
     ebay.pages[path] = "<p>Please verify yourself</p>";
 
     std::vector<std::string> asked;

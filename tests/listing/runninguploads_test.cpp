@@ -152,6 +152,50 @@ TEST(RunningUploads, PruningKeepsTheRecordOfARunningUpload)
     EXPECT_EQ(history_record::ids().size(), 10u);
 }
 
+// While a listing is sent again, its earlier tries (the records with its
+// UUID) are its upload's too: History offers none of them to send again or
+// delete, so that two AddItems of one listing never run side by side; the
+// records of other listings, and those without a UUID, are offered.
+TEST(RunningUploads, TheEarlierTriesOfAListingBeingSentAreNotOfferedAgain)
+{
+    upload_env env;
+    model m;
+    part p;
+    const auto record = [&](std::int64_t second, const char* uuid) {
+        listing l = small_listing(env, 0);
+        l.item.uuid = uuid;
+        return write_history_record(second, upload_copies{l.item, m, p, "", 0, 0, 0});
+    };
+    const std::string earlier = record(100, "0123456789abcdef0123456789abcdef");
+    const std::string other = record(101, "fedcba9876543210fedcba9876543210");
+    const std::string without = record(102, "");
+    std::string sending;
+    {
+        running_upload_entry entry("again");
+        listing l = small_listing(env, 0);
+        l.item.uuid = "0123456789abcdef0123456789abcdef";
+        sending = write_history_record(103, upload_copies{l.item, m, p, "", 0, 0, 0}, [&](const std::string& key) {
+            entry.update([&](running_upload& u) { u.history_key = key; });
+        });
+        const struct {
+            const std::string& key;
+            bool uploading;
+        } rows[] = {{earlier, true}, {sending, true}, {other, false}, {without, false}};
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.key);
+            EXPECT_EQ(running_uploads::sends_listing_of(r.key), r.uploading);
+            const std::vector<history_row> all = history_rows(false), failed = history_rows(true);
+            const history_row* shown = row_of(all, r.key);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->uploading, r.uploading);
+            EXPECT_EQ(row_of(failed, r.key) != nullptr, !r.uploading);
+        }
+    }
+    // The upload has ended: the failed tries are offered again.
+    EXPECT_FALSE(running_uploads::sends_listing_of(earlier));
+    EXPECT_NE(row_of(history_rows(true), earlier), nullptr);
+}
+
 // An AddItem that eBay may have accepted but whose answer was lost leaves a
 // record without an id, with the UUID the AddItem carried; the listing sent
 // again from that record carries the same UUID, so eBay can refuse it.
@@ -164,6 +208,7 @@ TEST(RunningUploads, ALostAddItemAnswerThenTryAgainSendsTheSameUuid)
     listing first = small_listing(env, 0);
     auto lost = make_upload(env, first);
     EXPECT_ANY_THROW(lost->run());
+    lost->end_run();   // the failure told: the upload ends
     auto sent = env.server().received("/ws/api.dll");
     ASSERT_EQ(sent.size(), 1u);
     const std::string uuid = uuid_of(sent[0].body);

@@ -164,14 +164,24 @@ TEST(ShippingStage1, RatesAreReadAsMoneyAndOneThatIsNoAmountStops)
     ASSERT_FALSE(shipping_stage1(it, rows, services(), {}, [] { return true; }));
     EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 1020.5f);
     EXPECT_FLOAT_EQ(it.domestic.options[1].rate, 0);
-    for (const char* rate : {"1,75", "1 020", "nan", "1e3", "free"}) {
-        rows.international = {row("UPS Worldwide", rate)};
+    // A rate box takes 0 or more up to the largest amount, and says so.
+    const std::string range = "Shipping rate must be 0 or more and at most 21474836.47.";
+    const struct {
+        const char* rate;
+        std::string refusal;
+    } refused[] = {
+        {"1,75", "Shipping rate is invalid."}, {"1 020", "Shipping rate is invalid."},
+        {"nan", "Shipping rate is invalid."},  {"1e3", "Shipping rate is invalid."},
+        {"free", "Shipping rate is invalid."}, {"-5", range}, {"-0.01", range}, {"21474836.48", range},
+    };
+    for (const auto& r : refused) {
+        rows.international = {row("UPS Worldwide", r.rate)};
         const auto stop = shipping_stage1(it, rows, services(), {}, [] { return true; });
-        ASSERT_TRUE(stop) << rate;
-        EXPECT_EQ(stop->message, "Shipping rate is invalid.") << rate;
+        ASSERT_TRUE(stop) << r.rate;
+        EXPECT_EQ(stop->message, r.refusal) << r.rate;
+        EXPECT_EQ(shipping_rates_refusal(rows), r.refusal) << r.rate;
     }
-    EXPECT_TRUE(shipping_rates_readable(shipping_rows{true, false, {row("UPS Ground", "1,020")}, {}}));
-    EXPECT_FALSE(shipping_rates_readable(shipping_rows{true, false, {row("UPS Ground", "1,02")}, {}}));
+    EXPECT_EQ(shipping_rates_refusal(shipping_rows{true, false, {row("UPS Ground", "1,020")}, {}}), "");
 }
 
 TEST(DiscountProfiles, LastNodeOfEachKindDecides)

@@ -39,9 +39,9 @@ TEST(ShippingPrefill, RowsFollowTheTemplateAndTheShippingSettings)
         const char* first_rate;
         size_t international_rows;
     } cases[] = {
-        {false, false, false, "12.5", 1},
-        {true, false, true, "0", 1},    // Free Shipping: rates "0" and Flat
-        {false, true, false, "12.5", 0},
+        {false, false, false, "12.50", 1},
+        {true, false, true, "0.00", 1},    // Free Shipping: rates 0 and Flat
+        {false, true, false, "12.50", 0},
     };
     for (const auto& c : cases) {
         const shipping_rows rows = shipping_rows_for_part(p, c.free_shipping, c.no_international);
@@ -52,7 +52,7 @@ TEST(ShippingPrefill, RowsFollowTheTemplateAndTheShippingSettings)
         ASSERT_EQ(rows.international.size(), c.international_rows);
         if (c.international_rows) {
             EXPECT_TRUE(rows.international_flat);
-            EXPECT_EQ(rows.international[0].rate, "30");
+            EXPECT_EQ(rows.international[0].rate, "30.00");
             EXPECT_EQ(location_label(rows.international[0].locations), "CA, GB");
         }
     }
@@ -60,7 +60,7 @@ TEST(ShippingPrefill, RowsFollowTheTemplateAndTheShippingSettings)
     const shipping_rows empty = shipping_rows_for_part(part{}, false, false);
     ASSERT_EQ(empty.domestic.size(), 1u);
     EXPECT_TRUE(empty.domestic[0].service.empty());
-    EXPECT_EQ(empty.domestic[0].rate, "0");
+    EXPECT_EQ(empty.domestic[0].rate, "0.00");
 }
 
 TEST(ShippingRows, ServiceBoxesPositionsAndLocations)

@@ -87,20 +87,22 @@ TEST(SoldSearch, TrimmingTheSearchText)
 
 TEST(SoldSearch, BoundsUsedFlagAndPath)
 {
-    // The bounds are read as money: an empty box is no bound, anything but a
-    // plain amount is refused (the run does not start).
+    // The bounds are money boxes of 0 or more: an empty box is no bound,
+    // anything but a plain amount in the range is refused (the run does not
+    // start).
     struct {
         const char* text;
-        std::optional<float> value;
+        std::optional<money> value;
     } bounds[] = {
-        {"10.50", 10.5f}, {"", 0}, {"  ", 0}, {"+7", 7}, {".5", 0.5f}, {"12.9", 12.9f}, {"$5", 5},
-        {"1,500", 1500}, {"US $1,249.99", 1249.99f}, {"-3", -3},
+        {"10.50", 10.5_usd}, {"", 0_usd}, {"  ", 0_usd}, {"+7", 7_usd}, {".5", 0.5_usd}, {"12.9", 12.9_usd},
+        {"$5", 5_usd}, {"1,500", 1500_usd}, {"US $1,249.99", 1249.99_usd}, {"21,474,836.47", 21474836.47_usd},
+        {"-3", std::nullopt}, {"-0.01", std::nullopt}, {"21474836.48", std::nullopt},
         {"1 500", std::nullopt}, {"abc", std::nullopt}, {" -3e1x", std::nullopt}, {"1e", std::nullopt},
         {"\t42 dollars", std::nullopt}, {"-", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
         {"1e400", std::nullopt}, {"0x10", std::nullopt}, {"GBP 5", std::nullopt},
     };
     for (const auto& b : bounds)
-        EXPECT_EQ(read_bound(b.text), b.value) << b.text;
+        EXPECT_EQ(read_bound(b.text, "\"$ min\"").amount, b.value) << b.text;
 
     EXPECT_FALSE(wants_used("New other (see details)"));
     EXPECT_FALSE(wants_used("New"));
@@ -108,11 +110,10 @@ TEST(SoldSearch, BoundsUsedFlagAndPath)
     EXPECT_TRUE(wants_used("new"));
 
     const std::string base = "/sch/i.html?_in_kw=1&LH_Sold=1&LH_Complete=1&_dmd=7";
-    EXPECT_EQ(sold_search_path("front caliper", *read_bound("12.9"), *read_bound("0"), false),
-              base + "&_udlo=12&_nkw=front%20caliper");
-    EXPECT_EQ(sold_search_path("A&B", 0, 150.99f, true), base + "&_udhi=150&LH_ItemCondition=4&_nkw=A%26B");
-    EXPECT_EQ(sold_search_path("x", -3.7f, -0.5f, false), base + "&_udlo=-3&_udhi=0&_nkw=x");
-    EXPECT_EQ(sold_search_path("a+b=c#d/\xc3\x98 ?", 0, 0, false), base + "&_nkw=a%2Bb%3Dc%23d%2F%C3%98%20%3F");
+    EXPECT_EQ(sold_search_path("front caliper", 12.9_usd, {}, false), base + "&_udlo=12&_nkw=front%20caliper");
+    EXPECT_EQ(sold_search_path("A&B", {}, 150.99_usd, true), base + "&_udhi=150&LH_ItemCondition=4&_nkw=A%26B");
+    EXPECT_EQ(sold_search_path("x", 21474836.47_usd, 0.5_usd, false), base + "&_udlo=21474836&_udhi=0&_nkw=x");
+    EXPECT_EQ(sold_search_path("a+b=c#d/\xc3\x98 ?", {}, {}, false), base + "&_nkw=a%2Bb%3Dc%23d%2F%C3%98%20%3F");
 
     EXPECT_EQ(research_words("Honda CBR600RR", "Front Brake Caliper"), "Honda CBR600RR Front Brake Caliper");
 }
@@ -362,14 +363,14 @@ TEST(SoldSearch, SearchesEachTextAndVerifiesOnce)
         SCOPED_TRACE(challenge);
         EXPECT_TRUE(asks_for_verification(challenge));
         fake_web web;
-        const std::string first = sold_search_path("caliper", 0, 0, true);
-        const std::string second = sold_search_path("brake", 0, 0, true);
+        const std::string first = sold_search_path("caliper", {}, {}, true);
+        const std::string second = sold_search_path("brake", {}, {}, true);
         web.pages[first] = fixture_page();
         web.pages[second] = challenge;
         web.verified_page = cards;
 
         std::vector<searchresult> results;
-        search_sold({"caliper", "", "brake"}, 0, 0, true, web.io(), results);
+        search_sold({"caliper", "", "brake"}, {}, {}, true, web.io(), results);
         EXPECT_EQ(web.fetched, (std::vector<std::string>{first, second}));   // the empty text is skipped
         EXPECT_EQ(web.verified, (std::vector<std::string>{second}));
         EXPECT_EQ(results.size(), 3u + 5u);   // the page after the web view is read
@@ -379,14 +380,14 @@ TEST(SoldSearch, SearchesEachTextAndVerifiesOnce)
         web.verified_page = challenge;
         web.verified.clear();
         results.clear();
-        EXPECT_THROW(search_sold({"brake"}, 0, 0, true, web.io(), results), sold_page_unreadable);
+        EXPECT_THROW(search_sold({"brake"}, {}, {}, true, web.io(), results), sold_page_unreadable);
         EXPECT_EQ(web.verified.size(), 1u);
         EXPECT_TRUE(results.empty());
 
         // Nobody to show it to: reported as well.
         sold_search_io no_view = web.io();
         no_view.verify = nullptr;
-        EXPECT_THROW(search_sold({"brake"}, 0, 0, true, no_view, results), sold_page_unreadable);
+        EXPECT_THROW(search_sold({"brake"}, {}, {}, true, no_view, results), sold_page_unreadable);
     }
     EXPECT_FALSE(asks_for_verification(cards));
 }
@@ -394,13 +395,13 @@ TEST(SoldSearch, SearchesEachTextAndVerifiesOnce)
 TEST(SoldSearch, AnUnreadablePageIsAFailure)
 {
     fake_web web;
-    const std::string first = sold_search_path("caliper", 0, 0, false);
-    const std::string second = sold_search_path("brake", 0, 0, false);
+    const std::string first = sold_search_path("caliper", {}, {}, false);
+    const std::string second = sold_search_path("brake", {}, {}, false);
     web.pages[first] = fixture_page();
     web.pages[second] = "<html><body><div class=\"srp-grid\"><article>$5.00</article></div></body></html>";
     std::vector<searchresult> results;
     try {
-        search_sold({"caliper", "brake"}, 0, 0, false, web.io(), results);
+        search_sold({"caliper", "brake"}, {}, {}, false, web.io(), results);
         ADD_FAILURE() << "an unknown page was read as results";
     } catch (const sold_page_unreadable& e) {
         EXPECT_EQ(std::string(e.what()), "eBay's sold-listings page could not be read.");
@@ -410,18 +411,18 @@ TEST(SoldSearch, AnUnreadablePageIsAFailure)
     // eBay's page of no matches is no failure: nothing sold.
     web.pages[second] = "<html><body><div class=\"srp-save-null-search\"><h3 class=\"srp-save-null-search__heading\">No exact matches found</h3></div></body></html>";
     results.clear();
-    search_sold({"brake"}, 0, 0, false, web.io(), results);
+    search_sold({"brake"}, {}, {}, false, web.io(), results);
     EXPECT_TRUE(results.empty());
 }
 
 TEST(SoldSearch, AFailedFetchStopsAndKeepsWhatWasRead)
 {
     fake_web web;
-    const std::string first = sold_search_path("caliper", 0, 0, false);
+    const std::string first = sold_search_path("caliper", {}, {}, false);
     web.pages[first] = fixture_page();
-    web.fail_on = sold_search_path("brake", 0, 0, false);
+    web.fail_on = sold_search_path("brake", {}, {}, false);
     std::vector<searchresult> results;
-    EXPECT_THROW(search_sold({"caliper", "brake", "third"}, 0, 0, false, web.io(), results), std::runtime_error);
+    EXPECT_THROW(search_sold({"caliper", "brake", "third"}, {}, {}, false, web.io(), results), std::runtime_error);
     EXPECT_EQ(results.size(), 3u);
     EXPECT_EQ(web.fetched.size(), 2u);
     EXPECT_TRUE(web.verified.empty());

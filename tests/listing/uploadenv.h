@@ -2,6 +2,7 @@
 // A listing upload against the stand-in: temporary settings pointing eBay and
 // the maker's server at it, a valid eBay token, a scripted GUI that records
 // what is asked and answers from a list, and recorded pauses and tags.
+#include "core/runninguploads.h"
 #include "core/settings.h"
 #include "listing/listingupload.h"
 #include "support/loopback.h"
@@ -25,6 +26,7 @@ public:
     {
         std::lock_guard lock(mutex);
         asked.push_back(q);
+        running_when_asked.push_back(running_uploads::count());
         if (q.kind == upload_question::buttons::ok)
             return wxID_OK;
         if (answers.empty())
@@ -63,6 +65,8 @@ public:
 
     mutable std::mutex mutex;
     std::vector<upload_question> asked;
+    // How many uploads were running as each question was asked.
+    std::vector<std::size_t> running_when_asked;
     std::deque<int> answers;
     std::vector<int> exits;
     std::vector<std::uint32_t> part_requests;

@@ -13,6 +13,7 @@
 #include "support/deadline.h"
 #include "support/gtkfilechooser.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,39 @@ TEST_F(photo_page, pictures_from_other_threads_arrive_only_while_the_panel_lives
     std::thread([add, a] { add(a); }).join();
     testing_support::pump_events();
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
+// A phone or camera picture handed over while the listing is prepared from
+// the held pictures, or once the panel went with its listing: it is not
+// added (it would show without being listed), and the seller is told that
+// it waits for the next listing.
+TEST_F(photo_page, a_picture_handed_over_while_held_or_after_the_hand_over_is_told_not_listed)
+{
+    testing_support::notice_recorder notices;
+    const wxString kept = picture("kept.png", 30, 20);
+    panel->add_picture(kept);
+    settle();
+    const wxString late = picture("late.png", 30, 20);
+    auto add = panel->picture_adder();
+    const std::string told = ("The picture " + late +
+                              " came in while the listing was being prepared and is not part of it. It stays in "
+                              "its folder: add it to the next listing.")
+                                 .utf8_string();
+
+    panel->hold_pictures(true);
+    std::thread([add, late] { add(late); }).join();
+    ASSERT_TRUE(wait_until([this] { return !messages.empty(); }));
+    EXPECT_EQ(messages.back().first.utf8_string(), told);
+    EXPECT_EQ(panel->pictures(), std::vector<wxString>{kept});
+    EXPECT_EQ(panel->list()->GetItemCount(), 1);
+    panel->hold_pictures(false);
+
+    delete frame;   // the listing went to its upload
+    frame = nullptr;
+    panel = nullptr;
+    std::thread([add, late] { add(late); }).join();
+    ASSERT_TRUE(wait_until([&] { return !notices.texts().empty(); }));
+    EXPECT_EQ(notices.texts().back(), told);
 }
 
 TEST_F(photo_page, with_auto_crop_2_only_the_first_thumbnail_is_square)

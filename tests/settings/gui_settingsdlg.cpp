@@ -86,7 +86,7 @@ TEST(SettingsDialog, AnEmptyStoreShowsTheDefaults)
         EXPECT_EQ(paid->GetStringSelection(), "Buyer");
     }
     EXPECT_EQ(dialog.handling_time->GetValue(), "3");
-    EXPECT_EQ(dialog.handling_charge->GetValue(), "0");
+    EXPECT_EQ(dialog.handling_charge->GetValue(), "0.00");
     EXPECT_FALSE(dialog.all_caps->GetValue());
     EXPECT_FALSE(dialog.initial_caps->GetValue());   // "As Written"
     EXPECT_FALSE(dialog.subtitles_on->GetValue());

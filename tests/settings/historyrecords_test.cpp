@@ -124,14 +124,15 @@ TEST_F(HistoryRecords, TheFirstPictureKeepsEscapedSemicolons)
     EXPECT_EQ(read_history_listing("1700000100")->pictures, (std::vector<wxString>{"/photos/left;right.jpg", "/photos/two.jpg"}));
 }
 
-TEST(HistoryReprintPrice, LargerPriceInDollarsToSixDigits)
+TEST(HistoryReprintPrice, LargerPriceAsTheSellerSeesMoney)
 {
     const struct {
         int bin, start;
         const char* text;
     } cases[] = {
-        {0, 2500, "25"}, {1999, 0, "19.99"}, {1999, 1999, "19.99"}, {500, -100, "5"},
-        {0, 0, "0"},     {1234567, 0, "12345.7"},   // cents rounded away from $10,000 up
+        {0, 2500, "25.00"}, {1999, 0, "19.99"}, {1999, 1999, "19.99"}, {500, -100, "5.00"},
+        {0, 0, "0.00"},     {1234567, 0, "12345.67"},   {1, 0, "0.01"}, {150000000, 0, "1500000.00"},
+        {2147483647, 0, "21474836.47"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reprint_price(c.bin, c.start), c.text) << c.bin << " " << c.start;

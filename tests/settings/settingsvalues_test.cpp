@@ -40,19 +40,28 @@ TEST(SettingsValues, ScheduleIsShownInItsLargestWholeUnitAndStoredClamped)
 TEST(SettingsValues, HandlingChargeInCentsAndDollars)
 {
     EXPECT_EQ(handling_charge_text(1999), "19.99");
-    EXPECT_EQ(handling_charge_text(250), "2.5");
-    EXPECT_EQ(handling_charge_text(0), "0");
-    // Read as money: an empty box is 0, a text that holds no amount is none
-    // (the dialog says so and stays open).
-    struct row { const char* text; std::optional<int> cents; };
+    EXPECT_EQ(handling_charge_text(250), "2.50");
+    EXPECT_EQ(handling_charge_text(0), "0.00");
+    EXPECT_EQ(handling_charge_text(INT_MAX), "21474836.47");
+    // A money box of 0 or more: an empty box is 0; a text that holds no
+    // amount or one out of the range is refused with the box's message (the
+    // dialog says it and stays open).
+    const std::string range = "Handling charge must be 0 or more and at most 21474836.47.";
+    struct row { const char* text; std::optional<std::int64_t> cents; std::string refusal; };
     const row rows[] = {
-        {"19.99", 1999}, {"0.29", 29}, {"", 0}, {"$1,000", 100000}, {"-1.5", -150},
-        {"1,000,000,000,000", INT_MAX}, {"-1,000,000,000,000", INT_MIN},
-        {"abc", std::nullopt}, {" 3 dollars", std::nullopt}, {"1e30", std::nullopt}, {"nan", std::nullopt},
-        {"2,5", std::nullopt},
+        {"19.99", 1999, ""}, {"0.29", 29, ""}, {"", 0, ""}, {"$1,000", 100000, ""},
+        {"21,474,836.47", INT_MAX, ""},
+        {"-1.5", std::nullopt, range}, {"-0.01", std::nullopt, range}, {"21474836.48", std::nullopt, range},
+        {"1,000,000,000,000", std::nullopt, range},
+        {"abc", std::nullopt, "Handling charge is invalid."}, {" 3 dollars", std::nullopt, "Handling charge is invalid."},
+        {"1e30", std::nullopt, "Handling charge is invalid."}, {"nan", std::nullopt, "Handling charge is invalid."},
+        {"2,5", std::nullopt, "Handling charge is invalid."},
     };
-    for (const row& r : rows)
-        EXPECT_EQ(handling_charge_cents(r.text), r.cents) << r.text;
+    for (const row& r : rows) {
+        const money_box_reading read = handling_charge_cents(r.text);
+        EXPECT_EQ(read.amount ? std::optional<std::int64_t>(read.amount->cents()) : std::nullopt, r.cents) << r.text;
+        EXPECT_EQ(read.refusal, r.refusal) << r.text;
+    }
 }
 
 TEST(SettingsValues, LeadingNumber)

@@ -1,0 +1,447 @@
+// No page and no main window goes while a nested loop runs over it: every
+// completion that replaces the page in view or closes the main window,
+// arriving inside every kind of loop (a modal dialog of the window, a message
+// box, the file chooser, a popup menu over the page in view), waits until
+// the loop has ended and then happens once. Under AddressSanitizer the
+// loop's continuation, which touches the page it was opened over, finds it
+// still there.
+#include "app/conditionspagetest.h"
+#include "app/mainframe.h"
+#include "app/openframe.h"
+#include "app/partspage.h"
+#include "app/relistcommand.h"
+#include "app/taglistmenu.h"
+#include "app/windowenv.h"
+#include "app/wizarddialogs.h"
+#include "controls/checklist.h"
+#include "core/mpndatabase.h"
+#include "core/partstore.h"
+#include "core/runninguploads.h"
+#include "core/settings.h"
+#include "core/taglists.h"
+#include "editors/dialogdriver.h"
+#include "editors/edittag.h"
+#include "listing/assemblelisting.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/shippingsection.h"
+#include "platform/background.h"
+#include "platform/contextmenu.h"
+#include "platform/modaldialogs.h"
+#include "platform/offthread.h"
+#include "support/ebayreplies.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/threadhold.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// The stand-in as eBay too, with a valid token; the wizard's questions
+// answered without a dialog.
+struct gate_env : window_env {
+    testing_support::notice_recorder notices;
+    gate_env()
+    {
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("demo-token");
+        write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+        wizard_dialogs dialogs;
+        dialogs.message = [](const wxString&) {};
+        dialogs.keep_oem = [] { return oem_answer{true, false}; };
+        set_wizard_dialogs_for_tests(dialogs);
+    }
+    ~gate_env()
+    {
+        platform::release_outcomes_for_tests();
+        set_wizard_dialogs_for_tests({});
+        // The MPN data a row loaded goes with the cell.
+        reset_mpn_for_tests();
+    }
+};
+
+// A main window of its own; destroyed at the end when the test left it.
+struct gate_frame {
+    mainframe* frame = new mainframe;
+    wxWeakRef<wxWindow> window{frame};
+    gate_frame() { pump_events(); }
+    ~gate_frame()
+    {
+        platform::release_outcomes_for_tests();
+        if (window)
+            window->Destroy();
+        pump_events();
+    }
+    gate_frame(const gate_frame&) = delete;
+    gate_frame& operator=(const gate_frame&) = delete;
+};
+
+void choose_vehicle_and_part(mainframe& frame)
+{
+    model m;
+    m.make = "Honda";
+    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
+    edit_session(frame)->set_current_model(m);
+    edit_session(frame)->range = 0;
+    edit_session(frame)->choose_year_setting(2005);
+    part p;
+    p.title = "Front Brake Caliper";
+    p.listing_title = "Front Brake Caliper";
+    p.category = "177945";
+    edit_session(frame)->chosen_part = p;
+}
+
+// The conditions page of the chosen part with a condition ticked: ready for
+// Next.
+void conditions_ready(mainframe& frame)
+{
+    choose_vehicle_and_part(frame);
+    frame.show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(frame));
+    checklist* list = conditions_list_of(frame);
+    for (unsigned row = 0; row < list->GetCount(); ++row)
+        if (!list->is_header(row) && list->GetString(row) == "Good")
+            list->Check(row);
+    ASSERT_FALSE(list->checked_rows().empty());
+}
+
+// A listing page of the chosen part in the window, with the services given
+// and the price and a shipping service filled in.
+listing_page* listing_in(mainframe& frame, listing_page_services s)
+{
+    set_my_paypal("seller@example.com");
+    set_my_postal_code("97201");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    s.capture_server = false;
+    s.cameras = false;
+    s.first_research = false;
+    choose_vehicle_and_part(frame);
+    edit_session(frame)->condition.condition = "Used";
+    auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
+    frame.show_listing_page(page);
+    page->form()->price_box()->ChangeValue("49.99");
+    wxChoice* service = page->form()->shipping()->service_box(false, 0);
+    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
+        if (service->GetClientObject(i))
+            service->SetSelection(static_cast<int>(i));
+    pump_events();
+    return page;
+}
+
+// The assembly's lookups answered at once; the upload only counted.
+listing_page_services quick_assembly(std::shared_ptr<int> uploads)
+{
+    listing_page_services s;
+    s.assembly = [](question_parent parent) {
+        listing_services a = default_listing_services(std::move(parent));
+        a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
+        a.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
+        a.store_categories = [] { return std::map<wxString, std::string>{}; };
+        a.needs_upc = [](const std::string&) { return false; };
+        a.upc_unavailable_text = [] { return std::string(); };
+        a.tell_stock_number = [](const std::string&) {};
+        return a;
+    };
+    s.start_upload = [uploads](const listing&, const std::string&, const listing_session&) { ++*uploads; };
+    return s;
+}
+
+// One cell's window and what its row keeps.
+struct cell {
+    gate_env& env;
+    gate_frame open;
+    mainframe& frame = *open.frame;
+    std::shared_ptr<int> uploads = std::make_shared<int>(0);
+    std::unique_ptr<running_upload_entry> upload;
+    wxString history_key;
+    std::shared_ptr<testing_support::thread_hold> held = std::make_shared<testing_support::thread_hold>();
+    explicit cell(gate_env& e) : env(e) {}
+};
+
+// A completion: started and held (start), let go inside the loop (release),
+// and what the window shows once it came (arrived).
+struct completion {
+    const char* what;
+    std::function<void(cell&)> start;
+    std::function<void(cell&)> release;
+    std::function<bool(cell&)> arrived;
+    bool closes = false;   // it closes the main window
+};
+
+// Holds the next outcome handed back (after `skip` others) once `act` has
+// asked for it.
+void hold_outcome(int skip, const std::function<void()>& act)
+{
+    platform::hold_outcomes_for_tests(skip);
+    act();
+    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+}
+
+void release_outcome(cell&)
+{
+    platform::release_outcomes_for_tests();
+}
+
+const std::vector<completion>& completions()
+{
+    static const std::vector<completion> rows{
+        {"item specifics arrived",
+         [](cell& c) {
+             conditions_ready(c.frame);
+             hold_outcome(0, [&] { click_tool(c.frame, banner_tool::next); });
+         },
+         release_outcome, [](cell& c) { return c.frame.listing_in_view() != nullptr; }},
+        {"title composed",
+         [](cell& c) {
+             conditions_ready(c.frame);
+             hold_outcome(1, [&] { click_tool(c.frame, banner_tool::next); });
+             EXPECT_EQ(c.frame.GetStatusBar()->GetStatusText(), "Composing the title...");
+         },
+         release_outcome, [](cell& c) { return c.frame.listing_in_view() != nullptr; }},
+        {"a part's MPN make arrived",
+         [](cell& c) {
+             choose_vehicle_and_part(c.frame);
+             edit_session(c.frame)->specifics["Manufacturer Part Number"] = "45022-MFJ-D01";
+             c.frame.show_parts();
+             auto* page = dynamic_cast<partspage*>(c.frame.page_in_view());
+             ASSERT_NE(page, nullptr);
+             std::uint32_t hash = 0;
+             {
+                 parts_ref parts = get_parts(false);
+                 for (const part& p : *parts)
+                     if (p.variations.empty()) {
+                         hash = p.hash();
+                         break;
+                     }
+             }
+             ASSERT_NE(hash, 0u);
+             hold_outcome(0, [&] { page->open_part(hash); });
+         },
+         release_outcome, [](cell& c) { return c.frame.kind() == page_kind::conditions; }},
+        {"the hand-over after Next",
+         [](cell& c) {
+             listing_in(c.frame, quick_assembly(c.uploads));
+             hold_outcome(0, [&] { click_tool(c.frame, banner_tool::next); });
+         },
+         release_outcome,
+         [](cell& c) { return *c.uploads == 1 && !c.frame.listing_in_view() && c.frame.page_in_view(); }},
+        {"the token check's close",
+         [](cell& c) {
+             listing_page_services s;
+             s.access_token = [held = c.held] {
+                 held->wait();
+                 return std::string();   // expired
+             };
+             listing_in(c.frame, s);
+             ASSERT_TRUE(wait_until([&] { return c.held->reached.load(); }));
+         },
+         [](cell& c) { c.held->release(); }, [](cell& c) { return !c.open.window; }, true},
+        {"the close timer",
+         [](cell& c) {
+             c.upload = std::make_unique<running_upload_entry>("Honda fender");
+             testing_support::question_answers yes(true);
+             yes.answers = {wxID_YES};
+             c.frame.Close();
+             ASSERT_EQ(yes.asked.size(), 1u);
+         },
+         [](cell& c) { c.upload.reset(); }, [](cell& c) { return !c.open.window; }, true},
+        {"the end after the uploads",
+         [](cell& c) {
+             c.upload = std::make_unique<running_upload_entry>("Honda fender");
+             c.frame.end_once_uploads_done();
+         },
+         [](cell& c) { c.upload.reset(); }, [](cell& c) { return !c.open.window; }, true},
+        {"\"Try again\" from History",
+         [](cell& c) {
+             c.history_key = write_headlight_record();
+             choose_vehicle_and_part(c.frame);
+         },
+         [](cell& c) { relist_from_history(c.frame, c.history_key); },
+         [](cell& c) { return c.frame.listing_in_view() != nullptr; }},
+    };
+    return rows;
+}
+
+enum class loop_kind { dialog, message_box, file_chooser, popup_menu };
+
+const char* name_of(loop_kind kind)
+{
+    switch (kind) {
+    case loop_kind::dialog:
+        return "a modal dialog";
+    case loop_kind::message_box:
+        return "a message box";
+    case loop_kind::file_chooser:
+        return "the file chooser";
+    case loop_kind::popup_menu:
+        return "a popup menu";
+    }
+    return "";
+}
+
+// Runs a loop of the kind over the window and `inside` within it; the loop
+// ends once `inside` has returned.
+void run_loop(loop_kind kind, mainframe& frame, const std::function<void()>& inside)
+{
+    const auto end_when_done = [&inside](wxDialog& dialog) {
+        dialog.CallAfter([&inside] {
+            inside();
+            platform::end_modal_dialogs();
+        });
+    };
+    switch (kind) {
+    case loop_kind::dialog: {
+        wxDialog dialog(&frame, wxID_ANY, "Settings");
+        end_when_done(dialog);
+        dialog.ShowModal();
+        break;
+    }
+    case loop_kind::message_box: {
+        wxMessageDialog box(&frame, "Really?", "Partwright", wxYES_NO);
+        // The native box's own loop runs toolkit sources, not the dialog's
+        // queue: a timer reaches inside it.
+        wxTimer inner;
+        inner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            inside();
+            platform::end_modal_dialogs();
+        });
+        inner.StartOnce(10);
+        box.ShowModal();
+        break;
+    }
+    case loop_kind::file_chooser: {
+        wxFileDialog chooser(&frame, "Select a file", "", "", "*", wxFD_OPEN);
+        end_when_done(chooser);
+        chooser.ShowModal();
+        break;
+    }
+    case loop_kind::popup_menu: {
+        const auto previous = platform::set_menu_chooser([&inside](const std::vector<wxString>&) {
+            wxGUIEventLoop loop;
+            wxTheApp->CallAfter([&] {
+                inside();
+                loop.Exit();
+            });
+            loop.Run();
+            return -1;
+        });
+        platform::popup_choice(frame.page_in_view() ? frame.page_in_view() : &frame, {"&Edit"});
+        platform::set_menu_chooser(previous);
+        break;
+    }
+    }
+}
+
+}
+
+TEST(LoopGate, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
+{
+    for (const completion& row : completions()) {
+        for (loop_kind kind : {loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
+                               loop_kind::popup_menu}) {
+            SCOPED_TRACE(std::string(row.what) + " inside " + name_of(kind));
+            gate_env env;
+            cell c(env);
+            row.start(c);
+            if (testing::Test::HasFatalFailure())
+                return;
+            // The loop opens over the page in view; its continuation touches
+            // that page, as the program's continuations do.
+            wxWindow* const page = c.frame.page_in_view();
+            const wxWindowList before = c.frame.GetChildren();
+            bool went_inside = true;
+            run_loop(kind, c.frame, [&] {
+                row.release(c);
+                // Inside the loop the completion comes and asks; nothing goes.
+                wait_until([&] { return c.frame.moves_held() > 0 || !c.open.window || c.frame.page_in_view() != page; },
+                           row.closes ? 1500 : testing_support::fault_deadline_ms);
+                went_inside = !c.open.window || c.frame.page_in_view() != page;
+            });
+            if (page)
+                page->GetName();   // the continuation (a use after free under ASan when it went)
+            EXPECT_FALSE(went_inside);
+            // A close asks its questions once the loop has ended: Yes.
+            testing_support::question_answers yes(true);
+            yes.answers = {wxID_YES, wxID_YES};
+            ASSERT_TRUE(wait_until([&] { return row.arrived(c); }));
+            pump_events();
+            if (row.closes)
+                continue;
+            // Once: one page came, the one in view.
+            int new_pages = 0;
+            for (wxWindow* child : c.frame.GetChildren())
+                if (!child->IsTopLevel() && c.frame.IsClientAreaChild(child) && !child->IsBeingDeleted()
+                    && !before.Find(child))
+                    ++new_pages;
+            EXPECT_EQ(new_pages, 1);
+            EXPECT_EQ(c.frame.moves_held(), 0u);
+        }
+    }
+}
+
+// The tag editor opened from the conditions page's list menu, the composed
+// title arriving while it is open, the seller's new tag confirmed: the tag
+// is saved (it is the catalogue's), and the listing page comes once the
+// editor has closed.
+TEST(LoopGate, AnEditConfirmedWhileItsPageIsAskedToGoIsSaved)
+{
+    gate_env env;
+    cell c(env);
+    conditions_ready(c.frame);
+    hold_outcome(1, [&] { click_tool(c.frame, banner_tool::next); });
+    auto* page = conditions_shown(c.frame);
+    ASSERT_NE(page, nullptr);
+
+    struct editor_driver : wxModalDialogHook {
+        mainframe& frame;
+        bool held_inside = false;
+        explicit editor_driver(mainframe& f) : frame(f) { Register(); }
+        ~editor_driver() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            if (!dynamic_cast<edittag*>(dialog))
+                return wxID_NONE;
+            dialog->CallAfter([this, dialog] {
+                platform::release_outcomes_for_tests();
+                held_inside = wait_until([&] { return frame.moves_held() > 0; });
+                for (wxWindow* child : dialog->GetChildren())
+                    if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+                        text->ChangeValue("Loop-proof");   // the title
+                        break;
+                    }
+                testing_support::press(*dialog, wxID_OK);
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+            });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } driver(c.frame);
+
+    run_tag_entry(*page, tags_list_of(c.frame), "tags", -1, tag_entry::add);
+    EXPECT_TRUE(driver.held_inside);
+    ASSERT_TRUE(wait_until([&] { return c.frame.listing_in_view() != nullptr; }));
+    const std::vector<tag> tags = get_tags();
+    EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [](const tag& t) { return t.title == "Loop-proof"; }));
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+}

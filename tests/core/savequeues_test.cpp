@@ -1,0 +1,198 @@
+// The catalogue's saves as records: a refusal drops only the later saves of
+// its own record; a new template keeps one record through a rename made
+// before the server answered its first save; the program's end waits a
+// bounded time and writes what did not reach the server.
+#include "support/waiting.h"
+#include "catalogue_env.h"
+
+#include "core/cataloguereset.h"
+#include "core/mpndatabase.h"
+#include "core/partstore.h"
+#include "core/savequeues.h"
+#include "core/textutil.h"
+#include "platform/background.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct records_env : catalogue_env {
+    records_env()
+    {
+        reset_parts_for_tests();
+        reset_mpn_for_tests();
+        seed_token();
+        get_parts(false);   // downloaded before any token reading is held
+    }
+    ~records_env()
+    {
+        platform::wait_for_background_work();
+        reset_parts_for_tests();
+        reset_mpn_for_tests();
+    }
+};
+
+part listed_part(std::size_t i)
+{
+    auto parts = get_parts(false);
+    return (*parts).at(i);
+}
+
+// Changes a template of the list (found as its record) and saves it.
+void change_part(const part& p, const std::function<void(part&)>& change)
+{
+    parts_ref parts;
+    for (part& listed : *parts)
+        if (listed.record == p.record) {
+            change(listed);
+            listed.save();
+        }
+}
+
+mpnentry entry_with(const char* mpn)
+{
+    mpnentry e;
+    mpnvariation v;
+    v.mpn = mpn;
+    e.variations.push_back(v);
+    return e;
+}
+
+}
+
+// A first save of record A is refused while a second save of A and a save
+// of record B wait behind it: the second save of A is dropped with it (and
+// said so), B's save reaches the server.
+TEST(SaveQueues, ARefusalDropsOnlyTheLaterSavesOfItsRecord)
+{
+    struct row {
+        const char* store;
+        const char* path;
+        // Queues A's two saves and B's save; returns what B's post carries.
+        std::function<std::string(records_env&)> save;
+        std::function<bool(records_env&)> b_on_server;
+        const char* told;
+    };
+    const row rows[] = {
+        {"part templates", "/parts.json",
+         [](records_env&) {
+             const part a = listed_part(0);
+             const part b = listed_part(1);
+             change_part(a, [](part& p) { p.keywords = "first"; });
+             change_part(a, [](part& p) { p.keywords = "second"; });
+             change_part(b, [](part& p) { p.hidden = true; });
+             return to_utf8(b.title);
+         },
+         [](records_env&) {
+             reset_database();
+             reset_parts_for_tests();
+             const part b = listed_part(1);
+             return b.hidden;
+         },
+         "Failed to save parts: 413\ntoo large\nThe change made after it was not saved either."},
+        {"MPN entries", "/mpn.json",
+         [](records_env&) {
+             save_mpn(2004, entry_with("A-1"), "Fuel Tank", "Honda", "CR250R", "--");
+             save_mpn(2004, entry_with("A-2"), "Fuel Tank", "Honda", "CR250R", "--");
+             save_mpn(2005, entry_with("B-1"), "Fuel Tank", "Honda", "CR250R", "--");
+             return std::string("B-1");
+         },
+         [](records_env&) {
+             reset_mpn_for_tests();
+             const mpnmakes& tree = get_mpn_database("fuel tank");
+             std::lock_guard lock(mpnlock());
+             return tree.at("honda").at("cr250r").at("--").at(2005).variations.at(0).mpn == "B-1";
+         },
+         "Failed to save MPN: too large\nThe change made after it was not saved either."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.store);
+        records_env env;
+        env.standin.server().script("POST", r.path, {413, "too large", "text/plain", {}, 1});
+        std::string b_mark;
+        {
+            held_token_renewal renewal;   // A's first save waits in its token renewal
+            b_mark = r.save(env);
+            ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
+            renewal.hold.release();
+            platform::wait_for_background_work();
+        }
+        ASSERT_TRUE(env.notices.wait_for(1));
+        EXPECT_EQ(env.notices.texts().at(0), r.told);
+        const auto posts = env.received("POST", r.path);
+        ASSERT_EQ(posts.size(), 2u);   // A's first save and B's
+        const std::string sent = posts[1].files.at(std::string(r.path) == "/parts.json" ? "part" : "mpn");
+        EXPECT_NE(sent.find(b_mark), std::string::npos) << sent;
+        EXPECT_TRUE(r.b_on_server(env));
+    }
+}
+
+// A new template renamed (its title and group changed) before the server
+// answered its first save: the second save carries the id the first got,
+// so the server holds one template, under the new name.
+TEST(SaveQueues, ATemplateRenamedBeforeItsFirstReplyStaysOneTemplate)
+{
+    records_env env;
+    const std::size_t before = get_parts(false)->size();
+    part fresh;
+    fresh.title = "Fresh Caliper";
+    fresh.listing_title = "Fresh Caliper";
+    fresh.group = "Brakes";
+    {
+        held_token_renewal renewal;
+        {
+            parts_ref parts;
+            parts->push_back(fresh);
+            parts->back().save();
+        }
+        ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
+        change_part(fresh, [](part& p) {
+            p.title = "Front Caliper";
+            p.group = "Brake Parts";
+        });
+        renewal.hold.release();
+        platform::wait_for_background_work();
+    }
+    ASSERT_EQ(env.received("POST", "/parts.json").size(), 2u);
+    EXPECT_TRUE(env.notices.texts().empty());
+    reset_database();
+    reset_parts_for_tests();
+    auto parts = get_parts(false);
+    EXPECT_EQ(parts->size(), before + 1);
+    int named = 0;
+    for (const part& p : *parts) {
+        EXPECT_NE(p.title, "Fresh Caliper");
+        named += p.title == "Front Caliper";
+    }
+    EXPECT_EQ(named, 1);
+}
+
+// The program's end waits for the saves a bounded time: a save still held
+// then is written to the failure files by what it changes; saves answered
+// in time leave nothing behind.
+TEST(SaveQueues, TheEndWritesWhatDidNotReachTheServer)
+{
+    records_env env;
+    const part tank = listed_part(0);
+    {
+        held_token_renewal renewal;
+        change_part(tank, [](part& p) { p.hidden = true; });
+        ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
+        EXPECT_FALSE(finish_saves_before_end(save_queues::current(), 100ms));
+        const std::string written = testing_support::read_file(env.home.path() + "/cwd/last_failed_request.xml");
+        EXPECT_NE(written.find("the part template \"" + to_utf8(tank.title) + "\""), std::string::npos) << written;
+        std::filesystem::remove(env.home.path() + "/cwd/last_failed_request.xml");
+        renewal.hold.release();
+        platform::wait_for_background_work();
+    }
+    change_part(tank, [](part& p) { p.hidden = false; });
+    EXPECT_TRUE(finish_saves_before_end(save_queues::current(), testing_support::fault_deadline));
+    EXPECT_FALSE(std::filesystem::exists(env.home.path() + "/cwd/last_failed_request.xml"));
+}

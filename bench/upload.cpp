@@ -177,7 +177,7 @@ void BM_UploadTwelvePictures(benchmark::State& state)
     const int waves = (count + int(services.transfers) - 1) / int(services.transfers);
     std::vector<double> seconds;
     for (auto _ : state) {
-        listing_upload up(l, "", model{}, part{}, 0, 0, 0, get_upload_gui(), services);
+        listing_upload up(l, "", model{}, part{}, upload_donor{}, get_upload_gui(), services);
         auto start = std::chrono::steady_clock::now();
         if (up.run() != 0 || up.result().item.pictures.size() != size_t(count))
             state.SkipWithError("the upload failed");
@@ -294,7 +294,7 @@ void BM_UploadCameraPictures(benchmark::State& state)
 
     std::vector<double> seconds;
     for (auto _ : state) {
-        listing_upload up(l, "", model{}, part{}, 0, 0, 0, get_upload_gui(), services);
+        listing_upload up(l, "", model{}, part{}, upload_donor{}, get_upload_gui(), services);
         auto start = std::chrono::steady_clock::now();
         if (up.run() != 0 || up.result().item.pictures.size() != size_t(picture_count))
             state.SkipWithError("the upload failed");

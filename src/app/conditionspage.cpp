@@ -372,16 +372,18 @@ wizard_choice conditionspage::choice() const
     c.session.condition_rows = ticked_indexes(conditions);
     c.session.tag_rows = ticked_indexes(tags);
     c.session.damage_rows = ticked_indexes(damages);
-    conditions_choice rows;
-    rows.loaded = rows_shown;
-    rows.ticked.conditions = row_hashes(conditions, c.session.condition_rows);
-    rows.ticked.damages = row_hashes(damages, c.session.damage_rows);
-    rows.ticked.tags = row_hashes(tags, c.session.tag_rows);
+    return c;
+}
+
+conditionspage::next_rows conditionspage::rows_for_next(const listing_session& chosen) const
+{
+    next_rows rows;
+    rows.ticked.conditions = row_hashes(conditions, chosen.condition_rows);
+    rows.ticked.damages = row_hashes(damages, chosen.damage_rows);
+    rows.ticked.tags = row_hashes(tags, chosen.tag_rows);
     if (rows_shown)
         read_number_rows(rows.number_rows, rows.number_ticks, rows.typed_rows);
-    rows.member_entries = member_entries;
-    c.conditions = std::move(rows);
-    return c;
+    return rows;
 }
 
 // The condition, damage and tag lists of the page in construction, filled

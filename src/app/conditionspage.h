@@ -5,12 +5,15 @@
 //
 // The page owns its controls and its own copy of the session: it reads the
 // vehicle and the chosen part there and keeps the choices made on it there
-// (collect_mpn_choices). Its answer to Next (choice) is that session with the
-// ticked rows, and the part-number and specifics rows. GUI thread.
+// (collect_mpn_choices). Its Next (conditionsnext.cpp) builds the listing
+// page's session from that session, the ticked rows, and the part-number
+// and specifics rows. GUI thread.
 #include "app/pagecontext.h"
 #include "app/wizardpage.h"
 #include "core/mpnentry.h"
 #include "editors/fitment.h"
+#include "listing/listingwords.h"
+#include "listing/mpnrows.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/arrstr.h>
@@ -56,9 +59,16 @@ public:
 
     // What it was built from, and its own session with what was chosen so far.
     const page_context& context() const { return ctx; }
-    // The session with the ticked rows of the three lists, and the rows of
-    // the middle column (wizardpage.h).
+    // The session with the ticked rows of the three lists.
     wizard_choice choice() const override;
+    // Next: with a condition ticked and the part-number rows there (until
+    // then it waits, and the status line says so), the category's item
+    // aspects are asked off the GUI thread; then the ticked rows become the
+    // listing's words and specifics, the title is composed off the GUI
+    // thread, and the listing page follows while this page is in view.
+    void next() override;
+    // A list save the server refused: the page again, keeping its ticks.
+    void catalogue_changed() override { rebuild(false); }
     // The part-number rows and the specifics grid are there: the maker's
     // server has answered (until then the column says "Loading...").
     bool loaded() const { return rows_shown; }
@@ -125,6 +135,21 @@ private:
     void recount_assembly_fits();
     void on_assembly_fits(const std::set<wxString>& all_numbers);
     void show_fitment(const std::set<wxString>& numbers);
+    // What Next takes from the page besides its session (choice()): the
+    // identity hashes of the ticked rows of the three lists, and the
+    // part-number rows with their ticks and the typed grid rows once they
+    // are there.
+    struct next_rows {
+        ticked_rows ticked;
+        std::vector<mpnrow> number_rows;
+        std::vector<bool> number_ticks;
+        std::vector<gridrow> typed_rows;
+    };
+    next_rows rows_for_next(const listing_session& chosen) const;
+    // Next's checks: false (after saying so) when no condition is ticked.
+    bool ready_for_next(const wizard_choice& chosen) const;
+    struct next_aspects;
+    void finish_next(const next_aspects& asked);
     // The part-number rows with their ticks and the typed grid rows.
     void read_number_rows(std::vector<mpnrow>& rows, std::vector<bool>& ticked, std::vector<gridrow>& grid) const;
     // The specifics grid's handlers.

@@ -1,6 +1,8 @@
 #include "app/donorpanel.h"
 
 #include "core/textutil.h"
+#include "platform/notices.h"
+#include "platform/offthread.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -9,7 +11,7 @@
 
 donor_panel::donor_panel(const page_context& ctx)
     : wxPanel(&ctx.frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      session(ctx.session)
+      ctx(ctx)
 {
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(1);
@@ -53,8 +55,24 @@ donor_fields donor_panel::fields() const
 
 wizard_choice donor_panel::choice() const
 {
-    wizard_choice c;
-    c.session = session;
-    c.donor = fields();
-    return c;
+    return {ctx.session};
+}
+
+void donor_panel::next()
+{
+    const donor_fields boxes = fields();
+    if (const wxString problem = donor_numbers_problem(boxes); !problem.empty()) {
+        platform::show_message(problem.utf8_string(), "Message");
+        return;
+    }
+    const donor_numbers numbers = donor_numbers_of(boxes);
+    store_donor_settings(boxes, numbers);
+    page_context parts = ctx;
+    parts.session.donor_speedo_mileage = numbers.speedo_mileage;
+    parts.session.donor_purchase_price = numbers.purchase_price;
+    parts.session.year = numbers.year;
+    parts.session.specifics.clear();
+    platform::run_off_gui_thread<void>(
+        this, [boxes, numbers] { post_donor_vehicle(boxes, numbers); }, [parts] { parts.go_on_to_parts(); }, {},
+        {.busy_cursor = true});
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The donor-vehicle panel of the tracker: six labelled boxes ("Name of
 // Bike:", "Purchase Price:", "Year:", "Speedo Mileage:", "Title Mileage:",
-// "Video:") in place of the year page. Its answer to Next is what the boxes
-// hold. GUI thread only.
+// "Video:") in place of the year page. Its Next checks the numbers in the
+// boxes, stores them and posts the record to the maker's server; the parts
+// page follows once the server has it. GUI thread only.
 #include "app/pagecontext.h"
 #include "app/recentbike.h"
 #include "app/wizardpage.h"
@@ -21,11 +22,16 @@ public:
     void show_record(const wxString& name, const recentbike* record);
     // What the boxes hold.
     donor_fields fields() const;
-    // The session it was built from, with what the boxes hold.
+    // The session it was built from.
     wizard_choice choice() const override;
+    // A box that holds no number is said and the panel stays; else the
+    // record goes to the maker's server off the GUI thread and the parts
+    // page follows, with the donor's numbers in the session, while the
+    // panel is in view (a failure is shown, the panel stays).
+    void next() override;
 
 private:
-    const listing_session session;
+    const page_context ctx;
     wxTextCtrl* name = nullptr;
     wxTextCtrl* price = nullptr;
     wxTextCtrl* year = nullptr;

@@ -207,6 +207,8 @@ void mainframe::show_listing_page(listing_session chosen, const wxString& title,
     if (listing_in_view())
         delete_page_in_view();
     listing_page_services services = default_listing_page_services();
+    services.status = {[this](const wxString& text) { show_waiting(text); },
+                       [this](const wxString& text) { withdraw_waiting(text); }};
     // The MPN entries of the part for this vehicle and year, as the listing
     // was prepared.
     services.mpn_entries = [prepared = chosen] {
@@ -215,7 +217,7 @@ void mainframe::show_listing_page(listing_session chosen, const wxString& title,
         return mpn_entries_for(prepared.chosen_part->title, prepared.vehicle,
                                prepared.vehicle.range_at(prepared.range), prepared.year);
     };
-    go_on(std::move(chosen), page_kind::listing, [&](const page_context& next) -> wxWindow* {
+    go_on(std::move(chosen), page_kind::listing, [&](const page_context& next) {
         auto* page = new listing_page(&next.frame, next.session, title, description, std::move(services));
         if (fill)
             fill(*page);
@@ -249,12 +251,13 @@ listing_page* mainframe::listing_in_view() const
     return shown.window ? shown.listing : nullptr;
 }
 
-void mainframe::record_page(wxWindow* page, page_kind kind)
+void mainframe::record_page(const built_page& built, page_kind kind)
 {
+    wxWindow* const page = built.window;
     shown.window = page;
     shown.kind = page ? kind : page_kind::none;
-    shown.wizard = dynamic_cast<wizard_page*>(page);
-    shown.listing = dynamic_cast<listing_page*>(page);
+    shown.wizard = built.wizard;
+    shown.listing = built.listing;
     // What the page before waited for is over.
     if (waiting_to_close == close_wait::none)
         show_waiting(wxString());
@@ -270,6 +273,12 @@ void mainframe::show_waiting(const wxString& text)
 {
     if (GetStatusBar())
         SetStatusText(text);
+}
+
+void mainframe::withdraw_waiting(const wxString& text)
+{
+    if (GetStatusBar() && GetStatusBar()->GetStatusText() == text)
+        show_waiting(wxString());
 }
 
 void mainframe::show_uploads()
@@ -387,8 +396,7 @@ bool mainframe::may_leave_listing_page_for(const std::function<void()>& again, p
         page_gate::move after;
         after.run = [this] {
             // The wait is over: its text goes.
-            if (GetStatusBar() && GetStatusBar()->GetStatusText() == "Handing the listing to its upload...")
-                show_waiting(wxString());
+            withdraw_waiting("Handing the listing to its upload...");
             if (auto move = std::exchange(move_after_hand_over, nullptr))
                 move();
         };
@@ -518,7 +526,7 @@ bool mainframe::ask_to_end_without_saves()
 }
 
 wxWindow* mainframe::go_on(listing_session chosen, page_kind kind,
-                           const std::function<wxWindow*(const page_context&)>& build)
+                           const std::function<built_page(const page_context&)>& build)
 {
     // Asked for inside a loop, the page comes once the loops have ended:
     // nothing is built from `build` later but what it copied.
@@ -527,7 +535,7 @@ wxWindow* mainframe::go_on(listing_session chosen, page_kind kind,
     wxWindow* const old = page_in_view();
     const std::vector<wxWindow*> before = client_pages(*this);
     listing_session previous = std::exchange(session, std::move(chosen));
-    wxWindow* page = nullptr;
+    built_page page;
     try {
         page = build(context());
     } catch (...) {
@@ -537,11 +545,11 @@ wxWindow* mainframe::go_on(listing_session chosen, page_kind kind,
                 made->Destroy();
         throw;
     }
-    if (old && old != page)
+    if (old && old != page.window)
         old->Destroy();
     record_page(page, kind);
     SendSizeEvent();
-    return page;
+    return page.window;
 }
 
 void mainframe::show_parts(listing_session chosen, const std::set<wxString>& mpn_parts)

@@ -25,8 +25,6 @@
 #include <set>
 
 class listing_page;
-class wizard_page;
-struct wizard_choice;
 class wxCloseEvent;
 class wxToolBar;
 class wxToolBarToolBase;
@@ -55,7 +53,7 @@ public:
     page_kind kind() const override;
     void delete_page_in_view();
     wxWindow* go_on(listing_session chosen, page_kind kind,
-                    const std::function<wxWindow*(const page_context&)>& build) override;
+                    const std::function<built_page(const page_context&)>& build) override;
     void show_parts(listing_session chosen, const std::set<wxString>& mpn_parts = {}) override;
     void show_conditions(listing_session chosen, bool fresh) override;
     // The same from the current session.
@@ -67,12 +65,14 @@ public:
     // page in view goes before the new one is built (it holds the phone
     // capture server's port and the cameras).
     void show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
-                           const std::function<void(listing_page&)>& fill = {});
+                           const std::function<void(listing_page&)>& fill = {}) override;
     // Records `page`, a listing page built as a child of this window, as the
     // page in view (tests build their own).
     void show_listing_page(listing_page* page);
     // The listing page in view; null when another page is.
     listing_page* listing_in_view() const;
+    // The page in view's own Next; null when it has none.
+    wizard_page* wizard_in_view() const override;
     // Whether the listing page in view (if any) may be left, for Back, Home
     // and "Try again": a Next under way ("Stop listing this part?") or typed
     // changes ("Discard the changes ...") go only after a Yes; false (the
@@ -114,6 +114,7 @@ public:
     // The status line: what the window is waiting for (empty: nothing). Its
     // second field says what the running uploads do.
     void show_waiting(const wxString& text) override;
+    void withdraw_waiting(const wxString& text) override;
     // An upload asked to end the program: the status line says so at once,
     // naming the running uploads; Next starts no listing meanwhile; once the
     // listing work is done the window closes as a close asked by the seller.
@@ -168,14 +169,12 @@ private:
     struct page_record {
         wxWeakRef<wxWindow> window;
         page_kind kind = page_kind::none;
-        wizard_page* wizard = nullptr;     // its answer to Next; null when it has none
+        wizard_page* wizard = nullptr;     // its own Next; null when it has none
         listing_page* listing = nullptr;   // set when it is the listing page
     } shown;
     conditions_view conditions_shown;
 
-    void record_page(wxWindow* page, page_kind kind);
-    // The page in view's answer to Next; null when it has none.
-    wizard_page* wizard_in_view() const;
+    void record_page(const built_page& page, page_kind kind);
     // The gate and the seller's move waiting for the hand-over.
     page_gate gate{[this](const wxString& text) { show_waiting(text); }};
     std::function<void()> move_after_hand_over;
@@ -208,15 +207,6 @@ private:
     wxString status_before_notice;  // what the line showed before it
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
-    // The wizard's Next on the donor panel and the conditions page.
-    void donor_vehicle_next();
-    void conditions_next();
-    // The conditions page's ticks taken into the session: false when the
-    // page in view is no conditions page, or (after saying so) when no
-    // condition is ticked.
-    bool take_conditions_choice(wizard_choice& chosen);
-    struct next_aspects;
-    void finish_conditions_next(const next_aspects& asked);
     // The listing went to its upload: the page after it.
     void hand_over_done(const listing_session& submitted);
 };

@@ -1,5 +1,6 @@
 #include "app/pagecontext.h"
 
+#include "listing/listingpage.h"
 #include "platform/programname.h"
 
 #include <wx/frame.h>
@@ -19,4 +20,8 @@ wxWindow* page_context::owner() const
     if (wxWindow* page = pages.page_in_view())
         return page;
     return &frame;
+}
+
+built_page::built_page(listing_page* page) : window(page), listing(page)
+{
 }

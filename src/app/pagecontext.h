@@ -10,6 +10,7 @@
 // Threads: everything here belongs to the GUI thread. A page's work off the
 // GUI thread goes through platform::run_off_gui_thread with the page as its
 // owner, so that its outcome comes back only while the page lives.
+#include "app/wizardpage.h"
 #include "core/model.h"
 #include "listing/listingsession.h"
 
@@ -17,7 +18,9 @@
 
 #include <functional>
 #include <set>
+#include <type_traits>
 
+class listing_page;
 class wxFrame;
 class wxWindow;
 struct page_context;
@@ -29,6 +32,25 @@ enum class page_kind { none, home, tiles, donor_panel, parts, conditions, listin
 // How the conditions page shows its tag list, kept for the window's life.
 struct conditions_view {
     bool show_all_groups = false;   // every group's tags, not only the part's
+};
+
+// A page as its build made it: the window, and what the main window asks of
+// it besides, as the page's class offers it (null: it offers nothing of
+// that). Made from the page's own pointer: no window is ever asked what
+// class it is.
+struct built_page {
+    wxWindow* window = nullptr;
+    wizard_page* wizard = nullptr;     // its own Next
+    listing_page* listing = nullptr;   // the listing page
+
+    built_page() = default;
+    built_page(listing_page* page);
+    template <class Page>
+    built_page(Page* page) : window(page)
+    {
+        if constexpr (std::is_base_of_v<wizard_page, Page>)
+            wizard = page;
+    }
 };
 
 // Page switching, as the main window offers it to its pages.
@@ -45,22 +67,31 @@ public:
     // out. When build() throws, what it made goes, and the page in view and
     // the current session stay as they were.
     virtual wxWindow* go_on(listing_session chosen, page_kind kind,
-                            const std::function<wxWindow*(const page_context&)>& build) = 0;
+                            const std::function<built_page(const page_context&)>& build) = 0;
     // The same for the parts page of `chosen`'s vehicle, with the part names
     // of an MPN lookup (empty: no MPN).
     virtual void show_parts(listing_session chosen, const std::set<wxString>& mpn_parts = {}) = 0;
     // The same for the conditions page; `fresh` forgets the rows ticked on an
     // earlier visit.
     virtual void show_conditions(listing_session chosen, bool fresh) = 0;
-    // The page in view (null when none), and its kind.
+    // The same for the listing page of `chosen` with the composed title and
+    // description; `fill` (when given) completes it before it is shown.
+    virtual void show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
+                                   const std::function<void(listing_page&)>& fill = {}) = 0;
+    // The page in view (null when none), its kind, and its own Next (null
+    // when it has none).
     virtual wxWindow* page_in_view() const = 0;
     virtual page_kind kind() const = 0;
+    virtual wizard_page* wizard_in_view() const = 0;
     // What the Home tool does.
     virtual void go_home() = 0;
     // How the conditions page shows its tag list.
     virtual conditions_view& conditions_options() = 0;
     // The status line: what the window is waiting for (empty: nothing).
     virtual void show_waiting(const wxString& text) = 0;
+    // Empties the status line while it still shows `text` (what another
+    // wrote since stays).
+    virtual void withdraw_waiting(const wxString& text) = 0;
 
 protected:
     ~page_switcher() = default;
@@ -87,7 +118,7 @@ struct page_context {
     wxWindow* owner() const;
 
     // Hands `session` on (page_switcher::go_on, show_parts, show_conditions).
-    wxWindow* go_on(page_kind kind, const std::function<wxWindow*(const page_context&)>& build) const
+    wxWindow* go_on(page_kind kind, const std::function<built_page(const page_context&)>& build) const
     {
         return pages.go_on(session, kind, build);
     }

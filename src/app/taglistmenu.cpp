@@ -2,6 +2,7 @@
 
 #include "controls/checklist.h"
 #include "app/conditionspage.h"
+#include "app/wizardpage.h"
 #include "core/taglists.h"
 #include "editors/edittag.h"
 #include "platform/contextmenu.h"
@@ -45,8 +46,8 @@ void save_tag_list_in_order(page_switcher& pages, wxFrame& frame, conditionspage
     queue_tag_list_save(name, std::move(list), [link, pages = &pages](bool taken) {
         if (!taken)
             link.post([pages] {
-                if (auto* shown = dynamic_cast<conditionspage*>(pages->page_in_view()))
-                    shown->rebuild(false);
+                if (wizard_page* shown = pages->wizard_in_view())
+                    shown->catalogue_changed();
             });
     });
     if (page)

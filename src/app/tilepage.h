@@ -41,28 +41,26 @@ public:
 
     // Builds a page of class Page (a tile page taking tilepage's arguments)
     // in place of the page in view, as a page of `kind`, handing the
-    // context's session on; null when it comes only once the nested loops
-    // open now have ended (mainframe's gate).
+    // context's session on; inside a nested loop it comes only once the
+    // loops have ended (mainframe's gate).
     template <class Page = tilepage>
-    static Page* make_tile_panel(const page_context& ctx, std::vector<tile> tiles, const char* add_label,
-                                 bool ascending, tile_handler click, tile_handler menu = {},
-                                 page_kind kind = page_kind::tiles)
+    static void make_tile_panel(const page_context& ctx, std::vector<tile> tiles, const char* add_label,
+                                bool ascending, tile_handler click, tile_handler menu = {},
+                                page_kind kind = page_kind::tiles)
     {
         // The build owns copies: the switch may come later, once the loops
-        // open now have ended (null then).
-        return dynamic_cast<Page*>(ctx.go_on(
-            kind, [tiles = std::move(tiles), add_label, ascending, click = std::move(click),
-                   menu = std::move(menu)](const page_context& next) -> wxWindow* {
-                return new Page(&next.frame, tiles, add_label, ascending, click, menu);
-            }));
+        // open now have ended.
+        ctx.go_on(kind, [tiles = std::move(tiles), add_label, ascending, click = std::move(click),
+                         menu = std::move(menu)](const page_context& next) {
+            return new Page(&next.frame, tiles, add_label, ascending, click, menu);
+        });
     }
     // The same with one tile per name (named_tiles).
     template <class Page = tilepage>
-    static Page* show_tiles(const page_context& ctx, const std::set<wxString>& names, const char* add_label,
-                            bool ascending, tile_handler click, tile_handler menu = {})
+    static void show_tiles(const page_context& ctx, const std::set<wxString>& names, const char* add_label,
+                           bool ascending, tile_handler click, tile_handler menu = {})
     {
-        return make_tile_panel<Page>(ctx, named_tiles(names), add_label, ascending, std::move(click),
-                                     std::move(menu));
+        make_tile_panel<Page>(ctx, named_tiles(names), add_label, ascending, std::move(click), std::move(menu));
     }
 
 private:

@@ -40,9 +40,10 @@ struct listing_field {
     // keep it.
     std::string history_key{};
     kept_as kept = kept_as::number;
-    // Puts the form's text into the item. Empty for a value the assembly
-    // puts in itself (the MPN and brand as item specifics, the store
-    // category) or that the item gets elsewhere (the shipping rows); a field
+    // Puts the form's text into the item. Empty for a value the listing's
+    // assembly converts with conversions of its own (the MPN and brand as
+    // item specifics, the store category, the texts remembered or printed on
+    // the tag) or that the item gets elsewhere (the shipping rows); a field
     // without it and without a control of its own gets no box on the form.
     // A whole number's text that holds none raises listing_text_refused.
     std::function<void(const wxString& text, ebay::item& it)> into_item{};

@@ -106,24 +106,10 @@ unsigned condition_id_of(const wxString& condition, const listing_services& serv
     return fallback;
 }
 
-void fill_store_categories(const wxString& box, model& vehicle, part& templ, const listing_services& services,
-                           ebay::item& it)
-{
-    const std::map<wxString, std::string> categories = services.store_categories();
-    auto found = categories.find(box);
-    if (vehicle.store_category.empty()) {
-        templ.store_category = found != categories.end() ? wxString::FromUTF8(found->second) : box;
-        apply_part_template(templ, it);
-        return;
-    }
-    apply_part_template(templ, it);
-    it.store_category2_id = it.store_category_id;
-    vehicle.store_category = box;
-    it.store_category_id = found != categories.end() ? found->second : to_utf8(box);
-}
-
 void fill_settings(ebay::item& it)
 {
+    it.handling = setting::handling_charge.get() * 0.01;
+    it.restocking_fee = setting_unsigned(setting::restocking_fee);
     it.duration = setting::duration.get();
     it.dispatch = setting_unsigned(setting::dispatch_time);
     it.auto_pay = setting::auto_pay.on();
@@ -157,20 +143,6 @@ wxString mpn_with_years(wxString value, const ebay::item& it)
         value += text;
     }
     return value;
-}
-
-std::map<wxString, wxString> item_specifics(const listing_inputs& in, const ebay::item& it)
-{
-    std::map<wxString, wxString> specifics = in.specifics;
-    specifics["Manufacturer Part Name"] = wxString();
-    const wxString typed_mpn = in.form.field(lf::mpn);
-    const wxString brand = in.form.field(lf::brand);
-    wxString mpn = typed_mpn.empty() ? wxString("Does Not Apply") : typed_mpn;
-    if (setting::add_years_to_mpn.on())
-        mpn = mpn_with_years(mpn, it);
-    specifics["Manufacturer Part Number"] = mpn;
-    specifics["Brand"] = brand.empty() ? wxString("Not Specified") : brand;
-    return specifics;
 }
 
 void copy_specifics(const std::map<wxString, wxString>& specifics, const part& templ, ebay::item& it)
@@ -291,92 +263,225 @@ std::optional<listing_stop> refused_money(const listing_inputs& in)
     return std::nullopt;
 }
 
-}
-
-listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& templ,
-                                const listing_services& services)
+// Each check of the inputs, before anything is looked up.
+std::optional<listing_stop> refused_inputs(const listing_inputs& in)
 {
-    const listing_form& form = in.form;
-    listing result;
-    ebay::item& it = result.item;
-    it.handling = setting::handling_charge.get() * 0.01;
-    it.restocking_fee = setting_unsigned(setting::restocking_fee);
-
-    if (!form.valid)
+    if (!in.form.valid)
         return message_stop("Invalid data.");
     if (get_my_paypal().empty())
         return message_stop("PayPal is not specified. Please enter at File > Settings.");
     if (get_my_postal_code().empty())
         return message_stop("Postal Code is not specified. Please enter at File > Settings.");
-    if (std::optional<listing_stop> refused = refused_money(in))
-        return *refused;
+    return refused_money(in);
+}
 
-    fill_compatibility(in, vehicle, services, it);
-    it.condition_id = condition_id_of(in.condition, services, it.condition_id);
+// The listing in preparation and what it is made from.
+struct assembly {
+    const listing_inputs& in;
+    model& vehicle;
+    part& templ;
+    const listing_services& services;
+    listing result{};
+    // The item specifics: the page's, and those of the brand and the MPN.
+    std::map<wxString, wxString> specifics{};
+};
 
-    if (services.proceed && !services.proceed())
-        return listing_stop{};
-    setting::mileage_text.set(listing_text(in, vehicle, templ, lf::mileage));
-    const std::string description = to_utf8(listing_template_description(form.field(lf::description), vehicle,
-                                                                          in.range, templ, form.field(lf::title)))
-                                    + description_footer();
+wxString listing_text(const assembly& a, const listing_field& field)
+{
+    return listing_text(a.in, a.vehicle, a.templ, field);
+}
 
-    fill_store_categories(form.field(lf::store_category), vehicle, templ, services, it);
+// The lookups, before the assembly may write: compatibility and condition.
+void look_up(assembly& a)
+{
+    fill_compatibility(a.in, a.vehicle, a.services, a.result.item);
+    a.result.item.condition_id = condition_id_of(a.in.condition, a.services, a.result.item.condition_id);
+}
 
+// The part template fills the item first: its category and store category,
+// its shipping blocks and package. The form's fields and shipping rows then
+// replace the store category (by the box), the package and the blocks'
+// services and rates; the category and the blocks' discount profiles stay
+// the template's.
+void start_from_part_template(assembly& a)
+{
+    apply_part_template(a.templ, a.result.item);
+}
+
+// The "Store Category" box (a path, or an id): without a store category of
+// the vehicle, the box becomes the part template's (in memory) and the
+// item's; with one, it becomes the vehicle's and the item's first, the
+// template's the item's second.
+void take_store_category(const wxString& box, assembly& a)
+{
+    const std::map<wxString, std::string> categories = a.services.store_categories();
+    auto found = categories.find(box);
+    ebay::item& it = a.result.item;
+    if (a.vehicle.store_category.empty()) {
+        a.templ.store_category = found != categories.end() ? wxString::FromUTF8(found->second) : box;
+        it.store_category_id = to_utf8(a.templ.store_category);
+        return;
+    }
+    it.store_category2_id = it.store_category_id;
+    a.vehicle.store_category = box;
+    it.store_category_id = found != categories.end() ? found->second : to_utf8(box);
+}
+
+// What the assembly makes of a declared field that the item does not take as
+// it is typed (one without into_item).
+using own_conversion = void (*)(const wxString& text, assembly& a);
+
+// The brand and the MPN become item specifics ("Not Specified", "Does Not
+// Apply" when empty; the MPN with the compatibility years when the settings
+// say so), the store category goes to the item and the vehicle or template,
+// the mileage is remembered at once (the fields after it read it as
+// $MILEAGE), the batch name and stock location go with the listing to its
+// tag. Null for any other field.
+own_conversion own_conversion_of(const listing_field& field)
+{
+    static const std::map<const listing_field*, own_conversion> conversions{
+        {&lf::brand,
+         [](const wxString& text, assembly& a) {
+             a.specifics["Brand"] = text.empty() ? wxString("Not Specified") : text;
+         }},
+        {&lf::mpn,
+         [](const wxString& text, assembly& a) {
+             const wxString mpn = text.empty() ? wxString("Does Not Apply") : text;
+             a.specifics["Manufacturer Part Number"] =
+                 setting::add_years_to_mpn.on() ? mpn_with_years(mpn, a.result.item) : mpn;
+         }},
+        {&lf::store_category, take_store_category},
+        {&lf::mileage, [](const wxString& text, assembly&) { setting::mileage_text.set(text); }},
+        {&lf::batch_name, [](const wxString& text, assembly& a) { a.result.batch_name = text; }},
+        {&lf::stock_location, [](const wxString& text, assembly& a) { a.result.stock_location = text; }},
+    };
+    auto found = conversions.find(&field);
+    return found == conversions.end() ? nullptr : found->second;
+}
+
+// Each declared field's text goes in through its conversion, in declared
+// order: the item's own for a field the form has (or a derived one), the
+// assembly's for the rest. The first text refused stops the listing; the
+// mileage stays remembered.
+std::optional<listing_stop> convert_fields(assembly& a)
+{
     try {
-        for (const listing_field* field : listing_record_fields())
-            if (field->into_item && (form.has(*field) || field->derived()))
-                field->into_item(listing_text(in, vehicle, templ, *field), it);
+        for (const listing_field* field : listing_record_fields()) {
+            if (field->into_item) {
+                if (a.in.form.has(*field) || field->derived())
+                    field->into_item(listing_text(a, *field), a.result.item);
+            } else if (const own_conversion convert = own_conversion_of(*field)) {
+                convert(listing_text(a, *field), a);
+            }
+        }
     } catch (const listing_text_refused& refused) {
         return message_stop(refused.what());
     }
-    it.uuid = form.uuid;
-    fill_settings(it);
+    return std::nullopt;
+}
 
-    const shipping_services shipping = services.shipping_services_of();
-    if (auto stop = shipping_stage1(it, in.shipping, shipping, read_shipping_settings(),
-                                    services.confirm_free_international))
+// The shipping section's rows, checked and completed; a stop without a
+// message is the seller's own (declined free international shipping).
+std::optional<listing_stop> choose_shipping(assembly& a)
+{
+    const shipping_services shipping = a.services.shipping_services_of();
+    if (auto stop = shipping_stage1(a.result.item, a.in.shipping, shipping, read_shipping_settings(),
+                                    a.services.confirm_free_international))
         return stop->message.empty() ? listing_stop{} : message_stop(stop->message);
+    return std::nullopt;
+}
 
-    result.batch_name = listing_text(in, vehicle, templ, lf::batch_name);
-    setting::batch_name.set(result.batch_name);
-    result.stock_location = listing_text(in, vehicle, templ, lf::stock_location);
-    set_custom_label(it.sku);
-    services.tell_stock_number(next_number_path(form.field(lf::stock_number)));
-    shipping_stage2(it);
+// The step after which the assembly has written: the batch name and the
+// custom label remembered, the stock number told to the maker's server. A
+// later stop leaves them so.
+void remember_labels_and_tell_stock_number(const assembly& a)
+{
+    setting::batch_name.set(a.result.batch_name);
+    set_custom_label(a.result.item.sku);
+    a.services.tell_stock_number(next_number_path(a.in.form.field(lf::stock_number)));
+}
 
+// The seller's address and payment, and the description in its template.
+void fill_seller_and_description(assembly& a)
+{
+    ebay::item& it = a.result.item;
     it.paypal_email = to_utf8(get_my_paypal());
     const wxString country = setting::country.get();
     it.country = country.empty() ? std::string("US") : to_utf8(country);
     it.postal_code = to_utf8(get_my_postal_code());
-    it.description = description;
+    const listing_form& form = a.in.form;
+    it.description = to_utf8(listing_template_description(form.field(lf::description), a.vehicle, a.in.range,
+                                                          a.templ, form.field(lf::title)))
+                     + description_footer();
+}
+
+// A new item (conditions 1000 to 1999) names itself: by the UPC in the MPN
+// box under the categories that ask for one, else by its brand and MPN.
+std::optional<listing_stop> identify_new_item(assembly& a)
+{
+    ebay::item& it = a.result.item;
     it.upc = "Does Not Apply";
+    if (it.condition_id < 1000 || it.condition_id > 1999)
+        return std::nullopt;
+    const wxString mpn = a.in.form.field(lf::mpn);
+    if (a.services.needs_upc(it.category_id))
+        it.upc = !mpn.empty() && is_gtin(mpn) ? to_utf8(mpn) : a.services.upc_unavailable_text();
+    else if (a.in.form.field(lf::brand).empty() || mpn.empty())
+        return message_stop("Brand and UPC/MPN are required for new items");
+    return std::nullopt;
+}
 
-    const std::map<wxString, wxString> specifics = item_specifics(in, it);
-    const wxString mpn = form.field(lf::mpn);
-    if (it.condition_id >= 1000 && it.condition_id <= 1999) {
-        if (services.needs_upc(it.category_id))
-            it.upc = !mpn.empty() && is_gtin(mpn) ? to_utf8(mpn) : services.upc_unavailable_text();
-        else if (form.field(lf::brand).empty() || mpn.empty())
-            return message_stop("Brand and UPC/MPN are required for new items");
-    }
-    copy_specifics(specifics, templ, it);
-
+// The schedule, the pictures and the video; a video file that is gone or too
+// few pictures stop the listing.
+std::optional<listing_stop> attach_media(assembly& a)
+{
+    ebay::item& it = a.result.item;
     const int schedule = setting::schedule_time.get();
     if (schedule != 0)
-        it.schedule_time = services.now() + schedule;
-    it.picture_files = in.pictures;
+        it.schedule_time = a.services.now() + schedule;
+    it.picture_files = a.in.pictures;
     if (!it.video_file.empty() && !wxFileExists(it.video_file))
         return listing_stop{"File " + it.video_file + " does not exist.", wxString()};
-    const size_t required =
-        static_cast<size_t>(std::max({setting::min_pictures.get(), templ.min_pictures, 0}));
-    if (required != 0 && in.pictures.size() < required) {
-        const int missing = int(required - in.pictures.size());
+    const size_t required = static_cast<size_t>(std::max({setting::min_pictures.get(), a.templ.min_pictures, 0}));
+    if (required != 0 && a.in.pictures.size() < required) {
+        const int missing = int(required - a.in.pictures.size());
         return listing_stop{missing == 1 ? wxString("1 more picture required.")
                                          : wxString::Format("%d more pictures required.", missing),
                             wxString()};
     }
+    return std::nullopt;
+}
+
+}
+
+listing_result assemble_listing(const listing_inputs& in, model& vehicle, part& templ,
+                                const listing_services& services)
+{
+    if (std::optional<listing_stop> refused = refused_inputs(in))
+        return *refused;
+    assembly a{in, vehicle, templ, services};
+    a.specifics = in.specifics;
+    a.specifics["Manufacturer Part Name"] = wxString();
+    look_up(a);
+    if (services.proceed && !services.proceed())
+        return listing_stop{};
+    start_from_part_template(a);
+    if (std::optional<listing_stop> refused = convert_fields(a))
+        return *refused;
+    ebay::item& it = a.result.item;
+    it.uuid = in.form.uuid;
+    fill_settings(it);
+    if (std::optional<listing_stop> stop = choose_shipping(a))
+        return *stop;
+    remember_labels_and_tell_stock_number(a);
+    shipping_stage2(it);
+    fill_seller_and_description(a);
+    if (std::optional<listing_stop> stop = identify_new_item(a))
+        return *stop;
+    copy_specifics(a.specifics, templ, it);
+    if (std::optional<listing_stop> stop = attach_media(a))
+        return *stop;
     if (vehicle.vehicle_type.empty())
         vehicle.vehicle_type = in.vehicle_type;
-    return result;
+    return a.result;
 }

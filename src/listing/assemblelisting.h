@@ -3,13 +3,18 @@
 // current vehicle model and part template and the stored settings turned
 // into the `listing` handed to the upload, or the message that stops it.
 //
-// Each field's text goes into the item through its declared conversion;
+// The assembly checks the inputs, looks up the compatibility and condition,
+// asks `proceed`, starts the item from the part template, converts each
+// field, chooses the shipping, and then writes: from that step on "Batch
+// Name" and "Custom Label" are written and the maker's server was told the
+// stock number (through tell_stock_number), also when a later check stops;
+// "Mileage" is written as the fields are converted, before the fields that
+// read it. Each field's text goes in through its declared conversion, or
+// through the assembly's own for the fields the item does not take as typed
+// (brand, MPN, store category, mileage, batch name, stock location);
 // placeholders are expanded in the fields that say so, and a derived field
 // (the SKU) joins its parts' texts. Settings are read from the settings
-// store as the listing needs them;
-// "Mileage", "Batch Name" and "Custom Label" are written on the way (they
-// stay written when a later check stops), and the maker's server is told the
-// stock number through tell_stock_number. What needs eBay's cached data, the
+// store as the listing needs them. What needs eBay's cached data, the
 // maker's server or the user comes in through listing_services, so tests
 // drive the whole assembly without a display or a network.
 #include "core/model.h"

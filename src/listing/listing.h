@@ -4,6 +4,14 @@
 
 #include <wx/string.h>
 
+// The donor vehicle's numbers that the report carries (while the donor
+// vehicle service is on).
+struct upload_donor {
+    int year = 0;             // the model year chosen
+    int purchase_price = 0;   // whole dollars
+    int speedo_mileage = 0;
+};
+
 struct listing {
     ebay::item item;            // complete but for what the upload fills in
     wxString stock_location;    // placeholders expanded; printed on the inventory tag

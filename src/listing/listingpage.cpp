@@ -31,7 +31,6 @@
 #include "platform/weblinks.h"
 
 #include <wx/choice.h>
-#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
@@ -172,12 +171,13 @@ listing_page::~listing_page()
 
 void listing_page::show_status(const wxString& text)
 {
-    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(this));
-    if (!frame || frame->IsBeingDeleted() || !frame->GetStatusBar())
-        return;
-    if (text.empty() && frame->GetStatusBar()->GetStatusText() != status_written)
-        return;
-    frame->SetStatusText(text);
+    const listing_page_services::status_line& line = services.status;
+    if (text.empty()) {
+        if (!status_written.empty() && line.withdraw)
+            line.withdraw(status_written);
+    } else if (line.show) {
+        line.show(text);
+    }
     status_written = text;
 }
 
@@ -370,11 +370,6 @@ void listing_page::search_prices()
         ++runs_started;
         research_lists->show_searching();
     }
-}
-
-void listing_page::on_research_key(wxKeyEvent& event)
-{
-    event.Skip();
 }
 
 void listing_page::on_more_results()

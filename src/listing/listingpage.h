@@ -39,7 +39,6 @@ class photo_panel;
 class research_panel;
 class research_search_row;
 class wxContextMenuEvent;
-class wxKeyEvent;
 class wxListCtrl;
 class wxListEvent;
 class wxSplitterWindow;
@@ -99,7 +98,6 @@ public:
 
     // --- price research ----------------------------------------------------
     void search_prices();
-    void on_research_key(wxKeyEvent& event);
     void on_more_results();
     // A row picked (selected) or opened (activated) in a research list.
     void on_research_activated(wxListEvent& event);
@@ -150,7 +148,7 @@ private:
     void start_compatibility_check(const std::set<fitmentrow>& rows);
     void show_research(research_outcome outcome);
     listing_requests::page_hooks next_hooks();
-    // The main window's status line (when it has one). Clearing it clears
+    // The main window's status line (services.status). Clearing it clears
     // only what this page wrote there and nobody has replaced since.
     void show_status(const wxString& text);
     wxString status_written;

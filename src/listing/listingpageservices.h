@@ -46,6 +46,13 @@ struct listing_page_services {
     std::function<listing_services(question_parent parent)> assembly;
     std::function<void(const listing& item, const std::string& description, const listing_session& session)>
         start_upload;
+    // The main window's status line: show puts a text there, withdraw
+    // empties the line while it still shows the text given (what another
+    // wrote since stays). Empty: the page has no status line.
+    struct status_line {
+        std::function<void(const wxString&)> show;
+        std::function<void(const wxString&)> withdraw;
+    } status;
     // The phone capture server, the cameras and the first research can be
     // left out (tests of the form alone).
     bool capture_server = true;

@@ -85,9 +85,10 @@ struct listing_requests::upload_start {
             hook(item, description, session);
             return true;
         }
-        auto* thread = new UploadThread(item, description, session.vehicle, *session.chosen_part,
-                                        static_cast<int>(session.donor_purchase_price), year,
-                                        session.donor_speedo_mileage);
+        const upload_donor donor{.year = year,
+                                 .purchase_price = static_cast<int>(session.donor_purchase_price),
+                                 .speedo_mileage = session.donor_speedo_mileage};
+        auto* thread = new UploadThread(item, description, session.vehicle, *session.chosen_part, donor);
         if (thread->Run() != wxTHREAD_NO_ERROR) {
             delete thread;
             platform::show_message("The listing could not be started.", std::string(programname));

@@ -97,6 +97,92 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
 
 }
 
+// What each transfer sends: the picture itself, or a copy prepared (turned,
+// cropped, watermarked) in its slot, so that preparing one picture never
+// holds up the transfers of the others. Each transfer takes a slot when one
+// is free, whichever ended: the transfers run as many at a time as there are
+// slots, never in waves. Leaving it, however it is left, cancels the
+// transfers not yet begun and waits for the others.
+class listing_upload::picture_transfers {
+public:
+    picture_transfers(const wxArrayString& files, size_t first_index, const wxImage& watermark, int crop,
+                      unsigned transfers)
+        : watermark_(watermark), crop_(crop), slots_(std::min(64u, std::max(1u, transfers)))
+    {
+        for (size_t i = 0; i < files.size(); ++i) {
+            job j;
+            j.source = files[i];
+            j.index = static_cast<int>(first_index + i);
+            j.mark = watermark.IsOk() && j.index == 0;
+            // A picture with an EXIF orientation goes up upright, as the
+            // prepared ones do, so that the set agrees however eBay reads the tag.
+            j.prepare = j.mark || crop != 0 || !picture_uploads_as_stored(j.source);
+            if (j.prepare)
+                j.prepared = copies_.make(j.source);
+            jobs_.push_back(j);
+        }
+        running_.resize(jobs_.size());
+    }
+    ~picture_transfers() { cancelled_ = true; }
+
+    size_t size() const { return jobs_.size(); }
+    // (Again) starts the transfer of picture i.
+    void start(size_t i, ebay::transfer_limits limits)
+    {
+        running_[i] = std::async(std::launch::async, [this, &j = jobs_[i], limits] { return send(j, limits); });
+    }
+    transfer_outcome outcome(size_t i) { return running_[i].get(); }
+
+private:
+    struct job {
+        wxString source;
+        bool prepare = false;   // goes up as a copy turned, cropped or watermarked
+        wxString prepared;      // the copy's name
+        int index = 0;
+        bool mark = false;
+    };
+
+    transfer_outcome send(job& j, ebay::transfer_limits limits)
+    {
+        slots_.acquire();
+        struct release {
+            std::counting_semaphore<64>& s;
+            ~release() { s.release(); }
+        } r{slots_};
+        if (cancelled_)
+            return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true, {}};
+        std::string unprepared = prepare(j);
+        transfer_outcome o = transfer_picture(to_utf8(j.source), limits);
+        o.unprepared = std::move(unprepared);
+        return o;
+    }
+    // Prepared once; a transfer tried again sends what the first sent. Why
+    // the copy could not be made; empty when it was, or was not wanted.
+    std::string prepare(job& j)
+    {
+        std::string unprepared;
+        if (!j.prepare)
+            return unprepared;
+        j.prepare = false;
+        if (j.prepared.empty())
+            unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
+        else if (prepare_picture(j.source, j.index, crop_, j.mark ? watermark_ : wxImage(), j.prepared, &unprepared))
+            j.source = j.prepared;
+        else if (unprepared.empty())
+            unprepared = "The picture could not be prepared.";
+        return unprepared;
+    }
+
+    // Declared before the transfers, which use them until they are joined.
+    temp_copies copies_;
+    std::vector<job> jobs_;
+    const wxImage watermark_;
+    const int crop_;
+    std::counting_semaphore<64> slots_;
+    std::atomic<bool> cancelled_{false};
+    std::vector<std::future<transfer_outcome>> running_;
+};
+
 upload_services upload_services::standard()
 {
     upload_services s;
@@ -107,10 +193,9 @@ upload_services upload_services::standard()
 }
 
 listing_upload::listing_upload(const listing& l, const std::string& description, const model& vehicle,
-                               const part& templ, int purchase_price, int year, int speedo_mileage,
-                               std::shared_ptr<upload_gui> gui, upload_services services)
-    : listing_(l), part_(templ), model_(vehicle), description_(description), year_(year),
-      purchase_price_(purchase_price), speedo_mileage_(speedo_mileage), gui_(std::move(gui)),
+                               const part& templ, upload_donor donor, std::shared_ptr<upload_gui> gui,
+                               upload_services services)
+    : listing_(l), part_(templ), model_(vehicle), description_(description), donor_(donor), gui_(std::move(gui)),
       services_(std::move(services)), entry_(l.item.title)
 {
 }
@@ -128,120 +213,65 @@ int listing_upload::ask(const std::string& text, const std::string& caption)
     return gui_->ask(q);
 }
 
-void listing_upload::upload_pictures()
+upload_copies listing_upload::copies() const
 {
-    ebay::item& it = listing_.item;
+    return {listing_.item, model_, part_, description_, donor_};
+}
+
+wxImage listing_upload::load_watermark()
+{
     wxImage watermark;
     const wxString watermark_path = setting::watermark.get();
     if (!watermark_path.empty() && !(watermark = load_stored_picture(watermark_path)).IsOk())
         ask("Failed to load watermark at " + to_utf8(watermark_path));
-    const int crop = setting::auto_crop.get();
+    return watermark;
+}
 
-    // What each transfer sends: the picture itself, or a copy prepared
-    // (turned, cropped, watermarked) in its slot, so that preparing one
-    // picture never holds up the transfers of the others.
-    struct job {
-        wxString source;
-        bool prepare = false;   // goes up as a copy turned, cropped or watermarked
-        wxString prepared;      // the copy's name
-        int index = 0;
-        bool mark = false;
-    };
-    // Declared before the transfers, which use them until they are joined.
-    temp_copies copies;
-    std::vector<job> jobs;
-    const size_t first_index = it.pictures.size();
-    for (size_t i = 0; i < it.picture_files.size(); ++i) {
-        job j;
-        j.source = it.picture_files[i];
-        j.index = static_cast<int>(first_index + i);
-        j.mark = watermark.IsOk() && j.index == 0;
-        // A picture with an EXIF orientation goes up upright, as the
-        // prepared ones do, so that the set agrees however eBay reads the tag.
-        j.prepare = j.mark || crop != 0 || !picture_uploads_as_stored(j.source);
-        if (j.prepare)
-            j.prepared = copies.make(j.source);
-        jobs.push_back(j);
-    }
-
-    const wxImage no_watermark;
-    std::counting_semaphore<64> slots(std::min(64u, std::max(1u, services_.transfers)));
-    std::atomic<bool> cancelled{false};
-    std::vector<std::future<transfer_outcome>> running;
-    // Set before the futures are joined on every way out, so that transfers
-    // not yet begun do not begin.
-    struct cancel_on_exit {
-        std::atomic<bool>& flag;
-        ~cancel_on_exit() { flag = true; }
-    };
-
-    // Each transfer takes a slot when one is free, whichever ended: the
-    // transfers run as many at a time as there are slots, never in waves.
-    auto start = [&](size_t i, ebay::transfer_limits limits) {
-        return std::async(std::launch::async, [&slots, &cancelled, &watermark, &no_watermark, crop, &j = jobs[i], limits] {
-            slots.acquire();
-            struct release {
-                std::counting_semaphore<64>& s;
-                ~release() { s.release(); }
-            } r{slots};
-            if (cancelled)
-                return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true, {}};
-            // Prepared once; a transfer tried again sends what the first sent.
-            std::string unprepared;
-            if (j.prepare) {
-                j.prepare = false;
-                if (j.prepared.empty())
-                    unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
-                else if (prepare_picture(j.source, j.index, crop, j.mark ? watermark : no_watermark, j.prepared,
-                                         &unprepared))
-                    j.source = j.prepared;
-                else if (unprepared.empty())
-                    unprepared = "The picture could not be prepared.";
-            }
-            transfer_outcome o = transfer_picture(to_utf8(j.source), limits);
-            o.unprepared = std::move(unprepared);
-            return o;
-        });
-    };
-
-    const int total = static_cast<int>(it.picture_files.size());
-    std::vector<bool> told_unprepared(jobs.size(), false);
+void listing_upload::upload_pictures()
+{
+    ebay::item& it = listing_.item;
+    const wxImage watermark = load_watermark();
+    picture_transfers transfers(it.picture_files, it.pictures.size(), watermark, setting::auto_crop.get(),
+                                services_.transfers);
+    const int total = static_cast<int>(transfers.size());
     entry_.update([total](running_upload& u) {
         u.step = upload_step::pictures;
         u.pictures_done = 0;
         u.pictures_total = total;
     });
-    {
-        cancel_on_exit guard{cancelled};
-        for (size_t i = 0; i < jobs.size(); ++i)
-            running.push_back(start(i, {}));
+    for (size_t i = 0; i < transfers.size(); ++i)
+        transfers.start(i, {});
+    for (size_t i = 0; i < transfers.size(); ++i)
+        receive_picture(transfers, i, total);
+}
 
-        for (size_t i = 0; i < running.size(); ++i) {
-            std::int64_t first_failure = 0;
-            for (int counter = 0;; ++counter) {
-                transfer_outcome o = running[i].get();
-                // Said once, also when the transfer is tried again.
-                if (!o.unprepared.empty() && !told_unprepared[i]) {
-                    told_unprepared[i] = true;
-                    ask("Failed to load " + to_utf8(it.picture_files[i]) + "\n" + o.unprepared +
-                        "\nThe picture goes up as it is stored: not turned upright, cropped or watermarked.");
-                }
-                if (!o.error) {
-                    it.pictures.push_back(o.pic.url);
-                    addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(o.pic);
-                    entry_.update([](running_upload& u) { ++u.pictures_done; });
-                    break;
-                }
-                if (o.via_server)
-                    std::rethrow_exception(o.error);
-                if (counter == 0)
-                    first_failure = services_.now();
-                retry_transfer(o.error, counter, first_failure,
-                               "picture " + std::to_string(i + 1) + " of " + std::to_string(total),
-                               "Failed to upload picture:\n");
-                running[i] = start(i, services_.retry_limits);
-            }
+void listing_upload::receive_picture(picture_transfers& transfers, size_t index, int total)
+{
+    ebay::item& it = listing_.item;
+    bool told_unprepared = false;
+    std::int64_t first_failure = 0;
+    for (int counter = 0;; ++counter) {
+        transfer_outcome o = transfers.outcome(index);
+        // Said once, also when the transfer is tried again.
+        if (!o.unprepared.empty() && !told_unprepared) {
+            told_unprepared = true;
+            ask("Failed to load " + to_utf8(it.picture_files[index]) + "\n" + o.unprepared +
+                "\nThe picture goes up as it is stored: not turned upright, cropped or watermarked.");
         }
+        if (!o.error) {
+            it.pictures.push_back(o.pic.url);
+            addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(o.pic);
+            entry_.update([](running_upload& u) { ++u.pictures_done; });
+            return;
+        }
+        if (o.via_server)
+            std::rethrow_exception(o.error);
+        if (counter == 0)
+            first_failure = services_.now();
+        retry_transfer(o.error, counter, first_failure,
+                       "picture " + std::to_string(index + 1) + " of " + std::to_string(total),
+                       "Failed to upload picture:\n");
+        transfers.start(index, services_.retry_limits);
     }
 }
 
@@ -337,100 +367,133 @@ int listing_upload::run()
                 entry.end();
         }
     } ends{entry_};
+    write_record();
+    upload_media();
+    const std::map<std::string, std::string> fields = upload_form_fields(copies());
+    step(upload_step::listing);
+    const sent_listing sent = setting::use_salvagedesk.on() ? send_draft(fields) : list_and_report(fields);
+    if (sent.ends_run)
+        return *sent.ends_run;
+    step(upload_step::finishing);
+    services_.print_tag(tag_of(fields, sent.stock_number));
+    return judge(sent.status);
+}
+
+void listing_upload::write_record()
+{
     ebay::item& it = listing_.item;
-    // The record comes first: whatever becomes of the transfers, History can
-    // list the listing again.
     // One UUID for every AddItem of this listing, kept in its record.
     if (it.uuid.empty())
         it.uuid = ebay::new_uuid();
-    const upload_copies copies{it, model_, part_, description_, year_, purchase_price_, speedo_mileage_};
     // The running uploads name the record before it is written, so that
     // History never offers it again while this upload may still list it.
-    history_key_ = write_history_record(services_.now(), copies, [this](const std::string& key) {
+    history_key_ = write_history_record(services_.now(), copies(), [this](const std::string& key) {
         entry_.update([&key](running_upload& u) { u.history_key = key; });
     });
+}
 
+void listing_upload::upload_media()
+{
+    ebay::item& it = listing_.item;
     upload_pictures();
     if (!it.video_file.empty())
         upload_video();
     it.description = replace_image_placeholders(it.description, addresses_);
+}
 
-    const std::map<std::string, std::string> fields = upload_form_fields(copies);
-    const bool incremental = setting::incremental_inventory.on();
-
-    std::string stock_number;
-    unsigned status = 0;
-    step(upload_step::listing);
-    if (setting::use_salvagedesk.on()) {
-        std::map<std::string, std::string> draft = fields;
-        draft["xml"] = ebay::item_xml(it);
-        draft["keywords"] = fields.at("keywords");
-        draft["description"] = description_;
-        // The seller's template; without one, the plain description the item
-        // carries (the built-in welcome page is only the Settings preview's).
-        const wxString stored_template = setting::template_html.get();
-        draft["template"] = stored_template.empty() ? it.description : to_utf8(stored_template);
-        UploaderRequest r("/mkdraft");
-        r.set_multipart(draft);
-        const std::string reply = r.send();
-        status = r.status_code();
-        if (status == 200) {
-            if (incremental) {
-                it.item_id = reply;
-                stock_number = reply;
-            }
-        } else {
-            ask("Upload item failed:" + reply);
+listing_upload::sent_listing listing_upload::send_draft(const std::map<std::string, std::string>& fields)
+{
+    ebay::item& it = listing_.item;
+    std::map<std::string, std::string> draft = fields;
+    draft["xml"] = ebay::item_xml(it);
+    draft["keywords"] = fields.at("keywords");
+    draft["description"] = description_;
+    // The seller's template; without one, the plain description the item
+    // carries (the built-in welcome page is only the Settings preview's).
+    const wxString stored_template = setting::template_html.get();
+    draft["template"] = stored_template.empty() ? it.description : to_utf8(stored_template);
+    UploaderRequest r("/mkdraft");
+    r.set_multipart(draft);
+    const std::string reply = r.send();
+    sent_listing sent;
+    sent.status = r.status_code();
+    if (sent.status == 200) {
+        if (setting::incremental_inventory.on()) {
+            it.item_id = reply;
+            sent.stock_number = reply;
         }
-        complete_history_record(history_key_, it, stock_number);
     } else {
-        const int site = listing_site(load_category_tree(), it.category_id);
-        try {
-            add_to_ebay(site);
-        } catch (const ebay::error& e) {
-            if (!recover(e))
-                return 0;
-        }
-        stock_number = stock_number_text(it, incremental);
-        // The item is listed: its record says so before the report, which
-        // may end the program.
-        complete_history_record(history_key_, it, stock_number);
-        complete_earlier_tries(history_key_, it, stock_number);
-        step(upload_step::report);
-        bool ended = false;
-        status = send_report(fields, stock_number, ended);
-        if (ended)
-            return -1;
+        ask("Upload item failed:" + reply);
     }
+    complete_history_record(history_key_, it, sent.stock_number);
+    return sent;
+}
 
-    step(upload_step::finishing);
-    wxImage first;
-    bool has_picture = false;
-    if (!it.picture_files.empty()) {
-        // A picture that cannot be read just leaves the tag without one.
-        first = load_label_picture(it.picture_files[0]);
-        has_picture = first.IsOk();
+listing_upload::sent_listing listing_upload::list_and_report(const std::map<std::string, std::string>& fields)
+{
+    ebay::item& it = listing_.item;
+    sent_listing sent;
+    const int site = listing_site(load_category_tree(), it.category_id);
+    try {
+        add_to_ebay(site);
+    } catch (const ebay::error& e) {
+        if (!recover(e)) {
+            sent.ends_run = 0;
+            return sent;
+        }
     }
+    sent.stock_number = stock_number_text(it, setting::incremental_inventory.on());
+    // The item is listed: its record says so before the report, which
+    // may end the program.
+    complete_history_record(history_key_, it, sent.stock_number);
+    complete_earlier_tries(history_key_, it, sent.stock_number);
+    step(upload_step::report);
+    bool ended = false;
+    sent.status = send_report(fields, sent.stock_number, ended);
+    if (ended)
+        sent.ends_run = -1;
+    return sent;
+}
+
+inventory_tag listing_upload::tag_of(const std::map<std::string, std::string>& fields,
+                                     const std::string& stock_number) const
+{
+    const ebay::item& it = listing_.item;
     auto field = [&](const char* name) {
         auto f = fields.find(name);
         return f == fields.end() ? wxString() : wxString::FromUTF8(f->second);
     };
-    auto brand = it.specifics.find("Brand");
-    services_.print_tag(wxString::FromUTF8(it.item_id), wxString::FromUTF8(it.title), wxString::FromUTF8(it.view_url),
-                        wxString::FromUTF8(it.sku), has_picture ? &first : nullptr, wxString::FromUTF8(stock_number),
-                        field("mpn"), wxString::FromUTF8(money_shown(money::from_dollars(it.price).value_or(money()))),
-                        brand != it.specifics.end() && !brand->second.empty()
-                            ? wxString::FromUTF8(*brand->second.begin())
-                            : wxString(),
-                        field("make"), field("model"), field("first_year"), listing_.batch_name,
-                        listing_.stock_location, setting::mileage_text.get(), part_.title);
+    inventory_tag tag;
+    // A picture that cannot be read just leaves the tag without one.
+    if (!it.picture_files.empty())
+        if (const wxImage first = load_label_picture(it.picture_files[0]); first.IsOk())
+            tag.picture = first;
+    tag.item = wxString::FromUTF8(it.item_id);
+    tag.title = wxString::FromUTF8(it.title);
+    tag.url = wxString::FromUTF8(it.view_url);
+    tag.label = wxString::FromUTF8(it.sku);
+    tag.stock_number = wxString::FromUTF8(stock_number);
+    tag.mpn = field("mpn");
+    tag.price = wxString::FromUTF8(money_shown(money::from_dollars(it.price).value_or(money())));
+    if (auto brand = it.specifics.find("Brand"); brand != it.specifics.end() && !brand->second.empty())
+        tag.brand = wxString::FromUTF8(*brand->second.begin());
+    tag.make = field("make");
+    tag.model = field("model");
+    tag.year = field("first_year");
+    tag.batch_name = listing_.batch_name;
+    tag.stock_location = listing_.stock_location;
+    tag.mileage = setting::mileage_text.get();
+    tag.part_type = part_.title;
+    return tag;
+}
 
-    if (status != 200) {
-        ask("Failed to connect to server. Status code: " + std::to_string(status));
-        gui_->end_process(-1);
-        return -1;
-    }
-    return 0;
+int listing_upload::judge(unsigned status)
+{
+    if (status == 200)
+        return 0;
+    ask("Failed to connect to server. Status code: " + std::to_string(status));
+    gui_->end_process(-1);
+    return -1;
 }
 
 unsigned listing_upload::send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number,
@@ -461,79 +524,107 @@ unsigned listing_upload::send_report(const std::map<std::string, std::string>& f
 
 bool listing_upload::recover(const ebay::error& refused)
 {
-    ebay::item& it = listing_.item;
     upload_question q;
     q.caption = "Partwright";
     q.kind = upload_question::buttons::yes_no_cancel;
+    bool settled = false;
     switch (classify_refusal(refused)) {
-    case refusal::compatibility: {
-        bool known = false;
-        if (!it.compatibility.empty() && !it.compatibility.begin()->second.empty()) {
-            const std::string make = it.compatibility.begin()->first;
-            const std::string name = it.compatibility.begin()->second.begin()->first;
-            // A probe answered with an error gives no values: the vehicle
-            // does not count as known, and the seller reads why.
-            try {
-                known = !ebay::get_compatibility_values(access_token(), "10063", make, name, nullptr).empty() ||
-                        !ebay::get_compatibility_values(access_token(), "6763", make, name, nullptr).empty();
-            } catch (const std::exception& e) {
-                ask(e.what());
-            }
-        }
-        q.text = known ? "Part compatibility inputs invalid for selected ebay category" : "Part Compatibility inputs invalid.";
-        q.yes_label = "Continue &without compatibility";
-        q.no_label = known ? "Change c&ategory" : "&Edit vehicle";
-        const int answer = gui_->ask(q);
-        if (answer == wxID_YES)
-            it.compatibility.clear();
-        else if (answer == wxID_NO && known)
-            request_category();
-        else if (answer == wxID_NO)
-            request_model_edit();
-        else
-            return false;
+    case refusal::compatibility:
+        settled = settle_compatibility_refusal(q);
+        break;
+    case refusal::category:
+        settled = settle_category_refusal(q);
+        break;
+    case refusal::other:
+        settled = settle_other_refusal(refused, q);
         break;
     }
-    case refusal::category: {
-        q.text = "eBay category selected for the part is not valid";
-        q.yes_label = "&List in \"Other Parts\" category";
-        q.no_label = "&Edit part";
-        const int answer = gui_->ask(q);
-        if (answer == wxID_YES)
-            it.category_id = "6755";
-        else if (answer == wxID_NO)
-            request_part_edit();
-        else
-            return false;
-        break;
-    }
-    case refusal::other: {
-        // The seller settles the refusal whether or not the maker's server
-        // hears of it.
-        try {
-            AuthorizedRequest report("/addfaileditem", true);
-            report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
-            report.send();
-            if (report.status_code() != 200)
-                ask("The refusal could not be reported to the server. Status code: " +
-                    std::to_string(report.status_code()));
-        } catch (const std::exception& e) {
-            ask(std::string("The refusal could not be reported to the server: ") + e.what());
-        }
-        q.text = refused.what();
-        q.yes_label = "&Edit model";
-        q.no_label = "&Edit part";
-        const int answer = gui_->ask(q);
-        if (answer == wxID_YES)
-            request_model_edit();
-        else if (answer == wxID_NO)
-            request_part_edit();
-        else
-            return false;
-        break;
-    }
-    }
+    if (!settled)
+        return false;
     add_to_ebay(100);
+    return true;
+}
+
+bool listing_upload::compatibility_known()
+{
+    const ebay::item& it = listing_.item;
+    if (it.compatibility.empty() || it.compatibility.begin()->second.empty())
+        return false;
+    const std::string make = it.compatibility.begin()->first;
+    const std::string name = it.compatibility.begin()->second.begin()->first;
+    // A probe answered with an error gives no values: the vehicle does not
+    // count as known, and the seller reads why.
+    try {
+        return !ebay::get_compatibility_values(access_token(), "10063", make, name, nullptr).empty() ||
+               !ebay::get_compatibility_values(access_token(), "6763", make, name, nullptr).empty();
+    } catch (const std::exception& e) {
+        ask(e.what());
+        return false;
+    }
+}
+
+bool listing_upload::settle_compatibility_refusal(upload_question q)
+{
+    const bool known = compatibility_known();
+    q.text = known ? "Part compatibility inputs invalid for selected ebay category" : "Part Compatibility inputs invalid.";
+    q.yes_label = "Continue &without compatibility";
+    q.no_label = known ? "Change c&ategory" : "&Edit vehicle";
+    const int answer = gui_->ask(q);
+    if (answer == wxID_YES)
+        listing_.item.compatibility.clear();
+    else if (answer == wxID_NO && known)
+        request_category();
+    else if (answer == wxID_NO)
+        request_model_edit();
+    else
+        return false;
+    return true;
+}
+
+bool listing_upload::settle_category_refusal(upload_question q)
+{
+    q.text = "eBay category selected for the part is not valid";
+    q.yes_label = "&List in \"Other Parts\" category";
+    q.no_label = "&Edit part";
+    const int answer = gui_->ask(q);
+    if (answer == wxID_YES)
+        listing_.item.category_id = "6755";
+    else if (answer == wxID_NO)
+        request_part_edit();
+    else
+        return false;
+    return true;
+}
+
+void listing_upload::report_refusal(const ebay::error& refused)
+{
+    // The seller settles the refusal whether or not the maker's server
+    // hears of it.
+    try {
+        AuthorizedRequest report("/addfaileditem", true);
+        report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
+        report.send();
+        if (report.status_code() != 200)
+            ask("The refusal could not be reported to the server. Status code: " +
+                std::to_string(report.status_code()));
+    } catch (const std::exception& e) {
+        ask(std::string("The refusal could not be reported to the server: ") + e.what());
+    }
+}
+
+bool listing_upload::settle_other_refusal(const ebay::error& refused, upload_question q)
+{
+    report_refusal(refused);
+    q.text = refused.what();
+    q.yes_label = "&Edit model";
+    q.no_label = "&Edit part";
+    const int answer = gui_->ask(q);
+    if (answer == wxID_YES)
+        request_model_edit();
+    else if (answer == wxID_NO)
+        request_part_edit();
+    else
+        return false;
     return true;
 }
 

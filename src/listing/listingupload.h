@@ -9,13 +9,17 @@
 #include "listing/listing.h"
 #include "ebay/pictureupload.h"
 #include "listing/uploadgui.h"
+#include "listing/uploadsteps.h"
+#include "settings/inventorytags.h"
 
 #include <wx/image.h>
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ebay { class error; }
@@ -24,13 +28,8 @@ namespace ebay { class error; }
 struct upload_services {
     std::function<void(int milliseconds)> pause;   // the waits between retries
     std::function<std::int64_t()> now;             // seconds since 1970
-    // Carries out the inventory-tag options (print_inventory_tag's arguments).
-    std::function<void(const wxString& item, const wxString& title, const wxString& url, const wxString& label,
-                       const wxImage* picture, const wxString& stock_number, const wxString& mpn,
-                       const wxString& price, const wxString& brand, const wxString& make, const wxString& model,
-                       const wxString& year, const wxString& batch_name, const wxString& stock_location,
-                       const wxString& mileage, const wxString& part_type)>
-        print_tag;
+    // Carries out the inventory-tag options (print_inventory_tag).
+    std::function<void(const inventory_tag& tag)> print_tag;
     unsigned transfers = 4;   // picture transfers running at once
     // The tries after a transfer failed: their limits, and how long after
     // the first failure the silent tries must have ended (then the seller
@@ -44,7 +43,7 @@ struct upload_services {
 class listing_upload {
 public:
     listing_upload(const listing& l, const std::string& description, const model& vehicle, const part& templ,
-                   int purchase_price, int year, int speedo_mileage, std::shared_ptr<upload_gui> gui,
+                   upload_donor donor, std::shared_ptr<upload_gui> gui,
                    upload_services services = upload_services::standard());
 
     // Runs the whole upload. 0 when it ended normally or quietly (a refusal
@@ -72,11 +71,30 @@ public:
     void request_category();
 
 private:
+    class picture_transfers;
+    // How the listing was sent: the stock number the tag shows, the maker's
+    // server's status, and whether run ends at once (the seller cancelled
+    // a refusal: 0; the program is asked to end: -1).
+    struct sent_listing {
+        std::string stock_number;
+        unsigned status = 0;
+        std::optional<int> ends_run;
+    };
+
     int ask(const std::string& text, const std::string& caption = "Message");
-    // AddItem on the site; a listing eBay had from an earlier try counts as
-    // listed, and the seller is told so.
-    void add_to_ebay(int site);
+    upload_copies copies() const;
+    // The history record first: whatever becomes of the transfers, History
+    // can list the listing again.
+    void write_record();
+    // The pictures and the video, and their addresses in the description.
+    void upload_media();
     void upload_pictures();
+    // The watermark of the first picture; not valid when there is none (a
+    // watermark that cannot be read is said).
+    wxImage load_watermark();
+    // Waits for the transfer of picture `index` (of `total`), trying again
+    // as retry_transfer says, and keeps its address.
+    void receive_picture(picture_transfers& transfers, size_t index, int total);
     // After a failed transfer (attempt `counter`, from 0, whose first
     // failure came at `first_failure`): pauses before the next attempt,
     // silently while the service is busy and the silent tries can end within
@@ -87,15 +105,34 @@ private:
     // Pauses, telling the running uploads what is tried again and when.
     void pause_before_retry(int milliseconds, const std::string& what);
     void upload_video();
+    // The companion service's draft instead of AddItem, and the record completed.
+    sent_listing send_draft(const std::map<std::string, std::string>& fields);
+    // AddItem (a refusal recovered with the seller), the records completed
+    // and the report to the maker's server.
+    sent_listing list_and_report(const std::map<std::string, std::string>& fields);
+    // AddItem on the site; a listing eBay had from an earlier try counts as
+    // listed, and the seller is told so.
+    void add_to_ebay(int site);
     unsigned send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number, bool& ended);
+    // The seller's way out of each kind of refusal: false when cancelled.
+    bool settle_compatibility_refusal(upload_question q);
+    bool settle_category_refusal(upload_question q);
+    bool settle_other_refusal(const ebay::error& refused, upload_question q);
+    // Whether eBay knows the vehicle of the listing's first compatibility;
+    // an error of the probe is said and counts as not known.
+    bool compatibility_known();
+    void report_refusal(const ebay::error& refused);
+    // The inventory tag of the listed item.
+    inventory_tag tag_of(const std::map<std::string, std::string>& fields, const std::string& stock_number) const;
+    // The last word: a maker's server that did not take the report ends the
+    // program (-1).
+    int judge(unsigned status);
 
     listing listing_;
     part part_;
     model model_;
     std::string description_;
-    int year_ = 0;
-    int purchase_price_ = 0;
-    int speedo_mileage_ = 0;
+    upload_donor donor_;
     std::shared_ptr<upload_gui> gui_;
     upload_services services_;
     std::string history_key_;

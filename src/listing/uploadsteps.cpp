@@ -103,9 +103,9 @@ std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
         f["mpn"] = *mpn->second.begin();
     if (setting::enable_rideroster.on()) {
         f["bike_name"] = to_utf8(get_custom_label());
-        f["purchase_price"] = std::to_string(c.purchase_price);
-        f["year"] = std::to_string(c.year);
-        f["speedo_mileage"] = std::to_string(c.speedo_mileage);
+        f["purchase_price"] = std::to_string(c.donor.purchase_price);
+        f["year"] = std::to_string(c.donor.year);
+        f["speedo_mileage"] = std::to_string(c.donor.speedo_mileage);
     }
     if (int mileage = mileage_number(); mileage != 0)
         f["title_mileage"] = std::to_string(mileage);

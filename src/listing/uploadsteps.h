@@ -8,6 +8,7 @@
 #include "ebay/error.h"
 #include "ebay/item.h"
 #include "ebay/pictureupload.h"
+#include "listing/listing.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +30,7 @@ struct upload_copies {
     const model& vehicle;
     const part& templ;   // the non-const accessors of part are not used
     const std::string& description;
-    int year = 0;
-    int purchase_price = 0;
-    int speedo_mileage = 0;
+    upload_donor donor{};
 };
 std::map<std::string, std::string> upload_form_fields(const upload_copies& c);
 

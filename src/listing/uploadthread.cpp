@@ -10,9 +10,8 @@ int upload_threads_running()
 }
 
 UploadThread::UploadThread(const listing& item, const std::string& description, const model& vehicle,
-                           const part& templ, int purchase_price, int year, int speedo_mileage)
-    : wxThread(wxTHREAD_DETACHED),
-      upload_(item, description, vehicle, templ, purchase_price, year, speedo_mileage, get_upload_gui())
+                           const part& templ, upload_donor donor)
+    : wxThread(wxTHREAD_DETACHED), upload_(item, description, vehicle, templ, donor, get_upload_gui())
 {
 }
 

@@ -13,9 +13,8 @@ struct part;
 
 class UploadThread : public wxThread {
 public:
-    // Note the order: the purchase price comes before the year.
     UploadThread(const listing& item, const std::string& description, const model& vehicle, const part& templ,
-                 int purchase_price, int year, int speedo_mileage);
+                 upload_donor donor);
     ~UploadThread() override;
 
 protected:

@@ -408,7 +408,8 @@ int camera::registered_handlers()
 
 unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* context)
 {
-    auto* to = static_cast<camera_downloads*>(context);
+    auto* target = static_cast<camera_event_target*>(context);
+    const camera_downloads* to = &target->downloads;
     if (event != camsdk::object_event_transfer_request && event != camsdk::object_event_transfer_request_dt) {
         camsdk::release(item);
         return 0;
@@ -425,9 +426,10 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
     camsdk::ref stream = nullptr;
     camsdk::error e = camsdk::err_file_exists;
     if (!platform::create_folders(to->photos_folder)) {
-        message("The camera's picture could not be saved: the photos folder " + to->photos_folder +
-                " cannot be created. Check that its parent folder exists and may be written to, then take the "
-                "picture again.");
+        if (target->folder_failure.first_failure())
+            message("The camera's picture could not be saved: the photos folder " + to->photos_folder +
+                    " cannot be created. Check that its parent folder exists and may be written to, then take the "
+                    "picture again.");
         camsdk::release(item);
         return 0;
     }
@@ -436,10 +438,12 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
         e = camsdk::create_file_stream(path, camsdk::disposition::create_new, camsdk::access_read_write, &stream);
     }
     if (e != camsdk::ok) {
-        message("EdsCreateFileStream() failed.");
+        if (target->folder_failure.first_failure())
+            message("EdsCreateFileStream() failed.");
         camsdk::release(item);
         return 0;
     }
+    target->folder_failure.succeeded();
     bool whole = false;
     if (camsdk::download(item, info.size, stream) != camsdk::ok)
         message("EdsDownload() failed.");
@@ -519,6 +523,7 @@ void take_picture(bool camera_present)
 
 struct listing_camera::state {
     camera_downloads downloads;
+    told_once folder_failure;
     std::atomic<bool> present{false};
     std::mutex mutex;
     std::atomic<bool> closed{false};
@@ -544,11 +549,13 @@ listing_camera::listing_camera(camera_downloads downloads, std::function<void(bo
                     camsdk::release(item);
                     return 0;
                 }
-                camera_downloads to{s->downloads.photos_folder, [weak](const std::string& path) {
-                                        auto live = weak.lock();
-                                        if (live && !live->closed && live->downloads.add_picture)
-                                            live->downloads.add_picture(path);
-                                    }};
+                camera_event_target to{{s->downloads.photos_folder,
+                                        [weak](const std::string& path) {
+                                            auto live = weak.lock();
+                                            if (live && !live->closed && live->downloads.add_picture)
+                                                live->downloads.add_picture(path);
+                                        }},
+                                       s->folder_failure};
                 s.reset();
                 return on_camera_object_event(event, item, &to);
             };

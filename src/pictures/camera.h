@@ -16,6 +16,7 @@
 // Object-event handlers are registered with the holder, not with one camera:
 // a registration lives until its token goes, across every reset, and the
 // newest living registration receives the events.
+#include "pictures/toldonce.h"
 #include "platform/camerasdk.h"
 
 #include <chrono>
@@ -79,7 +80,15 @@ struct camera_downloads {
     std::function<void(const std::string& path)> add_picture;
 };
 
-// The listing page's object-event handler; `context` is a camera_downloads.
+// What the object-event handler is given: where the pictures go, and the
+// session's one word about a photos folder that cannot be made or written
+// (told once per failure, not once per picture of a burst).
+struct camera_event_target {
+    camera_downloads downloads;
+    told_once folder_failure;
+};
+
+// The listing page's object-event handler; `context` is a camera_event_target.
 // Transfer requests (0x208, 0x209) are downloaded into a new file of the
 // photos folder named after the camera's file, and handed over when the
 // download and its completion succeeded; a failed one leaves no file (a

@@ -70,11 +70,15 @@ void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path,
         std::string file;
         if (platform::create_folders(chain.downloads.photos_folder))
             file = platform::write_new_file(chain.downloads.photos_folder, name, body);
-        if (file.empty())
-            platform::show_message("The picture " + name + " from the network camera could not be saved in " +
-                                   chain.downloads.photos_folder + ".");
-        else if (*chain.running && chain.downloads.add_picture)
-            chain.downloads.add_picture(file);
+        if (file.empty()) {
+            if (chain.folder_failure.first_failure())
+                platform::show_message("The picture " + name + " from the network camera could not be saved in " +
+                                       chain.downloads.photos_folder + ".");
+        } else {
+            chain.folder_failure.succeeded();
+            if (*chain.running && chain.downloads.add_picture)
+                chain.downloads.add_picture(file);
+        }
     }
     b->one_done();
 }

@@ -16,6 +16,7 @@
 // download goes to the configured host and port, and only paths under
 // "/ccapi/" are fetched.
 #include "core/settingkeys.h"
+#include "pictures/toldonce.h"
 
 #include <atomic>
 #include <chrono>
@@ -57,6 +58,9 @@ struct ccapi_chain {
     std::chrono::milliseconds silence_bound = ccapi_silence_bound;
     mutable std::atomic<bool> answered{false};      // any reply at all since the start
     mutable std::atomic<bool> said_silent{false};
+    // A picture that cannot be saved is told once per failure, not once per
+    // picture of a burst.
+    told_once folder_failure;
 };
 
 

@@ -477,8 +477,10 @@ bool auto_brighten_picture_file(const wxString& path, std::string* error)
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
                      std::string* error)
 {
-    // A single pass from top to bottom where the turn allows.
-    platform::picture_reading how;
+    // Read only whole, as an edit reads (a file cut short after it was
+    // added never goes up with its missing part grey), then in a single
+    // pass from top to bottom where the turn allows.
+    platform::picture_reading how = edit_reading();
     how.sequential = true;
     const auto image = open_picture_as(path, how, error);
     if (!image)

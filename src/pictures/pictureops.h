@@ -130,6 +130,8 @@ bool auto_brighten_picture_file(const wxString& path, std::string* error = nullp
 // The picture as it is uploaded: upright, in sRGB, auto-cropped by mode at
 // index, with the watermark (when valid) at index 0, written to `target` in
 // the format of its extension, with no orientation left to turn it again.
+// Read as the edits read it: a file that does not decode whole (cut short
+// after it was added) fails with the reason, and nothing is written.
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
                      std::string* error = nullptr);
 

@@ -48,18 +48,22 @@ void reprint_history_record(const std::string& key)
 {
     const std::string record = history_record::key_of(key);
     const wxString images = history_record::images.get(record);
-    std::optional<wxImage> picture;
-    if (!images.empty()) {
-        // A picture that is gone leaves the tag's picture blank.
-        picture = load_label_picture(first_picture(images));
-    }
     namespace h = history_record;
     const kept_values kept = read_listing_fields(record);
-    const wxString price =
-        reprint_price(kept.number(listing_fields::bin_price), kept.number(listing_fields::start_price));
-    print_inventory_tag(h::item_id.get(record), kept.text(listing_fields::title), h::url.get(record),
-                        kept.text(listing_fields::sku), picture ? &*picture : nullptr, h::stock_number.get(record), {},
-                        price, {}, h::make.get(record), h::model.get(record), {}, {}, {}, {}, h::part.get(record));
+    inventory_tag tag;
+    // A picture that is gone leaves the tag's picture blank.
+    if (!images.empty())
+        tag.picture = load_label_picture(first_picture(images));
+    tag.item = h::item_id.get(record);
+    tag.title = kept.text(listing_fields::title);
+    tag.url = h::url.get(record);
+    tag.label = kept.text(listing_fields::sku);
+    tag.stock_number = h::stock_number.get(record);
+    tag.price = reprint_price(kept.number(listing_fields::bin_price), kept.number(listing_fields::start_price));
+    tag.make = h::make.get(record);
+    tag.model = h::model.get(record);
+    tag.part_type = h::part.get(record);
+    print_inventory_tag(tag);
 }
 
 wxString history_record_url(const std::string& key)

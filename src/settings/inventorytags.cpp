@@ -164,17 +164,13 @@ std::string label_picture_png(const wxImage& picture)
     return bytes;
 }
 
-void print_inventory_tag(const wxString& item, const wxString& title, const wxString& url, const wxString& label,
-                         const wxImage* picture, const wxString& stock_number, const wxString& mpn,
-                         const wxString& price, const wxString& brand, const wxString& make,
-                         const wxString& model, const wxString& year, const wxString& batch_name,
-                         const wxString& stock_location, const wxString& mileage, const wxString& part_type)
+void print_inventory_tag(const inventory_tag& tag)
 {
     const label_prompts prompts = get_label_prompts();
     try {
         const int options = setting::inventory_options.get();
-        if ((options & 1) && is_http_address(url))
-            prompts.open_page(url);
+        if ((options & 1) && is_http_address(tag.url))
+            prompts.open_page(tag.url);
         const int files = (options >> 1) & 0x1f;
         if (!files)
             return;
@@ -187,17 +183,27 @@ void print_inventory_tag(const wxString& item, const wxString& title, const wxSt
             return;
         }
         const std::map<std::string, wxString> values = {
-            {"ITEM_NUMBER", item},   {"CUSTOM_LABEL", label},     {"TITLE", title},       {"STOCK_NUMBER", stock_number},
-            {"MPN", mpn},            {"PRICE", price},            {"BRAND", brand},       {"MAKE", make},
-            {"MODEL", model},        {"YEAR", year},              {"BATCH_NAME", batch_name},
-            {"STOCK_LOCATION", stock_location},                   {"MILEAGE", mileage},   {"PART_TYPE", part_type},
+            {"ITEM_NUMBER", tag.item},
+            {"CUSTOM_LABEL", tag.label},
+            {"TITLE", tag.title},
+            {"STOCK_NUMBER", tag.stock_number},
+            {"MPN", tag.mpn},
+            {"PRICE", tag.price},
+            {"BRAND", tag.brand},
+            {"MAKE", tag.make},
+            {"MODEL", tag.model},
+            {"YEAR", tag.year},
+            {"BATCH_NAME", tag.batch_name},
+            {"STOCK_LOCATION", tag.stock_location},
+            {"MILEAGE", tag.mileage},
+            {"PART_TYPE", tag.part_type},
         };
         // A picture that failed to load still counts as given: its bytes
         // are empty and the label's picture stays blank.
         std::string png;
-        if (picture)
-            png = label_picture_png(*picture);
-        print_layouts(*printers, files, values, picture ? &png : nullptr, prompts);
+        if (tag.picture)
+            png = label_picture_png(*tag.picture);
+        print_layouts(*printers, files, values, tag.picture ? &png : nullptr, prompts);
     } catch (const label::error& e) {
         prompts.message(wxString::FromUTF8(e.description()), wxString::FromUTF8(e.caption()));
     } catch (const std::exception& e) {
@@ -208,24 +214,23 @@ void print_inventory_tag(const wxString& item, const wxString& title, const wxSt
 void print_item_tag(const std::string& number)
 {
     const label_prompts prompts = get_label_prompts();
-    wxString title, url, sku;
-    std::unique_ptr<wxImage> picture;
+    inventory_tag tag;
     try {
         if (number.size() < 4)
             throw std::runtime_error("the item number \"" + number + "\" is too short.");
         ebay::item it;
         it.item_id = number;
         ebay::get_item(get_ebay_access_token().utf8_string(), it);
-        title = wxString::FromUTF8(it.title);
-        url = wxString::FromUTF8(it.view_url);
-        sku = wxString::FromUTF8(it.sku);
+        tag.title = wxString::FromUTF8(it.title);
+        tag.url = wxString::FromUTF8(it.view_url);
+        tag.label = wxString::FromUTF8(it.sku);
         if (!it.pictures.empty()) {
             const std::string& address = it.pictures.front();
             wxImage fetched;
             if (is_http_address(wxString::FromUTF8(address)))
                 fetched = fetch_picture(address);
             if (fetched.IsOk())
-                picture = std::make_unique<wxImage>(fetched);
+                tag.picture = fetched;
             else
                 prompts.message("Failed to download image from " + wxString::FromUTF8(address), "Message");
         }
@@ -233,7 +238,7 @@ void print_item_tag(const std::string& number)
         prompts.message("Failed to fetch item:" + wxString::FromUTF8(e.what()), "Partwright");
         return;
     }
-    const wxString stock_number = wxString::FromUTF8(number.substr(number.size() - 4));
-    print_inventory_tag(wxString::FromUTF8(number), title, url, sku, picture.get(), stock_number, {}, {}, {}, {}, {},
-                        {}, {}, {}, {}, {});
+    tag.item = wxString::FromUTF8(number);
+    tag.stock_number = wxString::FromUTF8(number.substr(number.size() - 4));
+    print_inventory_tag(tag);
 }

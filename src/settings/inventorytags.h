@@ -11,20 +11,40 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 class wxWindow;
 
+// What an inventory tag shows of one listed item: the values its layouts
+// name (an empty one prints empty) and its picture.
+struct inventory_tag {
+    wxString item;             // the eBay item number
+    wxString title;
+    wxString url;              // the item's page, opened when the options say so
+    wxString label;            // the custom label (SKU)
+    // None: the layouts' picture is left out; an invalid one (its file
+    // failed to load) prints blank.
+    std::optional<wxImage> picture;
+    wxString stock_number;
+    wxString mpn;
+    wxString price;
+    wxString brand;
+    wxString make;
+    wxString model;
+    wxString year;
+    wxString batch_name;
+    wxString stock_location;
+    wxString mileage;
+    wxString part_type;
+};
+
 // Carries out the setting "Inventory Options" for one listed item: opens the
 // item page and prints the selected tag layouts. Throws nothing; its failures
 // end in a message. Without a printing system it shows the printer alert
 // unless "Printer Alert" is 0.
-void print_inventory_tag(const wxString& item, const wxString& title, const wxString& url, const wxString& label,
-                         const wxImage* picture, const wxString& stock_number, const wxString& mpn,
-                         const wxString& price, const wxString& brand, const wxString& make,
-                         const wxString& model, const wxString& year, const wxString& batch_name,
-                         const wxString& stock_location, const wxString& mileage, const wxString& part_type);
+void print_inventory_tag(const inventory_tag& tag);
 
 // Reads the item from eBay (GetItem) and prints its tag through
 // print_inventory_tag, with the item's first picture, and the last four

@@ -987,6 +987,8 @@ listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_nex
         hold->pictures.push_back(item.item.picture_files);
         ++hold->uploads;
     };
+    s.status = {[&frame](const wxString& text) { frame.show_waiting(text); },
+                [&frame](const wxString& text) { frame.withdraw_waiting(text); }};
     edit_session(frame)->condition.condition = "Used";
     auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
     frame.show_listing_page(page);

@@ -306,6 +306,70 @@ TEST(AssembleListing, ItemSpecifics)
     EXPECT_EQ(values(l, "Type"), (std::set<std::string>{"Fairing"}));
 }
 
+// The fields the item does not take as typed: where each one's text ends up,
+// and what of the part template the form's fields leave standing.
+TEST(AssembleListing, EachFieldEndsWhereItBelongs)
+{
+    namespace lf = listing_fields;
+    const struct {
+        const char* what;
+        std::function<void(assembly_env&)> change;
+        std::function<void(const assembly_env&, const listing&)> check;
+    } cases[] = {
+        {"the typed brand replaces the page's",
+         [](assembly_env& e) {
+             e.in.specifics = {{"Brand", "From the page"}};
+             e.in.form.set(lf::brand, "Honda;OEM");
+         },
+         [](const assembly_env&, const listing& l) {
+             EXPECT_EQ(values(l, "Brand"), (std::set<std::string>{"Honda,OEM"}));
+         }},
+        {"the typed MPN replaces the page's",
+         [](assembly_env& e) {
+             e.in.specifics = {{"Manufacturer Part Number", "P-1"}};
+             e.in.form.set(lf::mpn, "61100+MEA");
+         },
+         [](const assembly_env&, const listing& l) {
+             EXPECT_EQ(values(l, "Manufacturer Part Number"), (std::set<std::string>{"61100,MEA"}));
+         }},
+        {"the mileage is remembered before the batch name reads it",
+         [](assembly_env& e) {
+             write_registry_string("old", "Mileage");
+             e.in.form.set(lf::mileage, "12000 $MAKE");
+             e.in.form.set(lf::batch_name, "B $MILEAGE");
+         },
+         [](const assembly_env&, const listing& l) {
+             EXPECT_EQ(read_registry_string("Mileage"), "12000 Honda");
+             EXPECT_EQ(l.batch_name, "B 12000 Honda");
+             EXPECT_EQ(read_registry_string("Batch Name"), "B 12000 Honda");
+             EXPECT_EQ(l.item.sku, "B 12000 Honda  7");
+         }},
+        {"the stock location, expanded",
+         [](assembly_env& e) { e.in.form.set(lf::stock_location, "Shelf $MAKE"); },
+         [](const assembly_env&, const listing& l) { EXPECT_EQ(l.stock_location, "Shelf Honda"); }},
+        {"the template's category and discount profile stay, its package goes",
+         [](assembly_env& e) {
+             e.templ.domestic.discount_profile = "D1";
+             e.templ.length = 99;
+             e.templ.weight_major = 9;
+             e.in.form.set(lf::length, "12");
+         },
+         [](const assembly_env&, const listing& l) {
+             EXPECT_EQ(l.item.category_id, "33596");
+             EXPECT_EQ(l.item.domestic.discount_profile, "D1");
+             EXPECT_EQ(l.item.length, 12);
+             EXPECT_EQ(l.item.weight_major, 9);   // the form has no Pounds box here
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        assembly_env e;
+        c.change(e);
+        const listing l = e.item();
+        c.check(e, l);
+    }
+}
+
 TEST(AssembleListing, YearsAppendedToTheMpnStayWithin65Characters)
 {
     const struct {

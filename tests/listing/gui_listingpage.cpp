@@ -820,6 +820,8 @@ struct next_env {
     std::shared_ptr<std::atomic<int>> uploads = std::make_shared<std::atomic<int>>(0);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxDefaultPosition, wxSize(1280, 800));
     listing_page* page = nullptr;
+    // The status line the page writes.
+    std::shared_ptr<wxString> status_line = std::make_shared<wxString>();
 
     explicit next_env(hold_at where)
     {
@@ -849,6 +851,11 @@ struct next_env {
         };
         auto started = uploads;
         s.start_upload = [started](const listing&, const std::string&, const listing_session&) { ++*started; };
+        s.status = {[line = status_line](const wxString& text) { *line = text; },
+                    [line = status_line](const wxString& text) {
+                        if (*line == text)
+                            line->clear();
+                    }};
         page = new listing_page(frame, demo_session(), "Caliper", "Good", s);
         frame->Show();
         page->form()->price_box()->ChangeValue("49.99");
@@ -947,10 +954,9 @@ TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
     {
         SCOPED_TRACE("while it tells the stock number");
         next_env env(hold_at::stock_number);
-        env.frame->CreateStatusBar();
         bool submitted = false;
         env.page->list_item([&](const listing_session&) { submitted = true; });
-        EXPECT_EQ(env.frame->GetStatusBar()->GetStatusText(), "Preparing the listing...");
+        EXPECT_EQ(*env.status_line, "Preparing the listing...");
         ASSERT_TRUE(env.reached());
         EXPECT_FALSE(env.page->can_leave_assembly());
         EXPECT_FALSE(env.page->leave_assembly());
@@ -959,7 +965,7 @@ TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
         EXPECT_TRUE(submitted);
         EXPECT_EQ(*env.told, 1);
         EXPECT_EQ(*env.uploads, 1);
-        EXPECT_EQ(env.frame->GetStatusBar()->GetStatusText(), "");
+        EXPECT_EQ(*env.status_line, "");
     }
     {
         SCOPED_TRACE("the page goes after the assembly wrote");

@@ -65,7 +65,8 @@ listing fender_listing(upload_env& env, int pictures)
 
 listing_upload make_upload(upload_env& env, const listing& l)
 {
-    return listing_upload(l, "Rear fender, no cracks.", vtx(), fender(), 250, 2004, 12000, env.gui, env.services());
+    const upload_donor donor{.year = 2004, .purchase_price = 250, .speedo_mileage = 12000};
+    return listing_upload(l, "Rear fender, no cracks.", vtx(), fender(), donor, env.gui, env.services());
 }
 
 std::string history_text(const std::string& key, const char* name)
@@ -150,8 +151,8 @@ TEST(ListingUpload, FullUploadSendsPicturesRecordsHistoryListsAndReports)
 
     // The tag options ran with the item; nothing was asked.
     ASSERT_EQ(env.tags.size(), 1u);
-    EXPECT_EQ(env.tags[0][0], wxString(it.item_id));
-    EXPECT_EQ(env.tags[0][11], "Batch 7");
+    EXPECT_EQ(env.tags[0].item, wxString(it.item_id));
+    EXPECT_EQ(env.tags[0].batch_name, "Batch 7");
     EXPECT_TRUE(env.gui->asked.empty());
     EXPECT_TRUE(env.gui->exits.empty());
 }
@@ -464,7 +465,7 @@ TEST(ListingUpload, AnItemListedByAnEarlierTryIsCompletedAsListed)
         ASSERT_EQ(reports.size(), 2u);
         EXPECT_NE(reports[1].target.find("&id=" + item_id + "&"), std::string::npos) << reports[1].target;
         ASSERT_EQ(env.tags.size(), 1u);
-        EXPECT_EQ(env.tags[0][0], wxString(item_id));
+        EXPECT_EQ(env.tags[0].item, wxString(item_id));
         std::vector<std::string> told = env.gui->texts();
         if (*c.refusal)
             told.erase(told.begin());   // the refusal's question
@@ -559,6 +560,63 @@ TEST(ListingUpload, TheListedItemCompletesTheRecordsOfItsEarlierTries)
     platform::forget_outages();
 }
 
+// With the donor-vehicle service on, the report carries the donor's numbers
+// each under its own name.
+TEST(ListingUpload, TheReportCarriesTheDonorsNumbersUnderTheirNames)
+{
+    upload_env env;
+    write_registry_dword("Enable RideRoster", 1);
+    listing_upload up = make_upload(env, fender_listing(env, 0));
+    ASSERT_EQ(up.run(), 0);
+    const auto reports = env.server().received("/additem");
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& form = reports[0].files;
+    EXPECT_EQ(form.at("purchase_price"), "250");
+    EXPECT_EQ(form.at("year"), "2004");
+    EXPECT_EQ(form.at("speedo_mileage"), "12000");
+}
+
+// Each value of the inventory tag comes from its own source: the listed
+// item, the form fields of the report, the listing's own texts, the
+// remembered mileage and the part template.
+TEST(ListingUpload, EachValueOfTheTagComesFromItsSource)
+{
+    upload_env env;
+    write_registry_string("12,345 mi", "Mileage");
+    listing l = fender_listing(env, 0);
+    l.item.specifics["Brand"] = {"Honda Genuine"};
+    listing_upload up = make_upload(env, l);
+    ASSERT_EQ(up.run(), 0);
+    const ebay::item& it = up.result().item;
+    ASSERT_EQ(env.tags.size(), 1u);
+    const inventory_tag& tag = env.tags[0];
+    const struct {
+        const char* value;
+        wxString inventory_tag::*member;
+        std::string expected;
+    } table[] = {
+        {"item", &inventory_tag::item, it.item_id},
+        {"title", &inventory_tag::title, "Honda VTX1300 Rear Fender"},
+        {"url", &inventory_tag::url, it.view_url},
+        {"label", &inventory_tag::label, "PW-1042"},
+        {"stock number", &inventory_tag::stock_number, it.item_id.substr(it.item_id.size() - 4)},
+        {"mpn", &inventory_tag::mpn, "61100-MEA-000"},
+        {"price", &inventory_tag::price, "89.95"},
+        {"brand", &inventory_tag::brand, "Honda Genuine"},
+        {"make", &inventory_tag::make, "Honda"},
+        {"model", &inventory_tag::model, "VTX1300"},
+        {"year", &inventory_tag::year, "2004"},
+        {"batch name", &inventory_tag::batch_name, "Batch 7"},
+        {"stock location", &inventory_tag::stock_location, "Shelf B"},
+        {"mileage", &inventory_tag::mileage, "12,345 mi"},
+        {"part type", &inventory_tag::part_type, "Rear Fender"},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ((tag.*row.member).utf8_string(), row.expected) << row.value;
+    EXPECT_FALSE(it.item_id.empty());
+    EXPECT_FALSE(it.view_url.empty());
+}
+
 // The inventory tag shows the price as the seller sees money: every cent,
 // two decimals, no exponent, which reads back to the same cents.
 TEST(ListingUpload, TheTagShowsEveryCentOfThePrice)
@@ -582,8 +640,8 @@ TEST(ListingUpload, TheTagShowsEveryCentOfThePrice)
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_NE(calls[0].body.find(std::string("<StartPrice>") + p.sent + "</StartPrice>"), std::string::npos);
         ASSERT_EQ(env.tags.size(), 1u);
-        EXPECT_EQ(env.tags[0][6], p.tag);
-        EXPECT_EQ(money_value(env.tags[0][6].utf8_string()), money::from_dollars(p.price));
+        EXPECT_EQ(env.tags[0].price, p.tag);
+        EXPECT_EQ(money_value(env.tags[0].price.utf8_string()), money::from_dollars(p.price));
     }
 }
 
@@ -761,7 +819,7 @@ TEST(ListingUpload, AnEditedModelWithoutSubmodelRelistsWithoutOne)
     auto gui = std::make_shared<no_submodel_gui>();
     gui->answers = {wxID_YES};   // "&Edit model"
     listing l = fender_listing(env, 0);
-    listing_upload up(l, "Rear fender, no cracks.", vtx(), fender(), 250, 2004, 12000, gui, env.services());
+    listing_upload up(l, "Rear fender, no cracks.", vtx(), fender(), upload_donor{}, gui, env.services());
     EXPECT_EQ(up.run(), 0);
     auto calls = add_item_calls(env.server());
     ASSERT_EQ(calls.size(), 2u);

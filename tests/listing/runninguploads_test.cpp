@@ -46,7 +46,7 @@ std::unique_ptr<listing_upload> make_upload(upload_env& env, const listing& l)
     m.ranges.push_back({"VTX1300", "R", 2004, 2008});
     part p;
     p.title = "Rear Fender";
-    return std::make_unique<listing_upload>(l, "Rear fender.", m, p, 0, 2004, 0, env.gui, env.services());
+    return std::make_unique<listing_upload>(l, "Rear fender.", m, p, upload_donor{.year = 2004}, env.gui, env.services());
 }
 
 std::vector<standin::recorded_request> trading_calls(standin::server& s, const std::string& name)
@@ -141,7 +141,7 @@ TEST(RunningUploads, PruningKeepsTheRecordOfARunningUpload)
     const ebay::item& it = l.item;
     model m;
     part p;
-    const upload_copies copies{it, m, p, "", 0, 0, 0};
+    const upload_copies copies{it, m, p, ""};
     running_upload_entry entry("first");
     const std::string first = write_history_record(100, copies, [&](const std::string& key) {
         entry.update([&](running_upload& u) { u.history_key = key; });
@@ -164,7 +164,7 @@ TEST(RunningUploads, TheEarlierTriesOfAListingBeingSentAreNotOfferedAgain)
     const auto record = [&](std::int64_t second, const char* uuid) {
         listing l = small_listing(env, 0);
         l.item.uuid = uuid;
-        return write_history_record(second, upload_copies{l.item, m, p, "", 0, 0, 0});
+        return write_history_record(second, upload_copies{l.item, m, p, ""});
     };
     const std::string earlier = record(100, "0123456789abcdef0123456789abcdef");
     const std::string other = record(101, "fedcba9876543210fedcba9876543210");
@@ -174,7 +174,7 @@ TEST(RunningUploads, TheEarlierTriesOfAListingBeingSentAreNotOfferedAgain)
         running_upload_entry entry("again");
         listing l = small_listing(env, 0);
         l.item.uuid = "0123456789abcdef0123456789abcdef";
-        sending = write_history_record(103, upload_copies{l.item, m, p, "", 0, 0, 0}, [&](const std::string& key) {
+        sending = write_history_record(103, upload_copies{l.item, m, p, ""}, [&](const std::string& key) {
             entry.update([&](running_upload& u) { u.history_key = key; });
         });
         const struct {
@@ -266,7 +266,7 @@ TEST(RunningUploads, SilentRetriesShowOnTheStatusLineAndEndWithinTheirTime)
         };
         model m;
         part p;
-        listing_upload up(l, "", m, p, 0, 0, 0, env.gui, s);
+        listing_upload up(l, "", m, p, upload_donor{}, env.gui, s);
         EXPECT_THROW(up.run(), std::exception);   // the seller declines the Retry question
         EXPECT_EQ(env.pauses, r.pauses);
         EXPECT_EQ(env.gui->asked.size(), r.questions);

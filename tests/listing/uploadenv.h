@@ -80,7 +80,7 @@ struct upload_env {
     testing_support::notice_recorder notices;
     std::shared_ptr<scripted_gui> gui = std::make_shared<scripted_gui>();
     std::vector<int> pauses;
-    std::vector<std::vector<wxString>> tags;
+    std::vector<inventory_tag> tags;
     std::vector<wxSize> tag_pictures;   // the size of each tag's picture (0 x 0: none)
     std::int64_t now = 1'800'000'000;
 
@@ -100,14 +100,9 @@ struct upload_env {
         upload_services s;
         s.pause = [this](int ms) { pauses.push_back(ms); };
         s.now = [this] { return now; };
-        s.print_tag = [this](const wxString& item, const wxString& title, const wxString& url, const wxString& label,
-                             const wxImage* picture, const wxString& stock, const wxString& mpn, const wxString& price,
-                             const wxString& brand, const wxString& make, const wxString& model,
-                             const wxString& year, const wxString& batch, const wxString& location,
-                             const wxString& mileage, const wxString& part_type) {
-            tags.push_back({item, title, url, label, stock, mpn, price, brand, make, model, year, batch, location,
-                            mileage, part_type});
-            tag_pictures.push_back(picture ? picture->GetSize() : wxSize());
+        s.print_tag = [this](const inventory_tag& tag) {
+            tags.push_back(tag);
+            tag_pictures.push_back(tag.picture ? tag.picture->GetSize() : wxSize());
         };
         return s;
     }

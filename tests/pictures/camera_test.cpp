@@ -366,8 +366,9 @@ TEST_F(CameraSession, ADeviceThatCannotShootIsNotACameraAndSaysSoOnce)
 }
 
 // A photos folder that cannot be made loses the picture with a word that
-// says why and what to do, once, and nothing else.
-TEST_F(CameraSession, APhotosFolderThatCannotBeMadeIsSaidOnceWithWhatToDo)
+// says why and what to do, once for a whole burst, and nothing else; once a
+// picture got through, the next failure is told again.
+TEST_F(CameraSession, APhotosFolderThatCannotBeMadeIsSaidOnceABurstWithWhatToDo)
 {
     fake->set_camera_count(1);
     const std::string blocked = home.path() + "/a file";
@@ -376,14 +377,26 @@ TEST_F(CameraSession, APhotosFolderThatCannotBeMadeIsSaidOnceWithWhatToDo)
     to.photos_folder = blocked + "/photos";
     listing_camera page(to);
     settle();
-    fake->emit(camsdk::object_event_transfer_request, "IMG_5.JPG", "picture");
+    for (const char* name : {"IMG_5.JPG", "IMG_6.JPG", "IMG_7.JPG"})
+        fake->emit(camsdk::object_event_transfer_request, name, "picture");
     settle();
-    EXPECT_EQ(notices.texts(), std::vector<std::string>{
-                                   "The camera's picture could not be saved: the photos folder " + to.photos_folder +
-                                   " cannot be created. Check that its parent folder exists and may be written to, "
-                                   "then take the picture again."});
+    const std::string said = "The camera's picture could not be saved: the photos folder " + to.photos_folder +
+                             " cannot be created. Check that its parent folder exists and may be written to, "
+                             "then take the picture again.";
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{said});
     EXPECT_TRUE(added_now().empty());
     EXPECT_EQ(camsdk::live_object_count(), 1) << "only the held camera";
+
+    std::filesystem::remove(blocked);
+    fake->emit(camsdk::object_event_transfer_request, "IMG_8.JPG", "picture");
+    settle();
+    EXPECT_EQ(added_now().size(), 1u);
+    std::filesystem::remove_all(blocked);
+    testing_support::write_file(blocked, "not a folder");
+    fake->emit(camsdk::object_event_transfer_request, "IMG_9.JPG", "picture");
+    fake->emit(camsdk::object_event_transfer_request, "IMG_10.JPG", "picture");
+    settle();
+    EXPECT_EQ(notices.texts(), (std::vector<std::string>{said, said})) << "told again after a picture got through";
 }
 
 // The held camera is ended on the camera thread, where every job that uses

@@ -444,3 +444,33 @@ TEST_F(NetworkCamera, ADownloadThatBreaksOffSavesAndAddsNothing)
     stop();
     camera.stop();
 }
+
+// Pictures of a burst that cannot be saved (the photos folder cannot be
+// made) are told once, not once each; once a picture got through, the next
+// failure is told again.
+TEST_F(NetworkCamera, PicturesOfABurstThatCannotBeSavedAreToldOnce)
+{
+    standin.server().put("camera hold ms", "0");
+    fs::remove_all(photos);
+    testing_support::write_file(photos, "a file where the folder belongs");
+    for (const char* name : {"name=IMG_0001.JPG", "name=IMG_0002.JPG", "name=IMG_0003.JPG"})
+        shoot(name, "picture");
+    start();
+    const auto fetched = [&](const char* name) {
+        return !standin.server().received(std::string("/ccapi/ver100/contents/card1/100PICTS/") + name).empty();
+    };
+    ASSERT_TRUE(wait_until([&] { return fetched("IMG_0001.JPG") && fetched("IMG_0002.JPG") && fetched("IMG_0003.JPG"); }));
+    ASSERT_TRUE(wait_until([&] { return count("GET", polling) >= 2; }));   // the burst has been handled
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_EQ(notices.texts()[0].rfind("The picture IMG_000", 0), 0u) << notices.texts()[0];
+    EXPECT_TRUE(added_now().empty());
+
+    fs::remove(photos);
+    shoot("name=IMG_0004.JPG", "picture");
+    ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }));
+    fs::remove_all(photos);
+    testing_support::write_file(photos, "a file where the folder belongs");
+    shoot("name=IMG_0005.JPG", "picture");
+    ASSERT_TRUE(notices.wait_for(2)) << "told again after a picture got through";
+    EXPECT_EQ(notices.texts()[1], "The picture IMG_0005.JPG from the network camera could not be saved in " + photos + ".");
+}

@@ -536,7 +536,7 @@ TEST_F(picture_folder, added_pictures_are_decoded_whole_and_refused_when_too_lar
 
 // An edit reads its picture with the check of a picture being added: a file
 // cut short, which the check refuses, is never saved back with its missing
-// part grey.
+// part grey, nor prepared for the upload so.
 TEST_F(picture_folder, edits_refuse_a_picture_the_added_check_refuses_and_leave_its_file)
 {
     const std::string whole = jpeg_bytes(quarters(600, 400));
@@ -548,6 +548,9 @@ TEST_F(picture_folder, edits_refuse_a_picture_the_added_check_refuses_and_leave_
         {"crop", [&] { return crop_picture_file(wxString(path), wxRect(0, 0, 100, 100), &error); }},
         {"brighten", [&] { return brighten_picture_file(wxString(path), 150, 100, &error); }},
         {"auto brighten", [&] { return auto_brighten_picture_file(wxString(path), &error); }},
+        // The upload's copy is no edit of the file, but it is read the same way.
+        {"prepare for upload",
+         [&] { return prepare_picture(wxString(path), 0, 0, wxImage(), wxString(at("upload.jpg")), &error); }},
     };
     for (const auto& [name, edit] : edits) {
         SCOPED_TRACE(name);

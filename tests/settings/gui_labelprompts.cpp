@@ -50,15 +50,21 @@ TEST(LabelPromptsFromAWorker, EveryPromptIsPresentedOnTheGuiThread)
 
     env.printing->destinations.clear();
     on_worker([] {
-        print_inventory_tag("110123456789", "Title", "https://www.ebay.com/itm/110123456789", "", nullptr, "6789", "",
-                            "", "", "", "", "", "", "", "", "");
+        inventory_tag tag;
+        tag.item = "110123456789";
+        tag.title = "Title";
+        tag.url = "https://www.ebay.com/itm/110123456789";
+        tag.stock_number = "6789";
+        print_inventory_tag(tag);
     });
     EXPECT_EQ(env.prompts->opened, std::vector<std::string>{"https://www.ebay.com/itm/110123456789"});
     EXPECT_EQ(env.message_texts(), std::vector<std::string>{"No label printers found."});
 
     env.printing->reachable = false;
     on_worker([] {
-        print_inventory_tag("1", "", "", "", nullptr, "", "", "", "", "", "", "", "", "", "", "");
+        inventory_tag tag;
+        tag.item = "1";
+        print_inventory_tag(tag);
     });
     ASSERT_EQ(env.prompts->alerts.size(), 1u);
     EXPECT_EQ(read_registry_dword("Printer Alert", 1), 0);   // the worker had the answer

@@ -23,8 +23,25 @@ const char* const item_url = "https://www.ebay.com/itm/110123456789";
 
 void print_tag(const wxImage* picture = nullptr, const wxString& url = item_url)
 {
-    print_inventory_tag("110123456789", "Front Brake Caliper", url, "SKU-77", picture, "1042", "45100-ME1-013", "45.00",
-                        "Nissin", "Sportbike", "600 RR", "2006", "Batch 9", "#B_123", "12000", "Brake Caliper");
+    inventory_tag tag;
+    tag.item = "110123456789";
+    tag.title = "Front Brake Caliper";
+    tag.url = url;
+    tag.label = "SKU-77";
+    tag.stock_number = "1042";
+    tag.mpn = "45100-ME1-013";
+    tag.price = "45.00";
+    tag.brand = "Nissin";
+    tag.make = "Sportbike";
+    tag.model = "600 RR";
+    tag.year = "2006";
+    tag.batch_name = "Batch 9";
+    tag.stock_location = "#B_123";
+    tag.mileage = "12000";
+    tag.part_type = "Brake Caliper";
+    if (picture)
+        tag.picture = *picture;
+    print_inventory_tag(tag);
 }
 
 // Which layout a printed label came from, by its object names.
@@ -188,6 +205,30 @@ TEST_F(InventoryTags, OnlyExactNamesAreFilledAndTheFilesPictureStaysWithoutOne)
     EXPECT_EQ(blank.dark_share_mm(150, 3, 3, 30, 30), 0.0);
     const std::string set = env.printing->jobs[2].label.objects()[0].picture;
     EXPECT_EQ(set.compare(1, 3, "PNG"), 0);
+}
+
+// Each value of the tag fills the layout's text of its own name.
+TEST_F(InventoryTags, EachValueFillsTheTextOfItsName)
+{
+    const std::pair<const char*, const char*> named[] = {
+        {"ITEM_NUMBER", "110123456789"}, {"TITLE", "Front Brake Caliper"}, {"CUSTOM_LABEL", "SKU-77"},
+        {"STOCK_NUMBER", "1042"},        {"MPN", "45100-ME1-013"},         {"PRICE", "45.00"},
+        {"BRAND", "Nissin"},             {"MAKE", "Sportbike"},            {"MODEL", "600 RR"},
+        {"YEAR", "2006"},                {"BATCH_NAME", "Batch 9"},        {"STOCK_LOCATION", "#B_123"},
+        {"MILEAGE", "12000"},            {"PART_TYPE", "Brake Caliper"},
+    };
+    std::string layout = "<label width=\"102\" height=\"59\">\n";
+    int y = 1;
+    for (const auto& [name, value] : named)
+        layout += "  <text name=\"" + std::string(name) + "\" x=\"1\" y=\"" + std::to_string(y++ * 4) +
+                  "\" width=\"90\" height=\"4\"/>\n";
+    layout += "</label>";
+    testing_support::write_file(env.folder + "/custom.label", layout);
+    write_registry_dword("Inventory Options", 2);
+    print_tag();
+    ASSERT_EQ(env.printing->jobs.size(), 1u);
+    for (const auto& [name, value] : named)
+        EXPECT_EQ(label_env::text_of(env.printing->jobs[0].label, name), value) << name;
 }
 
 TEST_F(InventoryTags, AFullSizePhotoIsScaledBeforeItGoesOnALabel)

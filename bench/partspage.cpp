@@ -1,6 +1,7 @@
 // The parts page with 2,000 templates whose pictures are in the images
-// folder: opening it until every thumbnail is in place (the figure to hold:
-// under 80 ms; the counter of_bound is the mean time over that bound,
+// folder: its first opening, every picture decoded (BM_OpenPartsPageFirstTime,
+// runs first), opening it until every thumbnail is in place (the figure to
+// hold: under 80 ms; the counter of_bound is the mean time over that bound,
 // measured in the same run), and refilling it as the user types a search
 // word (under 50 ms). Needs a display: run under xvfb-run.
 #include "controls/icongrid.h"
@@ -18,6 +19,7 @@
 #include <wx/init.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +142,49 @@ page_env& env()
     return *e;
 }
 
+// The first opening in a run of the program: no thumbnail kept yet, every
+// picture file decoded. The figure to hold: 250 ms, or twice a later
+// opening (thumbnails kept) measured in the same run, whichever is larger;
+// the counter of_bound is the mean first opening over that bound.
+void BM_OpenPartsPageFirstTime(benchmark::State& state)
+{
+    page_env& e = env();
+    const auto open = [&] {
+        const auto started = std::chrono::steady_clock::now();
+        e.frame->show_parts();
+        while (!e.all_thumbnails_in())
+            wait_and_pump();
+        pump();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    double first = 0, later = 0;
+    static bool very_first = true;   // the run's first opening of the page
+    static double very_first_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        thumbnail_bitmaps::program().clear();
+        state.ResumeTiming();
+        const double seconds = open();
+        first += seconds;
+        state.PauseTiming();
+        // The program's very first opening also pays what the toolkit does
+        // once (this benchmark runs first).
+        if (very_first)
+            very_first_seconds = seconds;
+        very_first = false;
+        later += open();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0) {
+        const double n = double(state.iterations());
+        state.counters["first_ms"] = 1000 * first / n;
+        state.counters["later_ms"] = 1000 * later / n;
+        state.counters["of_bound"] = first / n / std::max(0.250, 2 * later / n);
+        state.counters["very_first_ms"] = 1000 * very_first_seconds;
+    }
+}
+BENCHMARK(BM_OpenPartsPageFirstTime)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 // Opening the page: built, laid out and every thumbnail in place.
 void BM_OpenPartsPageWithThumbnails(benchmark::State& state)
 {
@@ -159,23 +204,6 @@ void BM_OpenPartsPageWithThumbnails(benchmark::State& state)
         state.counters["of_bound"] = total / double(state.iterations()) / bound_seconds;
 }
 BENCHMARK(BM_OpenPartsPageWithThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-// The first opening in a run of the program: no thumbnail kept yet, every
-// picture file decoded.
-void BM_OpenPartsPageFirstTime(benchmark::State& state)
-{
-    page_env& e = env();
-    for (auto _ : state) {
-        state.PauseTiming();
-        thumbnail_bitmaps::program().clear();
-        state.ResumeTiming();
-        e.frame->show_parts();
-        while (!e.all_thumbnails_in())
-            wait_and_pump();
-        pump();
-    }
-}
-BENCHMARK(BM_OpenPartsPageFirstTime)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Building the page alone (placeholders; the thumbnails follow).
 void BM_OpenPartsPageBuildOnly(benchmark::State& state)

@@ -169,7 +169,7 @@ void BM_UploadTwelvePictures(benchmark::State& state)
     l.item.domestic.options.resize(1);
     const int count = std::getenv("PW_BENCH_PICTURES") ? std::atoi(std::getenv("PW_BENCH_PICTURES")) : picture_count;
     for (int i = 0; i < count; ++i)
-        l.item.picture_files.Add(wxString::FromUTF8(s.files[i]));
+        l.item.picture_files.push_back(wxString::FromUTF8(s.files[i]));
     upload_services services = upload_services::standard();
     services.print_tag = [](auto&&...) {};
     services.transfers = static_cast<unsigned>(state.range(0));
@@ -269,7 +269,7 @@ void BM_UploadCameraPictures(benchmark::State& state)
     l.item.category_id = "35583";
     l.item.domestic.options.resize(1);
     for (const std::string& file : c.files)
-        l.item.picture_files.Add(wxString::FromUTF8(file));
+        l.item.picture_files.push_back(wxString::FromUTF8(file));
     upload_services services = upload_services::standard();
     services.print_tag = [](auto&&...) {};
     services.transfers = static_cast<unsigned>(state.range(0));

@@ -452,6 +452,94 @@ void conditionspage::on_assembly_fits(const std::set<wxString>& all_numbers)
     show_fitment(numbers.empty() ? all_numbers : numbers);
 }
 
+// The part-number rows of the page's middle column as they are built.
+struct conditionspage::mpn_column {
+    conditionspage& page;
+    wxSizer* column;
+    std::vector<std::set<wxString>> numbered;   // each part-number row's number, for the Assembly count
+
+    // A section's heading box: it ticks the rows [begin, end).
+    void section_box(const wxString& label, size_t begin, size_t end)
+    {
+        wxCheckBox* box = big_check_box(page.middle, label, page.big);
+        column->Add(box, 0, wxALL, 2);
+        box->Bind(wxEVT_CHECKBOX, [&page = page, begin, end](wxCommandEvent& event) {
+            for (size_t i = begin; i < end && i < page.number_boxes.size(); ++i)
+                page.number_boxes[i]->SetValue(event.IsChecked());
+            page.recount_assembly_fits();
+        });
+    }
+    wxButton* fits_button(wxSizer* row, std::function<void()> action)
+    {
+        auto* button = new wxButton(page.middle, wxID_ANY, fits_label(0), wxDefaultPosition, wxDefaultSize,
+                                    wxBU_EXACTFIT, wxDefaultValidator, "button");
+        row->Add(button, 0, wxEXPAND | wxALL, 2);
+        button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
+        return button;
+    }
+    wxBoxSizer* row_of_box(wxCheckBox* box)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+        return row;
+    }
+    // A number with its search button and its fitment count.
+    void number_row(wxCheckBox* box, const wxString& number, const wxString& link)
+    {
+        wxBoxSizer* row = row_of_box(box);
+        auto* search = new wxBitmapButton(page.middle, wxID_ANY, load_png(134), wxDefaultPosition, wxDefaultSize,
+                                          wxBU_AUTODRAW, wxDefaultValidator, "button");
+        search->Enable(is_http_address(link));
+        search->Bind(wxEVT_BUTTON, [link](wxCommandEvent&) { open_web_page(link); });
+        row->Add(search, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+        page.all_mpns.insert(number);
+        wxButton* fits = fits_button(row, [&page = page, number] { page.show_fitment({number}); });
+        show_fits_count(fits, {numbers_of(number)});
+        numbered.push_back(numbers_of(number));
+        column->Add(row, 0, wxEXPAND);
+    }
+    // The Assembly row: the vehicles every number above fits.
+    void assembly_row(wxCheckBox* box)
+    {
+        wxBoxSizer* row = row_of_box(box);
+        const std::set<wxString> numbers = page.all_mpns;
+        page.assembly_button = fits_button(row, [&page = page, numbers] { page.on_assembly_fits(numbers); });
+        show_fits_count(page.assembly_button, numbered);
+        column->Add(row, 0, wxEXPAND);
+    }
+    void remembered_row(wxCheckBox* box, const wxString& number)
+    {
+        wxBoxSizer* row = row_of_box(box);
+        wxButton* fits = fits_button(row, [&page = page, number] { page.show_fitment({number}); });
+        show_fits_count(fits, {numbers_of(number)}, true);
+        column->Add(row, 0, wxEXPAND);
+    }
+    void add_row(const mpnrow& r)
+    {
+        wxCheckBox* box = big_check_box(page.middle, r.label, page.big);
+        box->SetValue(r.ticked);
+        box->SetClientObject(new mpnrowdata(r));
+        page.number_boxes.push_back(box);
+        switch (r.what) {
+        case mpnrow::kind::variation:
+            number_row(box, r.number, r.url);
+            break;
+        case mpnrow::kind::suggested:
+            number_row(box, r.number, mpn_search_link(r.number));
+            break;
+        case mpnrow::kind::assembly:
+            assembly_row(box);
+            break;
+        case mpnrow::kind::remembered:
+            remembered_row(box, r.number);
+            break;
+        default:
+            column->Add(box, 0, wxALL, 2);
+            break;
+        }
+    }
+};
+
 // The part-number rows of the page's middle column: the members' entries,
 // the maker's suggestions and the template's specifics (mpnrows.h), each
 // number with its fitment count, and the Assembly row with the vehicles that
@@ -472,83 +560,17 @@ void conditionspage::build_mpn_column(wxSizer* column, const std::vector<mpnentr
                     0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
 
     number_boxes.clear();
-    std::set<wxString>& all_numbers = all_mpns;
-    std::vector<std::set<wxString>> numbered;   // each part-number row's number, for the Assembly count
-
-    auto section_box = [&](const wxString& label, size_t begin, size_t end) {
-        wxCheckBox* box = big_check_box(middle, label, big);
-        column->Add(box, 0, wxALL, 2);
-        box->Bind(wxEVT_CHECKBOX, [this, begin, end](wxCommandEvent& event) {
-            for (size_t i = begin; i < end && i < number_boxes.size(); ++i)
-                number_boxes[i]->SetValue(event.IsChecked());
-            recount_assembly_fits();
-        });
-    };
-    auto fits_button = [&](wxSizer* row, size_t count, std::function<void()> action) {
-        auto* button = new wxButton(middle, wxID_ANY, fits_label(count), wxDefaultPosition, wxDefaultSize,
-                                    wxBU_EXACTFIT, wxDefaultValidator, "button");
-        row->Add(button, 0, wxEXPAND | wxALL, 2);
-        button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) { action(); });
-        return button;
-    };
-    auto number_row = [&](wxCheckBox* box, const wxString& number, const wxString& link) {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        auto* search = new wxBitmapButton(middle, wxID_ANY, load_png(134), wxDefaultPosition,
-                                          wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "button");
-        search->Enable(is_http_address(link));
-        search->Bind(wxEVT_BUTTON, [link](wxCommandEvent&) { open_web_page(link); });
-        row->Add(search, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-        all_numbers.insert(number);
-        wxButton* fits = fits_button(row, 0, [this, number] { show_fitment({number}); });
-        show_fits_count(fits, {numbers_of(number)});
-        numbered.push_back(numbers_of(number));
-        column->Add(row, 0, wxEXPAND);
-    };
-
+    mpn_column rows{*this, column, {}};
     for (size_t i = 0; i < plan.rows.size(); ++i) {
-        const mpnrow& r = plan.rows[i];
         if (i == 0 && plan.member_end > 0)
-            section_box("MEMBER SUGGESTED", 0, plan.member_end);
+            rows.section_box("MEMBER SUGGESTED", 0, plan.member_end);
         if (i == plan.maker_begin && plan.maker_end > plan.maker_begin) {
             column->Add(new wxStaticLine(middle, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                          wxLI_HORIZONTAL, "staticLine"),
                         0, wxEXPAND | wxTOP | wxBOTTOM, 4);
-            section_box("PARTWRIGHT SUGGESTED", plan.maker_begin, plan.maker_end);
+            rows.section_box("PARTWRIGHT SUGGESTED", plan.maker_begin, plan.maker_end);
         }
-        wxCheckBox* box = big_check_box(middle, r.label, big);
-        box->SetValue(r.ticked);
-        box->SetClientObject(new mpnrowdata(r));
-        number_boxes.push_back(box);
-        switch (r.what) {
-        case mpnrow::kind::variation:
-            number_row(box, r.number, r.url);
-            break;
-        case mpnrow::kind::suggested:
-            number_row(box, r.number, mpn_search_link(r.number));
-            break;
-        case mpnrow::kind::assembly: {
-            auto* row = new wxBoxSizer(wxHORIZONTAL);
-            row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-            const std::set<wxString> numbers = all_numbers;
-            assembly_button = fits_button(row, 0, [this, numbers] { on_assembly_fits(numbers); });
-            show_fits_count(assembly_button, numbered);
-            column->Add(row, 0, wxEXPAND);
-            break;
-        }
-        case mpnrow::kind::remembered: {
-            auto* row = new wxBoxSizer(wxHORIZONTAL);
-            row->Add(box, 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-            const wxString number = r.number;
-            wxButton* fits = fits_button(row, 0, [this, number] { show_fitment({number}); });
-            show_fits_count(fits, {numbers_of(number)}, true);
-            column->Add(row, 0, wxEXPAND);
-            break;
-        }
-        default:
-            column->Add(box, 0, wxALL, 2);
-            break;
-        }
+        rows.add_row(plan.rows[i]);
     }
     if (assembly_button) {
         for (wxCheckBox* box : number_boxes)

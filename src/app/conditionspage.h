@@ -130,6 +130,7 @@ private:
     void fit_middle_column();
     void start_loading();
     void show_number_rows(const std::vector<mpnentry>& entries, const nlohmann::json& maker, const wxImage& picture);
+    struct mpn_column;
     void build_mpn_column(wxSizer* column, const std::vector<mpnentry>& entries, const wxImage& picture);
     void build_specifics_grid(wxSizer* column);
     void recount_assembly_fits();

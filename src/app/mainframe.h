@@ -207,6 +207,9 @@ private:
     wxString status_before_notice;  // what the line showed before it
     // Starts the downloads the first pages need, without waiting.
     void start_prefetches();
+    // Back from the listing page: the conditions page of `next`, or of the
+    // listing page's session once its picture edits are done.
+    void back_to_conditions(const listing_session& next);
     // The listing went to its upload: the page after it.
     void hand_over_done(const listing_session& submitted);
 };

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct tile {
     wxBitmap picture;                     // may be invalid: no picture
     std::optional<std::uint32_t> data;    // handed over with the label (the model-entry tiles: model::hash)
     wxString label;                       // empty for an add tile
+    // A picture file the tile shows once it has been read off the GUI
+    // thread (tilepictures.h); empty: none.
+    std::string picture_file = {};
 };
 
 // A chosen tile: its label (empty for an add tile) and its data. Handlers

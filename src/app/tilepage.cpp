@@ -13,7 +13,7 @@ std::vector<tile> named_tiles(const std::set<wxString>& names)
     std::vector<tile> tiles;
     tiles.reserve(names.size());
     for (const auto& name : names)
-        tiles.push_back({load_tile_picture(name), std::nullopt, name});
+        tiles.push_back({wxBitmap(), std::nullopt, name, existing_tile_picture(name)});
     return tiles;
 }
 
@@ -52,6 +52,8 @@ tilepage::tilepage(wxWindow* frame, std::vector<tile> tiles, const char* add_lab
     for (const auto& t : ordered) {
         auto* w = new tilewindow(this, t.label.empty() ? add_text : t.label, t.picture);
         w->SetFont(font);
+        if (!t.picture_file.empty())
+            show_tile_picture(w, t.picture_file);
         const tile_pick pick{t.label, t.data};
         w->on_activate([pick, click] { click(&pick); });
         if (!t.label.empty() && menu) {

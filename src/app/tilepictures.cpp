@@ -1,12 +1,14 @@
 #include "app/tilepictures.h"
 
+#include "controls/tilewindow.h"
 #include "core/textutil.h"
 #include "platform/knownfolders.h"
+#include "platform/offthread.h"
 #include "platform/picturedecode.h"
 
+#include <wx/bitmap.h>
 #include <wx/display.h>
 #include <wx/image.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,21 +38,26 @@ wxSize largest_screen()
 
 }
 
-wxBitmap load_tile_picture(const wxString& name)
+std::string existing_tile_picture(const wxString& name)
 {
-    const std::string path = tile_picture_path(name);
+    std::string path = tile_picture_path(name);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        return wxBitmap();
-    // A file that is no picture gives no picture, without a log window. A
-    // tile never draws its picture larger than a screen: a camera's photo
-    // set as one is shrunk while it is read (never decoded whole here).
+        return {};
+    return path;
+}
+
+void show_tile_picture(tilewindow* tile, const std::string& file)
+{
+    // A file that is no picture gives no picture, without a log window.
     platform::picture_reading how;
     how.fit = largest_screen();
-    const wxImage image = platform::decode_picture(path, how);
-    if (!image.IsOk())
-        return wxBitmap();
-    return wxBitmap(image);
+    platform::run_off_gui_thread<wxImage>(
+        tile, [file, how] { return platform::decode_picture(file, how); },
+        [tile](wxImage& picture) {
+            if (picture.IsOk())
+                tile->set_picture(wxBitmap(picture));
+        });
 }
 
 bool copy_tile_picture(const wxString& name, const wxString& source)

@@ -36,6 +36,24 @@ wizard_view view_of(const mainframe& frame)
     return view;
 }
 
+// Back from the parts page of the database road: the submodels, or the
+// models when the model has none.
+void back_to_submodels(page_context back)
+{
+    listing_session& next = back.session;
+    const modelrange* range = back.chosen_range();
+    const char code = vehicle_type_code(to_utf8(next.vehicle_type).c_str());
+    const nlohmann::json& db = get_vehicles(false);
+    if (database_has_submodels(db, code, range->firstyear, next.vehicle.make, range->name)) {
+        database_page::show_submodels(back);
+        return;
+    }
+    // The models page, in the state it leaves: no model chosen yet.
+    next.range.reset();
+    next.vehicle.ranges.front().name.clear();
+    database_page::show_models(back);
+}
+
 }
 
 // Back and Next build the page they lead to from a copy of the current
@@ -92,20 +110,9 @@ void mainframe::on_back(wxCommandEvent&)
         next.specifics.clear();
         show_parts(next);
         break;
-    case back_step::database_submodels: {
-        const modelrange* range = back.chosen_range();
-        const char code = vehicle_type_code(to_utf8(next.vehicle_type).c_str());
-        const nlohmann::json& db = get_vehicles(false);
-        if (database_has_submodels(db, code, range->firstyear, next.vehicle.make, range->name)) {
-            database_page::show_submodels(back);
-        } else {
-            // The models page, in the state it leaves: no model chosen yet.
-            next.range.reset();
-            next.vehicle.ranges.front().name.clear();
-            database_page::show_models(back);
-        }
+    case back_step::database_submodels:
+        back_to_submodels(back);
         break;
-    }
     case back_step::model_tile:
         model_list_page::on_model_tile(back);
         break;
@@ -114,21 +121,23 @@ void mainframe::on_back(wxCommandEvent&)
         next.specifics.clear();
         show_parts(next);
         break;
-    case back_step::conditions: {
-        // The listing page hands back what it collected (its pictures), once
-        // the seller's queued picture edits are done; what the seller
-        // answered above holds then.
-        listing_page* page = listing_in_view();
-        if (!page) {
-            show_conditions(next, false);
-            break;
-        }
-        auto back_to_conditions = [this, page] { show_conditions(page->session(), false); };
-        if (!page->when_pictures_settled(back_to_conditions))
-            back_to_conditions();
+    case back_step::conditions:
+        back_to_conditions(next);
         break;
     }
+}
+
+void mainframe::back_to_conditions(const listing_session& next)
+{
+    // The listing page hands back what it collected (its pictures), once
+    // the seller's queued picture edits are done; what the seller answered
+    // before holds then.
+    listing_page* page = listing_in_view();
+    if (!page) {
+        show_conditions(next, false);
+        return;
     }
+    page->hand_back([this](const listing_session& handed) { show_conditions(handed, false); });
 }
 
 void mainframe::on_next(wxCommandEvent&)

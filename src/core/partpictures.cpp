@@ -11,8 +11,6 @@
 #include <wx/mstream.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -109,22 +107,12 @@ wxImage load_part_image(const wxString& path)
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         return blank_image();
-    std::string bytes;
-    if (std::filesystem::is_regular_file(file, ec)) {
-        try {
-            std::ifstream in(file, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } catch (const std::exception&) {
-            bytes.clear();
-        }
-    }
     ensure_bmp_handler();
-    // Part pictures are BMP files: anything else is no part picture.
-    if (bytes.compare(0, 2, "BM") == 0) {
-        const wxImage image = platform::decode_picture(file);
-        if (image.IsOk())
-            return image;
-    }
+    // Part pictures are BMP files: anything else is no part picture. Read
+    // by the BMP handler alone (a parts page decodes thousands of them).
+    const wxImage image = platform::decode_toolkit_picture(file, wxBITMAP_TYPE_BMP);
+    if (image.IsOk())
+        return image;
     report_once(path);
     return load_png_image(placeholder_picture);
 }

@@ -26,7 +26,7 @@ struct item {
     std::string title;
     std::string subtitle;                 // none when empty
     std::string description;              // HTML
-    wxArrayString picture_files;          // local pictures to upload
+    std::vector<wxString> picture_files;   // local pictures to upload, in order
     std::vector<std::string> pictures;    // addresses of the uploaded pictures, in order
     wxString video_file;                  // local video to upload
     std::string video_id;                 // eBay's id of the uploaded video; none when empty

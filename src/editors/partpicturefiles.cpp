@@ -43,7 +43,10 @@ bool make_square_picture(const wxString& source, const std::string& target)
     // square's; smaller pictures are read as they are, so that the square's
     // edges stay sharp.
     const std::string file = source.utf8_string();
+    // Only whole, as a picture being added is checked: a file cut short
+    // never becomes a square with its missing part grey.
     platform::picture_reading how;
+    how.whole = true;
     if (const wxSize upright = platform::read_picture_header(file).upright(); upright.x > 0 && upright.y > 0) {
         const int shorter = std::min(upright.x, upright.y);
         if (shorter > square_source_side)

@@ -18,7 +18,8 @@ picture_square centre_square(int width, int height);
 
 // Cuts the centre square out of the picture file at source, scales it to 64
 // by 64 (high quality) and saves it as a BMP picture at target. False, with
-// nothing written, when source cannot be read as a picture. A large picture
+// nothing written, when source cannot be read as a picture or does not
+// decode whole (a file cut short). A large picture
 // is shrunk while it is read (to a shorter side of 1024 pixels). Any thread.
 bool make_square_picture(const wxString& source, const std::string& target);
 

@@ -68,7 +68,7 @@ struct listing_inputs {
     const modelrange* range = nullptr;        // the selected model line; null = none
     wxString condition;                       // the current condition's eBay condition name
     std::map<wxString, wxString> specifics;   // the page's item specifics
-    wxArrayString pictures;                   // picture files, in order
+    std::vector<wxString> pictures;           // picture files, in order
     std::vector<mpnentry> mpn_entries;        // the MPN entries of the part for this vehicle
     bool no_compatibility = false;            // "Continue without compatibility" was chosen
     wxString vehicle_type;                    // the vehicle type chosen while navigating

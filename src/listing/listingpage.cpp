@@ -258,6 +258,13 @@ bool listing_page::has_sellers_work() const
     return form_panel->edited() || !photo_part->pictures().empty();
 }
 
+void listing_page::hand_back(std::function<void(const listing_session&)> then)
+{
+    auto hand_on = [this, then = std::move(then)] { then(session()); };
+    if (!requests->when_pictures_settled(hand_on))
+        hand_on();
+}
+
 listing_session listing_page::session() const
 {
     listing_session out = chosen;
@@ -415,8 +422,7 @@ void listing_page::on_link(wxListEvent& event)
 listing_requests::page_hooks listing_page::next_hooks()
 {
     listing_requests::page_hooks hooks;
-    hooks.pictures_busy = [this] { return photo_part->busy(); };
-    hooks.when_pictures_settled = [this](std::function<void()> then) { photo_part->when_settled(std::move(then)); };
+    hooks.photos = [this]() -> photo_panel& { return *photo_part; };
     hooks.inputs = [this] {
         listing_inputs in;
         in.form = form_panel->values();
@@ -424,8 +430,7 @@ listing_requests::page_hooks listing_page::next_hooks()
         in.shipping = form_panel->shipping()->rows();
         in.condition = chosen.condition.condition;
         in.specifics = chosen.specifics;
-        for (const wxString& path : photo_part->pictures())
-            in.pictures.Add(path);
+        in.pictures = photo_part->pictures();
         in.no_compatibility = no_compatibility;
         in.vehicle_type = chosen.vehicle_type;
         return in;

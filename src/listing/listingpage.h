@@ -79,13 +79,13 @@ public:
     // Next was pressed and its listing is neither handed over nor stopped
     // (it may still wait for the pictures).
     bool listing_requested() const { return requests->listing_requested(); }
-    // Next and Back hand the pictures on as the seller's queued edits leave
-    // them. False when the photo list has no picture work under way (the
-    // caller goes on now); otherwise the page shows the busy cursor, stays
-    // responsive, and runs `then` on the GUI thread once the work is done,
-    // while the page lives. Asked again while it waits: true, and the later
+    // Back hands the page's session on (session()), its pictures as the
+    // seller's queued edits leave them: at once when the photo list has no
+    // picture work under way; otherwise the page shows the busy cursor,
+    // stays responsive, and hands it on, on the GUI thread, once the work is
+    // done, while the page lives. Asked while a Next or Back waits, the later
     // `then` takes the place of the earlier (Back after Next goes back).
-    bool when_pictures_settled(std::function<void()> then) { return requests->when_pictures_settled(std::move(then)); }
+    void hand_back(std::function<void(const listing_session&)> then);
     // Back or Home while Next assembles: a Next waiting for the pictures is
     // dropped, an assembly still in its lookups is
     // abandoned with nothing written or sent, and the page may go (true);

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "listing/mpnimagepost.h"
 #include "listing/uploadthread.h"
+#include "pictures/photopanel.h"
 #include "platform/guithread.h"
 #include "platform/notices.h"
 #include "platform/programname.h"
@@ -74,8 +75,7 @@ struct listing_requests::assembly_gate {
 // What an upload needs from the page, copied at Next so that a listing
 // assembled after the page is gone still reaches its upload.
 struct listing_requests::upload_start {
-    listing_session session;
-    wxArrayString pictures;
+    listing_session session;   // with the pictures that were checked
     std::function<void(const listing& item, const std::string& description, const listing_session& session)> hook;
 
     bool start(const listing& item, const std::string& description) const
@@ -94,7 +94,7 @@ struct listing_requests::upload_start {
             platform::show_message("The listing could not be started.", std::string(programname));
             return false;
         }
-        post_mpn_image(*session.chosen_part, session.vehicle, year, pictures);
+        post_mpn_image(*session.chosen_part, session.vehicle, year, session.pictures);
         return true;
     }
 };
@@ -159,11 +159,12 @@ bool listing_requests::when_pictures_settled(std::function<void()> then)
         after_settled = std::move(then);
         return true;
     }
-    if (!hooks.pictures_busy())
+    photo_panel& photos = hooks.photos();
+    if (!photos.busy())
         return false;
     after_settled = std::move(then);
     settling = std::make_unique<platform::window_busy_cursor>(page);
-    hooks.when_pictures_settled([this] {
+    photos.when_settled([this] {
         next_waiting = false;
         settling.reset();
         const std::function<void()> go_on = std::exchange(after_settled, nullptr);
@@ -265,9 +266,8 @@ void listing_requests::list_item(std::function<void(const listing_session&)> sub
     auto session = std::make_shared<listing_session>(hooks.session());
     // The upload gets the pictures that were checked.
     upload_start upload;
-    upload.pictures = in.pictures;
     upload.hook = start_upload;
-    session->pictures.assign(in.pictures.begin(), in.pictures.end());
+    session->pictures = in.pictures;
     running = true;
     // What is listed is what was checked: the pictures and the form take no
     // input until the listing is handed over or stopped.

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 
+class photo_panel;
 class wxWindow;
 
 class listing_requests {
@@ -54,10 +55,8 @@ public:
 
     // What Next needs of the page's window, on the GUI thread while it lives.
     struct page_hooks {
-        // Picture work is queued or under way; then runs `then` once it is
-        // done (later, on the GUI thread, while the pictures live).
-        std::function<bool()> pictures_busy;
-        std::function<void(std::function<void()> then)> when_pictures_settled;
+        // The photo list, whose picture work Next and Back wait for.
+        std::function<photo_panel&()> photos;
         // What Next checks: the form, the pictures and the rest of the inputs
         // as they are now, and the session they belong to.
         std::function<listing_inputs()> inputs;
@@ -106,9 +105,10 @@ public:
     void list_item(std::function<void(const listing_session&)> submitted);
     bool assembling() const { return running; }
     bool listing_requested() const { return running || next_waiting; }
-    // Runs `then` once the pictures are settled (the busy cursor shows over
-    // the page meanwhile): false when nothing is under way (the caller goes
-    // on now). A later call while it waits takes the place of the earlier.
+    // The one wait of Next and Back for the photo list's queued work: runs
+    // `then` once the pictures are settled (the busy cursor shows over the
+    // page meanwhile): false when nothing is under way (the caller goes on
+    // now). A later call while it waits takes the place of the earlier.
     bool when_pictures_settled(std::function<void()> then);
     // Back or Home: drops a Next waiting for the pictures and abandons an
     // assembly still in its lookups (true: the page may go); false once it

@@ -105,7 +105,7 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
 // transfers not yet begun and waits for the others.
 class listing_upload::picture_transfers {
 public:
-    picture_transfers(const wxArrayString& files, size_t first_index, const wxImage& watermark, int crop,
+    picture_transfers(const std::vector<wxString>& files, size_t first_index, const wxImage& watermark, int crop,
                       unsigned transfers)
         : watermark_(watermark), crop_(crop), slots_(std::min(64u, std::max(1u, transfers)))
     {
@@ -569,16 +569,14 @@ bool listing_upload::settle_compatibility_refusal(upload_question q)
     q.text = known ? "Part compatibility inputs invalid for selected ebay category" : "Part Compatibility inputs invalid.";
     q.yes_label = "Continue &without compatibility";
     q.no_label = known ? "Change c&ategory" : "&Edit vehicle";
-    const int answer = gui_->ask(q);
-    if (answer == wxID_YES)
-        listing_.item.compatibility.clear();
-    else if (answer == wxID_NO && known)
-        request_category();
-    else if (answer == wxID_NO)
-        request_model_edit();
-    else
-        return false;
-    return true;
+    return settle(
+        q, [this] { listing_.item.compatibility.clear(); },
+        [this, known] {
+            if (known)
+                request_category();
+            else
+                request_model_edit();
+        });
 }
 
 bool listing_upload::settle_category_refusal(upload_question q)
@@ -586,14 +584,7 @@ bool listing_upload::settle_category_refusal(upload_question q)
     q.text = "eBay category selected for the part is not valid";
     q.yes_label = "&List in \"Other Parts\" category";
     q.no_label = "&Edit part";
-    const int answer = gui_->ask(q);
-    if (answer == wxID_YES)
-        listing_.item.category_id = "6755";
-    else if (answer == wxID_NO)
-        request_part_edit();
-    else
-        return false;
-    return true;
+    return settle(q, [this] { listing_.item.category_id = "6755"; }, [this] { request_part_edit(); });
 }
 
 void listing_upload::report_refusal(const ebay::error& refused)
@@ -618,11 +609,17 @@ bool listing_upload::settle_other_refusal(const ebay::error& refused, upload_que
     q.text = refused.what();
     q.yes_label = "&Edit model";
     q.no_label = "&Edit part";
+    return settle(q, [this] { request_model_edit(); }, [this] { request_part_edit(); });
+}
+
+bool listing_upload::settle(const upload_question& q, const std::function<void()>& yes,
+                            const std::function<void()>& no)
+{
     const int answer = gui_->ask(q);
     if (answer == wxID_YES)
-        request_model_edit();
+        yes();
     else if (answer == wxID_NO)
-        request_part_edit();
+        no();
     else
         return false;
     return true;

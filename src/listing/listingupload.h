@@ -118,6 +118,8 @@ private:
     bool settle_compatibility_refusal(upload_question q);
     bool settle_category_refusal(upload_question q);
     bool settle_other_refusal(const ebay::error& refused, upload_question q);
+    // Asks q: Yes and No run their edit, Cancel settles nothing (false).
+    bool settle(const upload_question& q, const std::function<void()>& yes, const std::function<void()>& no);
     // Whether eBay knows the vehicle of the listing's first compatibility;
     // an error of the probe is said and counts as not known.
     bool compatibility_known();

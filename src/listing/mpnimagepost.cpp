@@ -5,7 +5,7 @@
 #include "platform/offthread.h"
 
 std::map<std::string, std::string> mpn_image_fields(const part& templ, const model& vehicle, int year,
-                                                    const wxArrayString& pictures)
+                                                    const std::vector<wxString>& pictures)
 {
     if (vehicle.ranges.empty() || pictures.empty())
         return {};
@@ -17,7 +17,7 @@ std::map<std::string, std::string> mpn_image_fields(const part& templ, const mod
             {"year", std::to_string(year)}};
 }
 
-void post_mpn_image(const part& templ, const model& vehicle, int year, const wxArrayString& pictures)
+void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures)
 {
     std::map<std::string, std::string> fields = mpn_image_fields(templ, vehicle, year, pictures);
     if (fields.empty())

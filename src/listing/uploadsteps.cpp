@@ -151,7 +151,8 @@ void write_history_values(const std::string& key, const upload_copies& c)
 {
     namespace h = history_record;
     const ebay::item& it = c.item;
-    h::images.set(key, wxJoin(it.picture_files, ';', '\\'));
+    const wxArrayString files(it.picture_files.size(), it.picture_files.data());
+    h::images.set(key, wxJoin(files, ';', '\\'));
     h::make.set(key, c.vehicle.make);
     h::model.set(key, wxString::FromUTF8(c.vehicle.models_text()));
     h::years.set(key, c.vehicle.years_text());

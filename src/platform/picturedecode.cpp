@@ -239,6 +239,26 @@ wxImage decode_picture(const std::string& path, const picture_reading& how, std:
     }
 }
 
+wxImage decode_toolkit_picture(const std::string& path, wxBitmapType type, std::string* problem)
+{
+    const auto header = toolkit_picture_header(wxString::FromUTF8(path));
+    if (!header || header->type != type) {
+        set_problem(problem, picture_unreadable_problem);
+        return wxImage();
+    }
+    if (header->pixels > std::uint64_t(max_picture_pixels)) {
+        set_problem(problem, picture_too_large_problem);
+        return wxImage();
+    }
+    wxImage picture;
+    wxLogNull quiet;
+    if (!picture.LoadFile(wxString::FromUTF8(path), type) || !picture.IsOk()) {
+        set_problem(problem, picture_unreadable_problem);
+        return wxImage();
+    }
+    return picture;
+}
+
 wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how, std::string* problem)
 {
     std::error_code error;

@@ -94,6 +94,16 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
 // The same as a wxImage (decoded); invalid when refused or unreadable.
 wxImage decode_picture(const std::string& path, const picture_reading& how = {}, std::string* problem = nullptr);
 
+// A picture of a format only the toolkit decodes, which the caller knows the
+// file to be (a part picture is a BMP): the same size check from its header,
+// then that format's handler alone, as stored. vips's loaders are not asked
+// whether one of them reads the file (each would open it to look), and the
+// pixels make no round trip through vips: the cost of a small picture is
+// that of reading it. Invalid, with *problem set, when the header is not one
+// of `type`, announces more than max_picture_pixels, or the file does not
+// decode.
+wxImage decode_toolkit_picture(const std::string& path, wxBitmapType type, std::string* problem = nullptr);
+
 // A picture received as bytes (a reply from a server), decoded the same way
 // through a temporary file of its own.
 wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how = {},

@@ -222,7 +222,7 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         l.item.title = "Honda fender";
         l.item.category_id = "35583";
         l.item.price = 20;
-        l.item.picture_files.Add(wxString::FromUTF8(env.write_picture("p.jpg", "picture")));
+        l.item.picture_files.push_back(wxString::FromUTF8(env.write_picture("p.jpg", "picture")));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
         auto done = std::async(std::launch::async, [upload] { return upload->run(); });
         ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));

@@ -18,6 +18,7 @@
 #include "core/users.h"
 #include "core/vehicles.h"
 #include "platform/knownfolders.h"
+#include "platform/offthread.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -358,7 +359,7 @@ TEST(VehicleRoads, MakeTilesPicturesAndHiding)
     ASSERT_TRUE(platform::create_folders(platform::images_folder()));
     ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(tile_picture_path("Harley-Davidson")), wxBITMAP_TYPE_BMP));
     model_list_page::refresh_navigation(env.frame->context());
-    EXPECT_TRUE(env.find("Harley-Davidson")->picture().IsOk());
+    EXPECT_TRUE(wait_until([&] { return env.find("Harley-Davidson")->picture().IsOk(); }));
     on_delete_image(env.frame->context(), "Harley-Davidson");
     EXPECT_FALSE(env.find("Harley-Davidson")->picture().IsOk());
 
@@ -397,8 +398,8 @@ TEST(VehicleRoads, ACameraPhotoSetAsATilePictureIsReadAtMostScreenSized)
     ASSERT_TRUE(wxImage(photo).SaveFile(file, wxBITMAP_TYPE_JPEG));
     ASSERT_TRUE(copy_tile_picture("Harley-Davidson", file));
     model_list_page::refresh_navigation(env.frame->context());
+    ASSERT_TRUE(wait_until([&] { return env.find("Harley-Davidson")->picture().IsOk(); }));
     const wxBitmap& shown = env.find("Harley-Davidson")->picture();
-    ASSERT_TRUE(shown.IsOk());
     EXPECT_LE(shown.GetWidth(), screen.x);
     EXPECT_LE(shown.GetHeight(), screen.y);
     EXPECT_TRUE(shown.GetWidth() == screen.x || shown.GetHeight() == screen.y) << shown.GetWidth() << "x" << shown.GetHeight();
@@ -407,7 +408,45 @@ TEST(VehicleRoads, ACameraPhotoSetAsATilePictureIsReadAtMostScreenSized)
     ASSERT_TRUE(wxImage(40, 30).SaveFile(file, wxBITMAP_TYPE_JPEG));
     ASSERT_TRUE(copy_tile_picture("Harley-Davidson", file));
     model_list_page::refresh_navigation(env.frame->context());
+    ASSERT_TRUE(wait_until([&] { return env.find("Harley-Davidson")->picture().IsOk(); }));
     EXPECT_EQ(env.find("Harley-Davidson")->picture().GetSize(), wxSize(40, 30));
+}
+
+// A tile's picture is read off the GUI thread: the page shows at once
+// without it, and the picture reaches the tile only while the tile lives
+// (the page replaced first: dropped; under AddressSanitizer a picture set on
+// the gone tile would be reported).
+TEST(VehicleRoads, ATilePictureIsReadOffTheGuiThreadAndReachesOnlyALiveTile)
+{
+    struct row {
+        const char* what;
+        bool page_goes_first;
+    };
+    for (const row& r : {row{"the tile still there", false}, row{"the page replaced first", true}}) {
+        SCOPED_TRACE(r.what);
+        nav_env env;
+        env.press("My Vehicles");
+        env.press("Cruiser");
+        ASSERT_TRUE(platform::create_folders(platform::images_folder()));
+        ASSERT_TRUE(wxImage(40, 30).SaveFile(wxString::FromUTF8(tile_picture_path("Harley-Davidson")),
+                                             wxBITMAP_TYPE_BMP));
+        platform::hold_outcomes_for_tests();
+        model_list_page::refresh_navigation(env.frame->context());
+        wxWeakRef<tilewindow> tile(env.find("Harley-Davidson"));
+        ASSERT_TRUE(tile);
+        EXPECT_FALSE(tile->picture().IsOk()) << "decoded while the page was built";
+        EXPECT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() >= 1; })) << "no read in flight";
+        if (r.page_goes_first) {
+            env.press("Harley-Davidson");
+            ASSERT_FALSE(tile);
+        }
+        platform::release_outcomes_for_tests();
+        EXPECT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 0; }));
+        pump_events();
+        if (!r.page_goes_first) {
+            EXPECT_TRUE(wait_until([&] { return tile && tile->picture().GetSize() == wxSize(40, 30); }));
+        }
+    }
 }
 
 namespace {

@@ -945,7 +945,7 @@ struct held_next : testing_support::thread_hold {
     std::atomic<int> uploads{0};
     // What each upload got (GUI thread).
     std::vector<listing_session> sessions;
-    std::vector<wxArrayString> pictures;
+    std::vector<std::vector<wxString>> pictures;
 
     bool has_reached()
     {
@@ -1277,7 +1277,7 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
     ASSERT_EQ(hold->sessions.size(), 1u);
     EXPECT_EQ(hold->sessions[0].pictures, checked);
     ASSERT_EQ(hold->pictures.size(), 1u);
-    EXPECT_EQ(hold->pictures[0], wxArrayString(checked.size(), checked.data()));
+    EXPECT_EQ(hold->pictures[0], checked);
     EXPECT_TRUE(questions.asked.empty());
 }
 

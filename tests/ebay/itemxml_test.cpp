@@ -508,7 +508,7 @@ TEST(ItemXml, CopyKeepsEveryField)
     a.item_id = "1";
     a.view_url = "u";
     a.listing_status = "Active";
-    a.picture_files.Add("/tmp/a.jpg");
+    a.picture_files.push_back("/tmp/a.jpg");
     a.video_file = "/tmp/v.mp4";
     ebay::item b(a);
     EXPECT_EQ(mask_uuid(ebay::item_xml(a)), mask_uuid(ebay::item_xml(b)));

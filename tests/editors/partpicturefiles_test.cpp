@@ -59,6 +59,15 @@ TEST(PartPictureFiles, SquarePictureIsA64By64Bmp)
     EXPECT_FALSE(make_square_picture(from_utf8(home.path() + "/not.png"), home.path() + "/x.bmp"));
     EXPECT_FALSE(std::filesystem::exists(home.path() + "/x.bmp"));
     EXPECT_FALSE(make_square_picture(from_utf8(home.path() + "/missing.png"), home.path() + "/x.bmp"));
+
+    // A camera's picture cut short (the rest of the file never came) makes
+    // no square with its missing part grey: it is refused as a picture that
+    // does not decode whole is everywhere.
+    ASSERT_TRUE(wxImage(400, 300).SaveFile(from_utf8(home.path() + "/whole.jpg"), wxBITMAP_TYPE_JPEG));
+    const std::string whole = testing_support::read_file(home.path() + "/whole.jpg");
+    testing_support::write_file(home.path() + "/cut.jpg", whole.substr(0, whole.size() * 6 / 10));
+    EXPECT_FALSE(make_square_picture(from_utf8(home.path() + "/cut.jpg"), home.path() + "/x.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/x.bmp"));
 }
 
 TEST(PartPictureFiles, ScratchFolderIsPrivateAndGoesAway)

@@ -168,8 +168,8 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
          [](assembly_env& e) {
              write_registry_dword("Min Pictures", 3);
              e.templ.min_pictures = 5;
-             e.in.pictures.Add("a.jpg");
-             e.in.pictures.Add("b.jpg");
+             e.in.pictures.push_back("a.jpg");
+             e.in.pictures.push_back("b.jpg");
          },
          "3 more pictures required.", true, true},
         {"one picture",
@@ -256,7 +256,7 @@ TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
                                       {&lf::weight_major, "6"}, {&lf::weight_minor, "4"}})
         f.set(*field, text);
     e.in.form.set(listing_fields::description, wxString('d', 1200));
-    e.in.pictures.Add("/tmp/a.jpg");
+    e.in.pictures.push_back("/tmp/a.jpg");
     e.in.vehicle_type = "Motorcycle";
     const listing l = e.item();
     const ebay::item& it = l.item;
@@ -542,11 +542,10 @@ TEST(MpnImagePost, FirstModelLineAndOnlyWithLinesAndPictures)
     vehicle.make = "Honda";
     part templ;
     templ.title = "Front Fender";
-    wxArrayString pictures;
-    pictures.Add("/p/1.jpg");
+    const std::vector<wxString> pictures{"/p/1.jpg"};
     EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, pictures).empty());   // no model lines
     vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2005, 2006}, modelrange{"CBR1000RR", "", 2008, 2009}};
-    EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, wxArrayString()).empty());   // no pictures
+    EXPECT_TRUE(mpn_image_fields(templ, vehicle, 2005, {}).empty());   // no pictures
     const std::map<std::string, std::string> expected{
         {"part", "Front Fender"}, {"make", "Honda"}, {"model", "CBR600RR"}, {"submodel", "ABS"}, {"year", "0"}};
     EXPECT_EQ(mpn_image_fields(templ, vehicle, 0, pictures), expected);

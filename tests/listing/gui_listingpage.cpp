@@ -1243,11 +1243,11 @@ TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
     int left = 0;
     wxSize seen;
     int replaced = 0;
-    EXPECT_TRUE(page->when_pictures_settled([&] { ++replaced; }));
-    EXPECT_TRUE(page->when_pictures_settled([&] {   // a later press while waiting
+    page->hand_back([&](const listing_session&) { ++replaced; });
+    page->hand_back([&](const listing_session& handed) {   // a later press while waiting
         ++left;
-        seen = load_stored_picture(page->session().pictures.at(0)).GetSize();
-    }));
+        seen = load_stored_picture(handed.pictures.at(0)).GetSize();
+    });
     EXPECT_EQ(left, 0);
     ASSERT_TRUE(testing_support::wait_until([&] { return left == 1; }));
     EXPECT_EQ(seen, wxSize(1200, 1600));
@@ -1255,8 +1255,8 @@ TEST(ListingPage, LeavingWaitsOnceForQueuedPictureEdits)
     testing_support::pump_events();
     EXPECT_EQ(left, 1);
     EXPECT_EQ(replaced, 0);
-    EXPECT_FALSE(page->when_pictures_settled([&] { ++left; }));
-    EXPECT_EQ(left, 1);
+    page->hand_back([&](const listing_session&) { ++left; });   // nothing under way: at once
+    EXPECT_EQ(left, 2);
     frame->Destroy();
     testing_support::pump_events();
 }

@@ -56,7 +56,7 @@ listing fender_listing(upload_env& env, int pictures)
     it.compatibility["Honda"]["VTX1300"]["R"] = {2004, 2005};
     it.specifics["Manufacturer Part Number"] = {"61100-MEA-000"};
     for (int i = 1; i <= pictures; ++i)
-        it.picture_files.Add(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg",
+        it.picture_files.push_back(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg",
                                                                   "picture bytes " + std::to_string(i))));
     l.batch_name = "Batch 7";
     l.stock_location = "Shelf B";
@@ -673,7 +673,7 @@ TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
     write_registry_dword("Auto Crop", 2);
     listing l = fender_listing(env, 0);
     for (int i = 1; i <= 2; ++i)
-        l.item.picture_files.Add(wxString::FromUTF8(
+        l.item.picture_files.push_back(wxString::FromUTF8(
             env.write_picture("w" + std::to_string(i) + ".jpg", picture_files::jpeg_bytes(picture_files::quarters(80, 40)))));
     listing_upload up = make_upload(env, l);
     ASSERT_EQ(up.run(), 0);
@@ -712,7 +712,7 @@ TEST(ListingUpload, TheTagsPictureIsTheFirstPictureReadAtTheLabelsSize)
         SCOPED_TRACE(r.what);
         upload_env env;
         listing l = fender_listing(env, 0);
-        l.item.picture_files.Add(wxString::FromUTF8(env.write_picture("first.jpg", r.bytes)));
+        l.item.picture_files.push_back(wxString::FromUTF8(env.write_picture("first.jpg", r.bytes)));
         listing_upload up = make_upload(env, l);
         ASSERT_EQ(up.run(), 0);
         EXPECT_EQ(env.tag_pictures, std::vector<wxSize>{r.on_tag});
@@ -747,7 +747,7 @@ TEST(ListingUpload, APictureWhoseUploadCopyCannotBePreparedIsSaidOnceWithTheReas
         }
         listing l = fender_listing(env, 0);
         const std::string path = env.write_picture("p.jpg", r.bytes);
-        l.item.picture_files.Add(wxString::FromUTF8(path));
+        l.item.picture_files.push_back(wxString::FromUTF8(path));
         // Refused once: the transfer is tried again, the reason is not said again.
         env.server().script("POST", "/commerce/media/v1_beta/image/create_image_from_file",
                             standin::scripted_reply{503, "", "application/json", {}, 1});

@@ -38,8 +38,7 @@ TEST(MpnImagePost, AnExpiredTokenIsRenewedOffTheCallingThread)
     model bike;
     bike.make = "Honda";
     bike.ranges.push_back({"CBR600RR", "", 2003, 2006});
-    wxArrayString pictures;
-    pictures.Add(wxString::FromUTF8(picture));
+    const std::vector<wxString> pictures{wxString::FromUTF8(picture)};
 
     EXPECT_TRUE(testing_support::finishes([&] { post_mpn_image(fender, bike, 2005, pictures); },
                                           std::chrono::seconds(1)))

@@ -35,7 +35,7 @@ listing small_listing(upload_env& env, int pictures)
     it.domestic.options[0].service = "UPSGround";
     it.domestic.options[0].rate = 24.5f;
     for (int i = 1; i <= pictures; ++i)
-        it.picture_files.Add(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg", "picture")));
+        it.picture_files.push_back(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg", "picture")));
     return l;
 }
 

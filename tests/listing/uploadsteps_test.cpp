@@ -123,8 +123,8 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
     full.title = "2009 Honda CBR600RR Headlight";
     full.sku = "B1 Shelf 7";
     full.uuid = "0123456789abcdef0123456789abcdef";
-    full.picture_files.Add("/photos/a.jpg");
-    full.picture_files.Add("/photos/b;c.jpg");
+    full.picture_files.push_back("/photos/a.jpg");
+    full.picture_files.push_back("/photos/b;c.jpg");
     full.price = 49.99;
     full.start_price = 19.5;
     full.best_offer = true;

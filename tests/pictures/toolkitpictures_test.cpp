@@ -5,6 +5,7 @@
 #include "pictures/pictureops.h"
 
 #include "picturefiles.h"
+#include "platform/picturedecode.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,39 @@ TEST_F(ToolkitPictures, PicturesOfASaneSizeStillLoad)
     ASSERT_EQ(ilbm.GetSize(), wxSize(4, 2));
     EXPECT_EQ(ilbm.GetRed(0, 0), 255);
     EXPECT_EQ(ilbm.GetGreen(2, 0), 255);
+}
+
+// A picture the caller knows the format of (a part picture is a BMP) skips
+// asking vips's loaders, not the header's check: a header of another format
+// or one announcing too many pixels is refused before a pixel is decoded.
+TEST_F(ToolkitPictures, APictureReadAsItsKnownFormatKeepsTheHeaderCheck)
+{
+    const wxImage picture = quarters(40, 20);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } table[] = {
+        {"a.bmp", saved(picture, wxBITMAP_TYPE_BMP), ""},
+        {"huge.bmp", bmp_header(20000, 20000), "it has more than 100 megapixels"},
+        {"a pcx.bmp", saved(picture, wxBITMAP_TYPE_PCX), "it cannot be read as a picture"},
+        {"a png.bmp", png_header_only(40, 20), "it cannot be read as a picture"},
+        {"text.bmp", "BM and then no picture", "it cannot be read as a picture"},
+        {"empty.bmp", "", "it cannot be read as a picture"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const wxString path = put(row.name, row.bytes);
+        std::string problem;
+        const wxImage decoded = platform::decode_toolkit_picture(path.utf8_string(), wxBITMAP_TYPE_BMP, &problem);
+        EXPECT_EQ(problem, row.problem);
+        ASSERT_EQ(decoded.IsOk(), !*row.problem);
+        if (decoded.IsOk()) {
+            EXPECT_EQ(decoded.GetSize(), wxSize(40, 20));
+            EXPECT_EQ(quarter_at(decoded, 0, 0), 0);
+            EXPECT_EQ(quarter_at(decoded, 39, 19), 3);
+        }
+    }
 }
 
 TEST_F(ToolkitPictures, FormatsWhoseSizeTheLoaderCannotReadAreRefused)

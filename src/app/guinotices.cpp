@@ -7,6 +7,8 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
 
 #include <cstdio>
 #include <mutex>
@@ -83,9 +85,26 @@ void show_notification(const platform::notice& n)
     std::fprintf(stderr, "%s: %s\n", n.caption.c_str(), n.text.c_str());
 }
 
+}
+
+wxWindow* notice_parent()
+{
+    // The window the seller works in: the active one (a dialog over the
+    // main window included), else the newest shown window.
+    if (wxWindow* active = wxGetActiveWindow())
+        if (wxWindow* top = wxGetTopLevelParent(active); top && top->IsShown() && !top->IsBeingDeleted())
+            return top;
+    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+        if ((*it)->IsShown() && !(*it)->IsBeingDeleted())
+            return *it;
+    return nullptr;
+}
+
+namespace {
+
 bool show_message_dialog(const platform::notice& n)
 {
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxWindow* parent = notice_parent();
     if (n.kind == platform::notice_kind::notification) {
         show_notification(n);
         return false;

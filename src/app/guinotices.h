@@ -9,6 +9,13 @@
 
 #include <functional>
 
+class wxWindow;
+
+// The window a notice's box is raised above, on the GUI thread: the active
+// top-level window (a dialog over the main window included), else the newest
+// shown one; null when none is shown.
+wxWindow* notice_parent();
+
 // Installs the sink (the application does this at start).
 void install_gui_notices();
 

@@ -6,6 +6,7 @@
 // box) reuses the thumbnails already there and asks only for new ones.
 #include "app/partspage.h"
 
+#include "platform/outages.h"
 #include "controls/groupbutton.h"
 #include "controls/icongrid.h"
 #include "app/mpnsearch.h"
@@ -19,7 +20,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
-#include "ebay/accesstoken.h"
+#include "ebay/tokenforwindow.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 
@@ -332,13 +333,28 @@ void partspage::open_part(wxListEvent& event)
 
 void partspage::open_part(std::uint32_t hash)
 {
-    if (ebay::access_token().empty()) {
-        // The window closes whatever became of this page meanwhile.
-        wxFrame& frame = ctx.frame;
-        wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &frame);
-        frame.Close();
-        return;
-    }
+    // A token that must be renewed is renewed off the GUI thread; a failure
+    // to renew it is told by the one failure path (an outage once).
+    ebay::with_access_token(
+        this,
+        [this, hash](const wxString& token) {
+            if (token.empty()) {
+                // The window closes whatever became of this page meanwhile.
+                wxFrame& frame = ctx.frame;
+                wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &frame);
+                frame.Close();
+                return;
+            }
+            open_signed_in_part(hash);
+        },
+        [this](const std::string& error) {
+            wxMessageBox(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &ctx.frame);
+        },
+        {.busy_window = this});
+}
+
+void partspage::open_signed_in_part(std::uint32_t hash)
+{
     part chosen;
     {
         parts_ref catalogue = get_parts(false);
@@ -369,6 +385,8 @@ void partspage::open_part(std::uint32_t hash)
             [title, number]() -> std::optional<wxString> {
                 try {
                     return mpn_make_of(title, number);
+                } catch (const platform::unreachable_error&) {
+                    return std::nullopt;   // told once as the server's outage
                 } catch (const std::exception& e) {
                     platform::notice n;
                     n.text = std::string("Failed to load MPN database: ") + e.what();

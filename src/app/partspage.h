@@ -61,6 +61,8 @@ public:
     // the conditions page with the part of the session handed on set to a
     // copy of it.
     void open_part(std::uint32_t part_hash);
+    // Opens the part once the eBay token was found usable.
+    void open_signed_in_part(std::uint32_t part_hash);
     // Group buttons: empty = "ALL".
     void on_part_group(const wxString& group);
     void on_group_menu(const wxString& group);

@@ -102,6 +102,8 @@ bool uploader_login(startup_env& env)
             return false;
         set_uploader_credentials(user, password);
         UploaderRequest check("/ckuploader");
+        expect_text(check, {}, {}, {401});
+        check.not_done = "the lister was not signed in";
         check.send();
         if (check.status_code() == 200)
             return true;
@@ -124,6 +126,12 @@ bool run_startup(startup_env& env)
     if (salvagedesk()) {
         ServerRequest lister("/listers/default", true);
         lister.set_multipart({{"token", ebay::access_token().utf8_string()}});
+        // Nothing (no default lister) or "user:password" on one line.
+        expect_text(lister, [](const std::string& text) {
+            return text.empty() || (text.find(':') != std::string::npos && text.front() != ':' &&
+                                    text.find_first_of("\r\n") == std::string::npos);
+        }, "a lister's name and password");
+        lister.not_done = "the default lister was not signed in";
         std::string reply = lister.send();
         if (!reply.empty()) {
             std::string user, password;

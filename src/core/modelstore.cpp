@@ -55,6 +55,8 @@ void keep_models(const std::vector<model>& models)
 std::vector<model> download_models()
 {
     AuthorizedRequest request("/models.json", true);
+    expect_json(request);
+    request.not_done = "the vehicle models were not loaded";
     return read_models_json(request.send());
 }
 

@@ -3,9 +3,30 @@
 #include "platform/background.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <exception>
 #include <thread>
+
+namespace {
+
+// The one failure path of every save: what a refused save tells the seller.
+// A save its server's outage stopped says nothing of its own: the outage's
+// one notice told it. Call inside the catch block of the send.
+std::optional<std::string> refusal_of_failed_send(const std::string& what)
+{
+    try {
+        throw;
+    } catch (const platform::unreachable_error&) {
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return "Failed to save " + what + ": " + e.what();
+    } catch (...) {
+        return "Failed to save " + what;
+    }
+}
+
+}
 
 save_queue::save_queue(std::string what, std::function<void()> idle) : what_(std::move(what)), idle_(std::move(idle))
 {
@@ -67,17 +88,18 @@ void save_queue::run()
             current = jobs_.front();
         }
         std::optional<std::string> refused;
+        bool failed = false;   // refused, maybe without a message of its own
         try {
             refused = current.send();
-        } catch (const std::exception& e) {
-            refused = "Failed to save " + what_ + ": " + e.what();
+            failed = refused.has_value();
         } catch (...) {
-            refused = "Failed to save " + what_;
+            refused = refusal_of_failed_send(what_);
+            failed = true;
         }
         std::vector<job> ended;
         {
             std::lock_guard lock(mutex_);
-            if (refused) {
+            if (failed) {
                 // The refused save and the later saves of its record.
                 const std::string record = jobs_.front().record;
                 std::deque<job> others;
@@ -99,7 +121,7 @@ void save_queue::run()
         for (job& j : ended) {
             if (j.after) {
                 try {
-                    j.after(!refused);
+                    j.after(!failed);
                 } catch (const std::exception& e) {
                     platform::show_message(e.what());
                 }

@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -91,6 +93,51 @@ base_url parse_base_url(const std::string& url)
         throw std::invalid_argument("No host in address: " + url);
     b.host = authority;
     return b;
+}
+
+namespace {
+
+std::string status_problem(unsigned status, const std::set<unsigned>& read_by_reader)
+{
+    if ((status >= 200 && status <= 299) || read_by_reader.count(status))
+        return {};
+    return "HTTP status " + std::to_string(status);
+}
+
+// Whether a text looks like a web page (an error page of a proxy or of the
+// server's front end) rather than an answer.
+bool looks_like_markup(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '<';
+}
+
+}
+
+void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader)
+{
+    request.door = [read = std::set<unsigned>(read_by_reader)](unsigned status, const std::string& reply) {
+        std::string problem = status_problem(status, read);
+        if (problem.empty() && status / 100 == 2 && !nlohmann::json::accept(reply))
+            problem = looks_like_markup(reply) ? "a web page came instead of the answer" : "the answer is not JSON";
+        return problem;
+    };
+}
+
+void expect_text(HttpRequest& request, std::function<bool(const std::string&)> shape, std::string shape_name,
+                 std::initializer_list<unsigned> read_by_reader)
+{
+    request.door = [read = std::set<unsigned>(read_by_reader), shape = std::move(shape),
+                    shape_name = std::move(shape_name)](unsigned status, const std::string& reply) {
+        std::string problem = status_problem(status, read);
+        if (!problem.empty() || status / 100 != 2)
+            return problem;
+        if (looks_like_markup(reply))
+            return std::string("a web page came instead of the answer");
+        if (shape && !shape(reply))
+            return "the answer is not " + (shape_name.empty() ? std::string("what was asked for") : shape_name);
+        return std::string();
+    };
 }
 
 std::string version_header_line()

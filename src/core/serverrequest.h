@@ -5,6 +5,9 @@
 // request path).
 #include "platform/httprequest.h"
 
+#include <functional>
+#include <initializer_list>
+#include <set>
 #include <string>
 
 // Identifies the program build and the seller.
@@ -27,6 +30,16 @@ class AuthorizedRequest : public ServerRequest {
 public:
     AuthorizedRequest(const std::string& path, bool reload);
 };
+
+// The doors of the maker's server (HttpRequest::door): a reply reaches its
+// reader only with a status of 2xx, or one of `read_by_reader` (a 401 that a
+// sign-in reads as a wrong password), and in the shape the reader expects.
+// A JSON answer: a JSON document.
+void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader = {});
+// A plain-text answer: text that is no web page (markup) and, when `shape`
+// is given, that it accepts (`shape_name` names what it wants: "a number").
+void expect_text(HttpRequest& request, std::function<bool(const std::string&)> shape = {},
+                 std::string shape_name = {}, std::initializer_list<unsigned> read_by_reader = {});
 
 // "X-Partwright-Version: <build date> <build time>" (without line end).
 std::string version_header_line();

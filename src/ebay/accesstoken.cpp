@@ -60,4 +60,19 @@ wxString access_token()
     return get_stored_ebay_access_token();
 }
 
+std::optional<wxString> access_token_at_hand()
+{
+    std::unique_lock renewing(renewal_mutex(), std::try_to_lock);
+    if (!renewing.owns_lock())
+        return std::nullopt;
+    if (settings_now() > setting::ebay_access_token_expires_at.get()) {
+        if (!setting::ebay_refresh_token.get().empty()) {
+            if (settings_now() > setting::ebay_refresh_token_expires_at.get())
+                return wxString();
+            return std::nullopt;
+        }
+    }
+    return get_stored_ebay_access_token();
+}
+
 }

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ebay {
@@ -18,6 +19,13 @@ namespace ebay {
 // (token_refused when eBay refused the refresh token), leaving the stored
 // tokens alone. Any thread.
 wxString access_token();
+
+// The access token when it can be had without asking eBay: the stored one
+// when it has not expired, empty when it cannot be renewed (no refresh
+// token, or that has expired too). Nothing when it must be renewed first, or
+// another thread is renewing it: access_token() then, off the GUI thread.
+// Never waits. Any thread.
+std::optional<wxString> access_token_at_hand();
 
 // Test seam: the renewal call (empty = refresh_token).
 void set_token_refresher_for_tests(std::function<accesstoken(const std::string&)> refresher);

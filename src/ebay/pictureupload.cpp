@@ -44,6 +44,9 @@ bool media_service_busy(unsigned status)
 // worth another try.
 std::string send_media_request(RestRequest& r)
 {
+    // The uploads read every status themselves: a busy media service is
+    // waited for and tried again, not an outage.
+    r.door = nullptr;
     try {
         return r.send();
     } catch (const std::exception& e) {

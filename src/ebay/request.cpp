@@ -4,9 +4,11 @@
 #include "platform/failurefiles.h"
 #include "platform/outages.h"
 
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include <cctype>
+#include <set>
 #include <stdexcept>
 
 namespace ebay {
@@ -149,6 +151,10 @@ TradingRequest::TradingRequest(const std::string& token, const char* call_name, 
               header_line("X-EBAY-API-DEV-NAME: ", get_ebay_dev_id()) +
               header_line("X-EBAY-API-APP-NAME: ", get_ebay_app_id()) +
               header_line("X-EBAY-API-CERT-NAME: ", get_ebay_cert_id());
+    // The Trading door: a reply is the call's answer or none.
+    door = [call = std::string(call_name ? call_name : "")](unsigned status, const std::string& reply) {
+        return trading_reply_problem(call.c_str(), status, reply);
+    };
 }
 
 std::string first_words(const std::string& reply)
@@ -239,13 +245,17 @@ std::string call(const std::string& token, const char* call_name, const std::str
     request.body = body;
     request.not_done = call_not_done(name);
     request.not_known = call_not_known(name);
+    // The call reads its replies itself (below), the outcome of a cut one
+    // included, and tells it in its one message.
+    request.door = nullptr;
+    request.quiet = true;
     std::string reply;
     try {
         reply = request.send();
     } catch (const std::exception&) {
         // No answer to a call that changes an item, after it may have
         // reached eBay: the seller reads what is not known, as for a lost
-        // answer below; the outage place has told the same.
+        // answer below.
         if (request.not_known.empty() || !request.lost_on_the_way())
             throw;
         platform::write_failure_files(body, {});
@@ -253,7 +263,9 @@ std::string call(const std::string& token, const char* call_name, const std::str
                                           sentence_of(request.not_known));
     }
     const unsigned status = request.status_code();
-    const std::string problem = trading_reply_problem(call_name, status, reply);
+    std::string problem = trading_reply_problem(call_name, status, reply);
+    if (problem.empty() && request.broke_off())
+        problem = "the reply broke off";
     if (problem.empty())
         return reply;
     platform::write_failure_files(body, reply);
@@ -272,6 +284,31 @@ std::string call(const std::string& token, const char* call_name, const std::str
         throw platform::unreachable_error(text);
     }
     throw std::runtime_error(text);
+}
+
+void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader)
+{
+    request.door = [read = std::set<unsigned>(read_by_reader)](unsigned status, const std::string& reply) {
+        const nlohmann::json j = nlohmann::json::parse(reply, nullptr, false);
+        if ((status < 200 || status > 299) && !read.count(status)) {
+            std::string message;
+            if (j.is_object() && j.contains("errors") && j["errors"].is_array() && !j["errors"].empty()) {
+                const nlohmann::json& e = j["errors"][0];
+                for (const char* key : {"longMessage", "message"})
+                    if (message.empty() && e.is_object() && e.contains(key) && e[key].is_string())
+                        message = e[key].get<std::string>();
+            }
+            return "HTTP status " + std::to_string(status) + (message.empty() ? "" : ": " + message);
+        }
+        if (status == 204 && reply.empty())
+            return std::string();
+        if (j.is_discarded()) {
+            const size_t first = reply.find_first_not_of(" \t\r\n");
+            return std::string(first != std::string::npos && reply[first] == '<' ? "a web page came instead of the answer"
+                                                                                  : "the answer is not JSON");
+        }
+        return std::string();
+    };
 }
 
 RestRequest::RestRequest(service s, const std::string& path, const std::string& token)

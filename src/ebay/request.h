@@ -7,6 +7,7 @@
 // path prefix) sends every eBay request there, with its usual path.
 #include "platform/httprequest.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace ebay {
@@ -45,7 +46,8 @@ std::string header_line(const std::string& name_and_separator, const std::string
 //   X-EBAY-API-DEV-NAME: <"eBay Dev ID">
 //   X-EBAY-API-APP-NAME: <"eBay App ID">
 //   X-EBAY-API-CERT-NAME: <"eBay Cert ID">
-// The caller sets the body. The token travels only in its header.
+// The caller sets the body. The token travels only in its header. Its replies
+// pass the Trading door (trading_reply_problem).
 class TradingRequest : public HttpRequest {
 public:
     TradingRequest(const std::string& token, const char* call_name, int site_id);
@@ -75,9 +77,16 @@ std::string trading_reply_problem(const char* call_name, unsigned status, const 
 // most 200 characters ("..." after a cut).
 std::string first_words(const std::string& reply);
 
+// The door of eBay's REST replies (HttpRequest::door): an answer has a
+// status of 2xx, or one of `read_by_reader` (the token endpoint's 400 that
+// names a refused grant), and is JSON (or empty with 204). A refusal names
+// eBay's own message when its reply carries one.
+void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader = {});
+
 // A REST request to the API, identity or media host, cache bypassed, with
 // "Authorization: Bearer <token>" as its first header line; add further lines
-// to headers, set verb and body as the call needs.
+// to headers, set verb and body as the call needs. Its replies pass the REST
+// door (expect_rest_json).
 class RestRequest : public HttpRequest {
 public:
     RestRequest(service s, const std::string& path, const std::string& token);

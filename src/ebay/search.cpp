@@ -12,6 +12,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 std::map<std::string, std::vector<searchresult>> searchcache;
 
@@ -123,9 +124,9 @@ search_reply parse_search_reply(const std::string& reply)
 {
     search_reply out;
     nlohmann::json doc = nlohmann::json::parse(reply);
-    out.errors = doc.is_object() && doc.contains("errors");
     if (!doc.is_object())
-        return out;
+        throw std::runtime_error("eBay's search answer is no JSON object");
+    out.errors = doc.contains("errors");
     auto summaries = doc.find("itemSummaries");
     if (summaries == doc.end() || summaries->is_null())
         return out;

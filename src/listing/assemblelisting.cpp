@@ -227,7 +227,12 @@ listing_services default_listing_services(question_parent parent)
                             wxString::FromUTF8(programname), wxYES_NO, owner)
                == wxYES;
     };
-    s.tell_stock_number = [](const std::string& path) { AuthorizedRequest(path, true).send(); };
+    s.tell_stock_number = [](const std::string& path) {
+        AuthorizedRequest request(path, true);
+        request.not_done = "the stock number used was not recorded";
+        expect_text(request);
+        request.send();
+    };
     s.now = [] { return std::time(nullptr); };
     return s;
 }

@@ -8,11 +8,26 @@
 #include "editors/conditionvalues.h"
 
 #include <atomic>
+#include <cctype>
+#include <string>
 #include <stdexcept>
 
 namespace {
 
 std::atomic<int> capture_port{8008};
+
+// The server's next stock number: one word of letters, digits and the
+// marks a stock number may hold, at most 40 characters, a line end allowed.
+bool is_stock_number(const std::string& reply)
+{
+    const std::string word = reply.substr(0, reply.find_last_not_of("\r\n") + 1);
+    if (word.empty() || word.size() > 40)
+        return false;
+    for (unsigned char c : word)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != '/')
+            return false;
+    return true;
+}
 
 }
 
@@ -29,9 +44,9 @@ listing_page_services default_listing_page_services()
     s.next_stock_number = [] {
         AuthorizedRequest request("/nextnumber", true);
         request.not_done = "the stock number was not loaded";
+        expect_text(request, is_stock_number, "a stock number");
         std::string reply = request.send();
-        if (request.status_code() != 200)
-            throw std::runtime_error("Failed to get the next stock number: " + std::to_string(request.status_code()));
+        reply.erase(reply.find_last_not_of("\r\n") + 1);
         return reply;
     };
     s.lookup_fitment = [](const std::set<wxString>& numbers) { return lookup_fitment(numbers); };

@@ -1,6 +1,7 @@
 // The MPN database entries of the current part and vehicle.
 #include "listing/mpnselection.h"
 
+#include "platform/outages.h"
 #include "core/mpndatabase.h"
 #include "core/textutil.h"
 #include "platform/notices.h"
@@ -19,6 +20,8 @@ std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& v
         get_mpn_parts();
         std::lock_guard lock(mpnlock());
         names = mpnparts();
+    } catch (const platform::unreachable_error&) {
+        return {};   // told once as the server's outage
     } catch (const std::exception& e) {
         platform::notice n;
         n.text = std::string("Failed to load MPN database: ") + e.what();

@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
@@ -80,6 +83,32 @@ void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path,
     b->one_done();
 }
 
+// Whether the message `what` about the camera at the target is new in this
+// run of the program: each is told once per address, not on every page that
+// polls it.
+bool first_telling(const char* what, const ccapi_target& target)
+{
+    static std::mutex mutex;
+    static std::set<std::string>* told = new std::set<std::string>;
+    std::lock_guard lock(mutex);
+    return told->insert(std::string(what) + " " + target.host + ":" + std::to_string(target.port)).second;
+}
+
+std::string camera_address(const ccapi_target& target)
+{
+    return target.host + ":" + std::to_string(target.port);
+}
+
+// Something answers at the address, but not as a network camera (a web
+// server's page, another status than the camera's): told once.
+void not_a_camera(const ccapi_chain& chain)
+{
+    if (first_telling("not a camera", chain.target))
+        platform::show_message("The address " + camera_address(chain.target) +
+                               " answers, but not as a network camera. Check the settings \"CCAPI Host\" and "
+                               "\"CCAPI Port\".");
+}
+
 // A poll that failed (the camera sleeps or is switched off): the next one
 // follows after a pause that grows with every failure in a row. A camera
 // that has never answered since the page opened is named once after the
@@ -91,9 +120,8 @@ void on_ccapi_poll_failed(const std::shared_ptr<const ccapi_chain>& chain, bool 
     if (replied)
         chain->answered = true;
     else if (!chain->answered && std::chrono::steady_clock::now() - chain->started >= chain->silence_bound &&
-             !chain->said_silent.exchange(true))
-        platform::show_message("The network camera at " + chain->target.host + ":" +
-                               std::to_string(chain->target.port) +
+             !chain->said_silent.exchange(true) && first_telling("silent", chain->target))
+        platform::show_message("The network camera at " + camera_address(chain->target) +
                                " does not answer. Check the settings \"CCAPI Host\" and \"CCAPI Port\".");
     const int failures = ++chain->failed_polls;
     pause_while_running(*chain, ccapi_retry_pause_ms(failures));
@@ -106,15 +134,29 @@ void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, HttpReques
     if (!*chain->running)
         return;
     const unsigned status = ccapi_status_of(request);
-    if (status < 200 || status >= 300 || request->broke_off()) {
+    // A camera that is busy (5xx) or broke off answered all the same; any
+    // other status, or a body that is no JSON object, is not a camera's.
+    if (status >= 500 || request->broke_off()) {
         on_ccapi_poll_failed(chain, status != 0);
+        return;
+    }
+    std::vector<std::string> paths;
+    if (status >= 200 && status < 300 && body.empty()) {
+        chain->answered = true;
+        chain->failed_polls = 0;
+        return;
+    }
+    try {
+        if (status < 200 || status >= 300 || !nlohmann::json::parse(body, nullptr, false).is_object())
+            throw std::runtime_error("not a camera");
+        paths = ccapi_added_paths(body);
+    } catch (const std::exception&) {
+        not_a_camera(*chain);
+        on_ccapi_poll_failed(chain, true);
         return;
     }
     chain->answered = true;
     chain->failed_polls = 0;
-    if (body.empty())
-        return;
-    const std::vector<std::string> paths = ccapi_added_paths(body);   // thrown: the request layer reports it
     if (paths.empty()) {
         pause_while_running(*chain, 1000);
         if (*chain->running)

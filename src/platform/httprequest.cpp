@@ -7,6 +7,8 @@
 #include "platform/percentencode.h"
 
 #include <curl/curl.h>
+#include <wx/app.h>
+#include <wx/thread.h>
 
 #include <cctype>
 #include <condition_variable>
@@ -22,6 +24,8 @@
 #include <sys/stat.h>
 
 std::atomic<bool> HttpRequest::hide_send_failures{false};
+std::atomic<long> HttpRequest::default_receive_timeout{270};
+std::atomic<long> HttpRequest::default_connect_timeout{60};
 
 namespace {
 
@@ -338,7 +342,7 @@ int HttpRequest::perform(std::string& out, std::string& error)
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // A request that carries credentials follows redirects itself, one hop at
     // a time and only within its origin (below); others let curl follow them.
-    const bool guarded = carries_credentials();
+    const bool guarded = carries_credentials() || bool(door);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
@@ -484,21 +488,42 @@ bool may_have_arrived(int rc)
            rc == CURLE_RECV_ERROR;
 }
 
+// Why the server could not be reached, in the seller's words.
+std::string unreachable_reason(int rc)
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST: return "Its name is not known to the network (is this computer online?).";
+    case CURLE_COULDNT_CONNECT: return "Nothing answers at its address.";
+    case CURLE_OPERATION_TIMEDOUT: return "It did not answer in time.";
+    case CURLE_SSL_CONNECT_ERROR: return "No secure connection could be made.";
+    default: return "The connection broke off.";
+    }
+}
+
+// What was left undone, for the seller: the request's own words, or the
+// path it asked for.
+std::string not_done_text(const HttpRequest& r)
+{
+    return r.not_done.empty() ? "the request for " + r.path.substr(0, r.path.find('?')) + " was not answered"
+                              : r.not_done;
+}
+
+// A server out of service or too busy to answer: no answer yet.
+bool out_of_service(unsigned status)
+{
+    return (status >= 500 && status <= 599) || status == 429;
+}
+
 // Tells the outage place how the transfer went; true when the failure is an
 // outage's, told there.
-bool note_outage(const HttpRequest& r, int rc, const std::string& error)
+bool note_outage(const HttpRequest& r, unsigned status, int rc)
 {
     if (r.server_name.empty())
         return false;
     if (rc == CURLE_OK || rc == CURLE_PARTIAL_FILE) {
-        // A server out of service (5xx) has not answered yet.
-        unsigned status = 0;
-        try {
-            status = r.status_code();
-        } catch (const std::exception&) {
-        }
-        if (status < 500 || status > 599)
-            platform::server_answered(server_address(r));
+        if (!out_of_service(status))
+            platform::server_answered(r.server_name);
         return false;
     }
     if (!unreachable(rc))
@@ -508,10 +533,98 @@ bool note_outage(const HttpRequest& r, int rc, const std::string& error)
     const bool maybe_arrived = may_have_arrived(rc);
     const std::string not_done =
         maybe_arrived && !r.not_known.empty() ? r.not_known
-        : r.not_done.empty() ? "the request for " + r.path.substr(0, r.path.find('?')) + " was not answered"
-                             : r.not_done;
-    platform::server_unreachable(r.server_name, server_address(r), not_done, error);
+                                                : not_done_text(r);
+    platform::server_unreachable(r.server_name, server_address(r), not_done, unreachable_reason(rc));
     return true;
+}
+
+// The seller's words for a transfer that failed: the server as the seller
+// knows it and what was not done; curl's own words only for a request to a
+// server without a name (a picture host, a camera).
+std::string transfer_failure_text(const HttpRequest& r, int rc, const std::string& error)
+{
+    if (r.server_name.empty())
+        return "HttpSendRequest(" + r.path + ") failed: " + std::to_string(rc) + "\n" + error;
+    return r.server_name + " could not be asked: " + not_done_text(r) + ".";
+}
+
+// Why a reply that came through the request's door is no answer; empty when
+// it is one (or the request has no door). `outage`: the server is out of
+// service.
+std::string door_problem(const HttpRequest& r, unsigned status, int rc, const std::string& reply, bool& outage)
+{
+    outage = false;
+    if (!r.door)
+        return {};
+    const std::string status_words = "HTTP status " + std::to_string(status) +
+                                     (r.status_text().empty() ? "" : " " + r.status_text().utf8_string());
+    if (out_of_service(status)) {
+        outage = true;
+        return (status == 429 ? "It is too busy to answer (" : "It is out of service (") + status_words + ").";
+    }
+    if (rc == CURLE_PARTIAL_FILE)
+        return "the reply broke off";
+    if (status >= 300 && status <= 399)
+        return status_words + ", sent elsewhere";
+    try {
+        return r.door(status, reply);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// Raises what a door's refusal is: the server's outage (told once there), or
+// a reply_error in the seller's words. Writes the failure files first.
+[[noreturn]] void refuse_reply(const HttpRequest& r, const std::string& problem, bool outage, const std::string& reply)
+{
+    platform::write_failure_files(r.body, reply);
+    if (outage && !r.server_name.empty()) {
+        platform::server_unreachable(r.server_name, server_address(r), not_done_text(r), problem);
+        throw platform::unreachable_error(
+            platform::outage_text(r.server_name, server_address(r), not_done_text(r), problem));
+    }
+    const std::string server = r.server_name.empty() ? r.host : r.server_name;
+    throw platform::reply_error(server + " gave no usable answer: " + not_done_text(r) + ".\n(" +
+                                    platform::mask_secrets(problem) + ")",
+                                problem);
+}
+
+std::mutex gui_hook_mutex;
+platform::gui_thread_request_hook gui_hook;
+
+// A synchronous request on the GUI thread would hold every window until the
+// server answers: refused.
+void refuse_on_gui_thread(const HttpRequest& r)
+{
+    if (!platform::on_gui_thread())
+        return;
+    const std::string text = "A request for " + r.path.substr(0, r.path.find('?')) +
+                             " was started on the GUI thread; it was not sent.";
+    platform::gui_thread_request_hook hook;
+    {
+        std::lock_guard lock(gui_hook_mutex);
+        hook = gui_hook;
+    }
+    if (!hook)
+        return;
+    hook(text);
+    throw std::logic_error(text);
+}
+
+}
+
+namespace platform {
+
+bool on_gui_thread()
+{
+    return wxTheApp != nullptr && wxThread::IsMain();
+}
+
+gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook)
+{
+    std::lock_guard lock(gui_hook_mutex);
+    std::swap(hook, gui_hook);
+    return hook;
 }
 
 }
@@ -522,23 +635,29 @@ std::string HttpRequest::send()
         worker_pool::instance().post(this);
         return {};
     }
+    refuse_on_gui_thread(*this);
     std::string out;
     std::string error;
     int rc = perform(out, error);
     lost_on_the_way_ = may_have_arrived(rc);
-    if (note_outage(*this, rc, error))
-        throw platform::unreachable_error("HttpSendRequest(" + path + ") failed: " + std::to_string(rc) + "\n" + error);
+    if (note_outage(*this, status_, rc))
+        throw platform::unreachable_error(
+            platform::outage_text(server_name, server_address(*this), not_done_text(*this), unreachable_reason(rc)));
+    if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE)
+        throw std::runtime_error(transfer_failure_text(*this, rc, error));
+    bool outage = false;
+    const std::string problem = door_problem(*this, status_, rc, out, outage);
+    if (!problem.empty())
+        refuse_reply(*this, problem, outage, out);
     if (rc == CURLE_PARTIAL_FILE) {
         // The reply broke off before its announced length: reported (by the
         // caller, when it knows what is not known then), and what arrived is
         // returned all the same.
         broke_off_ = true;
-        if (not_known.empty())
+        if (not_known.empty() && !quiet)
             notice_lost(*this);
         return out;
     }
-    if (rc != CURLE_OK)
-        throw std::runtime_error("HttpSendRequest(" + path + ") failed: " + std::to_string(rc) + "\n" + error);
     return out;
 }
 
@@ -546,15 +665,39 @@ void HttpRequest::deliver()
 {
     std::string error;
     int rc = perform(reply, error);
-    const bool outage = note_outage(*this, rc, error);
+    bool outage = note_outage(*this, status_, rc);
+    std::string failure_text;
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE) {
+        failure_text = transfer_failure_text(*this, rc, error);
         if (!outage && !quiet && !hide_send_failures.load()) {
             platform::notice n;
             n.kind = platform::notice_kind::send_failure;
-            n.text = "Failed to send request to " + host + path + "\n" + std::to_string(rc) + "\n" + error;
+            n.text = server_name.empty() ? "Failed to send request to " + host + path + "\n" + std::to_string(rc) +
+                                               "\n" + error
+                                         : failure_text;
             n.on_do_not_show_again = [] { hide_send_failures = true; };
             platform::show_notice(std::move(n));
         }
+    } else {
+        const std::string problem = door_problem(*this, status_, rc, reply, outage);
+        if (!problem.empty()) {
+            error = problem;
+            try {
+                refuse_reply(*this, problem, outage, reply);
+            } catch (const platform::unreachable_error&) {
+            } catch (const std::exception& e) {
+                if (!quiet) {
+                    platform::notice n;
+                    n.kind = platform::notice_kind::process_failure;
+                    n.text = e.what();
+                    n.error_icon = true;
+                    platform::show_notice(std::move(n));
+                }
+            }
+            failure_text = problem;
+        }
+    }
+    if (!failure_text.empty()) {
         if (on_failure) {
             try {
                 (*on_failure)(this, error);

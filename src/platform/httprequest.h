@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,12 +51,17 @@ public:
     bool secure = false;            // TLS; callers that set it also set port 443
     bool reload = true;
     bool cookies = false;           // web pages: send and keep the shared cookie store's cookies (cookiestore.h)
-    long receive_timeout = 270;     // seconds without data before the transfer is given up
-    long connect_timeout = 60;      // seconds for the connection to be made
-    // Asynchronous only: a failed transfer goes to on_failure alone, without
-    // the send-failure notice, and a reply that broke off reaches the
-    // completion without the lost-connection notice (thumbnails, a device
-    // that may sleep, a request whose failure is handled by its owner).
+    long receive_timeout = default_receive_timeout.load();   // seconds without data before the transfer is given up
+    long connect_timeout = default_connect_timeout.load();   // seconds for the connection to be made
+
+    // The time limits new requests start with (270 and 60 seconds); tests of
+    // time-outs shorten them.
+    static std::atomic<long> default_receive_timeout;
+    static std::atomic<long> default_connect_timeout;
+    // Asynchronous: a failed transfer goes to on_failure alone, without the send-failure notice, and a reply that
+    // broke off reaches the completion without the lost-connection notice (thumbnails, a device that may sleep, a
+    // request whose failure is handled by its owner). Synchronous: a reply that broke off is returned without that
+    // notice; its caller tells it (broke_off()).
     bool quiet = false;
     // The server as the user knows it ("The maker's server", "eBay"); empty
     // for other servers. When set, a transfer that cannot reach the server
@@ -78,6 +84,21 @@ public:
     // filling the memory. The default lies far above any real reply of the
     // maker's server or eBay. 0: no limit.
     std::uint64_t max_reply_size = std::uint64_t(256) << 20;
+    // The door every reply of a peer passes before any caller reads it, set
+    // by the request classes of each kind of peer (eBay's Trading calls and
+    // REST requests, the maker's server's JSON and plain-text answers). Given
+    // the reply's status and body it says why the reply is no answer (empty:
+    // it is one). With a door, a reply reaches the caller only as an answer:
+    // - a status of 5xx or 429 (the server out of service or too busy) is an
+    //   outage of a named server (platform/outages.h), told once there;
+    // - a reply that broke off, or a redirect elsewhere, is no answer;
+    // - otherwise the door decides.
+    // A synchronous send then throws platform::unreachable_error (an outage)
+    // or platform::reply_error (the seller's words: what was not done); an
+    // asynchronous one goes to on_failure instead of the completion, with the
+    // same one notice (none when quiet or told as an outage). Empty: the
+    // caller reads every reply itself.
+    std::function<std::string(unsigned status, const std::string& reply)> door;
 
     void set_user(const std::string& name) { user = name; }
     void set_password(const std::string& value) { password = value; }
@@ -148,6 +169,36 @@ private:
     std::string status_text_;
     std::vector<std::pair<std::string, std::string>> reply_headers_;
 };
+
+namespace platform {
+
+// A reply came but is no answer (its door refused it). what() is for the
+// seller: which server, what was not done; the technical reason is
+// problem().
+class reply_error : public std::runtime_error {
+public:
+    reply_error(const std::string& text, std::string problem)
+        : std::runtime_error(text), problem_(std::move(problem))
+    {
+    }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string problem_;
+};
+
+// Whether this thread is the GUI thread of a running application.
+bool on_gui_thread();
+
+// The check that no request is sent synchronously on the GUI thread (it
+// holds every window until the server answers). While a hook is installed,
+// send() on the GUI thread calls it with a text naming the request and then
+// refuses the request (std::logic_error); tests install one that fails the
+// test. An empty hook turns the check off. Returns the previous hook.
+using gui_thread_request_hook = std::function<void(const std::string& text)>;
+gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook);
+
+}
 
 // "host:port" of the request's server (an IPv6 host in brackets): the key of
 // its outage (platform/outages.h).

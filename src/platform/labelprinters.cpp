@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace label {
 
@@ -34,6 +35,16 @@ public:
     explicit cups_system(http_t* http) : http_(http)
     {
         count_ = cupsGetDests2(http_, &dests_);
+        // No destination: either there is none (the scheduler says "not
+        // found") or the scheduler could not be asked, which is no answer.
+        const ipp_status_t status = cupsLastError();
+        if (count_ <= 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
+            const char* why = cupsLastErrorString();
+            failure_ = "The printing system (CUPS) could not be asked for its printers" +
+                       std::string(why && *why ? std::string(": ") + why : std::string()) + ".";
+        }
+        if (count_ < 0)
+            count_ = 0;
     }
     ~cups_system() override
     {
@@ -43,6 +54,8 @@ public:
 
     std::vector<destination> label_printers() override
     {
+        if (!failure_.empty())
+            throw error(failure_, "Printer error");
         std::vector<destination> all;
         for (int i = 0; i < count_; ++i) {
             const cups_dest_t& d = dests_[i];
@@ -87,6 +100,7 @@ private:
     http_t* http_;
     cups_dest_t* dests_ = nullptr;
     int count_ = 0;
+    std::string failure_;   // why the destinations could not be read
 };
 
 std::mutex factory_mutex;

@@ -355,6 +355,15 @@ local_server::local_server(local_server_options options)
     // A request for no registered path is answered before its body is read:
     // an upload to a wrong address costs nothing but its head.
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // A body without a length (its Content-Length header missing or its
+        // name damaged) would be read until the client gives up: answered
+        // at once instead.
+        if ((req.method == "POST" || req.method == "PUT" || req.method == "PATCH") &&
+            !req.has_header("Content-Length") &&
+            req.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos) {
+            res.status = 411;
+            return httplib::Server::HandlerResponse::Handled;
+        }
         const std::string method = req.method == "HEAD" ? "GET" : req.method;
         for (const auto& [route_method, pattern] : routes_)
             if (route_method == method && std::regex_match(req.path, pattern))

@@ -1,6 +1,7 @@
 #include "platform/notices.h"
 
 #include "platform/guithread.h"
+#include "platform/outages.h"
 
 #include <cstdio>
 #include <mutex>
@@ -38,6 +39,9 @@ notice_sink set_notice_sink(notice_sink sink)
 
 void show_notice(notice n)
 {
+    // A failure already told as its server's outage says nothing more.
+    if (failure_already_told())
+        return;
     notice_sink sink;
     {
         sink_state& s = state();

@@ -5,6 +5,8 @@
 #include "platform/outages.h"
 
 #include <wx/cursor.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -113,6 +115,41 @@ struct off_thread_busy_end {
 
 }
 
+namespace {
+
+// While a failure handler runs for a failure already told as its server's
+// outage, its message boxes are answered unseen: the outage's notice was
+// the failure's one message. A question is answered as closing it would.
+class told_failure_boxes : public wxModalDialogHook {
+public:
+    static void install()
+    {
+        static told_failure_boxes* hook = [] {
+            auto* h = new told_failure_boxes;
+            h->Register();
+            return h;
+        }();
+        (void)hook;
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box || !failure_already_told())
+            return wxID_NONE;
+        const long style = box->GetMessageDialogStyle();
+        if (style & wxCANCEL)
+            return wxID_CANCEL;
+        if (style & wxYES_NO)
+            return wxID_NO;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+}
+
 void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::function<void()> ok,
                std::function<void(const std::string&)> failed)
 {
@@ -138,6 +175,8 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
             if (ok)
                 ok();
         } else if (failed) {
+            if (told)
+                told_failure_boxes::install();
             const outage_detail::told_scope scope(told);
             failed(off_thread_error_text(error));
         } else if (!told) {

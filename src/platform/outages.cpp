@@ -10,8 +10,8 @@ namespace platform {
 namespace {
 
 std::mutex outage_mutex;
-std::set<std::string> outages;   // addresses of servers in an outage
-bool told_now = false;           // GUI thread only
+std::set<std::string> outages;   // names of servers in an outage
+thread_local bool told_now = false;   // set on the GUI thread only
 
 }
 
@@ -30,7 +30,7 @@ bool server_unreachable(const std::string& server, const std::string& address, c
 {
     {
         std::lock_guard lock(outage_mutex);
-        if (!outages.insert(address).second)
+        if (!outages.insert(server).second)
             return false;
     }
     notice n;
@@ -40,16 +40,16 @@ bool server_unreachable(const std::string& server, const std::string& address, c
     return true;
 }
 
-void server_answered(const std::string& address)
+void server_answered(const std::string& server)
 {
     std::lock_guard lock(outage_mutex);
-    outages.erase(address);
+    outages.erase(server);
 }
 
-bool server_in_outage(const std::string& address)
+bool server_in_outage(const std::string& server)
 {
     std::lock_guard lock(outage_mutex);
-    return outages.count(address) != 0;
+    return outages.count(server) != 0;
 }
 
 bool told_as_outage(const std::exception_ptr& error)

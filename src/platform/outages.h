@@ -1,6 +1,7 @@
 #pragma once
-// The one place that knows a server cannot be reached. An outage of a server
-// begins with the first failure to reach it since it last answered: that
+// The one place that knows a server cannot be reached. A server is what the
+// seller knows by one name ("eBay", whose hosts are one server; "The maker's
+// server"), whatever its address. An outage of a server begins with the first failure to reach it since it last answered: that
 // failure shows one notice naming the server and what was not done; later
 // failures of the same outage add nothing; the server's next answer ends the
 // outage. The pages stay usable throughout: what failed is left undone, and
@@ -15,19 +16,19 @@
 
 namespace platform {
 
-// A failure to reach `address` ("127.0.0.1:6390"; the key of the outage),
-// which the user knows as `server` ("The maker's server"); not_done says what
-// was not done ("the parts' pictures were not loaded"), reason is the
-// transport's own words. True when it began the outage (its notice went to
-// the notice sink).
+// A failure to reach `server` ("The maker's server"; the key of the outage)
+// at `address` ("127.0.0.1:6390", named in the notice); not_done says what
+// was not done ("the parts' pictures were not loaded"), reason why, in the
+// seller's words. True when it began the outage (its notice went to the
+// notice sink).
 bool server_unreachable(const std::string& server, const std::string& address, const std::string& not_done,
                         const std::string& reason);
 
-// The server at the address answered: its outage, if any, is over.
-void server_answered(const std::string& address);
+// The server answered: its outage, if any, is over.
+void server_answered(const std::string& server);
 
-// Whether the server at the address is in an outage.
-bool server_in_outage(const std::string& address);
+// Whether the server is in an outage.
+bool server_in_outage(const std::string& server);
 
 // The notice of an outage's first failure:
 // "The maker's server at 127.0.0.1:6390 cannot be reached: the parts'
@@ -46,8 +47,10 @@ public:
 // Whether the exception is an unreachable_error.
 bool told_as_outage(const std::exception_ptr& error);
 
-// GUI thread: true while a failure handler of run_off_gui_thread runs for an
-// unreachable_error, which the user has been told about already.
+// True on the GUI thread while a failure handler of run_off_gui_thread runs
+// for an unreachable_error, which the user has been told about already:
+// meanwhile the handler's message boxes are answered unseen and its notices
+// dropped (the failure's one message was the outage's). False elsewhere.
 bool failure_already_told();
 
 namespace outage_detail {

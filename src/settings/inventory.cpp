@@ -102,6 +102,9 @@ inventory::inventory(wxWindow* parent)
             list->SetColumnWidth(column, needed);
     }
     sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    status_line = new wxStaticText(this, wxID_ANY, "");
+    status_line->SetForegroundColour(wxColour(214, 86, 90));
+    sizer->Add(status_line, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &inventory::on_item_activated, this);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -178,20 +181,23 @@ void inventory::on_lookup(wxCommandEvent&)
                     return;
                 }
                 shown = taken + 1;
-                failure_told = false;
+                status_line->SetLabel("");
                 on_item(wxString::FromUTF8(number), wxString::FromUTF8(location), wxString::FromUTF8(status));
             },
             [this, number, location, taken](const std::string& error) {
-                // The scan stays a problem row; the scanner goes on. One
-                // message for a run of failures, none for an outage's (told).
+                // The scan stays a problem row, its reason under the list;
+                // the scanner goes on. No box: the scanner's next Enter
+                // would close it unread and be lost as a scan.
                 std::uint64_t& shown = shown_turns[number];
                 if (taken < shown)
                     return;   // a later scan of the item has been answered
                 shown = taken + 1;
                 on_item(wxString::FromUTF8(number), wxString::FromUTF8(location), not_checked_status);
-                if (!failure_told && !platform::failure_already_told())
-                    platform::show_message(error, "Message");
-                failure_told = true;
+                status_line->SetLabel(platform::failure_already_told()
+                                          ? wxString("eBay cannot be reached: item " + number + " was not checked.")
+                                          : wxString::FromUTF8(error));
+                status_line->Wrap(list->GetSize().x);
+                Layout();
             },
             {.busy_cursor = true});
     }

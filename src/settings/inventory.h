@@ -24,6 +24,7 @@ class wxCheckBox;
 class wxListCtrl;
 class wxListEvent;
 class wxPanel;
+class wxStaticText;
 class wxTextCtrl;
 
 class inventory : public wxDialog {
@@ -53,8 +54,6 @@ public:
     wxString current_location;   // the last location tag scanned, with its "#"
     // The eBay calls the lookups make (tests put fakes here).
     inventory_ebay ebay_calls = live_inventory_ebay();
-    // A failed lookup was told since the last one that succeeded.
-    bool failure_told = false;
     // The scans of one item in order, so that eBay ends with the SKU of the
     // later scan, as the list shows it (shared with the lookups, which may
     // end after the dialog), and per item the turn after the last answer
@@ -66,6 +65,10 @@ public:
     wxCheckBox* hide_instructions = nullptr;
     wxTextCtrl* lookup = nullptr;
     wxListCtrl* list = nullptr;
+    // Under the list: why the last lookups failed (never a message box,
+    // which the scanner's next Enter would close unread); empty once a
+    // lookup succeeds.
+    wxStaticText* status_line = nullptr;
     wxCheckBox* errors_only = nullptr;
     wxTextCtrl* location_tag = nullptr;
     wxTextCtrl* item_tag = nullptr;

@@ -20,6 +20,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -197,7 +198,7 @@ TEST(ResearchPage, FailuresAreToldInOneMessageWhateverThePriceStepDoes)
 // The servers stop between two listing pages: the current offers come from
 // the memo with their thumbnails, which cannot be fetched, the sold listings
 // cannot be searched and the seller's own stock number cannot be had. One
-// message names the server and what was not done; the thumbnails keep their
+// message for each server names it and what was not done; the thumbnails keep their
 // "No picture" frames without a word. The servers' next answer ends the
 // outage: the next failure is told again.
 TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
@@ -255,10 +256,17 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
     ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
     pump_events();
     const std::vector<std::string> told = notices.texts();
-    EXPECT_EQ(told.size() + boxes.boxes.size(), 1u);
-    ASSERT_FALSE(told.empty());
-    EXPECT_NE(told[0].find(" at 127.0.0.1:" + std::to_string(standin.port()) + " cannot be reached: "), std::string::npos)
-        << told[0];
+    // One stand-in plays both servers here: one message for each of them.
+    EXPECT_TRUE(boxes.boxes.empty()) << testing::PrintToString(boxes.boxes);
+    ASSERT_EQ(told.size(), 2u) << testing::PrintToString(told);
+    const std::string at = " at 127.0.0.1:" + std::to_string(standin.port()) + " cannot be reached: ";
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [&](const std::string& t) { return t.rfind("eBay" + at, 0) == 0; }),
+              1)
+        << testing::PrintToString(told);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [&](const std::string& t) { return t.rfind("The maker's server" + at, 0) == 0; }),
+              1)
+        << testing::PrintToString(told);
     frame->Destroy();
     pump_events();
     searchcache.clear();

@@ -137,16 +137,43 @@ TEST_F(NetworkCamera, ThreePicturesThenTheNextPoll)
     EXPECT_TRUE(notices.texts().empty());
 }
 
-TEST_F(NetworkCamera, ReplyThatIsNotJsonEndsTheChainWithAReport)
+TEST(NetworkCameraNotACamera, AnAddressThatAnswersAsSomethingElseIsToldOnceAndPolledOn)
 {
-    standin.server().script("GET", polling, {200, "<html>not json</html>", "text/html", {}, 1});
-    start();
-    ASSERT_TRUE(notices.wait_for(1));
-    EXPECT_EQ(notices.notices()[0].kind, platform::notice_kind::process_failure);
-    EXPECT_EQ(notices.texts()[0].rfind("Failed to process reply from 127.0.0.1/ccapi/ver100/event/polling", 0), 0u)
-        << notices.texts()[0];
-    std::this_thread::sleep_for(1500ms);   // an absence has no condition: a while for a poll that must not come
-    EXPECT_EQ(count("GET", polling), 1u) << "no poll after the failure";
+    // A mistyped host that is a web server: its page, a refusal, JSON that is
+    // no camera's. Each address is told once in the run, not once per page,
+    // and the polling goes on (the camera may still come).
+    const struct {
+        int status;
+        const char* body;
+        const char* type;
+    } replies[] = {
+        {404, "<html>Not Found</html>", "text/html"},
+        {200, "<html>a web site</html>", "text/html"},
+        {200, "[1, 2]", "application/json"},
+        {401, "", "text/plain"},
+    };
+    testing_support::temp_home home;
+    for (const auto& reply : replies) {
+        SCOPED_TRACE(std::to_string(reply.status) + " " + reply.body);
+        testing_support::notice_recorder notices;
+        testing_support::standin_fixture standin;
+        standin.server().script("GET", polling, {reply.status, reply.body, reply.type, {}, -1});
+        const ccapi_target target{"127.0.0.1", standin.port()};
+        const std::string told = "The address 127.0.0.1:" + std::to_string(standin.port()) +
+                                 " answers, but not as a network camera. Check the settings \"CCAPI Host\" and "
+                                 "\"CCAPI Port\".";
+        for (int page = 0; page < 2; ++page) {
+            auto feed = start_ccapi_feed(target, {platform::photos_folder(), {}});
+            ASSERT_TRUE(testing_support::eventually([&] {
+                return standin.server().received(polling).size() >= size_t(2 + 2 * page);
+            }));
+            stop_ccapi_feed(feed, target);
+            std::weak_ptr<std::atomic<bool>> chain = feed;
+            feed.reset();
+            ASSERT_TRUE(testing_support::eventually([&] { return chain.expired(); }));
+        }
+        EXPECT_EQ(notices.texts(), std::vector<std::string>{told});
+    }
 }
 
 TEST_F(NetworkCamera, StopDuringAPendingPollSendsDeleteAndAddsNothingLate)
@@ -373,6 +400,14 @@ TEST_F(NetworkCamera, ACameraThatNeverAnswersIsNamedOnceAfterTheBound)
                                                         std::to_string(camera.port()) +
                                                         " does not answer. Check the settings \"CCAPI Host\" "
                                                         "and \"CCAPI Port\"."});
+    stop_ccapi_feed(running, silent);
+    running.reset();
+
+    // The next listing page's feed to the same address: told once per run, not again.
+    const int again = camera.dropped();
+    running = start_ccapi_feed(silent, {photos, {}}, 0ms);
+    ASSERT_TRUE(wait_until([&] { return camera.dropped() >= again + 2; }));
+    EXPECT_EQ(notices.texts().size(), 1u);
     stop_ccapi_feed(running, silent);
     running.reset();
 }

@@ -274,7 +274,10 @@ TEST(PhoneCapture, RefusedUploadsSaveNothing)
         {"not a form", post(f.page(), jpeg, "image/jpeg"), 400},
         {"form without closing delimiter", post(f.page(), body.substr(0, body.size() - 12)), 400},
         {"no Content-Length", "POST " + f.page() + " HTTP/1.0\r\nContent-Type: multipart/form-data; "
-                                                   "boundary=BoUnD\r\n\r\n" + body, 400},
+                                                   "boundary=BoUnD\r\n\r\n" + body, 411},
+        {"damaged Content-Length", "POST " + f.page() + " HTTP/1.1\r\nContent-Type: multipart/form-data; "
+                                   "boundary=BoUnD\r\nContent-Lenght: " + std::to_string(body.size()) +
+                                   "\r\n\r\n" + body, 411},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -9,6 +9,10 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/window.h>
@@ -100,7 +104,9 @@ TEST(WebView, KeepsItsCookiesWhereTheClientReadsThem)
     HttpRequest echo("127.0.0.1", "/echo", true);
     echo.port = env.server.port();
     echo.cookies = true;
-    EXPECT_EQ(echo.send(), "human=yes") << testing_support::read_file(file);
+    // Sent as the program sends: off the GUI thread.
+    EXPECT_EQ(std::async(std::launch::async, [&echo] { return echo.send(); }).get(), "human=yes")
+        << testing_support::read_file(file);
 }
 
 // A web view dies with its window, callbacks and all: a page going on after
@@ -117,4 +123,18 @@ TEST(WebView, GoesWithItsWindow)
     panel->Destroy();
     wait_until([] { return false; }, 300);   // an absence has no condition: a while for a late event
     EXPECT_FALSE(told);
+}
+
+TEST(GuiThreadRequests, ARequestSentOnTheGuiThreadIsRefusedWhileTheCheckIsOn)
+{
+    std::vector<std::string> found;
+    auto previous = platform::set_gui_thread_request_hook([&found](const std::string& text) { found.push_back(text); });
+    HttpRequest request("127.0.0.1", "/anything?q=1", true);
+    request.port = testing_support::unused_port();
+    EXPECT_THROW(request.send(), std::logic_error);
+    EXPECT_EQ(found, std::vector<std::string>{"A request for /anything was started on the GUI thread; it was not sent."});
+    // Off the GUI thread it goes out (and fails here only for want of a server).
+    EXPECT_THROW(std::async(std::launch::async, [&request] { return request.send(); }).get(), std::runtime_error);
+    EXPECT_EQ(found.size(), 1u);
+    platform::set_gui_thread_request_hook(previous);
 }

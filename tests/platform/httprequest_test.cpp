@@ -1,4 +1,5 @@
 #include "platform/httprequest.h"
+#include "platform/outages.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -535,4 +536,117 @@ TEST(HttpRequest, SameOrigin)
     };
     for (const auto& r : rows)
         EXPECT_EQ(same_origin(r.from, r.to), r.same) << r.from << " -> " << r.to;
+}
+
+namespace {
+
+// What a door's verdict on one reply looks like to the caller.
+enum class verdict { answer, refused, outage };
+
+struct door_case {
+    const char* name;
+    standin::scripted_reply reply;
+    verdict expected;
+};
+
+// The door of the tests: a JSON answer is "{...}".
+std::string json_object_door(unsigned status, const std::string& body)
+{
+    if (status < 200 || status > 299)
+        return "HTTP status " + std::to_string(status);
+    return !body.empty() && body.front() == '{' ? std::string() : "not the answer";
+}
+
+}
+
+TEST(HttpRequestDoor, EveryFailureOfAPeerIsStoppedAtTheDoorForEveryCaller)
+{
+    testing_support::standin_fixture standin;
+    testing_support::standin_fixture elsewhere;
+    elsewhere.server().script("GET", "/moved", {200, "{\"from\":\"elsewhere\"}", "application/json"});
+    standin::scripted_reply moved{302, "", "text/plain"};
+    moved.headers.emplace("Location", "http://127.0.0.2:" + std::to_string(elsewhere.port()) + "/moved");
+    standin::scripted_reply cut{200, std::string(4000, '{'), "application/json"};
+    cut.cut_after = 100;
+    const door_case cases[] = {
+        {"answer", {200, "{\"a\":1}", "application/json"}, verdict::answer},
+        {"500", {500, "{\"error\":1}", "application/json"}, verdict::outage},
+        {"503", {503, "", "text/plain"}, verdict::outage},
+        {"429", {429, "{}", "application/json"}, verdict::outage},
+        {"404", {404, "{}", "application/json"}, verdict::refused},
+        {"web page", {200, "<html>sign in</html>", "text/html"}, verdict::refused},
+        {"wrong shape", {200, "[1]", "application/json"}, verdict::refused},
+        {"cut mid-body", cut, verdict::refused},
+        {"redirect elsewhere", moved, verdict::refused},
+    };
+    for (const door_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::forget_outages();
+        notice_recorder notices;
+        standin.server().script("GET", "/door", c.reply);
+        auto aim = [&](HttpRequest& r) {
+            r.port = standin.port();
+            r.server_name = "The maker's server";
+            r.not_done = "the list was not loaded";
+            r.door = json_object_door;
+        };
+
+        // Synchronous: the caller sees an answer or one of the two failures.
+        HttpRequest sync("127.0.0.1", "/door", true);
+        aim(sync);
+        verdict got = verdict::answer;
+        std::string text;
+        try {
+            sync.send();
+        } catch (const platform::unreachable_error& e) {
+            got = verdict::outage;
+            text = e.what();
+        } catch (const platform::reply_error& e) {
+            got = verdict::refused;
+            text = e.what();
+        }
+        EXPECT_EQ(got, c.expected) << text;
+
+        // Asynchronous: the completion sees answers only.
+        outcome o;
+        auto* r = new HttpRequest("127.0.0.1", "/door", true);
+        aim(*r);
+        send_async(r, o);
+        ASSERT_TRUE(o.wait());
+        EXPECT_EQ(o.done, c.expected == verdict::answer);
+        EXPECT_EQ(o.failed, c.expected != verdict::answer);
+
+        // One message for both: the outage's, or the refusal's of the
+        // asynchronous request (the synchronous one is its caller's to tell);
+        // the seller's words, never the transport's.
+        const auto texts = notices.texts();
+        EXPECT_EQ(texts.size(), c.expected == verdict::answer ? 0u : 1u);
+        for (const std::string& t : texts) {
+            EXPECT_EQ(t.find("HttpSendRequest"), std::string::npos) << t;
+            EXPECT_NE(t.find("the list was not loaded"), std::string::npos) << t;
+        }
+        if (c.expected != verdict::answer) {
+            EXPECT_EQ(text.find("HttpSendRequest"), std::string::npos) << text;
+            EXPECT_NE(text.find("the list was not loaded"), std::string::npos) << text;
+        }
+        EXPECT_EQ(platform::server_in_outage("The maker's server"), c.expected == verdict::outage);
+    }
+    platform::forget_outages();
+}
+
+TEST(HttpRequestDoor, OneServerIsOneOutageWhateverItsAddress)
+{
+    // eBay's hosts (the API, the web pages) are one server: one notice.
+    platform::forget_outages();
+    notice_recorder notices;
+    for (const char* host : {"127.0.0.1", "127.0.0.2"}) {
+        HttpRequest r(host, "/x", true);
+        r.port = testing_support::unused_port();
+        r.server_name = "eBay";
+        EXPECT_THROW(r.send(), platform::unreachable_error);
+    }
+    ASSERT_EQ(notices.texts().size(), 1u);
+    EXPECT_EQ(notices.texts()[0].find("Couldn't connect"), std::string::npos) << notices.texts()[0];
+    EXPECT_NE(notices.texts()[0].find("Nothing answers at its address."), std::string::npos) << notices.texts()[0];
+    platform::forget_outages();
 }

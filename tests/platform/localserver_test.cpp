@@ -166,6 +166,13 @@ TEST(LocalServer, SilentAndOversizedConnectionsAreDroppedAndDoNotBlockOthers)
         parse_raw_reply(raw_exchange(s.port(), "POST /up HTTP/1.0\r\nContent-Length: 10\r\n\r\n0123456789"));
     EXPECT_EQ(small.status, 200);
     EXPECT_EQ(small.body, "10");
+    // A body without a length (the header's name damaged) is answered at
+    // once, not waited for until the read time-out.
+    t0 = std::chrono::steady_clock::now();
+    raw_connection no_length(s.port());
+    no_length.send("POST /up HTTP/1.1\r\nHost: h\r\nContent-Lenght: 10\r\n\r\n0123456789");
+    EXPECT_EQ(parse_raw_reply(no_length.read_all(3000ms)).status, 411);
+    EXPECT_LT(seconds_since(t0), 1.0);
     // A chunked body is held to the cap as well.
     std::string chunked = "POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (int i = 0; i < 20; ++i)

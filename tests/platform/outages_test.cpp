@@ -49,7 +49,7 @@ TEST(Outages, AnOutageIsOneMessageAndTheNextAnswerEndsIt)
     fetch_async(port, false);
     EXPECT_THROW(fetch(port), platform::unreachable_error);
     fetch_async(port, true);
-    EXPECT_TRUE(platform::server_in_outage(address));
+    EXPECT_TRUE(platform::server_in_outage("The maker's server"));
     ASSERT_EQ(notices.texts().size(), 1u);
     EXPECT_EQ(notices.texts()[0].rfind("The maker's server at " + address +
                                            " cannot be reached: the parts' pictures were not loaded.\n",
@@ -66,7 +66,7 @@ TEST(Outages, AnOutageIsOneMessageAndTheNextAnswerEndsIt)
     while (!server.is_running())
         std::this_thread::yield();
     EXPECT_EQ(fetch(port), "42");
-    EXPECT_FALSE(platform::server_in_outage(address));
+    EXPECT_FALSE(platform::server_in_outage("The maker's server"));
     server.stop();
     serving.join();
     EXPECT_THROW(fetch(port), platform::unreachable_error);
@@ -91,7 +91,7 @@ TEST(Outages, ServersWithoutANameKeepTheirOwnNotices)
         ADD_FAILURE() << "an outage of a server without a name";
     } catch (const std::runtime_error&) {
     }
-    EXPECT_FALSE(platform::server_in_outage("127.0.0.1:" + std::to_string(port)));
+    EXPECT_FALSE(platform::server_in_outage(""));
     EXPECT_TRUE(notices.texts().empty());
 }
 

@@ -14,6 +14,7 @@
 #include "labelenv.h"
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -195,8 +196,8 @@ TEST_F(InventoryDialog, RefusalsShowInTheRowAndAFailedLookupIsAProblemRow)
     EXPECT_EQ(dialog->shown_rows()[1].status, "Error-too long");
     EXPECT_EQ(colour_of(1), wxColour(235, 150, 101));
 
-    // Failed lookups: each row "Not Checked" (red, a problem row), one
-    // message for the run of failures, no box a scanner's Enter could take.
+    // Failed lookups: each row "Not Checked" (red, a problem row), the
+    // reason under the list; no box or notice a scanner's Enter could take.
     dialog->ebay_calls.get_item = [](const std::string&) -> ebay::item { throw std::runtime_error("no reply"); };
     scan(*dialog, "3002");
     scan(*dialog, "3003");
@@ -207,23 +208,25 @@ TEST_F(InventoryDialog, RefusalsShowInTheRowAndAFailedLookupIsAProblemRow)
     EXPECT_EQ(dialog->shown_rows()[2], (inventory_row{"", "3002", "Not Checked"}));
     EXPECT_EQ(dialog->shown_rows()[3], (inventory_row{"", "3003", "Not Checked"}));
     EXPECT_EQ(colour_of(2), wxColour(214, 86, 90));
-    ASSERT_EQ(notices.texts().size(), 1u);
-    EXPECT_EQ(notices.texts()[0].rfind("Failed to check item 300", 0), 0u) << notices.texts()[0];
-    EXPECT_NE(notices.texts()[0].find("no reply"), std::string::npos) << notices.texts()[0];
+    EXPECT_TRUE(notices.texts().empty());
+    const std::string reason = dialog->status_line->GetLabel().utf8_string();
+    EXPECT_EQ(reason.rfind("Failed to check item 3003", 0), 0u) << reason;
+    EXPECT_NE(reason.find("no reply"), std::string::npos) << reason;
     // The problem filter keeps them, and the export lists them with the problems.
     set_check(dialog->errors_only, true);
     EXPECT_EQ(dialog->shown_rows().size(), 4u);
     set_check(dialog->errors_only, false);
 
-    // A lookup that succeeds ends the run: the next failure is told again.
+    // A lookup that succeeds clears the reason; the next failure shows its own.
     dialog->ebay_calls = ebay.calls();
     scan(*dialog, "3001");
     finish_lookups();
+    EXPECT_EQ(dialog->status_line->GetLabel(), "");
     dialog->ebay_calls.get_item = [](const std::string&) -> ebay::item { throw std::runtime_error("no reply"); };
     scan(*dialog, "3004");
     finish_lookups();
     pump_events();
-    EXPECT_EQ(notices.texts().size(), 2u);
+    EXPECT_EQ(dialog->status_line->GetLabel().utf8_string().rfind("Failed to check item 3004", 0), 0u);
 
     // An outage's failures were told by the outage place: nothing more here.
     dialog->ebay_calls = ebay.calls();
@@ -235,7 +238,9 @@ TEST_F(InventoryDialog, RefusalsShowInTheRowAndAFailedLookupIsAProblemRow)
     scan(*dialog, "3005");
     finish_lookups();
     pump_events();
-    EXPECT_EQ(notices.texts().size(), 2u);
+    EXPECT_TRUE(notices.texts().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(dialog->status_line->GetLabel(), "eBay cannot be reached: item 3005 was not checked.");
     EXPECT_EQ(dialog->results.entries().at("#LONG").at("3005"), "Not Checked");
 }
 

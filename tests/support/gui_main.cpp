@@ -5,6 +5,8 @@
 
 #include "platform/background.h"
 #include "platform/handlerexceptions.h"
+#include "platform/httprequest.h"
+#include "platform/outages.h"
 #include "platform/quietdropdowns.h"
 
 #include <gmock/gmock.h>
@@ -132,6 +134,9 @@ bool wait_for_background_outcomes(int timeout_ms)
 
 int question_answers::Enter(wxDialog* dialog)
 {
+    // Boxes of a failure told as an outage are answered unseen by the program.
+    if (platform::failure_already_told())
+        return wxID_NONE;
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     if (!box && only_messages_)
         return wxID_NONE;
@@ -145,6 +150,8 @@ int question_answers::Enter(wxDialog* dialog)
 
 int box_recorder::Enter(wxDialog* dialog)
 {
+    if (platform::failure_already_told())
+        return wxID_NONE;
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     if (only_messages_ && !box)
         return wxID_NONE;

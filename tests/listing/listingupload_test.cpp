@@ -428,6 +428,23 @@ TEST(ListingUpload, RefusalsAreSettledByTheirCodes)
     }
 }
 
+namespace {
+
+// The listing sent once with a UUID of its own, as by a try whose answer was
+// lost: the item eBay made of it (empty when that try failed). The clock
+// then moves on a minute, to the next try.
+std::string listed_by_a_first_try(upload_env& env, listing& l)
+{
+    l.item.uuid = "0123456789abcdef0123456789abcdef";
+    listing_upload first = make_upload(env, l);
+    if (first.run() != 0)
+        return {};
+    env.now += 60;
+    return first.result().item.item_id;
+}
+
+}
+
 // A listing sent again with the UUID of a try that eBay took (its answer was
 // lost): eBay's duplicate answer (error 488, naming the item) completes the
 // record with that item, the maker's server hears of it, its tag prints, and
@@ -446,12 +463,9 @@ TEST(ListingUpload, AnItemListedByAnEarlierTryIsCompletedAsListed)
         SCOPED_TRACE(c.what);
         upload_env env;
         listing l = fender_listing(env, 0);
-        l.item.uuid = "0123456789abcdef0123456789abcdef";
-        listing_upload first = make_upload(env, l);
-        ASSERT_EQ(first.run(), 0);
-        const std::string item_id = first.result().item.item_id;
+        const std::string item_id = listed_by_a_first_try(env, l);
+        ASSERT_FALSE(item_id.empty());
         env.tags.clear();
-        env.now += 60;
 
         if (*c.refusal)
             env.server().put("ebay/refuse additem", c.refusal);
@@ -507,11 +521,8 @@ TEST(ListingUpload, AChangeAfterAnEarlierTryThatListedTheItemIsToldNotOnEbay)
         SCOPED_TRACE(c.what);
         upload_env env;
         listing l = fender_listing(env, 0);
-        l.item.uuid = "0123456789abcdef0123456789abcdef";
-        listing_upload first = make_upload(env, l);
-        ASSERT_EQ(first.run(), 0);
-        const std::string item_id = first.result().item.item_id;
-        env.now += 60;
+        const std::string item_id = listed_by_a_first_try(env, l);
+        ASSERT_FALSE(item_id.empty());
 
         c.change(l.item);
         listing_upload again = make_upload(env, l);

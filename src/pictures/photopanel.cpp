@@ -305,8 +305,9 @@ bool photo_panel::add_picture(const wxString& path)
         if (platform::create_folders(page.photos_folder))
             target = platform::write_new_file(page.photos_folder, platform::base_file_name(path.utf8_string()), "");
         if (target.empty()) {
-            tell("The picture " + path + " could not be copied into the photos folder " +
-                 wxString::FromUTF8(page.photos_folder) + ".");
+            if (copy_failure.first_failure())
+                tell("The picture " + path + " could not be copied into the photos folder " +
+                     wxString::FromUTF8(page.photos_folder) + ".");
             return false;
         }
         stored = wxString::FromUTF8(target);
@@ -329,9 +330,14 @@ bool photo_panel::add_picture(const wxString& path)
                     *failure = error.message();
             },
             [id, path = path.Clone(), failure](photo_panel& panel) {
-                if (!failure->empty())
-                    panel.drop_picture(id, "The picture " + path + " could not be copied into the photos folder: " +
-                                               wxString::FromUTF8(*failure));
+                if (failure->empty()) {
+                    panel.copy_failure.succeeded();
+                    return;
+                }
+                const bool tell = panel.copy_failure.first_failure();
+                panel.drop_picture(id, tell ? "The picture " + path + " could not be copied into the photos folder: " +
+                                                  wxString::FromUTF8(*failure)
+                                            : wxString());
             },
             picture_worker::when_closing::finish);
     }
@@ -343,6 +349,8 @@ bool photo_panel::add_picture(const wxString& path)
 
 int photo_panel::add_pictures(const std::vector<wxString>& paths_to_add)
 {
+    // The seller's action: its failure is told, whatever an earlier one said.
+    copy_failure.succeeded();
     int added = 0;
     for (const auto& path : paths_to_add) {
         const size_t before = paths.size();
@@ -376,7 +384,8 @@ void photo_panel::drop_picture(long id, const wxString& why)
     if (was_focused && selected().empty() && !paths.empty())
         select_only(std::max(0, at - 1));
     changed();
-    tell(why);
+    if (!why.empty())
+        tell(why);
 }
 
 void photo_panel::check_new_picture(int index)

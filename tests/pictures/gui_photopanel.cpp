@@ -340,6 +340,36 @@ TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_wi
     EXPECT_TRUE(std::filesystem::exists(folder + "/cut.jpg"));
 }
 
+// Files of the seller's own folders that cannot be copied into the photos
+// folder (here: folders named like pictures) are taken off the list; the
+// failure every one of a burst meets alike is said once, and again once a
+// copy got through.
+TEST_F(photo_page, a_copy_failure_is_said_once_a_burst)
+{
+    const std::string elsewhere = home.path() + "/elsewhere";
+    auto unreadable = [&](const std::string& name) {
+        std::filesystem::create_directories(elsewhere + "/" + name);
+        return wxString::FromUTF8(elsewhere + "/" + name);
+    };
+    panel->add_pictures({unreadable("a.jpg"), unreadable("b.jpg"), unreadable("c.jpg")});
+    settle();
+    EXPECT_TRUE(panel->pictures().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first.rfind("The picture " + elsewhere + "/a.jpg could not be copied into the photos folder: ", 0), 0u)
+        << messages[0].first;
+
+    const wxString good = picture_in(elsewhere, "good.png");
+    panel->add_picture(good);
+    settle();
+    EXPECT_EQ(panel->pictures().size(), 1u);
+    panel->add_picture(unreadable("d.jpg"));
+    panel->add_picture(unreadable("e.jpg"));
+    settle();
+    EXPECT_EQ(panel->pictures().size(), 1u);
+    ASSERT_EQ(messages.size(), 2u) << "told again after a copy got through";
+    EXPECT_EQ(messages[1].first.rfind("The picture " + elsewhere + "/d.jpg could not be copied", 0), 0u);
+}
+
 // A camera's or phone's picture cut short, rotated before the check that
 // refuses it has answered: the check says so once, and the rotation never
 // writes the grey-filled picture over the file.

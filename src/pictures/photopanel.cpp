@@ -572,6 +572,13 @@ void photo_panel::edit_pictures(const std::vector<int>& indexes,
 {
     if (held)
         return;
+    // One edit of several pictures is told once: the first failure, and how
+    // many other pictures failed with it, when the last of them is done.
+    struct outcome {
+        int left = 0;
+        std::vector<std::string> failures;
+    };
+    auto edited = std::make_shared<outcome>();
     for (const int index : indexes) {
         if (index < 0 || index >= int(paths.size()))
             continue;
@@ -579,17 +586,26 @@ void photo_panel::edit_pictures(const std::vector<int>& indexes,
         const wxString path = paths[index].Clone();
         auto error = std::make_shared<std::string>();
         auto ok = std::make_shared<bool>(false);
+        ++edited->left;
         run_off_thread([=] { *ok = edit(path, error.get()); },
                        [=](photo_panel& panel) {
                            // A picture taken off the list meanwhile (refused
                            // when it was added: said once already) says nothing.
                            const int at = panel.index_of(id);
-                           if (at < 0)
+                           if (at >= 0) {
+                               if (!*ok && report_failure && !error->empty())
+                                   edited->failures.push_back(*error);
+                               panel.remake_thumbnail(at);
+                               panel.reselect_focused();
+                           }
+                           if (--edited->left > 0 || edited->failures.empty())
                                return;
-                           if (!*ok && report_failure && !error->empty())
-                               panel.tell(wxString::FromUTF8(*error));
-                           panel.remake_thumbnail(at);
-                           panel.reselect_focused();
+                           wxString text = wxString::FromUTF8(edited->failures.front());
+                           if (const size_t more = edited->failures.size() - 1; more == 1)
+                               text += "\nOne other picture was not changed either.";
+                           else if (more > 1)
+                               text += "\n" + std::to_string(more) + " other pictures were not changed either.";
+                           panel.tell(text);
                        },
                        picture_worker::when_closing::finish);
     }

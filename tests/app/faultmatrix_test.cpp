@@ -8,9 +8,11 @@
 // REST requests, the token renewal). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
 #include "core/cataloguereset.h"
+#include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/vehicles.h"
@@ -29,8 +31,13 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -83,6 +90,7 @@ void clear_caches()
     reset_database();
     reset_vehicles_for_tests();
     reset_mpn_for_tests();
+    reset_parts_for_tests();
     searchcache.clear();
 }
 
@@ -122,6 +130,38 @@ std::vector<request_row> maker_rows()
          [] { return !get_models().empty(); }},
         {"next_stock_number", peer::maker, "GET", "/nextnumber", "twelve and a half",
          [] { return !default_listing_page_services().next_stock_number().empty(); }},
+        {"models_save", peer::maker, "POST", "/models.json", "{\"models\":[]}",
+         [] {
+             model m;
+             m.make = "Honda";
+             m.title = "Fault Matrix 7";
+             save_models({m}, true);
+             EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+             // Taken: the saved list became the cached one.
+             std::lock_guard lock(modellock());
+             return modellist().size() == 1 && modellist()[0].title == "Fault Matrix 7";
+         }},
+        {"vehicles_download", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
+         [] {
+             const nlohmann::json& db = get_vehicles(false);
+             return db.is_object() && !db.empty();
+         }},
+        {"part_templates_download", peer::maker, "GET", "/parts.json", "{\"parts\":\"none\"}",
+         [] { return !get_parts(false)->empty(); }},
+        {"mpn_parts_download", peer::maker, "GET", "/mpn/parts.json", "{\"parts\":\"Fender\"}",
+         [] { return !get_mpn_parts().empty(); }},
+        {"tag_list_download", peer::maker, "GET", "/tags.json", "{\"tags\":\"none\"}",
+         [] { return !get_tag_list("tags").empty(); }},
+        {"tag_list_save", peer::maker, "POST", "/tags.json", "{\"saved\":true}",
+         [] {
+             tag t;
+             t.title = "Scratched";
+             auto taken = std::make_shared<std::promise<bool>>();
+             std::future<bool> answer = taken->get_future();
+             queue_tag_list_save("tags", {t}, [taken](bool ok) { taken->set_value(ok); });
+             EXPECT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+             return answer.get();
+         }},
     };
 }
 
@@ -287,7 +327,10 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             if (!told_as_outage)
                 EXPECT_FALSE(has_transport_words(thrown)) << thrown;
             // Nothing sent twice, nothing sent where the redirect pointed.
-            EXPECT_LE(standin.server().received(row.path).size(), 1u);
+            size_t sent = 0;
+            for (const auto& request : standin.server().received(row.path))
+                sent += request.method == row.method;
+            EXPECT_LE(sent, 1u);
             EXPECT_TRUE(elsewhere.server().received().empty());
 
             // The server answers again: nothing of the failure was kept, the

@@ -32,6 +32,8 @@ std::optional<std::string> post_models(const std::vector<model>& models)
     fields["token"] = get_ebay_access_token().utf8_string();
     ServerRequest request("/models.json", true);
     request.set_multipart(std::move(fields));
+    expect_text(request);
+    request.not_done = "the vehicle models were not saved";
     const std::string reply = request.send();
     if (reply != "ok")
         return "Failed to save models: " + reply;

@@ -396,6 +396,18 @@ added_picture check_added_picture(const wxString& path, int index, int mode)
     return added;
 }
 
+checked_picture read_checked_picture(const wxString& path, platform::picture_reading how)
+{
+    checked_picture checked;
+    how.whole = true;
+    checked.picture = platform::decode_picture(utf8(path), how, &checked.problem);
+    if (!checked.picture.IsOk() && checked.problem.empty())
+        checked.problem = platform::picture_unreadable_problem;
+    if (!checked.problem.empty())
+        checked.picture = wxImage();
+    return checked;
+}
+
 wxImage load_picture_for_screen(const wxString& path, wxSize box, wxSize* upright_size)
 {
     if (upright_size)

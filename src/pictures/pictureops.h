@@ -12,6 +12,8 @@
 // its EXIF orientation (all eight), and a picture with a colour profile is
 // read in sRGB. Formats vips does not read go to the toolkit's handler of
 // their format, only when their header was read.
+#include "platform/picturedecode.h"
+
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
@@ -105,6 +107,17 @@ struct added_picture {
     std::string problem;
 };
 added_picture check_added_picture(const wxString& path, int index, int mode);
+
+// A picture the seller chose or a camera sent, to be used elsewhere than in
+// the photo list (an editor's picture), read with the same check: `how`
+// with the whole picture decoded, so that a file cut short, one of more than
+// 100 megapixels or no picture at all is refused with its reason in
+// `problem` (the picture then invalid). Any thread.
+struct checked_picture {
+    wxImage picture;
+    std::string problem;
+};
+checked_picture read_checked_picture(const wxString& path, platform::picture_reading how);
 
 // --- edits of picture files ------------------------------------------------
 // Each reads the picture upright (turned by its EXIF orientation, as the

@@ -67,6 +67,14 @@ web_view* new_web_view(wxWindow* parent);
 // thread; later calls do nothing.
 void warm_web_engine(wxWindow* host);
 
+// A web view handed out, given back before its window closes (its owner
+// calls this as it goes, before its windows are destroyed): when no other
+// view waits, it waits hidden as the ready one, its web process kept, its
+// page blank, its handlers gone, and the next new_web_view hands
+// it out at once; otherwise (or without the warm-up) it goes with its parent
+// as before. GUI thread.
+void give_back_web_view(web_view* view);
+
 // True while a web view waits ready with its page loaded (tests and
 // benchmarks).
 bool web_view_waiting();

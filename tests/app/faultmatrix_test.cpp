@@ -8,17 +8,22 @@
 // REST requests, the token renewal). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
 #include "core/cataloguereset.h"
+#include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/vehicles.h"
+#include "ebay/accesstoken.h"
+#include "ebay/listingcalls.h"
 #include "ebay/oauth.h"
 #include "ebay/referencedata.h"
 #include "ebay/request.h"
 #include "ebay/search.h"
 #include "listing/listingpageservices.h"
+#include "listing/researchrun.h"
 #include "platform/httprequest.h"
 #include "platform/outages.h"
 #include "support/loopback.h"
@@ -28,7 +33,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,7 +71,7 @@ enum class peer { maker, ebay };
 // for it, and how the program makes it. `drive` returns whether the program
 // got (and took) a good answer; what it throws is what its caller tells.
 struct request_row {
-    const char* name;
+    const char* name;   // the test's name: letters, digits and '_'
     peer server;
     const char* method;
     const char* path;
@@ -69,31 +79,139 @@ struct request_row {
     std::function<bool()> drive;
 };
 
+void PrintTo(const request_row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 void clear_caches()
 {
     reset_database();
     reset_vehicles_for_tests();
     reset_mpn_for_tests();
+    searchcache.clear();
 }
 
-std::atomic<int> query_number{0};
-
-std::vector<request_row> rows()
+// An item as the listing page hands it to AddItem.
+ebay::item listable()
 {
-    static std::string query;
+    ebay::item it;
+    it.title = "Honda VTX1300 Rear Fender";
+    it.category_id = "35583";
+    it.price = 89.95;
+    it.sku = "PW-1042";
+    it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg"};
+    it.domestic.options.resize(1);
+    it.domestic.options[0].service = "UPSGround";
+    it.domestic.options[0].rate = 24.5f;
+    return it;
+}
+
+const char* const trading_path = "/ws/api.dll";
+
+// The stand-in of the cell under way: the sign-in's rows have it issue the
+// code that eBay's consent page would have given.
+standin::server* current_standin = nullptr;
+
+bool sign_in()
+{
+    current_standin->put("oauth.code.matrix-code", "issued");
+    return !ebay::login("matrix-code").username.empty();
+}
+const char* const token_path = "/identity/v1/oauth2/token";
+
+// The maker's server's rows.
+std::vector<request_row> maker_rows()
+{
     return {
         {"models", peer::maker, "GET", "/models.json", "{\"not\":\"models\"}",
          [] { return !get_models().empty(); }},
-        {"next stock number", peer::maker, "GET", "/nextnumber", "twelve and a half",
+        {"next_stock_number", peer::maker, "GET", "/nextnumber", "twelve and a half",
          [] { return !default_listing_page_services().next_stock_number().empty(); }},
-        {"Trading GetItem", peer::ebay, "POST", "/ws/api.dll", "<OtherResponse><Ack>Success</Ack></OtherResponse>",
+        {"models_save", peer::maker, "POST", "/models.json", "{\"models\":[]}",
          [] {
-             return !ebay::call("token", "GetItem",
-                                "<GetItemRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\"><ItemID>1</ItemID>"
-                                "</GetItemRequest>",
-                                100)
+             model m;
+             m.make = "Honda";
+             m.title = "Fault Matrix 7";
+             save_models({m}, true);
+             EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+             // Taken: the saved list became the cached one.
+             std::lock_guard lock(modellock());
+             return modellist().size() == 1 && modellist()[0].title == "Fault Matrix 7";
+         }},
+        {"tag_list_download", peer::maker, "GET", "/tags.json", "{\"tags\":\"none\"}",
+         [] { return !get_tag_list("tags").empty(); }},
+        {"tag_list_save", peer::maker, "POST", "/tags.json", "{\"saved\":true}",
+         [] {
+             tag t;
+             t.title = "Scratched";
+             auto taken = std::make_shared<std::promise<bool>>();
+             std::future<bool> answer = taken->get_future();
+             queue_tag_list_save("tags", {t}, [taken](bool ok) { taken->set_value(ok); });
+             EXPECT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+             return answer.get();
+         }},
+    };
+}
+
+// eBay's Trading calls, each through the function the program calls.
+std::vector<request_row> trading_rows()
+{
+    return {
+        {"GetItem", peer::ebay, "POST", trading_path, "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+                                                      "<Ack>Failure</Ack></GetItemResponse>",
+         [] {
+             ebay::item it;
+             it.item_id = "335207641982";
+             ebay::get_item("seller-token", it);
+             return !it.view_url.empty();
+         }},
+        {"AddItem", peer::ebay, "POST", trading_path,
+         "<AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></AddItemResponse>",
+         [] {
+             ebay::item it = listable();
+             ebay::add_item("seller-token", it, 100);
+             return !it.item_id.empty();
+         }},
+        {"ReviseItem", peer::ebay, "POST", trading_path,
+         "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></GetItemResponse>",
+         [] {
+             ebay::revise_item("seller-token", "335207641982", money::from_cents(9995), "PW-1042");
+             return true;
+         }},
+        {"GeteBayDetails", peer::ebay, "POST", trading_path,
+         "<GetStoreResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></GetStoreResponse>",
+         [] { return !ebay::get_details("seller-token").empty(); }},
+        {"GetStore", peer::ebay, "POST", trading_path,
+         "<GeteBayDetailsResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack>"
+         "</GeteBayDetailsResponse>",
+         [] { return !ebay::get_store("seller-token", "seller").empty(); }},
+    };
+}
+
+// eBay's REST requests: the search of the price research, the sign-in (its
+// code exchange and Commerce Identity) and the token renewal.
+std::vector<request_row> rest_rows()
+{
+    return {
+        {"Browse_search", peer::ebay, "GET", "/buy/browse/v1/item_summary/search",
+         "{\"total\":1,\"itemSummaries\":{\"itemId\":\"v1|1|0\"}}",
+         [] {
+             // The same search each time: a failure kept as "no offers"
+             // would answer the next one.
+             return !ebay_research_services()
+                         .active_search("rear fender", money(), money(), true)
                          .empty();
          }},
+        {"token_renewal", peer::ebay, "POST", token_path, "{\"token_type\":\"User Access Token\"}",
+         [] {
+             write_registry_dword("eBay Access Token Expires At", 1);
+             return !ebay::access_token().empty();
+         }},
+        {"sign_in_code_exchange", peer::ebay, "POST", token_path, "{\"token_type\":\"User Access Token\"}",
+         sign_in},
+        {"sign_in_identity", peer::ebay, "GET", "/commerce/identity/v1/user/", "{\"userId\":\"nY4xQ1\"}",
+         sign_in},
     };
 }
 
@@ -133,8 +251,12 @@ standin::scripted_reply reply_for(fault f, const request_row& row, int elsewhere
 
 }
 
-TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
+class FaultMatrix : public testing::TestWithParam<request_row> {};
+
+// Each row is a test of its own, so that the rows run side by side.
+TEST_P(FaultMatrix, EveryFailureOfItsPeer)
 {
+    const request_row& row = GetParam();
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
     testing_support::standin_fixture elsewhere;   // where a redirect leads: never asked
@@ -145,8 +267,11 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
     const long connect = HttpRequest::default_connect_timeout.exchange(2);
     set_ebay_access_token("seller-token");
     write_registry_dword("eBay Access Token Expires At", 2000000000);
+    set_ebay_refresh_token("refresh-token");
+    write_registry_dword("eBay Refresh Token Expires At", 2000000000);
 
-    for (const request_row& row : rows()) {
+    current_standin = &standin.server();
+    {
         for (fault f : all_faults) {
             SCOPED_TRACE(std::string(row.name) + " / " + fault_name(f));
             clear_caches();
@@ -191,7 +316,10 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
             if (!told_as_outage)
                 EXPECT_FALSE(has_transport_words(thrown)) << thrown;
             // Nothing sent twice, nothing sent where the redirect pointed.
-            EXPECT_LE(standin.server().received(row.path).size(), 1u);
+            size_t sent = 0;
+            for (const auto& request : standin.server().received(row.path))
+                sent += request.method == row.method;
+            EXPECT_LE(sent, 1u);
             EXPECT_TRUE(elsewhere.server().received().empty());
 
             // The server answers again: nothing of the failure was kept, the
@@ -214,3 +342,16 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
     clear_caches();
     platform::forget_outages();
 }
+
+namespace {
+
+std::string row_name(const testing::TestParamInfo<request_row>& info)
+{
+    return info.param.name;
+}
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Maker, FaultMatrix, testing::ValuesIn(maker_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Trading, FaultMatrix, testing::ValuesIn(trading_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Rest, FaultMatrix, testing::ValuesIn(rest_rows()), row_name);

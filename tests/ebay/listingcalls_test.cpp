@@ -5,6 +5,8 @@
 #include "listingenv.h"
 #include "support/ebayreplies.h"
 #include "support/deadline.h"
+#include "support/stalledserver.h"
+#include "platform/httprequest.h"
 #include "platform/outages.h"
 
 #include <gtest/gtest.h>
@@ -369,7 +371,7 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
 {
     const std::string listed = "it is not known whether the item was listed: \"Try again\" in History will not list it twice";
     const std::string revised = "it is not known whether the item was changed on eBay";
-    enum class lost_by { answered, closed, reset };
+    enum class lost_by { answered, closed, reset, timed_out };
     const struct {
         const char* call;
         int status;
@@ -387,14 +389,23 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         {"AddItem", 0, -1, listed, lost_by::closed},
         {"AddItem", 0, -1, listed, lost_by::reset},
         {"ReviseItem", 0, -1, revised, lost_by::reset},
+        {"AddItem", 0, -1, listed, lost_by::timed_out},
+        {"ReviseItem", 0, -1, revised, lost_by::timed_out},
     };
+    // A call that gets no answer in time gives up after a second here.
+    const long receive = HttpRequest::default_receive_timeout.exchange(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.status) + " cut " + std::to_string(c.cut_after) +
                      " lost " + std::to_string(static_cast<int>(c.lost)));
         ebay_env env;
         platform::forget_outages();
         std::optional<unanswering_server> silent;
-        if (c.lost != lost_by::answered) {
+        std::optional<testing_support::stalled_server> stalled;
+        if (c.lost == lost_by::timed_out) {
+            stalled.emplace();
+            stalled->hold("/ws/api.dll");
+            write_registry_string(wxString::FromUTF8(stalled->base_url()), "eBay URL");
+        } else if (c.lost != lost_by::answered) {
             silent.emplace(c.lost == lost_by::reset);
             write_registry_string(wxString::FromUTF8(silent->base_url()), "eBay URL");
         }
@@ -424,7 +435,10 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         else
             EXPECT_EQ(told.find("Connection to server lost"), std::string::npos) << told;   // the caller tells it
         EXPECT_EQ(told.find("was not listed") != std::string::npos, c.words == "the item was not listed") << told;
+        if (stalled)
+            EXPECT_EQ(stalled->arrived(), 1u);   // sent once, never again on its own
     }
+    HttpRequest::default_receive_timeout = receive;
     platform::forget_outages();
 }
 

@@ -419,13 +419,23 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
     d.variation_rows[2].old_mpn->ChangeValue(" C");
     EXPECT_EQ(d.fitment_numbers(), (std::set<wxString>{"A", "B", " C"}));
 
-    // A file that is no picture changes nothing; removing, then browsing.
-    const std::string not_picture = env.home.path() + "/notes.png";
-    testing_support::write_file(not_picture, "just text");
-    d.use_picture_file(wxString::FromUTF8(not_picture));
-    ASSERT_TRUE(wait_until([&] { return !d.decoding_picture(); }));
-    EXPECT_EQ(boxes.boxes.back(), "Message: The file is not a picture: " + not_picture);
-    EXPECT_TRUE(d.entry.imagefile.empty());
+    // A file that is no picture, or a camera's picture cut short (checked
+    // as a picture added to a listing is), changes nothing and says why;
+    // removing, then browsing.
+    ASSERT_TRUE(wxImage(400, 300).SaveFile(wxString::FromUTF8(env.home.path() + "/whole.jpg"), wxBITMAP_TYPE_JPEG));
+    const std::string whole = testing_support::read_file(env.home.path() + "/whole.jpg");
+    const std::pair<const char*, std::string> refused[] = {
+        {"/notes.png", "just text"},
+        {"/cut.jpg", whole.substr(0, whole.size() * 6 / 10)},
+    };
+    for (const auto& [name, bytes] : refused) {
+        const std::string file = env.home.path() + name;
+        testing_support::write_file(file, bytes);
+        d.use_picture_file(wxString::FromUTF8(file));
+        ASSERT_TRUE(wait_until([&] { return !d.decoding_picture(); }));
+        EXPECT_EQ(boxes.boxes.back(), "Message: The picture " + file + " was not used: it cannot be read as a picture.");
+        EXPECT_TRUE(d.entry.imagefile.empty()) << name;
+    }
     d.on_remove_picture();
     EXPECT_EQ(d.entry.imagefile, "x");
     // The chosen picture is decoded off the GUI thread: the call returns at

@@ -349,6 +349,14 @@ void listing_upload::upload_video()
     }
 }
 
+void listing_upload::note_listed(const std::string& stock_number)
+{
+    entry_.update([&](running_upload& u) {
+        u.item_id = listing_.item.item_id;
+        u.stock_number = stock_number;
+    });
+}
+
 void listing_upload::end_run()
 {
     entry_.end();
@@ -426,6 +434,7 @@ listing_upload::sent_listing listing_upload::send_draft(const std::map<std::stri
         ask("Upload item failed:" + reply);
     }
     complete_history_record(history_key_, it, sent.stock_number);
+    note_listed(sent.stock_number);
     return sent;
 }
 
@@ -447,6 +456,7 @@ listing_upload::sent_listing listing_upload::list_and_report(const std::map<std:
     // may end the program.
     complete_history_record(history_key_, it, sent.stock_number);
     complete_earlier_tries(history_key_, it, sent.stock_number);
+    note_listed(sent.stock_number);
     step(upload_step::report);
     bool ended = false;
     sent.status = send_report(fields, sent.stock_number, ended);

@@ -142,4 +142,6 @@ private:
     // Its entry among the running uploads, from construction to the end of run.
     running_upload_entry entry_;
     void step(upload_step now);
+    // The running uploads learn the item's id and stock number once listed.
+    void note_listed(const std::string& stock_number);
 };

@@ -1,5 +1,6 @@
 #include "core/runninguploads.h"
 
+#include "core/peerchanges.h"
 #include "core/settingkeys.h"
 #include "platform/notices.h"
 
@@ -180,12 +181,19 @@ std::string unfinished_text(const running_upload& u)
 
 bool finish_before_end(std::chrono::milliseconds limit)
 {
-    if (wait_until_none(limit))
-        return true;
-    const std::vector<running_upload> left = all();
+    // One bound for the uploads and the other changes at a peer.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<running_upload> left;
+    if (!wait_until_none(limit))
+        left = all();
     for (const running_upload& u : left)
         platform::show_message(unfinished_text(u), "Partwright");
-    return left.empty();
+    std::vector<peer_change> changes;
+    if (!peer_changes::wait_until_none(deadline))
+        changes = peer_changes::all();
+    for (const peer_change& c : changes)
+        platform::show_message(peer_changes::unfinished_text(c), "Partwright");
+    return left.empty() && changes.empty();
 }
 
 int watch(std::function<void()> changed)

@@ -58,10 +58,11 @@ bool wait_until_none(std::chrono::milliseconds limit);
 std::string unfinished_text(const running_upload& upload);
 
 // The program's end (once the application has begun to end: no window can
-// tell anything any more): waits up to limit for the running uploads; each
-// one still running then is handed to the notices by unfinished_text, which
-// keep it for the program's last word (platform/notices.h,
-// take_untold_notices). True when every upload had ended.
+// tell anything any more): waits up to limit for the running uploads and
+// the other changes at a peer (core/peerchanges.h), within one bound; each
+// one still running then is handed to the notices by its unfinished_text,
+// which keep it for the program's last word (platform/notices.h,
+// take_untold_notices). True when everything had ended.
 bool finish_before_end(std::chrono::milliseconds limit);
 
 // Called after every change, on the thread that made it, outside the lock;

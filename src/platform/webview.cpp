@@ -1,6 +1,7 @@
 #include "platform/webview.h"
 
 #include "platform/guithread.h"
+#include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 #include "platform/programfolder.h"
 
@@ -139,6 +140,18 @@ void count_open(web_view* view)
     warm.open.insert(view->window());
 }
 
+}
+
+bool web_view::run_script(const wxString& script, wxString* result)
+{
+    const waiting_loop waiting;
+    return engine_run_script(script, result);
+}
+
+wxString web_view::page_source() const
+{
+    const waiting_loop waiting;
+    return engine_page_source();
 }
 
 web_view* new_web_view(wxWindow* parent)

@@ -15,6 +15,7 @@
 #include "listing/listingpage.h"
 #include "listing/listingupload.h"
 #include "listing/uploadenv.h"
+#include "pictures/picturefiles.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/stalledserver.h"
@@ -224,7 +225,8 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         l.item.title = "Honda fender";
         l.item.category_id = "35583";
         l.item.price = 20;
-        l.item.picture_files.push_back(wxString::FromUTF8(env.write_picture("p.jpg", "picture")));
+        l.item.picture_files.push_back(
+            wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
         auto done = std::async(std::launch::async, [upload] { return upload->run(); });
         ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));
@@ -261,7 +263,8 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         l.item.title = "Honda fender";
         l.item.category_id = "35583";
         l.item.price = 20;
-        l.item.picture_files.push_back(wxString::FromUTF8(env.write_picture("p.jpg", "picture")));
+        l.item.picture_files.push_back(
+            wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
         auto done = std::async(std::launch::async, [upload] { return upload->run(); });
         ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));

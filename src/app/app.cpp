@@ -17,6 +17,7 @@
 #include "platform/settingsstore.h"
 #include "platform/failurefiles.h"
 #include "platform/singleinstance.h"
+#include "platform/webview.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
@@ -130,6 +131,9 @@ bool app::OnInit()
             running->CallAfter(&raise_program_windows);
     });
 
+    // The web engine loads beside start-up's requests, ready by the time
+    // the main window is up.
+    platform::begin_loading_web_engine();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     std::srand(unsigned(std::time(nullptr)));

@@ -31,6 +31,7 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -89,6 +90,7 @@ void clear_caches()
     reset_database();
     reset_vehicles_for_tests();
     reset_mpn_for_tests();
+    reset_parts_for_tests();
     searchcache.clear();
 }
 
@@ -139,6 +141,15 @@ std::vector<request_row> maker_rows()
              std::lock_guard lock(modellock());
              return modellist().size() == 1 && modellist()[0].title == "Fault Matrix 7";
          }},
+        {"vehicles_download", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
+         [] {
+             const nlohmann::json& db = get_vehicles(false);
+             return db.is_object() && !db.empty();
+         }},
+        {"part_templates_download", peer::maker, "GET", "/parts.json", "{\"parts\":\"none\"}",
+         [] { return !get_parts(false)->empty(); }},
+        {"mpn_parts_download", peer::maker, "GET", "/mpn/parts.json", "{\"parts\":\"Fender\"}",
+         [] { return !get_mpn_parts().empty(); }},
         {"tag_list_download", peer::maker, "GET", "/tags.json", "{\"tags\":\"none\"}",
          [] { return !get_tag_list("tags").empty(); }},
         {"tag_list_save", peer::maker, "POST", "/tags.json", "{\"saved\":true}",

@@ -13,9 +13,8 @@
 // "ready_again_ms", from a dialog closed until the next view waits ready.
 //
 // The seller does not wait for the warm-up: BM_OpenSettingsAfterStartUp
-// starts as the program does (the web engine's libraries loading from its
-// start, platform::begin_loading_web_engine, the warm-up begun as its main
-// window shows), opens the dialog in a fresh process half a second after
+// starts as the program does (the warm-up begun as its main window shows),
+// opens the dialog in a fresh process half a second after
 // its main window showed, closes it once the preview has loaded and at
 // once opens it again (the web view made ready as the first closed not yet
 // there). "startup_preview_after_ms" and "again_preview_after_ms", from the
@@ -125,9 +124,6 @@ struct dialog_env {
             std::abort();
         wxTheApp->CallOnInit();
         wxTheApp->SetExitOnFrameDelete(false);
-        // As the program starts: the web engine loads beside the rest.
-        if (!warm_before_openings)
-            platform::begin_loading_web_engine();
         loop = std::make_unique<wxGUIEventLoop>();
         active = std::make_unique<wxEventLoopActivator>(loop.get());
 

@@ -14,7 +14,6 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <future>
 #include <memory>
 #include <set>
@@ -112,10 +111,7 @@ void watch_closing(wxWindow* window)
 // share the machine with that view's page) or one waits.
 void make_view_ready()
 {
-    if (!warm.asked || warm.window || !warm.open.empty() || !warming_goes_on())
-        return;
-    // Still loading: the end of the loading calls again.
-    if (!web_engine_loading_ended())
+    if (warm.window || !warm.open.empty() || !warming_goes_on())
         return;
     web_engine_prepare_fn prepare = load_web_engine().prepare;
     if (prepare)
@@ -193,57 +189,40 @@ void give_back_web_view(web_view* view)
     view->load_url("about:blank");
 }
 
-void begin_loading_web_engine()
-{
-    if (libraries_loaded.valid())
-        return;
-    auto loaded = std::make_shared<std::promise<void>>();
-    libraries_loaded = loaded->get_future().share();
-    run_in_background([loaded] {
-        // Through GLib's module loader, never the system loader directly: it
-        // takes its own lock and then the system loader's, in the order the
-        // toolkit does on the GUI thread, and the engine's libraries
-        // (libsoup's constructor) take GLib's again while the system
-        // loader's is held.
-        g_module_open(web_engine_library, G_MODULE_BIND_LOCAL);   // stays loaded
-        // The graphics libraries the first web view loads as it starts
-        // (the toolkit's own GL ones are in already): here, its GUI thread
-        // does not wait for them. Missing ones are the engine's matter.
-        for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2"})
-            g_module_open(library, G_MODULE_BIND_LOCAL);
-        loaded->set_value();
-        when_idle(&make_view_ready);
-    });
-}
-
 void warm_web_engine(wxWindow* host)
 {
     if (warm.asked)
         return;
     warm.asked = true;
     warm.host = host;
-    if (libraries_loaded.valid()) {
-        // Loading (or loaded) since the program began: the view is made
-        // once they are there and the main window is idle.
-        when_idle(&make_view_ready);
-        return;
-    }
     // The main window paints first.
     when_idle([] {
-        if (warming_goes_on())
-            begin_loading_web_engine();
+        if (!warming_goes_on())
+            return;
+        auto loaded = std::make_shared<std::promise<void>>();
+        libraries_loaded = loaded->get_future().share();
+        run_in_background([loaded] {
+            // Through GLib's module loader, never the system loader
+            // directly: it takes its own lock and then the system loader's,
+            // in the order the toolkit does on the GUI thread, and the
+            // engine's libraries (libsoup's constructor) take GLib's again
+            // while the system loader's is held.
+            g_module_open(web_engine_library, G_MODULE_BIND_LOCAL);   // stays loaded
+            // The graphics libraries the first web view loads as it starts
+            // (the toolkit's own GL ones are in already): here, the GUI
+            // thread does not wait for them. Missing ones are the engine's
+            // matter.
+            for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2"})
+                g_module_open(library, G_MODULE_BIND_LOCAL);
+            loaded->set_value();
+            when_idle(&make_view_ready);
+        });
     });
 }
 
 bool web_view_waiting()
 {
     return warm.window && warm.loaded;
-}
-
-bool web_engine_loading_ended()
-{
-    return libraries_loaded.valid() &&
-           libraries_loaded.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 }

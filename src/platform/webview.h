@@ -5,8 +5,7 @@
 // The web engine and the many libraries it brings come from a module beside
 // the program and are not loaded as the program starts: loading them took
 // longer than all the rest of start-up. The program warms the engine once
-// its main window is up (warm_web_engine), or from its start
-// (begin_loading_web_engine); without that, the first web view
+// its main window is up (warm_web_engine); without that, the first web view
 // loads it. Without the module (or without a working engine) new_web_view()
 // returns null, and callers show what they can without it.
 //
@@ -59,8 +58,7 @@ web_view* new_web_view(wxWindow* parent);
 // The web engine made ready ahead, so that the first web view, and every
 // later one, shows its page without waiting for the engine to load or for
 // its web process to start. Called once the main window is up: when the GUI
-// thread is next idle, the engine's libraries load on a thread (unless
-// begin_loading_web_engine began that already); then, once they are and in
+// thread is next idle, the engine's libraries load on a thread; then, in
 // an idle moment of the GUI thread, one web view is made, hidden, and its
 // web process starts. new_web_view hands that view out (moved into its
 // parent); once a view handed out has closed, another is made ready the
@@ -68,14 +66,6 @@ web_view* new_web_view(wxWindow* parent);
 // a web engine nothing is said here: the first new_web_view says it. GUI
 // thread; later calls do nothing.
 void warm_web_engine(wxWindow* host);
-
-// The web engine's libraries (and the graphics ones its first view loads)
-// loaded on a thread from now on, so that they are there by the time the
-// main window is: called as the program starts, before its main window. The
-// GUI thread never waits for it (the first new_web_view does, if it comes
-// first). warm_web_engine does it when this was not called. GUI thread;
-// later calls do nothing.
-void begin_loading_web_engine();
 
 // A web view handed out, given back before its window closes (its owner
 // calls this as it goes, before its windows are destroyed): when no other
@@ -88,9 +78,6 @@ void give_back_web_view(web_view* view);
 // True while a web view waits ready with its page loaded (tests and
 // benchmarks).
 bool web_view_waiting();
-// True once the loading that begin_loading_web_engine or warm_web_engine
-// began has ended, loaded or not (tests).
-bool web_engine_loading_ended();
 
 // The module's file name, and its entry point: a C function that makes a
 // web view, or returns null.

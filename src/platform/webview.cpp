@@ -221,6 +221,12 @@ void warm_web_engine(wxWindow* host)
             // engine's libraries (libsoup's constructor) take GLib's again
             // while the system loader's is held.
             g_module_open(web_engine_library, G_MODULE_BIND_LOCAL);   // stays loaded
+            // The graphics libraries the first web view loads as it starts
+            // (the toolkit's own GL ones are in already): here, the GUI
+            // thread does not wait for them. Missing ones are the engine's
+            // matter.
+            for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2"})
+                g_module_open(library, G_MODULE_BIND_LOCAL);
             loaded->set_value();
             when_idle(&make_view_ready);
         });

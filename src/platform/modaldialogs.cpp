@@ -46,6 +46,8 @@ protected:
 modal_dialog_list* modal_list = nullptr;
 // The popup menus' loops running now, innermost last.
 std::vector<popup_loop*> popup_loops;
+// The waits that run events (waiting_loop) running now.
+int waiting_loops = 0;
 
 // GTK's own message dialogs run gtk_dialog_run, which only a response ends.
 void answer_native_dialog(void* widget)
@@ -78,7 +80,17 @@ void track_modal_dialogs()
 
 int nested_loops_open()
 {
-    return modal_dialogs_open() + static_cast<int>(popup_loops.size());
+    return modal_dialogs_open() + static_cast<int>(popup_loops.size()) + waiting_loops;
+}
+
+waiting_loop::waiting_loop()
+{
+    ++waiting_loops;
+}
+
+waiting_loop::~waiting_loop()
+{
+    --waiting_loops;
 }
 
 popup_loop::popup_loop()

@@ -39,8 +39,8 @@ void track_modal_dialogs();
 bool end_modal_dialogs();
 
 // How many nested loops run now: the modal dialogs on the list (message
-// boxes and file choosers among them) and the popup menus, each counted
-// while its loop runs. No window a loop may act on is destroyed while this
+// boxes and file choosers among them), the popup menus and the waits that
+// run events (waiting_loop), each counted while its loop runs. No window a loop may act on is destroyed while this
 // is above zero: the one count every such wait reads.
 int nested_loops_open();
 
@@ -64,6 +64,18 @@ public:
 
 private:
     std::function<void()> dismiss_;
+};
+
+// Counts a loop that runs the program's events while the code waits for an
+// answer that comes by itself (the web engine's page source or a script's
+// result): no close ends it, so a close that comes meanwhile waits until it
+// has returned, and the window the waiting code goes on with is still there.
+class waiting_loop {
+public:
+    waiting_loop();
+    ~waiting_loop();
+    waiting_loop(const waiting_loop&) = delete;
+    waiting_loop& operator=(const waiting_loop&) = delete;
 };
 
 // The innermost popup menu's loop running now, or nullptr: where a loop run

@@ -1,6 +1,7 @@
 #include "platform/webview.h"
 
 #include "platform/guithread.h"
+#include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 #include "platform/programfolder.h"
 
@@ -141,6 +142,18 @@ void count_open(web_view* view)
 
 }
 
+bool web_view::run_script(const wxString& script, wxString* result)
+{
+    const waiting_loop waiting;
+    return engine_run_script(script, result);
+}
+
+wxString web_view::page_source() const
+{
+    const waiting_loop waiting;
+    return engine_page_source();
+}
+
 web_view* new_web_view(wxWindow* parent)
 {
     if (warm.window) {
@@ -208,6 +221,12 @@ void warm_web_engine(wxWindow* host)
             // engine's libraries (libsoup's constructor) take GLib's again
             // while the system loader's is held.
             g_module_open(web_engine_library, G_MODULE_BIND_LOCAL);   // stays loaded
+            // The graphics libraries the first web view loads as it starts
+            // (the toolkit's own GL ones are in already): here, the GUI
+            // thread does not wait for them. Missing ones are the engine's
+            // matter.
+            for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2"})
+                g_module_open(library, G_MODULE_BIND_LOCAL);
             loaded->set_value();
             when_idle(&make_view_ready);
         });

@@ -427,16 +427,20 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
     // removing, then browsing.
     ASSERT_TRUE(wxImage(400, 300).SaveFile(wxString::FromUTF8(env.home.path() + "/whole.jpg"), wxBITMAP_TYPE_JPEG));
     const std::string whole = testing_support::read_file(env.home.path() + "/whole.jpg");
-    const std::pair<const char*, std::string> refused[] = {
-        {"/notes.png", "just text"},
-        {"/cut.jpg", whole.substr(0, whole.size() * 6 / 10)},
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } refused[] = {
+        {"/notes.png", "just text", "it cannot be read as a picture"},
+        {"/cut.jpg", whole.substr(0, whole.size() * 6 / 10), "it is damaged or incomplete (cut short)"},
     };
-    for (const auto& [name, bytes] : refused) {
+    for (const auto& [name, bytes, reason] : refused) {
         const std::string file = env.home.path() + name;
         testing_support::write_file(file, bytes);
         d.use_picture_file(wxString::FromUTF8(file));
         ASSERT_TRUE(wait_until([&] { return !d.decoding_picture(); }));
-        EXPECT_EQ(boxes.boxes.back(), "Message: The picture " + file + " was not used: it cannot be read as a picture.");
+        EXPECT_EQ(boxes.boxes.back(), "Message: The picture " + file + " was not used: " + reason + ".");
         EXPECT_TRUE(d.entry.imagefile.empty()) << name;
     }
     d.on_remove_picture();

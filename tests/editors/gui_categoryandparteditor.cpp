@@ -560,7 +560,7 @@ TEST(PartEditor, APhotoCutShortIsRefusedBeforeTheReview)
     ASSERT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
     EXPECT_EQ(hook.reviews, 0);
     ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0], "Message: Failed to load " + cut + ": it cannot be read as a picture.");
+    EXPECT_EQ(recorder.boxes[0], "Message: Failed to load " + cut + ": it is damaged or incomplete (cut short).");
     EXPECT_TRUE(dialog.picture->new_picture().empty());
 }
 

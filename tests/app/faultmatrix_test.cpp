@@ -7,6 +7,7 @@
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
 // REST requests, the token renewal). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
+#include "app/donorvehiclespage.h"
 #include "app/startup.h"
 #include "core/cataloguereset.h"
 #include "core/cataloguestores.h"
@@ -202,6 +203,8 @@ std::vector<request_row> maker_rows()
         {"status", peer::maker, "GET", "/status", "{\"status\":\"ok\"}", [] { return start_up(false); }, false},
         {"listers_default", peer::maker, "POST", "/listers/default", "{\"user\":\"demo\"}",
          [] { return start_up(true); }},
+        {"recent_vehicles", peer::maker, "GET", "/recent.json", "{\"bike_name\":\"2004 Honda VTX1300\"}",
+         [] { return !donor_vehicles_page::take_recent(donor_vehicles_page::fetch_recent()).empty(); }},
         {"ckuploader", peer::maker, "GET", "/ckuploader", "{\"ok\":true}",
          [] {
              startup_windows windows;
@@ -290,7 +293,8 @@ bool has_transport_words(const std::string& text)
     if (text.rfind("Failed to connect to server: ", 0) == 0)
         return false;
     for (const char* words : {"HttpSendRequest", "curl", "Couldn't", "Failed to connect", "timed out",
-                              "Operation too slow", "Transferred a partial file", "Recv failure"})
+                              "Operation too slow", "Transferred a partial file", "Recv failure",
+                              "json.exception"})
         if (text.find(words) != std::string::npos)
             return true;
     return false;

@@ -339,9 +339,12 @@ void partspage::open_part(std::uint32_t hash)
         this,
         [this, hash](const wxString& token) {
             if (token.empty()) {
-                // The window closes whatever became of this page meanwhile.
+                // The window closes whatever became of this page meanwhile;
+                // told without a loop of its own, so that nothing runs
+                // between the word and the close (the close waits for the
+                // loops open then, and asks its questions).
                 wxFrame& frame = ctx.frame;
-                wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &frame);
+                platform::show_message("eBay token expired. Please log-in again.", "Message");
                 frame.Close();
                 return;
             }

@@ -2,6 +2,7 @@
 
 #include "core/serverrequest.h"
 #include "core/textutil.h"
+#include "pictures/pictureops.h"
 #include "platform/offthread.h"
 
 std::map<std::string, std::string> mpn_image_fields(const part& templ, const model& vehicle, int year,
@@ -23,8 +24,11 @@ void post_mpn_image(const part& templ, const model& vehicle, int year, const std
     if (fields.empty())
         return;
     // The token may need renewing and the picture is read whole: both off
-    // the calling thread.
+    // the calling thread. A picture that does not decode whole (cut short
+    // since it was added) is not sent.
     platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields), picture = to_utf8(pictures[0])]() mutable {
+        if (!stored_picture_problem(wxString::FromUTF8(picture)).empty())
+            return;
         const std::map<std::string, std::string> files{{"image", picture}};
         auto* request = new AuthorizedRequest("/mpn-images/", true);
         request->set_multipart(std::move(fields), &files);

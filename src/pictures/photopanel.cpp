@@ -478,7 +478,7 @@ void photo_panel::show_preview(int index)
     auto preview = std::make_shared<wxImage>();
     run_off_thread(
         [=] {
-            const wxImage watermark = watermark_path.empty() ? wxImage() : load_stored_picture(watermark_path);
+            const wxImage watermark = watermark_path.empty() ? wxImage() : load_watermark_picture(watermark_path);
             *preview = make_photo_preview(path, index, mode, watermark, box);
         },
         [=](photo_panel& panel) {

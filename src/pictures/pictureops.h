@@ -33,6 +33,17 @@ wxImage load_picture(const wxString& path);
 // The picture as stored in its file (no turn): a watermark, for example.
 wxImage load_stored_picture(const wxString& path);
 
+// The watermark as stored in its file, taken only whole (the check of a
+// picture being added: a file cut short is never blended grey onto a
+// picture); invalid, with the reason in *problem (when given), when it
+// cannot be used.
+wxImage load_watermark_picture(const wxString& path, std::string* problem = nullptr);
+
+// Why the picture file cannot be sent as it is stored: the check of a
+// picture being added (check_added_picture) alone, no thumbnail made; empty
+// when it can.
+std::string stored_picture_problem(const wxString& path);
+
 // --- automatic crop --------------------------------------------------------
 
 // The setting "Auto Crop": 0 none, 1 every picture, 2 the first picture
@@ -141,12 +152,17 @@ bool brighten_picture_file(const wxString& path, int brightness, int contrast, s
 bool auto_brighten_picture_file(const wxString& path, std::string* error = nullptr);
 
 // The picture as it is uploaded: upright, in sRGB, auto-cropped by mode at
-// index, with the watermark (when valid) at index 0, written to `target` in
-// the format of its extension, with no orientation left to turn it again.
+// index, with the watermark (when valid) at index 0, written to `target` (a
+// new file of its own, not yet there) in the format of its extension, with
+// no orientation left to turn it again.
 // Read as the edits read it: a file that does not decode whole (cut short
-// after it was added) fails with the reason, and nothing is written.
+// after it was added) fails with the reason, and nothing is written; then
+// *refused (when given) holds the picture's own problem, as the check of a
+// picture being added says it (empty when the copy failed for another
+// reason: the target could not be written). The decoding and the saving of
+// the copy overlap where the turn allows.
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, std::string* refused = nullptr);
 
 // Whether the file may be uploaded as it is: it has no orientation that
 // would make eBay turn it (else prepare_picture makes it upright first).

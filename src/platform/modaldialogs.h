@@ -5,6 +5,7 @@
 // window it acts for still lives. GUI thread.
 #include <functional>
 #include <optional>
+#include <utility>
 
 class wxDialog;
 class wxWindow;
@@ -32,8 +33,9 @@ std::optional<int> modal_answer_for(wxWindow* owner, const std::function<int()>&
 void track_modal_dialogs();
 
 // Ends the loop of every modal dialog on the list as closing it would
-// (Cancel). True when none was open: the caller may go on at once; false
-// when loops were ended and unwind only once control returns to them.
+// (Cancel), and of every popup menu open (as Escape would: nothing chosen).
+// True when none was open: the caller may go on at once; false when loops
+// were ended and unwind only once control returns to them.
 bool end_modal_dialogs();
 
 // How many nested loops run now: the modal dialogs on the list (message
@@ -50,6 +52,22 @@ public:
     ~popup_loop();
     popup_loop(const popup_loop&) = delete;
     popup_loop& operator=(const popup_loop&) = delete;
+
+    // How end_modal_dialogs closes the menu while its loop runs (nothing
+    // chosen); given by whoever runs the loop, once the menu is up.
+    void dismiss_by(std::function<void()> dismiss) { dismiss_ = std::move(dismiss); }
+    void dismiss() const
+    {
+        if (dismiss_)
+            dismiss_();
+    }
+
+private:
+    std::function<void()> dismiss_;
 };
+
+// The innermost popup menu's loop running now, or nullptr: where a loop run
+// in place of the menu (contextmenu.h set_menu_chooser) says how it ends.
+popup_loop* innermost_popup_loop();
 
 }

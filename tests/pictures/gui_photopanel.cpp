@@ -318,7 +318,7 @@ TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_wi
     const std::string whole = picture_files::jpeg_bytes(picture_files::quarters(600, 400));
     struct { const char* name; std::string bytes; const char* message; } refused[] = {
         {"cut.jpg", whole.substr(0, whole.size() / 2),
-         "The picture cut.jpg was not added: it cannot be read as a picture."},
+         "The picture cut.jpg was not added: it is damaged or incomplete (cut short)."},
         {"huge.png", picture_files::png_header_only(60000, 60000),
          "The picture huge.png was not added: it has more than 100 megapixels."},
         {"text.jpg", "not a picture at all", "The picture text.jpg was not added: it cannot be read as a picture."},
@@ -406,7 +406,8 @@ TEST_F(photo_page, an_edit_queued_before_the_check_never_rewrites_a_picture_cut_
     settle();
     EXPECT_TRUE(panel->pictures().empty());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].first.utf8_string(), "The picture cut.jpg was not added: it cannot be read as a picture.");
+    EXPECT_EQ(messages[0].first.utf8_string(),
+              "The picture cut.jpg was not added: it is damaged or incomplete (cut short).");
     EXPECT_EQ(picture_files::read(path), cut);
 }
 

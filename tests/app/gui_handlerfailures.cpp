@@ -99,7 +99,7 @@ TEST(HandlerFailures, PagesWhoseDataFailsLeaveThePageInView)
         thrown = testing_support::take_handler_exceptions();
         return !thrown.empty();
     }));
-    EXPECT_NE(thrown[0].find("parse error"), std::string::npos) << thrown[0];
+    EXPECT_NE(thrown[0].find("the vehicles were not loaded"), std::string::npos) << thrown[0];
     EXPECT_TRUE(home);
     EXPECT_EQ(frame->page_in_view(), home.get());
     EXPECT_EQ(frame->kind(), page_kind::home);

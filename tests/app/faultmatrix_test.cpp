@@ -112,7 +112,7 @@ ebay::item listable()
     it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg"};
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5f;
+    it.domestic.options[0].rate = 24.5_usd;
     return it;
 }
 

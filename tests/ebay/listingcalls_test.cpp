@@ -36,7 +36,7 @@ ebay::item listable(const std::string& title = "Honda VTX1300 Rear Fender")
     it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg", "https://i.ebayimg.com/images/g/2/s-l1600.jpg"};
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5f;
+    it.domestic.options[0].rate = 24.5_usd;
     return it;
 }
 
@@ -68,7 +68,7 @@ TEST(AddItem, ListsAndReadsBackWithFees)
 
     EXPECT_FALSE(it.item_id.empty());
     // Zero fees are left out; the warning of the reply is not shown.
-    EXPECT_EQ(it.fees, (std::map<std::string, float>{{"InsertionFee", 0.35f}, {"ListingFee", 0.35f}}));
+    EXPECT_EQ(it.fees, (std::map<std::string, money>{{"InsertionFee", 0.35_usd}, {"ListingFee", 0.35_usd}}));
     EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/" + it.item_id);
     EXPECT_EQ(it.listing_status, "Active");
     EXPECT_EQ(it.title, "Honda VTX1300 Rear Fender");
@@ -478,7 +478,7 @@ TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
     env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
     ebay::item it = listable();
     ebay::add_item("t", it, 100);
-    EXPECT_EQ(it.fees, (std::map<std::string, float>{{"BoldFee", 2.25f}, {"FeaturedFee", 0.35f}}));
+    EXPECT_EQ(it.fees, (std::map<std::string, money>{{"BoldFee", 2.25_usd}, {"FeaturedFee", 0.35_usd}}));
     EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/335207641982");
 }
 

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -76,8 +77,8 @@ struct editor_env {
 
     static part template_named(const wxString& title)
     {
-        parts_ref parts = get_parts(false);
-        for (const part& p : *parts)
+        const std::vector<part> parts = testing_support::off_gui_thread([] { return *get_parts(false); });
+        for (const part& p : parts)
             if (p.title == title)
                 return p;
         ADD_FAILURE() << "no template " << title;
@@ -132,8 +133,8 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
 
     EXPECT_EQ(jacket.title, "Riding Jacket XL");
     EXPECT_EQ(jacket.keywords, "Riding Jacket XL");
-    EXPECT_FLOAT_EQ(jacket.min_price, 12.5f);
-    EXPECT_EQ(jacket.max_price, 0.f);
+    EXPECT_EQ(jacket.min_price, 12.5_usd);
+    EXPECT_EQ(jacket.max_price, 0_usd);
     EXPECT_EQ(jacket.weight_major, 3);
     EXPECT_EQ(jacket.weight_minor, 4);
     EXPECT_EQ(jacket.depth, 1500);
@@ -147,7 +148,7 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
 
     // Saving sends the edited template; the store category goes as its id.
     env.standin.server().clear_received();
-    save_part_now(jacket);
+    testing_support::off_gui_thread([&jacket] { save_part_now(jacket); });
     const auto posts = env.standin.server().received("/parts.json");
     ASSERT_EQ(posts.size(), 1u);
     const std::string sent = posts[0].files.at("part");
@@ -368,7 +369,7 @@ TEST(PartEditor, ShippingSwitchesAndFreeShipping)
     editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
     jacket.domestic.flat = true;
-    jacket.domestic.options = {{0.5f, "USPSGroundAdvantage", 0, {}}, {4, "USPSPriority", 0, {}}};
+    jacket.domestic.options = {{0.5_usd, "USPSGroundAdvantage", {}, {}}, {4_usd, "USPSPriority", {}, {}}};
     editpartdlg dialog(nullptr, &jacket, nullptr, false);
     auto& domestic = *dialog.domestic;
     ASSERT_EQ(domestic.rows.size(), 2u);
@@ -684,8 +685,8 @@ TEST(PartEditor, BulkEditGivesTheUnchangedMarkers)
         press(dialog, wxID_OK);
     });
     ASSERT_EQ(result, wxID_OK);
-    EXPECT_TRUE(std::isnan(blank.min_price));
-    EXPECT_TRUE(std::isnan(blank.max_price));
+    EXPECT_EQ(blank.min_price, bulk_unchanged_amount);
+    EXPECT_EQ(blank.max_price, bulk_unchanged_amount);
     EXPECT_EQ(blank.weight_major, -1);
     EXPECT_EQ(blank.min_pictures, -1);
     EXPECT_EQ(blank.depth, 0);
@@ -704,7 +705,7 @@ TEST(PartEditor, BulkEditKeepsOtherOptionsAndTypesAndAppliesWhatWasFilled)
 {
     editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
-    jacket.domestic.options.push_back({7, "USPSPriority", 0, {}});
+    jacket.domestic.options.push_back({7_usd, "USPSPriority", {}, {}});
     ASSERT_TRUE(jacket.international.flat);
     const std::string old_picture = to_utf8(jacket.image_file());
     testing_support::write_file(old_picture, "jacket picture");
@@ -879,7 +880,7 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
 {
     editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
-    jacket.international.options = {{20, "USPSPriorityMailInternational", 0, {"MX", "CA"}}};
+    jacket.international.options = {{20_usd, "USPSPriorityMailInternational", {}, {"MX", "CA"}}};
     editpartdlg dialog(nullptr, &jacket, nullptr, false);
     auto& international = *dialog.international;
     ASSERT_EQ(international.rows.size(), 1u);

@@ -42,8 +42,8 @@ part fender()
     part p;
     p.title = "Rear Fender";
     p.keywords = "fender";
-    p.min_price = 12.5f;
-    p.max_price = 80;
+    p.min_price = 12.5_usd;
+    p.max_price = 80_usd;
     return p;
 }
 
@@ -65,7 +65,7 @@ listing fender_listing(upload_env& env, int pictures)
     it.description = "<p>$IMAGE1|$IMAGE3|$IMAGE10</p>";
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5f;
+    it.domestic.options[0].rate = 24.5_usd;
     it.stock_number = 77;
     it.compatibility["Honda"]["VTX1300"]["R"] = {2004, 2005};
     it.specifics["Manufacturer Part Number"] = {"61100-MEA-000"};

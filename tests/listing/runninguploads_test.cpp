@@ -38,7 +38,7 @@ listing small_listing(upload_env& env, int pictures)
     it.price = 89.95;
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5f;
+    it.domestic.options[0].rate = 24.5_usd;
     for (int i = 1; i <= pictures; ++i)
         it.picture_files.push_back(wxString::FromUTF8(
             env.write_picture("p" + std::to_string(i) + ".jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));

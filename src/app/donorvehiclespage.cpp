@@ -23,12 +23,14 @@ void message(wxWindow* parent, const wxString& text)
     wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
 }
 
-nlohmann::json fetch_recent_reply()
-{
-    AuthorizedRequest request("/recent.json", true);
-    return nlohmann::json::parse(request.send());
 }
 
+nlohmann::json donor_vehicles_page::fetch_recent()
+{
+    AuthorizedRequest request("/recent.json", true);
+    expect_json(request);
+    request.not_done = "the recent donor vehicles were not loaded";
+    return nlohmann::json::parse(request.send());
 }
 
 donor_vehicles_page::donor_vehicles_page(const page_context& ctx, const std::set<wxString>& names)
@@ -60,32 +62,19 @@ std::set<wxString> donor_vehicles_page::take_recent(const nlohmann::json& reply)
 
 void donor_vehicles_page::with_recent(const page_context& ctx, std::function<void(const std::set<wxString>&)> then)
 {
-    struct fetched {
-        nlohmann::json reply;
-        std::string failure;
-    };
     // The records come for the main window, whatever page is in view then.
-    platform::run_off_gui_thread<fetched>(
-        &ctx.frame,
-        [] {
-            fetched f;
+    // An outage was told where it was found: its box is answered unseen.
+    platform::run_off_gui_thread<nlohmann::json>(
+        &ctx.frame, [] { return fetch_recent(); },
+        [ctx, then = std::move(then)](nlohmann::json& reply) {
             try {
-                f.reply = fetch_recent_reply();
-            } catch (const std::exception& e) {
-                f.failure = e.what();
-            }
-            return f;
-        },
-        [ctx, then = std::move(then)](fetched& f) {
-            try {
-                if (!f.failure.empty())
-                    throw std::runtime_error(f.failure);
-                then(take_recent(f.reply));
+                then(take_recent(reply));
             } catch (const std::exception& e) {
                 message(&ctx.frame, from_utf8(e.what()));
             }
         },
-        {}, {.busy_cursor = true});
+        [ctx](const std::string& failure) { message(&ctx.frame, from_utf8(failure)); },
+        {.busy_cursor = true});
 }
 
 void donor_vehicles_page::reopen_record(const page_context& ctx, const wxString& name)

@@ -7,12 +7,15 @@
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
 // REST requests, the token renewal). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
+#include "app/donorvehiclespage.h"
+#include "app/startup.h"
 #include "core/cataloguereset.h"
 #include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/savequeues.h"
+#include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/vehicles.h"
@@ -35,6 +38,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -78,6 +82,9 @@ struct request_row {
     const char* path;
     std::string wrong_shape;
     std::function<bool()> drive;
+    // The body is not read (the answer is the status and headers): a reply
+    // of another shape is still an answer.
+    bool body_read = true;
 };
 
 void PrintTo(const request_row& row, std::ostream* out)
@@ -122,6 +129,47 @@ bool sign_in()
 }
 const char* const token_path = "/identity/v1/oauth2/token";
 
+// What a row's window said (start-up's message boxes): each is a message
+// the seller sees.
+std::vector<std::string> told;
+
+// The windows of start-up: its message boxes are told; the sign-in is given
+// the demo lister.
+struct startup_windows : startup_env {
+    std::deque<std::string> answers{"demo", "demo"};
+    int init_camera() override { return 0; }
+    bool category_tree_empty() override { return false; }
+    bool run_setup() override { return false; }
+    void refresh_reference_data() override {}
+    void message(const std::string& text, const std::string&) override { told.push_back(text); }
+    void connection_failure() override { told.push_back("connection failure"); }
+    bool offer_update() override { return false; }
+    bool ask(const std::string&, bool, std::string& answer) override
+    {
+        if (answers.empty())
+            return false;
+        answer = answers.front();
+        answers.pop_front();
+        return true;
+    }
+    void open_url(const std::string&) override {}
+    void start_vehicles_download() override {}
+    void create_main_window() override {}
+    void start_shipping_discount_profiles() override {}
+    void make_top_window() override {}
+};
+
+// Start-up in the companion-service mode or not; its default lister taken.
+bool start_up(bool companion)
+{
+    setting::use_salvagedesk.set(companion);
+    set_uploader_credentials("", "");
+    startup_windows windows;
+    bool started = run_startup(windows);
+    setting::use_salvagedesk.set(false);
+    return started && (!companion || get_uploader_credentials().user == "demo");
+}
+
 // The maker's server's rows.
 std::vector<request_row> maker_rows()
 {
@@ -152,6 +200,17 @@ std::vector<request_row> maker_rows()
          [] { return !get_mpn_parts().empty(); }},
         {"tag_list_download", peer::maker, "GET", "/tags.json", "{\"tags\":\"none\"}",
          [] { return !get_tag_list("tags").empty(); }},
+        {"status", peer::maker, "GET", "/status", "{\"status\":\"ok\"}", [] { return start_up(false); }, false},
+        {"listers_default", peer::maker, "POST", "/listers/default", "{\"user\":\"demo\"}",
+         [] { return start_up(true); }},
+        {"recent_vehicles", peer::maker, "GET", "/recent.json", "{\"bike_name\":\"2004 Honda VTX1300\"}",
+         [] { return !donor_vehicles_page::take_recent(donor_vehicles_page::fetch_recent()).empty(); }},
+        {"ckuploader", peer::maker, "GET", "/ckuploader", "{\"ok\":true}",
+         [] {
+             startup_windows windows;
+             set_uploader_credentials("", "");
+             return uploader_login(windows);
+         }, false},
         {"tag_list_save", peer::maker, "POST", "/tags.json", "{\"saved\":true}",
          [] {
              tag t;
@@ -229,8 +288,13 @@ std::vector<request_row> rest_rows()
 // Words of the transport that must never reach the seller.
 bool has_transport_words(const std::string& text)
 {
+    // The program's own words at start-up ("Failed to connect to server: 500");
+    // curl's name a host and port.
+    if (text.rfind("Failed to connect to server: ", 0) == 0)
+        return false;
     for (const char* words : {"HttpSendRequest", "curl", "Couldn't", "Failed to connect", "timed out",
-                              "Operation too slow", "Transferred a partial file", "Recv failure"})
+                              "Operation too slow", "Transferred a partial file", "Recv failure",
+                              "json.exception"})
         if (text.find(words) != std::string::npos)
             return true;
     return false;
@@ -305,6 +369,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
                 standin.server().script(row.method, row.path, reply_for(f, row, elsewhere.port()));
 
             testing_support::notice_recorder notices;
+            told.clear();
             bool good = false;
             bool told_as_outage = false;
             std::string thrown;
@@ -316,10 +381,14 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             } catch (const std::exception& e) {
                 thrown = e.what();
             }
-            EXPECT_FALSE(good) << "a failure was read as an answer";
+            if (f == fault::wrong_shape && !row.body_read)
+                EXPECT_TRUE(good) << "the answer is in the status: a body of its own is no failure";
+            else
+                EXPECT_FALSE(good) << "a failure was read as an answer";
             // At most one message for the action: a notice, or the error its
             // caller tells (none more for an outage already told).
-            const std::vector<std::string> texts = notices.texts();
+            std::vector<std::string> texts = notices.texts();
+            texts.insert(texts.end(), told.begin(), told.end());
             const size_t messages = texts.size() + (!thrown.empty() && !told_as_outage ? 1 : 0);
             EXPECT_LE(messages, 1u) << (texts.empty() ? thrown : texts.front()) << "\n" << thrown;
             for (const std::string& text : texts)
@@ -339,6 +408,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
             write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
             notices.texts();
+            told.clear();
             bool again = false;
             try {
                 again = row.drive();

@@ -732,7 +732,8 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
     env.go_home();
     EXPECT_EQ(env.frame->page_in_view(), nullptr);
     ASSERT_EQ(env.dialogs.messages.size(), 1u);
-    EXPECT_NE(env.dialogs.messages[0].find("parse error"), std::string::npos) << env.dialogs.messages[0];
+    EXPECT_NE(env.dialogs.messages[0].find("the recent donor vehicles were not loaded"), std::string::npos)
+        << env.dialogs.messages[0];
 }
 
 // --- the tile window ------------------------------------------------------------------

@@ -336,7 +336,9 @@ void conditionspage::rebuild(bool fresh_again)
     const auto tags_ticked = ticked_hashes(tags);
     const auto damages_ticked = ticked_hashes(damages);
     collect_mpn_choices();
-    show(ctx, fresh_again, [&](conditionspage& page) {
+    // The new page may come only once open loops have ended, after this
+    // returned: the ticks go along as copies.
+    show(ctx, fresh_again, [conditions_ticked, tags_ticked, damages_ticked](conditionspage& page) {
         tick_hashes(page.conditions, conditions_ticked);
         tick_hashes(page.tags, tags_ticked);
         tick_hashes(page.damages, damages_ticked);

@@ -138,5 +138,12 @@ void donor_vehicles_page::on_ignore_recent(const page_context& ctx, const wxStri
 void donor_vehicles_page::show_tracker_record(const page_context& ctx, const wxString& name,
                                               const recentbike* record)
 {
-    model_list_page::show_year_page(ctx, [&](donor_panel& panel) { panel.show_record(name, record); });
+    // The panel may come only once open loops have ended, after the record
+    // (perhaps the caller's own copy) is gone: it goes along as a copy.
+    std::optional<recentbike> kept;
+    if (record)
+        kept = *record;
+    model_list_page::show_year_page(ctx, [name, kept](donor_panel& panel) {
+        panel.show_record(name, kept ? &*kept : nullptr);
+    });
 }

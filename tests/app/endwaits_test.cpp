@@ -197,10 +197,13 @@ TEST(EndWaits, ChangesAtAPeerAreWaitedForOrWrittenDown)
                 EXPECT_EQ(platform::take_untold_notices(), std::vector<std::string>{kind.named});
                 change->release();
             } else {
+                // Let go once the end has begun to wait (or is about to).
+                std::atomic<bool> ending{false};
                 std::thread releaser([&] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    testing_support::eventually([&] { return ending.load(); });
                     change->release();
                 });
+                ending = true;
                 EXPECT_TRUE(running_uploads::finish_before_end(testing_support::fault_deadline));
                 EXPECT_TRUE(change->reached());
                 EXPECT_TRUE(platform::take_untold_notices().empty());

@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
@@ -127,13 +126,9 @@ int leading_int(const wxString& text)
 
 std::map<std::string, std::string> updatebike_form(const donor_fields& fields, const donor_numbers& numbers)
 {
-    char price[400];
-    auto [end, error] = std::to_chars(price, price + sizeof price, static_cast<double>(numbers.purchase_price),
-                                      std::chars_format::fixed, 6);
-    const std::string price_text = error == std::errc() ? std::string(price, end) : std::string("0.000000");
     return {
         {"bike_name", to_utf8(fields.name)},
-        {"purchase_price", price_text},
+        {"purchase_price", money_six_decimals(numbers.purchase_price)},
         {"year", to_utf8(fields.year)},
         {"speedo_mileage", std::to_string(numbers.speedo_mileage)},
         {"title_mileage", to_utf8(fields.title_mileage)},
@@ -173,7 +168,7 @@ donor_numbers donor_numbers_of(const donor_fields& fields)
 {
     donor_numbers numbers;
     numbers.speedo_mileage = whole_or_zero(fields.speedo);
-    numbers.purchase_price = static_cast<float>(money_amount(to_utf8(fields.price)).value_or(0));
+    numbers.purchase_price = money_value(to_utf8(fields.price)).value_or(money());
     numbers.year = whole_or_zero(fields.year);
     return numbers;
 }

@@ -3,6 +3,8 @@
 // from the state the pages leave in the main window, and what comes before
 // or after it; the checks of Next with their messages; and the donor-vehicle
 // record that Next posts from the donor-vehicle panel.
+#include "core/money.h"
+
 #include <nlohmann/json.hpp>
 #include <wx/string.h>
 
@@ -82,7 +84,7 @@ struct donor_fields {
 };
 
 struct donor_numbers {
-    float purchase_price = 0;
+    money purchase_price;
     int speedo_mileage = 0;
     int year = 0;
 };

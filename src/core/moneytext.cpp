@@ -4,26 +4,6 @@
 #include <cmath>
 #include <limits>
 
-std::string money_text(double amount)
-{
-    if (!std::isfinite(amount))
-        return "0";
-    // to_chars is locale-independent; fixed notation never uses an exponent.
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed, 2);
-    std::string text(buf, res.ptr);
-    auto point = text.find('.');
-    if (point != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    if (text == "-0")
-        text = "0";
-    return text;
-}
-
 std::optional<money> money::from_dollars(double dollars)
 {
     const double cents = std::round(dollars * 100);
@@ -62,6 +42,11 @@ std::string money_text(money amount)
 std::string money_shown(money amount)
 {
     return two_decimals(amount);
+}
+
+std::string money_six_decimals(money amount)
+{
+    return two_decimals(amount) + "0000";
 }
 
 namespace {

@@ -9,12 +9,8 @@
 #include <string_view>
 
 // Dollars with at most two decimals, trailing zeros dropped, never in exponent
-// form and always with a point, whatever the user's locale: 45.5 -> "45.5",
-// 12345.67 -> "12345.67", 1000000 -> "1000000", 0.35f -> "0.35".
-// A value that is not a finite number is written "0".
-std::string money_text(double amount);
-
-// The same for an amount in cents: "45.5", "12345.67", "1500000".
+// form, whatever the user's locale, as eBay and the maker's server read them:
+// "45.5", "12345.67", "1500000".
 std::string money_text(money amount);
 
 // An amount as the seller sees it or is proposed it (a research row, a
@@ -22,6 +18,10 @@ std::string money_text(money amount);
 // decimals always, never an exponent, C locale: "0.01", "12345.67",
 // "1500000.00", "-5.00". read_money reads it back to the same cents.
 std::string money_shown(money amount);
+
+// Dollars with six decimals, as the maker's server, the stored surcharge
+// bands and the research memo have always been written: "0.010000", "12345.670000", "1500000.000000".
+std::string money_six_decimals(money amount);
 
 // What a money text holds.
 enum class money_kind {

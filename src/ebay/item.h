@@ -40,9 +40,9 @@ struct item {
     std::string listing_status;           // filled by GetItem
     shippingdetails domestic;
     shippingdetails international;
-    double handling = 0;                  // packaging and handling (calculated shipping)
-    double start_price = 0;               // auction start; 0 = fixed price
-    double price = 0;                     // fixed price or Buy It Now (0 = none)
+    money handling;                       // packaging and handling (calculated shipping)
+    money start_price;                    // auction start; 0 = fixed price
+    money price;                          // fixed price or Buy It Now (0 = none)
     bool best_offer = false;
     unsigned quantity = 1;
     int duration = 0;                     // days; 0 = GTC (fixed price) or 7 (auction)

@@ -1,8 +1,8 @@
 // The Item element of an AddItem request. The element order, the conditions
 // under which each element is written and the value formats are fixed: eBay
 // and the companion service read them.
+#include "core/moneytext.h"
 #include "ebay/item.h"
-#include "ebay/money.h"
 #include "ebay/xml.h"
 
 #include <uuid/uuid.h>
@@ -57,7 +57,6 @@ public:
         out_ += ">\n";
     }
     void number(const char* name, long long value) { text(name, std::to_string(value)); }
-    void money(const char* name, double value) { text(name, format_money(value)); }
     void money(const char* name, ::money value) { text(name, money_text(value)); }
     std::string take()
     {
@@ -135,7 +134,7 @@ void shipping(writer& w, const item& it)
         w.number("PackageWidth", it.width);
         w.number("WeightMajor", it.weight_major);
         w.number("WeightMinor", it.weight_minor);
-        if (it.handling != 0) {
+        if (!it.handling.zero()) {
             if (!dom.flat)
                 w.money("PackagingHandlingCosts", it.handling);
             if (!intl.flat)
@@ -259,13 +258,13 @@ std::string item_xml(const item& it)
     w.close("PrimaryCategory");
     if (!it.subtitle.empty())
         w.text("SubTitle", it.subtitle);
-    if (it.start_price == 0) {
+    if (it.start_price.zero()) {
         w.text("ListingType", "FixedPriceItem");
         w.money("StartPrice", it.price);
     } else {
         w.text("ListingType", "Chinese");
         w.money("StartPrice", it.start_price);
-        if (it.price != 0)
+        if (!it.price.zero())
             w.money("BuyItNowPrice", it.price);
     }
     if (it.best_offer) {
@@ -310,7 +309,7 @@ std::string item_xml(const item& it)
     if (it.duration != 0)
         w.text("ListingDuration", "Days_" + std::to_string(it.duration));
     else
-        w.text("ListingDuration", it.start_price == 0 ? "GTC" : "Days_7");
+        w.text("ListingDuration", it.start_price.zero() ? "GTC" : "Days_7");
     compatibility(w, it);
     specifics(w, it);
     if (!it.upc.empty()) {

@@ -2,7 +2,6 @@
 
 #include "core/moneytext.h"
 #include "ebay/error.h"
-#include "ebay/money.h"
 #include "ebay/notify.h"
 #include "ebay/request.h"
 #include "ebay/xml.h"
@@ -60,12 +59,12 @@ std::optional<std::string> duplicate_uuid_item(const pugi::xml_document& doc)
 }
 
 // An amount of a GetItem reply; nothing when absent or unreadable.
-std::optional<double> reply_amount(pugi::xml_node item, const char* name)
+std::optional<money> reply_amount(pugi::xml_node item, const char* name)
 {
     const pugi::xml_node node = item.child(name);
     if (!node)
         return std::nullopt;
-    return money_amount(node.text().get());
+    return money_value(node.text().get());
 }
 
 // The values of a GetItem reply that an item listed by an earlier try keeps
@@ -79,15 +78,15 @@ void take_listed_values(const std::string& reply, item& it)
         return;
     if (const std::string title = listed.child_value("Title"); !title.empty())
         it.title = title;
-    const std::optional<double> start = reply_amount(listed, "StartPrice");
-    const std::optional<double> buy_now = reply_amount(listed, "BuyItNowPrice");
+    const std::optional<money> start = reply_amount(listed, "StartPrice");
+    const std::optional<money> buy_now = reply_amount(listed, "BuyItNowPrice");
     if (std::string_view(listed.child_value("ListingType")) == "Chinese") {
         if (start && buy_now) {
             it.start_price = *start;
             it.price = *buy_now;
         }
     } else if (start) {
-        it.start_price = 0;
+        it.start_price = money();
         it.price = *start;
     }
     if (const std::optional<int> condition = read_count(listed.child_value("ConditionID")))

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -26,15 +25,6 @@ wxString decimal_text_of(int value)
     return wxString::Format("%d", value);
 }
 
-// Whole cents of an amount, a third decimal cut off (19.999 is 1999); the
-// product is first rounded to a thousandth of a cent, so that a price that
-// binary floating point holds a hair low (19.99, a rate of 12.99) keeps its
-// cent.
-int listing_whole_cents(double amount)
-{
-    return static_cast<int>(std::trunc(std::round(amount * 100000.0) / 1000.0));
-}
-
 // An amount as the record's number of cents (an int: a box takes no more).
 int kept_cents(money amount)
 {
@@ -49,16 +39,16 @@ wxString dollars_text_of(int cents)
 
 // An amount typed in dollars, kept in cents: a money box of 0 or more (empty
 // is 0), to the cent; the assembly asks more of the box that holds the price.
-listing_field money_listing_field(const char* name, const char* key, double ebay::item::*member)
+listing_field money_listing_field(const char* name, const char* key, money ebay::item::*member)
 {
     return {name, key, kept_as::number,
             [member, name](const wxString& text, ebay::item& it) {
                 const money_box_reading read = read_money_box(to_utf8(text), name, money_range::zero_or_more);
                 if (!read.amount)
                     throw listing_text_refused(read.refusal);
-                it.*member = read.amount->dollars();
+                it.*member = *read.amount;
             },
-            [member](const ebay::item& it) { return std::optional<kept_value>(listing_whole_cents(it.*member)); },
+            [member](const ebay::item& it) { return std::optional<kept_value>(kept_cents(it.*member)); },
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
 }
 

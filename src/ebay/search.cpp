@@ -8,8 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
-#include <cmath>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -36,23 +34,12 @@ std::string encode_parameter(const std::string& value)
     return platform::percent_encode(value, platform::is_unreserved, platform::hex_case::upper);
 }
 
-// A price bound as whole dollars (truncated), in the C locale.
-std::string whole(double value)
+// A price bound as whole dollars (the cents cut off).
+std::string whole(money value)
 {
-    if (!std::isfinite(value))
-        return "0";
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::trunc(value), std::chars_format::fixed, 0);
-    std::string text(buf, res.ptr);
-    return text == "-0" ? "0" : text;
+    return std::to_string(value.cents() / 100);
 }
 
-std::string six_decimals(double value)
-{
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    return std::string(buf, res.ptr);
-}
 
 // A member that must be text when present; empty when absent.
 std::string text_of(const nlohmann::json& object, const char* name)
@@ -71,7 +58,7 @@ void show_search_errors(const std::string& reply)
 }
 
 search_reply search_once(const std::string& token, const char* query, const std::string& postal_code,
-                         double min_price, double max_price, bool used)
+                         money min_price, money max_price, bool used)
 {
     RestRequest r(service::api, search_path(query ? query : "", min_price, max_price, postal_code, used), token);
     r.not_done = "the prices were not researched";
@@ -101,7 +88,7 @@ search_reply search_once(const std::string& token, const char* query, const std:
 
 }
 
-std::string search_filter(double min_price, double max_price, const std::string& postal_code, bool used)
+std::string search_filter(money min_price, money max_price, const std::string& postal_code, bool used)
 {
     std::string filter;
     auto add = [&filter](const std::string& part) {
@@ -109,11 +96,11 @@ std::string search_filter(double min_price, double max_price, const std::string&
             filter += ',';
         filter += part;
     };
-    if (min_price != 0 && max_price != 0)
+    if (!min_price.zero() && !max_price.zero())
         add("price:[" + whole(min_price) + ".." + whole(max_price) + "],priceCurrency:USD");
-    else if (max_price != 0)
+    else if (!max_price.zero())
         add("price:[.." + whole(max_price) + "],priceCurrency:USD");
-    else if (min_price != 0)
+    else if (!min_price.zero())
         add("price:[" + whole(min_price) + "],priceCurrency:USD");
     if (!postal_code.empty())
         add("deliveryPostalCode:" + postal_code);
@@ -122,7 +109,7 @@ std::string search_filter(double min_price, double max_price, const std::string&
     return filter;
 }
 
-std::string search_path(const std::string& query, double min_price, double max_price,
+std::string search_path(const std::string& query, money min_price, money max_price,
                         const std::string& postal_code, bool used)
 {
     std::string path = "/buy/browse/v1/item_summary/search?q=" + encode_parameter(query);
@@ -132,9 +119,9 @@ std::string search_path(const std::string& query, double min_price, double max_p
     return path;
 }
 
-std::string search_key(const std::string& query, double min_price, double max_price, bool used)
+std::string search_key(const std::string& query, money min_price, money max_price, bool used)
 {
-    return query + '-' + six_decimals(min_price) + '-' + six_decimals(max_price) + '-' + (used ? "1" : "0");
+    return query + '-' + money_six_decimals(min_price) + '-' + money_six_decimals(max_price) + '-' + (used ? "1" : "0");
 }
 
 search_reply parse_search_reply(const std::string& reply)
@@ -162,12 +149,12 @@ search_reply parse_search_reply(const std::string& reply)
         const std::string value = price->at("value").get<std::string>();
         if (!currency.empty() && currency != "USD") {
             row.foreign_price = currency + " " + value;
-        } else if (std::optional<double> amount = money_amount(value)) {
+        } else if (std::optional<money> amount = money_value(value)) {
             row.price = *amount;
         } else {
             continue;   // no price
         }
-        row.shipping = -1;   // no cost named: calculated, freight or unspecified
+        row.shipping.reset();   // no cost named: calculated, freight or unspecified
         if (has_shipping_options(summary)) {
             const nlohmann::json& options = summary.at("shippingOptions");
             if (options.is_array() && !options.empty()) {
@@ -175,9 +162,9 @@ search_reply parse_search_reply(const std::string& reply)
                 if (first.is_object() && first.contains("shippingCost")) {
                     const nlohmann::json& cost = first.at("shippingCost");
                     const std::string currency = text_of(cost, "currency");
-                    const std::optional<double> amount = money_amount(text_of(cost, "value"));
+                    const std::optional<money> amount = money_value(text_of(cost, "value"));
                     if (amount && (currency.empty() || currency == "USD"))
-                        row.shipping = *amount;
+                        row.shipping = amount;
                 }
             }
         }
@@ -193,14 +180,14 @@ search_reply parse_search_reply(const std::string& reply)
 }
 
 std::vector<searchresult> search_items(const std::string& token, const char* query, const std::string&,
-                                       const std::string& postal_code, double min_price, double max_price,
+                                       const std::string& postal_code, money min_price, money max_price,
                                        bool used)
 {
     return search_once(token, query, postal_code, min_price, max_price, used).rows;
 }
 
 std::vector<searchresult> search_cached(const std::string& token, const char* query, const std::string&,
-                                        const std::string& postal_code, double min_price, double max_price,
+                                        const std::string& postal_code, money min_price, money max_price,
                                         bool used)
 {
     std::string key = search_key(query ? query : "", min_price, max_price, used);
@@ -219,7 +206,7 @@ std::vector<searchresult> search_cached(const std::string& token, const char* qu
 }
 
 std::vector<searchresult> search_cached(const std::string& token, const char* query, const std::string& postal_code,
-                                        double min_price, double max_price, bool used)
+                                        money min_price, money max_price, bool used)
 {
     return search_cached(token, query, std::string(), postal_code, min_price, max_price, used);
 }

@@ -108,7 +108,7 @@ unsigned condition_id_of(const wxString& condition, const listing_services& serv
 
 void fill_settings(ebay::item& it)
 {
-    it.handling = setting::handling_charge.get() * 0.01;
+    it.handling = money::from_cents(setting::handling_charge.get());
     it.restocking_fee = setting_unsigned(setting::restocking_fee);
     it.duration = setting::duration.get();
     it.dispatch = setting_unsigned(setting::dispatch_time);

@@ -1,5 +1,6 @@
 #pragma once
 // What one submitted listing hands to its upload thread.
+#include "core/money.h"
 #include "ebay/item.h"
 
 #include <wx/string.h>
@@ -8,7 +9,7 @@
 // vehicle service is on).
 struct upload_donor {
     int year = 0;             // the model year chosen
-    int purchase_price = 0;   // whole dollars
+    money purchase_price;
     int speedo_mileage = 0;
 };
 

@@ -86,7 +86,7 @@ struct listing_requests::upload_start {
             return true;
         }
         const upload_donor donor{.year = year,
-                                 .purchase_price = static_cast<int>(session.donor_purchase_price),
+                                 .purchase_price = session.donor_purchase_price,
                                  .speedo_mileage = session.donor_speedo_mileage};
         auto* thread = new UploadThread(item, description, session.vehicle, *session.chosen_part, donor);
         if (thread->Run() != wxTHREAD_NO_ERROR) {

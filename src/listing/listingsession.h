@@ -3,6 +3,7 @@
 // page to page: each page is given it, and hands it on (or back, on Back)
 // with its own choices added. Plain data; any thread may hold a copy.
 #include "core/model.h"
+#include "core/money.h"
 #include "core/part.h"
 #include "core/tag.h"
 
@@ -26,7 +27,7 @@ struct listing_session {
     wxString part_group;
 
     // The donor vehicle of the tracker road.
-    float donor_purchase_price = 0;
+    money donor_purchase_price;
     int donor_speedo_mileage = 0;
 
     // The part template chosen on the parts page (a copy); none until one is.

@@ -568,7 +568,7 @@ inventory_tag listing_upload::tag_of(const std::map<std::string, std::string>& f
     tag.label = wxString::FromUTF8(it.sku);
     tag.stock_number = wxString::FromUTF8(stock_number);
     tag.mpn = field("mpn");
-    tag.price = wxString::FromUTF8(money_shown(money::from_dollars(it.price).value_or(money())));
+    tag.price = wxString::FromUTF8(money_shown(it.price));
     if (auto brand = it.specifics.find("Brand"); brand != it.specifics.end() && !brand->second.empty())
         tag.brand = wxString::FromUTF8(*brand->second.begin());
     tag.make = field("make");

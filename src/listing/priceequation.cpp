@@ -24,10 +24,11 @@ price_statistics offer_statistics(const std::vector<searchresult>& offers, money
     std::vector<double> prices;
     prices.reserve(offers.size());
     for (const searchresult& offer : offers) {
-        sum += offer.price;
-        prices.push_back(offer.price);
-        s.max = std::max(s.max, offer.price);
-        s.min = std::min(s.min, offer.price);
+        const double price = offer.price.dollars();
+        sum += price;
+        prices.push_back(price);
+        s.max = std::max(s.max, price);
+        s.min = std::min(s.min, price);
     }
     std::sort(prices.begin(), prices.end());
     s.n = static_cast<unsigned>(offers.size());

@@ -9,12 +9,11 @@
 #include <wx/uri.h>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 void sort_results(std::vector<searchresult>& results, unsigned order)
 {
-    auto key = [](const searchresult& r) { return r.price + r.shipping; };
+    auto key = [](const searchresult& r) { return r.price + r.shipping.value_or(money()); };
     // Prices in another currency compare with nothing: they come last either way.
     auto foreign = [](const searchresult& r) { return !r.foreign_price.empty(); };
     if (order == 0)
@@ -33,24 +32,18 @@ unsigned research_order(research_kind kind)
                                          : setting::price_order_sold.get();
 }
 
-std::string dollars_shown(double dollars)
+std::string shipping_text(std::optional<money> shipping)
 {
-    const std::optional<money> amount = money::from_dollars(dollars);
-    return amount ? money_shown(*amount) : "?";
-}
-
-std::string shipping_text(double shipping)
-{
-    if (shipping < 0)
+    if (!shipping)
         return "Calculated shipping";
-    if (shipping == 0)
+    if (shipping->zero())
         return "Free shipping";
-    return "+$" + dollars_shown(shipping) + " shipping";
+    return "+$" + money_shown(*shipping) + " shipping";
 }
 
 std::string row_label(const searchresult& result, bool show_titles)
 {
-    std::string label = result.foreign_price.empty() ? "$" + dollars_shown(result.price)
+    std::string label = result.foreign_price.empty() ? "$" + money_shown(result.price)
                                                      : result.foreign_price + " (not comparable)";
     if (show_titles)
         label += " " + result.title;
@@ -100,9 +93,9 @@ std::vector<research_row> research_rows(const std::vector<searchresult>& results
         row.label = row_label(r, show_titles);
         if (!r.image_url.empty())
             row.thumbnail = thumbnail_address(r.image_url, ebay_base);
-        row.total = r.shipping > 0 ? r.price + r.shipping : r.price;
+        row.total = r.price + r.shipping.value_or(money());
         // A price in another currency proposes nothing: a pick opens the item.
-        row.item_data = r.foreign_price.empty() ? static_cast<long>(std::trunc(row.total * 100)) : 0;
+        row.item_data = r.foreign_price.empty() ? static_cast<long>(row.total.cents()) : 0;
         row.item_id = r.item_id;
         row.url = r.url;
         row.seller = r.seller;

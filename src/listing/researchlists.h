@@ -3,9 +3,11 @@
 // Sold (sold listings), as data: the order of the results, the rows with
 // their labels, pictures to fetch, item data and row data, the headers and
 // the tooltips. The list windows only put these rows on screen.
+#include "core/money.h"
 #include "ebay/search.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,23 +34,20 @@ struct research_row {
     bool tile = false;           // the opening tile leading to eBay's own search
     std::string label;           // empty for the tile
     std::string thumbnail;       // address to fetch the picture from; "" for none
-    long item_data = 0;          // total in cents, truncated; 0 for the tile and a foreign price
+    long item_data = 0;          // total in cents; 0 for the tile and a foreign price
     // What the row menu works on.
     std::string item_id;
     std::string url;             // the item page; the tile: eBay's search
     std::string seller;          // where the search gives it (current offers)
     std::string title;
     std::string date;
-    double price = 0;
-    double total = 0;            // price plus shipping when shipping is above 0
+    money price;
+    money total;                 // price plus shipping when a cost is named
 };
 
-// An amount a page or a search gave in dollars, as the seller sees money
-// (money_shown: "24.99", "1500000.00"); "?" for one that is no amount.
-std::string dollars_shown(double dollars);
-
-// "Calculated shipping" below 0, "Free shipping" at 0, else "+$5.00 shipping".
-std::string shipping_text(double shipping);
+// "Calculated shipping" for no cost named, "Free shipping" at 0, else
+// "+$5.00 shipping" (money_shown).
+std::string shipping_text(std::optional<money> shipping);
 
 // "$24.99" ("GBP 12.34 (not comparable)" for a price in another currency; a
 // blank and the title after it when titles are shown), a line break, the

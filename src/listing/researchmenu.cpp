@@ -71,10 +71,9 @@ money_box_reading read_new_price(const wxString& answer)
     return read_money_box(to_utf8(answer), "The new price", money_range::above_zero);
 }
 
-wxString price_question_default(double price)
+wxString price_question_default(money price)
 {
-    const std::optional<money> amount = money::from_dollars(price);
-    return amount ? wxString::FromUTF8(money_shown(*amount)) : wxString();
+    return wxString::FromUTF8(money_shown(price));
 }
 
 std::string revise_page_address(const std::string& item_id)

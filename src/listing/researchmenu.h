@@ -35,7 +35,7 @@ money_box_reading read_new_price(const wxString& answer);
 
 // The text the price question starts with: the row's price as the seller
 // sees money (money_shown: 1234.5 -> "1234.50", 1500000 -> "1500000.00").
-wxString price_question_default(double price);
+wxString price_question_default(money price);
 
 // The address of the item's revise page on eBay's web site (https; the "eBay
 // URL" back end when set); the item id is percent-encoded.

@@ -43,7 +43,7 @@ research_services ebay_research_services()
     s.active_search = [](const std::string& text, money min, money max, bool used) {
         const std::string token = get_ebay_access_token().utf8_string();
         const std::string postal_code = get_my_postal_code().utf8_string();
-        return ebay::search_cached(token, text.c_str(), postal_code, min.dollars(), max.dollars(), used);
+        return ebay::search_cached(token, text.c_str(), postal_code, min, max, used);
     };
     s.sold.fetch = fetch_ebay_page;
     return s;

@@ -205,8 +205,10 @@ std::optional<searchresult> sold_result_row(const sold_layout_selectors& sel, co
     if (row.item_id.empty() && layout.link_names_item)
         row.item_id = item_number_in_address(row.url);
     const money_reading price = sold_price_in_text(parts.price_text);
-    if (price.kind == money_kind::amount) {
-        row.price = price.amount;
+    const std::optional<money> amount =
+        price.kind == money_kind::amount ? money::from_dollars(price.amount) : std::nullopt;
+    if (amount) {
+        row.price = *amount;
     } else if (price.kind == money_kind::other_currency) {
         row.foreign_price = parts.price_text;
         const size_t first = row.foreign_price.find_first_not_of(" \t\r\n");
@@ -391,14 +393,14 @@ money_reading sold_price_in_text(std::string_view text)
     return read_money(to == std::string_view::npos ? text : text.substr(0, to));
 }
 
-double shipping_in_text(std::string_view text)
+std::optional<money> shipping_in_text(std::string_view text)
 {
     const size_t dollar = text.find('$');
     const size_t free_at = sold_find_nocase(text, "free");
     if (free_at != std::string_view::npos && (dollar == std::string_view::npos || free_at < dollar))
-        return 0;
+        return money();
     if (dollar == std::string_view::npos)
-        return -1;
+        return std::nullopt;
     // The amount behind the dollar sign; "C $5.00" is no dollar amount.
     size_t mark = dollar;
     if (mark > 0 && text[mark - 1] == ' ')
@@ -407,15 +409,14 @@ double shipping_in_text(std::string_view text)
     while (word > 0 && ((text[word - 1] >= 'A' && text[word - 1] <= 'Z') || (text[word - 1] >= 'a' && text[word - 1] <= 'z')))
         --word;
     if (word != mark && text.substr(word, mark - word) != "US")
-        return -1;
+        return std::nullopt;
     size_t end = dollar + 1;
     while (end < text.size() && (digit(text[end]) || text[end] == ',' || text[end] == '.'))
         ++end;
     // A sentence may end right after the amount.
     while (end > dollar + 1 && (text[end - 1] == ',' || text[end - 1] == '.'))
         --end;
-    const std::optional<double> amount = money_amount(text.substr(dollar, end - dollar));
-    return amount ? *amount : -1;
+    return money_value(text.substr(dollar, end - dollar));
 }
 
 std::string item_number_in_address(std::string_view address)

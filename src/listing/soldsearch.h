@@ -64,12 +64,12 @@ std::string sold_search_path(std::string_view keyword, money min, money max, boo
 money_reading sold_price_in_text(std::string_view text);
 
 // The shipping cost in a text: the dollar amount in it, or 0 when "free"
-// (any case) comes before it; below 0 (shown as "Calculated shipping") when
+// (any case) comes before it; nothing (shown as "Calculated shipping") when
 // the text names no dollar amount: calculated, freight, not specified, a
 // delivery date, another currency, or no text at all.
 // "+$12.35 delivery" -> 12.35, "Free delivery in 2-4 days" -> 0,
-// "Calculated shipping" -> -1, "Delivery Thu, Dec 5" -> -1.
-double shipping_in_text(std::string_view text);
+// "Calculated shipping" -> nothing, "Delivery Thu, Dec 5" -> nothing.
+std::optional<money> shipping_in_text(std::string_view text);
 
 // The item number in an item page's address: the last path segment of
 // digits after "/itm/" ("https://www.ebay.com/itm/304811200000?hash=x" and

@@ -56,12 +56,6 @@ std::string replace_image_placeholders(std::string text, const std::map<int, std
 
 namespace {
 
-// Dollars with six decimals ("12.500000"), as the maker's server reads them.
-std::string fixed6(money value)
-{
-    return money_shown(value) + "0000";
-}
-
 // The setting "Mileage" as a number; a text value counts when it is a whole
 // number ("12,400"), not by its leading digits ("12,400 miles" is none).
 int mileage_number()
@@ -77,8 +71,8 @@ int mileage_number()
 std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
 {
     std::map<std::string, std::string> f;
-    f["minprice"] = fixed6(c.templ.min_price);
-    f["maxprice"] = fixed6(c.templ.max_price);
+    f["minprice"] = money_six_decimals(c.templ.min_price);
+    f["maxprice"] = money_six_decimals(c.templ.max_price);
     if (!c.vehicle.ranges.empty()) {
         const modelrange& r = c.vehicle.ranges.front();
         f["make"] = to_utf8(c.vehicle.make);
@@ -102,7 +96,7 @@ std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
         f["mpn"] = *mpn->second.begin();
     if (setting::enable_rideroster.on()) {
         f["bike_name"] = to_utf8(get_custom_label());
-        f["purchase_price"] = std::to_string(c.donor.purchase_price);
+        f["purchase_price"] = std::to_string(c.donor.purchase_price.cents() / 100);   // whole dollars
         f["year"] = std::to_string(c.donor.year);
         f["speedo_mileage"] = std::to_string(c.donor.speedo_mileage);
     }
@@ -221,14 +215,13 @@ std::string changes_not_on_ebay(const ebay::item& sent, const ebay::item& listed
 {
     if (listed.view_url.empty())
         return " Whether the changes made since that try reached eBay is not known: compare the item on eBay.";
-    const auto amount = [](double dollars) { return money_shown(money::from_dollars(dollars).value_or(money())); };
     std::vector<std::string> kept;
     if (listed.title != sent.title)
         kept.push_back("title \"" + listed.title + "\"");
     if (listed.start_price != sent.start_price)
-        kept.push_back(listed.start_price == 0 ? "fixed price" : "start price " + amount(listed.start_price));
+        kept.push_back(listed.start_price.zero() ? "fixed price" : "start price " + money_shown(listed.start_price));
     if (listed.price != sent.price)
-        kept.push_back("price " + amount(listed.price));
+        kept.push_back("price " + money_shown(listed.price));
     if (listed.condition_id != sent.condition_id)
         kept.push_back("condition");
     if (listed.sku != sent.sku)

@@ -70,7 +70,7 @@ wxString format_surcharges(const surcharge_bands& bands)
 {
     wxArrayString items;
     for (money v : bands)
-        items.push_back(wxString::FromAscii((money_shown(v) + "0000").c_str()));
+        items.push_back(wxString::FromAscii(money_six_decimals(v).c_str()));
     return wxJoin(items, ',', '\\');
 }
 

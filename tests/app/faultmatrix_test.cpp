@@ -7,6 +7,7 @@
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
 // REST requests, the token renewal). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
+#include "core/money.h"
 #include "app/donorvehiclespage.h"
 #include "app/startup.h"
 #include "core/cataloguereset.h"
@@ -107,7 +108,7 @@ ebay::item listable()
     ebay::item it;
     it.title = "Honda VTX1300 Rear Fender";
     it.category_id = "35583";
-    it.price = 89.95;
+    it.price = 89.95_usd;
     it.sku = "PW-1042";
     it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg"};
     it.domestic.options.resize(1);

@@ -2,6 +2,7 @@
 // close waits for the uploads and for the dialogs open then, goes through the
 // questions of a normal close, says on the status line what it waits for or
 // that it was called off, and forgets the sign-in only once it goes ahead.
+#include "core/money.h"
 #include "app/bannertools.h"
 #include "app/mainframe.h"
 #include "app/programend.h"
@@ -224,7 +225,7 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         listing l;
         l.item.title = "Honda fender";
         l.item.category_id = "35583";
-        l.item.price = 20;
+        l.item.price = 20_usd;
         l.item.picture_files.push_back(
             wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
@@ -262,7 +263,7 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         listing l;
         l.item.title = "Honda fender";
         l.item.category_id = "35583";
-        l.item.price = 20;
+        l.item.price = 20_usd;
         l.item.picture_files.push_back(
             wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());

@@ -3,6 +3,7 @@
 // the listing page with the composed title, and the walk along the road of a
 // listing on the demo back end.
 #include "app/mainframe.h"
+#include "core/money.h"
 #include "app/relistcommand.h"
 #include "app/openframe.h"
 #include "app/conditionspagetest.h"
@@ -605,7 +606,7 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     EXPECT_EQ(read_registry_string("Custom Label"), "Blue CBR");
     EXPECT_EQ(read_registry_dword("Mileage", 0), 21450);
     EXPECT_EQ(read_registry_dword("Year", 0), 2005);
-    EXPECT_EQ(open.frame->current_session().donor_purchase_price, 1750.25f);
+    EXPECT_EQ(open.frame->current_session().donor_purchase_price, 1750.25_usd);
     EXPECT_EQ(open.frame->current_session().donor_speedo_mileage, 21455);
     EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
     EXPECT_TRUE(open.frame->current_session().specifics.empty());

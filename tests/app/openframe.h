@@ -6,6 +6,7 @@
 #include "app/bannertools.h"
 #include "app/conditionspagetest.h"
 #include "app/mainframe.h"
+#include "core/moneytext.h"
 #include "core/settings.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
@@ -80,7 +81,7 @@ inline std::string session_text(const listing_session& s)
     out << m.from_database << m.builtin << m.hidden << "\nrange " << (s.range ? int(*s.range) : -1) << " year "
         << s.year << " type ";
     text(s.vehicle_type) << "group ";
-    text(s.part_group) << "donor " << s.donor_purchase_price << " " << s.donor_speedo_mileage << "\npart ";
+    text(s.part_group) << "donor " << money_text(s.donor_purchase_price) << " " << s.donor_speedo_mileage << "\npart ";
     if (s.chosen_part)
         text(s.chosen_part->title) << s.chosen_part->hash();
     out << "\nvariations ";

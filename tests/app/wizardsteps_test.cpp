@@ -1,6 +1,7 @@
 // The wizard's Back and Next decisions, the vehicles-database check of Back,
 // the number fields and the donor-vehicle record Next posts.
 #include "app/wizardsteps.h"
+#include "core/money.h"
 #include "support/modelline.h"
 
 #include "core/model.h"
@@ -194,10 +195,10 @@ TEST(WizardNext, DonorNumbersAreReadAsMoneyAndWholeNumbers)
     fields.title_mileage = "";
     EXPECT_EQ(donor_numbers_problem(fields), "");
     const donor_numbers numbers = donor_numbers_of(fields);
-    EXPECT_FLOAT_EQ(numbers.purchase_price, 1500.5f);
+    EXPECT_EQ(numbers.purchase_price, 1500.5_usd);
     EXPECT_EQ(numbers.speedo_mileage, 12345);
     EXPECT_EQ(numbers.year, 2013);
-    EXPECT_EQ(donor_numbers_of(donor_fields{}).purchase_price, 0);   // empty boxes are 0
+    EXPECT_EQ(donor_numbers_of(donor_fields{}).purchase_price, 0_usd);   // empty boxes are 0
 
     const struct {
         wxString donor_fields::*box;
@@ -235,7 +236,7 @@ TEST(WizardNext, DonorVehicleUpdate)
     fields.video = "https://video.example/red.mp4";
     const donor_numbers numbers = donor_numbers_of(fields);
     update_donor_vehicle(fields, numbers);
-    EXPECT_EQ(numbers.purchase_price, 1250.5f);
+    EXPECT_EQ(numbers.purchase_price, 1250.5_usd);
     EXPECT_EQ(numbers.speedo_mileage, 12345);
 
     EXPECT_EQ(read_registry_string("Custom Label"), fields.name);
@@ -270,5 +271,5 @@ TEST(WizardNext, DonorVehicleUpdateThatCannotBeSent)
     // The settings are written before the post.
     EXPECT_EQ(read_registry_string("Custom Label"), "Blue");
     EXPECT_EQ(read_registry_dword("Year", -1), 2004);
-    EXPECT_EQ(updatebike_form(fields, {0, 0}).at("purchase_price"), "0.000000");
+    EXPECT_EQ(updatebike_form(fields, {}).at("purchase_price"), "0.000000");
 }

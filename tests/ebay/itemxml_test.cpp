@@ -1,4 +1,5 @@
 #include "ebay/item.h"
+#include "core/moneytext.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +83,9 @@ ebay::item full_item()
     shippingoption some = option("UPSWorldwideExpedited", 120.5_usd);
     some.locations = {"US", "CA", "A&B"};
     it.international.options = {world, some};
-    it.handling = 2.5;
-    it.start_price = 9.99;
-    it.price = 45.5;
+    it.handling = 2.5_usd;
+    it.start_price = 9.99_usd;
+    it.price = 45.5_usd;
     it.best_offer = true;
     it.quantity = 2;
     it.duration = 10;
@@ -180,16 +181,16 @@ TEST(ItemXml, FieldsLeftUnsetStartAtFalseAndZero)
 TEST(ItemXml, FormatAndPrice)
 {
     struct {
-        double start_price, price;
+        money start_price, price;
         int duration;
         const char *type, *start, *buy_it_now, *listing_duration;
     } cases[] = {
-        {0, 45.5, 0, "FixedPriceItem", "45.5", "<none>", "GTC"},
-        {9.99, 45.5, 0, "Chinese", "9.99", "45.5", "Days_7"},
-        {9.99, 0, 0, "Chinese", "9.99", "<none>", "Days_7"},
-        {0, 12345.67, 30, "FixedPriceItem", "12345.67", "<none>", "Days_30"},
-        {0, 1000000, 0, "FixedPriceItem", "1000000", "<none>", "GTC"},
-        {1, 1000000.5, 3, "Chinese", "1", "1000000.5", "Days_3"},
+        {0_usd, 45.5_usd, 0, "FixedPriceItem", "45.5", "<none>", "GTC"},
+        {9.99_usd, 45.5_usd, 0, "Chinese", "9.99", "45.5", "Days_7"},
+        {9.99_usd, 0_usd, 0, "Chinese", "9.99", "<none>", "Days_7"},
+        {0_usd, 12345.67_usd, 30, "FixedPriceItem", "12345.67", "<none>", "Days_30"},
+        {0_usd, 1000000_usd, 0, "FixedPriceItem", "1000000", "<none>", "GTC"},
+        {1_usd, 1000000.5_usd, 3, "Chinese", "1", "1000000.5", "Days_3"},
     };
     for (const auto& c : cases) {
         ebay::item it;
@@ -197,7 +198,7 @@ TEST(ItemXml, FormatAndPrice)
         it.price = c.price;
         it.duration = c.duration;
         auto p = parse(it);
-        SCOPED_TRACE(c.price);
+        SCOPED_TRACE(money_text(c.price));
         EXPECT_EQ(text(p->item, "ListingType"), c.type);
         EXPECT_EQ(text(p->item, "StartPrice"), c.start);
         EXPECT_EQ(text(p->item, "BuyItNowPrice"), c.buy_it_now);
@@ -245,16 +246,16 @@ TEST(ItemXml, ShippingTypeAndCalculatedRate)
 {
     struct {
         bool domestic_flat, international_flat;
-        double handling;
+        money handling;
         const char* type;
         bool rate_block;
         size_t domestic_handling, international_handling;
     } cases[] = {
-        {true, true, 5, "Flat", false, 0, 0},
-        {false, false, 5, "Calculated", true, 1, 1},
-        {false, true, 5, "CalculatedDomesticFlatInternational", true, 1, 0},
-        {true, false, 5, "FlatDomesticCalculatedInternational", true, 0, 1},
-        {false, true, 0, "CalculatedDomesticFlatInternational", true, 0, 0},
+        {true, true, 5_usd, "Flat", false, 0, 0},
+        {false, false, 5_usd, "Calculated", true, 1, 1},
+        {false, true, 5_usd, "CalculatedDomesticFlatInternational", true, 1, 0},
+        {true, false, 5_usd, "FlatDomesticCalculatedInternational", true, 0, 1},
+        {false, true, 0_usd, "CalculatedDomesticFlatInternational", true, 0, 0},
     };
     for (const auto& c : cases) {
         ebay::item it;

@@ -1,3 +1,4 @@
+#include "core/money.h"
 #include "ebay/error.h"
 #include "ebay/listingcalls.h"
 #include "ebay/request.h"
@@ -31,7 +32,7 @@ ebay::item listable(const std::string& title = "Honda VTX1300 Rear Fender")
     ebay::item it;
     it.title = title;
     it.category_id = "35583";
-    it.price = 89.95;
+    it.price = 89.95_usd;
     it.sku = "PW-1042";
     it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg", "https://i.ebayimg.com/images/g/2/s-l1600.jpg"};
     it.domestic.options.resize(1);

@@ -1,8 +1,10 @@
 // Next on the listing page: the listing assembled from the page, the model,
 // the part template and the settings, and the checks that stop it.
+#include "core/money.h"
 #include "listing/assemblelisting.h"
 #include "listing/gtin.h"
 #include "listing/mpnimagepost.h"
+#include "listing/assemblyenv.h"
 
 #include "core/settings.h"
 #include "ebay/item.h"
@@ -15,71 +17,8 @@
 
 namespace {
 
-shipping_services ground_services()
-{
-    shippingservice ground;
-    ground.service = "UPSGround";
-    ground.description = "UPS Ground";
-    ground.flat = ground.calculated = true;
-    return {{"NONE", {ground}}};
-}
-
-struct assembly_env {
-    testing_support::temp_home home;
-    model vehicle;
-    part templ;
-    listing_inputs in;
-    listing_services services;
-    std::vector<std::string> told;        // paths sent to the maker's server
-    std::set<wxString> looked_up;         // numbers handed to the fitment lookup
-    std::set<fitmentrow> fitment;         // what the lookup answers
-    bool needs_upc = false;
-
-    assembly_env()
-    {
-        set_my_paypal("seller@example.com");
-        set_my_postal_code("97201");
-        set_template("<p>$DESCRIPTION</p>$MAKE");
-        vehicle.make = "Honda";
-        vehicle.ranges = {modelrange{"CBR600RR", "", 2005, 2006}};
-        templ.title = "Front Fender";
-        templ.category = "33596";
-        listing_form& f = in.form;
-        f.set(listing_fields::title, "Honda CBR600RR Front Fender");
-        f.set(listing_fields::description, "Clean fender");
-        f.set(listing_fields::bin_price, "49.99");
-        f.set(listing_fields::quantity, "1");
-        f.set(listing_fields::brand, "Honda");
-        in.shipping.domestic = {{"UPS Ground", "10", {}}};
-        f.set(listing_fields::batch_name, "B1");
-        f.set(listing_fields::stock_number, "7");
-        in.condition = "Used";
-        services.lookup_fitment = [this](const std::set<wxString>& numbers) {
-            looked_up = numbers;
-            return fitment;
-        };
-        services.condition_values = [] {
-            return std::map<int, std::string>{{1000, "New"}, {2500, "Seller refurbished"}, {3000, "Used"}};
-        };
-        services.store_categories = [] { return std::map<wxString, std::string>{{"Fenders", "111"}}; };
-        services.needs_upc = [this](const std::string&) { return needs_upc; };
-        services.upc_unavailable_text = [] { return std::string("Does not apply"); };
-        services.shipping_services_of = [] { return ground_services(); };
-        services.confirm_free_international = [] { return true; };
-        services.tell_stock_number = [this](const std::string& path) { told.push_back(path); };
-        services.now = [] { return std::time_t(1000); };
-    }
-
-    listing_result run() { return assemble_listing(in, vehicle, templ, services); }
-
-    listing item()
-    {
-        listing_result r = run();
-        if (auto* stop = std::get_if<listing_stop>(&r))
-            ADD_FAILURE() << "stopped: " << stop->message;
-        return std::holds_alternative<listing>(r) ? std::get<listing>(r) : listing{};
-    }
-};
+using testing_support::assembly_env;
+using testing_support::ground_services;
 
 std::set<std::string> values(const listing& l, const char* name)
 {
@@ -111,10 +50,18 @@ TEST(AssembleListing, StopsWithItsMessageAndKeepsWhatWasWrittenBefore)
          false, false},
         {"negative start price", [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "-5"); }, "Price must be more than 0 and at most 21474836.47.",
          false, false},
+        {"a start price a cent below 0", [](assembly_env& e) { e.in.form.set(listing_fields::start_price, "-0.01"); },
+         "Price must be more than 0 and at most 21474836.47.", false, false},
         {"negative Buy It Now beside a start price",
          [](assembly_env& e) {
              e.in.form.set(listing_fields::start_price, "49.99");
              e.in.form.set(listing_fields::bin_price, "-5");
+         },
+         "BIN Price must be 0 or more and at most 21474836.47.", false, false},
+        {"a Buy It Now a cent below 0 beside a start price",
+         [](assembly_env& e) {
+             e.in.form.set(listing_fields::start_price, "49.99");
+             e.in.form.set(listing_fields::bin_price, "-0.01");
          },
          "BIN Price must be 0 or more and at most 21474836.47.", false, false},
         {"negative shipping rate", [](assembly_env& e) { e.in.shipping.domestic[0].rate = "-5"; },
@@ -197,7 +144,7 @@ TEST(AssembleListing, APriceIsReadAsMoney)
 {
     assembly_env e;
     e.in.form.set(listing_fields::bin_price, "$1,500");
-    EXPECT_DOUBLE_EQ(e.item().item.price, 1500);
+    EXPECT_EQ(e.item().item.price, 1500_usd);
 }
 
 TEST(AssembleListing, CountsAreReadAsWholeNumbers)
@@ -261,10 +208,10 @@ TEST(AssembleListing, FillsTheItemFromPageTemplateAndSettings)
     const listing l = e.item();
     const ebay::item& it = l.item;
     EXPECT_EQ(it.title, "Honda CBR600RR Front Fender");
-    EXPECT_DOUBLE_EQ(it.price, 0.0);
-    EXPECT_DOUBLE_EQ(it.start_price, 49.99);
+    EXPECT_EQ(it.price, 0_usd);
+    EXPECT_EQ(it.start_price, 49.99_usd);
     EXPECT_EQ(it.quantity, 3u);
-    EXPECT_DOUBLE_EQ(it.handling, 2.5);
+    EXPECT_EQ(it.handling, 2.5_usd);
     // An unsaved "Duration" lists as the settings dialog shows it, "GTC": no
     // duration is sent, so a saved and an unsaved setting list alike.
     EXPECT_EQ(it.duration, 0);

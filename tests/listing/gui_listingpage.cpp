@@ -425,12 +425,12 @@ TEST(ListingPage, ResearchRowsOpenPagesAndProposePrices)
     searchresult sold;
     sold.item_id = "1";
     sold.url = "https://www.ebay.com/itm/1";
-    sold.price = 4.0;
-    sold.shipping = 1.0;
+    sold.price = 4_usd;
+    sold.shipping = 1_usd;
     searchresult script = sold;
     script.url = "javascript:alert(1)";
-    script.price = 0;
-    script.shipping = 0;
+    script.price = 0_usd;
+    script.shipping = 0_usd;
     page->research()->show_results({}, {sold, script}, "caliper", false, [] { return false; });
     wxListCtrl* list = page->research()->list(research_kind::sold);
     page->form()->price_box()->ChangeValue("4.99");
@@ -697,7 +697,7 @@ TEST(ListingPage, AHeldSearchSaysItIsSearching)
             hold->wait();
             searchresult offer;
             offer.item_id = "1";
-            offer.price = 20.0;
+            offer.price = 20_usd;
             return std::vector<searchresult>{offer};
         };
         r.sold.fetch = [](const std::string&) { return std::string("<html><body></body></html>"); };
@@ -1301,10 +1301,10 @@ TEST(ListingPage, ALateAnswerLeavesWhatTheSellerTyped)
                 hold->wait();
                 ++*searched;
                 std::vector<searchresult> offers;
-                for (double price : {40.0, 42.0, 44.0}) {
+                for (int price : {40, 42, 44}) {
                     searchresult offer;
-                    offer.item_id = std::to_string(int(price));
-                    offer.price = price;
+                    offer.item_id = std::to_string(price);
+                    offer.price = money::from_cents(price * 100);
                     offers.push_back(offer);
                 }
                 return offers;

@@ -2,6 +2,7 @@
 // titles, and changing the price of the seller's own listing on the
 // stand-in's eBay.
 #include "core/settings.h"
+#include "core/money.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/researchpanel.h"
@@ -66,7 +67,7 @@ struct research_window {
         own.item_id = "335207641982";
         own.title = "Honda CBR600RR Front Brake Caliper OEM";
         own.seller = "me";
-        own.price = 1234.5;
+        own.price = 1234.5_usd;
         searchresult other = own;
         other.item_id = "2";
         other.seller = "someone";
@@ -172,7 +173,7 @@ TEST(ResearchMenu, NewPriceIsCheckedThenSentToEbay)
     price_answers dialogs;
     research_row record;
     record.item_id = "335207641982";
-    record.price = 1234.5;
+    record.price = 1234.5_usd;
 
     // No amount, or 0: nothing is sent.
     dialogs.answers = {"abc", "0", "12.5x", "-5"};
@@ -267,7 +268,7 @@ TEST(ResearchMenu, NewPricesOfOneItemReachEbayInTheOrderAsked)
     price_answers dialogs;
     research_row record;
     record.item_id = "335207641982";
-    record.price = 1234.5;
+    record.price = 1234.5_usd;
     dialogs.answers = {"20", "30"};
     edit_price(w.page, record);
     ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));

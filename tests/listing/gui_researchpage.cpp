@@ -1,6 +1,7 @@
 // The price research on the listing page: "More Results", what a run's
 // failures tell the seller, and the page through an outage of the servers.
 #include "core/settings.h"
+#include "core/money.h"
 #include "editors/fitment.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
@@ -33,7 +34,7 @@ using testing_support::wait_until;
 
 namespace {
 
-searchresult offer_of(const std::string& id, double price)
+searchresult offer_of(const std::string& id, money price)
 {
     searchresult r;
     r.item_id = id;
@@ -59,7 +60,7 @@ struct scripted_ebay {
             searched->push_back(text);
             if (text == failing)
                 throw std::runtime_error("The eBay access token has expired.");
-            return std::vector<searchresult>{offer_of("1", 30), offer_of("2", 50)};
+            return std::vector<searchresult>{offer_of("1", 30_usd), offer_of("2", 50_usd)};
         };
         s.sold.fetch = [page = sold_page](const std::string&) { return page; };
         return s;
@@ -352,6 +353,6 @@ TEST(ResearchPage, TodaysSoldPageFillsTheSoldList)
     EXPECT_EQ(labels, (std::vector<wxString>{"$1840.00\n+$1020.00 shipping", "$2050.00\nFree shipping",
                                              "$1249.99\n+$12.35 shipping", "$88.00\nCalculated shipping",
                                              "$0.99\nCalculated shipping"}));
-    EXPECT_EQ(static_cast<long>(sold->GetItemData(3)), 126233);   // price and shipping in cents, truncated
+    EXPECT_EQ(static_cast<long>(sold->GetItemData(3)), 126234);   // price and shipping, every cent
     EXPECT_TRUE(p.notices.texts().empty());
 }

@@ -5,6 +5,8 @@
 #include "listing/researchrun.h"
 #include "listing/verificationpage.h"
 
+#include "core/money.h"
+#include "core/moneytext.h"
 #include "core/settings.h"
 #include "listing/researchtest.h"
 #include "support/guitest.h"
@@ -18,7 +20,6 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -98,7 +99,7 @@ TEST(ResearchPanel, ARunFillsBothListsAndProposesAPrice)
     const research_row* first = env.panel->row(active, 1);
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->seller.empty());
-    EXPECT_EQ(static_cast<long>(active->GetItemData(1)), static_cast<long>(std::trunc(first->total * 100)));
+    EXPECT_EQ(static_cast<long>(active->GetItemData(1)), static_cast<long>(first->total.cents()));
     EXPECT_EQ(active->GetItemText(1), wxString::FromUTF8(first->label));
     EXPECT_EQ(env.panel->row(sold, 41), nullptr);
 
@@ -137,7 +138,7 @@ TEST(ResearchPanel, LateThumbnailsAreDropped)
     // The panel goes while its pictures are on their way.
     env.panel->show_results(o.active, o.sold, words, true, env.tracked([] { return true; }));
     EXPECT_EQ(env.panel->list(research_kind::sold)->GetItemText(1).BeforeFirst('\n'),
-              wxString::FromUTF8("$" + dollars_shown(o.sold[0].price) + " " + o.sold[0].title));
+              wxString::FromUTF8("$" + money_shown(o.sold[0].price) + " " + o.sold[0].title));
     wxWeakRef<research_panel> gone(env.panel);
     env.panel->Destroy();
     env.panel = nullptr;
@@ -182,7 +183,8 @@ TEST(ResearchPanel, LabelsSitUnderTheirPicturesAndRowsLineUp)
     env.frame->SetSize(0, 0, 1000, 450);
     std::vector<searchresult> results;
     for (int i = 0; i < 12; ++i)
-        results.push_back(research_test::offer(std::to_string(i), 10 + i, i % 3, "Thing " + std::to_string(i)));
+        results.push_back(research_test::offer(std::to_string(i), money::from_cents(1000 + 100 * i),
+                                                     money::from_cents(100 * (i % 3)), "Thing " + std::to_string(i)));
     for (bool titles : {false, true}) {
         env.panel->show_results(results, results, words, titles, [] { return true; });
         env.frame->Layout();

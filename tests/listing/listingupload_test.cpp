@@ -60,7 +60,7 @@ listing fender_listing(upload_env& env, int pictures)
     ebay::item& it = l.item;
     it.title = "Honda VTX1300 Rear Fender";
     it.category_id = "35583";
-    it.price = 89.95;
+    it.price = 89.95_usd;
     it.sku = "PW-1042";
     it.description = "<p>$IMAGE1|$IMAGE3|$IMAGE10</p>";
     it.domestic.options.resize(1);
@@ -79,7 +79,7 @@ listing fender_listing(upload_env& env, int pictures)
 
 listing_upload make_upload(upload_env& env, const listing& l)
 {
-    const upload_donor donor{.year = 2004, .purchase_price = 250, .speedo_mileage = 12000};
+    const upload_donor donor{.year = 2004, .purchase_price = 250_usd, .speedo_mileage = 12000};
     return listing_upload(l, "Rear fender, no cracks.", vtx(), fender(), donor, env.gui, env.services());
 }
 
@@ -245,7 +245,7 @@ TEST(ListingUpload, HistoryKeepsTenAndGivesListingsOfOneSecondTheirOwnKeys)
 {
     upload_env env;
     ebay::item it;
-    it.price = 19.999;
+    it.price = 19.99_usd;
     model m = vtx();
     part p = fender();
     std::string d = "text";
@@ -518,7 +518,7 @@ TEST(ListingUpload, AChangeAfterAnEarlierTryThatListedTheItemIsToldNotOnEbay)
         const char* told;   // after "... it is not listed twice."
     } cases[] = {
         {"nothing changed", [](ebay::item&) {}, ""},
-        {"the price", [](ebay::item& it) { it.price = 12345.67; },
+        {"the price", [](ebay::item& it) { it.price = 12345.67_usd; },
          " eBay keeps that try's price 89.95: the changes made since did not reach eBay; revise the item there to "
          "make them."},
         {"title and condition", [](ebay::item& it) {
@@ -527,7 +527,7 @@ TEST(ListingUpload, AChangeAfterAnEarlierTryThatListedTheItemIsToldNotOnEbay)
          },
          " eBay keeps that try's title \"Honda VTX1300 Rear Fender\" and condition: the changes made since did not "
          "reach eBay; revise the item there to make them."},
-        {"an auction instead", [](ebay::item& it) { it.start_price = 20; },
+        {"an auction instead", [](ebay::item& it) { it.start_price = 20_usd; },
          " eBay keeps that try's fixed price: the changes made since did not reach eBay; revise the item there to "
          "make them."},
     };
@@ -701,13 +701,13 @@ TEST(ListingUpload, EachValueOfTheTagComesFromItsSource)
 TEST(ListingUpload, TheTagShowsEveryCentOfThePrice)
 {
     const struct {
-        double price;
+        money price;
         const char* tag;
         const char* sent;
-    } prices[] = {{0.01, "0.01", "0.01"},
-                  {12345.67, "12345.67", "12345.67"},
-                  {1500000, "1500000.00", "1500000"},
-                  {21474836.47, "21474836.47", "21474836.47"}};
+    } prices[] = {{0.01_usd, "0.01", "0.01"},
+                  {12345.67_usd, "12345.67", "12345.67"},
+                  {1500000_usd, "1500000.00", "1500000"},
+                  {21474836.47_usd, "21474836.47", "21474836.47"}};
     for (const auto& p : prices) {
         SCOPED_TRACE(p.tag);
         upload_env env;
@@ -720,7 +720,7 @@ TEST(ListingUpload, TheTagShowsEveryCentOfThePrice)
         EXPECT_NE(calls[0].body.find(std::string("<StartPrice>") + p.sent + "</StartPrice>"), std::string::npos);
         ASSERT_EQ(env.tags.size(), 1u);
         EXPECT_EQ(env.tags[0].price, p.tag);
-        EXPECT_EQ(money_value(env.tags[0].price.utf8_string()), money::from_dollars(p.price));
+        EXPECT_EQ(money_value(env.tags[0].price.utf8_string()), p.price);
     }
 }
 

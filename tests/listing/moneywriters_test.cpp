@@ -10,6 +10,8 @@
 #include "ebay/search.h"
 #include "editors/partchecks.h"
 #include "editors/partlabels.h"
+#include "listing/researchlists.h"
+#include "listing/researchmenu.h"
 #include "listing/uploadsteps.h"
 #include "platform/settingsstore.h"
 #include "settings/settingsvalues.h"
@@ -20,6 +22,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -69,21 +72,23 @@ struct written {
     const char* surcharge;     // the stored surcharge bands
     const char* search_whole;  // a price bound of the sold search
     const char* search_key;    // the research cache's key
+    const char* purchase;      // the donor's purchase price in the report: whole dollars
 };
 
 const written cases[] = {
-    {0.01_usd, "0.01", "0.010000", "0.01", "0.01", 1, "0.01", "0.010000", "0", "0.010000"},
-    {0.35_usd, "0.35", "0.350000", "0.35", "0.35", 35, "0.35", "0.350000", "0", "0.350000"},
-    {12.99_usd, "12.99", "12.990000", "12.99", "12.99", 1299, "12.99", "12.990000", "12", "12.990000"},
-    {19.99_usd, "19.99", "19.990000", "19.99", "19.99", 1999, "19.99", "19.990000", "19", "19.990000"},
-    {45.5_usd, "45.5", "45.500000", "45.5", "45.5", 4550, "45.50", "45.500000", "45", "45.500000"},
-    {1000_usd, "1000", "1000.000000", "1000", "1000", 100000, "1000.00", "1000.000000", "1000", "1000.000000"},
+    {0.01_usd, "0.01", "0.010000", "0.01", "0.01", 1, "0.01", "0.010000", "0", "0.010000", "0"},
+    {0.35_usd, "0.35", "0.350000", "0.35", "0.35", 35, "0.35", "0.350000", "0", "0.350000", "0"},
+    {12.99_usd, "12.99", "12.990000", "12.99", "12.99", 1299, "12.99", "12.990000", "12", "12.990000", "12"},
+    {19.99_usd, "19.99", "19.990000", "19.99", "19.99", 1999, "19.99", "19.990000", "19", "19.990000", "19"},
+    {45.5_usd, "45.5", "45.500000", "45.5", "45.5", 4550, "45.50", "45.500000", "45", "45.500000", "45"},
+    {1000_usd, "1000", "1000.000000", "1000", "1000", 100000, "1000.00", "1000.000000", "1000", "1000.000000",
+     "1000"},
     {12345.67_usd, "12345.67", "12345.670000", "12345.67", "12345.67", 1234567, "12345.67", "12345.670000", "12345",
-     "12345.670000"},
+     "12345.670000", "12345"},
     {1500000_usd, "1500000", "1500000.000000", "1500000", "1500000", 150000000, "1500000.00", "1500000.000000",
-     "1500000", "1500000.000000"},
+     "1500000", "1500000.000000", "1500000"},
     {21474836.47_usd, "21474836.47", "21474836.470000", "21474836.47", "21474836.47", 2147483647, "21474836.47",
-     "21474836.470000", "21474836", "21474836.470000"},
+     "21474836.470000", "21474836", "21474836.470000", "21474836"},
 };
 
 }
@@ -112,9 +117,13 @@ TEST(MoneyWriters, EveryWriterKeepsTheCents)
         put(it.fees["Fee"], c.amount);
         const model vehicle;
         const std::string description;
-        const auto form = upload_form_fields({it, vehicle, templ, description});
+        setting::enable_rideroster.set(1);
+        upload_donor donor;
+        put(donor.purchase_price, c.amount);
+        const auto form = upload_form_fields({it, vehicle, templ, description, donor});
         EXPECT_EQ(form.at("minprice"), c.form);
         EXPECT_EQ(form.at("maxprice"), c.form);
+        EXPECT_EQ(form.at("purchase_price"), c.purchase);
         const std::string report = report_path("u", it, "1");
         EXPECT_EQ(report.substr(report.find("&fee=") + 5), std::string("Fee:") + c.fee);
 
@@ -163,8 +172,28 @@ TEST(MoneyWriters, EveryWriterKeepsTheCents)
         EXPECT_EQ(stored.substr(0, stored.find(',')), c.surcharge);
         EXPECT_EQ(stored.substr(stored.rfind(',') + 1), c.surcharge);
 
+        // A research row, the new price's question, and what a try eBay
+        // listed earlier keeps.
+        searchresult offer;
+        put(offer.price, c.amount);
+        offer.shipping = c.amount;
+        const std::vector<research_row> rows = research_rows({offer}, research_kind::sold, "x", false);
+        EXPECT_EQ(rows.at(1).label, std::string("$") + c.shown + "\n+$" + c.shown + " shipping");
+        EXPECT_EQ(rows.at(1).item_data, 2 * static_cast<long>(c.cents));   // the total a pick proposes from
+        EXPECT_EQ(price_question_default(c.amount), c.shown);
+        ebay::item listed = it;
+        listed.view_url = "https://www.ebay.com/itm/1";
+        put(listed.start_price, c.amount);
+        ebay::item sent = it;
+        put(sent.start_price, c.amount + money::from_cents(1));
+        put(sent.price, c.amount + money::from_cents(1));
+        EXPECT_EQ(changes_not_on_ebay(sent, listed), std::string(" eBay keeps that try's start price ") + c.shown +
+                                                         " and price " + c.shown +
+                                                         ": the changes made since did not reach eBay; revise the "
+                                                         "item there to make them.");
+
         using bound = std::decay_t<decltype(::searchresult{}.price)>;
-        EXPECT_EQ(ebay::search_filter(as<bound>(c.amount), 0, "", false),
+        EXPECT_EQ(ebay::search_filter(as<bound>(c.amount), bound{}, "", false),
                   std::string("price:[") + c.search_whole + "],priceCurrency:USD");
         EXPECT_EQ(ebay::search_key("q", as<bound>(c.amount), as<bound>(c.amount), false),
                   std::string("q-") + c.search_key + "-" + c.search_key + "-0");

@@ -1,4 +1,5 @@
 #include "listing/priceequation.h"
+#include "core/money.h"
 
 #include "core/moneytext.h"
 #include "core/scriptengine.h"
@@ -14,12 +15,13 @@
 
 namespace {
 
+// Offers at the prices in dollars (to the cent).
 std::vector<searchresult> offers(std::initializer_list<double> prices)
 {
     std::vector<searchresult> out;
     for (double p : prices) {
         searchresult r;
-        r.price = p;
+        r.price = money::from_dollars(p).value();
         out.push_back(r);
     }
     return out;
@@ -74,7 +76,7 @@ TEST(PriceEquation, StatisticsScript)
 
     // Shipping never counts.
     std::vector<searchresult> shipped = offers({10, 20});
-    shipped[0].shipping = 5;
+    shipped[0].shipping = 5_usd;
     EXPECT_EQ(offer_statistics(shipped, {}, {}).avg, 15);
 }
 

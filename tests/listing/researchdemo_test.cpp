@@ -53,8 +53,8 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
         EXPECT_EQ(read[i].title, items[i].title);
         EXPECT_EQ(read[i].url, "https://www.ebay.com/itm/" + items[i].id);
         EXPECT_EQ(read[i].image_url, env.standin.base_url() + "/thumbs/" + std::to_string(items[i].picture) + ".bmp");
-        EXPECT_DOUBLE_EQ(read[i].price, items[i].price) << items[i].price_text;
-        EXPECT_DOUBLE_EQ(read[i].shipping, items[i].shipping);
+        EXPECT_EQ(read[i].price, money::from_dollars(items[i].price)) << items[i].price_text;
+        EXPECT_EQ(read[i].shipping, items[i].shipping < 0 ? std::nullopt : money::from_dollars(items[i].shipping));
         EXPECT_EQ(read[i].date.rfind("Sold Nov ", 0), 0u) << read[i].date;
         ranges += items[i].price_text.find(" to ") != std::string::npos;
         utf8 += items[i].title.find("\xc3\x98") != std::string::npos;
@@ -68,7 +68,7 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
 
     // Bounds narrow the page.
     for (const searchresult& r : read_sold_page(fetch_ebay_page(sold_search_path("x", 100_usd, 200_usd, false))).results)
-        EXPECT_TRUE(r.price >= 100 && r.price <= 200) << r.price;
+        EXPECT_TRUE(r.price >= 100_usd && r.price <= 200_usd) << money_text(r.price);
 }
 
 // eBay's web site answering with an error status: the search failed; its
@@ -107,10 +107,11 @@ TEST(ResearchDemo, BothListsFilledAndAPriceProposed)
     ASSERT_EQ(o.active.size(), 32u);
     ASSERT_EQ(o.sold.size(), 60u);
     EXPECT_FALSE(o.active[0].seller.empty());   // the item search names its sellers
+    const auto total = [](const searchresult& r) { return r.price + r.shipping.value_or(money()); };
     for (size_t i = 1; i < o.active.size(); ++i)
-        EXPECT_LE(o.active[i - 1].price + o.active[i - 1].shipping, o.active[i].price + o.active[i].shipping);
+        EXPECT_LE(total(o.active[i - 1]), total(o.active[i]));
     for (size_t i = 1; i < o.sold.size(); ++i)
-        EXPECT_GE(o.sold[i - 1].price + o.sold[i - 1].shipping, o.sold[i].price + o.sold[i].shipping);
+        EXPECT_GE(total(o.sold[i - 1]), total(o.sold[i]));
     EXPECT_FALSE(o.prices.price.empty());
     EXPECT_EQ(o.prices.price.substr(o.prices.price.size() - 3), ".92");
 

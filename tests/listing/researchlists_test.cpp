@@ -22,8 +22,8 @@ TEST(ResearchLists, SortingIsStableBothWays)
     EXPECT_EQ(research_order(research_kind::sold), 0u);
 
     // a and c tie at 30 (price plus shipping); b and e tie at 10.
-    const std::vector<searchresult> arrived = {offer("a", 20, 10), offer("b", 10), offer("c", 30),
-                                               offer("d", 50, -1), offer("e", 5, 5)};
+    const std::vector<searchresult> arrived = {offer("a", 20_usd, 10_usd), offer("b", 10_usd), offer("c", 30_usd),
+                                               offer("d", 50_usd, std::nullopt), offer("e", 5_usd, 5_usd)};
     std::vector<searchresult> up = arrived;
     sort_results(up, 0);
     EXPECT_EQ(ids(up), (list{"b", "e", "a", "c", "d"}));
@@ -37,13 +37,13 @@ TEST(ResearchLists, RowsLabelsAndItemData)
     testing_support::temp_home home;
     std::vector<searchresult> results;
     for (int i = 0; i < 55; ++i)
-        results.push_back(offer(std::to_string(i).c_str(), 10 + i));
-    results[0] = offer("first", 19.99, 0, "Front caliper");
+        results.push_back(offer(std::to_string(i).c_str(), money::from_cents(1000 + 100 * i)));
+    results[0] = offer("first", 19.99_usd, 0_usd, "Front caliper");
     results[0].seller = "buckeye_moto_salvage";
     results[0].url = "https://www.ebay.com/itm/1";
-    results[1] = offer("second", 24.99, 12.35);
-    results[2] = offer("third", 12.5, 5);
-    results[3] = offer("fourth", 100, -1);
+    results[1] = offer("second", 24.99_usd, 12.35_usd);
+    results[2] = offer("third", 12.5_usd, 5_usd);
+    results[3] = offer("fourth", 100_usd, std::nullopt);
 
     std::vector<research_row> rows = research_rows(results, research_kind::active, "Honda CBR600RR Caliper", false);
     ASSERT_EQ(rows.size(), 41u);   // the tile and 40 of the 55
@@ -58,16 +58,16 @@ TEST(ResearchLists, RowsLabelsAndItemData)
               "https://www.ebay.com/sch/i.html?_sop=16&LH_ItemCondition=3000&LH_Complete=1&_nkw=A%26B");
 
     EXPECT_EQ(rows[1].label, "$19.99\nFree shipping");
-    EXPECT_EQ(rows[1].item_data, 1998);
+    EXPECT_EQ(rows[1].item_data, 1999);   // every cent: a pick proposes from it
     EXPECT_EQ(rows[1].seller, "buckeye_moto_salvage");
     EXPECT_EQ(rows[1].url, "https://www.ebay.com/itm/1");
     EXPECT_EQ(rows[1].title, "Front caliper");
     EXPECT_EQ(rows[2].label, "$24.99\n+$12.35 shipping");
-    EXPECT_EQ(rows[2].item_data, 3733);
-    EXPECT_DOUBLE_EQ(rows[2].total, 37.34);
+    EXPECT_EQ(rows[2].item_data, 3734);
+    EXPECT_EQ(rows[2].total, 37.34_usd);
     EXPECT_EQ(rows[3].label, "$12.50\n+$5.00 shipping");
     EXPECT_EQ(rows[4].label, "$100.00\nCalculated shipping");
-    EXPECT_DOUBLE_EQ(rows[4].total, 100);   // calculated shipping is not added
+    EXPECT_EQ(rows[4].total, 100_usd);   // calculated shipping is not added
     EXPECT_EQ(rows[40].item_id, "39");
 
     std::vector<research_row> titled = research_rows(results, research_kind::sold, "x", true);
@@ -81,19 +81,22 @@ TEST(ResearchLists, RowsLabelsAndItemData)
 // every cent, and the Price box reads it back to the same cents.
 TEST(ResearchLists, RowsShowEveryCentOfTheirPrice)
 {
-    for (const auto& [price, text] : std::vector<std::pair<double, std::string>>{
-             {0.01, "0.01"}, {12345.67, "12345.67"}, {1500000, "1500000.00"}, {21474836.47, "21474836.47"}}) {
+    for (const auto& [price, text] : std::vector<std::pair<money, std::string>>{
+             {0.01_usd, "0.01"}, {12345.67_usd, "12345.67"}, {1500000_usd, "1500000.00"},
+             {21474836.47_usd, "21474836.47"}}) {
+        SCOPED_TRACE(text);
         const std::vector<research_row> rows = research_rows({offer("a", price)}, research_kind::sold, "x", false);
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[1].label, "$" + text + "\nFree shipping") << price;
-        EXPECT_EQ(money_value(text), money::from_dollars(price)) << price;
-        EXPECT_EQ(shipping_text(price), "+$" + text + " shipping") << price;
+        EXPECT_EQ(rows[1].label, "$" + text + "\nFree shipping");
+        EXPECT_EQ(rows[1].item_data, price.cents());
+        EXPECT_EQ(money_value(text), price);
+        EXPECT_EQ(shipping_text(price), "+$" + text + " shipping");
     }
 }
 
 TEST(ResearchLists, APriceInAnotherCurrencyIsShownButNeverCompared)
 {
-    std::vector<searchresult> results = {offer("dollars", 20), offer("pounds", 0, 4), offer("cheap", 5)};
+    std::vector<searchresult> results = {offer("dollars", 20_usd), offer("pounds", 0_usd, 4_usd), offer("cheap", 5_usd)};
     results[1].foreign_price = "GBP 12.34";
     for (unsigned order : {0u, 1u}) {
         std::vector<searchresult> sorted = results;
@@ -130,9 +133,9 @@ TEST(ResearchLists, ThumbnailsOnlyFromWebAddresses)
               "http://127.0.0.1:8765/thumbs/1.bmp");
     EXPECT_EQ(thumbnail_address("http://127.0.0.1:87650/x", "http://127.0.0.1:8765"), "https://127.0.0.1/x");
 
-    searchresult with_file = offer("f", 1);
+    searchresult with_file = offer("f", 1_usd);
     with_file.image_url = "file:///etc/passwd";
-    searchresult without = offer("n", 2);
+    searchresult without = offer("n", 2_usd);
     std::vector<research_row> rows = research_rows({with_file, without}, research_kind::sold, "w", false);
     EXPECT_EQ(rows[1].thumbnail, "");
     EXPECT_EQ(rows[2].thumbnail, "");

@@ -75,11 +75,11 @@ TEST(ResearchMenu, PriceQuestionStartsFromTheRowsPrice)
 {
     // The default is money as the seller sees it, and the answer reads it
     // back to the same cents (accepting it revises nothing by a cent).
-    for (const auto& [price, text] : std::vector<std::pair<double, std::string>>{
-             {0.01, "0.01"}, {1234.5, "1234.50"}, {12345.67, "12345.67"}, {1500000, "1500000.00"},
-             {19.99, "19.99"}, {21474836.47, "21474836.47"}}) {
-        EXPECT_EQ(price_question_default(price), text) << price;
-        EXPECT_EQ(read_new_price(price_question_default(price)).amount, money::from_dollars(price)) << price;
+    for (const auto& [price, text] : std::vector<std::pair<money, std::string>>{
+             {0.01_usd, "0.01"}, {1234.5_usd, "1234.50"}, {12345.67_usd, "12345.67"}, {1500000_usd, "1500000.00"},
+             {19.99_usd, "19.99"}, {21474836.47_usd, "21474836.47"}}) {
+        EXPECT_EQ(price_question_default(price), text) << text;
+        EXPECT_EQ(read_new_price(price_question_default(price)).amount, price) << text;
     }
 }
 

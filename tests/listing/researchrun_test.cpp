@@ -170,12 +170,12 @@ TEST(ResearchRun, PreparingAndMoreResults)
 TEST(ResearchRun, BothSearchesSortedAndPriced)
 {
     fake_ebay ebay;
-    ebay.offers["caliper"] = {offer("a1", 30), offer("a2", 10, 5)};
-    ebay.offers["brake"] = {offer("b1", 20)};
+    ebay.offers["caliper"] = {offer("a1", 30_usd), offer("a2", 10_usd, 5_usd)};
+    ebay.offers["brake"] = {offer("b1", 20_usd)};
     ebay.pages[sold_search_path("caliper", {}, {}, false)] = sold_page({{"s1", "40"}, {"s2", "90"}});
     ebay.pages[sold_search_path("brake", {}, {}, false)] = sold_page({{"s3", "60"}});
 
-    research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 1)});
+    research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 1_usd)});
     EXPECT_EQ(ids(o.active), (list{"a2", "b1", "a1"}));   // lowest price plus shipping first
     EXPECT_EQ(ids(o.sold), (list{"s2", "s3", "s1"}));     // highest first
     EXPECT_TRUE(o.failures.empty());
@@ -192,7 +192,7 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
         fake_ebay ebay;
         ebay.failing.insert("caliper");
         ebay.pages[sold_search_path("caliper", {}, {}, false)] = sold_page({{"s1", "40"}});
-        research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7)});
+        research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7_usd)});
         EXPECT_EQ(o.failures, (list{"The eBay access token has expired."}));
         EXPECT_EQ(ids(o.active), (list{"old"}));
         EXPECT_EQ(ebay.searched, (list{"caliper"}));
@@ -202,16 +202,16 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
     {
         // The OR text's search throws: the search text's offers stay.
         fake_ebay ebay;
-        ebay.offers["caliper"] = {offer("a1", 30)};
+        ebay.offers["caliper"] = {offer("a1", 30_usd)};
         ebay.failing.insert("brake");
-        research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7)});
+        research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {offer("old", 7_usd)});
         EXPECT_EQ(ids(o.active), (list{"a1"}));
         EXPECT_EQ(o.failures.size(), 1u);
     }
     {
         // The first sold page fails: no OR page, sorting and pricing still run.
         fake_ebay ebay;
-        ebay.offers["caliper"] = {offer("a1", 30), offer("a2", 10)};
+        ebay.offers["caliper"] = {offer("a1", 30_usd), offer("a2", 10_usd)};
         ebay.failing.insert(sold_search_path("caliper", {}, {}, false));
         research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {});
         EXPECT_EQ(ebay.fetched.size(), 1u);
@@ -223,9 +223,9 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
     {
         // An empty search box with an OR text: only the OR text is searched.
         fake_ebay ebay;
-        ebay.offers["brake"] = {offer("b1", 20)};
+        ebay.offers["brake"] = {offer("b1", 20_usd)};
         ebay.pages[sold_search_path("brake", {}, {}, false)] = sold_page({{"s3", "60"}});
-        research_outcome o = run_research(request("", "brake"), ebay.services(), {offer("old", 7)});
+        research_outcome o = run_research(request("", "brake"), ebay.services(), {offer("old", 7_usd)});
         EXPECT_EQ(ebay.searched, (list{"brake"}));
         EXPECT_EQ(ebay.fetched, (list{sold_search_path("brake", {}, {}, false)}));
         EXPECT_EQ(ids(o.active), (list{"b1"}));
@@ -234,7 +234,7 @@ TEST(ResearchRun, FailuresAndTheOrTextAlone)
     {
         // A failing equation: the results are there, the price step's error as well.
         fake_ebay ebay;
-        ebay.offers["caliper"] = {offer("a1", 30)};
+        ebay.offers["caliper"] = {offer("a1", 30_usd)};
         research_outcome o = run_research(request("caliper", "", "nosuchname"), ebay.services(), {});
         EXPECT_EQ(ids(o.active), (list{"a1"}));
         EXPECT_NE(o.price_error.find("nosuchname"), std::string::npos);
@@ -246,7 +246,7 @@ TEST(ResearchRun, AnUnreadableSoldPageIsToldAndEveryFailureInOneMessage)
 {
     // A page of no layout we know: reported, and the Sold list says so.
     fake_ebay ebay;
-    ebay.offers["caliper"] = {offer("a1", 30)};
+    ebay.offers["caliper"] = {offer("a1", 30_usd)};
     ebay.pages[sold_search_path("caliper", {}, {}, false)] = sold_page({{"s1", "40"}});
     ebay.pages[sold_search_path("brake", {}, {}, false)] = "<html><body><div class=\"results\">$40</div></body></html>";
     research_outcome o = run_research(request("caliper", "brake"), ebay.services(), {});
@@ -275,11 +275,11 @@ TEST(ResearchRun, OnlyTheNewestRunOfALivePageArrives)
     research_services slow;
     slow.active_search = [released](const std::string&, money, money, bool) {
         released.wait();
-        return std::vector<searchresult>{offer("old-run", 1)};
+        return std::vector<searchresult>{offer("old-run", 1_usd)};
     };
     slow.sold.fetch = [](const std::string&) { return std::string(); };
     fake_ebay ebay;
-    ebay.offers["caliper"] = {offer("new-run", 2)};
+    ebay.offers["caliper"] = {offer("new-run", 2_usd)};
 
     std::vector<std::string> arrived;
     std::vector<std::thread::id> threads;

@@ -1,13 +1,18 @@
 #pragma once
 // Results for the research tests.
+#include "core/money.h"
 #include "ebay/search.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
 
 namespace research_test {
 
-inline searchresult offer(const std::string& id, double price, double shipping = 0, const std::string& title = "")
+// shipping: nothing when the offer names no cost.
+inline searchresult offer(const std::string& id, money price, std::optional<money> shipping = money(),
+                          const std::string& title = "")
 {
     searchresult r;
     r.item_id = id;

@@ -2,6 +2,7 @@
 // the running uploads, its history record) and the faults an upload must
 // survive without listing twice: a held transfer, a lost AddItem answer, a
 // busy picture service, an unreachable "/addfaileditem", a video retried.
+#include "core/money.h"
 #include "core/runninguploads.h"
 #include "ebay/listingcalls.h"
 #include "listing/uploadsteps.h"
@@ -35,7 +36,7 @@ listing small_listing(upload_env& env, int pictures)
     ebay::item& it = l.item;
     it.title = "Honda VTX1300 Rear Fender";
     it.category_id = "35583";
-    it.price = 89.95;
+    it.price = 89.95_usd;
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
     it.domestic.options[0].rate = 24.5_usd;

@@ -1,9 +1,11 @@
 #include "listing/soldsearch.h"
+#include "core/money.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -124,46 +126,46 @@ TEST(SoldSearch, NumbersInTexts)
         const char* text;
         money_kind kind;   // sold_price_in_text
         double price;
-        double shipping;   // shipping_in_text
+        std::optional<money> shipping;   // shipping_in_text; nothing: no cost named
     } cases[] = {
-        {"$24.99", money_kind::amount, 24.99, 24.99},
-        {"+$12.35 shipping", money_kind::refused, 0, 12.35},
-        {"+$12.35 delivery", money_kind::refused, 0, 12.35},
-        {"Free shipping", money_kind::refused, 0, 0},
-        {"Free delivery", money_kind::refused, 0, 0},
-        {"FREE delivery in 2-4 days", money_kind::refused, 0, 0},   // "free" before the amount
-        {"+$5.00 delivery, free returns", money_kind::refused, 0, 5},
-        {"$10.00 to $20.00", money_kind::amount, 10, 10},           // the low end of a range
-        {"$1,249.99", money_kind::amount, 1249.99, 1249.99},         // thousands separators
-        {"+$1,020.00 delivery", money_kind::refused, 0, 1020},
-        {"$2,050.00 to $3,100.00", money_kind::amount, 2050, 2050},
-        {"$1,234,567.89", money_kind::amount, 1234567.89, 1234567.89},
-        {"$.99", money_kind::amount, 0.99, 0.99},
-        {"US $7.50", money_kind::amount, 7.5, 7.5},
-        {"+US $7.50 shipping", money_kind::refused, 0, 7.5},
-        {"+$4.95 shipping.", money_kind::refused, 0, 4.95},
+        {"$24.99", money_kind::amount, 24.99, 24.99_usd},
+        {"+$12.35 shipping", money_kind::refused, 0, 12.35_usd},
+        {"+$12.35 delivery", money_kind::refused, 0, 12.35_usd},
+        {"Free shipping", money_kind::refused, 0, 0_usd},
+        {"Free delivery", money_kind::refused, 0, 0_usd},
+        {"FREE delivery in 2-4 days", money_kind::refused, 0, 0_usd},   // "free" before the amount
+        {"+$5.00 delivery, free returns", money_kind::refused, 0, 5_usd},
+        {"$10.00 to $20.00", money_kind::amount, 10, 10_usd},           // the low end of a range
+        {"$1,249.99", money_kind::amount, 1249.99, 1249.99_usd},         // thousands separators
+        {"+$1,020.00 delivery", money_kind::refused, 0, 1020_usd},
+        {"$2,050.00 to $3,100.00", money_kind::amount, 2050, 2050_usd},
+        {"$1,234,567.89", money_kind::amount, 1234567.89, 1234567.89_usd},
+        {"$.99", money_kind::amount, 0.99, 0.99_usd},
+        {"US $7.50", money_kind::amount, 7.5, 7.5_usd},
+        {"+US $7.50 shipping", money_kind::refused, 0, 7.5_usd},
+        {"+$4.95 shipping.", money_kind::refused, 0, 4.95_usd},
         // Prices in another currency are no dollars.
-        {"GBP 12.34", money_kind::other_currency, 0, -1},
-        {"EUR 1.234,56", money_kind::other_currency, 0, -1},
-        {"C $12.00", money_kind::other_currency, 0, -1},
-        {"+C $5.00 shipping", money_kind::refused, 0, -1},
-        {"+EUR 7,50 shipping", money_kind::refused, 0, -1},
+        {"GBP 12.34", money_kind::other_currency, 0, std::nullopt},
+        {"EUR 1.234,56", money_kind::other_currency, 0, std::nullopt},
+        {"C $12.00", money_kind::other_currency, 0, std::nullopt},
+        {"+C $5.00 shipping", money_kind::refused, 0, std::nullopt},
+        {"+EUR 7,50 shipping", money_kind::refused, 0, std::nullopt},
         // No dollar amount: calculated, or a delivery date.
-        {"", money_kind::empty, 0, -1},
-        {"Calculated shipping", money_kind::refused, 0, -1},
-        {"Freight", money_kind::refused, 0, -1},
-        {"Shipping not specified", money_kind::refused, 0, -1},
-        {"Delivery Thu, Dec 5", money_kind::refused, 0, -1},
-        {"2-day shipping", money_kind::refused, 0, -1},
-        {"Get it by Mon, Jan 13", money_kind::refused, 0, -1},
-        {"1.5e2", money_kind::refused, 0, -1},
-        {"12,345 sold", money_kind::refused, 0, -1},
+        {"", money_kind::empty, 0, std::nullopt},
+        {"Calculated shipping", money_kind::refused, 0, std::nullopt},
+        {"Freight", money_kind::refused, 0, std::nullopt},
+        {"Shipping not specified", money_kind::refused, 0, std::nullopt},
+        {"Delivery Thu, Dec 5", money_kind::refused, 0, std::nullopt},
+        {"2-day shipping", money_kind::refused, 0, std::nullopt},
+        {"Get it by Mon, Jan 13", money_kind::refused, 0, std::nullopt},
+        {"1.5e2", money_kind::refused, 0, std::nullopt},
+        {"12,345 sold", money_kind::refused, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         const money_reading price = sold_price_in_text(c.text);
         EXPECT_EQ(price.kind, c.kind) << c.text;
         EXPECT_DOUBLE_EQ(price.amount, c.price) << c.text;
-        EXPECT_DOUBLE_EQ(shipping_in_text(c.text), c.shipping) << c.text;
+        EXPECT_EQ(shipping_in_text(c.text), c.shipping) << c.text;
     }
 
     struct {
@@ -195,24 +197,24 @@ TEST(SoldSearch, ReadsTheCardsPage)
     EXPECT_EQ(rows[0].title, "2016-2021 Honda Civic 1.5L Turbo Engine Motor Assembly 48k");
     EXPECT_EQ(rows[0].url, "https://www.ebay.com/itm/306112233445");   // the first item link: the picture's
     EXPECT_EQ(rows[0].image_url, "https://i.ebayimg.com/images/g/eN9AAOSw/s-l500.webp");
-    EXPECT_DOUBLE_EQ(rows[0].price, 1249.99);
-    EXPECT_DOUBLE_EQ(rows[0].shipping, 12.35);
+    EXPECT_EQ(rows[0].price, 1249.99_usd);
+    EXPECT_EQ(rows[0].shipping, 12.35_usd);
     EXPECT_EQ(rows[0].date, "Sold Nov 30, 2026");
     EXPECT_EQ(rows[0].seller, "");
 
     // No listing id on the card: the number in its link.
     EXPECT_EQ(rows[1].item_id, "126684019258");
     EXPECT_EQ(rows[1].title, "Getriebe \xc3\x98 6-Gang \xe2\x80\x93 Toyota Tacoma Transmission");
-    EXPECT_DOUBLE_EQ(rows[1].price, 2050);
-    EXPECT_DOUBLE_EQ(rows[1].shipping, 0);
+    EXPECT_EQ(rows[1].price, 2050_usd);
+    EXPECT_EQ(rows[1].shipping, 0_usd);
 
-    EXPECT_DOUBLE_EQ(rows[2].price, 0.99);
-    EXPECT_DOUBLE_EQ(rows[2].shipping, -1);   // calculated
+    EXPECT_EQ(rows[2].price, 0.99_usd);
+    EXPECT_EQ(rows[2].shipping, std::nullopt);   // calculated
     EXPECT_EQ(rows[2].image_url, "");
     EXPECT_EQ(rows[2].date, "");
-    EXPECT_DOUBLE_EQ(rows[3].price, 1840);
-    EXPECT_DOUBLE_EQ(rows[3].shipping, 1020);   // the row that names delivery, not "Free returns"
-    EXPECT_DOUBLE_EQ(rows[4].shipping, -1);     // no delivery named
+    EXPECT_EQ(rows[3].price, 1840_usd);
+    EXPECT_EQ(rows[3].shipping, 1020_usd);   // the row that names delivery, not "Free returns"
+    EXPECT_EQ(rows[4].shipping, std::nullopt);     // no delivery named
 }
 
 TEST(SoldSearch, ReadsTheItemsAndListViewPages)
@@ -226,12 +228,12 @@ TEST(SoldSearch, ReadsTheItemsAndListViewPages)
     EXPECT_EQ(items.results[0].title, "2015-2020 Ford F-150 10R80 Automatic Transmission 4x4");
     EXPECT_EQ(items.results[0].url, "https://www.ebay.com/itm/266102938475?hash=item3df4c2a0b1:g:Qw8AAOSw");
     EXPECT_EQ(items.results[0].image_url, "https://i.ebayimg.com/thumbs/images/g/Qw8AAOSw/s-l300.jpg");
-    EXPECT_DOUBLE_EQ(items.results[0].price, 1499);
-    EXPECT_DOUBLE_EQ(items.results[0].shipping, 85);
+    EXPECT_EQ(items.results[0].price, 1499_usd);
+    EXPECT_EQ(items.results[0].shipping, 85_usd);
     EXPECT_EQ(items.results[1].item_id, "204411223344");
     EXPECT_EQ(items.results[1].image_url, "");
-    EXPECT_DOUBLE_EQ(items.results[1].shipping, 0);
-    EXPECT_DOUBLE_EQ(items.results[2].shipping, -1);   // freight
+    EXPECT_EQ(items.results[1].shipping, 0_usd);
+    EXPECT_EQ(items.results[2].shipping, std::nullopt);   // freight
 
     const sold_page_reading old = read_sold_page(fixture_page());
     EXPECT_EQ(old.kind, sold_page_kind::results);
@@ -243,16 +245,16 @@ TEST(SoldSearch, ReadsTheItemsAndListViewPages)
     EXPECT_EQ(rows[0].url, "https://www.ebay.com/itm/307711234560?hash=item47c8d1a2b0");
     EXPECT_EQ(rows[0].image_url, "https://i.ebayimg.com/thumbs/images/g/aB0AAOSw/s-l225.jpg");
     EXPECT_EQ(rows[0].item_id, "307711234560");
-    EXPECT_DOUBLE_EQ(rows[0].price, 24.99);
-    EXPECT_DOUBLE_EQ(rows[0].shipping, 12.35);
+    EXPECT_EQ(rows[0].price, 24.99_usd);
+    EXPECT_EQ(rows[0].shipping, 12.35_usd);
     EXPECT_EQ(rows[1].title, "Bremssattel vorne \xc3\x98 310mm \xe2\x80\x93 Kawasaki Z900 Brembo M4.32");
-    EXPECT_DOUBLE_EQ(rows[1].price, 10);
-    EXPECT_DOUBLE_EQ(rows[1].shipping, 0);
+    EXPECT_EQ(rows[1].price, 10_usd);
+    EXPECT_EQ(rows[1].shipping, 0_usd);
     // No picture and no shipping element.
     EXPECT_EQ(rows[2].image_url, "");
     EXPECT_EQ(rows[2].item_id, "");
-    EXPECT_DOUBLE_EQ(rows[2].price, 1234.56);
-    EXPECT_DOUBLE_EQ(rows[2].shipping, -1);
+    EXPECT_EQ(rows[2].price, 1234.56_usd);
+    EXPECT_EQ(rows[2].shipping, std::nullopt);
 }
 
 TEST(SoldSearch, PagesThatAreNoResults)
@@ -284,10 +286,10 @@ TEST(SoldSearch, PagesThatAreNoResults)
     ASSERT_EQ(nested.results.size(), 2u);
     EXPECT_EQ(nested.results[0].item_id, "1");
     EXPECT_EQ(nested.results[0].title, "Outer");
-    EXPECT_DOUBLE_EQ(nested.results[0].price, 1);
+    EXPECT_EQ(nested.results[0].price, 1_usd);
     EXPECT_EQ(nested.results[1].item_id, "2");
     EXPECT_EQ(nested.results[1].title, "Inner");
-    EXPECT_DOUBLE_EQ(nested.results[1].price, 2);
+    EXPECT_EQ(nested.results[1].price, 2_usd);
 }
 
 // A card of the current layout with the given price and attribute rows.
@@ -319,10 +321,10 @@ TEST(SoldSearch, APageReadsAsItsPricesSayOrNotAtAll)
         sold_card("4", "Hose", "EUR 1.234,56")));
     EXPECT_EQ(mixed.kind, sold_page_kind::results);
     ASSERT_EQ(mixed.results.size(), 3u);
-    EXPECT_DOUBLE_EQ(mixed.results[0].price, 1249.99);
+    EXPECT_EQ(mixed.results[0].price, 1249.99_usd);
     EXPECT_EQ(mixed.results[0].foreign_price, "");
     EXPECT_EQ(mixed.results[1].item_id, "3");
-    EXPECT_DOUBLE_EQ(mixed.results[1].price, 0);
+    EXPECT_EQ(mixed.results[1].price, 0_usd);
     EXPECT_EQ(mixed.results[1].foreign_price, "GBP 12.34");
     EXPECT_EQ(mixed.results[2].foreign_price, "EUR 1.234,56");
 
@@ -343,8 +345,8 @@ TEST(SoldSearch, APageReadsAsItsPricesSayOrNotAtAll)
         sold_card("2", "Rotor", "$9.99", "<div class=\"s-card__attribute-row\">2-day shipping</div>")));
     ASSERT_EQ(details.results.size(), 2u);
     EXPECT_EQ(details.results[0].title, "Front Caliper");
-    EXPECT_DOUBLE_EQ(details.results[0].shipping, -1);
-    EXPECT_DOUBLE_EQ(details.results[1].shipping, -1);
+    EXPECT_EQ(details.results[0].shipping, std::nullopt);
+    EXPECT_EQ(details.results[1].shipping, std::nullopt);
     const sold_page_reading items = read_sold_page(
         "<html><body><ul><li class=\"s-item\"><a class=\"s-item__link\" href=\"https://www.ebay.com/itm/7\">"
         "<div class=\"s-item__title\"><span role=\"heading\"><span class=\"LIGHT_HIGHLIGHT\">New Listing</span>"

@@ -1,5 +1,6 @@
 #include "listing/uploadsteps.h"
 
+#include "core/moneytext.h"
 #include "core/settings.h"
 #include "platform/settingsstore.h"
 #include "support/tempsettings.h"
@@ -61,27 +62,27 @@ TEST(UploadSteps, RefusalsSortCompatibilityFirst)
     EXPECT_EQ(kind({{5, ""}}), refusal::other);
 }
 
-// Prices and rates are kept in whole cents: a price that floating point holds
-// a hair low keeps its cent, a third decimal is cut off.
+// Prices and rates are kept in whole cents, from a cent to the largest amount
+// a box takes.
 TEST(UploadSteps, HistoryKeepsPricesToTheCent)
 {
     testing_support::temp_home home;
     const struct {
-        double price;
+        money price;
         money rate;
         std::uint32_t price_cents, rate_cents;
     } cases[] = {
-        {19.99, 12.99_usd, 1999, 1299},
-        {19.999, 0.1_usd, 1999, 10},
-        {0.1, 24.5_usd, 10, 2450},
-        {0, 0_usd, 0, 0},
+        {19.99_usd, 12.99_usd, 1999, 1299},
+        {21474836.47_usd, 0.1_usd, 2147483647, 10},
+        {0.1_usd, 24.5_usd, 10, 2450},
+        {0_usd, 0_usd, 0, 0},
     };
     const model vehicle;
     const part templ;
     const std::string description;
     std::int64_t now = 1'800'000'000;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.price);
+        SCOPED_TRACE(money_text(c.price));
         ebay::item it;
         it.price = c.price;
         it.start_price = c.price;
@@ -125,8 +126,8 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
     full.uuid = "0123456789abcdef0123456789abcdef";
     full.picture_files.push_back("/photos/a.jpg");
     full.picture_files.push_back("/photos/b;c.jpg");
-    full.price = 49.99;
-    full.start_price = 19.5;
+    full.price = 49.99_usd;
+    full.start_price = 19.5_usd;
     full.best_offer = true;
     full.quantity = 3;
     full.domestic.flat = false;

@@ -1,13 +1,17 @@
 #include "ebay/accesstoken.h"
 
 #include "core/settings.h"
+#include "platform/httprequest.h"
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace ebay {
 
 namespace {
+
+const char* const token_renewal_address = "the renewal of the eBay access token";
 
 std::mutex& seam_mutex()
 {
@@ -39,6 +43,13 @@ void set_token_refresher_for_tests(std::function<accesstoken(const std::string&)
 
 wxString access_token()
 {
+    // The renewal is a request, and another thread's renewal is waited for:
+    // neither on the GUI thread, which gets only a token at hand.
+    if (platform::gui_thread_request_seen(token_renewal_address)) {
+        if (std::optional<wxString> token = access_token_at_hand())
+            return *token;
+        throw platform::gui_thread_request_error(token_renewal_address);
+    }
     std::lock_guard renewing(renewal_mutex());
     const int expires = setting::ebay_access_token_expires_at.get();
     if (settings_now() > expires) {

@@ -17,7 +17,10 @@ namespace ebay {
 // too. One renewal at a time: a thread that finds another one renewing waits
 // for it and then takes the token it stored. Throws what the renewal throws
 // (token_refused when eBay refused the refresh token), leaving the stored
-// tokens alone. Any thread.
+// tokens alone. Any thread but the GUI thread: there it gives only a token
+// at hand and otherwise throws platform::gui_thread_request_error, and the
+// GUI-thread request check hears of every call (platform/httprequest.h); a
+// window uses with_access_token (ebay/tokenforwindow.h).
 wxString access_token();
 
 // The access token when it can be had without asking eBay: the stored one

@@ -593,31 +593,34 @@ std::mutex gui_hook_mutex;
 platform::gui_thread_request_hook gui_hook;
 
 // A synchronous request on the GUI thread would hold every window until the
-// server answers: refused.
+// server answers (up to the connect limit when it cannot be reached): it is
+// refused, and the hook, when one is installed, hears of it first.
 void refuse_on_gui_thread(const HttpRequest& r)
 {
     if (!platform::on_gui_thread())
         return;
-    const std::string text = "A request for " + r.path.substr(0, r.path.find('?')) +
-                             " was started on the GUI thread; it was not sent.";
-    platform::gui_thread_request_hook hook;
-    {
-        std::lock_guard lock(gui_hook_mutex);
-        hook = gui_hook;
-    }
-    if (!hook)
-        return;
-    hook(text);
-    throw std::logic_error(text);
+    std::string address = r.url();
+    address = address.substr(0, address.find('?'));
+    platform::gui_thread_request_seen(address);
+    throw platform::gui_thread_request_error(address);
 }
 
 }
 
 namespace platform {
 
+gui_thread_request_error::gui_thread_request_error(const std::string& address)
+    : std::logic_error("The program did not send a request for " + address +
+                       ": it was started where it would have held every window until the server answered, "
+                       "so what you asked for was not done. Please report this to the program's maker."),
+      address_(address)
+{
+}
+
 bool on_gui_thread()
 {
-    return wxTheApp != nullptr && wxThread::IsMain();
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    return app != nullptr && app->IsGUI() && wxThread::IsMain();
 }
 
 gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook)
@@ -625,6 +628,20 @@ gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook
     std::lock_guard lock(gui_hook_mutex);
     std::swap(hook, gui_hook);
     return hook;
+}
+
+bool gui_thread_request_seen(const std::string& address)
+{
+    if (!on_gui_thread())
+        return false;
+    gui_thread_request_hook hook;
+    {
+        std::lock_guard lock(gui_hook_mutex);
+        hook = gui_hook;
+    }
+    if (hook)
+        hook(address);
+    return true;
 }
 
 }

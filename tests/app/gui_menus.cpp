@@ -85,6 +85,11 @@ struct menus_env {
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
         edit_session(*frame)->set_current_model(m);
         edit_session(*frame)->range = 0;
+        // The catalogue as the program has it once its downloads came.
+        testing_support::off_gui_thread([] {
+            (void)get_parts(false);
+            (void)get_condition_lists();
+        });
     }
     ~menus_env()
     {
@@ -275,7 +280,7 @@ TEST(MenuCommands, MakersPagesOpenOnlyOverHttp)
     for (const wxString& page : {opened[1], opened[2]}) {
         HttpRequest request("127.0.0.1", page.Mid(site.size()).utf8_string(), true);
         request.port = m.env.standin.port();
-        request.send();
+        testing_support::off_gui_thread([&request] { return request.send(); });
         EXPECT_EQ(request.status_code(), 200u) << page;
     }
     // The server's host, not the path its requests start from.
@@ -348,7 +353,7 @@ TEST(MenuCommands, ShowFilterWritesTheMaskAndSavesOnlyChangedTemplates)
         EXPECT_TRUE(request.body.find("\"group\" : \"Engine\"") != std::string::npos ||
                     request.body.find("Riding Jacket") != std::string::npos);
     // The parts page was built again with the new mask: hidden templates listed.
-    EXPECT_TRUE(m.listed("Timing Chain Kit"));
+    EXPECT_TRUE(wait_until([&] { return m.listed("Timing Chain Kit"); }));
 }
 
 TEST(PartsMenu, HideTakesATemplateOffThePageAndShowBringsItBack)
@@ -700,7 +705,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
 {
     menus_env m;
     model cbr;
-    for (const model& each : get_models())
+    for (const model& each : testing_support::off_gui_thread(get_models))
         if (each.title == "Honda CBR600RR")
             cbr = each;
     ASSERT_FALSE(cbr.make.empty());
@@ -791,6 +796,7 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
 
     edit_session(*m.frame)->set_current_model(model());
     relist_from_history(*m.frame, "1700000000");
+    ASSERT_TRUE(wait_until([&] { return m.frame->kind() == page_kind::listing; }));
     EXPECT_EQ(m.frame->current_session().chosen_part.value().title, "Headlight");
     EXPECT_EQ(m.frame->current_session().vehicle.title, "Honda CBR600RR");
     ASSERT_EQ(m.frame->current_session().vehicle.ranges.size(), 1u);

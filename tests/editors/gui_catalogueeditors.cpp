@@ -588,7 +588,7 @@ TEST(ModelEditor, TwoRangesFilledFromTheLookupsThenAddAnotherAndDelete)
     EXPECT_EQ(m.title, "03-07 Honda VTX1300 S/CRF450R");
 
     // What the model list then sends holds both lines.
-    save_models({m}, false);
+    testing_support::off_gui_thread([&m] { save_models({m}, false); });
     const auto posted = env.standin.server().received("/models.json");
     ASSERT_EQ(posted.size(), 1u);
     const auto field = posted[0].files.count("models") ? posted[0].files.at("models") : posted[0].params.at("models");

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -76,8 +77,8 @@ struct editor_env {
 
     static part template_named(const wxString& title)
     {
-        parts_ref parts = get_parts(false);
-        for (const part& p : *parts)
+        const std::vector<part> parts = testing_support::off_gui_thread([] { return *get_parts(false); });
+        for (const part& p : parts)
             if (p.title == title)
                 return p;
         ADD_FAILURE() << "no template " << title;
@@ -147,7 +148,7 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
 
     // Saving sends the edited template; the store category goes as its id.
     env.standin.server().clear_received();
-    save_part_now(jacket);
+    testing_support::off_gui_thread([&jacket] { save_part_now(jacket); });
     const auto posts = env.standin.server().received("/parts.json");
     ASSERT_EQ(posts.size(), 1u);
     const std::string sent = posts[0].files.at("part");

@@ -10,7 +10,12 @@
 #include "ebay/accesstoken.h"
 #include "ebay/ebaydetails.h"
 #include "ebay/storecategories.h"
+#include "core/model.h"
+#include "core/tag.h"
+#include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
+#include "editors/edittag.h"
+#include "editors/mpneditor.h"
 #include "editors/partspecificssection.h"
 #include "platform/background.h"
 #include "support/ebayreplies.h"
@@ -28,6 +33,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,8 +82,8 @@ struct stalled_env {
 
     static part template_named(const wxString& title)
     {
-        parts_ref parts = get_parts(false);
-        for (const part& p : *parts)
+        const std::vector<part> parts = testing_support::off_gui_thread([] { return *get_parts(false); });
+        for (const part& p : parts)
             if (p.title == title)
                 return p;
         ADD_FAILURE() << "no template " << title;
@@ -196,8 +204,10 @@ TEST(EditorsOffTheGuiThread, AnExpiredTokenIsRenewedOffTheGuiThreadBeforeASave)
     for (const renewing_action& action : renewing_actions) {
         SCOPED_TRACE(action.name);
         stalled_env env;
-        get_models();
-        (void)get_parts(false);
+        testing_support::off_gui_thread([] {
+            get_models();
+            (void)get_parts(false);
+        });
         // The downloads renewed the token: it has expired again.
         set_ebay_access_token("expired-token");
         write_registry_dword("eBay Access Token Expires At", 1000);
@@ -236,4 +246,87 @@ TEST(EditorsOffTheGuiThread, ThePartEditorOpensWhileTheTokenIsRenewedAndGetsItsA
     env.server.release();
     EXPECT_TRUE(wait_until([&] { return dialog.specifics->rows[0]->name->GetCount() > 2; }));
     EXPECT_NE(get_stored_ebay_access_token(), "expired-token");
+}
+
+namespace {
+
+// An editor whose opening asks a server for what it offers: the request its
+// opening makes, and when what it asked for has arrived.
+struct opening_request {
+    const char* name;
+    const char* held_path;
+    std::function<wxDialog*(int category)> open;   // a category no other cell asks for
+    std::function<bool(wxDialog*)> arrived;
+};
+
+const opening_request opening_requests[] = {
+    {"model editor: the templates' vehicle types", "/parts.json",
+     [](int) {
+         static model m;
+         m = model();
+         m.make = "Honda";
+         return new editmodel(&m, nullptr);
+     },
+     [](wxDialog* d) { return static_cast<editmodel*>(d)->vehicle_type_box->GetCount() > 0; }},
+    {"model editor: eBay's makes", "/sell/metadata/v1/compatibilities/get_compatibility_property_values",
+     [](int) {
+         static model m;
+         m = model();
+         return new editmodel(&m, nullptr);
+     },
+     [](wxDialog* d) {
+         auto* editor = static_cast<editmodel*>(d);
+         return !editor->waiting() && editor->makes.count("Honda") > 0;
+     }},
+    {"condition editor: eBay's condition names",
+     "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies",
+     [](int category) {
+         static tag t;
+         t = tag();
+         t.condition = "Typed by hand";
+         return new edittag(nullptr, &t, {}, true, wxString::Format("%d", category));
+     },
+     [](wxDialog* d) {
+         auto* editor = static_cast<edittag*>(d);
+         // The names arrive; what the box showed stays.
+         return !editor->waiting() && editor->condition->GetCount() == 5 &&
+                editor->condition->GetValue() == "Typed by hand";
+     }},
+    {"MPN editor: eBay's aspects", "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
+     [](int category) { return new editmpn("Edit MPN", nullptr, nullptr, mpnentry(), category); },
+     [](wxDialog* d) { return !static_cast<editmpn*>(d)->aspects.empty(); }},
+};
+
+// What the opening waits for: its own request, or the renewal of the expired
+// token that the request needs first.
+enum class held_wait { request, token_renewal };
+
+}
+
+// Each editor opens at once and answers while the server holds what it
+// asked (its request or the token's renewal), and fills in when it answers.
+TEST(EditorsOffTheGuiThread, EditorsOpenWhileTheirRequestsWaitAndFillInWhenAnswered)
+{
+    int category = 41001;
+    for (const opening_request& row : opening_requests) {
+        for (const held_wait wait : {held_wait::request, held_wait::token_renewal}) {
+            SCOPED_TRACE(std::string(row.name) + (wait == held_wait::request ? ", request held" : ", renewal held"));
+            stalled_env env;
+            if (wait == held_wait::request) {
+                set_ebay_access_token("good-token");
+                write_registry_dword("eBay Access Token Expires At", 2000000000);
+                env.server.hold(row.held_path);
+            } else {
+                env.server.hold(token_path);
+            }
+            testing_support::gui_thread_probe probe;
+            std::unique_ptr<wxDialog> dialog(row.open(++category));
+            ASSERT_TRUE(wait_until([&] { return env.server.waiting() >= 1; }));
+            expect_gui_thread_answers(probe);
+            EXPECT_FALSE(row.arrived(dialog.get()));
+
+            env.server.release();
+            EXPECT_TRUE(wait_until([&] { return row.arrived(dialog.get()); }));
+        }
+    }
 }

@@ -123,7 +123,8 @@ TEST(ResearchPanel, LateThumbnailsAreDropped)
     research_request request;
     request.search_text = words;
     request.equation = "avg";
-    research_outcome o = run_research(request, ebay_research_services(), {});
+    research_outcome o =
+        testing_support::off_gui_thread([&request] { return run_research(request, ebay_research_services(), {}); });
 
     // A newer run started before the pictures came: none is put in.
     const std::uint64_t gen = runner.start(request, ebay_research_services(), nullptr, {}, [] { return false; },

@@ -8,6 +8,7 @@
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -125,15 +126,30 @@ TEST(WebView, GoesWithItsWindow)
     EXPECT_FALSE(told);
 }
 
-TEST(GuiThreadRequests, ARequestSentOnTheGuiThreadIsRefusedWhileTheCheckIsOn)
+// On the GUI thread a synchronous request is refused, hook or none (the
+// program has none: the seller gets the refusal's words, nothing freezes);
+// the hook hears the address without its query. Off it the request goes out.
+TEST(GuiThreadRequests, ARequestSentOnTheGuiThreadIsRefused)
 {
+    const int port = testing_support::unused_port();
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/anything";
     std::vector<std::string> found;
     auto previous = platform::set_gui_thread_request_hook([&found](const std::string& text) { found.push_back(text); });
-    HttpRequest request("127.0.0.1", "/anything?q=1", true);
-    request.port = testing_support::unused_port();
-    EXPECT_THROW(request.send(), std::logic_error);
-    EXPECT_EQ(found, std::vector<std::string>{"A request for /anything was started on the GUI thread; it was not sent."});
+    HttpRequest request("127.0.0.1", "/anything?token=secret", true);
+    request.port = port;
+    try {
+        request.send();
+        ADD_FAILURE() << "sent on the GUI thread";
+    } catch (const platform::gui_thread_request_error& e) {
+        EXPECT_EQ(e.address(), address);
+        EXPECT_THAT(e.what(), testing::HasSubstr("did not send a request for " + address + ":"));
+        EXPECT_THAT(e.what(), testing::Not(testing::HasSubstr("secret")));
+    }
+    EXPECT_EQ(found, std::vector<std::string>{address});
+    platform::set_gui_thread_request_hook({});
+    EXPECT_THROW(request.send(), platform::gui_thread_request_error);
     // Off the GUI thread it goes out (and fails here only for want of a server).
+    platform::set_gui_thread_request_hook([&found](const std::string& text) { found.push_back(text); });
     EXPECT_THROW(std::async(std::launch::async, [&request] { return request.send(); }).get(), std::runtime_error);
     EXPECT_EQ(found.size(), 1u);
     platform::set_gui_thread_request_hook(previous);

@@ -1,13 +1,18 @@
 #pragma once
 // Helpers for GUI tests (test programs linked with gui_main.cpp, run under
 // Xvfb). Tests run on the GUI thread; nothing is dispatched unless a test
-// pumps.
+// pumps. A request sent there is refused and fails the test
+// (platform/httprequest.h): a test's own set-up that asks a server goes
+// through off_gui_thread.
 #include <wx/modalhook.h>
 
 #include "support/deadline.h"
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 class wxCheckBox;
@@ -65,6 +70,18 @@ protected:
 private:
     bool only_messages_;
 };
+
+// Runs work (a test's own download or save, as the program's workers make
+// them) on a thread of its own, pumping the GUI thread meanwhile (work may
+// wait for it) until it ends; returns what work returned or throws what it
+// threw.
+template <class F>
+auto off_gui_thread(F&& work) -> decltype(work())
+{
+    auto result = std::async(std::launch::async, std::forward<F>(work));
+    wait_until([&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return result.get();
+}
 
 class box_recorder : public wxModalDialogHook {
 public:

@@ -13,8 +13,9 @@
 // "ready_again_ms", from a dialog closed until the next view waits ready.
 //
 // The seller does not wait for the warm-up: BM_OpenSettingsAfterStartUp
-// opens the dialog in a fresh process right after its main window shows
-// (the warm-up just begun), closes it once the preview has loaded and at
+// starts as the program does (the warm-up begun as its main window shows),
+// opens the dialog in a fresh process half a second after
+// its main window showed, closes it once the preview has loaded and at
 // once opens it again (the web view made ready as the first closed not yet
 // there). "startup_preview_after_ms" and "again_preview_after_ms", from the
 // dialog shown until its preview loaded, are the figures to hold, at most
@@ -128,6 +129,9 @@ struct dialog_env {
 
         frame = new wxFrame(nullptr, wxID_ANY, "Partwright", wxDefaultPosition, wxSize(1000, 700));
         frame->Show();
+        // As the program, the warm-up begins with the main window.
+        if (!warm_before_openings)
+            platform::warm_web_engine(frame);
         pump_until([this] { return frame->IsShownOnScreen(); });
         // The window standing idle, for the stalls' floor.
         const auto idle = clock_type::now();
@@ -195,8 +199,7 @@ opening open_dialog(bool web_views)
 void openings_after_start_up(int fd)
 {
     warm_before_openings = false;
-    dialog_env& e = env();
-    platform::warm_web_engine(e.frame);
+    env();
     const opening first = open_dialog(true);
     const opening again = open_dialog(true);
     const opening both[2] = {first, again};

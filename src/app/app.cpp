@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/appenv.h"
+#include "app/programend.h"
 #include "app/programsinks.h"
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
@@ -35,6 +36,9 @@ namespace {
 // How long the program's end waits for the catalogue's saves when no close
 // waited for them (an end on a signal: the session ends).
 constexpr std::chrono::milliseconds end_wait_for_saves{5000};
+// The same for the uploads still running: the report to the maker's server
+// and the inventory tag come last.
+constexpr std::chrono::milliseconds end_wait_for_uploads{10000};
 
 // True until start-up has ended (GUI thread only).
 bool starting_up = true;
@@ -180,6 +184,9 @@ int app::OnExit()
     HttpCaptureServer::wait_for_closed_servers();
     // The camera's session ends with the program (its pages are gone).
     camera::release_held();
+    // The uploads first (what one left undone is written down with the
+    // saves'), then the saves, which an upload may still have asked for.
+    finish_uploads_at_end(end_wait_for_uploads);
     finish_saves();
     return guarded_app::OnExit();
 }

@@ -329,7 +329,9 @@ void conditionspage::rebuild(bool fresh_again)
     const auto tags_ticked = ticked_hashes(tags);
     const auto damages_ticked = ticked_hashes(damages);
     collect_mpn_choices();
-    show(ctx, fresh_again, [=](conditionspage& page) {
+    // The new page may come only once open loops have ended, after this
+    // returned: the ticks go along as copies.
+    show(ctx, fresh_again, [conditions_ticked, tags_ticked, damages_ticked](conditionspage& page) {
         tick_hashes(page.conditions, conditions_ticked);
         tick_hashes(page.tags, tags_ticked);
         tick_hashes(page.damages, damages_ticked);
@@ -347,10 +349,15 @@ void conditionspage::show(page_context ctx, bool fresh, std::function<void(condi
     static const wxString waiting = "Waiting for the condition lists from the server...";
     ctx.pages.show_waiting(waiting);
     page_switcher* pages = &ctx.pages;
+    // With no page in view the frame owns the work: a page shown meanwhile
+    // is not replaced by the late answer.
+    const bool no_page = pages->page_in_view() == nullptr;
     platform::run_off_gui_thread<condition_lists>(
         ctx.owner(), [] { return get_condition_lists(); },
-        [ctx, fresh, then](condition_lists& lists) {
+        [ctx, fresh, then, no_page](condition_lists& lists) {
             ctx.pages.withdraw_waiting(waiting);
+            if (no_page && ctx.pages.page_in_view())
+                return;
             build(ctx, fresh, std::move(lists), then);
         },
         [pages](const std::string& error) {
@@ -374,7 +381,8 @@ void conditionspage::build(page_context ctx, bool fresh, condition_lists lists,
         session.picture_sources.clear();
     }
     std::map<wxString, wxString> remembered = std::exchange(session.specifics, {});
-    ctx.go_on(page_kind::conditions, [fresh, remembered = std::move(remembered), &lists, then](const page_context& next) {
+    ctx.go_on(page_kind::conditions, [fresh, remembered = std::move(remembered), lists = std::move(lists),
+                                       then](const page_context& next) {
         auto* page = new conditionspage(next, fresh, remembered, lists);
         if (then)
             then(*page);

@@ -23,12 +23,14 @@ void message(wxWindow* parent, const wxString& text)
     wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
 }
 
-nlohmann::json fetch_recent_reply()
-{
-    AuthorizedRequest request("/recent.json", true);
-    return nlohmann::json::parse(request.send());
 }
 
+nlohmann::json donor_vehicles_page::fetch_recent()
+{
+    AuthorizedRequest request("/recent.json", true);
+    expect_json(request);
+    request.not_done = "the recent donor vehicles were not loaded";
+    return nlohmann::json::parse(request.send());
 }
 
 donor_vehicles_page::donor_vehicles_page(const page_context& ctx, const std::set<wxString>& names)
@@ -60,32 +62,19 @@ std::set<wxString> donor_vehicles_page::take_recent(const nlohmann::json& reply)
 
 void donor_vehicles_page::with_recent(const page_context& ctx, std::function<void(const std::set<wxString>&)> then)
 {
-    struct fetched {
-        nlohmann::json reply;
-        std::string failure;
-    };
     // The records come for the main window, whatever page is in view then.
-    platform::run_off_gui_thread<fetched>(
-        &ctx.frame,
-        [] {
-            fetched f;
+    // An outage was told where it was found: its box is answered unseen.
+    platform::run_off_gui_thread<nlohmann::json>(
+        &ctx.frame, [] { return fetch_recent(); },
+        [ctx, then = std::move(then)](nlohmann::json& reply) {
             try {
-                f.reply = fetch_recent_reply();
-            } catch (const std::exception& e) {
-                f.failure = e.what();
-            }
-            return f;
-        },
-        [ctx, then = std::move(then)](fetched& f) {
-            try {
-                if (!f.failure.empty())
-                    throw std::runtime_error(f.failure);
-                then(take_recent(f.reply));
+                then(take_recent(reply));
             } catch (const std::exception& e) {
                 message(&ctx.frame, from_utf8(e.what()));
             }
         },
-        {}, {.busy_cursor = true});
+        [ctx](const std::string& failure) { message(&ctx.frame, from_utf8(failure)); },
+        {.busy_cursor = true});
 }
 
 void donor_vehicles_page::reopen_record(const page_context& ctx, const wxString& name)
@@ -114,17 +103,18 @@ void donor_vehicles_page::on_recent_vehicle(const tile_pick* pick)
     if (it == recent_vehicles().end())
         return;
     const recentbike record = it->second;
-    const auto models = get_models();
-    const model* found = find_recent_model(models, record);
-    if (!found) {
-        message(&c.frame, "Model " + record.vehicle.make + " " + wxString::FromUTF8(record.vehicle.models_text()) +
-                              " " + record.vehicle.years_text() + " not found. Possibly it was deleted.");
-        return;
-    }
-    c.session.set_current_model(*found);
-    // The record matched the model's first line: that is the line chosen.
-    c.session.range = 0;
-    show_tracker_record(c, label, &record);
+    model_list_page::with_models(c, [c, label, record](const std::vector<model>& models) mutable {
+        const model* found = find_recent_model(models, record);
+        if (!found) {
+            message(&c.frame, "Model " + record.vehicle.make + " " + wxString::FromUTF8(record.vehicle.models_text()) +
+                                  " " + record.vehicle.years_text() + " not found. Possibly it was deleted.");
+            return;
+        }
+        c.session.set_current_model(*found);
+        // The record matched the model's first line: that is the line chosen.
+        c.session.range = 0;
+        show_tracker_record(c, label, &record);
+    });
 }
 
 void donor_vehicles_page::on_recent_menu(const tile_pick* pick)
@@ -149,5 +139,12 @@ void donor_vehicles_page::on_ignore_recent(const page_context& ctx, const wxStri
 void donor_vehicles_page::show_tracker_record(const page_context& ctx, const wxString& name,
                                               const recentbike* record)
 {
-    model_list_page::show_year_page(ctx, [&](donor_panel& panel) { panel.show_record(name, record); });
+    // The panel may come only once open loops have ended, after the record
+    // (perhaps the caller's own copy) is gone: it goes along as a copy.
+    std::optional<recentbike> kept;
+    if (record)
+        kept = *record;
+    model_list_page::show_year_page(ctx, [name, kept](donor_panel& panel) {
+        panel.show_record(name, kept ? &*kept : nullptr);
+    });
 }

@@ -33,6 +33,9 @@ public:
     // thread, while the main window lives, once the records are read. A failure is
     // told in a message box instead.
     static void with_recent(const page_context& ctx, std::function<void(const std::set<wxString>&)> then);
+    // Asks the maker's server for "/recent.json" (a worker thread); throws
+    // what the seller is told when no JSON answer came.
+    static nlohmann::json fetch_recent();
     // Reads a "/recent.json" reply into the records; the names to show.
     static std::set<wxString> take_recent(const nlohmann::json& reply);
     // The donor-vehicle panel of that bike name filled from its record as the

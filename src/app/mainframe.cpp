@@ -4,7 +4,7 @@
 #include "app/donorvehiclespage.h"
 #include "app/homepage.h"
 #include "app/partspage.h"
-#include "app/signout.h"
+#include "app/programend.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/resources.h"
@@ -514,9 +514,11 @@ void mainframe::on_close(wxCloseEvent& event)
             return;
         }
     }
-    // The close goes ahead and no upload needs the sign-in any more.
-    if (sign_out_on_close)
-        clear_signin_values();
+    // The close goes ahead; an upload it could not wait for (a close that
+    // cannot be refused, the program's end on a signal) keeps the sign-in
+    // until it has ended.
+    if (std::exchange(sign_out_on_close, false))
+        sign_out_once_uploads_end();
     event.Skip();
 }
 

@@ -175,14 +175,19 @@ void partspage::show(const page_context& ctx, const std::set<wxString>& mpn_part
     static const wxString waiting = "Waiting for the part templates from the server...";
     ctx.pages.show_waiting(waiting);
     page_switcher* pages = &ctx.pages;
+    // With no page in view the frame owns the work: a page shown meanwhile
+    // (Home after a hand-over) is not replaced by the late answer.
+    const bool no_page = pages->page_in_view() == nullptr;
     platform::run_off_gui_thread<std::vector<part>>(
         ctx.owner(),
         [] {
             parts_ref parts = get_parts(false);
             return *parts;
         },
-        [ctx, mpn_parts](std::vector<part>& parts) {
+        [ctx, mpn_parts, no_page](std::vector<part>& parts) {
             ctx.pages.withdraw_waiting(waiting);
+            if (no_page && ctx.pages.page_in_view())
+                return;
             build(ctx, parts, mpn_parts);
         },
         [pages](const std::string& error) {
@@ -369,9 +374,12 @@ void partspage::open_part(std::uint32_t hash)
         this,
         [this, hash](const wxString& token) {
             if (token.empty()) {
-                // The window closes whatever became of this page meanwhile.
+                // The window closes whatever became of this page meanwhile;
+                // told without a loop of its own, so that nothing runs
+                // between the word and the close (the close waits for the
+                // loops open then, and asks its questions).
                 wxFrame& frame = ctx.frame;
-                wxMessageBox("eBay token expired. Please log-in again.", "Message", wxOK | wxCENTRE, &frame);
+                platform::show_message("eBay token expired. Please log-in again.", "Message");
                 frame.Close();
                 return;
             }

@@ -148,9 +148,22 @@ bool run_startup(startup_env& env)
         status.user = c.user;
         status.password = c.password;
     }
+    // Start-up tells its own failure as its one message (the connection-
+    // failure dialog, or the status it got): the request does not go to the
+    // outage place, whose notice would be a second one, and a reply that
+    // broke off is told here.
+    status.server_name.clear();
+    status.quiet = true;
+    std::string reply;
     try {
-        status.send();
+        reply = status.send();
     } catch (const std::exception&) {
+        env.connection_failure();
+        return false;
+    }
+    // A reply that broke off, or a web page (a proxy's sign-in page) in
+    // place of the server's answer, did not come from the server.
+    if (status.status_code() / 100 == 2 && (status.broke_off() || looks_like_markup(reply))) {
         env.connection_failure();
         return false;
     }

@@ -1,6 +1,7 @@
 #include "app/wizardsteps.h"
 
 #include "app/vehiclesdb.h"
+#include "core/peerchanges.h"
 #include "core/model.h"
 #include "core/moneytext.h"
 #include "core/serverrequest.h"
@@ -193,6 +194,7 @@ void store_donor_settings(const donor_fields& fields, const donor_numbers& numbe
 
 void post_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers)
 {
+    const peer_change_entry change("The donor vehicle \"" + fields.name.utf8_string() + "\"", "the server");
     AuthorizedRequest request("/updatebike", true);
     request.set_multipart(updatebike_form(fields, numbers));
     request.send();

@@ -32,6 +32,8 @@ std::optional<std::string> post_models(const std::vector<model>& models)
     fields["token"] = get_ebay_access_token().utf8_string();
     ServerRequest request("/models.json", true);
     request.set_multipart(std::move(fields));
+    expect_text(request);
+    request.not_done = "the vehicle models were not saved";
     const std::string reply = request.send();
     if (reply != "ok")
         return "Failed to save models: " + reply;
@@ -71,6 +73,16 @@ std::vector<model> get_models()
     if (!older.empty())
         return move_older_catalogue(std::move(older));
     modellist() = download_models();
+    return modellist();
+}
+
+std::optional<std::vector<model>> models_at_hand()
+{
+    if (auto pending = model_saves().pending())
+        return *pending;
+    std::unique_lock lock(modellock(), std::try_to_lock);
+    if (!lock.owns_lock() || modellist().empty())
+        return std::nullopt;
     return modellist();
 }
 

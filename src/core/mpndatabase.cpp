@@ -232,6 +232,8 @@ std::vector<std::string>& get_mpn_parts()
     }
     // Asked without the lock; the first answer to arrive is kept.
     AuthorizedRequest request("/mpn/parts.json", false);
+    expect_json(request);
+    request.not_done = "the parts with MPNs were not loaded";
     const json reply = jsonread::parse(request.send());
     std::vector<std::string> names;
     if (reply.is_object()) {

@@ -1,6 +1,7 @@
 #include "core/oldparts.h"
 
 #include "core/cdecimal.h"
+#include "core/money.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "platform/settingsstore.h"
@@ -69,14 +70,14 @@ int dword(int n, const char* name, int def)
 }
 
 // A price or cost: a number of cents, or text holding a decimal number.
-float amount(int n, const std::string& name)
+money amount(int n, const std::string& name)
 {
     auto v = platform::reg_get(old_parts_key, std::to_string(n) + name);
     if (!v)
-        return 0;
+        return {};
     if (v->type == reg_value::kind::dword)
-        return static_cast<float>(static_cast<std::int32_t>(v->dword) * 0.01);
-    return static_cast<float>(leading_double(v->text));
+        return money::from_cents(static_cast<std::int32_t>(v->dword));
+    return money::from_dollars(leading_double(v->text)).value_or(money());
 }
 
 // The indexes of the templates: every n with a value "<n>:Title".

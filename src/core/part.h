@@ -1,5 +1,6 @@
 #pragma once
 // A part template of the catalogue.
+#include "core/money.h"
 #include "core/shipping.h"
 #include "core/specific.h"
 
@@ -35,8 +36,8 @@ struct part {
     wxString stock_location;
     wxString conditions;                // comma-separated conditions offered
     wxString variations;
-    float min_price = 0;
-    float max_price = 0;
+    money min_price;
+    money max_price;                    // 0 = no bound
     int weight_major = 0;               // pounds
     int weight_minor = 0;               // ounces
     int width = 0;

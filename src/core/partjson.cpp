@@ -46,9 +46,8 @@ void tight_text(std::string& out, const char* key, const wxString& value)
     append_json_string(out, value);
 }
 
-// A price or a rate: at most two decimals, no exponent, C locale. A value that
-// is not a number would make the list unreadable; it is sent as 0.
-std::string money_json(float value)
+// A price or a rate: at most two decimals, no exponent, C locale.
+std::string money_json(money value)
 {
     return money_text(value);
 }
@@ -128,21 +127,24 @@ void read_int(const Object& o, const char* key, int& field)
         field = jsonread::to_int(*v, key);
 }
 
-// A number (or a boolean) as float.
-float to_float(const json& v, const char* key)
+// An amount in dollars (a number, or a boolean: 1 or 0), to the nearest cent.
+money to_money(const json& v, const char* key)
 {
-    if (v.is_number())
-        return static_cast<float>(v.get<double>());
+    if (v.is_number()) {
+        if (const std::optional<money> amount = money::from_dollars(v.get<double>()))
+            return *amount;
+        throw catalogue_format_error(std::string("member \"") + key + "\" is out of range");
+    }
     if (v.is_boolean())
-        return v.get<bool>() ? 1.0f : 0.0f;
+        return v.get<bool>() ? 1_usd : money();
     throw catalogue_format_error(std::string("member \"") + key + "\" must be a number, not " + v.type_name());
 }
 
 template <class Object>
-void read_float(const Object& o, const char* key, float& field)
+void read_money_member(const Object& o, const char* key, money& field)
 {
     if (const json* v = find(o, key))
-        field = to_float(*v, key);
+        field = to_money(*v, key);
 }
 
 template <class Object>
@@ -188,7 +190,7 @@ void read_indexed_options(const json& o, const char* prefix, std::vector<shippin
         const std::string rate_key = std::string(prefix) + "_rate" + n;
         shippingoption option;
         option.service = jsonread::to_text(*service, service_key.c_str());
-        option.rate = to_float(jsonread::member(o, rate_key.c_str()), rate_key.c_str());
+        option.rate = to_money(jsonread::member(o, rate_key.c_str()), rate_key.c_str());
         out.push_back(std::move(option));
     }
 }
@@ -279,8 +281,8 @@ void read_part(element_members& o, part& p)
     p.keywords = jsonread::to_text(required(o, "keywords"), "keywords");
     read_int(o, "length", p.length);
     p.listing_title = jsonread::to_text(required(o, "listing_title"), "listing_title");
-    read_float(o, "max_price", p.max_price);
-    read_float(o, "min_price", p.min_price);
+    read_money_member(o, "max_price", p.max_price);
+    read_money_member(o, "min_price", p.min_price);
     read_int(o, "min_pictures", p.min_pictures);
     p.title = jsonread::to_text(required(o, "title"), "title");
     read_text(o, "stock_location", p.stock_location);
@@ -636,7 +638,7 @@ void parse_shipping_options(const json& options, std::vector<shippingoption>& ou
     for (const json& element : options) {
         const json& o = object(element, "the shipping options");
         shippingoption option;
-        option.rate = to_float(member(o, "rate"), "rate");
+        option.rate = to_money(member(o, "rate"), "rate");
         option.service = jsonread::text(o, "service");
         if (const json* locations = find(o, "locations")) {
             if (!locations->is_array())

@@ -121,3 +121,12 @@ wxBitmap load_bitmap(const wxString& path)
 {
     return wxBitmap(load_part_image(path));
 }
+
+wxImage load_part_image_within(const wxString& path, wxSize box)
+{
+    wxImage image = load_part_image(path);
+    const wxSize fitted = platform::size_fitted_within(image.GetSize(), box);
+    if (image.IsOk() && fitted != image.GetSize())
+        image.Rescale(fitted.x, fitted.y, wxIMAGE_QUALITY_BOX_AVERAGE);
+    return image;
+}

@@ -224,6 +224,8 @@ parts_ref get_parts(bool prefetch)
     s.pending.locked()->swap(body);
     if (body.empty()) {
         AuthorizedRequest request(parts_path, false);
+        expect_json(request);
+        request.not_done = "the part templates were not loaded";
         body = request.send();
     }
     std::vector<part> list = parse_parts(body);

@@ -1,10 +1,13 @@
 #include "core/runninguploads.h"
 
+#include "core/peerchanges.h"
 #include "core/settingkeys.h"
+#include "platform/notices.h"
 
 #include <wx/string.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -14,6 +17,7 @@ namespace running_uploads {
 namespace {
 
 std::mutex mutex;
+std::condition_variable ended;   // an upload was removed
 std::uint64_t last_id = 0;
 std::vector<running_upload> entries;
 int last_watch = 0;
@@ -96,6 +100,7 @@ void remove(std::uint64_t id)
         std::lock_guard lock(mutex);
         std::erase_if(entries, [id](const running_upload& u) { return u.id == id; });
     }
+    ended.notify_all();
     tell_watchers();
 }
 
@@ -137,6 +142,58 @@ bool sends_listing_of(const std::string& history_key)
     return !uuid.empty() && std::any_of(running.begin(), running.end(), [&](const std::string& key) {
         return history_record::uuid.get(key) == uuid;
     });
+}
+
+bool wait_until_none(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex);
+    return ended.wait_for(lock, limit, [] { return entries.empty(); });
+}
+
+std::string unfinished_text(const running_upload& u)
+{
+    std::string named = "The upload of \"" + u.title + "\"";
+    if (!u.stock_number.empty() || !u.item_id.empty()) {
+        named += " (";
+        if (!u.stock_number.empty())
+            named += "stock number " + u.stock_number + (u.item_id.empty() ? "" : ", ");
+        if (!u.item_id.empty())
+            named += "eBay item " + u.item_id;
+        named += ")";
+    }
+    named += " did not finish: ";
+    switch (u.step) {
+    case upload_step::starting:
+    case upload_step::pictures:
+    case upload_step::video:
+        return named + "it was not listed on eBay, not reported to the server and its inventory tag was not done. "
+                       "History can send it again.";
+    case upload_step::listing:
+        return named + "whether eBay listed it is not known; the report to the server and the inventory tag were "
+                       "not done. History shows the listing.";
+    case upload_step::report:
+        return named + "it is listed on eBay; the report to the server and the inventory tag were not done.";
+    case upload_step::finishing:
+        return named + "it is listed on eBay and reported to the server; the inventory tag was not done.";
+    }
+    return named;
+}
+
+bool finish_before_end(std::chrono::milliseconds limit)
+{
+    // One bound for the uploads and the other changes at a peer.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<running_upload> left;
+    if (!wait_until_none(limit))
+        left = all();
+    for (const running_upload& u : left)
+        platform::show_message(unfinished_text(u), "Partwright");
+    std::vector<peer_change> changes;
+    if (!peer_changes::wait_until_none(deadline))
+        changes = peer_changes::all();
+    for (const peer_change& c : changes)
+        platform::show_message(peer_changes::unfinished_text(c), "Partwright");
+    return left.empty() && changes.empty();
 }
 
 int watch(std::function<void()> changed)

@@ -4,6 +4,7 @@
 // step each upload is at, a pause before another try); the GUI thread reads
 // it for History's rows, the status line, closing and logging out. Nothing
 // else tells whether an upload runs. Any thread; readers get copies.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,9 @@ struct running_upload {
     // 5", "the video") and when the next try starts (seconds since 1970).
     std::string retrying;
     std::int64_t next_try = 0;
+    // Once eBay listed it: its item id and the stock number its tag shows.
+    std::string item_id;
+    std::string stock_number;
 };
 
 namespace running_uploads {
@@ -43,6 +47,23 @@ bool writes_record(const std::string& history_key);
 // it, or writes another record that carries its UUID (an earlier try of the
 // same listing sent again). Such a record is neither sent again nor deleted.
 bool sends_listing_of(const std::string& history_key);
+
+// Waits until no upload runs or the time is up; true when none runs. Any
+// thread but an upload's.
+bool wait_until_none(std::chrono::milliseconds limit);
+
+// What an upload that had not ended left undone, in the seller's words:
+//   The upload of "Honda fender" (stock number 17, eBay item 110) did not
+//   finish: the report to the server and the inventory tag were not done.
+std::string unfinished_text(const running_upload& upload);
+
+// The program's end (once the application has begun to end: no window can
+// tell anything any more): waits up to limit for the running uploads and
+// the other changes at a peer (core/peerchanges.h), within one bound; each
+// one still running then is handed to the notices by its unfinished_text,
+// which keep it for the program's last word (platform/notices.h,
+// take_untold_notices). True when everything had ended.
+bool finish_before_end(std::chrono::milliseconds limit);
 
 // Called after every change, on the thread that made it, outside the lock;
 // a watcher must not wait for the GUI thread. Returns a handle for unwatch.

@@ -104,14 +104,12 @@ std::string status_problem(unsigned status, const std::set<unsigned>& read_by_re
     return "HTTP status " + std::to_string(status);
 }
 
-// Whether a text looks like a web page (an error page of a proxy or of the
-// server's front end) rather than an answer.
+}
+
 bool looks_like_markup(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
     return first != std::string::npos && text[first] == '<';
-}
-
 }
 
 void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader)

@@ -41,6 +41,10 @@ void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_r
 void expect_text(HttpRequest& request, std::function<bool(const std::string&)> shape = {},
                  std::string shape_name = {}, std::initializer_list<unsigned> read_by_reader = {});
 
+// Whether a text looks like a web page (an error page of a proxy or of the
+// server's front end) rather than an answer.
+bool looks_like_markup(const std::string& text);
+
 // "X-Partwright-Version: <build date> <build time>" (without line end).
 std::string version_header_line();
 

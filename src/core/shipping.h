@@ -1,5 +1,7 @@
 #pragma once
 // The shipping blocks of a part template (and of an eBay item).
+#include "core/money.h"
+
 #include <wx/string.h>
 
 #include <set>
@@ -8,9 +10,9 @@
 
 // One shipping service with its cost.
 struct shippingoption {
-    float rate = 0;                 // dollars (flat shipping)
+    money rate;                     // flat shipping
     wxString service;               // service code or the display text of a service box
-    double surcharge = 0;           // 0 = none
+    money surcharge;                // 0 = none
     std::set<wxString> locations;   // ship-to locations (international options)
 };
 

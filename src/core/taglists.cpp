@@ -5,8 +5,6 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/tagjson.h"
-#include "platform/notices.h"
-#include "platform/outages.h"
 #include "platform/settingsstore.h"
 
 #include <algorithm>
@@ -81,6 +79,8 @@ std::optional<std::string> post_tag_list(const std::string& list_name, const std
     fields["token"] = get_ebay_access_token().utf8_string();
     ServerRequest request("/" + list_name + ".json", true);
     request.set_multipart(std::move(fields));
+    expect_text(request);
+    request.not_done = "the list of " + list_name + " was not saved";
     const std::string reply = request.send();
     if (reply != "ok")
         return "Failed to save " + list_name + ": " + reply;
@@ -137,18 +137,12 @@ std::vector<tag> get_tag_list(const char* name)
     std::vector<tag>& cached = taglists()[name];
     if (!cached.empty())
         return cached;
-    std::string text;
-    try {
-        AuthorizedRequest request("/" + std::string(name) + ".json", true);
-        request.not_done = "the list of " + std::string(name) + " was not loaded";
-        text = request.send();
-    } catch (const platform::unreachable_error&) {
-        // told once by the outage place
-    } catch (const std::exception& e) {
-        platform::notice n;
-        n.text = "Failed to download " + std::string(name) + ": " + e.what();
-        platform::show_notice(std::move(n));
-    }
+    // A failure is thrown to the caller, who tells it (an outage was told
+    // once already); nothing of it is read or kept.
+    AuthorizedRequest request("/" + std::string(name) + ".json", true);
+    request.not_done = "the list of " + std::string(name) + " was not loaded";
+    expect_json(request);
+    const std::string text = request.send();
     // Read into a list of its own: a reply that breaks off part way caches nothing.
     std::vector<tag> list = read_tag_list_json(text);
     sort_by_title(list);

@@ -36,9 +36,10 @@ condition_lists get_condition_lists();
 
 // The list of that name the seller last asked for while its saves are on
 // their way; else a copy of the server list of that name, downloaded (and sorted by title)
-// when it is not cached. A failed download shows
-// "Failed to download <name>: <error>" and throws; a reply that is not a
-// whole list throws and caches nothing.
+// when it is not cached. A failed download throws, and caches nothing, for
+// its caller to tell: platform::unreachable_error when the server cannot be
+// reached (told once by the outage place), else the failure in the seller's
+// words; so does a reply that is not a whole list.
 std::vector<tag> get_tag_list(const char* name);
 
 // The older list of that letter, sorted by title.

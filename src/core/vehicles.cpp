@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -67,12 +68,19 @@ const nlohmann::json& get_vehicles(bool prefetch)
     }
     if (s.body.empty()) {
         ServerRequest request(vehicles_path, false);
+        expect_json(request);
+        request.not_done = "the vehicles were not loaded";
         s.body = request.send();
     }
     std::string body = std::move(s.body);
     s.body.clear();
-    // A body that is not JSON is dropped, so that the next call downloads again.
-    s.db = nlohmann::json::parse(body);
+    // A body that is not the vehicles' JSON object is dropped, so that the
+    // next call downloads again.
+    nlohmann::json db = nlohmann::json::parse(body);
+    if (!db.is_object())
+        throw std::runtime_error("The maker's server gave no usable answer: the vehicles were not loaded.\n"
+                                 "(the answer is no list of vehicles)");
+    s.db = std::move(db);
     return s.db;
 }
 

@@ -17,10 +17,11 @@ namespace ebay {
 // too. One renewal at a time: a thread that finds another one renewing waits
 // for it and then takes the token it stored. Throws what the renewal throws
 // (token_refused when eBay refused the refresh token), leaving the stored
-// tokens alone. Any thread but the GUI thread: there it gives only a token
-// at hand and otherwise throws platform::gui_thread_request_error, and the
-// GUI-thread request check hears of every call (platform/httprequest.h); a
-// window uses with_access_token (ebay/tokenforwindow.h).
+// tokens alone. Any thread but the GUI thread: a window uses
+// with_access_token (ebay/tokenforwindow.h). While the GUI-thread request
+// check is on (platform/httprequest.h) it hears of every call there, and the
+// call gives only a token at hand, else throws
+// platform::gui_thread_request_error.
 wxString access_token();
 
 // The access token when it can be had without asking eBay: the stored one

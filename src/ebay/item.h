@@ -1,6 +1,7 @@
 #pragma once
 // One eBay listing as the program knows it: what the listing assembly fills
 // in, and what eBay returns once the item is listed.
+#include "core/money.h"
 #include "core/shipping.h"
 
 #include <wx/arrstr.h>
@@ -68,7 +69,7 @@ struct item {
     std::string condition_description;
     unsigned condition_id = 3000;         // 3000 = used
     compatibility_map compatibility;
-    std::map<std::string, float> fees;    // filled by AddItem
+    std::map<std::string, money> fees;    // filled by AddItem
     std::time_t schedule_time = 0;        // 0 = start at once
     std::map<std::string, std::set<std::string>> specifics;
     std::string upc;                      // none when empty

@@ -58,6 +58,7 @@ public:
     }
     void number(const char* name, long long value) { text(name, std::to_string(value)); }
     void money(const char* name, double value) { text(name, format_money(value)); }
+    void money(const char* name, ::money value) { text(name, money_text(value)); }
     std::string take()
     {
         if (!out_.empty() && out_.back() == '\n')
@@ -159,10 +160,10 @@ void shipping(writer& w, const item& it)
             w.money("ShippingServiceCost", o.rate);
             if (it.quantity > 1)
                 w.text("ShippingServiceAdditionalCost", "0");
-        } else if (o.rate == 0 && priority == 1) {
+        } else if (o.rate.zero() && priority == 1) {
             w.text("FreeShipping", "true");
         }
-        if (o.surcharge != 0)
+        if (!o.surcharge.zero())
             w.money("ShippingSurcharge", o.surcharge);
         w.close("ShippingServiceOptions");
         ++priority;

@@ -25,17 +25,17 @@ const char* const trading_namespace = "urn:ebay:apis:eBLBaseComponents";
 // Reads the fees of an AddItem reply that holds an item id. The item is
 // listed by then, so a fee entry without its name or amount is passed over
 // rather than made into a failure.
-std::map<std::string, float> read_fees(const pugi::xml_document& doc)
+std::map<std::string, money> read_fees(const pugi::xml_document& doc)
 {
-    std::map<std::string, float> fees;
+    std::map<std::string, money> fees;
     for (const pugi::xpath_node& fee : doc.select_nodes("//Fees/Fee")) {
         pugi::xpath_node amount = find(fee.node(), "Fee");
         pugi::xpath_node name = find(fee.node(), "Name");
         if (!amount || !name)
             continue;
-        const std::optional<double> value = money_amount(text_of(amount));
-        if (value && *value != 0)
-            fees[text_of(name)] = static_cast<float>(*value);
+        const std::optional<money> value = money_value(text_of(amount));
+        if (value && !value->zero())
+            fees[text_of(name)] = *value;
     }
     return fees;
 }
@@ -164,7 +164,7 @@ add_result add_item(const std::string& token, item& it, int site_id)
         result = add_result::listed_before;
     }
     it.item_id = item_id;
-    it.fees = result == add_result::listed ? read_fees(doc) : std::map<std::string, float>{};
+    it.fees = result == add_result::listed ? read_fees(doc) : std::map<std::string, money>{};
 
     // The item is listed now. Whatever happens while reading it back must not
     // look like a failed listing: that would invite listing it twice.

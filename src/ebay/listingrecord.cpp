@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,13 @@ wxString decimal_text_of(int value)
 int listing_whole_cents(double amount)
 {
     return static_cast<int>(std::trunc(std::round(amount * 100000.0) / 1000.0));
+}
+
+// An amount as the record's number of cents (an int: a box takes no more).
+int kept_cents(money amount)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(amount.cents(), std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
 wxString dollars_text_of(int cents)
@@ -109,7 +117,7 @@ listing_field shipping_rate_listing_field(const char* name, const char* key, shi
             [side](const ebay::item& it) {
                 const shippingdetails& block = it.*side;
                 return block.options.empty() ? std::nullopt
-                                             : std::optional<kept_value>(listing_whole_cents(block.options.front().rate));
+                                             : std::optional<kept_value>(kept_cents(block.options.front().rate));
             },
             [](const kept_value& kept) { return std::optional<wxString>(dollars_text_of(kept_number_of(kept))); }};
 }

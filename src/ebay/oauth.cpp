@@ -49,13 +49,25 @@ std::string encode(const std::string& text)
 }
 
 // A request to the token endpoint with the client's Basic authorisation.
-std::string post_token(const std::string& body)
+std::string post_token(const std::string& body, const char* not_done)
 {
     HttpRequest request(std::string(), std::string(), true);
     aim(request, service::api, "/identity/v1/oauth2/token");
     request.headers = "Content-Type: application/x-www-form-urlencoded\r\n" +
                       header_line("Authorization: Basic ", basic_auth());
     request.body = body;
+    // A refused grant is a 400 or 401 whose JSON object names it: read by
+    // the caller. Any other answer is an object that carries a token.
+    expect_rest_json(request, {400, 401}, [](unsigned status, const nlohmann::json& j) {
+        if (!j.is_object())
+            return std::string("the answer is no token reply");
+        if (status / 100 != 2)
+            return j.contains("error") ? std::string() : "HTTP status " + std::to_string(status);
+        if (!j.contains("access_token") && !j.contains("error"))
+            return std::string("the answer carries no access token");
+        return std::string();
+    });
+    request.not_done = not_done;
     return request.send();
 }
 
@@ -195,8 +207,14 @@ void read_user_profile(const std::string& reply, logininfo& info)
 logininfo login(const std::string& code)
 {
     logininfo info = read_code_reply(post_token("grant_type=authorization_code&redirect_uri=" +
-                                                encode(get_ebay_runame()) + "&code=" + code));
+                                                encode(get_ebay_runame()) + "&code=" + code,
+                                                "the eBay sign-in was not finished"));
     RestRequest identity(service::identity, "/commerce/identity/v1/user/", info.access_token);
+    expect_rest_json(identity, {}, [](unsigned, const nlohmann::json& j) {
+        return j.is_object() && j.contains("username") && j["username"].is_string() ? std::string()
+                                                                                    : std::string("the answer names no user");
+    });
+    identity.not_done = "the eBay sign-in was not finished";
     info.username = read_identity_username(identity.send());
 
     const std::string body =
@@ -223,7 +241,8 @@ accesstoken read_refresh_reply(const std::string& reply)
 accesstoken refresh_token(const std::string& refresh_token)
 {
     return read_refresh_reply(post_token("grant_type=refresh_token&refresh_token=" + encode(refresh_token) +
-                                         "&scope=" + encode(scope_list())));
+                                         "&scope=" + encode(scope_list()),
+                                         "the eBay sign-in was not renewed"));
 }
 
 }

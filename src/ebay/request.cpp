@@ -288,7 +288,13 @@ std::string call(const std::string& token, const char* call_name, const std::str
 
 void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader)
 {
-    request.door = [read = std::set<unsigned>(read_by_reader)](unsigned status, const std::string& reply) {
+    expect_rest_json(request, read_by_reader, {});
+}
+
+void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader, rest_shape shape)
+{
+    request.door = [read = std::set<unsigned>(read_by_reader), shape = std::move(shape)](unsigned status,
+                                                                                         const std::string& reply) {
         const nlohmann::json j = nlohmann::json::parse(reply, nullptr, false);
         if ((status < 200 || status > 299) && !read.count(status)) {
             std::string message;
@@ -307,7 +313,7 @@ void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read
             return std::string(first != std::string::npos && reply[first] == '<' ? "a web page came instead of the answer"
                                                                                   : "the answer is not JSON");
         }
-        return std::string();
+        return shape ? shape(status, j) : std::string();
     };
 }
 

@@ -7,6 +7,9 @@
 // path prefix) sends every eBay request there, with its usual path.
 #include "platform/httprequest.h"
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -82,6 +85,10 @@ std::string first_words(const std::string& reply);
 // names a refused grant), and is JSON (or empty with 204). A refusal names
 // eBay's own message when its reply carries one.
 void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader = {});
+// The same, and the JSON must be in the shape its reader expects: `shape`
+// says, given the status and the document, why it is not (empty: it is).
+using rest_shape = std::function<std::string(unsigned status, const nlohmann::json& reply)>;
+void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader, rest_shape shape);
 
 // A REST request to the API, identity or media host, cache bypassed, with
 // "Authorization: Bearer <token>" as its first header line; add further lines

@@ -75,6 +75,23 @@ search_reply search_once(const std::string& token, const char* query, const std:
 {
     RestRequest r(service::api, search_path(query ? query : "", min_price, max_price, postal_code, used), token);
     r.not_done = "the prices were not researched";
+    // eBay's refusal of a search (a 4xx naming its errors) is read: the
+    // errors are shown. Any other reply that is no list of offers never
+    // reaches the reader, so it never becomes "no offers" in the memo.
+    expect_rest_json(r, {400, 401, 403, 404, 409}, [](unsigned status, const nlohmann::json& j) {
+        if (!j.is_object())
+            return std::string("the answer is no search result");
+        const auto errors = j.find("errors");
+        const bool has_errors = errors != j.end() && errors->is_array() && !errors->empty();
+        if (status / 100 != 2)
+            return has_errors ? std::string() : "HTTP status " + std::to_string(status);
+        const auto summaries = j.find("itemSummaries");
+        if (summaries != j.end() && !summaries->is_null() && !summaries->is_array())
+            return std::string("the answer is no search result");
+        if (summaries == j.end() && !j.contains("total") && !has_errors)
+            return std::string("the answer is no search result");
+        return std::string();
+    });
     std::string reply = r.send();
     search_reply out = parse_search_reply(reply);
     if (out.errors)

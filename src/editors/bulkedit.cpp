@@ -1,6 +1,7 @@
 #include "editors/bulkedit.h"
 
 #include "core/textutil.h"
+#include "editors/partchecks.h"
 #include "editors/partpicturefiles.h"
 
 #include <algorithm>
@@ -37,10 +38,10 @@ void merge_bulk_shipping(const shippingdetails& blank, std::optional<bool> flat,
         shippingoption& to = target.options[i];
         to.service = from.service;
         to.locations = from.locations;
-        if (!std::isnan(from.rate))
+        if (from.rate != bulk_unchanged_amount)
             to.rate = from.rate;
         else if (i >= kept)
-            to.rate = 0;
+            to.rate = money();
     }
     std::vector<shippingoption> options;
     for (std::size_t i = 0; i < target.options.size(); ++i)
@@ -58,9 +59,9 @@ void apply_text(const wxString& from, wxString& to)
     to = from == "-" ? wxString() : from;
 }
 
-void apply_price(float from, float& to)
+void apply_price(money from, money& to)
 {
-    if (!std::isnan(from))
+    if (from != bulk_unchanged_amount)
         to = from;
 }
 

@@ -2,7 +2,7 @@
 // Bulk edit: the user fills a blank template in the part template editor
 // (bulk mode) and what was filled is applied to every selected template.
 // The blank template marks what was left alone: empty texts, -1 in whole
-// numbers, NaN in prices, no shipping options.
+// numbers, bulk_unchanged_amount in prices (editors/partchecks.h), no shipping options.
 #include "core/part.h"
 
 #include <optional>

@@ -125,7 +125,7 @@ void editpartdlg::build_names_and_prices(wxSizer* main)
         return box;
     };
     // The price's name (its label without the colon) names it in a refusal.
-    const auto add_price = [&](const char* name, float& value, int row) {
+    const auto add_price = [&](const char* name, money& value, int row) {
         add_label(wxString(name) + ":", {row, 3});
         wxTextCtrl* box = price_box_for(value, name);
         add(box, {row, 4});
@@ -287,7 +287,7 @@ wxTextCtrl* editpartdlg::count_box_for(int& value, const char* refusal)
     return box;
 }
 
-wxTextCtrl* editpartdlg::price_box_for(float& value, const char* name)
+wxTextCtrl* editpartdlg::price_box_for(money& value, const char* name)
 {
     auto* box = new wxTextCtrl(this, wxID_ANY, price_text(value));
     bound_.push_back({read_stage::price, box,

@@ -12,6 +12,7 @@
 //
 // A built-in template may change only its store category, stock location,
 // minimum pictures and shipping.
+#include "core/money.h"
 #include "core/part.h"
 #include "core/tag.h"
 #include "ebay/categories.h"
@@ -138,7 +139,7 @@ private:
     };
     wxTextCtrl* text_box_for(wxString& value);
     wxTextCtrl* count_box_for(int& value, const char* refusal);
-    wxTextCtrl* price_box_for(float& value, const char* name);
+    wxTextCtrl* price_box_for(money& value, const char* name);
     void bind_text(wxTextEntry* box, wxString& value);
     void bind_count(wxWindow* window, wxTextEntry* box, int& value, const char* refusal);
     bool read_bound(read_stage stage);

@@ -11,6 +11,7 @@
 #include "editors/fitment.h"
 #include "pictures/cachedpictures.h"
 #include "pictures/camera.h"
+#include "pictures/pictureops.h"
 #include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/picturedecode.h"
@@ -483,20 +484,22 @@ void editmpn::use_picture_file(const wxString& path)
     platform::note_edit(picture);
     const unsigned generation = ++picture_generation_;
     ++decoding_pictures_;
+    // Checked as a picture added to a listing is: one cut short (a camera's
+    // download that never ended) is refused with the reason.
     platform::picture_reading how;
     how.size = wxSize(picture_width, picture_height);
-    platform::run_off_gui_thread<wxImage>(
-        this, [file = path.utf8_string(), how] { return platform::decode_picture(file, how); },
-        [this, generation, path = path.Clone()](const wxImage& image) {
+    platform::run_off_gui_thread<checked_picture>(
+        this, [path = path.Clone(), how] { return read_checked_picture(path, how); },
+        [this, generation, path = path.Clone()](const checked_picture& checked) {
             if (generation == picture_generation_) {
-                if (image.IsOk()) {
+                if (checked.problem.empty()) {
                     entry.image.clear();
                     entry.imagefile = path;
-                    show_picture(image);
+                    show_picture(checked.picture);
                 } else {
                     // An OK pressed meanwhile waits for the seller again.
                     ok_waiting_ = false;
-                    message(this, "The file is not a picture: " + path);
+                    message(this, "The picture " + path + " was not used: " + wxString::FromUTF8(checked.problem) + ".");
                 }
             }
             picture_decoded();

@@ -23,23 +23,22 @@ bool read_count_text(const wxString& text, bool bulk, int& count)
     return true;
 }
 
-std::string read_price_text(const wxString& text, bool bulk, float& price, std::string_view box)
+std::string read_price_text(const wxString& text, bool bulk, money& price, std::string_view box)
 {
     if (bulk && read_money(to_utf8(text)).kind == money_kind::empty) {
-        price = std::numeric_limits<float>::quiet_NaN();
+        price = bulk_unchanged_amount;
         return {};
     }
     const money_box_reading read = read_money_box(to_utf8(text), box, money_range::zero_or_more);
     if (!read.amount)
         return read.refusal;
-    price = static_cast<float>(read.amount->dollars());
+    price = *read.amount;
     return {};
 }
 
-wxString rate_text(float rate)
+wxString rate_text(money rate)
 {
-    const std::optional<money> amount = money::from_dollars(rate);
-    return !amount || amount->zero() ? wxString() : wxString::FromUTF8(money_shown(*amount));
+    return rate.zero() ? wxString() : wxString::FromUTF8(money_shown(rate));
 }
 
 wxString check_part(const part& p)

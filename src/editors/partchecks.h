@@ -2,10 +2,13 @@
 // What the part template editor does with its boxes on OK, without the
 // dialog: reading numbers back, the checks an edited template must pass,
 // cleaning its shipping options and collecting its item specifics.
+#include "core/money.h"
 #include "core/part.h"
 
 #include <wx/string.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,15 +20,20 @@
 // not ("12 lb", "3.5", "-2").
 bool read_count_text(const wxString& text, bool bulk, int& count);
 
+// What a price or rate of the bulk editor's blank template holds when its box
+// was left empty: that amount of each template stays as it is. No box takes
+// it (a box takes 0 or more).
+inline constexpr money bulk_unchanged_amount = money::from_cents(std::numeric_limits<std::int64_t>::min());
+
 // A price or rate box of the template editor, named `box` in its refusal: a
 // money box of 0 or more (core/moneytext.h read_money_box: "1,500" -> 1500,
-// "$12.50" -> 12.5, "" -> 0); an empty text gives a quiet NaN in bulk mode
-// (unchanged). The refusal ("Min. Price must be ..."), the amount untouched;
+// "$12.50" -> 12.5, "" -> 0); an empty text gives bulk_unchanged_amount in
+// bulk mode. The refusal ("Min. Price must be ..."), the amount untouched;
 // empty when read.
-std::string read_price_text(const wxString& text, bool bulk, float& price, std::string_view box);
+std::string read_price_text(const wxString& text, bool bulk, money& price, std::string_view box);
 
 // The rate as a rate box shows it: money_shown (two decimals), empty for 0.
-wxString rate_text(float rate);
+wxString rate_text(money rate);
 
 // The first check an edited template fails, as its message; empty when it
 // passes them all.

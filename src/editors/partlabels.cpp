@@ -40,10 +40,9 @@ wxString category_text_of(const wxString& label, const categorytree& tree)
     return label;
 }
 
-wxString price_text(float value)
+wxString price_text(money value)
 {
-    const std::optional<money> amount = money::from_dollars(value);
-    return !amount || amount->zero() ? wxString() : wxString::FromUTF8(money_shown(*amount));
+    return value.zero() ? wxString() : wxString::FromUTF8(money_shown(value));
 }
 
 wxString number_text(int value)

@@ -1,6 +1,7 @@
 #pragma once
 // Texts the part template editor shows for a template's fields, and the
 // reverse for the category button.
+#include "core/money.h"
 #include "ebay/categories.h"
 
 #include <wx/string.h>
@@ -25,7 +26,7 @@ wxString category_text_of(const wxString& label, const categorytree& tree);
 
 // Empty for 0, else the amount as the seller sees it (money_shown: 12.5 ->
 // "12.50", 1500000 -> "1500000.00").
-wxString price_text(float value);
+wxString price_text(money value);
 
 // Empty for 0, else the decimal number.
 wxString number_text(int value);

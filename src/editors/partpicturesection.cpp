@@ -3,6 +3,7 @@
 #include "core/partpictures.h"
 #include "core/textutil.h"
 #include "pictures/camera.h"
+#include "pictures/pictureops.h"
 #include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/picturedecode.h"
@@ -105,7 +106,27 @@ part_picture_section::~part_picture_section() = default;
 
 void part_picture_section::show(const wxString& path)
 {
-    picture_button->SetBitmap(load_bitmap(path), wxLEFT);
+    // A picture put into the folder by hand may be a large one: read off
+    // the GUI thread and shrunk to the square's size there; the newest one
+    // asked for shows. Until it is there the button keeps its place.
+    if (!picture_button->GetBitmap().IsOk()) {
+        wxImage blank(part_picture_side, part_picture_side);
+        blank.SetRGB(wxRect(0, 0, part_picture_side, part_picture_side), 255, 255, 255);
+        picture_button->SetBitmap(wxBitmap(blank), wxLEFT);
+    }
+    const unsigned generation = ++shown_generation_;
+    ++reading_;
+    platform::run_off_gui_thread<wxImage>(
+        dialog_,
+        [path = path.Clone()] {
+            return load_part_image_within(path, wxSize(part_picture_side, part_picture_side));
+        },
+        [this, generation](const wxImage& image) {
+            --reading_;
+            if (generation == shown_generation_ && image.IsOk())
+                picture_button->SetBitmap(wxBitmap(image), wxLEFT);
+        },
+        [this](const std::string&) { --reading_; });
 }
 
 void part_picture_section::started()
@@ -198,13 +219,16 @@ void part_picture_section::review(const wxString& path)
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
     platform::picture_reading how;
     how.fit = wxSize(std::max(1, int(area.width * 0.8)), std::max(1, int(area.height * 0.7)));
+    // Checked as a picture added to a listing is: a photo cut short (its
+    // download never ended) is refused with the reason, never shown grey.
     started();
-    platform::run_off_gui_thread<wxImage>(
-        dialog_, [file = path.utf8_string(), how] { return platform::decode_picture(file, how); },
-        [this, path = path.Clone()](wxImage& photo) {
-            if (!photo.IsOk()) {
+    platform::run_off_gui_thread<checked_picture>(
+        dialog_, [path = path.Clone(), how] { return read_checked_picture(path, how); },
+        [this, path = path.Clone()](checked_picture& checked) {
+            const wxImage& photo = checked.picture;
+            if (!checked.problem.empty()) {
                 made_waiters_.clear();
-                picture_message(dialog_, "Failed to load " + path);
+                picture_message(dialog_, "Failed to load " + path + ": " + wxString::FromUTF8(checked.problem) + ".");
                 finished();
                 return;
             }

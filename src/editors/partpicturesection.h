@@ -56,6 +56,8 @@ public:
 
     // Whether a picture is being decoded (for the square or a review).
     bool making_picture() const { return making_ > 0; }
+    // Whether the picture to show on the button is being read.
+    bool reading_picture() const { return reading_ > 0; }
     // Runs `then` on the GUI thread once no picture is being decoded: at
     // once, or after the last one ended (while the dialog lives); never
     // when a picture asked for turned out unreadable (the seller was told).
@@ -73,6 +75,8 @@ private:
     std::unique_ptr<listing_camera> camera_;
     int making_ = 0;
     unsigned square_generation_ = 0;   // the newest square asked for
+    unsigned shown_generation_ = 0;    // the newest picture asked to show
+    int reading_ = 0;
     std::vector<std::function<void()>> made_waiters_;
     // The way back for the camera's thread: the section lives as long as its
     // dialog, so the dialog's weak reference answers for it.

@@ -67,7 +67,7 @@ part_shipping_section::part_shipping_section(wxWindow* dialog, shippingdetails& 
             fill_services(r, flat);
         show_rates(flat);
         if (!rows.empty() && rows[0].free_shipping) {
-            rows[0].free_shipping->SetValue(!flat && block_.options[rows[0].option].rate == 0);
+            rows[0].free_shipping->SetValue(!flat && block_.options[rows[0].option].rate.zero());
             rows[0].free_shipping->Show(!flat);
         }
     }

@@ -13,6 +13,7 @@
 #include "ebay/pictureupload.h"
 #include "listing/uploadsteps.h"
 #include "pictures/pictureops.h"
+#include "platform/picturedecode.h"
 #include "settings/inventorytags.h"
 
 #include <wx/defs.h>
@@ -26,8 +27,11 @@
 #include <ctime>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <semaphore>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,20 +101,28 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
 
 }
 
-// What each transfer sends: the picture itself, or a copy prepared (turned,
-// cropped, watermarked) in its slot, so that preparing one picture never
-// holds up the transfers of the others. Each transfer takes a slot when one
-// is free, whichever ended: the transfers run as many at a time as there are
-// slots, never in waves. Leaving it, however it is left, cancels the
-// transfers not yet begun and waits for the others.
+// What each transfer sends: the picture itself, checked whole (the check a
+// picture gets when it is added), or a copy prepared (turned, cropped,
+// watermarked) from it read whole. Checks and copies are made beside the
+// transfers, in the pictures' order, as many at once as the machine has
+// cores and never more (a copy holds a decoded picture: twelve camera
+// pictures at once would hold a gigabyte), so that a transfer waits only
+// for its own picture while the others' transfers go on. Each transfer
+// takes a slot when its picture is ready and a slot is free, whichever
+// ended: the transfers run as many at a time as there are slots, never in
+// waves. A picture refused by the check cancels the transfers not yet
+// begun, and its reason ends the upload. Leaving it, however it is left,
+// cancels the transfers and preparations not yet begun and waits for the
+// others.
 class listing_upload::picture_transfers {
 public:
     picture_transfers(const std::vector<wxString>& files, size_t first_index, const wxImage& watermark, int crop,
-                      unsigned transfers)
+                      unsigned transfers, unsigned preparations)
         : watermark_(watermark), crop_(crop), slots_(std::min(64u, std::max(1u, transfers)))
     {
+        jobs_.reserve(files.size());
         for (size_t i = 0; i < files.size(); ++i) {
-            job j;
+            job& j = jobs_.emplace_back();
             j.source = files[i];
             j.index = static_cast<int>(first_index + i);
             j.mark = watermark.IsOk() && j.index == 0;
@@ -119,9 +131,13 @@ public:
             j.prepare = j.mark || crop != 0 || !picture_uploads_as_stored(j.source);
             if (j.prepare)
                 j.prepared = copies_.make(j.source);
-            jobs_.push_back(j);
+            j.ready = j.done.get_future().share();
         }
         running_.resize(jobs_.size());
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t preparers = std::min<size_t>(jobs_.size(), preparations ? preparations : cores);
+        for (size_t p = 0; p < preparers; ++p)
+            preparers_.emplace_back([this] { prepare_in_turn(); });
     }
     ~picture_transfers() { cancelled_ = true; }
 
@@ -131,7 +147,16 @@ public:
     {
         running_[i] = std::async(std::launch::async, [this, &j = jobs_[i], limits] { return send(j, limits); });
     }
-    transfer_outcome outcome(size_t i) { return running_[i].get(); }
+    // How the transfer of picture i ended; throws why when a picture was
+    // refused (then nothing more is sent).
+    transfer_outcome outcome(size_t i)
+    {
+        transfer_outcome o = running_[i].get();
+        std::lock_guard<std::mutex> lock(refusal_lock_);
+        if (!refusal_.empty())
+            throw std::runtime_error(refusal_);
+        return o;
+    }
 
 private:
     struct job {
@@ -140,46 +165,100 @@ private:
         wxString prepared;      // the copy's name
         int index = 0;
         bool mark = false;
+        // Set by its preparer before `done`, read by its transfers after.
+        std::string unprepared;   // why the copy could not be made: it goes as stored
+        std::string refused;      // why the picture may not be sent at all
+        std::promise<void> done;
+        std::shared_future<void> ready;
     };
+
+    static transfer_outcome cancelled()
+    {
+        return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true, {}};
+    }
 
     transfer_outcome send(job& j, ebay::transfer_limits limits)
     {
+        j.ready.wait();
+        if (!j.refused.empty() || cancelled_)
+            return cancelled();
         slots_.acquire();
         struct release {
             std::counting_semaphore<64>& s;
             ~release() { s.release(); }
         } r{slots_};
         if (cancelled_)
-            return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true, {}};
-        std::string unprepared = prepare(j);
+            return cancelled();
         transfer_outcome o = transfer_picture(to_utf8(j.source), limits);
-        o.unprepared = std::move(unprepared);
+        o.unprepared = j.unprepared;
         return o;
     }
-    // Prepared once; a transfer tried again sends what the first sent. Why
-    // the copy could not be made; empty when it was, or was not wanted.
-    std::string prepare(job& j)
+
+    // A preparer: the pictures not yet taken, in their order, each checked
+    // whole or its copy prepared (which checks it as it reads it).
+    void prepare_in_turn()
     {
-        std::string unprepared;
-        if (!j.prepare)
-            return unprepared;
-        j.prepare = false;
-        if (j.prepared.empty())
-            unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
-        else if (prepare_picture(j.source, j.index, crop_, j.mark ? watermark_ : wxImage(), j.prepared, &unprepared))
-            j.source = j.prepared;
-        else if (unprepared.empty())
-            unprepared = "The picture could not be prepared.";
-        return unprepared;
+        for (size_t k; (k = next_to_prepare_++) < jobs_.size();) {
+            job& j = jobs_[k];
+            if (!cancelled_ && j.prepare)
+                prepare(j);
+            else if (!cancelled_)
+                check(j);
+            j.done.set_value();
+        }
+    }
+    void check(job& j)
+    {
+        if (std::string problem = stored_picture_problem(j.source); !problem.empty())
+            refuse(j, problem);
+    }
+    void prepare(job& j)
+    {
+        if (j.prepared.empty()) {
+            j.unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
+            return;
+        }
+        std::string error, refused;
+        try {
+            if (prepare_picture(j.source, j.index, crop_, j.mark ? watermark_ : wxImage(), j.prepared, &error,
+                                &refused)) {
+                j.source = j.prepared;
+                return;
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!refused.empty())
+            refuse(j, refused);
+        else
+            j.unprepared = error.empty() ? "The picture could not be prepared." : error;
+    }
+    // The picture may not be sent: nothing more is, and the upload ends
+    // with why.
+    void refuse(job& j, const std::string& problem)
+    {
+        j.refused = problem;
+        std::lock_guard<std::mutex> lock(refusal_lock_);
+        if (refusal_.empty())
+            refusal_ = "The picture " + to_utf8(j.source) + " cannot be uploaded: " + problem +
+                       ".\nNothing was listed: replace or remove the picture, then list the item again "
+                       "(Tools > History).";
+        cancelled_ = true;
     }
 
-    // Declared before the transfers, which use them until they are joined.
+    // Declared before the preparers and the transfers, which use them until
+    // they are joined.
     temp_copies copies_;
     std::vector<job> jobs_;
     const wxImage watermark_;
     const int crop_;
     std::counting_semaphore<64> slots_;
     std::atomic<bool> cancelled_{false};
+    std::mutex refusal_lock_;
+    std::string refusal_;
+    std::atomic<size_t> next_to_prepare_{0};
+    // Joined after the transfers have ended (which wait for their copies).
+    std::vector<std::jthread> preparers_;
     std::vector<std::future<transfer_outcome>> running_;
 };
 
@@ -220,10 +299,15 @@ upload_copies listing_upload::copies() const
 
 wxImage listing_upload::load_watermark()
 {
-    wxImage watermark;
     const wxString watermark_path = setting::watermark.get();
-    if (!watermark_path.empty() && !(watermark = load_stored_picture(watermark_path)).IsOk())
-        ask("Failed to load watermark at " + to_utf8(watermark_path));
+    if (watermark_path.empty())
+        return wxImage();
+    std::string problem;
+    const wxImage watermark = load_watermark_picture(watermark_path, &problem);
+    if (!watermark.IsOk())
+        ask("Failed to load watermark at " + to_utf8(watermark_path) + ": " +
+            (problem.empty() ? std::string(platform::picture_unreadable_problem) : problem) +
+            ".\nThe pictures go up without it.");
     return watermark;
 }
 
@@ -232,7 +316,7 @@ void listing_upload::upload_pictures()
     ebay::item& it = listing_.item;
     const wxImage watermark = load_watermark();
     picture_transfers transfers(it.picture_files, it.pictures.size(), watermark, setting::auto_crop.get(),
-                                services_.transfers);
+                                services_.transfers, services_.preparations);
     const int total = static_cast<int>(transfers.size());
     entry_.update([total](running_upload& u) {
         u.step = upload_step::pictures;
@@ -349,6 +433,14 @@ void listing_upload::upload_video()
     }
 }
 
+void listing_upload::note_listed(const std::string& stock_number)
+{
+    entry_.update([&](running_upload& u) {
+        u.item_id = listing_.item.item_id;
+        u.stock_number = stock_number;
+    });
+}
+
 void listing_upload::end_run()
 {
     entry_.end();
@@ -426,6 +518,7 @@ listing_upload::sent_listing listing_upload::send_draft(const std::map<std::stri
         ask("Upload item failed:" + reply);
     }
     complete_history_record(history_key_, it, sent.stock_number);
+    note_listed(sent.stock_number);
     return sent;
 }
 
@@ -447,6 +540,7 @@ listing_upload::sent_listing listing_upload::list_and_report(const std::map<std:
     // may end the program.
     complete_history_record(history_key_, it, sent.stock_number);
     complete_earlier_tries(history_key_, it, sent.stock_number);
+    note_listed(sent.stock_number);
     step(upload_step::report);
     bool ended = false;
     sent.status = send_report(fields, sent.stock_number, ended);

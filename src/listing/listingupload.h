@@ -31,6 +31,9 @@ struct upload_services {
     // Carries out the inventory-tag options (print_inventory_tag).
     std::function<void(const inventory_tag& tag)> print_tag;
     unsigned transfers = 4;   // picture transfers running at once
+    // Picture copies prepared at once (turned, cropped, watermarked); 0: as
+    // many as the machine has cores.
+    unsigned preparations = 0;
     // The tries after a transfer failed: their limits, and how long after
     // the first failure the silent tries must have ended (then the seller
     // is asked).
@@ -142,4 +145,6 @@ private:
     // Its entry among the running uploads, from construction to the end of run.
     running_upload_entry entry_;
     void step(upload_step now);
+    // The running uploads learn the item's id and stock number once listed.
+    void note_listed(const std::string& stock_number);
 };

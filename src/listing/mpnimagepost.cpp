@@ -1,8 +1,12 @@
 #include "listing/mpnimagepost.h"
 
+#include "core/peerchanges.h"
 #include "core/serverrequest.h"
 #include "core/textutil.h"
+#include "pictures/pictureops.h"
 #include "platform/offthread.h"
+
+#include <memory>
 
 std::map<std::string, std::string> mpn_image_fields(const part& templ, const model& vehicle, int year,
                                                     const std::vector<wxString>& pictures)
@@ -23,11 +27,19 @@ void post_mpn_image(const part& templ, const model& vehicle, int year, const std
     if (fields.empty())
         return;
     // The token may need renewing and the picture is read whole: both off
-    // the calling thread.
+    // the calling thread. A picture that does not decode whole (cut short
+    // since it was added) is not sent.
     platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields), picture = to_utf8(pictures[0])]() mutable {
+        if (!stored_picture_problem(wxString::FromUTF8(picture)).empty())
+            return;
         const std::map<std::string, std::string> files{{"image", picture}};
+        // Until its answer is in: the callbacks hold the entry.
+        auto change = std::make_shared<peer_change_entry>(
+            "The picture of the part numbers of \"" + fields["part"] + "\" (" + fields["make"] + " " + fields["model"]
+                + " " + fields["year"] + ")",
+            "the server");
         auto* request = new AuthorizedRequest("/mpn-images/", true);
         request->set_multipart(std::move(fields), &files);
-        request->send_async([](HttpRequest*, const std::string&) {}, [](HttpRequest*, const std::string&) {});
+        request->send_async([change](HttpRequest*, const std::string&) {}, [change](HttpRequest*, const std::string&) {});
     }, {});
 }

@@ -1,6 +1,7 @@
 // Context menu of the research lists.
 #include "listing/researchmenu.h"
 
+#include "core/peerchanges.h"
 #include "core/keyturns.h"
 #include "core/moneytext.h"
 #include "core/settings.h"
@@ -96,17 +97,26 @@ key_turns& price_revisions()
 
 }
 
+std::uint64_t take_price_turn(const std::string& item_id)
+{
+    return price_revisions().take(item_id);
+}
+
+void send_price_in_turn(const std::string& item_id, money price, std::uint64_t taken)
+{
+    // The program's end waits for it, queued or sent.
+    const peer_change_entry change("The new price of eBay item " + item_id, "eBay");
+    const key_turns::turn turn = price_revisions().wait(item_id, taken);
+    ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, price, nullptr);
+}
+
 void send_new_price(const research_row& record, money price)
 {
     // The answer is told whatever page is in view by then.
     const auto tell = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
-    const std::uint64_t taken = price_revisions().take(record.item_id);
+    const std::uint64_t taken = take_price_turn(record.item_id);
     platform::run_off_gui_thread<void>(
-        nullptr,
-        [item_id = record.item_id, price, taken] {
-            const key_turns::turn turn = price_revisions().wait(item_id, taken);
-            ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, price, nullptr);
-        },
+        nullptr, [item_id = record.item_id, price, taken] { send_price_in_turn(item_id, price, taken); },
         [tell] { tell("Price changed."); }, tell, {.busy_cursor = true});
 }
 

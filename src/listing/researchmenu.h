@@ -13,6 +13,7 @@
 #include <wx/clntdata.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ struct research_payload : wxClientData {
     explicit research_payload(research_row r) : record(std::move(r)) {}
     research_row record;
 };
+
+// A new price of an item, sent in the order asked: the turn is taken when
+// the seller asks (any thread, in that order); the revision waits for the
+// revisions of the item asked before, then sends. The program's end waits
+// for it (core/peerchanges.h). Any thread but the GUI thread.
+std::uint64_t take_price_turn(const std::string& item_id);
+void send_price_in_turn(const std::string& item_id, money price, std::uint64_t turn);
 
 // Sends the new price of the item in the background and shows "Price
 // changed." or the reason it failed (caption "Message"). GUI thread.

@@ -24,7 +24,7 @@ std::vector<shippingoption> options_of(const std::vector<shipping_row>& rows, co
         const money_box_reading rate = read_money_box(to_utf8(row.rate), "Shipping rate", money_range::zero_or_more);
         if (!rate.amount && refusal.empty())
             refusal = rate.refusal;
-        o.rate = static_cast<float>(rate.amount.value_or(money()).dollars());
+        o.rate = rate.amount.value_or(money());
         o.service = find_shipping_service(services, row.service);
         if (with_locations)
             o.locations = row.locations;
@@ -42,15 +42,6 @@ std::optional<std::string> last_profile_id(const pugi::xml_document& doc, const 
     return id;
 }
 
-}
-
-surcharge_table read_surcharge_table(const wxString& text)
-{
-    surcharge_table table{};
-    const wxArrayString items = split_list(text);
-    for (size_t i = 0; i < items.size() && i < table.size(); ++i)
-        table[i] = money_amount(to_utf8(items[i])).value_or(0);
-    return table;
 }
 
 std::optional<int> weight_surcharge_index(int pounds)
@@ -78,11 +69,11 @@ std::optional<int> size_surcharge_index(int length_plus_girth)
     return std::min((length_plus_girth - 1) / 10, 8);
 }
 
-double surcharge_amount(const surcharge_table& by_weight, const surcharge_table& by_size, int pounds, int length,
-                        int width, int depth)
+money surcharge_amount(const surcharge_table& by_weight, const surcharge_table& by_size, int pounds, int length,
+                       int width, int depth)
 {
     const std::optional<int> w = weight_surcharge_index(pounds);
-    const double weight_amount = w ? by_weight[*w] : 0;
+    const money weight_amount = w ? by_weight[*w] : money();
     const std::optional<int> s = size_surcharge_index(length_plus_girth(length, width, depth));
     if (!s)
         return weight_amount;
@@ -94,8 +85,8 @@ shipping_settings read_shipping_settings()
     shipping_settings s;
     s.combined_rules = setting::combined_shipping.on();
     s.discount_profiles = to_utf8(setting::shipping_discount_profiles.get());
-    s.by_weight = read_surcharge_table(setting::weight_surcharge.get());
-    s.by_size = read_surcharge_table(setting::size_surcharge.get());
+    s.by_weight = parse_surcharges(setting::weight_surcharge.get());
+    s.by_size = parse_surcharges(setting::size_surcharge.get());
     return s;
 }
 
@@ -113,7 +104,7 @@ void apply_discount_profiles(ebay::item& it, const std::string& reply)
     }
 }
 
-void apply_surcharges(ebay::item& it, const shipping_services& services, double amount)
+void apply_surcharges(ebay::item& it, const shipping_services& services, money amount)
 {
     for (shippingoption& o : it.domestic.options) {
         for (const auto& [category, list] : services) {
@@ -150,7 +141,7 @@ std::optional<shipping_stop> shipping_stage1(ebay::item& it, const shipping_rows
     if (!refusal.empty())
         return shipping_stop{refusal};
     const std::vector<shippingoption>& intl = it.international.options;
-    if (it.international.flat && !intl.empty() && intl.front().rate == 0 && !intl.front().service.empty()
+    if (it.international.flat && !intl.empty() && intl.front().rate.zero() && !intl.front().service.empty()
         && !confirm_free_international())
         return shipping_stop{};
 

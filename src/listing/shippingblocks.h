@@ -6,6 +6,7 @@
 // service and, last, the rows that name no usable service. No display needed.
 #include "ebay/shippingchoice.h"
 #include "ebay/item.h"
+#include "settings/settingsvalues.h"
 
 #include <wx/string.h>
 
@@ -31,13 +32,10 @@ struct shipping_rows {
     std::vector<shipping_row> international;
 };
 
-// Nine dollar amounts, by weight class or by size class.
-using surcharge_table = std::array<double, 9>;
-
-// A "Weight Surcharge" or "Size Surcharge" setting: a comma list (backslash
-// escapes), each item a decimal number in the C locale (0 when it is not
-// one); missing items are 0 and items past the ninth are ignored.
-surcharge_table read_surcharge_table(const wxString& text);
+// Nine amounts, by weight class or by size class: a "Weight Surcharge" or
+// "Size Surcharge" setting as settings/settingsvalues.h parse_surcharges
+// reads it.
+using surcharge_table = surcharge_bands;
 
 // The weight class of whole pounds: 1 -> 0, 2 -> 1, 3 -> 2, 4 -> 3, 5-10 -> 4,
 // 11-20 -> 5, 21-30 -> 6, 31-40 -> 7, 41 and more -> 8; none below 1 pound.
@@ -50,7 +48,7 @@ std::optional<int> size_surcharge_index(int length_plus_girth);
 // The larger of the weight amount and the size amount; the weight amount
 // alone when the package has no size class. Negative sizes or weights have
 // no class.
-double surcharge_amount(const surcharge_table& by_weight, const surcharge_table& by_size, int pounds, int length,
+money surcharge_amount(const surcharge_table& by_weight, const surcharge_table& by_size, int pounds, int length,
                         int width, int depth);
 
 // What the shipping steps read of the settings.
@@ -71,7 +69,7 @@ void apply_discount_profiles(ebay::item& it, const std::string& reply);
 
 // Sets the surcharge of every domestic option whose service carries eBay's
 // surcharge mark.
-void apply_surcharges(ebay::item& it, const shipping_services& services, double amount);
+void apply_surcharges(ebay::item& it, const shipping_services& services, money amount);
 
 // Above 4 whole pounds, "USPSFirstClassMailInternational" becomes
 // "USPSPriorityMailInternational" in the international block.

@@ -10,7 +10,7 @@ shipping_row row_of(const shippingoption& o, bool free_rate)
 {
     shipping_row row;
     row.service = o.service;
-    row.rate = wxString::FromUTF8(money_shown(free_rate ? money() : money::from_dollars(o.rate).value_or(money())));
+    row.rate = wxString::FromUTF8(money_shown(free_rate ? money() : o.rate));
     row.locations = o.locations;
     return row;
 }

@@ -19,7 +19,7 @@ void save_block(bool flat, const std::vector<shipping_row>& rows, bool with_loca
         if (row.service.empty() || row.service == "-")
             continue;
         shippingoption o;
-        o.rate = static_cast<float>(money_amount(to_utf8(row.rate)).value_or(0));
+        o.rate = money_value(to_utf8(row.rate)).value_or(money());
         o.service = row.service;
         if (with_locations)
             o.locations = row.locations;

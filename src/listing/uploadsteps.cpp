@@ -56,11 +56,10 @@ std::string replace_image_placeholders(std::string text, const std::map<int, std
 
 namespace {
 
-std::string fixed6(float value)
+// Dollars with six decimals ("12.500000"), as the maker's server reads them.
+std::string fixed6(money value)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value));
-    return buf;
+    return money_shown(value) + "0000";
 }
 
 // The setting "Mileage" as a number; a text value counts when it is a whole
@@ -128,10 +127,7 @@ std::string report_path(const std::string& user, const ebay::item& it, const std
     std::string path = "/additem?username=" + url_encode(user) + "&url=" + url_encode(it.view_url) +
                        "&id=" + url_encode(it.item_id) + "&number=" + url_encode(stock_number);
     for (const auto& [name, amount] : it.fees) {
-        std::string value = to_text(amount);
-        for (auto at = value.find('+'); at != std::string::npos; at = value.find('+'))
-            value.replace(at, 1, "%2b");
-        path += "&fee=" + url_encode(name) + ":" + value;
+        path += "&fee=" + url_encode(name) + ":" + money_text(amount);
     }
     return path;
 }

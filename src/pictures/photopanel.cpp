@@ -305,8 +305,9 @@ bool photo_panel::add_picture(const wxString& path)
         if (platform::create_folders(page.photos_folder))
             target = platform::write_new_file(page.photos_folder, platform::base_file_name(path.utf8_string()), "");
         if (target.empty()) {
-            tell("The picture " + path + " could not be copied into the photos folder " +
-                 wxString::FromUTF8(page.photos_folder) + ".");
+            if (copy_failure.first_failure())
+                tell("The picture " + path + " could not be copied into the photos folder " +
+                     wxString::FromUTF8(page.photos_folder) + ".");
             return false;
         }
         stored = wxString::FromUTF8(target);
@@ -329,9 +330,14 @@ bool photo_panel::add_picture(const wxString& path)
                     *failure = error.message();
             },
             [id, path = path.Clone(), failure](photo_panel& panel) {
-                if (!failure->empty())
-                    panel.drop_picture(id, "The picture " + path + " could not be copied into the photos folder: " +
-                                               wxString::FromUTF8(*failure));
+                if (failure->empty()) {
+                    panel.copy_failure.succeeded();
+                    return;
+                }
+                const bool tell = panel.copy_failure.first_failure();
+                panel.drop_picture(id, tell ? "The picture " + path + " could not be copied into the photos folder: " +
+                                                  wxString::FromUTF8(*failure)
+                                            : wxString());
             },
             picture_worker::when_closing::finish);
     }
@@ -343,6 +349,8 @@ bool photo_panel::add_picture(const wxString& path)
 
 int photo_panel::add_pictures(const std::vector<wxString>& paths_to_add)
 {
+    // The seller's action: its failure is told, whatever an earlier one said.
+    copy_failure.succeeded();
     int added = 0;
     for (const auto& path : paths_to_add) {
         const size_t before = paths.size();
@@ -376,7 +384,8 @@ void photo_panel::drop_picture(long id, const wxString& why)
     if (was_focused && selected().empty() && !paths.empty())
         select_only(std::max(0, at - 1));
     changed();
-    tell(why);
+    if (!why.empty())
+        tell(why);
 }
 
 void photo_panel::check_new_picture(int index)
@@ -469,7 +478,7 @@ void photo_panel::show_preview(int index)
     auto preview = std::make_shared<wxImage>();
     run_off_thread(
         [=] {
-            const wxImage watermark = watermark_path.empty() ? wxImage() : load_stored_picture(watermark_path);
+            const wxImage watermark = watermark_path.empty() ? wxImage() : load_watermark_picture(watermark_path);
             *preview = make_photo_preview(path, index, mode, watermark, box);
         },
         [=](photo_panel& panel) {
@@ -563,6 +572,13 @@ void photo_panel::edit_pictures(const std::vector<int>& indexes,
 {
     if (held)
         return;
+    // One edit of several pictures is told once: the first failure, and how
+    // many other pictures failed with it, when the last of them is done.
+    struct outcome {
+        int left = 0;
+        std::vector<std::string> failures;
+    };
+    auto edited = std::make_shared<outcome>();
     for (const int index : indexes) {
         if (index < 0 || index >= int(paths.size()))
             continue;
@@ -570,17 +586,26 @@ void photo_panel::edit_pictures(const std::vector<int>& indexes,
         const wxString path = paths[index].Clone();
         auto error = std::make_shared<std::string>();
         auto ok = std::make_shared<bool>(false);
+        ++edited->left;
         run_off_thread([=] { *ok = edit(path, error.get()); },
                        [=](photo_panel& panel) {
                            // A picture taken off the list meanwhile (refused
                            // when it was added: said once already) says nothing.
                            const int at = panel.index_of(id);
-                           if (at < 0)
+                           if (at >= 0) {
+                               if (!*ok && report_failure && !error->empty())
+                                   edited->failures.push_back(*error);
+                               panel.remake_thumbnail(at);
+                               panel.reselect_focused();
+                           }
+                           if (--edited->left > 0 || edited->failures.empty())
                                return;
-                           if (!*ok && report_failure && !error->empty())
-                               panel.tell(wxString::FromUTF8(*error));
-                           panel.remake_thumbnail(at);
-                           panel.reselect_focused();
+                           wxString text = wxString::FromUTF8(edited->failures.front());
+                           if (const size_t more = edited->failures.size() - 1; more == 1)
+                               text += "\nOne other picture was not changed either.";
+                           else if (more > 1)
+                               text += "\n" + std::to_string(more) + " other pictures were not changed either.";
+                           panel.tell(text);
                        },
                        picture_worker::when_closing::finish);
     }

@@ -20,6 +20,7 @@
 // a message. Edits and copies queued when the panel goes are still carried
 // out; thumbnails and previews are dropped.
 #include "pictures/pictureworker.h"
+#include "pictures/toldonce.h"
 #include "platform/offthread.h"
 
 #include <wx/scrolwin.h>
@@ -149,7 +150,7 @@ private:
     // reason.
     void check_new_picture(int index);
     // Takes a picture off the list (it was refused after it was added) and
-    // says why.
+    // says why (nothing when why is empty).
     void drop_picture(long id, const wxString& why);
     bool holds(const wxString& path) const;
     // A picture handed over from another thread (picture_adder).
@@ -184,6 +185,9 @@ private:
     std::vector<long> ids;
     std::vector<std::function<void()>> settled_waiters;
     long next_id = 1;
+    // A picture that cannot be copied into the photos folder: the failure
+    // every picture of a burst meets alike is told once.
+    told_once copy_failure;
     long preview_id = 0;            // the picture the preview shows (0: none)
     wxSize preview_made_for;        // the size it was made for
     bool preview_running = false;   // a preview is being made

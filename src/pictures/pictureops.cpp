@@ -191,6 +191,19 @@ wxImage load_stored_picture(const wxString& path)
     return platform::decode_picture(utf8(path), how);
 }
 
+wxImage load_watermark_picture(const wxString& path, std::string* problem)
+{
+    platform::picture_reading how;
+    how.upright = false;
+    how.whole = true;
+    return platform::decode_picture(utf8(path), how, problem);
+}
+
+std::string stored_picture_problem(const wxString& path)
+{
+    return platform::whole_picture_problem(utf8(path));
+}
+
 int auto_crop_mode()
 {
     const int mode = setting::auto_crop.get();
@@ -396,6 +409,18 @@ added_picture check_added_picture(const wxString& path, int index, int mode)
     return added;
 }
 
+checked_picture read_checked_picture(const wxString& path, platform::picture_reading how)
+{
+    checked_picture checked;
+    how.whole = true;
+    checked.picture = platform::decode_picture(utf8(path), how, &checked.problem);
+    if (!checked.picture.IsOk() && checked.problem.empty())
+        checked.problem = platform::picture_unreadable_problem;
+    if (!checked.problem.empty())
+        checked.picture = wxImage();
+    return checked;
+}
+
 wxImage load_picture_for_screen(const wxString& path, wxSize box, wxSize* upright_size)
 {
     if (upright_size)
@@ -475,16 +500,25 @@ bool auto_brighten_picture_file(const wxString& path, std::string* error)
 }
 
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
-                     std::string* error)
+                     std::string* error, std::string* refused)
 {
+    const auto refuse = [&](const std::string& problem) {
+        set_error(error, "Cannot read " + utf8(path) + ": " + problem + ".");
+        if (refused)
+            *refused = problem;
+        return false;
+    };
     // Read only whole, as an edit reads (a file cut short after it was
-    // added never goes up with its missing part grey), then in a single
-    // pass from top to bottom where the turn allows.
+    // added never goes up with its missing part grey), in a single pass
+    // from top to bottom where the turn allows; the pixels are checked as
+    // the copy is saved, not decoded once more beforehand.
     platform::picture_reading how = edit_reading();
     how.sequential = true;
-    const auto image = open_picture_as(path, how, error);
+    how.whole_as_read = true;
+    std::string problem;
+    const auto image = platform::open_picture(utf8(path), how, &problem);
     if (!image)
-        return false;
+        return refuse(problem);
     try {
         vips::VImage picture = *image;
         const wxSize size(picture.width(), picture.height());
@@ -493,12 +527,18 @@ bool prepare_picture(const wxString& path, int index, int mode, const wxImage& w
             picture = picture.extract_area(crop.x, crop.y, crop.width, crop.height);
         if (index == 0 && watermark.IsOk())
             picture = watermarked(picture, platform::to_vips_image(watermark, false));
-        return platform::save_vips_picture(picture, utf8(target), error);
+        // A copy of its own, sent once and removed: written straight.
+        if (platform::write_vips_copy(picture, utf8(target), error))
+            return true;
     } catch (const vips::VError& e) {
         set_error(error, e.what());
         vips_error_clear();
-        return false;
     }
+    // Whether the save failed on the picture's own pixels (nothing was
+    // written either way): the check of a picture being added tells.
+    if (const std::string own = platform::whole_picture_problem(utf8(path)); !own.empty())
+        return refuse(own);
+    return false;
 }
 
 bool picture_uploads_as_stored(const wxString& path)

@@ -12,6 +12,8 @@
 // its EXIF orientation (all eight), and a picture with a colour profile is
 // read in sRGB. Formats vips does not read go to the toolkit's handler of
 // their format, only when their header was read.
+#include "platform/picturedecode.h"
+
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/string.h>
@@ -30,6 +32,17 @@ wxImage load_picture(const wxString& path);
 
 // The picture as stored in its file (no turn): a watermark, for example.
 wxImage load_stored_picture(const wxString& path);
+
+// The watermark as stored in its file, taken only whole (the check of a
+// picture being added: a file cut short is never blended grey onto a
+// picture); invalid, with the reason in *problem (when given), when it
+// cannot be used.
+wxImage load_watermark_picture(const wxString& path, std::string* problem = nullptr);
+
+// Why the picture file cannot be sent as it is stored: the check of a
+// picture being added (check_added_picture) alone, no thumbnail made; empty
+// when it can.
+std::string stored_picture_problem(const wxString& path);
 
 // --- automatic crop --------------------------------------------------------
 
@@ -106,6 +119,17 @@ struct added_picture {
 };
 added_picture check_added_picture(const wxString& path, int index, int mode);
 
+// A picture the seller chose or a camera sent, to be used elsewhere than in
+// the photo list (an editor's picture), read with the same check: `how`
+// with the whole picture decoded, so that a file cut short, one of more than
+// 100 megapixels or no picture at all is refused with its reason in
+// `problem` (the picture then invalid). Any thread.
+struct checked_picture {
+    wxImage picture;
+    std::string problem;
+};
+checked_picture read_checked_picture(const wxString& path, platform::picture_reading how);
+
 // --- edits of picture files ------------------------------------------------
 // Each reads the picture upright (turned by its EXIF orientation, as the
 // seller sees it and the dialogs show it) and in sRGB, changes it and saves
@@ -128,12 +152,17 @@ bool brighten_picture_file(const wxString& path, int brightness, int contrast, s
 bool auto_brighten_picture_file(const wxString& path, std::string* error = nullptr);
 
 // The picture as it is uploaded: upright, in sRGB, auto-cropped by mode at
-// index, with the watermark (when valid) at index 0, written to `target` in
-// the format of its extension, with no orientation left to turn it again.
+// index, with the watermark (when valid) at index 0, written to `target` (a
+// new file of its own, not yet there) in the format of its extension, with
+// no orientation left to turn it again.
 // Read as the edits read it: a file that does not decode whole (cut short
-// after it was added) fails with the reason, and nothing is written.
+// after it was added) fails with the reason, and nothing is written; then
+// *refused (when given) holds the picture's own problem, as the check of a
+// picture being added says it (empty when the copy failed for another
+// reason: the target could not be written). The decoding and the saving of
+// the copy overlap where the turn allows.
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, std::string* refused = nullptr);
 
 // Whether the file may be uploaded as it is: it has no orientation that
 // would make eBay turn it (else prepare_picture makes it upright first).

@@ -9,6 +9,8 @@
 #include <wx/vlbox.h>
 #include <wx/window.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -57,6 +59,23 @@ wxPoint keyboard_place(wxWindow* window, const std::function<wxRect()>& focused_
     return at;
 }
 
+// Closes a popup menu whose loop runs, as Escape would: its loop runs until
+// the menu is hidden.
+void dismiss_menu(wxMenu& menu)
+{
+#ifdef __WXGTK__
+    using popdown_fn = void (*)(void* menu);
+    static const auto popdown = reinterpret_cast<popdown_fn>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+    if (popdown && menu.m_menu)
+        popdown(menu.m_menu);
+    // Whether or not the toolkit's menu was up, its loop is done.
+    menu.m_popupShown = false;
+    wxWakeUpIdle();
+#else
+    static_cast<void>(menu);
+#endif
+}
+
 }
 
 bool is_menu_key(const wxKeyEvent& event)
@@ -101,8 +120,8 @@ int popup_choice(wxWindow* window, const std::vector<wxString>& labels)
         return -1;
     // The menu runs a loop of its own: counted, so that no page and no main
     // window goes meanwhile; and the answer only while the window lives.
-    const popup_loop counted;
-    const std::optional<int> answer = modal_answer_for(window, [window, &labels]() -> int {
+    popup_loop counted;
+    const std::optional<int> answer = modal_answer_for(window, [window, &labels, &counted]() -> int {
         if (const menu_chooser& chooser = installed_chooser()) {
             const int chosen = chooser(labels);
             return chosen >= 0 && static_cast<std::size_t>(chosen) < labels.size() ? chosen : -1;
@@ -111,7 +130,9 @@ int popup_choice(wxWindow* window, const std::vector<wxString>& labels)
         std::vector<int> ids;
         for (const wxString& label : labels)
             ids.push_back(menu.Append(wxID_ANY, label)->GetId());
+        counted.dismiss_by([&menu] { dismiss_menu(menu); });
         const int id = window->GetPopupMenuSelectionFromUser(menu, popup_position(window));
+        counted.dismiss_by({});
         for (std::size_t i = 0; i < ids.size(); ++i)
             if (ids[i] == id)
                 return static_cast<int>(i);

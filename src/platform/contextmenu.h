@@ -57,8 +57,9 @@ std::optional<Entry> popup_entry(wxWindow* window, const std::vector<Entry>& ent
 
 // Replaces the popup (tests): the chooser gets the labels and returns the
 // index to take (-1: none); it runs where the menu's loop would, counted
-// as that loop. Returns the previous chooser; an empty chooser
-// restores the popup.
+// as that loop (a chooser that runs a loop says how end_modal_dialogs ends
+// it: innermost_popup_loop()->dismiss_by, modaldialogs.h). Returns the
+// previous chooser; an empty chooser restores the popup.
 using menu_chooser = std::function<int(const std::vector<wxString>& labels)>;
 menu_chooser set_menu_chooser(menu_chooser chooser);
 

@@ -593,16 +593,16 @@ std::mutex gui_hook_mutex;
 platform::gui_thread_request_hook gui_hook;
 
 // A synchronous request on the GUI thread would hold every window until the
-// server answers (up to the connect limit when it cannot be reached): it is
-// refused, and the hook, when one is installed, hears of it first.
+// server answers (up to the connect limit when it cannot be reached): while
+// the check is on, the hook hears of it and it is refused.
 void refuse_on_gui_thread(const HttpRequest& r)
 {
     if (!platform::on_gui_thread())
         return;
     std::string address = r.url();
     address = address.substr(0, address.find('?'));
-    platform::gui_thread_request_seen(address);
-    throw platform::gui_thread_request_error(address);
+    if (platform::gui_thread_request_seen(address))
+        throw platform::gui_thread_request_error(address);
 }
 
 }
@@ -639,8 +639,9 @@ bool gui_thread_request_seen(const std::string& address)
         std::lock_guard lock(gui_hook_mutex);
         hook = gui_hook;
     }
-    if (hook)
-        hook(address);
+    if (!hook)
+        return false;
+    hook(address);
     return true;
 }
 

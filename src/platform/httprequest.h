@@ -194,16 +194,18 @@ private:
 // would) has no GUI thread, so nothing there is refused.
 bool on_gui_thread();
 
-// No request is sent synchronously on the GUI thread: it would hold every
-// window until the server answered, up to the connect limit when the server
-// cannot be reached. send() of a synchronous request there sends nothing and
-// throws gui_thread_request_error, whose what() is for the seller (it reaches
-// them as the main loop's "Exception" message: what was not done, and that
-// the program's maker should hear of it); its address() is the request's
-// address without its query. An asynchronous send (send_async) is not
-// refused: it only queues the request. A window's request goes through
-// platform::run_off_gui_thread (platform/offthread.h), the eBay token through
-// ebay::with_access_token (ebay/tokenforwindow.h).
+// The check that no request is sent synchronously on the GUI thread: it
+// would hold every window until the server answered, up to the connect limit
+// when the server cannot be reached. While a hook is installed
+// (set_gui_thread_request_hook), send() of a synchronous request there calls
+// the hook with the request's address (without its query), sends nothing
+// and throws gui_thread_request_error, whose what() is for the seller (it
+// would reach them as the main loop's "Exception" message: what was not
+// done, and that the program's maker should hear of it). An asynchronous
+// send (send_async) only queues the request and is never refused. A
+// window's request goes through platform::run_off_gui_thread
+// (platform/offthread.h), the eBay token through ebay::with_access_token
+// (ebay/tokenforwindow.h).
 class gui_thread_request_error : public std::logic_error {
 public:
     explicit gui_thread_request_error(const std::string& address);
@@ -213,20 +215,17 @@ private:
     std::string address_;
 };
 
-// Called with the refused request's address before send() throws (any
-// thread may install it; it runs on the GUI thread). The GUI test programs
-// install one that fails the running test with the address and the stack
-// (tests/support/gui_main.cpp), so that the whole suite keeps every request
-// off the GUI thread. An empty hook: only the refusal. Returns the previous
-// hook.
+// Tests install a hook that fails the running test with the address and
+// the stack. An empty hook turns the check off. Any thread may install it;
+// it runs on the GUI thread. Returns the previous hook.
 using gui_thread_request_hook = std::function<void(const std::string& address)>;
 gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook);
 
 // For what may send a request or wait for one that another thread sends
-// (the eBay token's renewal under its lock): on the GUI thread, tells the
-// hook of `address` and returns true (the caller then refuses, or goes on
-// only with what it has at hand); elsewhere false. So a test fails even when
-// the request was not needed this time.
+// (the eBay token's renewal under its lock): on the GUI thread while the
+// check is on, tells the hook of `address` and returns true (the caller then
+// refuses, or goes on only with what it has at hand); else false. So a test
+// fails even when the request was not needed this time.
 bool gui_thread_request_seen(const std::string& address);
 
 }

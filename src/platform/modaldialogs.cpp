@@ -44,7 +44,10 @@ protected:
 };
 
 modal_dialog_list* modal_list = nullptr;
-int popup_loops = 0;
+// The popup menus' loops running now, innermost last.
+std::vector<popup_loop*> popup_loops;
+// The waits that run events (waiting_loop) running now.
+int waiting_loops = 0;
 
 // GTK's own message dialogs run gtk_dialog_run, which only a response ends.
 void answer_native_dialog(void* widget)
@@ -77,17 +80,32 @@ void track_modal_dialogs()
 
 int nested_loops_open()
 {
-    return modal_dialogs_open() + popup_loops;
+    return modal_dialogs_open() + static_cast<int>(popup_loops.size()) + waiting_loops;
+}
+
+waiting_loop::waiting_loop()
+{
+    ++waiting_loops;
+}
+
+waiting_loop::~waiting_loop()
+{
+    --waiting_loops;
 }
 
 popup_loop::popup_loop()
 {
-    ++popup_loops;
+    popup_loops.push_back(this);
 }
 
 popup_loop::~popup_loop()
 {
-    --popup_loops;
+    popup_loops.erase(std::remove(popup_loops.begin(), popup_loops.end(), this), popup_loops.end());
+}
+
+popup_loop* innermost_popup_loop()
+{
+    return popup_loops.empty() ? nullptr : popup_loops.back();
 }
 
 std::optional<int> modal_answer_for(wxWindow* owner, const std::function<int()>& show)
@@ -106,8 +124,16 @@ std::optional<int> show_modal_for(wxWindow* owner, wxDialog& dialog)
 
 bool end_modal_dialogs()
 {
-    if (modal_dialogs_open() == 0)
+    if (nested_loops_open() == 0)
         return true;
+    // A popup menu's loop ends only when the menu closes: closed as Escape
+    // would, the innermost first. A dismiss may end its loop at once.
+    const std::vector<popup_loop*> menus = popup_loops;
+    for (auto it = menus.rbegin(); it != menus.rend(); ++it)
+        if (std::find(popup_loops.begin(), popup_loops.end(), *it) != popup_loops.end())
+            (*it)->dismiss();
+    if (modal_dialogs_open() == 0)
+        return false;
     // The innermost first: its loop returns before the ones around it.
     for (auto it = modal_list->open.rbegin(); it != modal_list->open.rend(); ++it) {
         wxDialog* dialog = it->get();

@@ -5,6 +5,7 @@
 // window it acts for still lives. GUI thread.
 #include <functional>
 #include <optional>
+#include <utility>
 
 class wxDialog;
 class wxWindow;
@@ -32,13 +33,14 @@ std::optional<int> modal_answer_for(wxWindow* owner, const std::function<int()>&
 void track_modal_dialogs();
 
 // Ends the loop of every modal dialog on the list as closing it would
-// (Cancel). True when none was open: the caller may go on at once; false
-// when loops were ended and unwind only once control returns to them.
+// (Cancel), and of every popup menu open (as Escape would: nothing chosen).
+// True when none was open: the caller may go on at once; false when loops
+// were ended and unwind only once control returns to them.
 bool end_modal_dialogs();
 
 // How many nested loops run now: the modal dialogs on the list (message
-// boxes and file choosers among them) and the popup menus, each counted
-// while its loop runs. No window a loop may act on is destroyed while this
+// boxes and file choosers among them), the popup menus and the waits that
+// run events (waiting_loop), each counted while its loop runs. No window a loop may act on is destroyed while this
 // is above zero: the one count every such wait reads.
 int nested_loops_open();
 
@@ -50,6 +52,34 @@ public:
     ~popup_loop();
     popup_loop(const popup_loop&) = delete;
     popup_loop& operator=(const popup_loop&) = delete;
+
+    // How end_modal_dialogs closes the menu while its loop runs (nothing
+    // chosen); given by whoever runs the loop, once the menu is up.
+    void dismiss_by(std::function<void()> dismiss) { dismiss_ = std::move(dismiss); }
+    void dismiss() const
+    {
+        if (dismiss_)
+            dismiss_();
+    }
+
+private:
+    std::function<void()> dismiss_;
 };
+
+// Counts a loop that runs the program's events while the code waits for an
+// answer that comes by itself (the web engine's page source or a script's
+// result): no close ends it, so a close that comes meanwhile waits until it
+// has returned, and the window the waiting code goes on with is still there.
+class waiting_loop {
+public:
+    waiting_loop();
+    ~waiting_loop();
+    waiting_loop(const waiting_loop&) = delete;
+    waiting_loop& operator=(const waiting_loop&) = delete;
+};
+
+// The innermost popup menu's loop running now, or nullptr: where a loop run
+// in place of the menu (contextmenu.h set_menu_chooser) says how it ends.
+popup_loop* innermost_popup_loop();
 
 }

@@ -47,8 +47,12 @@ bool sideways(int orientation)
 // than its RIFF size. Other files: false.
 bool picture_file_cut_short(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff length = in ? std::streamoff(in.tellg()) : 0;
+    std::string bytes(size_t(std::max<std::streamoff>(length, 0)), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
+        bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
     if (bytes.size() >= 3 && byte(0) == 0xff && byte(1) == 0xd8) {
         // In the entropy-coded data a 0xff byte is always followed by 0 or
@@ -119,8 +123,6 @@ std::optional<vips::VImage> open_with_vips(const std::string& path, const pictur
                                            const picture_reading& how)
 {
     const int orientation = how.upright ? header.orientation : 0;
-    if (how.whole)
-        decode_whole(path, header.loader);
     vips::VImage image;
     const int fail_on = how.whole ? VIPS_FAIL_ON_TRUNCATED : VIPS_FAIL_ON_NONE;
     if (how.size.x > 0 && how.size.y > 0) {
@@ -205,6 +207,20 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
         if (const wxSize fitted = size_fitted_within(whole, how.fit); fitted != whole)
             how.size = fitted;
     }
+    if (how.whole && header.loader) {
+        // Refused now, with its reason, before any pixel is given out.
+        const bool as_read = how.whole_as_read && (how.size.x <= 0 || how.size.y <= 0);
+        try {
+            if (!as_read)
+                decode_whole(path, header.loader);
+            else if (picture_file_cut_short(path))
+                throw vips::VError("The picture ends before its end marker");
+        } catch (const vips::VError&) {
+            vips_error_clear();
+            set_problem(problem, picture_incomplete_problem);
+            return std::nullopt;
+        }
+    }
     try {
         auto image = header.loader ? open_with_vips(path, header, how) : open_with_toolkit(path, header, how);
         if (image && fit && !header.loader) {
@@ -222,6 +238,27 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
         vips_error_clear();
         set_problem(problem, picture_unreadable_problem);
         return std::nullopt;
+    }
+}
+
+std::string whole_picture_problem(const std::string& path)
+{
+    const picture_header header = read_picture_header(path);
+    if (!header.ok())
+        return header.problem;
+    try {
+        if (header.loader) {
+            decode_whole(path, header.loader);
+            return {};
+        }
+        wxImage picture;
+        wxLogNull quiet;
+        if (!picture.LoadFile(wxString::FromUTF8(path), header.toolkit_type) || !picture.IsOk())
+            return picture_unreadable_problem;
+        return {};
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return picture_incomplete_problem;
     }
 }
 

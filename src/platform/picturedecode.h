@@ -38,6 +38,7 @@ inline constexpr long long max_picture_pixels = 100'000'000;
 // Why a picture is refused (picture_header::problem).
 inline constexpr const char* picture_too_large_problem = "it has more than 100 megapixels";
 inline constexpr const char* picture_unreadable_problem = "it cannot be read as a picture";
+inline constexpr const char* picture_incomplete_problem = "it is damaged or incomplete (cut short)";
 
 // What a picture file's header says, read without decoding a pixel.
 struct picture_header {
@@ -65,9 +66,14 @@ struct picture_reading {
     bool upright = true;
     // A single pass from top to bottom (saving the whole picture once).
     bool sequential = false;
-    // A picture that does not decode whole (a file cut short) fails; else
-    // what is missing comes grey.
+    // A picture that does not decode whole (a file cut short) fails, with
+    // picture_incomplete_problem; else what is missing comes grey.
     bool whole = false;
+    // With `whole` and no `size`: for a caller that asks for every pixel
+    // once (saving a copy), the pixels are checked as they are read (a
+    // vips::VError then) instead of in a pass of their own first; the
+    // file's own structure is still checked here.
+    bool whole_as_read = false;
     // Not empty: the picture shrunk to exactly this size (upright pixels)
     // while it is read (a JPEG is decoded at a fraction of its size); with
     // `centre`, cut to the centre of the picture where the proportions
@@ -90,6 +96,11 @@ wxSize size_fitted_within(wxSize size, wxSize box);
 // for a JPEG) so that a picture cut short is refused now.
 std::optional<vips::VImage> open_picture(const std::string& path, const picture_reading& how = {},
                                          std::string* problem = nullptr);
+
+// Why the picture file may not be used (its header's problem, or it does
+// not decode whole: the check of open_picture's `whole` alone, with no
+// picture made); empty when it may.
+std::string whole_picture_problem(const std::string& path);
 
 // The same as a wxImage (decoded); invalid when refused or unreadable.
 wxImage decode_picture(const std::string& path, const picture_reading& how = {}, std::string* problem = nullptr);

@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <wx/log.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -201,38 +202,51 @@ vips::VImage in_srgb(const vips::VImage& image)
     }
 }
 
-bool save_vips_picture(const vips::VImage& source, const std::string& path, std::string* error)
+namespace {
+
+// The picture written to `path` in the format of its extension.
+bool write_picture_file(const vips::VImage& image, const std::string& path, std::string* error)
 {
-    const vips::VImage image = in_srgb(source);
     if (vips_saves(path)) {
-        return replace_file(path, [&](const std::string& temp) {
-            try {
-                auto* options = vips::VImage::option()->set("strip", true);
-                if (saver_takes_quality(temp))
-                    options->set("Q", saved_picture_quality);
-                image.write_to_file(temp.c_str(), options);
-                return true;
-            } catch (const vips::VError& e) {
-                set_error(error, e.what());
-                vips_error_clear();
-                return false;
-            }
-        }, error);
-    }
-    // Formats vips does not write (BMP, PCX, ...) go through wxImage.
-    return replace_file(path, [&](const std::string& temp) {
-        wxImage picture;
         try {
-            picture = to_wx_image(image);
-        } catch (const vips::VError&) {
+            auto* options = vips::VImage::option()->set("strip", true);
+            if (saver_takes_quality(path))
+                options->set("Q", saved_picture_quality);
+            image.write_to_file(path.c_str(), options);
+            return true;
+        } catch (const vips::VError& e) {
+            set_error(error, e.what());
             vips_error_clear();
             return false;
         }
-        wxLogNull quiet;
-        picture.SetOption(wxIMAGE_OPTION_QUALITY, saved_picture_quality);
-        const wxString name = wxString::FromUTF8(temp);
-        return picture.IsOk() && picture.SaveFile(name);
-    }, error);
+    }
+    // Formats vips does not write (BMP, PCX, ...) go through wxImage.
+    wxImage picture;
+    try {
+        picture = to_wx_image(image);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return false;
+    }
+    wxLogNull quiet;
+    picture.SetOption(wxIMAGE_OPTION_QUALITY, saved_picture_quality);
+    return picture.IsOk() && picture.SaveFile(wxString::FromUTF8(path));
+}
+
+}
+
+bool save_vips_picture(const vips::VImage& source, const std::string& path, std::string* error)
+{
+    const vips::VImage image = in_srgb(source);
+    return replace_file(path, [&](const std::string& temp) { return write_picture_file(image, temp, error); }, error);
+}
+
+bool write_vips_copy(const vips::VImage& source, const std::string& path, std::string* error)
+{
+    if (write_picture_file(in_srgb(source), path, error))
+        return true;
+    std::remove(path.c_str());
+    return false;
 }
 
 }

@@ -44,6 +44,10 @@ vips::VImage in_srgb(const vips::VImage& image);
 // picture edited again and again loses a little each time.
 inline constexpr int saved_picture_quality = 92;
 bool save_vips_picture(const vips::VImage& image, const std::string& path, std::string* error = nullptr);
+// The same written straight to a new file of its own that nobody reads
+// while it is written (a temporary copy): no temporary name, no flush to
+// the disk; a failed write leaves no file.
+bool write_vips_copy(const vips::VImage& image, const std::string& path, std::string* error = nullptr);
 
 // The extension's format is one vips writes itself (not through a blocked,
 // untrusted saver).

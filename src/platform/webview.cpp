@@ -1,6 +1,7 @@
 #include "platform/webview.h"
 
 #include "platform/guithread.h"
+#include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 #include "platform/programfolder.h"
 
@@ -16,6 +17,7 @@
 
 #include <future>
 #include <memory>
+#include <set>
 
 namespace platform {
 
@@ -68,7 +70,9 @@ struct warm_up {
     wxWeakRef<wxWindow> window;    // the ready view's window, while it waits
     web_view* view = nullptr;      // valid while window is
     bool loaded = false;           // its first page, and so its web process, is there
-    int open = 0;                  // web views made or handed out since, and not yet closed
+    // The windows of the web views made or handed out since, neither closed
+    // nor given back.
+    std::set<wxWindow*> open;
 };
 warm_up warm;
 
@@ -89,20 +93,33 @@ void when_idle(void (*step)())
         reinterpret_cast<gpointer>(step));
 }
 
+void make_view_ready();
+
+// Once the last view handed out or made since the warm-up has closed,
+// another is made ready (nothing when one was given back).
+void watch_closing(wxWindow* window)
+{
+    window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == window && warm.open.erase(window) > 0 && warm.open.empty())
+            when_idle(&make_view_ready);
+    });
+}
+
 // The steps of making a view ready, each in an idle moment of its own: the
 // module and what all views share, then the view, hidden. Its web process
 // starts with its first page. Nothing while a web view is open (it would
 // share the machine with that view's page) or one waits.
 void make_view_ready()
 {
-    if (warm.window || warm.open > 0 || !warming_goes_on())
+    if (warm.window || !warm.open.empty() || !warming_goes_on())
         return;
     web_engine_prepare_fn prepare = load_web_engine().prepare;
     if (prepare)
         prepare();
     when_idle([] {
         const web_engine& engine = load_web_engine();
-        if (warm.window || warm.open > 0 || !warming_goes_on() || !engine.entry)
+        if (warm.window || !warm.open.empty() || !warming_goes_on() || !engine.entry)
             return;   // without an engine, the first new_web_view says why
         if (!warm.holder)
             warm.holder = new wxPopupWindow(warm.host);   // never shown
@@ -111,23 +128,30 @@ void make_view_ready()
             return;
         warm.view = view;
         warm.window = view->window();
+        watch_closing(view->window());
         warm.loaded = false;
         view->on_settled = [](const wxString&) { warm.loaded = true; };
     });
 }
 
-// A view handed out or made since the warm-up: once the last of them has
-// closed, another is made ready.
+// A view handed out or made since the warm-up.
 void count_open(web_view* view)
 {
-    ++warm.open;
-    view->window()->Bind(wxEVT_DESTROY, [](wxWindowDestroyEvent& event) {
-        event.Skip();
-        if (--warm.open == 0)
-            when_idle(&make_view_ready);
-    });
+    warm.open.insert(view->window());
 }
 
+}
+
+bool web_view::run_script(const wxString& script, wxString* result)
+{
+    const waiting_loop waiting;
+    return engine_run_script(script, result);
+}
+
+wxString web_view::page_source() const
+{
+    const waiting_loop waiting;
+    return engine_page_source();
 }
 
 web_view* new_web_view(wxWindow* parent)
@@ -150,9 +174,32 @@ web_view* new_web_view(wxWindow* parent)
         return nullptr;
     }
     web_view* view = engine.entry(parent);
-    if (view && warm.asked)
+    if (view && warm.asked) {
+        watch_closing(view->window());
         count_open(view);
+    }
     return view;
+}
+
+void give_back_web_view(web_view* view)
+{
+    if (!view)
+        return;
+    wxWindow* window = view->window();
+    // Only a view this warm-up watches, while nothing waits.
+    if (!warm.open.count(window) || warm.window || !warming_goes_on() || window->IsBeingDeleted())
+        return;
+    if (!warm.holder)
+        warm.holder = new wxPopupWindow(warm.host);   // never shown
+    warm.open.erase(window);
+    view->on_title = nullptr;
+    view->on_navigating = nullptr;
+    view->on_settled = [](const wxString&) { warm.loaded = true; };
+    window->Reparent(warm.holder);
+    warm.view = view;
+    warm.window = window;
+    warm.loaded = false;
+    view->load_url("about:blank");
 }
 
 void warm_web_engine(wxWindow* host)
@@ -174,6 +221,12 @@ void warm_web_engine(wxWindow* host)
             // engine's libraries (libsoup's constructor) take GLib's again
             // while the system loader's is held.
             g_module_open(web_engine_library, G_MODULE_BIND_LOCAL);   // stays loaded
+            // The graphics libraries the first web view loads as it starts
+            // (the toolkit's own GL ones are in already): here, the GUI
+            // thread does not wait for them. Missing ones are the engine's
+            // matter.
+            for (const char* library : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLESv2.so.2"})
+                g_module_open(library, G_MODULE_BIND_LOCAL);
             loaded->set_value();
             when_idle(&make_view_ready);
         });

@@ -33,9 +33,12 @@ public:
     virtual void set_page(const wxString& html, const wxString& base) = 0;
     // Runs a script in the page and waits for it; result (when given) gets
     // its value as text. False when the script failed or no page is there.
-    virtual bool run_script(const wxString& script, wxString* result = nullptr) = 0;
+    // The wait runs the program's events, as a nested loop counted in
+    // platform/modaldialogs.h: no window goes away under it.
+    bool run_script(const wxString& script, wxString* result = nullptr);
     virtual wxString current_url() const = 0;
-    virtual wxString page_source() const = 0;
+    // The page's source; its wait is counted as run_script's is.
+    wxString page_source() const;
     // True while a page is loading.
     virtual bool is_busy() const = 0;
     // Keeps the view's cookies in file (the Netscape text format, which the
@@ -48,6 +51,12 @@ public:
     std::function<bool(const wxString& url)> on_navigating;
     // A page has loaded, or failed to load.
     std::function<void(const wxString& url)> on_settled;
+
+protected:
+    // The engine's own calls behind run_script and page_source: each runs
+    // events until the engine answers.
+    virtual bool engine_run_script(const wxString& script, wxString* result) = 0;
+    virtual wxString engine_page_source() const = 0;
 };
 
 // A web view in parent, showing "about:blank"; null when there is no web
@@ -66,6 +75,14 @@ web_view* new_web_view(wxWindow* parent);
 // a web engine nothing is said here: the first new_web_view says it. GUI
 // thread; later calls do nothing.
 void warm_web_engine(wxWindow* host);
+
+// A web view handed out, given back before its window closes (its owner
+// calls this as it goes, before its windows are destroyed): when no other
+// view waits, it waits hidden as the ready one, its web process kept, its
+// page blank, its handlers gone, and the next new_web_view hands
+// it out at once; otherwise (or without the warm-up) it goes with its parent
+// as before. GUI thread.
+void give_back_web_view(web_view* view);
 
 // True while a web view waits ready with its page loaded (tests and
 // benchmarks).

@@ -1,5 +1,6 @@
 #include "settings/inventorycheck.h"
 
+#include "core/peerchanges.h"
 #include "core/settings.h"
 #include "ebay/error.h"
 #include "ebay/listingcalls.h"
@@ -85,6 +86,7 @@ wxString check_item(const std::string& number, const wxString& location, const i
         return "Active";
     const wxString sku = sku_with_location(wxString::FromUTF8(fetched.sku), location);
     try {
+        const peer_change_entry change("The SKU \"" + sku.utf8_string() + "\" of eBay item " + fetched.item_id, "eBay");
         ebay.revise_sku(fetched.item_id, sku.utf8_string());
     } catch (const ebay::error& e) {
         return e.has(21671) ? "Error-too long" : "Error";

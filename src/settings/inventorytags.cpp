@@ -92,6 +92,8 @@ platform::picture_reading label_reading()
 {
     platform::picture_reading how;
     how.fit = wxSize(label_picture_side, label_picture_side);
+    // A picture cut short leaves the tag without one, never printed grey.
+    how.whole = true;
     return how;
 }
 

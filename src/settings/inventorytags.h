@@ -74,6 +74,6 @@ inline constexpr int label_picture_side = 1200;
 
 // A picture file read for a label: upright, shrunk while it is read to at
 // most label_picture_side pixels each way (a camera's 24 megapixels are
-// never decoded whole to print a tag); invalid when it cannot be read. Any
-// thread.
+// never decoded whole to print a tag); invalid when it cannot be read or
+// does not decode whole (a file cut short is not printed grey). Any thread.
 wxImage load_label_picture(const wxString& path);

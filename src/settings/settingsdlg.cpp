@@ -446,11 +446,24 @@ void settingsdlg::show_in_preview_view(const wxString& text)
 void settingsdlg::add_web_views()
 {
     preview = platform::new_web_view(preview_page);   // null without a web engine
-    if (preview) {
-        preview_page->GetSizer()->Add(preview->window(), 1, wxEXPAND);
-        preview_page->Layout();
-        show_in_preview_view(html->GetValue());
+    if (!preview) {
+        add_builder();
+        return;
     }
+    preview->on_settled = [this](const wxString& url) {
+        if (preview_address.empty() || url == wxString::FromUTF8(preview_address))
+            add_builder();
+    };
+    preview_page->GetSizer()->Add(preview->window(), 1, wxEXPAND);
+    preview_page->Layout();
+    show_in_preview_view(html->GetValue());
+}
+
+void settingsdlg::add_builder()
+{
+    if (builder_asked)
+        return;
+    builder_asked = true;
     builder = platform::new_web_view(builder_page);
     if (builder) {
         builder->set_page(wxString::FromUTF8(template_builder_page(to_utf8(stored_my_image), to_utf8(stored_video))),
@@ -467,7 +480,11 @@ wxButton* settingsdlg::bound_button(wxWindow* parent, const char* text, void (se
     return b;
 }
 
-settingsdlg::~settingsdlg() = default;
+settingsdlg::~settingsdlg()
+{
+    // The preview's web process stays for the next opening.
+    platform::give_back_web_view(preview);
+}
 
 void settingsdlg::EndModal(int code)
 {

@@ -128,12 +128,16 @@ private:
     // Shows the template served (text when none could be) in the preview,
     // when there is one.
     void show_in_preview_view(const wxString& text);
-    // Makes the two web views in their panels.
+    // Makes the preview's web view in its panel, and the builder's once the
+    // preview has loaded the template (its web process starting meanwhile
+    // would share the machine with the preview's).
     void add_web_views();
+    void add_builder();
 
     wxPanel* preview_page = nullptr;
     wxPanel* builder_page = nullptr;   // null without web views
     bool web_views_asked = false;
+    bool builder_asked = false;
 
     wxString stored_my_image;
     wxString stored_video;

@@ -62,18 +62,15 @@ surcharge_bands parse_surcharges(const wxString& stored)
         return out;
     const wxArrayString items = wxSplit(stored, ',', '\\');
     for (std::size_t i = 0; i < items.size() && i < out.size(); ++i)
-        out[i] = money_amount(to_utf8(items[i])).value_or(0);
+        out[i] = money_value(to_utf8(items[i])).value_or(money());
     return out;
 }
 
 wxString format_surcharges(const surcharge_bands& bands)
 {
     wxArrayString items;
-    for (double v : bands) {
-        char buf[400];
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-        items.push_back(wxString::FromAscii(std::string(buf, r.ptr).c_str()));
-    }
+    for (money v : bands)
+        items.push_back(wxString::FromAscii((money_shown(v) + "0000").c_str()));
     return wxJoin(items, ',', '\\');
 }
 

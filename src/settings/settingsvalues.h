@@ -43,11 +43,12 @@ money_box_reading handling_charge_cents(const wxString& text);
 // "GTC" -> 0, " -5x" -> -5).
 int leading_number(const wxString& text);
 
-// Nine amounts in dollars, one per band of the surcharge dialog.
-using surcharge_bands = std::array<double, 9>;
-// A stored surcharge list: comma separated, backslash escapes a comma; an
-// item without a number gives 0, missing items give 0, items after the ninth
-// are left out.
+// Nine amounts, one per band of the surcharge dialog: the "Weight Surcharge"
+// and "Size Surcharge" settings as the dialog and the listing read them.
+using surcharge_bands = std::array<money, 9>;
+// A stored surcharge list: comma separated, backslash escapes a comma; each
+// item is read by read_money in the C locale, to the cent; an item without a
+// number gives 0, missing items give 0, items after the ninth are left out.
 surcharge_bands parse_surcharges(const wxString& stored);
 // The nine amounts with six decimals each ("5.000000"), joined with commas.
 wxString format_surcharges(const surcharge_bands& bands);

@@ -1,21 +1,62 @@
 #include "settings/surchargedlg.h"
 
+#include "core/moneytext.h"
+#include "core/textutil.h"
+
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/valnum.h>
-
-#include <limits>
+#include <wx/validate.h>
 
 namespace {
 
 const char* const weight_bands[9] = {"1", "2", "3", "4", "5-10", "11-20", "21-30", "31-50", "50+"};
 const char* const size_bands[9] = {"1-10", "11-20", "21-30", "31-40", "41-50", "51-60", "61-70", "71-80", "80+"};
 
-wxTextCtrl* amount_box(wxWindow* parent, double& value)
+// A surcharge box: a money box of 0 or more (empty is 0), shown without
+// trailing zeros and empty for 0; a text it cannot take is refused with its
+// own message and keeps the dialog open.
+class surcharge_validator : public wxValidator {
+public:
+    explicit surcharge_validator(money& value) : value_(value) {}
+    wxObject* Clone() const override { return new surcharge_validator(value_); }
+
+    bool TransferToWindow() override
+    {
+        box()->ChangeValue(value_.zero() ? wxString() : wxString::FromUTF8(money_text(value_)));
+        return true;
+    }
+    bool Validate(wxWindow* parent) override
+    {
+        const money_box_reading read = reading();
+        if (read.amount)
+            return true;
+        box()->SetFocus();
+        wxMessageBox(wxString::FromUTF8(read.refusal), "Message", wxOK, parent);
+        return false;
+    }
+    bool TransferFromWindow() override
+    {
+        const money_box_reading read = reading();
+        if (!read.amount)
+            return false;
+        value_ = *read.amount;
+        return true;
+    }
+
+private:
+    wxTextCtrl* box() const { return static_cast<wxTextCtrl*>(GetWindow()); }
+    money_box_reading reading() const
+    {
+        return read_money_box(to_utf8(box()->GetValue()), "Surcharge", money_range::zero_or_more);
+    }
+
+    money& value_;
+};
+
+wxTextCtrl* amount_box(wxWindow* parent, money& value)
 {
-    wxFloatingPointValidator<double> validator(15, &value, wxNUM_VAL_ZERO_AS_BLANK | wxNUM_VAL_NO_TRAILING_ZEROES);
-    validator.SetRange(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
-    auto* box = new wxTextCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, validator);
+    auto* box = new wxTextCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, surcharge_validator(value));
     box->SetInitialSize(wxSize(box->GetBestSize().x / 3, -1));
     return box;
 }

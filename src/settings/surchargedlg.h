@@ -1,8 +1,9 @@
 #pragma once
 // The "AK,PR,HI Surcharge" dialog: nine weight bands and nine size bands of
 // extra shipping for Alaska, Puerto Rico and Hawaii, edited in place. OK
-// moves the boxes into the two arrays (an empty box gives 0); Cancel leaves
-// them as they were. Storing them is the Settings dialog's business.
+// moves the boxes into the two arrays (an empty box gives 0; each box takes
+// an amount of 0 or more and refuses anything else with its message); Cancel
+// leaves them as they were. Storing them is the Settings dialog's business.
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 

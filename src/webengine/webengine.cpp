@@ -49,9 +49,7 @@ public:
     wxWindow* window() override { return view_; }
     void load_url(const wxString& url) override { view_->LoadURL(url); }
     void set_page(const wxString& html, const wxString& base) override { view_->SetPage(html, base); }
-    bool run_script(const wxString& script, wxString* result) override { return view_->RunScript(script, result); }
     wxString current_url() const override { return view_->GetCurrentURL(); }
-    wxString page_source() const override { return view_->GetPageSource(); }
     bool is_busy() const override { return view_->IsBusy(); }
 
     bool keep_cookies_in(const std::string& file) override
@@ -72,6 +70,10 @@ public:
         set_storage(manager, file.c_str(), 0 /* WEBKIT_COOKIE_PERSISTENT_STORAGE_TEXT */);
         return true;
     }
+
+protected:
+    bool engine_run_script(const wxString& script, wxString* result) override { return view_->RunScript(script, result); }
+    wxString engine_page_source() const override { return view_->GetPageSource(); }
 
 private:
     wxWebView* view_;

@@ -7,18 +7,26 @@
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
 // REST requests, the token renewal). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
+#include "app/donorvehiclespage.h"
+#include "app/startup.h"
 #include "core/cataloguereset.h"
+#include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
+#include "core/savequeues.h"
+#include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/vehicles.h"
+#include "ebay/accesstoken.h"
+#include "ebay/listingcalls.h"
 #include "ebay/oauth.h"
 #include "ebay/referencedata.h"
 #include "ebay/request.h"
 #include "ebay/search.h"
 #include "listing/listingpageservices.h"
+#include "listing/researchrun.h"
 #include "platform/httprequest.h"
 #include "platform/outages.h"
 #include "support/loopback.h"
@@ -26,9 +34,16 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,47 +76,225 @@ enum class peer { maker, ebay };
 // for it, and how the program makes it. `drive` returns whether the program
 // got (and took) a good answer; what it throws is what its caller tells.
 struct request_row {
-    const char* name;
+    const char* name;   // the test's name: letters, digits and '_'
     peer server;
     const char* method;
     const char* path;
     std::string wrong_shape;
     std::function<bool()> drive;
+    // The body is not read (the answer is the status and headers): a reply
+    // of another shape is still an answer.
+    bool body_read = true;
 };
+
+void PrintTo(const request_row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 void clear_caches()
 {
     reset_database();
     reset_vehicles_for_tests();
     reset_mpn_for_tests();
+    reset_parts_for_tests();
+    searchcache.clear();
 }
 
-std::atomic<int> query_number{0};
-
-std::vector<request_row> rows()
+// An item as the listing page hands it to AddItem.
+ebay::item listable()
 {
-    static std::string query;
+    ebay::item it;
+    it.title = "Honda VTX1300 Rear Fender";
+    it.category_id = "35583";
+    it.price = 89.95;
+    it.sku = "PW-1042";
+    it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg"};
+    it.domestic.options.resize(1);
+    it.domestic.options[0].service = "UPSGround";
+    it.domestic.options[0].rate = 24.5_usd;
+    return it;
+}
+
+const char* const trading_path = "/ws/api.dll";
+
+// The stand-in of the cell under way: the sign-in's rows have it issue the
+// code that eBay's consent page would have given.
+standin::server* current_standin = nullptr;
+
+bool sign_in()
+{
+    current_standin->put("oauth.code.matrix-code", "issued");
+    return !ebay::login("matrix-code").username.empty();
+}
+const char* const token_path = "/identity/v1/oauth2/token";
+
+// What a row's window said (start-up's message boxes): each is a message
+// the seller sees.
+std::vector<std::string> told;
+
+// The windows of start-up: its message boxes are told; the sign-in is given
+// the demo lister.
+struct startup_windows : startup_env {
+    std::deque<std::string> answers{"demo", "demo"};
+    int init_camera() override { return 0; }
+    bool category_tree_empty() override { return false; }
+    bool run_setup() override { return false; }
+    void refresh_reference_data() override {}
+    void message(const std::string& text, const std::string&) override { told.push_back(text); }
+    void connection_failure() override { told.push_back("connection failure"); }
+    bool offer_update() override { return false; }
+    bool ask(const std::string&, bool, std::string& answer) override
+    {
+        if (answers.empty())
+            return false;
+        answer = answers.front();
+        answers.pop_front();
+        return true;
+    }
+    void open_url(const std::string&) override {}
+    void start_vehicles_download() override {}
+    void create_main_window() override {}
+    void start_shipping_discount_profiles() override {}
+    void make_top_window() override {}
+};
+
+// Start-up in the companion-service mode or not; its default lister taken.
+bool start_up(bool companion)
+{
+    setting::use_salvagedesk.set(companion);
+    set_uploader_credentials("", "");
+    startup_windows windows;
+    bool started = run_startup(windows);
+    setting::use_salvagedesk.set(false);
+    return started && (!companion || get_uploader_credentials().user == "demo");
+}
+
+// The maker's server's rows.
+std::vector<request_row> maker_rows()
+{
     return {
         {"models", peer::maker, "GET", "/models.json", "{\"not\":\"models\"}",
          [] { return !get_models().empty(); }},
-        {"next stock number", peer::maker, "GET", "/nextnumber", "twelve and a half",
+        {"next_stock_number", peer::maker, "GET", "/nextnumber", "twelve and a half",
          [] { return !default_listing_page_services().next_stock_number().empty(); }},
-        {"Trading GetItem", peer::ebay, "POST", "/ws/api.dll", "<OtherResponse><Ack>Success</Ack></OtherResponse>",
+        {"models_save", peer::maker, "POST", "/models.json", "{\"models\":[]}",
          [] {
-             return !ebay::call("token", "GetItem",
-                                "<GetItemRequest xmlns=\"urn:ebay:apis:eBLBaseComponents\"><ItemID>1</ItemID>"
-                                "</GetItemRequest>",
-                                100)
+             model m;
+             m.make = "Honda";
+             m.title = "Fault Matrix 7";
+             save_models({m}, true);
+             EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+             // Taken: the saved list became the cached one.
+             std::lock_guard lock(modellock());
+             return modellist().size() == 1 && modellist()[0].title == "Fault Matrix 7";
+         }},
+        {"vehicles_download", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
+         [] {
+             const nlohmann::json& db = get_vehicles(false);
+             return db.is_object() && !db.empty();
+         }},
+        {"part_templates_download", peer::maker, "GET", "/parts.json", "{\"parts\":\"none\"}",
+         [] { return !get_parts(false)->empty(); }},
+        {"mpn_parts_download", peer::maker, "GET", "/mpn/parts.json", "{\"parts\":\"Fender\"}",
+         [] { return !get_mpn_parts().empty(); }},
+        {"tag_list_download", peer::maker, "GET", "/tags.json", "{\"tags\":\"none\"}",
+         [] { return !get_tag_list("tags").empty(); }},
+        {"status", peer::maker, "GET", "/status", "{\"status\":\"ok\"}", [] { return start_up(false); }, false},
+        {"listers_default", peer::maker, "POST", "/listers/default", "{\"user\":\"demo\"}",
+         [] { return start_up(true); }},
+        {"recent_vehicles", peer::maker, "GET", "/recent.json", "{\"bike_name\":\"2004 Honda VTX1300\"}",
+         [] { return !donor_vehicles_page::take_recent(donor_vehicles_page::fetch_recent()).empty(); }},
+        {"ckuploader", peer::maker, "GET", "/ckuploader", "{\"ok\":true}",
+         [] {
+             startup_windows windows;
+             set_uploader_credentials("", "");
+             return uploader_login(windows);
+         }, false},
+        {"tag_list_save", peer::maker, "POST", "/tags.json", "{\"saved\":true}",
+         [] {
+             tag t;
+             t.title = "Scratched";
+             auto taken = std::make_shared<std::promise<bool>>();
+             std::future<bool> answer = taken->get_future();
+             queue_tag_list_save("tags", {t}, [taken](bool ok) { taken->set_value(ok); });
+             EXPECT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+             return answer.get();
+         }},
+    };
+}
+
+// eBay's Trading calls, each through the function the program calls.
+std::vector<request_row> trading_rows()
+{
+    return {
+        {"GetItem", peer::ebay, "POST", trading_path, "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">"
+                                                      "<Ack>Failure</Ack></GetItemResponse>",
+         [] {
+             ebay::item it;
+             it.item_id = "335207641982";
+             ebay::get_item("seller-token", it);
+             return !it.view_url.empty();
+         }},
+        {"AddItem", peer::ebay, "POST", trading_path,
+         "<AddItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></AddItemResponse>",
+         [] {
+             ebay::item it = listable();
+             ebay::add_item("seller-token", it, 100);
+             return !it.item_id.empty();
+         }},
+        {"ReviseItem", peer::ebay, "POST", trading_path,
+         "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></GetItemResponse>",
+         [] {
+             ebay::revise_item("seller-token", "335207641982", money::from_cents(9995), "PW-1042");
+             return true;
+         }},
+        {"GeteBayDetails", peer::ebay, "POST", trading_path,
+         "<GetStoreResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></GetStoreResponse>",
+         [] { return !ebay::get_details("seller-token").empty(); }},
+        {"GetStore", peer::ebay, "POST", trading_path,
+         "<GeteBayDetailsResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack>"
+         "</GeteBayDetailsResponse>",
+         [] { return !ebay::get_store("seller-token", "seller").empty(); }},
+    };
+}
+
+// eBay's REST requests: the search of the price research, the sign-in (its
+// code exchange and Commerce Identity) and the token renewal.
+std::vector<request_row> rest_rows()
+{
+    return {
+        {"Browse_search", peer::ebay, "GET", "/buy/browse/v1/item_summary/search",
+         "{\"total\":1,\"itemSummaries\":{\"itemId\":\"v1|1|0\"}}",
+         [] {
+             // The same search each time: a failure kept as "no offers"
+             // would answer the next one.
+             return !ebay_research_services()
+                         .active_search("rear fender", money(), money(), true)
                          .empty();
          }},
+        {"token_renewal", peer::ebay, "POST", token_path, "{\"token_type\":\"User Access Token\"}",
+         [] {
+             write_registry_dword("eBay Access Token Expires At", 1);
+             return !ebay::access_token().empty();
+         }},
+        {"sign_in_code_exchange", peer::ebay, "POST", token_path, "{\"token_type\":\"User Access Token\"}",
+         sign_in},
+        {"sign_in_identity", peer::ebay, "GET", "/commerce/identity/v1/user/", "{\"userId\":\"nY4xQ1\"}",
+         sign_in},
     };
 }
 
 // Words of the transport that must never reach the seller.
 bool has_transport_words(const std::string& text)
 {
+    // The program's own words at start-up ("Failed to connect to server: 500");
+    // curl's name a host and port.
+    if (text.rfind("Failed to connect to server: ", 0) == 0)
+        return false;
     for (const char* words : {"HttpSendRequest", "curl", "Couldn't", "Failed to connect", "timed out",
-                              "Operation too slow", "Transferred a partial file", "Recv failure"})
+                              "Operation too slow", "Transferred a partial file", "Recv failure",
+                              "json.exception"})
         if (text.find(words) != std::string::npos)
             return true;
     return false;
@@ -133,8 +326,12 @@ standin::scripted_reply reply_for(fault f, const request_row& row, int elsewhere
 
 }
 
-TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
+class FaultMatrix : public testing::TestWithParam<request_row> {};
+
+// Each row is a test of its own, so that the rows run side by side.
+TEST_P(FaultMatrix, EveryFailureOfItsPeer)
 {
+    const request_row& row = GetParam();
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
     testing_support::standin_fixture elsewhere;   // where a redirect leads: never asked
@@ -145,8 +342,11 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
     const long connect = HttpRequest::default_connect_timeout.exchange(2);
     set_ebay_access_token("seller-token");
     write_registry_dword("eBay Access Token Expires At", 2000000000);
+    set_ebay_refresh_token("refresh-token");
+    write_registry_dword("eBay Refresh Token Expires At", 2000000000);
 
-    for (const request_row& row : rows()) {
+    current_standin = &standin.server();
+    {
         for (fault f : all_faults) {
             SCOPED_TRACE(std::string(row.name) + " / " + fault_name(f));
             clear_caches();
@@ -169,6 +369,7 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
                 standin.server().script(row.method, row.path, reply_for(f, row, elsewhere.port()));
 
             testing_support::notice_recorder notices;
+            told.clear();
             bool good = false;
             bool told_as_outage = false;
             std::string thrown;
@@ -180,10 +381,14 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
             } catch (const std::exception& e) {
                 thrown = e.what();
             }
-            EXPECT_FALSE(good) << "a failure was read as an answer";
+            if (f == fault::wrong_shape && !row.body_read)
+                EXPECT_TRUE(good) << "the answer is in the status: a body of its own is no failure";
+            else
+                EXPECT_FALSE(good) << "a failure was read as an answer";
             // At most one message for the action: a notice, or the error its
             // caller tells (none more for an outage already told).
-            const std::vector<std::string> texts = notices.texts();
+            std::vector<std::string> texts = notices.texts();
+            texts.insert(texts.end(), told.begin(), told.end());
             const size_t messages = texts.size() + (!thrown.empty() && !told_as_outage ? 1 : 0);
             EXPECT_LE(messages, 1u) << (texts.empty() ? thrown : texts.front()) << "\n" << thrown;
             for (const std::string& text : texts)
@@ -191,7 +396,10 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
             if (!told_as_outage)
                 EXPECT_FALSE(has_transport_words(thrown)) << thrown;
             // Nothing sent twice, nothing sent where the redirect pointed.
-            EXPECT_LE(standin.server().received(row.path).size(), 1u);
+            size_t sent = 0;
+            for (const auto& request : standin.server().received(row.path))
+                sent += request.method == row.method;
+            EXPECT_LE(sent, 1u);
             EXPECT_TRUE(elsewhere.server().received().empty());
 
             // The server answers again: nothing of the failure was kept, the
@@ -200,6 +408,7 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
             write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
             write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
             notices.texts();
+            told.clear();
             bool again = false;
             try {
                 again = row.drive();
@@ -214,3 +423,16 @@ TEST(FaultMatrix, EveryRequestWithEveryFailureOfItsPeer)
     clear_caches();
     platform::forget_outages();
 }
+
+namespace {
+
+std::string row_name(const testing::TestParamInfo<request_row>& info)
+{
+    return info.param.name;
+}
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Maker, FaultMatrix, testing::ValuesIn(maker_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Trading, FaultMatrix, testing::ValuesIn(trading_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Rest, FaultMatrix, testing::ValuesIn(rest_rows()), row_name);

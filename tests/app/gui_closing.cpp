@@ -4,6 +4,7 @@
 // that it was called off, and forgets the sign-in only once it goes ahead.
 #include "app/bannertools.h"
 #include "app/mainframe.h"
+#include "app/programend.h"
 #include "app/uploadwindow.h"
 #include "app/windowenv.h"
 #include "core/cataloguereset.h"
@@ -14,6 +15,7 @@
 #include "listing/listingpage.h"
 #include "listing/listingupload.h"
 #include "listing/uploadenv.h"
+#include "pictures/picturefiles.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/stalledserver.h"
@@ -192,7 +194,8 @@ TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
 // Log out asks first: after "Discard the changes?" No the seller stays signed
 // in; with an upload held before AddItem, the AddItem still carries the
 // token, and the sign-in is forgotten once the upload has ended and the
-// window closes.
+// window closes; a close that cannot wait (the session ends) leaves the
+// sign-in to the upload until the program's end has waited for it.
 TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
 {
     {
@@ -222,7 +225,8 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         l.item.title = "Honda fender";
         l.item.category_id = "35583";
         l.item.price = 20;
-        l.item.picture_files.push_back(wxString::FromUTF8(env.write_picture("p.jpg", "picture")));
+        l.item.picture_files.push_back(
+            wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
         auto done = std::async(std::launch::async, [upload] { return upload->run(); });
         ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));
@@ -237,6 +241,43 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         EXPECT_EQ(get_ebay_access_token(), "demo-token");
         slow.release();
         ASSERT_TRUE(wait_until([&] { return !open.window; }));
+        EXPECT_EQ(done.get(), 0);
+        std::vector<std::string> tokens;
+        for (const auto& r : env.server().received("/ws/api.dll"))
+            if (r.header("X-EBAY-API-CALL-NAME") == "AddItem")
+                tokens.push_back(r.header("X-EBAY-API-IAF-TOKEN"));
+        EXPECT_EQ(tokens, std::vector<std::string>{"demo-token"});
+        EXPECT_EQ(get_ebay_access_token(), "");
+        EXPECT_EQ(get_ebay_user(), "");
+    }
+    {
+        SCOPED_TRACE("a close that cannot wait, the upload held before AddItem");
+        signed_in_env env;
+        testing_support::stalled_server slow(env.standin.base_url(), std::chrono::seconds(60));
+        slow.hold("/commerce/media/v1_beta/image/create_image_from_file",
+                  "{\"imageUrl\":\"https://i.example/held.jpg\"}");
+        write_registry_string(wxString::FromUTF8(slow.base_url()), "eBay URL");
+        message_answers questions;
+        closing_frame open;
+        listing l;
+        l.item.title = "Honda fender";
+        l.item.category_id = "35583";
+        l.item.price = 20;
+        l.item.picture_files.push_back(
+            wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
+        auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
+        auto done = std::async(std::launch::async, [upload] { return upload->run(); });
+        ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));
+        questions.answers = {wxID_YES};
+        wxCommandEvent event;
+        open.frame->logout(event);
+        ASSERT_TRUE(open.window);
+        // The session ends (a signal): the window goes without waiting.
+        open.frame->Close(true);
+        ASSERT_TRUE(wait_until([&] { return !open.window; }));
+        EXPECT_EQ(get_ebay_access_token(), "demo-token");
+        slow.release();
+        EXPECT_TRUE(finish_uploads_at_end(testing_support::fault_deadline));
         EXPECT_EQ(done.get(), 0);
         std::vector<std::string> tokens;
         for (const auto& r : env.server().received("/ws/api.dll"))
@@ -296,7 +337,8 @@ TEST(ClosingWindow, TheCloseWaitsForTheCatalogueSaves)
     set_access_token_source({});
     reset_database();
     reset_parts_for_tests();
-    auto parts = get_parts(false);
+    testing_support::off_gui_thread([] { (void)get_parts(false); });
+    parts_ref parts;
     const part* saved = find_part(*parts, tank.hash());
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->hidden);

@@ -1342,3 +1342,53 @@ TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
         EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
     }
 }
+
+// The page built again while a nested loop runs (a save refused while a
+// dialog is open asks for it): the move waits for the loop's end, and the
+// page it builds then keeps the ticks the page had. Nothing of the rebuild's
+// own frame is read once it has returned.
+TEST(ConditionsPage, ARebuildAskedInsideADialogKeepsTheTicksOnceItHasClosed)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    checklist* list = tags_list_of(*frame.frame);
+    ASSERT_NE(list, nullptr);
+    int ticked = -1;
+    for (unsigned n = 0; n < list->GetCount() && ticked < 0; ++n)
+        if (!list->is_header(n))
+            ticked = int(n);
+    ASSERT_GE(ticked, 0);
+    list->Check(unsigned(ticked), true);
+    const std::uint32_t hash = list->row_hash(unsigned(ticked));
+
+    struct rebuild_inside : wxModalDialogHook {
+        conditionspage* page = nullptr;
+        rebuild_inside() { Register(); }
+        ~rebuild_inside() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            dialog->CallAfter([this, dialog] {
+                page->rebuild(false);
+                dialog->EndModal(wxID_OK);
+            });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } hook;
+    hook.page = conditions_shown(*frame.frame);
+    ASSERT_NE(hook.page, nullptr);
+    {
+        wxDialog dialog(frame.frame, wxID_ANY, "Any dialog");
+        dialog.ShowModal();
+    }
+    ASSERT_TRUE(wait_until([&] { return conditions_shown(*frame.frame) != hook.page && tags_list_of(*frame.frame); }));
+    checklist* again = tags_list_of(*frame.frame);
+    bool still_ticked = false;
+    for (unsigned n = 0; n < again->GetCount(); ++n)
+        if (!again->is_header(n) && again->row_hash(n) == hash)
+            still_ticked = again->IsChecked(n);
+    EXPECT_TRUE(still_ticked);
+}

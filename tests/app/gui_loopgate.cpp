@@ -7,6 +7,7 @@
 // loop's continuation, which touches the page it was opened over, finds it
 // still there.
 #include "app/conditionspagetest.h"
+#include "app/donorpaneltest.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/partspage.h"
@@ -20,6 +21,8 @@
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "ebay/accesstoken.h"
+#include "ebay/oauth.h"
 #include "editors/dialogdriver.h"
 #include "editors/edittag.h"
 #include "listing/assemblelisting.h"
@@ -49,6 +52,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +81,7 @@ struct gate_env : window_env {
     {
         platform::release_outcomes_for_tests();
         set_wizard_dialogs_for_tests({});
+        ebay::set_token_refresher_for_tests(nullptr);
         // The MPN data a row loaded goes with the cell.
         reset_mpn_for_tests();
     }
@@ -225,6 +230,7 @@ const std::vector<completion>& completions()
              choose_vehicle_and_part(c.frame);
              edit_session(c.frame)->specifics["Manufacturer Part Number"] = "45022-MFJ-D01";
              c.frame.show_parts();
+             ASSERT_TRUE(testing_support::wait_until([&] { return dynamic_cast<partspage*>(c.frame.page_in_view()) != nullptr; }));
              auto* page = dynamic_cast<partspage*>(c.frame.page_in_view());
              ASSERT_NE(page, nullptr);
              std::uint32_t hash = 0;
@@ -240,6 +246,39 @@ const std::vector<completion>& completions()
              hold_outcome(0, [&] { page->open_part(hash); });
          },
          release_outcome, [](cell& c) { return c.frame.kind() == page_kind::conditions; }},
+        {"the donor panel's Next",
+         [](cell& c) {
+             setting::enable_rideroster.set(1);
+             choose_vehicle_and_part(c.frame);
+             edit_session(c.frame)->chosen_part.reset();
+             c.frame.go_on(c.frame.current_session(), page_kind::donor_panel,
+                           [](const page_context& next) { return new donor_panel(next); });
+             ASSERT_EQ(c.frame.kind(), page_kind::donor_panel);
+             donor_box(&c.frame, 0)->SetValue("Blue CBR");   // "Name of Bike:"
+             donor_box(&c.frame, 1)->SetValue("1750");       // "Purchase Price:"
+             hold_outcome(0, [&] { click_tool(c.frame, banner_tool::next); });
+         },
+         release_outcome, [](cell& c) { return c.frame.kind() == page_kind::parts; }},
+        {"a part opened while its token's renewal fails",
+         [](cell& c) {
+             ebay::set_token_refresher_for_tests([](const std::string&) { return ebay::accesstoken{}; });
+             setting::ebay_refresh_token.set("refresh-token");
+             setting::ebay_refresh_token_expires_at.set(0x7fffffff);
+             setting::ebay_access_token_expires_at.set(0);
+             choose_vehicle_and_part(c.frame);
+             c.frame.show_parts();
+             ASSERT_TRUE(testing_support::wait_until([&] { return dynamic_cast<partspage*>(c.frame.page_in_view()) != nullptr; }));
+             auto* page = dynamic_cast<partspage*>(c.frame.page_in_view());
+             ASSERT_NE(page, nullptr);
+             std::uint32_t hash = 0;
+             {
+                 parts_ref parts = get_parts(false);
+                 ASSERT_FALSE(parts->empty());
+                 hash = parts->front().hash();
+             }
+             hold_outcome(0, [&] { page->open_part(hash); });
+         },
+         release_outcome, [](cell& c) { return !c.open.window; }, true},
         {"the hand-over after Next",
          [](cell& c) {
              listing_in(c.frame, quick_assembly(c.uploads));

@@ -526,9 +526,11 @@ TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
     wxWindow* page = p.frame->page_in_view();
     const std::uint32_t fuel_tank = static_cast<std::uint32_t>(p.list()->GetItemData(p.row_of("Fuel Tank")));
     dialog_answerer answers;
+    testing_support::notice_recorder notices;
     wxWeakRef<mainframe> window(p.frame);
     parts_shown(*p.frame)->open_part(fuel_tank);
-    EXPECT_EQ(answers.messages, std::vector<std::string>{"Message: eBay token expired. Please log-in again."});
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"eBay token expired. Please log-in again."});
+    EXPECT_TRUE(answers.messages.empty());
     EXPECT_FALSE(p.frame->current_session().chosen_part);
     EXPECT_EQ(p.frame->page_in_view(), page) << "no conditions page";
     EXPECT_TRUE(wait_until([&] { return !window; })) << "the window closes";

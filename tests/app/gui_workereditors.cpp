@@ -66,7 +66,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
     p.listing_title = "Headlight";
     p.category = "35578";
     p.keywords = "headlight";
-    p.domestic.options.push_back({10, "USPSPriority", 0, {}});
+    p.domestic.options.push_back({10_usd, "USPSPriority", {}, {}});
     p.international.flat = true;
     {
         act_on_dialog<editpartdlg> hook([](editpartdlg& d) {
@@ -123,7 +123,7 @@ TEST(WorkerEditors, TheUploadsPartEditorRefusesATakenTitleAndGroup)
     p.group = "Lights";
     p.category = "35578";
     p.keywords = "headlight";
-    p.domestic.options.push_back({10, "USPSPriority", 0, {}});
+    p.domestic.options.push_back({10_usd, "USPSPriority", {}, {}});
     p.international.flat = true;
     part taken = p;
     taken.record = part::new_record();

@@ -100,7 +100,9 @@ TEST(ModelStore, ARefusedSaveLeavesTheCacheAndTellsTheSeller)
         const char* told;
     } rows[] = {
         {"denied", "Failed to save models: denied"},
-        {"<html>Bad Gateway</html>", "Failed to save models: <html>Bad Gateway</html>"},
+        // A proxy's page is no word of the server's: not shown as one.
+        {"<html>Bad Gateway</html>", "Failed to save models: The maker's server gave no usable answer: the vehicle "
+                                     "models were not saved.\n(a web page came instead of the answer)"},
     };
     for (const auto& r : rows) {
         const size_t told_before = env.notices.texts().size();

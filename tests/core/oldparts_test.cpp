@@ -103,15 +103,15 @@ TEST(OlderParts, ReadsTemplatesWithGapsInTheirIndexes)
     EXPECT_FALSE(tank.international.flat);   // only exactly "Flat"
     ASSERT_EQ(tank.domestic.options.size(), 2u);
     ASSERT_EQ(tank.international.options.size(), 2u);
-    EXPECT_FLOAT_EQ(tank.domestic.options[0].rate, 12.5f);   // 1250 cents
+    EXPECT_EQ(tank.domestic.options[0].rate, 12.5_usd);   // 1250 cents
     EXPECT_EQ(tank.domestic.options[0].service, "UPSGround");
-    EXPECT_FLOAT_EQ(tank.international.options[0].rate, 12.5f);   // the number at the start of the text
+    EXPECT_EQ(tank.international.options[0].rate, 12.5_usd);   // the number at the start of the text
     EXPECT_EQ(tank.domestic.options[1].service, "");   // no second pair stored
-    EXPECT_FLOAT_EQ(tank.domestic.options[1].rate, 0);
+    EXPECT_EQ(tank.domestic.options[1].rate, 0_usd);
     EXPECT_EQ(tank.keywords, "fuel tank");
     EXPECT_EQ(tank.equation, "IF(n > 5, med, avg)");
-    EXPECT_FLOAT_EQ(tank.min_price, 5);
-    EXPECT_FLOAT_EQ(tank.max_price, 999.99f);
+    EXPECT_EQ(tank.min_price, 5_usd);
+    EXPECT_EQ(tank.max_price, 999.99_usd);
     EXPECT_EQ(tank.conditions, "Used,For parts");
     EXPECT_EQ(tank.store_category, "Body Panels");
 
@@ -122,9 +122,9 @@ TEST(OlderParts, ReadsTemplatesWithGapsInTheirIndexes)
     EXPECT_EQ(mirror.equation, "avg");   // missing values keep the defaults
     EXPECT_FALSE(mirror.domestic.flat);
     EXPECT_EQ(mirror.weight_major, 0);
-    EXPECT_FLOAT_EQ(mirror.domestic.options[1].rate, 3);
+    EXPECT_EQ(mirror.domestic.options[1].rate, 3_usd);
     EXPECT_EQ(mirror.domestic.options[1].service, "USPSPriority");
-    EXPECT_FLOAT_EQ(mirror.international.options[1].rate, 7.25f);
+    EXPECT_EQ(mirror.international.options[1].rate, 7.25_usd);
     EXPECT_EQ(mirror.international.options[1].service, "UPSWorldWideExpedited");
     EXPECT_EQ(mirror.conditions, "Good\\, with marks,Fair");   // a comma inside a line is escaped
 

@@ -21,8 +21,8 @@ part full_template()
     p.keywords = "tank\\ \"x\"";
     p.length = 10;
     p.listing_title = "Fuel\tTank";
-    p.max_price = 1234567;
-    p.min_price = 12.5;
+    p.max_price = 1234567_usd;
+    p.min_price = 12.5_usd;
     p.min_pictures = 3;
     p.title = wxString::FromUTF8("Fuel Tank é");
     p.stock_location = "Shelf\n2";
@@ -31,8 +31,8 @@ part full_template()
     p.hidden = false;
     p.id = 7;
     p.equation = "IF(n > 5, med, avg)";
-    p.domestic.options = {{12.5f, "USPSPriority", 0, {}}, {0, "UPSGround", 3.5, {}}};
-    p.international.options = {{45.25f, "USPSPriorityMailInternational", 0, {"MX", "CA"}}};
+    p.domestic.options = {{12.5_usd, "USPSPriority", {}, {}}, {0_usd, "UPSGround", 3.5_usd, {}}};
+    p.international.options = {{45.25_usd, "USPSPriorityMailInternational", {}, {"MX", "CA"}}};
     p.category = "6755";
     p.specifics = {{"Brand", "Ho\"nda", 4}};
     p.weight_major = 3;
@@ -83,14 +83,15 @@ TEST(PartJson, WriterLeavesOutWhatWouldBreakTheList)
     part p = full_template();
     p.equation.clear();
     p.category = "67 55";
-    p.min_price = std::numeric_limits<float>::quiet_NaN();
-    p.max_price = std::numeric_limits<float>::infinity();
+    p.min_price = money::from_cents(std::numeric_limits<std::int64_t>::min());
+    p.max_price = money::from_cents(std::numeric_limits<std::int64_t>::max());
     p.title = wxString("a\x01") + "b";
     const std::string written = write_part_json(p, 0);
     EXPECT_EQ(written.find("\"equation\""), std::string::npos);
     EXPECT_EQ(written.find("\"category\""), std::string::npos);
     EXPECT_EQ(written.find("\"store_category\""), std::string::npos);
-    EXPECT_NE(written.find(R"("max_price" : 0,"min_price" : 0,)"), std::string::npos);
+    EXPECT_NE(written.find(R"("max_price" : 92233720368547758.07,"min_price" : -92233720368547758.08,)"),
+              std::string::npos);
     EXPECT_NE(written.find(R"("title" : "a\u0001b")"), std::string::npos);
     // Whatever the template holds, the text is JSON.
     EXPECT_TRUE(nlohmann::json::accept(written));
@@ -99,10 +100,11 @@ TEST(PartJson, WriterLeavesOutWhatWouldBreakTheList)
 TEST(PartJson, MoneyHasAtMostTwoDecimalsAndNoExponent)
 {
     struct {
-        float price;
+        money price;
         const char* text;
     } const cases[] = {
-        {1234567, "1234567"}, {16777216, "16777216"}, {0.35f, "0.35"}, {19.999f, "20"}, {45.5f, "45.5"}, {-3, "-3"},
+        {1234567_usd, "1234567"}, {16777216_usd, "16777216"}, {0.35_usd, "0.35"},
+        {19.999_usd, "20"},       {45.5_usd, "45.5"},         {-3_usd, "-3"},
     };
     for (const auto& c : cases) {
         part p = full_template();
@@ -118,7 +120,7 @@ TEST(PartJson, MoneyHasAtMostTwoDecimalsAndNoExponent)
     written.replace(written.find(price), price.size(), "\"max_price\" : 1.23457e+06,");
     const auto old = read_parts_json(as_server_list(written));
     ASSERT_EQ(old.size(), 1u);
-    EXPECT_FLOAT_EQ(old[0].max_price, 1234570.0f);
+    EXPECT_EQ(old[0].max_price, 1234570_usd);
 }
 
 TEST(PartJson, SpecificsComeFromTheReceivedJsonUntilParsed)
@@ -187,15 +189,15 @@ TEST(PartJson, WrittenTemplatesReadBack)
     EXPECT_EQ(r.hash(), p.hash());
     EXPECT_EQ(r.id, 7);
     EXPECT_EQ(r.depth, -1);
-    EXPECT_FLOAT_EQ(r.min_price, 12.5f);
+    EXPECT_EQ(r.min_price, 12.5_usd);
     EXPECT_TRUE(r.domestic.flat);
     EXPECT_FALSE(r.international.flat);
     ASSERT_EQ(r.domestic.options.size(), 2u);
     EXPECT_EQ(r.domestic.options[1].service, "UPSGround");
-    EXPECT_EQ(r.domestic.options[1].surcharge, 0);   // never written
+    EXPECT_EQ(r.domestic.options[1].surcharge, 0_usd);   // never written
     ASSERT_EQ(r.international.options.size(), 1u);
     EXPECT_EQ(r.international.options[0].locations, (std::set<wxString>{"CA", "MX"}));
-    EXPECT_FLOAT_EQ(r.international.options[0].rate, 45.25f);
+    EXPECT_EQ(r.international.options[0].rate, 45.25_usd);
     // A store category number beyond 32 bits survives.
     EXPECT_EQ(r.store_category, "38861429010");
     EXPECT_EQ(r.category, "6755");
@@ -238,9 +240,9 @@ TEST(PartJson, ReaderDefaultsAndOptionOrder)
     const part& b = list[1];
     ASSERT_EQ(b.domestic.options.size(), 3u);
     EXPECT_EQ(b.domestic.options[0].service, "S0");
-    EXPECT_FLOAT_EQ(b.domestic.options[0].rate, 1.5f);
+    EXPECT_EQ(b.domestic.options[0].rate, 1.5_usd);
     EXPECT_EQ(b.domestic.options[1].service, "S1");
-    EXPECT_FLOAT_EQ(b.domestic.options[1].rate, 1);
+    EXPECT_EQ(b.domestic.options[1].rate, 1_usd);
     EXPECT_EQ(b.domestic.options[2].service, "S2");
     ASSERT_EQ(b.international.options.size(), 2u);   // the gap at 1 ends the numbered ones
     EXPECT_EQ(b.international.options[0].service, "I0");
@@ -249,7 +251,7 @@ TEST(PartJson, ReaderDefaultsAndOptionOrder)
     EXPECT_EQ(b.depth, 1);
     EXPECT_EQ(b.length, 10);
     EXPECT_EQ(b.width, -2);
-    EXPECT_FLOAT_EQ(b.max_price, 9.99f);
+    EXPECT_EQ(b.max_price, 9.99_usd);
     EXPECT_TRUE(b.domestic.flat);
     EXPECT_TRUE(b.international.flat);
     EXPECT_TRUE(b.hidden);

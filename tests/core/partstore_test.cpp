@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -60,9 +63,20 @@ struct held_saves {
             const int mine = arrived++;
             cv.notify_all();
             cv.wait(lock, [&] { return released > mine; });
-            res.set_content(replies[size_t(mine)], "text/plain");
+            res.set_content(size_t(mine) < replies.size() ? replies[size_t(mine)] : "", "text/plain");
         });
         server.start();
+    }
+    // A save still held when the test ends is let go, and the server has
+    // stopped before the replies and the lock it reads go.
+    ~held_saves()
+    {
+        {
+            std::lock_guard lock(m);
+            released = std::numeric_limits<int>::max();
+            cv.notify_all();
+        }
+        server.stop();
     }
     void wait_arrived(int n)
     {

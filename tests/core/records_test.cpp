@@ -110,10 +110,10 @@ TEST(PartIdentity, DefaultsAndIdentityFields)
     p.listing_title = "Gas Tank";
     p.category = "35593";
     part q = p;
-    q.min_price = 10;
-    q.max_price = 99;
+    q.min_price = 10_usd;
+    q.max_price = 99_usd;
     q.hidden = true;
-    q.domestic.options.push_back({4.5f, "USPSPriority", 0, {}});
+    q.domestic.options.push_back({4.5_usd, "USPSPriority", {}, {}});
     q.weight_major = 12;
     q.id = 7;
     EXPECT_EQ(p.hash(), q.hash());

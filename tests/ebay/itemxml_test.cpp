@@ -44,7 +44,7 @@ size_t count(pugi::xml_node node, const char* path)
     return node.select_nodes(path).size();
 }
 
-shippingoption option(const char* service, float rate, double surcharge = 0)
+shippingoption option(const char* service, money rate, money surcharge = {})
 {
     shippingoption o;
     o.service = service;
@@ -75,11 +75,11 @@ ebay::item full_item()
     it.paypal_email = "seller+x&y@example.com";
     it.domestic.flat = false;
     it.domestic.discount_profile = "7409116013&";
-    it.domestic.options = {option("", 1), option("UPSGround", 0, 4.5), option("USPSPriority", 0)};
+    it.domestic.options = {option("", 1_usd), option("UPSGround", 0_usd, 4.5_usd), option("USPSPriority", 0_usd)};
     it.international.flat = true;
     it.international.discount_profile = "55";
-    shippingoption world = option("USPSPriorityMailInternational", 89);
-    shippingoption some = option("UPSWorldwideExpedited", 120.5f);
+    shippingoption world = option("USPSPriorityMailInternational", 89_usd);
+    shippingoption some = option("UPSWorldwideExpedited", 120.5_usd);
     some.locations = {"US", "CA", "A&B"};
     it.international.options = {world, some};
     it.handling = 2.5;
@@ -264,8 +264,8 @@ TEST(ItemXml, ShippingTypeAndCalculatedRate)
         it.postal_code = "43215";
         it.weight_major = 3;
         it.width = 7;
-        it.domestic.options = {option("UPSGround", 12.5)};
-        it.international.options = {option("USPSPriorityMailInternational", 40)};
+        it.domestic.options = {option("UPSGround", 12.5_usd)};
+        it.international.options = {option("USPSPriorityMailInternational", 40_usd)};
         auto p = parse(it);
         SCOPED_TRACE(c.type);
         EXPECT_EQ(text(p->item, "ShippingDetails/ShippingType"), c.type);
@@ -295,7 +295,7 @@ TEST(ItemXml, DomesticOptions)
 {
     ebay::item it;
     it.domestic.flat = false;
-    it.domestic.options = {option("", 3), option("UPSGround", 0, 2.25), option("USPSPriority", 0)};
+    it.domestic.options = {option("", 3_usd), option("UPSGround", 0_usd, 2.25_usd), option("USPSPriority", 0_usd)};
     auto p = parse(it);
     auto options = p->item.select_nodes("ShippingDetails/ShippingServiceOptions");
     ASSERT_EQ(options.size(), 2u);
@@ -310,7 +310,7 @@ TEST(ItemXml, DomesticOptions)
     EXPECT_EQ(text(options[1].node(), "ShippingService"), "USPSPriority");
 
     // A calculated first option that costs something gets no free shipping.
-    it.domestic.options = {option("UPSGround", 5)};
+    it.domestic.options = {option("UPSGround", 5_usd)};
     p = parse(it);
     EXPECT_EQ(count(p->item, "ShippingDetails/ShippingServiceOptions/FreeShipping"), 0u);
 }
@@ -331,7 +331,7 @@ TEST(ItemXml, AdditionalCostAndLocalPickup)
         it.domestic.flat = c.flat;
         it.quantity = c.quantity;
         it.local_pickup = c.pickup;
-        it.domestic.options = {option("UPSGround", 12.5), option("USPSPriority", 19.99f)};
+        it.domestic.options = {option("UPSGround", 12.5_usd), option("USPSPriority", 19.99_usd)};
         auto p = parse(it);
         SCOPED_TRACE(testing::Message() << c.flat << c.quantity << c.pickup);
         auto additional = p->item.select_nodes("ShippingDetails/ShippingServiceOptions/ShippingServiceAdditionalCost");
@@ -356,9 +356,9 @@ TEST(ItemXml, InternationalOptions)
 {
     ebay::item it;
     it.international.flat = true;
-    shippingoption listed = option("UPSWorldwide", 60);
+    shippingoption listed = option("UPSWorldwide", 60_usd);
     listed.locations = {"US", "CA"};
-    it.international.options = {option("", 1), option("USPSPriorityMailInternational", 40, 9), listed};
+    it.international.options = {option("", 1_usd), option("USPSPriorityMailInternational", 40_usd, 9_usd), listed};
     it.quantity = 3;
     auto p = parse(it);
     auto options = p->item.select_nodes("ShippingDetails/InternationalShippingServiceOption");
@@ -441,7 +441,7 @@ TEST(ItemXml, EveryTextIsEscaped)
     it.pictures = {nasty};
     it.domestic.discount_profile = it.international.discount_profile = nasty;
     it.domestic.flat = false;
-    shippingoption o = option("S&<", 1);
+    shippingoption o = option("S&<", 1_usd);
     o.locations = {"L&<>"};
     it.domestic.options = {o};
     it.international.options = {o};
@@ -504,7 +504,7 @@ TEST(ItemXml, TwoCallsDifferOnlyInTheUuid)
 TEST(ItemXml, CopyKeepsEveryField)
 {
     ebay::item a = full_item();
-    a.fees["InsertionFee"] = 0.35f;
+    a.fees["InsertionFee"] = 0.35_usd;
     a.item_id = "1";
     a.view_url = "u";
     a.listing_status = "Active";

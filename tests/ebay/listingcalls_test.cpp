@@ -5,6 +5,8 @@
 #include "listingenv.h"
 #include "support/ebayreplies.h"
 #include "support/deadline.h"
+#include "support/stalledserver.h"
+#include "platform/httprequest.h"
 #include "platform/outages.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,7 @@ ebay::item listable(const std::string& title = "Honda VTX1300 Rear Fender")
     it.pictures = {"https://i.ebayimg.com/images/g/1/s-l1600.jpg", "https://i.ebayimg.com/images/g/2/s-l1600.jpg"};
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5f;
+    it.domestic.options[0].rate = 24.5_usd;
     return it;
 }
 
@@ -66,7 +68,7 @@ TEST(AddItem, ListsAndReadsBackWithFees)
 
     EXPECT_FALSE(it.item_id.empty());
     // Zero fees are left out; the warning of the reply is not shown.
-    EXPECT_EQ(it.fees, (std::map<std::string, float>{{"InsertionFee", 0.35f}, {"ListingFee", 0.35f}}));
+    EXPECT_EQ(it.fees, (std::map<std::string, money>{{"InsertionFee", 0.35_usd}, {"ListingFee", 0.35_usd}}));
     EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/" + it.item_id);
     EXPECT_EQ(it.listing_status, "Active");
     EXPECT_EQ(it.title, "Honda VTX1300 Rear Fender");
@@ -369,7 +371,7 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
 {
     const std::string listed = "it is not known whether the item was listed: \"Try again\" in History will not list it twice";
     const std::string revised = "it is not known whether the item was changed on eBay";
-    enum class lost_by { answered, closed, reset };
+    enum class lost_by { answered, closed, reset, timed_out };
     const struct {
         const char* call;
         int status;
@@ -387,14 +389,23 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         {"AddItem", 0, -1, listed, lost_by::closed},
         {"AddItem", 0, -1, listed, lost_by::reset},
         {"ReviseItem", 0, -1, revised, lost_by::reset},
+        {"AddItem", 0, -1, listed, lost_by::timed_out},
+        {"ReviseItem", 0, -1, revised, lost_by::timed_out},
     };
+    // A call that gets no answer in time gives up after a second here.
+    const long receive = HttpRequest::default_receive_timeout.exchange(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.status) + " cut " + std::to_string(c.cut_after) +
                      " lost " + std::to_string(static_cast<int>(c.lost)));
         ebay_env env;
         platform::forget_outages();
         std::optional<unanswering_server> silent;
-        if (c.lost != lost_by::answered) {
+        std::optional<testing_support::stalled_server> stalled;
+        if (c.lost == lost_by::timed_out) {
+            stalled.emplace();
+            stalled->hold("/ws/api.dll");
+            write_registry_string(wxString::FromUTF8(stalled->base_url()), "eBay URL");
+        } else if (c.lost != lost_by::answered) {
             silent.emplace(c.lost == lost_by::reset);
             write_registry_string(wxString::FromUTF8(silent->base_url()), "eBay URL");
         }
@@ -424,7 +435,10 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         else
             EXPECT_EQ(told.find("Connection to server lost"), std::string::npos) << told;   // the caller tells it
         EXPECT_EQ(told.find("was not listed") != std::string::npos, c.words == "the item was not listed") << told;
+        if (stalled)
+            EXPECT_EQ(stalled->arrived(), 1u);   // sent once, never again on its own
     }
+    HttpRequest::default_receive_timeout = receive;
     platform::forget_outages();
 }
 
@@ -464,7 +478,7 @@ TEST(AddItem, FeesSkipZeroAndIncompleteEntriesAndKeepTheLaterAmount)
     env.server().script("POST", "/ws/api.dll", {200, reply, "text/xml", {}, 1});
     ebay::item it = listable();
     ebay::add_item("t", it, 100);
-    EXPECT_EQ(it.fees, (std::map<std::string, float>{{"BoldFee", 2.25f}, {"FeaturedFee", 0.35f}}));
+    EXPECT_EQ(it.fees, (std::map<std::string, money>{{"BoldFee", 2.25_usd}, {"FeaturedFee", 0.35_usd}}));
     EXPECT_EQ(it.view_url, "https://www.ebay.com/itm/335207641982");
 }
 

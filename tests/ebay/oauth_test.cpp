@@ -211,8 +211,11 @@ TEST(EbayOAuth, LoginTable)
          "different application"},
         {"error alone", 400, R"({"error":"invalid_request"})", "Failed to login: invalid_request"},
         {"no access_token", 200, R"({"token_type":"User Access Token"})",
-         "access_token not found in:\n{\"token_type\":\"User Access Token\"}"},
-        {"not JSON", 502, "<html>Bad Gateway</html>", "[json.exception.parse_error..."},
+         "eBay gave no usable answer: the eBay sign-in was not finished.\n(the answer carries no access token)"},
+        {"a gateway's error page", 502, "<html>Bad Gateway</html>",
+         "eBay at 127.0.0.1:..."},
+        {"a web page", 200, "<html>Sign in to the network</html>",
+         "eBay gave no usable answer: the eBay sign-in was not finished.\n(a web page came instead of the answer)"},
         {"refresh_token missing", 200, R"({"access_token":"a","expires_in":7200,"refresh_token_expires_in":9})",
          "[json.exception.out_of_range..."},
     };

@@ -1,4 +1,5 @@
 #include "ebay/search.h"
+#include "platform/httprequest.h"
 #include "ebaytest.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
@@ -176,7 +177,7 @@ TEST(SearchCached, OneRequestPerSearch)
     EXPECT_EQ(count(), 6u);
 
     env.server().script("GET", search_path, {200, "<html>", "text/html", {}, 1});
-    EXPECT_THROW(ebay::search_cached("t", "broken", "", "", 0, 0, false), nlohmann::json::exception);
+    EXPECT_THROW(ebay::search_cached("t", "broken", "", "", 0, 0, false), platform::reply_error);
     EXPECT_EQ(ebay::search_cached("t", "broken", "", "", 0, 0, false).size(), 32u);
     EXPECT_EQ(count(), 8u);
     searchcache.clear();

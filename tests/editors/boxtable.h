@@ -4,6 +4,9 @@
 // row's value is put into the record before the editor opens; the test
 // checks the boxes and types into them (open_with, then show_and_type),
 // presses OK, and checks the record (stored).
+#include "core/money.h"
+#include "core/moneytext.h"
+
 #include <wx/string.h>
 #include <wx/textentry.h>
 
@@ -22,7 +25,7 @@ class record_value {
 public:
     record_value(wxString& text) : at_(&text) {}
     record_value(int& number) : at_(&number) {}
-    record_value(float& price) : at_(&price) {}
+    record_value(money& price) : at_(&price) {}
 
     void put(const std::string& text) const
     {
@@ -31,7 +34,7 @@ public:
         else if (auto* const* n = std::get_if<int*>(&at_))
             **n = std::stoi(text);
         else
-            *std::get<float*>(at_) = std::stof(text);
+            *std::get<money*>(at_) = money_value(text).value();
     }
     std::string text() const
     {
@@ -39,11 +42,11 @@ public:
             return (*s)->utf8_string();
         if (auto* const* n = std::get_if<int*>(&at_))
             return std::to_string(**n);
-        return wxString::Format("%g", double(*std::get<float*>(at_))).utf8_string();
+        return money_text(*std::get<money*>(at_));
     }
 
 private:
-    std::variant<wxString*, int*, float*> at_;
+    std::variant<wxString*, int*, money*> at_;
 };
 
 template <class Dialog, class Record>

@@ -1,4 +1,5 @@
 #include "editors/bulkedit.h"
+#include "editors/partchecks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-const float unchanged_price = std::numeric_limits<float>::quiet_NaN();
+const money unchanged_price = bulk_unchanged_amount;
 
 // What the bulk editor gives back when nothing was filled in.
 part untouched_blank()
@@ -30,15 +31,15 @@ part filled_template()
     p.group = "Body";
     p.groups = "Used";
     p.conditions = "Used";
-    p.min_price = 10;
-    p.max_price = 90;
+    p.min_price = 10_usd;
+    p.max_price = 90_usd;
     p.weight_major = 2;
     p.weight_minor = 3;
     p.width = 4;
     p.length = 5;
     p.depth = 6;
     p.min_pictures = 3;
-    p.domestic.options = {{5, "A", 1.5, {}}, {7, "B", 0, {}}};
+    p.domestic.options = {{5_usd, "A", 1.5_usd, {}}, {7_usd, "B", {}, {}}};
     p.domestic.discount_profile = "77";
     return p;
 }
@@ -59,7 +60,7 @@ TEST(BulkEdit, UntouchedFieldsStayAndDashEmpties)
     part p = before;
     apply_bulk_edit(untouched_blank(), p);
     EXPECT_EQ(p.title, before.title);
-    EXPECT_EQ(p.min_price, 10.f);
+    EXPECT_EQ(p.min_price, 10_usd);
     EXPECT_EQ(p.weight_major, 2);
     EXPECT_EQ(p.min_pictures, 3);
     EXPECT_EQ(p.domestic.options.size(), 2u);
@@ -73,8 +74,8 @@ TEST(BulkEdit, UntouchedFieldsStayAndDashEmpties)
     b.groups = "New";
     b.keywords = "-";
     b.conditions = "For parts";
-    b.min_price = 0;
-    b.max_price = 120;
+    b.min_price = 0_usd;
+    b.max_price = 120_usd;
     b.weight_minor = 0;
     b.depth = 9;
     b.min_pictures = 0;
@@ -87,8 +88,8 @@ TEST(BulkEdit, UntouchedFieldsStayAndDashEmpties)
     EXPECT_EQ(p.groups, "New");
     EXPECT_EQ(p.keywords, "");
     EXPECT_EQ(p.conditions, "For parts");
-    EXPECT_EQ(p.min_price, 0.f);
-    EXPECT_EQ(p.max_price, 120.f);
+    EXPECT_EQ(p.min_price, 0_usd);
+    EXPECT_EQ(p.max_price, 120_usd);
     EXPECT_EQ(p.weight_major, 2);
     EXPECT_EQ(p.weight_minor, 0);
     EXPECT_EQ(p.depth, 9);
@@ -99,7 +100,7 @@ TEST(BulkEdit, ShippingMergeKeepsTheOptionsAndTheTypeLeftAlone)
 {
     shippingdetails blank;
     shippingdetails target = filled_template().domestic;
-    target.options.push_back({11, "E", 0, {}});
+    target.options.push_back({11_usd, "E", {}, {}});
 
     merge_bulk_shipping(blank, std::nullopt, target);   // no options: nothing changes
     ASSERT_EQ(target.options.size(), 3u);
@@ -107,34 +108,34 @@ TEST(BulkEdit, ShippingMergeKeepsTheOptionsAndTheTypeLeftAlone)
 
     // One row changing the first service: the other options and the type stay.
     blank.flat = false;   // what the blank block holds, not a switch of the user's
-    blank.options = {{unchanged_price, "D", 0, {}}};
+    blank.options = {{unchanged_price, "D", {}, {}}};
     merge_bulk_shipping(blank, std::nullopt, target);
     ASSERT_EQ(target.options.size(), 3u);
     EXPECT_TRUE(target.flat);
     EXPECT_EQ(target.options[0].service, "D");
-    EXPECT_EQ(target.options[0].rate, 5.f);       // NaN rate: unchanged
-    EXPECT_EQ(target.options[0].surcharge, 1.5);
+    EXPECT_EQ(target.options[0].rate, 5_usd);     // rate left empty: unchanged
+    EXPECT_EQ(target.options[0].surcharge, 1.5_usd);
     EXPECT_EQ(target.options[1].service, "B");
     EXPECT_EQ(target.options[2].service, "E");
 
     // Rows: the first left empty, the second "-", the third a new service, the
     // fourth beyond the list a new option, the fifth beyond it without a service.
-    blank.options = {{9, "", 0, {"CA"}},
-                     {unchanged_price, "-", 0, {"MX"}},
-                     {3, "C", 0, {"DE"}},
-                     {unchanged_price, "F", 0, {}},
-                     {4, "", 0, {}}};
+    blank.options = {{9_usd, "", {}, {"CA"}},
+                     {unchanged_price, "-", {}, {"MX"}},
+                     {3_usd, "C", {}, {"DE"}},
+                     {unchanged_price, "F", {}, {}},
+                     {4_usd, "", {}, {}}};
     merge_bulk_shipping(blank, false, target);
     EXPECT_FALSE(target.flat);   // switched by the user
     ASSERT_EQ(target.options.size(), 3u);
     EXPECT_EQ(target.options[0].service, "D");   // empty service: option kept whole
-    EXPECT_EQ(target.options[0].rate, 5.f);
+    EXPECT_EQ(target.options[0].rate, 5_usd);
     EXPECT_TRUE(target.options[0].locations.empty());
     EXPECT_EQ(target.options[1].service, "C");   // "-" took "B" out
-    EXPECT_EQ(target.options[1].rate, 3.f);
+    EXPECT_EQ(target.options[1].rate, 3_usd);
     EXPECT_EQ(target.options[1].locations, std::set<wxString>{"DE"});
     EXPECT_EQ(target.options[2].service, "F");
-    EXPECT_EQ(target.options[2].rate, 0.f);
+    EXPECT_EQ(target.options[2].rate, 0_usd);
     EXPECT_EQ(target.discount_profile, "77");
 
     // A switch back with no rows changes only the type.

@@ -30,8 +30,10 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/colour.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
@@ -45,6 +47,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using testing_support::pump_events;
@@ -419,13 +422,27 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
     d.variation_rows[2].old_mpn->ChangeValue(" C");
     EXPECT_EQ(d.fitment_numbers(), (std::set<wxString>{"A", "B", " C"}));
 
-    // A file that is no picture changes nothing; removing, then browsing.
-    const std::string not_picture = env.home.path() + "/notes.png";
-    testing_support::write_file(not_picture, "just text");
-    d.use_picture_file(wxString::FromUTF8(not_picture));
-    ASSERT_TRUE(wait_until([&] { return !d.decoding_picture(); }));
-    EXPECT_EQ(boxes.boxes.back(), "Message: The file is not a picture: " + not_picture);
-    EXPECT_TRUE(d.entry.imagefile.empty());
+    // A file that is no picture, or a camera's picture cut short (checked
+    // as a picture added to a listing is), changes nothing and says why;
+    // removing, then browsing.
+    ASSERT_TRUE(wxImage(400, 300).SaveFile(wxString::FromUTF8(env.home.path() + "/whole.jpg"), wxBITMAP_TYPE_JPEG));
+    const std::string whole = testing_support::read_file(env.home.path() + "/whole.jpg");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } refused[] = {
+        {"/notes.png", "just text", "it cannot be read as a picture"},
+        {"/cut.jpg", whole.substr(0, whole.size() * 6 / 10), "it is damaged or incomplete (cut short)"},
+    };
+    for (const auto& [name, bytes, reason] : refused) {
+        const std::string file = env.home.path() + name;
+        testing_support::write_file(file, bytes);
+        d.use_picture_file(wxString::FromUTF8(file));
+        ASSERT_TRUE(wait_until([&] { return !d.decoding_picture(); }));
+        EXPECT_EQ(boxes.boxes.back(), "Message: The picture " + file + " was not used: " + reason + ".");
+        EXPECT_TRUE(d.entry.imagefile.empty()) << name;
+    }
     d.on_remove_picture();
     EXPECT_EQ(d.entry.imagefile, "x");
     // The chosen picture is decoded off the GUI thread: the call returns at
@@ -891,118 +908,200 @@ wxComboBox* ask_years_again(late_answer_editor& e, bool first)
     return box;
 }
 
+enum class seller_edit { types_on, empties, leaves_alone };
+
+// What a late answer writes into, as the table below edits and checks it: the
+// seller's edit before the answer is released, and what must show after.
+struct late_target {
+    std::function<void(seller_edit)> edit;
+    std::function<void(seller_edit)> check;
+};
+
+// A box the answer gives choices (`offered`) and, when left alone, a text
+// (`filled`; empty: the box keeps what it showed).
+late_target box_target(wxComboBox* box, const char* offered, const char* filled)
+{
+    EXPECT_NE(box, nullptr);
+    const wxString before = box ? box->GetValue() : wxString();
+    late_target t;
+    t.edit = [box](seller_edit edit) {
+        if (edit == seller_edit::types_on) {
+            box->SetValue("Sel");   // typed: the box's change event, the caret after the text
+            box->SetInsertionPointEnd();
+        } else if (edit == seller_edit::empties) {
+            box->SetValue("x");
+            box->SetValue("");
+        }
+    };
+    t.check = [box, offered, filled, before](seller_edit edit) {
+        EXPECT_NE(box->FindString(offered, true), wxNOT_FOUND) << testing::PrintToString(entries(box));
+        if (edit == seller_edit::types_on) {
+            box->WriteText("ler");   // the seller goes on typing
+            EXPECT_EQ(box->GetValue(), "Seller");
+        } else if (edit == seller_edit::empties) {
+            EXPECT_EQ(box->GetValue(), "");
+        } else {
+            EXPECT_EQ(box->GetValue(), *filled ? wxString(filled) : before);
+        }
+    };
+    return t;
 }
 
-// Every completion of the catalogue editors that writes into a box the
-// seller can edit, its answer held while the seller works in the box: what
-// the seller typed stays, and the seller types on where the caret was; a box
-// the seller emptied stays empty; a box left alone takes what the answer
-// brings.
+// The colour in the middle of the MPN editor's picture box, as "#RRGGBB".
+wxString picture_middle(const editmpn& d)
+{
+    const wxImage shown = d.picture->GetBitmap().ConvertToImage();
+    const int x = shown.GetWidth() / 2, y = shown.GetHeight() / 2;
+    return wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)).GetAsString(wxC2S_HTML_SYNTAX);
+}
+
+// The MPN entry's picture on the maker's server (blue), its download held:
+// a picture the seller chose (red) or removed meanwhile stays; left alone,
+// the server's shows.
+late_target mpn_picture_target(late_answer_editor& e, const std::string& folder)
+{
+    mpnentry entry;
+    entry.image = "/media/mpn/images/late.png";
+    const wxString cached = server_picture_file(entry.image);
+    EXPECT_FALSE(cached.empty());
+    std::filesystem::create_directories(std::filesystem::path(cached.utf8_string()).parent_path());
+    wxImage blue(8, 6);
+    blue.SetRGB(wxRect(0, 0, 8, 6), 30, 30, 200);
+    EXPECT_TRUE(blue.SaveFile(cached, wxBITMAP_TYPE_PNG));
+    const std::string chosen = write_picture(folder);
+    platform::hold_outcomes_for_tests();
+    auto* d = new editmpn("Edit MPN", nullptr, nullptr, entry, 177773);
+    e.editor.reset(d);
+    late_target t;
+    t.edit = [d, chosen](seller_edit edit) {
+        if (edit == seller_edit::types_on)
+            d->use_picture_file(wxString::FromUTF8(chosen));   // Browse
+        else if (edit == seller_edit::empties)
+            d->on_remove_picture();
+    };
+    t.check = [d, chosen](seller_edit edit) {
+        ASSERT_TRUE(wait_until([&] { return !d->waiting() && !d->decoding_picture(); }));
+        pump_events();
+        const wxString middle = picture_middle(*d);
+        if (edit == seller_edit::types_on) {
+            EXPECT_EQ(d->entry.imagefile, wxString::FromUTF8(chosen));
+            EXPECT_EQ(middle, "#C81E1E");   // the chosen picture
+        } else if (edit == seller_edit::empties) {
+            EXPECT_EQ(d->entry.imagefile, "x");
+            EXPECT_NE(middle, "#1E1EC8");   // not the server's
+        } else {
+            EXPECT_EQ(d->entry.image, "/media/mpn/images/late.png");
+            EXPECT_EQ(middle, "#1E1EC8");   // the server's
+        }
+    };
+    return t;
+}
+
+}
+
+// Every completion of the catalogue editors that writes into a control the
+// seller can edit, its answer held while the seller works in it: what the
+// seller typed stays, and the seller types on where the caret was; a box the
+// seller emptied stays empty; a picture the seller chose or removed stays; a
+// control left alone takes what the answer brings.
 TEST(CatalogueEditors, ALateAnswerLeavesWhatTheSellerTyped)
 {
     struct row {
         const char* completion;
-        // Opens the editor and starts the request, its answer held; the box
-        // the answer writes.
-        std::function<wxComboBox*(late_answer_editor&)> ask;
-        const char* offered;   // a choice the answer brings
-        const char* filled;    // what it writes into a box left alone
+        // Opens the editor and starts the request, its answer held; what the
+        // answer writes.
+        std::function<late_target(late_answer_editor&, const std::string& folder)> ask;
+    };
+    const auto box = [](std::function<wxComboBox*(late_answer_editor&)> open, const char* offered,
+                        const char* filled) {
+        return [open, offered, filled](late_answer_editor& e, const std::string&) {
+            return box_target(open(e), offered, filled);
+        };
     };
     const row rows[] = {
-        {"the makes",
-         [](late_answer_editor& e) {
-             platform::hold_outcomes_for_tests();
-             auto* d = new editmodel(&e.vehicle, nullptr);
-             e.editor.reset(d);
-             return d->make_box;
-         },
-         "Honda", ""},
-        {"the models of the make",
-         [](late_answer_editor& e) {
-             e.vehicle.make = "Honda";
-             e.vehicle.ranges = {{"", "", 0, 0}};
-             platform::hold_outcomes_for_tests();
-             auto* d = new editmodel(&e.vehicle, nullptr);
-             e.editor.reset(d);
-             return d->model_boxes[0];
-         },
-         "CBR600RR", ""},
-        {"the submodels of the model",
-         [](late_answer_editor& e) {
-             e.vehicle.make = "Honda";
-             e.vehicle.ranges = {{"VTX1300", "", 0, 0}};
-             platform::hold_outcomes_for_tests();
-             auto* d = new editmodel(&e.vehicle, nullptr);
-             e.editor.reset(d);
-             return d->submodel_boxes[0];
-         },
-         "C", ""},
-        {"the first year of the submodel", [](late_answer_editor& e) { return ask_years_again(e, true); }, "2003",
-         "2003"},
-        {"the last year of the submodel", [](late_answer_editor& e) { return ask_years_again(e, false); }, "2007",
-         "2007"},
-        {"the vehicle types of the templates",
-         [](late_answer_editor& e) {
-             platform::hold_outcomes_for_tests();
-             auto* d = new editmodel(&e.vehicle, nullptr);
-             e.editor.reset(d);
-             return d->vehicle_type_box;
-         },
-         "Brakes", ""},
-        {"the condition names of the category",
-         [](late_answer_editor& e) {
-             platform::hold_outcomes_for_tests();
-             auto* d = new edittag(nullptr, &e.condition, {}, true, "177773");
-             e.editor.reset(d);
-             return d->condition;
-         },
-         "Used", ""},
-        {"the MPN entry's specific names",
-         [](late_answer_editor& e) {
-             platform::hold_outcomes_for_tests();
-             auto* d = new editmpn("Edit MPN", nullptr, nullptr, mpnentry(), 177773);
-             e.editor.reset(d);
-             return d->specific_rows.at(0).name;
-         },
-         "Brand", ""},
-        {"the template's specific names",
-         [](late_answer_editor& e) {
-             e.editor = std::make_unique<wxDialog>(nullptr, wxID_ANY, "Edit part");
-             platform::hold_outcomes_for_tests();
-             e.section = std::make_unique<part_specifics_section>(e.editor.get(), "177773",
-                                                                  std::vector<specific>{}, false);
-             e.editor->SetSizer(e.section->box());
-             return e.section->rows.at(0)->name;
-         },
-         "Brand", ""},
+        {"the makes", box(
+                          [](late_answer_editor& e) {
+                              platform::hold_outcomes_for_tests();
+                              auto* d = new editmodel(&e.vehicle, nullptr);
+                              e.editor.reset(d);
+                              return d->make_box;
+                          },
+                          "Honda", "")},
+        {"the models of the make", box(
+                                       [](late_answer_editor& e) {
+                                           e.vehicle.make = "Honda";
+                                           e.vehicle.ranges = {{"", "", 0, 0}};
+                                           platform::hold_outcomes_for_tests();
+                                           auto* d = new editmodel(&e.vehicle, nullptr);
+                                           e.editor.reset(d);
+                                           return d->model_boxes[0];
+                                       },
+                                       "CBR600RR", "")},
+        {"the submodels of the model", box(
+                                           [](late_answer_editor& e) {
+                                               e.vehicle.make = "Honda";
+                                               e.vehicle.ranges = {{"VTX1300", "", 0, 0}};
+                                               platform::hold_outcomes_for_tests();
+                                               auto* d = new editmodel(&e.vehicle, nullptr);
+                                               e.editor.reset(d);
+                                               return d->submodel_boxes[0];
+                                           },
+                                           "C", "")},
+        {"the first year of the submodel", box([](late_answer_editor& e) { return ask_years_again(e, true); },
+                                               "2003", "2003")},
+        {"the last year of the submodel", box([](late_answer_editor& e) { return ask_years_again(e, false); },
+                                              "2007", "2007")},
+        {"the vehicle types of the templates", box(
+                                                   [](late_answer_editor& e) {
+                                                       platform::hold_outcomes_for_tests();
+                                                       auto* d = new editmodel(&e.vehicle, nullptr);
+                                                       e.editor.reset(d);
+                                                       return d->vehicle_type_box;
+                                                   },
+                                                   "Brakes", "")},
+        {"the condition names of the category", box(
+                                                    [](late_answer_editor& e) {
+                                                        platform::hold_outcomes_for_tests();
+                                                        auto* d = new edittag(nullptr, &e.condition, {}, true,
+                                                                              "177773");
+                                                        e.editor.reset(d);
+                                                        return d->condition;
+                                                    },
+                                                    "Used", "")},
+        {"the MPN entry's specific names", box(
+                                               [](late_answer_editor& e) {
+                                                   platform::hold_outcomes_for_tests();
+                                                   auto* d = new editmpn("Edit MPN", nullptr, nullptr, mpnentry(),
+                                                                         177773);
+                                                   e.editor.reset(d);
+                                                   return d->specific_rows.at(0).name;
+                                               },
+                                               "Brand", "")},
+        {"the template's specific names", box(
+                                              [](late_answer_editor& e) {
+                                                  e.editor = std::make_unique<wxDialog>(nullptr, wxID_ANY,
+                                                                                        "Edit part");
+                                                  platform::hold_outcomes_for_tests();
+                                                  e.section = std::make_unique<part_specifics_section>(
+                                                      e.editor.get(), "177773", std::vector<specific>{}, false);
+                                                  e.editor->SetSizer(e.section->box());
+                                                  return e.section->rows.at(0)->name;
+                                              },
+                                              "Brand", "")},
+        {"the MPN entry's picture on the server", mpn_picture_target},
     };
-    enum class seller { types_on, empties, leaves_alone };
     for (const row& r : rows)
-        for (const seller edit : {seller::types_on, seller::empties, seller::leaves_alone}) {
+        for (const seller_edit edit : {seller_edit::types_on, seller_edit::empties, seller_edit::leaves_alone}) {
             SCOPED_TRACE(testing::Message() << r.completion << ", seller " << int(edit));
             catalogue_editor_env env;
             late_answer_editor e;
-            wxComboBox* box = r.ask(e);
-            ASSERT_NE(box, nullptr);
-            const wxString before = box->GetValue();
-            if (edit == seller::types_on) {
-                box->SetValue("Sel");   // typed: the box's change event, the caret after the text
-                box->SetInsertionPointEnd();
-            } else if (edit == seller::empties) {
-                box->SetValue("x");
-                box->SetValue("");
-            }
+            const late_target target = r.ask(e, env.home.path());
+            if (testing::Test::HasFatalFailure())
+                return;
+            target.edit(edit);
             platform::release_outcomes_for_tests();
             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
             pump_events();
-            EXPECT_NE(box->FindString(r.offered, true), wxNOT_FOUND) << testing::PrintToString(entries(box));
-            if (edit == seller::types_on) {
-                box->WriteText("ler");   // the seller goes on typing
-                EXPECT_EQ(box->GetValue(), "Seller");
-            } else if (edit == seller::empties) {
-                EXPECT_EQ(box->GetValue(), "");
-            } else {
-                EXPECT_EQ(box->GetValue(), *r.filled ? wxString(r.filled) : before);
-            }
+            target.check(edit);
         }
 }

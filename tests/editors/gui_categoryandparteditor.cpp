@@ -133,8 +133,8 @@ TEST(PartEditor, EditsADemoTemplateAndSavesItToTheServer)
 
     EXPECT_EQ(jacket.title, "Riding Jacket XL");
     EXPECT_EQ(jacket.keywords, "Riding Jacket XL");
-    EXPECT_FLOAT_EQ(jacket.min_price, 12.5f);
-    EXPECT_EQ(jacket.max_price, 0.f);
+    EXPECT_EQ(jacket.min_price, 12.5_usd);
+    EXPECT_EQ(jacket.max_price, 0_usd);
     EXPECT_EQ(jacket.weight_major, 3);
     EXPECT_EQ(jacket.weight_minor, 4);
     EXPECT_EQ(jacket.depth, 1500);
@@ -369,7 +369,7 @@ TEST(PartEditor, ShippingSwitchesAndFreeShipping)
     editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
     jacket.domestic.flat = true;
-    jacket.domestic.options = {{0.5f, "USPSGroundAdvantage", 0, {}}, {4, "USPSPriority", 0, {}}};
+    jacket.domestic.options = {{0.5_usd, "USPSGroundAdvantage", {}, {}}, {4_usd, "USPSPriority", {}, {}}};
     editpartdlg dialog(nullptr, &jacket, nullptr, false);
     auto& domestic = *dialog.domestic;
     ASSERT_EQ(domestic.rows.size(), 2u);
@@ -531,6 +531,65 @@ TEST(PartEditor, ReviewOfALargePhotoFitsTheScreen)
     EXPECT_FALSE(dialog.picture->new_picture().empty());
 }
 
+// A camera's photo cut short (its download never ended) is refused with the
+// reason before any review, as a picture added to a listing is.
+TEST(PartEditor, APhotoCutShortIsRefusedBeforeTheReview)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    struct review_hook : wxModalDialogHook {
+        int reviews = 0;
+        review_hook() { Register(); }
+        ~review_hook() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (d->GetTitle() != "Review")
+                return wxID_NONE;
+            ++reviews;
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } hook;
+    testing_support::box_recorder recorder;
+    ASSERT_TRUE(wxImage(400, 300).SaveFile(from_utf8(env.home.path() + "/whole.jpg"), wxBITMAP_TYPE_JPEG));
+    const std::string whole = testing_support::read_file(env.home.path() + "/whole.jpg");
+    const std::string cut = env.home.path() + "/cut.jpg";
+    testing_support::write_file(cut, whole.substr(0, whole.size() * 6 / 10));
+    dialog.picture->review(from_utf8(cut));
+    ASSERT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
+    EXPECT_EQ(hook.reviews, 0);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0], "Message: Failed to load " + cut + ": it is damaged or incomplete (cut short).");
+    EXPECT_TRUE(dialog.picture->new_picture().empty());
+}
+
+// A large BMP the seller put into the part pictures folder by hand is read
+// off the GUI thread, shrunk to the square's size, and shown only while the
+// editor lives.
+TEST(PartEditor, ALargePictureInTheFolderIsReadOffTheGuiThreadShrunk)
+{
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    wxImage large(3000, 1500);
+    large.SetRGB(wxRect(0, 0, 3000, 1500), 20, 200, 20);
+    ASSERT_TRUE(large.SaveFile(jacket.image_file(), wxBITMAP_TYPE_BMP));
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        EXPECT_EQ(dialog.picture->picture_button->GetBitmap().GetSize(), wxSize(64, 64)) << "read on the GUI thread";
+        ASSERT_TRUE(wait_until([&] { return !dialog.picture->reading_picture(); }));
+        const wxImage shown = dialog.picture->picture_button->GetBitmap().ConvertToImage();
+        EXPECT_EQ(shown.GetSize(), wxSize(64, 32));
+        EXPECT_EQ(shown.GetGreen(30, 15), 200);
+    }
+    // Closed before the picture is read: nothing reaches the editor gone.
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+    }
+    testing_support::pump_events();
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+}
+
 TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
 {
     editor_env env;
@@ -626,8 +685,8 @@ TEST(PartEditor, BulkEditGivesTheUnchangedMarkers)
         press(dialog, wxID_OK);
     });
     ASSERT_EQ(result, wxID_OK);
-    EXPECT_TRUE(std::isnan(blank.min_price));
-    EXPECT_TRUE(std::isnan(blank.max_price));
+    EXPECT_EQ(blank.min_price, bulk_unchanged_amount);
+    EXPECT_EQ(blank.max_price, bulk_unchanged_amount);
     EXPECT_EQ(blank.weight_major, -1);
     EXPECT_EQ(blank.min_pictures, -1);
     EXPECT_EQ(blank.depth, 0);
@@ -646,7 +705,7 @@ TEST(PartEditor, BulkEditKeepsOtherOptionsAndTypesAndAppliesWhatWasFilled)
 {
     editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
-    jacket.domestic.options.push_back({7, "USPSPriority", 0, {}});
+    jacket.domestic.options.push_back({7_usd, "USPSPriority", {}, {}});
     ASSERT_TRUE(jacket.international.flat);
     const std::string old_picture = to_utf8(jacket.image_file());
     testing_support::write_file(old_picture, "jacket picture");
@@ -821,7 +880,7 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
 {
     editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
-    jacket.international.options = {{20, "USPSPriorityMailInternational", 0, {"MX", "CA"}}};
+    jacket.international.options = {{20_usd, "USPSPriorityMailInternational", {}, {"MX", "CA"}}};
     editpartdlg dialog(nullptr, &jacket, nullptr, false);
     auto& international = *dialog.international;
     ASSERT_EQ(international.rows.size(), 1u);

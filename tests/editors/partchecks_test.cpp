@@ -17,7 +17,7 @@ part complete()
     p.listing_title = "{make} Headlight";
     p.category = "33710";
     p.keywords = "headlight";
-    p.domestic.options.push_back({0, "USPS Priority", 0, {}});
+    p.domestic.options.push_back({0_usd, "USPS Priority", {}, {}});
     return p;
 }
 
@@ -95,35 +95,32 @@ TEST(PartChecks, NumbersReadBack)
     const struct {
         const char* text;
         bool bulk;
-        float price;   // NaN: unchanged; 7: untouched
+        money price;   // bulk_unchanged_amount: unchanged; 7: untouched
         std::string refusal;
     } rows[] = {
-        {"12.50", false, 12.5f, ""},
-        {"$1,500", false, 1500.f, ""},
-        {"", false, 0.f, ""},
-        {"", true, std::numeric_limits<float>::quiet_NaN(), ""},
-        {" 4.25 ", false, 4.25f, ""},
-        {"-5", false, 7.f, range},
-        {"-0.01", true, 7.f, range},
-        {"21474836.48", false, 7.f, range},
+        {"12.50", false, 12.5_usd, ""},
+        {"$1,500", false, 1500_usd, ""},
+        {"", false, 0_usd, ""},
+        {"", true, bulk_unchanged_amount, ""},
+        {" 4.25 ", false, 4.25_usd, ""},
+        {"-5", false, 7_usd, range},
+        {"-0.01", true, 7_usd, range},
+        {"21474836.48", false, 7_usd, range},
     };
     for (const auto& r : rows) {
-        float price = 7;
+        money price = 7_usd;
         EXPECT_EQ(read_price_text(r.text, r.bulk, price, "Min. Price"), r.refusal) << r.text;
-        if (std::isnan(r.price))
-            EXPECT_TRUE(std::isnan(price)) << r.text;
-        else
-            EXPECT_FLOAT_EQ(price, r.price) << r.text;
+        EXPECT_EQ(price, r.price) << r.text;
     }
     for (const char* bad : {"-", "abc", "4,25", "1 500", "1.2.3", "nan", "inf", "1e3", "0x10"}) {
         SCOPED_TRACE(bad);
-        float price = 7;
+        money price = 7_usd;
         EXPECT_EQ(read_price_text(bad, false, price, "Shipping rate"), "Shipping rate is invalid.");
         EXPECT_EQ(read_price_text(bad, true, price, "Min. Price"), "Min. Price is invalid.");
-        EXPECT_EQ(price, 7.f);
+        EXPECT_EQ(price, 7_usd);
     }
-    EXPECT_EQ(rate_text(0), "");
-    EXPECT_EQ(rate_text(4.5f), "4.50");
+    EXPECT_EQ(rate_text(money()), "");
+    EXPECT_EQ(rate_text(4.5_usd), "4.50");
 }
 
 TEST(PartChecks, NumbersKeepTheDecimalPointUnderACommaLocale)
@@ -131,22 +128,22 @@ TEST(PartChecks, NumbersKeepTheDecimalPointUnderACommaLocale)
     testing_support::german_numbers german;
     if (!german.active())
         GTEST_SKIP() << "no German locale here";
-    float price = 0;
+    money price;
     EXPECT_EQ(read_price_text("12.50", false, price, "Min. Price"), "");
-    EXPECT_FLOAT_EQ(price, 12.5f);
-    EXPECT_EQ(rate_text(3.75f), "3.75");
-    EXPECT_EQ(price_text(12.5f), "12.50");
+    EXPECT_EQ(price, 12.5_usd);
+    EXPECT_EQ(rate_text(3.75_usd), "3.75");
+    EXPECT_EQ(price_text(12.5_usd), "12.50");
 }
 
 TEST(PartChecks, ShippingOptionsLoseEmptyDashAndRepeatedServices)
 {
     std::vector<shippingoption> options;
     for (const char* s : {"A", "-", "A", "", "B", "B"})
-        options.push_back({1, s, 0, {}});
-    options[4].rate = 7;
+        options.push_back({1_usd, s, {}, {}});
+    options[4].rate = 7_usd;
     clean_shipping_options(options);
     EXPECT_EQ(services(options), (std::vector<wxString>{"A", "B"}));
-    EXPECT_EQ(options[1].rate, 7.f);   // the first B is the one kept
+    EXPECT_EQ(options[1].rate, 7_usd);   // the first B is the one kept
 }
 
 TEST(PartChecks, SpecificsNeedANameAndAValue)

@@ -13,9 +13,9 @@ TEST(PartLabels, ShortenedAtThirtyThreeCharacters)
 
 TEST(PartLabels, NumbersShowEmptyForZero)
 {
-    EXPECT_EQ(price_text(0), "");
-    EXPECT_EQ(price_text(12.5f), "12.50");
-    EXPECT_EQ(price_text(12), "12.00");
+    EXPECT_EQ(price_text(money()), "");
+    EXPECT_EQ(price_text(12.5_usd), "12.50");
+    EXPECT_EQ(price_text(12_usd), "12.00");
     EXPECT_EQ(number_text(0), "");
     EXPECT_EQ(number_text(15), "15");
 }

@@ -7,6 +7,8 @@
 #include "platform/outages.h"
 #include "platform/settingsstore.h"
 #include "pictures/picturefiles.h"
+#include "platform/picturedecode.h"
+#include "settings/inventorytags.h"
 #include "uploadenv.h"
 
 #include <wx/dir.h>
@@ -14,6 +16,11 @@
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 using upload_test::upload_env;
 
@@ -35,9 +42,16 @@ part fender()
     part p;
     p.title = "Rear Fender";
     p.keywords = "fender";
-    p.min_price = 12.5f;
-    p.max_price = 80;
+    p.min_price = 12.5_usd;
+    p.max_price = 80_usd;
     return p;
+}
+
+// A small picture of its own for each number: the upload sends only
+// pictures that decode whole.
+std::string picture_bytes(int n)
+{
+    return picture_files::jpeg_bytes(picture_files::quarters(8 + n, 8));
 }
 
 listing fender_listing(upload_env& env, int pictures)
@@ -51,13 +65,13 @@ listing fender_listing(upload_env& env, int pictures)
     it.description = "<p>$IMAGE1|$IMAGE3|$IMAGE10</p>";
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5f;
+    it.domestic.options[0].rate = 24.5_usd;
     it.stock_number = 77;
     it.compatibility["Honda"]["VTX1300"]["R"] = {2004, 2005};
     it.specifics["Manufacturer Part Number"] = {"61100-MEA-000"};
     for (int i = 1; i <= pictures; ++i)
         it.picture_files.push_back(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg",
-                                                                  "picture bytes " + std::to_string(i))));
+                                                                  picture_bytes(i))));
     l.batch_name = "Batch 7";
     l.stock_location = "Shelf B";
     return l;
@@ -107,7 +121,7 @@ TEST(ListingUpload, FullUploadSendsPicturesRecordsHistoryListsAndReports)
         const std::string& url = it.pictures[i - 1];
         ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
         const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
-        EXPECT_EQ(env.server().get("ebay/image/" + n).value_or(""), "picture bytes " + std::to_string(i));
+        EXPECT_EQ(env.server().get("ebay/image/" + n).value_or(""), picture_bytes(i));
     }
     EXPECT_EQ(it.description, "<p>" + it.pictures[0] + "|" + it.pictures[2] + "|$IMAGE10</p>");
 
@@ -165,7 +179,7 @@ TEST(ListingUpload, WithoutTokenPicturesGoToTheMakerAndTheLargestSizeFillsTheDes
     listing l = fender_listing(env, 1);
     listing_upload up = make_upload(env, l);
     ASSERT_EQ(up.run(), 0);
-    EXPECT_EQ(env.server().get("maker/picture/1").value_or(""), "picture bytes 1");
+    EXPECT_EQ(env.server().get("maker/picture/1").value_or(""), picture_bytes(1));
     const ebay::item& it = up.result().item;
     EXPECT_EQ(it.pictures, std::vector<std::string>{env.standin.base_url() + "/maker-pictures/1/full.jpg"});
     EXPECT_EQ(it.description.rfind("<p>" + env.standin.base_url() + "/maker-pictures/1/large.jpg|$IMAGE3", 0), 0u)
@@ -771,7 +785,6 @@ TEST(ListingUpload, TheTagsPictureIsTheFirstPictureReadAtTheLabelsSize)
         {"wide", picture_files::jpeg_bytes(camera), {1200, 800}},
         {"sideways", picture_files::jpeg_with_orientation(camera, 6), {800, 1200}},
         {"small", picture_files::jpeg_bytes(picture_files::quarters(300, 200)), {300, 200}},
-        {"not a picture", "picture bytes", {0, 0}},
     };
     for (const row& r : table) {
         SCOPED_TRACE(r.what);
@@ -785,54 +798,148 @@ TEST(ListingUpload, TheTagsPictureIsTheFirstPictureReadAtTheLabelsSize)
 }
 
 // A picture that should go up turned upright, cropped or watermarked but
-// whose copy cannot be prepared is said, once, with the reason; it goes up
+// whose copy cannot be written (a picture the program reads under a name
+// whose format it cannot write) is said, once, with the reason; it goes up
 // as stored and the listing goes on.
-TEST(ListingUpload, APictureWhoseUploadCopyCannotBePreparedIsSaidOnceWithTheReason)
+TEST(ListingUpload, APictureWhoseUploadCopyCannotBeMadeIsSaidOnceWithTheReason)
 {
-    struct row {
-        const char* what;
-        int auto_crop;
-        bool watermark;
-        std::string bytes;
-        const char* reason;
-    };
-    const std::vector<row> table{
-        {"auto crop, not a picture", 1, false, "not a picture at all", "Cannot read "},
-        {"auto crop, over 100 megapixels", 1, false, picture_files::png_header_only(60000, 60000), "Cannot read "},
-        {"watermark, not a picture", 0, true, "not a picture at all", "Cannot read "},
-    };
-    for (const row& r : table) {
-        SCOPED_TRACE(r.what);
-        upload_env env;
-        write_registry_dword("Auto Crop", r.auto_crop);
-        if (r.watermark) {
-            const std::string mark = env.home.path() + "/mark.png";
-            testing_support::write_file(mark, picture_files::png_bytes(picture_files::quarters(10, 10)));
-            write_registry_string(wxString::FromUTF8(mark), "Watermark");
+    upload_env env;
+    write_registry_dword("Auto Crop", 1);
+    const std::string bytes = picture_bytes(1);
+    const std::string path = env.write_picture("p.unknown", bytes);
+    listing l = fender_listing(env, 0);
+    l.item.picture_files.push_back(wxString::FromUTF8(path));
+    // Refused once: the transfer is tried again, the reason is not said again.
+    env.server().script("POST", "/commerce/media/v1_beta/image/create_image_from_file",
+                        standin::scripted_reply{503, "", "application/json", {}, 1});
+    listing_upload up = make_upload(env, l);
+    const int ended = up.run();
+    EXPECT_EQ(ended, 0);
+    ASSERT_EQ(env.gui->asked.size(), 1u);
+    const std::string& told = env.gui->asked[0].text;
+    EXPECT_EQ(told.rfind("Failed to load " + path + "\n", 0), 0u) << told;
+    EXPECT_NE(told.find("goes up as it is stored"), std::string::npos) << told;
+    ASSERT_EQ(up.result().item.pictures.size(), 1u);
+    const std::string prefix = env.standin.base_url() + "/images/g/";
+    const std::string& url = up.result().item.pictures[0];
+    const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
+    EXPECT_EQ(env.server().get("ebay/image/" + n).value_or(""), bytes);
+}
+
+// Every way a picture file reaches eBay or a tag takes it only whole, with
+// the check a picture gets when it is added: a picture cut short or not a
+// picture at all is refused with its own reason before it is sent (the
+// upload ends with it, nothing listed), a watermark that cannot be used is
+// said and left off, a tag goes without the picture; nothing is ever sent,
+// blended or printed with its missing part grey.
+TEST(ListingUpload, EveryPathOfAPictureTakesItOnlyWhole)
+{
+    const std::string good = picture_files::jpeg_bytes(picture_files::quarters(300, 200));
+    const std::string cut = good.substr(0, good.size() * 6 / 10);
+    const std::string junk = "not a picture at all";
+    // A watermark of noise (so that its pixels, not its header, fill most
+    // of the file) with a black bottom-right corner.
+    wxImage noise(200, 200, false);
+    unsigned seed = 7;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned char v = x >= 160 && y >= 160 ? 0 : static_cast<unsigned char>(seed >> 16);
+            noise.SetRGB(x, y, v, v, v);
         }
+    const std::string mark = picture_files::jpeg_bytes(noise);
+    const std::string damaged = "refused: it is damaged or incomplete (cut short)";
+    const std::string unreadable = "refused: it cannot be read as a picture";
+
+    // The upload of one picture: what was sent (its size and the colour of
+    // its bottom-right corner, where the watermark sits), what was said, or
+    // why it ended.
+    const auto upload = [](upload_env& env, const std::string& picture) {
         listing l = fender_listing(env, 0);
-        const std::string path = env.write_picture("p.jpg", r.bytes);
-        l.item.picture_files.push_back(wxString::FromUTF8(path));
-        // Refused once: the transfer is tried again, the reason is not said again.
-        env.server().script("POST", "/commerce/media/v1_beta/image/create_image_from_file",
-                            standin::scripted_reply{503, "", "application/json", {}, 1});
+        l.item.picture_files.push_back(wxString::FromUTF8(env.write_picture("p.jpg", picture)));
         listing_upload up = make_upload(env, l);
-        EXPECT_EQ(up.run(), 0);
-        ASSERT_EQ(env.gui->asked.size(), 1u);
-        const std::string& told = env.gui->asked[0].text;
-        EXPECT_EQ(told.rfind("Failed to load " + path + "\n" + r.reason, 0), 0u) << told;
-        if (r.bytes.rfind("\x89PNG", 0) == 0) {
-            EXPECT_NE(told.find("more than 100 megapixels"), std::string::npos) << told;
+        std::string out;
+        try {
+            up.run();
+        } catch (const std::exception& e) {
+            const std::string text = e.what();
+            const std::string why = ".jpg cannot be uploaded: ";
+            const auto at = text.find(why);
+            out = at == std::string::npos ? text : "refused: " + text.substr(at + why.size(), text.find('.', at + why.size()) - at - why.size());
+            // Nothing was sent, nothing listed.
+            if (!env.server().received("/commerce/media/v1_beta/image/create_image_from_file").empty())
+                out += ", yet sent";
+            if (!add_item_calls(env.server()).empty())
+                out += ", yet listed";
+            return out;
         }
-        EXPECT_NE(told.find("goes up as it is stored"), std::string::npos) << told;
-        // It went up as stored, and nothing was written beside the program.
-        ASSERT_EQ(up.result().item.pictures.size(), 1u);
+        for (const std::string& q : env.gui->texts())
+            out += "said \"" + q + "\"; ";
         const std::string prefix = env.standin.base_url() + "/images/g/";
-        const std::string& url = up.result().item.pictures[0];
-        const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
-        EXPECT_EQ(env.server().get("ebay/image/" + n).value_or(""), r.bytes);
-        EXPECT_FALSE(wxFileExists(".jpg"));
-    }
+        for (const std::string& url : up.result().item.pictures) {
+            const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
+            const std::string bytes = env.server().get("ebay/image/" + n).value_or("");
+            const wxImage sent = platform::decode_picture_bytes(bytes);
+            if (!sent.IsOk()) {
+                out += "sent no picture";
+                continue;
+            }
+            const int corner = sent.GetRed(sent.GetWidth() - 1, sent.GetHeight() - 1);
+            out += "sent " + std::to_string(sent.GetWidth()) + "x" + std::to_string(sent.GetHeight()) +
+                   (corner < 40 ? " marked" : corner > 215 ? "" : " grey");
+        }
+        return out;
+    };
+    // Each column's file, as a picture and as a watermark (a black one).
+    struct column {
+        const char* what;
+        std::string picture;
+        std::string mark;
+    };
+    const std::array<column, 3> columns{{{"good", good, mark},
+                                         {"cut at 60 %", cut, mark.substr(0, mark.size() * 6 / 10)},
+                                         {"not a picture", junk, junk}}};
+    struct path_row {
+        const char* what;
+        std::function<std::string(upload_env&, const column&)> run;
+        std::array<std::string, 3> expected;   // good, cut at 60 %, not a picture
+    };
+    const std::vector<path_row> table{
+        {"prepared (auto crop)",
+         [&](upload_env& env, const column& file) {
+             write_registry_dword("Auto Crop", 1);
+             return upload(env, file.picture);
+         },
+         {"sent 200x200", damaged, unreadable}},
+        {"as stored", [&](upload_env& env, const column& file) { return upload(env, file.picture); },
+         {"sent 300x200", damaged, unreadable}},
+        {"watermark",
+         [&](upload_env& env, const column& file) {
+             const std::string path = env.write_picture("mark.jpg", file.mark);
+             write_registry_string(wxString::FromUTF8(path), "Watermark");
+             std::string out = upload(env, good);
+             const auto at = out.find(path);
+             return at == std::string::npos ? out : out.replace(at, path.size(), "MARK");
+         },
+         {"sent 300x200 marked",
+          "said \"Failed to load watermark at MARK: it is damaged or incomplete (cut short).\nThe pictures go up "
+          "without it.\"; sent 300x200",
+          "said \"Failed to load watermark at MARK: it cannot be read as a picture.\nThe pictures go up without "
+          "it.\"; sent 300x200"}},
+        {"tag picture",
+         [&](upload_env& env, const column& file) {
+             const wxImage on_tag = load_label_picture(wxString::FromUTF8(env.write_picture("tag.jpg", file.picture)));
+             return on_tag.IsOk() ? "tag " + std::to_string(on_tag.GetWidth()) + "x" + std::to_string(on_tag.GetHeight())
+                                  : std::string("no tag picture");
+         },
+         {"tag 300x200", "no tag picture", "no tag picture"}},
+    };
+    for (const path_row& r : table)
+        for (size_t c = 0; c < columns.size(); ++c) {
+            SCOPED_TRACE(std::string(r.what) + ", " + columns[c].what);
+            upload_env env;
+            EXPECT_EQ(r.run(env, columns[c]), r.expected[c]);
+        }
 }
 
 // The refusal is still settled when eBay answers the compatibility probe

@@ -5,6 +5,9 @@
 #include "core/runninguploads.h"
 #include "ebay/listingcalls.h"
 #include "listing/uploadsteps.h"
+#include "pictures/picturefiles.h"
+#include "platform/guithread.h"
+#include "platform/notices.h"
 #include "platform/settingsstore.h"
 #include "settings/historyrecords.h"
 #include "support/stalledserver.h"
@@ -16,7 +19,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using upload_test::upload_env;
 
@@ -33,9 +38,10 @@ listing small_listing(upload_env& env, int pictures)
     it.price = 89.95;
     it.domestic.options.resize(1);
     it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5f;
+    it.domestic.options[0].rate = 24.5_usd;
     for (int i = 1; i <= pictures; ++i)
-        it.picture_files.push_back(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg", "picture")));
+        it.picture_files.push_back(wxString::FromUTF8(
+            env.write_picture("p" + std::to_string(i) + ".jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
     return l;
 }
 
@@ -131,6 +137,58 @@ TEST(RunningUploads, AHeldTransferIsKnownToHistoryUntilTheUploadEnds)
     EXPECT_FALSE(found->uploading);
     EXPECT_FALSE(found->id.empty());
     EXPECT_EQ(found->title, "Honda VTX1300 Rear Fender");
+}
+
+// The program's end waits a bounded time for the running uploads: an upload
+// held at a step then is written down for the program's last word by its
+// title, its stock number and item once listed, and what was not done; one
+// that ends within the time leaves nothing behind.
+TEST(RunningUploads, TheEndWritesDownAnUploadThatDidNotFinish)
+{
+    struct row {
+        const char* held;
+        const char* peer;   // the setting pointed at the holding server
+        const char* path;
+        const char* reply;
+        bool listed;
+        const char* undone;
+    };
+    const row rows[] = {
+        {"a picture", "eBay URL", picture_path, "{\"imageUrl\":\"https://i.example/held.jpg\"}", false,
+         "did not finish: it was not listed on eBay, not reported to the server and its inventory tag was not done. History can "
+         "send it again."},
+        {"the report to the server", "Server URL", "/additem", "", true,
+         "did not finish: it is listed on eBay; the report to the server and the inventory tag were not done."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.held);
+        upload_env env;
+        testing_support::stalled_server slow(env.standin.base_url(), std::chrono::seconds(60));
+        slow.hold(r.path, r.reply);
+        write_registry_string(wxString::FromUTF8(slow.base_url()), r.peer);
+        listing l = small_listing(env, 1);
+        std::shared_ptr<listing_upload> up = make_upload(env, l);
+        auto done = std::async(std::launch::async, [up] { return up->run(); });
+        ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() > 0; }));
+        const std::vector<running_upload> running = running_uploads::all();
+        ASSERT_EQ(running.size(), 1u);
+        std::string named = "The upload of \"Honda VTX1300 Rear Fender\"";
+        if (r.listed) {
+            ASSERT_FALSE(running[0].stock_number.empty());
+            ASSERT_FALSE(running[0].item_id.empty());
+            named += " (stock number " + running[0].stock_number + ", eBay item " + running[0].item_id + ")";
+        }
+
+        platform::begin_application_end();
+        EXPECT_FALSE(running_uploads::finish_before_end(std::chrono::milliseconds(50)));
+        EXPECT_EQ(platform::take_untold_notices(), std::vector<std::string>{named + " " + r.undone});
+        slow.release();
+        EXPECT_TRUE(running_uploads::finish_before_end(testing_support::fault_deadline));
+        EXPECT_TRUE(platform::take_untold_notices().empty());
+        platform::end_application_end();
+        EXPECT_EQ(done.get(), 0);
+        EXPECT_EQ(env.server().received("/additem").size(), 1u);
+    }
 }
 
 // The pruning to ten records never takes the record of a running upload.

@@ -59,19 +59,19 @@ TEST(ShippingSurcharge, WeightsAndSizesFallIntoTheirClasses)
 
 TEST(ShippingSurcharge, TheLargerAmountCountsAndNoSizeMeansWeightAlone)
 {
-    const surcharge_table by_weight = read_surcharge_table("1,2,3,4,3.00,6,7,8,9");
-    const surcharge_table by_size = read_surcharge_table("0,0,0,0,5.00,0,0,0,0");
-    EXPECT_DOUBLE_EQ(surcharge_amount(by_weight, by_size, 5, 20, 10, 5), 5.0);
-    EXPECT_DOUBLE_EQ(surcharge_amount(by_weight, by_size, 5, 0, 0, 0), 3.0);
-    EXPECT_DOUBLE_EQ(surcharge_amount(by_weight, by_size, 0, 0, 0, 0), 0.0);
+    const surcharge_table by_weight = parse_surcharges("1,2,3,4,3.00,6,7,8,9");
+    const surcharge_table by_size = parse_surcharges("0,0,0,0,5.00,0,0,0,0");
+    EXPECT_EQ(surcharge_amount(by_weight, by_size, 5, 20, 10, 5), 5_usd);
+    EXPECT_EQ(surcharge_amount(by_weight, by_size, 5, 0, 0, 0), 3_usd);
+    EXPECT_EQ(surcharge_amount(by_weight, by_size, 0, 0, 0, 0), 0_usd);
 
-    const surcharge_table short_list = read_surcharge_table("1.5,2,abc");
-    EXPECT_DOUBLE_EQ(short_list[0], 1.5);
-    EXPECT_DOUBLE_EQ(short_list[1], 2.0);
+    const surcharge_table short_list = parse_surcharges("1.5,2,abc");
+    EXPECT_EQ(short_list[0], 1.5_usd);
+    EXPECT_EQ(short_list[1], 2_usd);
     for (size_t i = 2; i < short_list.size(); ++i)
-        EXPECT_DOUBLE_EQ(short_list[i], 0.0) << i;
-    const surcharge_table long_list = read_surcharge_table("1,2,3,4,5,6,7,8,9,10,11");
-    EXPECT_DOUBLE_EQ(long_list[8], 9.0);
+        EXPECT_EQ(short_list[i], 0_usd) << i;
+    const surcharge_table long_list = parse_surcharges("1,2,3,4,5,6,7,8,9,10,11");
+    EXPECT_EQ(long_list[8], 9_usd);
 }
 
 TEST(ShippingStage1, BuildsBothBlocksAndSurchargesOnlyMarkedServices)
@@ -84,17 +84,17 @@ TEST(ShippingStage1, BuildsBothBlocksAndSurchargesOnlyMarkedServices)
     rows.international_flat = false;
     rows.international = {row("USPS First Class Mail Intl", "20", {"CA", "GB"}), row("UPS Worldwide", "30")};
     shipping_settings settings;
-    settings.by_weight = read_surcharge_table("0,0,0,0,4.25,0,0,0,0");
+    settings.by_weight = parse_surcharges("0,0,0,0,4.25,0,0,0,0");
     bool asked = false;
     auto stop = shipping_stage1(it, rows, services(), settings, [&] { return asked = true; });
     ASSERT_FALSE(stop);
     EXPECT_FALSE(asked);
     ASSERT_EQ(it.domestic.options.size(), 2u);
     EXPECT_EQ(it.domestic.options[0].service, "UPSGround");
-    EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 12.5f);
-    EXPECT_DOUBLE_EQ(it.domestic.options[0].surcharge, 4.25);
+    EXPECT_EQ(it.domestic.options[0].rate, 12.5_usd);
+    EXPECT_EQ(it.domestic.options[0].surcharge, 4.25_usd);
     EXPECT_EQ(it.domestic.options[1].service, "USPSPriority");
-    EXPECT_DOUBLE_EQ(it.domestic.options[1].surcharge, 0.0);
+    EXPECT_EQ(it.domestic.options[1].surcharge, 0_usd);
     EXPECT_FALSE(it.international.flat);
     ASSERT_EQ(it.international.options.size(), 2u);
     EXPECT_EQ(it.international.options[0].service, "USPSPriorityMailInternational");   // 5 lb: heavy parcel
@@ -105,7 +105,7 @@ TEST(ShippingStage1, BuildsBothBlocksAndSurchargesOnlyMarkedServices)
 TEST(ShippingStage1, HeavyParcelChangeStartsAtFivePounds)
 {
     ebay::item it;
-    it.international.options = {shippingoption{0, "USPSFirstClassMailInternational", 0, {}}};
+    it.international.options = {shippingoption{0_usd, "USPSFirstClassMailInternational", {}, {}}};
     it.weight_major = 4;
     it.weight_minor = 15;
     change_heavy_international_service(it);
@@ -153,7 +153,7 @@ TEST(ShippingStage2, DropsEmptyDashAndRepeatedServices)
     shipping_stage2(it);
     ASSERT_EQ(it.domestic.options.size(), 1u);
     EXPECT_EQ(it.domestic.options[0].service, "UPSGround");
-    EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 1.75f);
+    EXPECT_EQ(it.domestic.options[0].rate, 1.75_usd);
 }
 
 TEST(ShippingStage1, RatesAreReadAsMoneyAndOneThatIsNoAmountStops)
@@ -162,8 +162,8 @@ TEST(ShippingStage1, RatesAreReadAsMoneyAndOneThatIsNoAmountStops)
     rows.domestic = {row("UPS Ground", "$1,020.50"), row("USPS Priority Mail", "")};
     ebay::item it;
     ASSERT_FALSE(shipping_stage1(it, rows, services(), {}, [] { return true; }));
-    EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 1020.5f);
-    EXPECT_FLOAT_EQ(it.domestic.options[1].rate, 0);
+    EXPECT_EQ(it.domestic.options[0].rate, 1020.5_usd);
+    EXPECT_EQ(it.domestic.options[1].rate, 0_usd);
     // A rate box takes 0 or more up to the largest amount, and says so.
     const std::string range = "Shipping rate must be 0 or more and at most 21474836.47.";
     const struct {

@@ -159,10 +159,10 @@ TEST(ApplyPartTemplate, CopiesCategoriesShippingAndPackage)
     p.store_category = "Brakes > Calipers";
     p.domestic.flat = false;
     p.domestic.discount_profile = "42";
-    p.domestic.options = {{12.5f, "  UPS Ground (1 to 5 business days)", 0, {}},
-                          {3.f, "USPSPriority", 1.5, {}},
-                          {1.f, "Sent by pigeon", 0, {}}};
-    p.international.options = {{45.f, "USPS Priority Mail International (6 to 10 business days)", 0, {"CA", "MX"}}};
+    p.domestic.options = {{12.5_usd, "  UPS Ground (1 to 5 business days)", {}, {}},
+                          {3_usd, "USPSPriority", 1.5_usd, {}},
+                          {1_usd, "Sent by pigeon", {}, {}}};
+    p.international.options = {{45_usd, "USPS Priority Mail International (6 to 10 business days)", {}, {"CA", "MX"}}};
     p.weight_major = 3;
     p.weight_minor = 4;
     p.length = 10;
@@ -170,7 +170,7 @@ TEST(ApplyPartTemplate, CopiesCategoriesShippingAndPackage)
     p.depth = 6;
 
     ebay::item it;
-    it.international.options = {{9.f, "Before", 0, {}}};
+    it.international.options = {{9_usd, "Before", {}, {}}};
     apply_part_template(p, it);
     EXPECT_EQ(it.category_id, "177945");
     EXPECT_EQ(it.store_category_id, "41207429010");
@@ -178,9 +178,9 @@ TEST(ApplyPartTemplate, CopiesCategoriesShippingAndPackage)
     EXPECT_EQ(it.domestic.discount_profile, "42");
     ASSERT_EQ(it.domestic.options.size(), 3u);
     EXPECT_EQ(it.domestic.options[0].service, "UPSGround");
-    EXPECT_FLOAT_EQ(it.domestic.options[0].rate, 12.5f);
+    EXPECT_EQ(it.domestic.options[0].rate, 12.5_usd);
     EXPECT_EQ(it.domestic.options[1].service, "USPSPriority");
-    EXPECT_EQ(it.domestic.options[1].surcharge, 1.5);
+    EXPECT_EQ(it.domestic.options[1].surcharge, 1.5_usd);
     EXPECT_EQ(it.domestic.options[2].service, "");
     ASSERT_EQ(it.international.options.size(), 1u);
     EXPECT_EQ(it.international.options[0].service, "USPSPriorityMailInternational");
@@ -199,7 +199,7 @@ TEST(ApplyPartTemplate, CopiesCategoriesShippingAndPackage)
     // Without international shipping the item keeps its own block.
     write_registry_dword("No International Shipping", 1);
     ebay::item other;
-    other.international.options = {{9.f, "Before", 0, {}}};
+    other.international.options = {{9_usd, "Before", {}, {}}};
     apply_part_template(p, other);
     ASSERT_EQ(other.international.options.size(), 1u);
     EXPECT_EQ(other.international.options[0].service, "Before");

@@ -8,7 +8,7 @@
 
 namespace {
 
-shippingoption option(const char* service, float rate, std::set<wxString> locations = {})
+shippingoption option(const char* service, money rate, std::set<wxString> locations = {})
 {
     shippingoption o;
     o.service = service;
@@ -22,9 +22,9 @@ part template_with_shipping()
     part p;
     p.title = "Front Fender";
     p.domestic.flat = false;
-    p.domestic.options = {option("UPS Ground", 12.5f), option("USPS Priority Mail", 8)};
+    p.domestic.options = {option("UPS Ground", 12.5_usd), option("USPS Priority Mail", 8_usd)};
     p.international.flat = true;
-    p.international.options = {option("UPS Worldwide", 30, {"CA", "GB"})};
+    p.international.options = {option("UPS Worldwide", 30_usd, {"CA", "GB"})};
     return p;
 }
 
@@ -106,11 +106,11 @@ TEST(SaveShipping, RowsGoIntoTheCatalogueTemplate)
     EXPECT_TRUE(saved->domestic.flat);
     ASSERT_EQ(saved->domestic.options.size(), 1u);
     EXPECT_EQ(saved->domestic.options[0].service, "UPS Ground (1 to 5 business days)");
-    EXPECT_FLOAT_EQ(saved->domestic.options[0].rate, 7.25f);
+    EXPECT_EQ(saved->domestic.options[0].rate, 7.25_usd);
     EXPECT_EQ(saved->domestic.discount_profile, "D1");
     EXPECT_FALSE(saved->international.flat);
     ASSERT_EQ(saved->international.options.size(), 1u);
-    EXPECT_FLOAT_EQ(saved->international.options[0].rate, 0.0f);
+    EXPECT_EQ(saved->international.options[0].rate, 0.0_usd);
     EXPECT_EQ(saved->international.options[0].locations, (std::set<wxString>{"JP"}));
     EXPECT_EQ(saved->international.discount_profile, "I1");
     EXPECT_EQ(saved->length, 1200);

@@ -43,10 +43,10 @@ TEST(UploadSteps, ReportPathEncodesEveryValueAndOrdersFees)
     ebay::item it;
     it.item_id = "336500000001";
     it.view_url = "https://www.ebay.com/itm/1?a=b&c=d#x";
-    it.fees = {{"b Fee", 2.666666f}, {"a", 0.35f}, {"big", 1200000.0f}};
+    it.fees = {{"b Fee", 2.67_usd}, {"a", 0.35_usd}, {"big", 1200000_usd}};
     EXPECT_EQ(report_path("x&y=z#", it, "7 8"),
               "/additem?username=x%26y%3dz%23&url=https%3a%2f%2fwww%2eebay%2ecom%2fitm%2f1%3fa%3db%26c%3dd%23x"
-              "&id=336500000001&number=7%208&fee=a:0.35&fee=b%20Fee:2.66667&fee=big:1.2e%2b06");
+              "&id=336500000001&number=7%208&fee=a:0.35&fee=b%20Fee:2.67&fee=big:1200000");
     EXPECT_EQ(stock_number_text(it, false), "0001");
     it.stock_number = 42;
     EXPECT_EQ(stock_number_text(it, true), "42");
@@ -68,13 +68,13 @@ TEST(UploadSteps, HistoryKeepsPricesToTheCent)
     testing_support::temp_home home;
     const struct {
         double price;
-        float rate;
+        money rate;
         std::uint32_t price_cents, rate_cents;
     } cases[] = {
-        {19.99, 12.99f, 1999, 1299},
-        {19.999, 0.1f, 1999, 10},
-        {0.1, 24.5f, 10, 2450},
-        {0, 0, 0, 0},
+        {19.99, 12.99_usd, 1999, 1299},
+        {19.999, 0.1_usd, 1999, 10},
+        {0.1, 24.5_usd, 10, 2450},
+        {0, 0_usd, 0, 0},
     };
     const model vehicle;
     const part templ;
@@ -132,12 +132,12 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
     full.domestic.flat = false;
     full.domestic.options.resize(2);
     full.domestic.options[0].service = "UPSGround";
-    full.domestic.options[0].rate = 12.99f;
+    full.domestic.options[0].rate = 12.99_usd;
     full.domestic.options[1].service = "USPSPriority";
     full.international.flat = true;
     full.international.options.resize(1);
     full.international.options[0].service = "UPSWorldwide";
-    full.international.options[0].rate = 40.0f;
+    full.international.options[0].rate = 40.0_usd;
     full.depth = 6;
     full.length = 12;
     full.width = 8;

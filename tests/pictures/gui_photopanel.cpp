@@ -318,7 +318,7 @@ TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_wi
     const std::string whole = picture_files::jpeg_bytes(picture_files::quarters(600, 400));
     struct { const char* name; std::string bytes; const char* message; } refused[] = {
         {"cut.jpg", whole.substr(0, whole.size() / 2),
-         "The picture cut.jpg was not added: it cannot be read as a picture."},
+         "The picture cut.jpg was not added: it is damaged or incomplete (cut short)."},
         {"huge.png", picture_files::png_header_only(60000, 60000),
          "The picture huge.png was not added: it has more than 100 megapixels."},
         {"text.jpg", "not a picture at all", "The picture text.jpg was not added: it cannot be read as a picture."},
@@ -340,6 +340,57 @@ TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_wi
     EXPECT_TRUE(std::filesystem::exists(folder + "/cut.jpg"));
 }
 
+// Files of the seller's own folders that cannot be copied into the photos
+// folder (here: folders named like pictures) are taken off the list; the
+// failure every one of a burst meets alike is said once, and again once a
+// copy got through.
+TEST_F(photo_page, a_copy_failure_is_said_once_a_burst)
+{
+    const std::string elsewhere = home.path() + "/elsewhere";
+    auto unreadable = [&](const std::string& name) {
+        std::filesystem::create_directories(elsewhere + "/" + name);
+        return wxString::FromUTF8(elsewhere + "/" + name);
+    };
+    panel->add_pictures({unreadable("a.jpg"), unreadable("b.jpg"), unreadable("c.jpg")});
+    settle();
+    EXPECT_TRUE(panel->pictures().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first.rfind("The picture " + elsewhere + "/a.jpg could not be copied into the photos folder: ", 0), 0u)
+        << messages[0].first;
+
+    const wxString good = picture_in(elsewhere, "good.png");
+    panel->add_picture(good);
+    settle();
+    EXPECT_EQ(panel->pictures().size(), 1u);
+    panel->add_picture(unreadable("d.jpg"));
+    panel->add_picture(unreadable("e.jpg"));
+    settle();
+    EXPECT_EQ(panel->pictures().size(), 1u);
+    ASSERT_EQ(messages.size(), 2u) << "told again after a copy got through";
+    EXPECT_EQ(messages[1].first.rfind("The picture " + elsewhere + "/d.jpg could not be copied", 0), 0u);
+}
+
+// An edit of several pictures that fails for each is said once, when the
+// last is done: the first failure and how many more.
+TEST_F(photo_page, an_edit_of_several_pictures_that_fails_is_said_once)
+{
+    const wxString pictures[] = {picture("a.png"), picture("b.png"), picture("c.png")};
+    for (const wxString& p : pictures)
+        panel->add_picture(p);
+    settle();
+    for (int i = 0; i < 3; ++i)
+        panel->select(i, true);
+    for (const wxString& p : pictures)
+        picture_files::write(p.utf8_string(), "no longer a picture");
+    panel->rotate_selected(true);
+    settle();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first.rfind("Cannot read " + pictures[0] + ": it cannot be read as a picture.", 0), 0u)
+        << messages[0].first;
+    EXPECT_NE(messages[0].first.find("\n2 other pictures were not changed either."), wxString::npos)
+        << messages[0].first;
+}
+
 // A camera's or phone's picture cut short, rotated before the check that
 // refuses it has answered: the check says so once, and the rotation never
 // writes the grey-filled picture over the file.
@@ -355,7 +406,8 @@ TEST_F(photo_page, an_edit_queued_before_the_check_never_rewrites_a_picture_cut_
     settle();
     EXPECT_TRUE(panel->pictures().empty());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].first.utf8_string(), "The picture cut.jpg was not added: it cannot be read as a picture.");
+    EXPECT_EQ(messages[0].first.utf8_string(),
+              "The picture cut.jpg was not added: it is damaged or incomplete (cut short).");
     EXPECT_EQ(picture_files::read(path), cut);
 }
 

@@ -520,8 +520,8 @@ TEST_F(picture_folder, added_pictures_are_decoded_whole_and_refused_when_too_lar
     write(at("huge.bmp"), bmp);
     struct { const char* name; const char* problem; } table[] = {
         {"good.jpg", ""},
-        {"cut.jpg", "it cannot be read as a picture"},
-        {"end cut.jpg", "it cannot be read as a picture"},
+        {"cut.jpg", "it is damaged or incomplete (cut short)"},
+        {"end cut.jpg", "it is damaged or incomplete (cut short)"},
         {"huge.bmp", "it has more than 100 megapixels"},
         {"missing.jpg", "it cannot be read as a picture"},
     };
@@ -555,10 +555,10 @@ TEST_F(picture_folder, edits_refuse_a_picture_the_added_check_refuses_and_leave_
     for (const auto& [name, edit] : edits) {
         SCOPED_TRACE(name);
         write(path, cut);
-        ASSERT_EQ(check_added_picture(wxString(path), 0, 0).problem, "it cannot be read as a picture");
+        ASSERT_EQ(check_added_picture(wxString(path), 0, 0).problem, "it is damaged or incomplete (cut short)");
         error.clear();
         EXPECT_FALSE(edit());
-        EXPECT_NE(error.find("it cannot be read as a picture"), std::string::npos) << error;
+        EXPECT_NE(error.find("it is damaged or incomplete (cut short)"), std::string::npos) << error;
         EXPECT_EQ(read(path), cut) << "the file is as it was";
         EXPECT_EQ(files(), std::vector<std::string>{"cut.jpg"}) << "no temporary file left";
     }

@@ -1,7 +1,10 @@
 // Context menus opened from the keyboard (real key presses under a display):
 // they open at the focused row of a list, or over the window, never at a
-// mouse pointer that is elsewhere; menus opened otherwise keep the pointer.
+// mouse pointer that is elsewhere; menus opened otherwise keep the pointer;
+// the end of the loops closes an open menu.
 #include "platform/contextmenu.h"
+#include "platform/modaldialogs.h"
+#include "support/deadline.h"
 #include "support/guitest.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +13,10 @@
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -118,4 +123,31 @@ TEST(KeyboardContextMenu, AMenuQueuedByTheKeyOpensOverTheWindow)
     const wxRect tile_in_frame(f.frame->ScreenToClient(f.tile->GetScreenPosition()), f.tile->GetSize());
     EXPECT_TRUE(tile_in_frame.Contains(popups.at.back()))
         << popups.at.back().x << "," << popups.at.back().y;
+}
+
+// The program's end on a signal ends the nested loops before it closes the
+// windows (end_modal_dialogs): a popup menu open then closes as Escape would,
+// nothing chosen, and no loop runs any more, so the end goes on at once.
+TEST(KeyboardContextMenu, EndingTheLoopsClosesAnOpenPopupMenu)
+{
+    menu_frame f;
+    bool menu_counted = false;
+    bool loops_ended = false;
+    wxTimer end;
+    end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        menu_counted = platform::nested_loops_open() == 1;
+        loops_ended = !platform::end_modal_dialogs();
+    });
+    // A menu the end left open is closed by Escape: the test fails, not hangs.
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    end.StartOnce(300);
+    escape.StartOnce(testing_support::fault_deadline_ms);
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::popup_choice(f.list, {"Edit", "Hide"}), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - opened, testing_support::fault_deadline);
+    EXPECT_TRUE(menu_counted);
+    EXPECT_TRUE(loops_ended);
+    EXPECT_EQ(platform::nested_loops_open(), 0);
+    escape.Stop();
 }

@@ -3,6 +3,7 @@
 // the file the HTTP client reads.
 #include "platform/cookiestore.h"
 #include "platform/httprequest.h"
+#include "platform/modaldialogs.h"
 #include "platform/webview.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -11,9 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/window.h>
@@ -89,6 +92,52 @@ TEST(WebView, TellsTitlesNavigationAndLoadsAndRunsScripts)
     EXPECT_NE(view->page_source().Find("ok"), wxNOT_FOUND);
 }
 
+// The engine answers a script or a page read while the program's events
+// run: each such wait is a nested loop, so a close that comes meanwhile
+// waits for it, and the window the waiting code goes on with is still there.
+TEST(WebView, ItsWaitsForTheEngineAreCountedAsNestedLoops)
+{
+    web_env env;
+    platform::web_view* view = platform::new_web_view(env.frame);
+    ASSERT_NE(view, nullptr);
+    bool shown = false;
+    view->on_title = [&](const wxString& title) { shown = title == "page"; };
+    view->set_page("<html><head><title>page</title></head><body>x</body></html>", "https://page.invalid/");
+    ASSERT_TRUE(wait_until([&] { return shown && !view->is_busy(); }));
+
+    const struct {
+        const char* name;
+        std::function<void()> wait;
+    } waits[] = {
+        {"a script's result", [view] { view->run_script("document.title"); }},
+        {"the page's source", [view] { view->page_source(); }},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.name);
+        ASSERT_EQ(platform::nested_loops_open(), 0);
+        // The engine may answer before the wait runs a queued event: tried
+        // again until one runs inside it.
+        bool waiting = false;
+        bool ran_inside = false;
+        int open_inside = -1;
+        for (int attempt = 0; attempt < 100 && !ran_inside; ++attempt) {
+            bool ran = false;
+            wxTheApp->CallAfter([&] {
+                ran = true;
+                ran_inside = waiting;
+                open_inside = platform::nested_loops_open();
+            });
+            waiting = true;
+            w.wait();
+            waiting = false;
+            EXPECT_EQ(platform::nested_loops_open(), 0);
+            ASSERT_TRUE(wait_until([&] { return ran; }));
+        }
+        ASSERT_TRUE(ran_inside) << "no event ran inside the engine's wait";
+        EXPECT_EQ(open_inside, 1) << "an event ran inside the wait, which no count held";
+    }
+}
+
 // A proof the web view receives (a cookie) holds for the client's later
 // requests: both keep their cookies in one file.
 TEST(WebView, KeepsItsCookiesWhereTheClientReadsThem)
@@ -126,10 +175,10 @@ TEST(WebView, GoesWithItsWindow)
     EXPECT_FALSE(told);
 }
 
-// On the GUI thread a synchronous request is refused, hook or none (the
-// program has none: the seller gets the refusal's words, nothing freezes);
-// the hook hears the address without its query. Off it the request goes out.
-TEST(GuiThreadRequests, ARequestSentOnTheGuiThreadIsRefused)
+// While the check is on, a synchronous request on the GUI thread is refused
+// and the hook hears its address without its query; off the GUI thread the
+// request goes out.
+TEST(GuiThreadRequests, ARequestSentOnTheGuiThreadIsRefusedWhileTheCheckIsOn)
 {
     const int port = testing_support::unused_port();
     const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/anything";
@@ -146,10 +195,7 @@ TEST(GuiThreadRequests, ARequestSentOnTheGuiThreadIsRefused)
         EXPECT_THAT(e.what(), testing::Not(testing::HasSubstr("secret")));
     }
     EXPECT_EQ(found, std::vector<std::string>{address});
-    platform::set_gui_thread_request_hook({});
-    EXPECT_THROW(request.send(), platform::gui_thread_request_error);
     // Off the GUI thread it goes out (and fails here only for want of a server).
-    platform::set_gui_thread_request_hook([&found](const std::string& text) { found.push_back(text); });
     EXPECT_THROW(std::async(std::launch::async, [&request] { return request.send(); }).get(), std::runtime_error);
     EXPECT_EQ(found.size(), 1u);
     platform::set_gui_thread_request_hook(previous);

@@ -210,7 +210,9 @@ TEST_F(InventoryDialog, RefusalsShowInTheRowAndAFailedLookupIsAProblemRow)
     EXPECT_EQ(colour_of(2), wxColour(214, 86, 90));
     EXPECT_TRUE(notices.texts().empty());
     const std::string reason = dialog->status_line->GetLabel().utf8_string();
-    EXPECT_EQ(reason.rfind("Failed to check item 3003", 0), 0u) << reason;
+    // The two lookups run side by side: the reason is the failure told last.
+    EXPECT_TRUE(reason.rfind("Failed to check item 3003", 0) == 0 || reason.rfind("Failed to check item 3002", 0) == 0)
+        << reason;
     EXPECT_NE(reason.find("no reply"), std::string::npos) << reason;
     // The problem filter keeps them, and the export lists them with the problems.
     set_check(dialog->errors_only, true);

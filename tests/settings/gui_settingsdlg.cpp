@@ -282,7 +282,7 @@ TEST(SettingsDialog, StoredValuesAreConvertedBothWays)
     EXPECT_FALSE(dialog.domestic_returns_box->GetValue());
     EXPECT_EQ(dialog.domestic_returns->GetValue(), "14");
     EXPECT_EQ(dialog.domestic_paid_by->GetStringSelection(), "Seller");
-    EXPECT_EQ(dialog.weight_surcharge, (surcharge_bands{1, 2.5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(dialog.weight_surcharge, (surcharge_bands{1_usd, 2.5_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd}));
     run(dialog, [&] {
         dialog.initial_caps->SetValue(false);
         dialog.EndModal(wxID_OK);
@@ -355,7 +355,7 @@ TEST(SettingsDialog, CancelWritesNothing)
         dialog.paypal->SetValue("p");
         dialog.postal_code->SetValue("1");
         dialog.html->SetValue("<p>edited</p>");
-        dialog.weight_surcharge[0] = 5;
+        dialog.weight_surcharge[0] = 5_usd;
         dialog.EndModal(wxID_CANCEL);
     });
     EXPECT_EQ(read_registry_string("My PayPal"), "");
@@ -377,17 +377,57 @@ TEST(SettingsDialog, FeaturePagesOpenOnlyWebAddresses)
 TEST(SettingsDialog, SurchargeBoxesShowAndReturnTheAmounts)
 {
     settings_env env;
-    surcharge_bands weight{0, 12.5, 0, 0, 0, 0, 0, 0, 0};
+    surcharge_bands weight{0_usd, 12.5_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd};
     surcharge_bands size{};
     surchargedlg dialog(nullptr, weight, size);
     dialog.TransferDataToWindow();
     EXPECT_EQ(dialog.weight_boxes[0]->GetValue(), "");
     EXPECT_EQ(dialog.weight_boxes[1]->GetValue(), "12.5");
     dialog.weight_boxes[1]->SetValue("");
-    dialog.size_boxes[8]->SetValue("-3");
+    dialog.size_boxes[8]->SetValue("$1,500.25");
     ASSERT_TRUE(dialog.TransferDataFromWindow());
-    EXPECT_EQ(weight[1], 0);
-    EXPECT_EQ(size[8], -3);
+    EXPECT_EQ(weight[1], 0_usd);
+    EXPECT_EQ(size[8], 1500.25_usd);
+    dialog.TransferDataToWindow();
+    EXPECT_EQ(dialog.size_boxes[8]->GetValue(), "1500.25");
+}
+
+// A surcharge is 0 or more: anything else in any box is refused with the
+// box's message and the bands stay as they were.
+TEST(SettingsDialog, SurchargeBoxesRefuseWhatIsNoCharge)
+{
+    settings_env env;
+    const std::string range = "Surcharge must be 0 or more and at most 21474836.47.";
+    const struct {
+        const char* text;
+        std::string message;   // empty: taken
+    } rows[] = {
+        {"-5", range}, {"-0.01", range}, {"21474836.48", range}, {"abc", "Surcharge is invalid."},
+        {"0", ""},     {"21474836.47", ""},
+    };
+    for (const auto& r : rows) {
+        for (int box = 0; box < 18; ++box) {
+            SCOPED_TRACE(std::string(r.text) + " in box " + std::to_string(box));
+            surcharge_bands weight{};
+            surcharge_bands size{};
+            weight.fill(7_usd);
+            size.fill(7_usd);
+            surchargedlg dialog(nullptr, weight, size);
+            dialog.TransferDataToWindow();
+            (box < 9 ? dialog.weight_boxes[box] : dialog.size_boxes[box - 9])->SetValue(r.text);
+            testing_support::box_recorder boxes(true);
+            const bool taken = dialog.Validate() && dialog.TransferDataFromWindow();
+            EXPECT_EQ(taken, r.message.empty());
+            if (r.message.empty()) {
+                EXPECT_TRUE(boxes.boxes.empty());
+                continue;
+            }
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_NE(boxes.boxes[0].find(r.message), std::string::npos) << boxes.boxes[0];
+            EXPECT_EQ(weight[box % 9], 7_usd);
+            EXPECT_EQ(size[box % 9], 7_usd);
+        }
+    }
 }
 
 TEST(SettingsDialog, EachOpeningServesItsTemplateAndPageChangesServeTheEdit)

@@ -1,7 +1,7 @@
 // The Settings dialog with the web engine warmed, as the program has it once
 // its main window is up: the preview is the web view that waited, moved into
-// the preview page and filling it, showing the template served, and another
-// view waits once the dialog has closed. The warm-up happens once in a
+// the preview page and filling it, showing the template served, and the
+// preview waits again, with its web process, once the dialog has closed. The warm-up happens once in a
 // program: this test runs alone (a GUI group of its own).
 #include "core/settingkeys.h"
 #include "platform/webview.h"
@@ -31,10 +31,22 @@ TEST(SettingsDialogWarmed, ThePreviewIsTheViewThatWaitedAndShowsTheTemplateServe
     platform::warm_web_engine(main_window);
     ASSERT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
     const std::set<pid_t> waiting = testing_support::web_processes_of(::getpid());
+    wxWindow* kept = nullptr;
+    pid_t kept_process = 0;
     {
         settingsdlg dialog(main_window);
         dialog.Show();
-        ASSERT_TRUE(wait_until([&] { return dialog.preview && dialog.builder; }));
+        // The builder's web view comes once the preview has loaded the
+        // template, so that its web process does not start beside the
+        // preview's.
+        bool preview_loaded_first = false;
+        ASSERT_TRUE(wait_until([&] {
+            if (dialog.builder)
+                preview_loaded_first = dialog.preview && !dialog.preview->is_busy() &&
+                                       dialog.preview->current_url() == dialog.preview_address;
+            return dialog.preview && dialog.builder;
+        }));
+        EXPECT_TRUE(preview_loaded_first);
         EXPECT_FALSE(platform::web_view_waiting());
         wxWindow* page = dialog.FindWindow("preview page");
         ASSERT_NE(page, nullptr);
@@ -57,6 +69,29 @@ TEST(SettingsDialogWarmed, ThePreviewIsTheViewThatWaitedAndShowsTheTemplateServe
         EXPECT_TRUE(std::includes(now.begin(), now.end(), waiting.begin(), waiting.end()));
         EXPECT_EQ(now.size(), waiting.size() + 1);
         dialog.Hide();
+        kept = view;
+        kept_process = *std::find_if(now.begin(), now.end(), [&](pid_t p) { return waiting.count(p) > 0; });
+    }
+    EXPECT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
+
+    // Opened again at once: the preview is the view of the dialog before,
+    // given back as it closed, in the web process it had; it shows the
+    // template served.
+    {
+        settingsdlg again(main_window);
+        again.Show();
+        ASSERT_TRUE(wait_until([&] { return again.preview != nullptr; }));
+        EXPECT_EQ(again.preview->window(), kept);
+        EXPECT_EQ(kept->GetParent(), again.FindWindow("preview page"));
+        EXPECT_TRUE(testing_support::web_processes_of(::getpid()).count(kept_process));
+        wxLogNull quiet;
+        wxString text;
+        ASSERT_TRUE(wait_until([&] {
+            return !again.preview->is_busy() && again.preview->current_url() == again.preview_address &&
+                   again.preview->run_script("document.getElementById('t').textContent", &text) &&
+                   text == "stored";
+        }));
+        again.Hide();
     }
     EXPECT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
     main_window->Destroy();

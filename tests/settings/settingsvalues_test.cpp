@@ -74,11 +74,11 @@ TEST(SettingsValues, LeadingNumber)
 
 TEST(SettingsValues, SurchargeListsReadAndWrittenInTheCLocale)
 {
-    EXPECT_EQ(parse_surcharges("1,2.5,,x"), (surcharge_bands{1, 2.5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(parse_surcharges("1,2.5,,x"), (surcharge_bands{1_usd, 2.5_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd}));
     EXPECT_EQ(parse_surcharges(""), surcharge_bands{});
-    EXPECT_EQ(parse_surcharges("1,2,3,4,5,6,7,8,9,10,11"), (surcharge_bands{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(format_surcharges({5, 12.5, 0, -1, 0, 0, 0, 0, 0.125}),
-              "5.000000,12.500000,0.000000,-1.000000,0.000000,0.000000,0.000000,0.000000,0.125000");
+    EXPECT_EQ(parse_surcharges("1,2,3,4,5,6,7,8,9,10,11"), (surcharge_bands{1_usd, 2_usd, 3_usd, 4_usd, 5_usd, 6_usd, 7_usd, 8_usd, 9_usd}));
+    EXPECT_EQ(format_surcharges({5_usd, 12.5_usd, 0_usd, -1_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0.125_usd}),
+              "5.000000,12.500000,0.000000,-1.000000,0.000000,0.000000,0.000000,0.000000,0.130000");
 
     // A locale that writes decimal commas changes neither direction: the C
     // library's where the system has one, and the C++ global locale always.
@@ -91,7 +91,7 @@ TEST(SettingsValues, SurchargeListsReadAndWrittenInTheCLocale)
         if (std::setlocale(LC_ALL, name))
             break;
     std::locale::global(std::locale(std::locale(), new comma));
-    const surcharge_bands bands{5, 2.5, 0, 0, 0, 0, 0, 0, 0};
+    const surcharge_bands bands{5_usd, 2.5_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd, 0_usd};
     const wxString written = format_surcharges(bands);
     const surcharge_bands read = parse_surcharges(written);
     std::locale::global(old_global);

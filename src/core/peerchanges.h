@@ -1,0 +1,45 @@
+#pragma once
+// The changes at a peer under way outside an upload (a new price sent to
+// eBay, a SKU revised by the inventory check, a donor vehicle posted to the
+// server): one entry each, named as the seller knows it, from just before
+// its request is sent until its answer is in. The program's end waits for
+// them with the uploads (core/runninguploads.h finish_before_end) and writes
+// down those that had not finished. Any thread.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct peer_change {
+    std::uint64_t id = 0;
+    std::string what;   // "The new price of eBay item 110"
+    std::string peer;   // "eBay", "the server"
+};
+
+namespace peer_changes {
+
+std::uint64_t add(const std::string& what, const std::string& peer);
+void remove(std::uint64_t id);
+std::vector<peer_change> all();   // oldest first
+// Waits until none is under way or the deadline has passed; true when none is.
+bool wait_until_none(std::chrono::steady_clock::time_point deadline);
+
+// What a change still under way at the end left unknown:
+//   The new price of eBay item 110 did not finish when Partwright ended:
+//   whether eBay has it is not known.
+std::string unfinished_text(const peer_change& change);
+
+}
+
+// The entry of one change until this goes.
+class peer_change_entry {
+public:
+    peer_change_entry(const std::string& what, const std::string& peer) : id_(peer_changes::add(what, peer)) {}
+    ~peer_change_entry() { peer_changes::remove(id_); }
+    peer_change_entry(const peer_change_entry&) = delete;
+    peer_change_entry& operator=(const peer_change_entry&) = delete;
+
+private:
+    std::uint64_t id_;
+};

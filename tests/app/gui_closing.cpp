@@ -14,6 +14,8 @@
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/listingupload.h"
+#include "listing/researchlists.h"
+#include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
 #include "pictures/picturefiles.h"
 #include "support/ebayreplies.h"
@@ -342,4 +344,47 @@ TEST(ClosingWindow, TheCloseWaitsForTheCatalogueSaves)
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->hidden);
     parts.list().clear();   // the next test downloads its own
+}
+
+// "Enter new price" just before the close, its revision held in its token
+// renewal: the close waits for it (or asks), as it does for a catalogue save
+// and an upload. Closing without a word would end the process with the
+// revision on a detached thread: eBay never gets the price the seller asked
+// for, and no "Price changed." nor a failure file tells it.
+TEST(ClosingWindow, TheCloseWaitsForAPriceRevisionOnItsWay)
+{
+    signed_in_env env;
+    message_answers questions;
+    closing_frame open;
+    mainframe& frame = *open.frame;
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    testing_support::thread_hold hold;
+    std::atomic<bool> first{true};
+    set_access_token_source([&hold, &first]() -> wxString {
+        if (first.exchange(false))
+            hold.wait();
+        return "demo-token";
+    });
+    research_row row;
+    row.item_id = "335207641982";
+    row.title = "Honda CBR600RR caliper";
+    send_new_price(row, money::from_cents(4999));
+    ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
+
+    frame.Close();
+    pump_events();
+    const bool closed_unasked = !open.window && questions.asked.empty();
+
+    hold.release();
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    pump_events();
+    set_access_token_source({});
+    // What was held is the revision: it reaches eBay once let go (in the
+    // program, the process would have ended before).
+    std::size_t revisions = 0;
+    for (const auto& r : env.server().received("/ws/api.dll"))
+        revisions += r.header("X-EBAY-API-CALL-NAME") == "ReviseItem";
+    EXPECT_EQ(revisions, 1u);
+    EXPECT_FALSE(closed_unasked) << "the window closed without a word while the price revision of item "
+                                 << row.item_id << " was still on its way to eBay";
 }

@@ -32,6 +32,8 @@
 #include "standin/standin.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/threadhold.h"
 #include "support/tempsettings.h"
 #include "windowenv.h"
 
@@ -45,6 +47,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -495,6 +498,107 @@ TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
     EXPECT_EQ(testing_support::read_file(other_picture), other_bytes);
     EXPECT_EQ(testing_support::read_file(copy_picture), copy_bytes);
     EXPECT_NE(m.in_catalogue("Headlight (Copy)", parts), nullptr);
+}
+
+// The seller renames a template of their own; while its save waits, they open
+// "&Edit..." on it. The server refuses the rename while the editor is open,
+// and the template goes back to its old title (and identity). The edit
+// confirmed with OK then is kept on the template, or the seller is told it
+// was not: it is never dropped without a word.
+TEST(PartsMenu, AnEditConfirmedAfterARefusedRenameIsNotDroppedWithoutAWord)
+{
+    menus_env m;
+    testing_support::notice_recorder notices;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
+    m.pick = "&Duplicate";
+    m.select("Headlight");
+    m.key(m.list(), WXK_MENU);
+    std::vector<part> listed;
+    const part* copy = m.in_catalogue("Headlight (Copy)", listed);
+    ASSERT_NE(copy, nullptr);
+    const std::uint64_t record = copy->record;
+    const auto template_of_record = [&m, record]() -> std::optional<part> {
+        for (const part& p : m.catalogue())
+            if (p.record == record)
+                return p;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wait_until([&] { return platform::background_work_idle() && m.standin_idle(); }));
+
+    // The rename's save waits in its token renewal, then the server refuses it.
+    m.env.standin.server().script("POST", "/parts.json", {413, "too large", "text/plain", {}, -1});
+    testing_support::thread_hold hold;
+    std::atomic<bool> first{true};
+    set_access_token_source([&hold, &first]() -> wxString {
+        if (first.exchange(false))
+            hold.wait();
+        return "seller-token";
+    });
+    {
+        parts_ref parts = get_parts(false);
+        for (part& p : *parts)
+            if (p.record == record) {
+                p.title = "Headlight Spare";
+                p.save();
+            }
+    }
+    ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
+    m.frame->show_parts();
+    pump_events();
+    ASSERT_TRUE(m.listed("Headlight Spare"));
+
+    struct edit_during_refusal : wxModalDialogHook {
+        std::vector<std::string> boxes;
+        std::function<void()> meanwhile;
+        edit_during_refusal() { Register(); }
+        ~edit_during_refusal() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                boxes.push_back(box->GetMessage().utf8_string());
+                return wxID_OK;
+            }
+            if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                wxTheApp->CallAfter([this, editor] {
+                    meanwhile();
+                    editor->keywords_box->SetValue("spare lamp");
+                    editor->EndModal(wxID_OK);
+                    if (editor->IsModal())
+                        editor->EndModal(wxID_CANCEL);
+                });
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } answers;
+    answers.meanwhile = [&] {
+        hold.release();
+        EXPECT_TRUE(wait_until([&] {
+            const auto now = template_of_record();
+            return now && now->title == "Headlight (Copy)" && platform::background_work_idle();
+        })) << "the refused rename is rolled back";
+    };
+    m.pick = "&Edit...";
+    m.select("Headlight Spare");
+    m.key(m.list(), WXK_MENU);
+    pump_events();
+    set_access_token_source({});
+    ASSERT_TRUE(hold.reached.load());
+    ASSERT_TRUE(notices.wait_for(1));
+
+    const auto after = template_of_record();
+    ASSERT_TRUE(after);
+    const bool kept = after->keywords == "spare lamp";
+    std::vector<std::string> told;
+    for (const std::string& text : answers.boxes)
+        if (text.find("Failed to save parts") == std::string::npos)
+            told.push_back(text);
+    EXPECT_TRUE(kept || !told.empty())
+        << "the keywords typed in the editor were dropped without a word; the template is \""
+        << after->title.utf8_string() << "\" with keywords \"" << after->keywords.utf8_string() << "\"";
 }
 
 // A bulk group change that would give one selected template the title and

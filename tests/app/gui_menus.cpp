@@ -528,8 +528,9 @@ TEST(PartsMenu, AnEditConfirmedAfterARefusedRenameIsNotDroppedWithoutAWord)
     };
     ASSERT_TRUE(wait_until([&] { return platform::background_work_idle() && m.standin_idle(); }));
 
-    // The rename's save waits in its token renewal, then the server refuses it.
-    m.env.standin.server().script("POST", "/parts.json", {413, "too large", "text/plain", {}, -1});
+    // The rename's save waits in its token renewal, then the server refuses
+    // it (and takes the next save).
+    m.env.standin.server().script("POST", "/parts.json", {413, "too large", "text/plain", {}, 1});
     testing_support::thread_hold hold;
     std::atomic<bool> first{true};
     set_access_token_source([&hold, &first]() -> wxString {

@@ -11,6 +11,7 @@
 #include "core/partstore.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
+#include "app/heldchanges.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/listingupload.h"
@@ -37,6 +38,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing_support::pump_events;
@@ -387,4 +389,45 @@ TEST(ClosingWindow, TheCloseWaitsForAPriceRevisionOnItsWay)
     EXPECT_EQ(revisions, 1u);
     EXPECT_FALSE(closed_unasked) << "the window closed without a word while the price revision of item "
                                  << row.item_id << " was still on its way to eBay";
+}
+
+// Each kind of change at a peer on its way when the seller closes the
+// window: the close waits and the status line names what it waits for; a
+// second close asks whether to close without it, naming what may not reach
+// the peer, and No goes on waiting; once the peer has answered the window
+// closes, and the change reached the peer.
+TEST(ClosingWindow, TheCloseWaitsForEachChangeAtAPeerAndNamesIt)
+{
+    for (const held_changes::change_kind& kind : held_changes::every_kind()) {
+        SCOPED_TRACE(kind.name);
+        signed_in_env env;
+        message_answers questions;
+        closing_frame open;
+        mainframe& frame = *open.frame;
+        ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+        const std::shared_ptr<held_changes::held_change> change = kind.make(env.standin, env.home.path());
+        std::thread worker([&] {
+            try {
+                change->start();
+            } catch (...) {
+            }
+        });
+        ASSERT_TRUE(wait_until([&] { return change->waiting() == 1; }));
+
+        EXPECT_FALSE(frame.Close());
+        EXPECT_TRUE(questions.asked.empty());
+        EXPECT_EQ(status(frame).utf8_string(), "Partwright closes once " + kind.awaited + ".");
+        questions.answers = {wxID_NO};
+        EXPECT_FALSE(frame.Close());
+        ASSERT_EQ(questions.asked.size(), 1u);
+        EXPECT_NE(questions.asked[0].find(" has not reached "), std::string::npos) << questions.asked[0];
+        EXPECT_NE(questions.asked[0].find("Close Partwright now?"), std::string::npos) << questions.asked[0];
+        pump_events();
+        EXPECT_TRUE(open.window);
+
+        change->release();
+        EXPECT_TRUE(wait_until([&] { return !open.window; }));
+        worker.join();
+        EXPECT_TRUE(change->reached());
+    }
 }

@@ -266,12 +266,12 @@ TEST(MenuCommands, UpdateCategoriesRunsInTheBackgroundAndSaysHowItWent)
     // A refused tree keeps the file and says so.
     const std::string kept = testing_support::read_file(category_tree_path());
     standin::scripted_reply refused;
-    refused.status = 500;
-    refused.body = "down";
+    refused.status = 404;
+    refused.body = "{}";
     m.env.standin.server().script("GET", "/commerce/taxonomy/v1/category_tree/100/get_category_subtree", refused);
     m.command("File", "Update categories");
     ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
-    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 500"), std::string::npos)
+    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 404"), std::string::npos)
         << boxes.boxes[1];
     EXPECT_EQ(testing_support::read_file(category_tree_path()), kept);
 }

@@ -7,6 +7,7 @@
 #include "app/programend.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
+#include "core/peerchanges.h"
 #include "core/resources.h"
 #include "core/runninguploads.h"
 #include "core/savequeues.h"
@@ -308,6 +309,14 @@ wxString mainframe::close_wait_text() const
             return "Partwright " + verb + " once the server has saved " +
                    wxString::FromUTF8(join_changes(saves)) + ".";
         }
+        if (waits_for_peer_changes()) {
+            const wxString verb = waiting_to_close == close_wait::end ? "ends" : "closes";
+            std::vector<std::string> arrivals;
+            for (const peer_change& c : peer_changes::all())
+                arrivals.push_back(peer_changes::arrival_text(c));
+            if (!arrivals.empty())
+                return "Partwright " + verb + " once " + wxString::FromUTF8(join_changes(arrivals)) + ".";
+        }
     }
     if (waiting_to_close == close_wait::end) {
         const std::vector<running_upload> uploads = running_uploads::all();
@@ -338,7 +347,7 @@ void mainframe::on_close_timer()
     // the program down.
     if (listing_work_running() || page_gate::loops_open())
         return;
-    if (!save_queues::current().idle()) {
+    if (!save_queues::current().idle() || waits_for_peer_changes()) {
         show_waiting(close_wait_text());
         return;
     }
@@ -501,6 +510,18 @@ void mainframe::on_close(wxCloseEvent& event)
             CallAfter([this] { Close(); });
         return;
     }
+    // The same for the changes at a peer under way (a new price, a SKU, a
+    // donor vehicle, a picture of the part numbers).
+    if (event.CanVeto() && waits_for_peer_changes()) {
+        event.Veto();
+        if (waiting_to_close == close_wait::none) {
+            wait_to_close(close_wait::close);
+            return;
+        }
+        if (ask_to_end_without_peer_changes())
+            CallAfter([this] { Close(); });
+        return;
+    }
     if (event.CanVeto()) {
         // The seller's work: on the listing page in view, or the pictures
         // Back took along into the session.
@@ -533,6 +554,29 @@ bool mainframe::ask_to_end_without_saves()
     if (answer != wxYES)
         return false;
     save_queues::current().give_up_at_end();
+    return true;
+}
+
+bool mainframe::waits_for_peer_changes() const
+{
+    return !peer_changes_given_up && !peer_changes::all().empty();
+}
+
+bool mainframe::ask_to_end_without_peer_changes()
+{
+    const std::vector<peer_change> changes = peer_changes::all();
+    if (changes.empty())
+        return false;
+    wxString text;
+    for (const peer_change& c : changes)
+        text += wxString::FromUTF8(c.what + " has not reached " + c.peer + " yet.\n");
+    text += changes.size() == 1 ? wxString::FromUTF8("Close Partwright now? The change may then never reach " +
+                                                     changes.front().peer + ".")
+                                : wxString("Close Partwright now? These changes may then never arrive.");
+    const int answer = wxMessageBox(text, wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
+    if (answer != wxYES)
+        return false;
+    peer_changes_given_up = true;
     return true;
 }
 

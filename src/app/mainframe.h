@@ -200,6 +200,14 @@ private:
     // the seller chose to close without them (the program's end then does not
     // wait for them).
     bool ask_to_end_without_saves();
+    // The changes at a peer under way (core/peerchanges.h) the close waits
+    // for, unless the seller chose to close without them.
+    bool peer_changes_given_up = false;
+    bool waits_for_peer_changes() const;
+    // A second close while they are on their way: true when the seller chose
+    // to close without them (the program's end then waits for them a bounded
+    // time and writes down what did not finish).
+    bool ask_to_end_without_peer_changes();
     wxString close_wait_text() const;
     void show_uploads();
     wxTimer notice_timer;

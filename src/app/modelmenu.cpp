@@ -8,6 +8,8 @@
 #include "platform/contextmenu.h"
 #include "platform/offthread.h"
 
+#include <wx/msgdlg.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -49,8 +51,11 @@ void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_ent
         editmodel dialog(&edited, &ctx.frame);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        *found = edited;
-        save_models(models, true);
+        if (!save_edited_model(hash, edited)) {
+            wxMessageBox(wxString::FromUTF8(model_edit_not_kept(edited)), "Message", wxOK | wxCENTRE, &ctx.frame);
+            model_list_page::refresh_navigation(ctx);
+            return;
+        }
         page_context next = ctx;
         next.session.set_current_model(edited);
         model_list_page::on_model_years(next);

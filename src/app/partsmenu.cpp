@@ -39,6 +39,27 @@ std::vector<std::uint32_t> selected_hashes(icon_grid* list)
     return hashes;
 }
 
+// The records of the selected templates, in row order, taken before any loop
+// runs: what an entry finds again after its editor's loop, whatever was
+// renamed (or rolled back) meanwhile.
+std::vector<std::uint64_t> selected_records(icon_grid* list)
+{
+    std::vector<std::uint64_t> records;
+    parts_ref parts = get_parts(false);
+    for (std::uint32_t hash : selected_hashes(list))
+        for (const part& p : *parts)
+            if (p.hash() == hash && std::find(records.begin(), records.end(), p.record) == records.end()) {
+                records.push_back(p.record);
+                break;
+            }
+    return records;
+}
+
+void tell(const page_context& ctx, const wxString& text)
+{
+    wxMessageBox(text, "Message", wxOK | wxCENTRE, &ctx.frame);
+}
+
 // The page an entry acts for: a copy of its context (the page's own may go
 // with the page) and the way back to the page, taken before any loop runs.
 struct parts_page_ref {
@@ -71,7 +92,7 @@ void add_part(const parts_page_ref& ref)
     const page_context& ctx = ref.ctx;
     part added = new_part_template();
     editpartdlg dialog(&ctx.frame, &added, &ctx.session.vehicle, false);
-    dialog.set_ok_check([](const part& p) { return title_and_group_problem(p, 0); });
+    dialog.set_ok_check([record = added.record](const part& p) { return title_and_group_problem(p, record); });
     if (dialog.ShowModal() != wxID_OK)
         return;
     dialog.place_picture();
@@ -91,45 +112,57 @@ void add_part(const parts_page_ref& ref)
     rebuild_parts_page(ref);
 }
 
-void edit_one(const parts_page_ref& ref, std::uint32_t hash)
+void edit_one(const parts_page_ref& ref, std::uint64_t record)
 {
     const page_context& ctx = ref.ctx;
     // The dialog edits a copy; the list takes it only once it passed the check.
     part edited;
     {
         parts_ref parts = get_parts(false);
-        const part* found = find_part(*parts, hash);
+        const part* found = find_record(*parts, record);
         if (!found)
             return;
         edited = *found;
     }
     editpartdlg dialog(&ctx.frame, &edited, &ctx.session.vehicle, false);
-    dialog.set_ok_check([hash](const part& p) { return title_and_group_problem(p, hash); });
+    dialog.set_ok_check([record](const part& p) { return title_and_group_problem(p, record); });
     if (dialog.ShowModal() != wxID_OK)
         return;
+    // Found again as its record: a refused save rolled back while the editor
+    // was open changes its title, not its record. What cannot be kept is told.
+    wxString not_kept;
     {
         parts_ref parts = get_parts(false);
-        part* target = find_part(*parts, hash);
+        part* target = find_record(*parts, record);
         // Checked again: the list may have changed while the editor was open.
-        if (!target || (!edited.builtin && title_and_group_taken(*parts, edited, hash)))
-            return;
-        dialog.place_picture();
-        *target = edited;
-        target->save();
-        sort_parts(*parts);
+        if (!target)
+            not_kept = template_edit_not_kept(edited, template_gone);
+        else if (!edited.builtin && title_and_group_taken(*parts, edited, record))
+            not_kept = template_edit_not_kept(edited, template_title_taken);
+        else {
+            dialog.place_picture();
+            // An id the server gave meanwhile stays.
+            if (edited.id == 0)
+                edited.id = target->id;
+            *target = edited;
+            target->save();
+            sort_parts(*parts);
+        }
     }
+    if (!not_kept.empty())
+        tell(ctx, not_kept);
     rebuild_parts_page(ref);
 }
 
-void edit_many(const parts_page_ref& ref, const std::vector<std::uint32_t>& hashes)
+void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& records)
 {
     const page_context& ctx = ref.ctx;
-    const std::set<std::uint32_t> chosen(hashes.begin(), hashes.end());
+    const std::set<std::uint64_t> chosen(records.begin(), records.end());
     bool any_builtin = false;
     {
         parts_ref parts = get_parts(false);
         for (const part& p : *parts)
-            any_builtin = any_builtin || (p.builtin && chosen.count(p.hash()));
+            any_builtin = any_builtin || (p.builtin && chosen.count(p.record));
     }
     part bulk = make_bulk_template(any_builtin);
     editpartdlg dialog(&ctx.frame, &bulk, &ctx.session.vehicle, true);
@@ -149,7 +182,7 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint32_t>& hash
             return;
         parts_ref parts = get_parts(false);
         for (part& p : *parts) {
-            if (!chosen.count(p.hash()))
+            if (!chosen.count(p.record))
                 continue;
             const part before = p;
             if (!bulk_edit_template(bulk, dialog.chosen_shipping_types(), p)) {
@@ -175,19 +208,19 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint32_t>& hash
 // the catalogue beside their sources, also when the page went meanwhile
 // (the work belongs to the program, not to the page), and the parts page in
 // view, if one is, is built again. The copies are taken as the seller chose them.
-void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint32_t>& hashes)
+void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>& records)
 {
     struct copy_job {
-        std::uint32_t source;
+        std::uint64_t source;   // its record
         part original;
         part copy;
     };
     auto jobs = std::make_shared<std::vector<copy_job>>();
     {
         parts_ref parts = get_parts(false);
-        for (std::uint32_t hash : hashes)
-            if (const part* source = find_part(*parts, hash))
-                jobs->push_back({hash, *source, duplicate_of(*source)});
+        for (std::uint64_t record : records)
+            if (const part* source = find_record(*parts, record))
+                jobs->push_back({record, *source, duplicate_of(*source)});
     }
     if (jobs->empty())
         return;
@@ -206,7 +239,7 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint32_t>
                 parts_ref parts = get_parts(false);
                 for (const copy_job& job : *jobs) {
                     auto source = std::find_if(parts->begin(), parts->end(),
-                                               [&](const part& p) { return p.hash() == job.source; });
+                                               [&](const part& p) { return p.record == job.source; });
                     // Not sorted: the copy stays next to its source (at the
                     // end when the source went meanwhile).
                     auto inserted = parts->insert(source == parts->end() ? source : source + 1, job.copy);
@@ -223,22 +256,23 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint32_t>
         {}, {.busy_window = ref.ctx.owner()});
 }
 
-void set_hidden(const std::vector<std::uint32_t>& hashes, bool hidden)
+void set_hidden(const std::vector<std::uint64_t>& records, bool hidden)
 {
     parts_ref parts = get_parts(false);
-    for (std::uint32_t hash : hashes) {
-        if (part* p = find_part(*parts, hash)) {
+    for (std::uint64_t record : records) {
+        if (part* p = find_record(*parts, record)) {
             p->hidden = hidden;
             p->save();
         }
     }
 }
 
-void delete_parts(const std::vector<std::uint32_t>& hashes)
+void delete_parts(const std::vector<std::uint64_t>& records)
 {
     parts_ref parts = get_parts(false);
-    for (std::uint32_t hash : hashes) {
-        auto found = std::find_if(parts->begin(), parts->end(), [hash](const part& p) { return p.hash() == hash; });
+    for (std::uint64_t record : records) {
+        auto found =
+            std::find_if(parts->begin(), parts->end(), [record](const part& p) { return p.record == record; });
         // Built-in templates are never deleted, only hidden.
         if (found == parts->end() || found->builtin)
             continue;
@@ -298,7 +332,7 @@ part new_part_template()
     return p;
 }
 
-wxString title_and_group_problem(const part& edited, std::uint32_t editing)
+wxString title_and_group_problem(const part& edited, std::uint64_t editing)
 {
     parts_ref parts = get_parts(false);
     if (!edited.builtin && title_and_group_taken(*parts, edited, editing))
@@ -306,11 +340,19 @@ wxString title_and_group_problem(const part& edited, std::uint32_t editing)
     return wxString();
 }
 
-bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing)
+bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint64_t editing)
 {
     return std::any_of(list.begin(), list.end(), [&](const part& other) {
-        return !other.builtin && other.hash() != editing && other.title == edited.title && other.group == edited.group;
+        return !other.builtin && other.record != editing && other.title == edited.title && other.group == edited.group;
     });
+}
+
+wxString template_edit_not_kept(const part& edited, template_edit_loss why)
+{
+    const wxString name = edited.title + (edited.group.empty() ? wxString() : " (" + edited.group + ")");
+    if (why == template_gone)
+        return "The part template \"" + name + "\" was removed while it was being edited. The edit was not saved.";
+    return "Part with same title and group already exists. The edit of \"" + name + "\" was not saved.";
 }
 
 wxString bulk_collision_text(const std::vector<wxString>& collisions)
@@ -323,7 +365,7 @@ wxString bulk_collision_text(const std::vector<wxString>& collisions)
     return text;
 }
 
-std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const std::set<std::uint32_t>& chosen,
+std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const std::set<std::uint64_t>& chosen,
                                             const part& bulk, const bulk_shipping_types& types)
 {
     // Every template as it would be after the change.
@@ -331,13 +373,13 @@ std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const
     after.reserve(list.size());
     for (const part& p : list) {
         after.push_back(p);
-        if (chosen.count(p.hash()))
+        if (chosen.count(p.record))
             apply_bulk_edit(bulk, after.back(), types);
     }
     std::vector<wxString> out;
     for (size_t i = 0; i < list.size(); ++i) {
         const part& edited = after[i];
-        if (!chosen.count(list[i].hash()) || edited.builtin)
+        if (!chosen.count(list[i].record) || edited.builtin)
             continue;
         if (edited.title == list[i].title && edited.group == list[i].group)
             continue;
@@ -396,16 +438,30 @@ std::vector<part> selected_templates(icon_grid* list)
     return found;
 }
 
+namespace {
+
+void run_entry(const page_context& ctx, const std::vector<std::uint64_t>& records, parts_entry entry);
+
+}
+
 void run_parts_menu(const page_context& ctx, icon_grid* list)
 {
+    // The selection is taken before the menu's loop.
+    const std::vector<std::uint64_t> records = selected_records(list);
     if (const auto chosen = platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label))
-        run_parts_entry(ctx, list, *chosen);
+        run_entry(ctx, records, *chosen);
 }
 
 void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry)
 {
-    const std::vector<std::uint32_t> hashes = selected_hashes(list);
-    if (entry != parts_entry::add && hashes.empty())
+    run_entry(ctx, selected_records(list), entry);
+}
+
+namespace {
+
+void run_entry(const page_context& ctx, const std::vector<std::uint64_t>& records, parts_entry entry)
+{
+    if (entry != parts_entry::add && records.empty())
         return;
     // The editors run loops: what follows them reaches the page through ref.
     const parts_page_ref ref(ctx);
@@ -413,12 +469,12 @@ void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry
     case parts_entry::add:
         return add_part(ref);
     case parts_entry::edit:
-        return hashes.size() == 1 ? edit_one(ref, hashes.front()) : edit_many(ref, hashes);
+        return records.size() == 1 ? edit_one(ref, records.front()) : edit_many(ref, records);
     case parts_entry::mpn: {
         part first;
         {
             parts_ref parts = get_parts(false);
-            const part* found = find_part(*parts, hashes.front());
+            const part* found = find_record(*parts, records.front());
             if (!found)
                 return;
             first = *found;
@@ -427,16 +483,18 @@ void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry
     }
     case parts_entry::duplicate:
         // The page is built again once the copies are made.
-        return duplicate_parts(ref, hashes);
+        return duplicate_parts(ref, records);
     case parts_entry::show:
     case parts_entry::hide:
-        set_hidden(hashes, entry == parts_entry::hide);
+        set_hidden(records, entry == parts_entry::hide);
         break;
     case parts_entry::remove:
-        delete_parts(hashes);
+        delete_parts(records);
         break;
     }
     rebuild_parts_page(ref);
+}
+
 }
 
 void bind_parts_menu(const page_context& ctx, icon_grid* list)

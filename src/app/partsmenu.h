@@ -8,8 +8,9 @@
 // runs the chosen one (run_parts_entry), then builds the parts page again
 // ("&Duplicate" once the copies' pictures, made off the GUI thread, are
 // written).
-// Templates are found by their identity (part::hash), which is each row's
-// item data. GUI thread.
+// The rows are found by their identity (part::hash), which is each row's item
+// data; the selection is taken as records (part::record) before any loop runs,
+// and an entry finds its templates again by them. GUI thread.
 #include "core/part.h"
 #include "editors/bulkedit.h"
 
@@ -37,24 +38,30 @@ wxString parts_entry_label(parts_entry entry);
 // "ShippingMethodStandard".
 part new_part_template();
 
-// Whether another custom template of the list (not the one whose identity was
-// `editing`) has the edited template's title and group (exact). Built-in
-// templates are never compared.
-bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint32_t editing);
+// Whether another custom template of the list (not the record `editing`) has
+// the edited template's title and group (exact). Built-in templates are never
+// compared.
+bool title_and_group_taken(const std::vector<part>& list, const part& edited, std::uint64_t editing);
 
 // The part editor's check before it closes with OK, in every path that edits
 // a template (the parts page's Add and Edit, an upload's "&Edit part"):
 // "Part with same title and group already exists." when title_and_group_taken
-// against the list of the moment; empty otherwise. editing: the identity the
-// template had before the edit (0 for a new one).
-wxString title_and_group_problem(const part& edited, std::uint32_t editing);
+// against the list of the moment; empty otherwise. editing: the record of the
+// edited template.
+wxString title_and_group_problem(const part& edited, std::uint64_t editing);
 
-// The chosen templates (by identity) that a bulk change would give the title
+// What the seller is told when an edit confirmed with OK cannot be kept,
+// found again after the editor's loop: the template is gone, or another
+// template took its title and group meanwhile.
+enum template_edit_loss { template_gone, template_title_taken };
+wxString template_edit_not_kept(const part& edited, template_edit_loss why);
+
+// The chosen templates (by record) that a bulk change would give the title
 // and group of another custom template of the list, or of another chosen
 // one, as "old title (group) -> new title (group)"; empty when there are
 // none. Built-in templates are never compared, and a template whose title
 // and group stay is not listed.
-std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const std::set<std::uint32_t>& chosen,
+std::vector<wxString> bulk_title_collisions(const std::vector<part>& list, const std::set<std::uint64_t>& chosen,
                                             const part& bulk, const bulk_shipping_types& types);
 // The message of a refused bulk change naming them; empty for none.
 wxString bulk_collision_text(const std::vector<wxString>& collisions);

@@ -368,11 +368,23 @@ void partspage::open_part(wxListEvent& event)
 
 void partspage::open_part(std::uint32_t hash)
 {
+    // The record of the template the page shows (or, for one it does not
+    // show, the catalogue's), taken before the wait.
+    std::uint64_t record = 0;
+    if (const auto shown = grid->index_of.find(hash); shown != grid->index_of.end() && shown->second < parts.size())
+        record = parts[shown->second].record;
+    else {
+        parts_ref catalogue = get_parts(false);
+        const part* found = find_part(*catalogue, hash);
+        if (!found)
+            return;
+        record = found->record;
+    }
     // A token that must be renewed is renewed off the GUI thread; a failure
     // to renew it is told by the one failure path (an outage once).
     ebay::with_access_token(
         this,
-        [this, hash](const wxString& token) {
+        [this, record](const wxString& token) {
             if (token.empty()) {
                 // The window closes whatever became of this page meanwhile;
                 // told without a loop of its own, so that nothing runs
@@ -383,7 +395,7 @@ void partspage::open_part(std::uint32_t hash)
                 frame.Close();
                 return;
             }
-            open_signed_in_part(hash);
+            open_signed_in_part(record);
         },
         [this](const std::string& error) {
             wxMessageBox(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &ctx.frame);
@@ -391,12 +403,12 @@ void partspage::open_part(std::uint32_t hash)
         {.busy_window = this});
 }
 
-void partspage::open_signed_in_part(std::uint32_t hash)
+void partspage::open_signed_in_part(std::uint64_t record)
 {
     part chosen;
     {
         parts_ref catalogue = get_parts(false);
-        const part* found = find_part(*catalogue, hash);
+        const part* found = find_record(*catalogue, record);
         if (!found)
             return;
         chosen = *found;

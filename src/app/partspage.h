@@ -65,10 +65,11 @@ public:
     void fill_parts(const wxString& search);
     // Opens the catalogue template with that identity: its variations, or
     // the conditions page with the part of the session handed on set to a
-    // copy of it.
+    // copy of it. The template is found again after the token's wait as the
+    // record the page shows (part::record), whatever was renamed meanwhile.
     void open_part(std::uint32_t part_hash);
     // Opens the part once the eBay token was found usable.
-    void open_signed_in_part(std::uint32_t part_hash);
+    void open_signed_in_part(std::uint64_t record);
     // Group buttons: empty = "ALL".
     void on_part_group(const wxString& group);
     void on_group_menu(const wxString& group);

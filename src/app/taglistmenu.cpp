@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -56,19 +57,24 @@ void save_tag_list_in_order(page_switcher& pages, wxFrame& frame, conditionspage
 
 void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t hash, bool adding)
 {
-    std::vector<tag> copy = stored_list(name);
-    tag added;
-    tag* target = &added;
-    if (!adding) {
-        auto found = std::find_if(copy.begin(), copy.end(), [hash](const tag& t) { return t.hash() == hash; });
-        if (found == copy.end())
-            return;
-        target = &*found;
+    // The editor edits one entry; the list it goes into is read again once
+    // the editor is closed.
+    tag edited;
+    wxArrayString groups;
+    {
+        const std::vector<tag> opened = stored_list(name);
+        if (!adding) {
+            const tag* found = find_tag(opened, hash);
+            if (!found)
+                return;
+            edited = *found;
+        }
+        groups = tag_group_names(opened);
     }
     const listing_session& session = page.context().session;
     wxFrame& frame = page.context().frame;
     page_switcher& pages = page.context().pages;
-    edittag dialog(&frame, target, tag_group_names(copy), name == "conditions",
+    edittag dialog(&frame, &edited, groups, name == "conditions",
                    (session.chosen_part ? session.chosen_part->category : wxString()));
     // The page may go while the editor is open (a completion replaces it
     // once the loop has ended): the edit confirmed is saved all the same,
@@ -81,13 +87,23 @@ void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t ha
             rebuild_page(*still);
         return;
     }
-    if (adding)
-        copy.push_back(added);
-    if (has_duplicate_tags(copy)) {
+    // The entry goes into the list as it is now: a change of the list refused
+    // while the editor was open was rolled back, and is not sent again.
+    std::optional<std::vector<tag>> edited_list = apply_tag_edit(stored_list(name), edited, adding ? 0 : hash);
+    if (!edited_list) {
+        wxMessageBox("\"" + edited.title +
+                         "\" was changed back while it was being edited (its earlier change was not saved). "
+                         "The edit was not saved.",
+                     "Message", wxOK | wxCENTRE, &frame);
+        if (still)
+            rebuild_page(*still);
+        return;
+    }
+    if (has_duplicate_tags(*edited_list)) {
         wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
         return;
     }
-    save_tag_list_in_order(pages, frame, still, name, std::move(copy));
+    save_tag_list_in_order(pages, frame, still, name, std::move(*edited_list));
 }
 
 }
@@ -119,6 +135,19 @@ wxString tag_entry_label(tag_entry entry)
         return "&Delete";
     }
     return wxString();
+}
+
+std::optional<std::vector<tag>> apply_tag_edit(std::vector<tag> list, const tag& edited, std::uint32_t editing)
+{
+    if (editing == 0) {
+        list.push_back(edited);
+        return list;
+    }
+    auto found = std::find_if(list.begin(), list.end(), [editing](const tag& t) { return t.hash() == editing; });
+    if (found == list.end())
+        return std::nullopt;
+    *found = edited;
+    return list;
 }
 
 const tag* find_tag(const std::vector<tag>& list, std::uint32_t hash)

@@ -2,7 +2,7 @@
 // The context menu of the conditions page's condition, tag and damage lists:
 // add an entry; hide or unhide a built-in one; edit or delete one of the
 // user's own. Every change is made in a copy of the list the seller last
-// asked for, checked, queued for the server with queue_tag_list_save, and the
+// asked for, taken after any editor's loop, checked, queued for the server with queue_tag_list_save, and the
 // page is built again (keeping its ticks).
 //
 // The decisions and the edits of a list are plain functions; run_tag_menu
@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ bool has_duplicate_tags(const std::vector<tag>& list);
 
 // The distinct group names of the entries, sorted (empty groups left out).
 wxArrayString tag_group_names(const std::vector<tag>& list);
+
+// The entry an editor returned put into the list as it is once the editor
+// closed (never into a copy taken before its loop: a change refused meanwhile
+// was rolled back): added at the end (editing 0), or in place of the entry
+// whose identity was `editing`; none when that entry is no longer there.
+std::optional<std::vector<tag>> apply_tag_edit(std::vector<tag> list, const tag& edited, std::uint32_t editing);
 
 // The edits of a list copy; false when no entry has that identity.
 bool toggle_tag_hidden(std::vector<tag>& list, std::uint32_t hash);

@@ -64,29 +64,47 @@ bool window_upload_gui::edit_model(model& vehicle)
     return send_worker_request(edit_model_event, vehicle) == wxID_OK;
 }
 
-std::optional<part> window_upload_gui::edit_part(std::uint32_t hash)
+std::optional<part> window_upload_gui::edit_part(std::uint64_t record)
 {
     std::optional<part> copy;
     {
         parts_ref parts = get_parts(false);
-        if (part* p = find_part(*parts, hash))
+        if (part* p = find_record(*parts, record))
             copy = *p;
     }
     if (!copy || send_worker_request(edit_part_event, *copy) != wxID_OK)
         return std::nullopt;
+    // Found again as its record: a refused save rolled back while the editor
+    // was open changes its title, not its record. What cannot be kept is told.
+    std::optional<template_edit_loss> lost;
     {
         parts_ref parts = get_parts(false);
+        part* p = find_record(*parts, record);
         // Checked again: the list may have changed while the editor was open.
-        if (!copy->builtin && title_and_group_taken(*parts, *copy, hash))
-            return std::nullopt;
-        if (part* p = find_part(*parts, hash))
+        if (!p)
+            lost = template_gone;
+        else if (!copy->builtin && title_and_group_taken(*parts, *copy, record))
+            lost = template_title_taken;
+        else {
+            // An id the server gave meanwhile stays.
+            if (copy->id == 0)
+                copy->id = p->id;
             *p = *copy;
+        }
+    }
+    if (lost) {
+        upload_question told;
+        told.text = template_edit_not_kept(*copy, *lost).utf8_string();
+        told.caption = "Message";
+        told.kind = upload_question::buttons::ok;
+        ask(told);
+        return std::nullopt;
     }
     copy->save();
     return copy;
 }
 
-std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std::uint32_t part_hash)
+std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std::uint64_t part_record)
 {
     unsigned category = current;
     if (send_worker_request(choose_category_event, category) != wxID_OK)
@@ -94,7 +112,7 @@ std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std
     std::optional<part> changed;
     {
         parts_ref parts = get_parts(false);
-        if (part* p = find_part(*parts, part_hash)) {
+        if (part* p = find_record(*parts, part_record)) {
             p->category = wxString::Format("%u", category);
             changed = *p;
         }

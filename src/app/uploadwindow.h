@@ -12,7 +12,7 @@ public:
     window_upload_gui();
     int ask(const upload_question& question) override;
     bool edit_model(model& vehicle) override;
-    std::optional<part> edit_part(std::uint32_t hash) override;
-    std::optional<unsigned> choose_category(unsigned current, std::uint32_t part_hash) override;
+    std::optional<part> edit_part(std::uint64_t record) override;
+    std::optional<unsigned> choose_category(unsigned current, std::uint64_t part_record) override;
     void end_process(int code) override;
 };

@@ -72,7 +72,7 @@ int default_edit_model(mainframe& frame, model& target)
 int default_edit_part(mainframe& frame, part& target)
 {
     editpartdlg dialog(&frame, &target, &frame.current_session().vehicle, false);
-    dialog.set_ok_check([editing = target.hash()](const part& p) { return title_and_group_problem(p, editing); });
+    dialog.set_ok_check([editing = target.record](const part& p) { return title_and_group_problem(p, editing); });
     const int code = dialog.ShowModal();
     if (code == wxID_OK)
         dialog.place_picture();

@@ -7,9 +7,11 @@
 #include "core/savequeues.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
+#include "core/textutil.h"
 #include "platform/notices.h"
 #include "platform/settingsstore.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,6 +86,23 @@ std::optional<std::vector<model>> models_at_hand()
     if (!lock.owns_lock() || modellist().empty())
         return std::nullopt;
     return modellist();
+}
+
+bool save_edited_model(std::uint32_t editing, const model& edited)
+{
+    std::vector<model> models = get_models();
+    auto found = std::find_if(models.begin(), models.end(), [editing](const model& m) { return m.hash() == editing; });
+    if (found == models.end())
+        return false;
+    *found = edited;
+    save_models(models, true);
+    return true;
+}
+
+std::string model_edit_not_kept(const model& edited)
+{
+    return "\"" + to_utf8(edited.make) + " " + edited.models_text() +
+           "\" was changed back while it was being edited (its earlier change was not saved). The edit was not saved.";
 }
 
 void save_models(const std::vector<model>& models, bool async)

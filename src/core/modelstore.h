@@ -3,6 +3,7 @@
 // "/models.json" and cached in modellist (cataloguestores.h).
 #include "core/model.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,18 @@ std::optional<std::vector<model>> models_at_hand();
 // of the older catalogue, before any change of the seller): sends on the
 // calling thread, and throws when the request cannot be sent.
 void save_models(const std::vector<model>& models, bool async);
+
+// Puts a model an editor returned into the models as they are once the
+// editor closed (get_models; never into a copy taken before the editor's
+// loop: a change refused meanwhile was rolled back, and is not sent again), in
+// place of the model whose identity (model::hash) was `editing`, and queues
+// the save (save_models, async). False, saving nothing, when that model is no
+// longer there.
+bool save_edited_model(std::uint32_t editing, const model& edited);
+
+// What the seller is told when save_edited_model found the model no longer
+// there.
+std::string model_edit_not_kept(const model& edited);
 
 // Downloads and reads the server's models (no cache involved).
 std::vector<model> download_models();

@@ -117,15 +117,6 @@ save_queue& part_saves()
     return save_queues::current().get<save_queue>("parts", [] { return std::make_unique<save_queue>("parts"); });
 }
 
-// The template of the list that is that record; null when there is none.
-part* find_record(std::vector<part>& list, std::uint64_t record)
-{
-    for (part& p : list)
-        if (p.record == record)
-            return &p;
-    return nullptr;
-}
-
 // Sends one template; the message of a refusal, nothing when the server
 // took it. A template sent before its id came back takes it from the list
 // (found as the same record, whatever was renamed meanwhile).
@@ -271,6 +262,14 @@ part* find_part(std::vector<part>& list, std::uint32_t hash)
 {
     for (part& p : list)
         if (p.hash() == hash)
+            return &p;
+    return nullptr;
+}
+
+part* find_record(std::vector<part>& list, std::uint64_t record)
+{
+    for (part& p : list)
+        if (p.record == record)
             return &p;
     return nullptr;
 }

@@ -14,7 +14,8 @@
 // list out together with the lock (parts_ref). Hold it briefly and never
 // while waiting for another thread (a dialog shown by a worker request, the
 // gate): copy the template out, edit the copy, then take the list again to
-// put it back, finding it by part::hash.
+// put it back, finding it by part::record (a rename, or a refused save
+// rolled back meanwhile, changes part::hash).
 #include "core/part.h"
 
 #include <cstdint>
@@ -65,6 +66,9 @@ std::vector<part> parse_parts(const std::string& body);
 
 // The template of the list with that identity; null when there is none.
 part* find_part(std::vector<part>& list, std::uint32_t hash);
+// The template of the list that is that record (part::record); null when
+// there is none. What finds a template again after a wait or a nested loop.
+part* find_record(std::vector<part>& list, std::uint64_t record);
 
 // part::save and part::remove queue their requests behind the earlier ones
 // (core/savequeue.h: one at a time, in the order the seller made them, off

@@ -44,6 +44,15 @@ bool wait_until_none(std::chrono::steady_clock::time_point deadline)
     return ended.wait_until(lock, deadline, [] { return entries.empty(); });
 }
 
+std::string arrival_text(const peer_change& c)
+{
+    std::string what = c.what;
+    // "The new price ..." within a sentence.
+    if (what.rfind("The ", 0) == 0)
+        what[0] = 't';
+    return c.peer + " has " + what;
+}
+
 std::string unfinished_text(const peer_change& c)
 {
     return c.what + " did not finish when Partwright ended: whether " + c.peer + " has it is not known.";

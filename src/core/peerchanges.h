@@ -30,6 +30,10 @@ bool wait_until_none(std::chrono::steady_clock::time_point deadline);
 //   whether eBay has it is not known.
 std::string unfinished_text(const peer_change& change);
 
+// What a close waits for, to follow "Partwright closes once ":
+//   eBay has the new price of eBay item 110
+std::string arrival_text(const peer_change& change);
+
 }
 
 // The entry of one change until this goes.

@@ -755,9 +755,13 @@ void listing_upload::request_model_edit()
             const modelrange& range = m.ranges[r];
             if (to_utf8(range.name) != name || range.firstyear > year || year > range.lastyear)
                 continue;
+            const std::uint32_t opened = m.hash();
             if (!gui_->edit_model(m))
                 continue;
-            save_models(models, true);
+            if (!save_edited_model(opened, m)) {
+                ask(model_edit_not_kept(m));
+                return;
+            }
             it.compatibility.clear();
             auto& submodels = it.compatibility[to_utf8(m.make)];
             if (!m.ranges.empty()) {
@@ -775,13 +779,13 @@ void listing_upload::request_model_edit()
 
 void listing_upload::request_part_edit()
 {
-    if (std::optional<part> edited = gui_->edit_part(part_.hash()))
+    if (std::optional<part> edited = gui_->edit_part(part_.record))
         apply_part_template(*edited, listing_.item);
 }
 
 void listing_upload::request_category()
 {
     const unsigned current = static_cast<unsigned>(std::atoi(listing_.item.category_id.c_str()));
-    if (std::optional<unsigned> chosen = gui_->choose_category(current, part_.hash()))
+    if (std::optional<unsigned> chosen = gui_->choose_category(current, part_.record))
         listing_.item.category_id = std::to_string(*chosen);
 }

@@ -17,8 +17,8 @@ class no_window_gui : public upload_gui {
 public:
     int ask(const upload_question& question) override { return answer_without_window(question); }
     bool edit_model(model&) override { return false; }
-    std::optional<part> edit_part(std::uint32_t) override { return std::nullopt; }
-    std::optional<unsigned> choose_category(unsigned, std::uint32_t) override { return std::nullopt; }
+    std::optional<part> edit_part(std::uint64_t) override { return std::nullopt; }
+    std::optional<unsigned> choose_category(unsigned, std::uint64_t) override { return std::nullopt; }
     void end_process(int code) override { exit_request = code; }
 };
 

@@ -35,16 +35,19 @@ public:
     // edit was accepted (wxID_OK).
     virtual bool edit_model(model& vehicle) = 0;
 
-    // Lets the user edit the part template whose hash is given, in the
-    // process-wide list: the GUI thread finds it, runs the editor, saves an
-    // accepted edit and returns a copy of it. Empty when declined or when no
-    // template has that hash. The worker never touches the list itself.
-    virtual std::optional<part> edit_part(std::uint32_t hash) = 0;
+    // Lets the user edit the part template that is the record given
+    // (part::record), in the process-wide list: the GUI thread finds it, runs
+    // the editor, finds it again by its record, saves an accepted edit and
+    // returns a copy of it. Empty when declined, when no template is that
+    // record, or when the edit could not be kept (the seller is told). The
+    // worker never touches the list itself.
+    virtual std::optional<part> edit_part(std::uint64_t record) = 0;
 
     // Lets the user choose an eBay category, starting from `current`. On an
-    // accepted choice the GUI thread also gives the template with the hash
-    // that category and saves it (when one exists); returns the chosen id.
-    virtual std::optional<unsigned> choose_category(unsigned current, std::uint32_t part_hash) = 0;
+    // accepted choice the GUI thread also gives the template that is the
+    // record that category and saves it (when one exists); returns the
+    // chosen id.
+    virtual std::optional<unsigned> choose_category(unsigned current, std::uint64_t part_record) = 0;
 
     // Ends the program with this exit code: the seller is told at once; once
     // the uploads (this one too) and the open dialogs have ended, the main

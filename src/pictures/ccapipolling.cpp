@@ -281,6 +281,10 @@ void stop_ccapi_feed(const std::shared_ptr<std::atomic<bool>>& running, const cc
     auto* del = new HttpRequest(target.host, polling_path, true);
     del->port = target.port;
     del->verb = "DELETE";
+    // It ends the camera's event session only: no picture is taken off the
+    // camera. Not a change the program's end waits for: one lost leaves the
+    // session to the camera, which ends it itself, and the next feed polls
+    // anew; nothing of the seller's depends on it.
     // A camera that sleeps by now has nothing to end: nothing to say.
     del->quiet = true;
     del->send_async([](HttpRequest*, const std::string&) {}, [](HttpRequest*, const std::string&) {});

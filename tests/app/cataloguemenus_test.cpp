@@ -93,14 +93,18 @@ TEST(PartsMenu, TitleAndGroupOfAnotherCustomTemplateAreTaken)
     part edited = b;
     edited.title = "Seat";
     edited.listing_title = "Seat";   // equal listing titles do not matter either way
-    EXPECT_TRUE(title_and_group_taken(list, edited, b.hash()));
+    EXPECT_TRUE(title_and_group_taken(list, edited, b.record));
     edited.group = "Frame";
-    EXPECT_FALSE(title_and_group_taken(list, edited, b.hash()));
-    // Its own former self and built-in templates do not count.
-    EXPECT_FALSE(title_and_group_taken(list, a, a.hash()));
+    EXPECT_FALSE(title_and_group_taken(list, edited, b.record));
+    // Its own former self (its record, whatever its title was) and built-in
+    // templates do not count.
+    EXPECT_FALSE(title_and_group_taken(list, a, a.record));
+    part renamed_a = a;
+    renamed_a.title = "Stool";
+    EXPECT_FALSE(title_and_group_taken(list, a, renamed_a.record));
     part like_builtin = b;
     like_builtin.title = "Tank";
-    EXPECT_FALSE(title_and_group_taken(list, like_builtin, b.hash()));
+    EXPECT_FALSE(title_and_group_taken(list, like_builtin, b.record));
 }
 
 TEST(PartsMenu, ACopyIsTheUsersOwnWithoutPictureAddress)

@@ -12,9 +12,12 @@
 #include "core/partstore.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
+#include "app/heldchanges.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/listingupload.h"
+#include "listing/researchlists.h"
+#include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
 #include "pictures/picturefiles.h"
 #include "support/ebayreplies.h"
@@ -36,6 +39,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing_support::pump_events;
@@ -344,4 +348,88 @@ TEST(ClosingWindow, TheCloseWaitsForTheCatalogueSaves)
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->hidden);
     parts.list().clear();   // the next test downloads its own
+}
+
+// "Enter new price" just before the close, its revision held in its token
+// renewal: the close waits for it (or asks), as it does for a catalogue save
+// and an upload. Closing without a word would end the process with the
+// revision on a detached thread: eBay never gets the price the seller asked
+// for, and no "Price changed." nor a failure file tells it.
+TEST(ClosingWindow, TheCloseWaitsForAPriceRevisionOnItsWay)
+{
+    signed_in_env env;
+    message_answers questions;
+    closing_frame open;
+    mainframe& frame = *open.frame;
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    testing_support::thread_hold hold;
+    std::atomic<bool> first{true};
+    set_access_token_source([&hold, &first]() -> wxString {
+        if (first.exchange(false))
+            hold.wait();
+        return "demo-token";
+    });
+    research_row row;
+    row.item_id = "335207641982";
+    row.title = "Honda CBR600RR caliper";
+    send_new_price(row, money::from_cents(4999));
+    ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
+
+    frame.Close();
+    pump_events();
+    const bool closed_unasked = !open.window && questions.asked.empty();
+
+    hold.release();
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    pump_events();
+    set_access_token_source({});
+    // What was held is the revision: it reaches eBay once let go (in the
+    // program, the process would have ended before).
+    std::size_t revisions = 0;
+    for (const auto& r : env.server().received("/ws/api.dll"))
+        revisions += r.header("X-EBAY-API-CALL-NAME") == "ReviseItem";
+    EXPECT_EQ(revisions, 1u);
+    EXPECT_FALSE(closed_unasked) << "the window closed without a word while the price revision of item "
+                                 << row.item_id << " was still on its way to eBay";
+}
+
+// Each kind of change at a peer on its way when the seller closes the
+// window: the close waits and the status line names what it waits for; a
+// second close asks whether to close without it, naming what may not reach
+// the peer, and No goes on waiting; once the peer has answered the window
+// closes, and the change reached the peer.
+TEST(ClosingWindow, TheCloseWaitsForEachChangeAtAPeerAndNamesIt)
+{
+    for (const held_changes::change_kind& kind : held_changes::every_kind()) {
+        SCOPED_TRACE(kind.name);
+        signed_in_env env;
+        message_answers questions;
+        closing_frame open;
+        mainframe& frame = *open.frame;
+        ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+        const std::shared_ptr<held_changes::held_change> change = kind.make(env.standin, env.home.path());
+        std::thread worker([&] {
+            try {
+                change->start();
+            } catch (...) {
+            }
+        });
+        ASSERT_TRUE(wait_until([&] { return change->waiting() == 1; }));
+
+        EXPECT_FALSE(frame.Close());
+        EXPECT_TRUE(questions.asked.empty());
+        EXPECT_EQ(status(frame).utf8_string(), "Partwright closes once " + kind.awaited + ".");
+        questions.answers = {wxID_NO};
+        EXPECT_FALSE(frame.Close());
+        ASSERT_EQ(questions.asked.size(), 1u);
+        EXPECT_NE(questions.asked[0].find(" has not reached "), std::string::npos) << questions.asked[0];
+        EXPECT_NE(questions.asked[0].find("Close Partwright now?"), std::string::npos) << questions.asked[0];
+        pump_events();
+        EXPECT_TRUE(open.window);
+
+        change->release();
+        EXPECT_TRUE(wait_until([&] { return !open.window; }));
+        worker.join();
+        EXPECT_TRUE(change->reached());
+    }
 }

@@ -14,6 +14,8 @@
 #include "core/settings.h"
 #include "core/tagjson.h"
 #include "core/taglists.h"
+#include "editors/dialogdriver.h"
+#include "editors/edittag.h"
 #include "core/cataloguestores.h"
 #include "platform/background.h"
 #include "core/users.h"
@@ -1341,6 +1343,86 @@ TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
         }
         EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
     }
+}
+
+// A change of the tags list whose save the server refuses while the seller
+// has the tag editor open (adding a tag): the seller is told, the list goes
+// back to what the server holds, and the tag added in the editor is saved
+// onto that list. The save the editor's OK makes is not built on the
+// refused change: the server never gets the change it refused and the
+// seller saw undone.
+TEST(ConditionsPage, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
+{
+    conditions_env env;
+    open_frame frame;
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    const std::vector<tag> stored = get_tags();
+    const auto rows = changeable_rows(tags_list_of(*frame.frame), stored);
+    ASSERT_FALSE(rows.empty());
+    const std::uint32_t changed = tags_list_of(*frame.frame)->row_hash(unsigned(rows[0].first));
+
+    // The change's save is held, then refused.
+    testing_support::stalled_server refusing(env.standin.base_url());
+    write_registry_string(wxString::FromUTF8(refusing.base_url()), "Server URL");
+    refusing.hold("/tags.json", "denied", "text/plain");
+    auto* page = conditions_shown(*frame.frame);
+    ASSERT_NE(page, nullptr);
+    run_tag_entry(*page, tags_list_of(*frame.frame), "tags", rows[0].first, rows[0].second);
+    ASSERT_TRUE(wait_until([&] { return refusing.waiting() == 1; }));
+    pump_events();
+
+    struct add_while_refused : wxModalDialogHook {
+        std::function<void()> meanwhile;
+        add_while_refused() { Register(); }
+        ~add_while_refused() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            if (!dynamic_cast<edittag*>(dialog))
+                return wxID_NONE;
+            dialog->CallAfter([this, dialog] {
+                meanwhile();
+                for (wxWindow* child : dialog->GetChildren())
+                    if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+                        text->ChangeValue("Added While Refused");   // the title
+                        break;
+                    }
+                testing_support::press(*dialog, wxID_OK);
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+            });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } driver;
+    driver.meanwhile = [&] {
+        // Later saves reach the stand-in, which takes them.
+        write_registry_string(wxString::FromUTF8(env.standin.base_url()), "Server URL");
+        refusing.release();
+        EXPECT_TRUE(wait_until([&] {
+            return write_tag_list_json(get_tags()) == write_tag_list_json(stored) && platform::background_work_idle();
+        })) << "the refused change is undone";
+    };
+    page = conditions_shown(*frame.frame);
+    ASSERT_NE(page, nullptr);
+    run_tag_entry(*page, tags_list_of(*frame.frame), "tags", -1, tag_entry::add);
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+    ASSERT_TRUE(env.notices.wait_for(1));
+    EXPECT_EQ(env.notices.texts()[0], "Failed to save tags: denied");
+
+    // What the server holds now.
+    reset_database();
+    const std::vector<tag> held = get_tags();
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const tag& t) { return t.title == "Added While Refused"; }))
+        << "the tag added in the editor reached the server";
+    const tag* before = find_tag(stored, changed);
+    ASSERT_NE(before, nullptr);
+    const tag* now = find_tag(held, changed);
+    EXPECT_TRUE(now && now->hidden == before->hidden)
+        << "the server holds the change it refused: tag \"" << before->title.utf8_string() << "\" is "
+        << (now ? "hidden" : "deleted") << " there, while the seller was told it was not saved";
+    EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 
 // The page built again while a nested loop runs (a save refused while a

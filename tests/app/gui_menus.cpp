@@ -8,8 +8,10 @@
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/modellistpage.h"
+#include "app/modelmenu.h"
 #include "app/modelroad.h"
 #include "app/relistcommand.h"
+#include "app/uploadwindow.h"
 #include "controls/tilewindow.h"
 
 #include "core/cataloguereset.h"
@@ -21,6 +23,8 @@
 #include "ebay/categories.h"
 #include "ebay/ebaydetails.h"
 #include "editors/customize.h"
+#include "editors/dialogdriver.h"
+#include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
 #include "editors/partpicturesection.h"
 #include "listing/listingformpanel.h"
@@ -33,6 +37,9 @@
 #include "support/deadline.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/stalledserver.h"
+#include "support/threadhold.h"
 #include "support/tempsettings.h"
 #include "windowenv.h"
 
@@ -49,9 +56,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -200,6 +209,7 @@ struct menus_env {
         if (!copy)
             return std::nullopt;
         other = *copy;
+        other.record = part::new_record();   // another template of the list
         change(other);
         parts_ref listed_parts = get_parts(false);
         listed_parts->push_back(other);
@@ -603,6 +613,132 @@ TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
     EXPECT_NE(m.in_catalogue("Headlight (Copy)", parts), nullptr);
 }
 
+// The seller renames a template of their own; while its save waits, they open
+// an editor on it: "&Edit..." of the parts page, or an upload's "&Edit part".
+// The server refuses the rename while the editor is open, and the template
+// goes back to its old title (and identity). The edit confirmed with OK then
+// is kept on the template, or the seller is told it was not: it is never
+// dropped without a word.
+TEST(PartsMenu, AnEditConfirmedAfterARefusedRenameIsNotDroppedWithoutAWord)
+{
+    struct edit_path {
+        const char* name;
+        std::function<void(menus_env&, std::uint64_t record)> open;
+    };
+    const edit_path paths[] = {
+        {"the parts page's \"&Edit...\"",
+         [](menus_env& m, std::uint64_t) {
+             m.pick = "&Edit...";
+             m.select("Headlight Spare");
+             m.key(m.list(), WXK_MENU);
+         }},
+        {"an upload's \"&Edit part\"",
+         [](menus_env&, std::uint64_t record) {
+             window_upload_gui gui;
+             auto edited = std::async(std::launch::async, [&gui, record] { return gui.edit_part(record); });
+             ASSERT_TRUE(wait_until(
+                 [&] { return edited.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+             edited.get();
+         }},
+    };
+    for (const edit_path& path : paths) {
+        SCOPED_TRACE(path.name);
+        menus_env m;
+        testing_support::notice_recorder notices;
+        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+        m.frame->show_parts();
+        pump_events();
+        ASSERT_TRUE(wait_until([&] { return m.listed("Headlight"); }));
+        m.pick = "&Duplicate";
+        m.select("Headlight");
+        m.key(m.list(), WXK_MENU);
+        std::vector<part> listed;
+        // The copy joins once its picture is made.
+        ASSERT_TRUE(wait_until([&] { return m.in_catalogue("Headlight (Copy)", listed) != nullptr; }));
+        const part* copy = m.in_catalogue("Headlight (Copy)", listed);
+        ASSERT_NE(copy, nullptr);
+        const std::uint64_t record = copy->record;
+        const auto template_of_record = [&m, record]() -> std::optional<part> {
+            for (const part& p : m.catalogue())
+                if (p.record == record)
+                    return p;
+            return std::nullopt;
+        };
+        ASSERT_TRUE(wait_until([&] { return platform::background_work_idle() && m.standin_idle(); }));
+
+        // The rename's save waits in its token renewal, then the server refuses
+        // it (and takes the next save).
+        m.env.standin.server().script("POST", "/parts.json", {413, "too large", "text/plain", {}, 1});
+        testing_support::thread_hold hold;
+        std::atomic<bool> first{true};
+        set_access_token_source([&hold, &first]() -> wxString {
+            if (first.exchange(false))
+                hold.wait();
+            return "seller-token";
+        });
+        {
+            parts_ref parts = get_parts(false);
+            for (part& p : *parts)
+                if (p.record == record) {
+                    p.title = "Headlight Spare";
+                    p.save();
+                }
+        }
+        ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
+        m.frame->show_parts();
+        pump_events();
+        ASSERT_TRUE(m.listed("Headlight Spare"));
+
+        struct edit_during_refusal : wxModalDialogHook {
+            std::vector<std::string> boxes;
+            std::function<void()> meanwhile;
+            edit_during_refusal() { Register(); }
+            ~edit_during_refusal() override { Unregister(); }
+            int Enter(wxDialog* d) override
+            {
+                if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                    boxes.push_back(box->GetMessage().utf8_string());
+                    return wxID_OK;
+                }
+                if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                    wxTheApp->CallAfter([this, editor] {
+                        meanwhile();
+                        editor->keywords_box->SetValue("spare lamp");
+                        editor->EndModal(wxID_OK);
+                        if (editor->IsModal())
+                            editor->EndModal(wxID_CANCEL);
+                    });
+                }
+                return wxID_NONE;
+            }
+            void Exit(wxDialog*) override {}
+        } answers;
+        answers.meanwhile = [&] {
+            hold.release();
+            EXPECT_TRUE(wait_until([&] {
+                const auto now = template_of_record();
+                return now && now->title == "Headlight (Copy)" && platform::background_work_idle();
+            })) << "the refused rename is rolled back";
+        };
+        path.open(m, record);
+        pump_events();
+        set_access_token_source({});
+        ASSERT_TRUE(hold.reached.load());
+        ASSERT_TRUE(notices.wait_for(1));
+
+        const auto after = template_of_record();
+        ASSERT_TRUE(after);
+        const bool kept = after->keywords == "spare lamp";
+        std::vector<std::string> told;
+        for (const std::string& text : answers.boxes)
+            if (text.find("Failed to save parts") == std::string::npos)
+                told.push_back(text);
+        EXPECT_TRUE(kept || !told.empty())
+            << "the keywords typed in the editor were dropped without a word; the template is \""
+            << after->title.utf8_string() << "\" with keywords \"" << after->keywords.utf8_string() << "\"";
+    }
+}
+
 // A bulk group change that would give one selected template the title and
 // group of another is refused before anything is written, naming it: each
 // keeps its group and its own picture.
@@ -842,6 +978,77 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
     ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(hidden->hidden);
     ASSERT_TRUE(wait_until([&] { return !m.env.standin.server().received("/models.json").empty(); }));
+}
+
+// A change of the models whose save the server refuses while the seller has
+// another model's editor open: the models go back to what the server holds,
+// and the edit confirmed then is saved onto them. The save is not built on
+// the models as they were when the editor opened: the server never gets the
+// change it refused and the seller saw undone.
+TEST(ModelMenu, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
+{
+    menus_env m;
+    const std::vector<model> stored = get_models();
+    ASSERT_GE(stored.size(), 2u);
+    const model edited_one = stored[0];
+    const model refused_one = stored[1];
+
+    // The change of the second model is held, then refused.
+    testing_support::stalled_server refusing(m.env.standin.base_url());
+    write_registry_string(wxString::FromUTF8(refusing.base_url()), "Server URL");
+    refusing.hold("/models.json", "denied", "text/plain");
+    std::vector<model> changed = stored;
+    changed[1].hidden = !changed[1].hidden;
+    save_models(changed, true);
+    ASSERT_TRUE(wait_until([&] { return refusing.waiting() == 1; }));
+
+    struct edit_while_refused : wxModalDialogHook {
+        std::function<void()> meanwhile;
+        edit_while_refused() { Register(); }
+        ~edit_while_refused() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (dynamic_cast<wxMessageDialog*>(d))
+                return wxID_OK;
+            auto* editor = dynamic_cast<editmodel*>(d);
+            if (!editor)
+                return wxID_NONE;
+            wxTheApp->CallAfter([this, editor] {
+                meanwhile();
+                editor->search_box->ChangeValue("edited while refused");
+                testing_support::press(*editor, wxID_OK);
+                if (editor->IsModal())
+                    editor->EndModal(wxID_CANCEL);
+            });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } driver;
+    driver.meanwhile = [&] {
+        // Later saves reach the stand-in, which takes them.
+        write_registry_string(wxString::FromUTF8(m.env.standin.base_url()), "Server URL");
+        refusing.release();
+        EXPECT_TRUE(wait_until([&] {
+            const std::vector<model> now = get_models();
+            return now.size() == stored.size() && now[1].hidden == refused_one.hidden &&
+                   platform::background_work_idle();
+        })) << "the refused change is undone";
+    };
+    run_model_entry(m.frame->context(), edited_one.hash(), model_menu_entry::edit);
+    pump_events();
+    ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+
+    // What the server holds now.
+    reset_database();
+    const std::vector<model> held = get_models();
+    const model* now_edited = find_model(held, edited_one.hash());
+    ASSERT_NE(now_edited, nullptr);
+    EXPECT_EQ(now_edited->keywords, "edited while refused") << "the edit reached the server";
+    const model* now_refused = find_model(held, refused_one.hash());
+    ASSERT_NE(now_refused, nullptr);
+    EXPECT_EQ(now_refused->hidden, refused_one.hidden)
+        << "the server holds the change it refused: model " << refused_one.models_text() << " is "
+        << (now_refused->hidden ? "hidden" : "shown") << " there, while the seller was told it was not saved";
 }
 
 // The tiles of a model's lines and of its submodels carry the model menu too;

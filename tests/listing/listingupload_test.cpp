@@ -4,11 +4,14 @@
 #include "ebay/error.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
+#include "platform/background.h"
 #include "platform/outages.h"
 #include "platform/settingsstore.h"
 #include "pictures/picturefiles.h"
 #include "platform/picturedecode.h"
 #include "settings/inventorytags.h"
+#include "support/deadline.h"
+#include "support/stalledserver.h"
 #include "uploadenv.h"
 
 #include <wx/dir.h>
@@ -18,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using upload_test::upload_env;
@@ -40,6 +45,7 @@ model vtx()
 part fender()
 {
     part p;
+    p.record = 0xFE4D;   // one template, however often it is made here
     p.title = "Rear Fender";
     p.keywords = "fender";
     p.min_price = 12.5_usd;
@@ -438,7 +444,7 @@ TEST(ListingUpload, RefusalsAreSettledByTheirCodes)
         EXPECT_EQ(env.server().received("/additem").size(), 1u);
         EXPECT_FALSE(history_text(up.history_key(), "id").empty());
         if (r.answer == wxID_NO && r.codes == "87")
-            EXPECT_EQ(env.gui->part_requests, std::vector<std::uint32_t>{fender().hash()});
+            EXPECT_EQ(env.gui->part_requests, std::vector<std::uint64_t>{fender().record});
     }
 }
 
@@ -1015,4 +1021,82 @@ TEST(ListingUpload, AnEditedModelWithoutSubmodelRelistsWithoutOne)
     const auto& submodels = up.result().item.compatibility.at("Honda").at("VTX1300");
     ASSERT_EQ(submodels.size(), 1u);
     EXPECT_EQ(submodels.begin()->first, "");
+}
+
+namespace {
+
+// The upload's model editor, during whose loop `meanwhile` runs; it then
+// accepts with the model line's submodel set to "--".
+class edit_model_meanwhile_gui : public upload_test::scripted_gui {
+public:
+    std::function<void()> meanwhile;
+    bool edit_model(model& vehicle) override
+    {
+        meanwhile();
+        for (modelrange& r : vehicle.ranges)
+            r.submodel = "--";
+        return true;
+    }
+};
+
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + testing_support::fault_deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}
+
+// A change of the models whose save the server refuses while the upload's
+// model editor is open: the models go back to what the server holds, and
+// the edit confirmed then is saved onto them, not onto the models as they
+// were when the editor opened (the server never gets the refused change).
+TEST(ListingUpload, AnEditedModelIsNotSavedOntoAChangeRefusedWhileTheEditorWasOpen)
+{
+    upload_env env;
+    model other;
+    other.make = "Yamaha";
+    other.title = "Yamaha V-Star";
+    other.ranges.push_back({"XVS1300", "", 2007, 2012});
+    save_models({vtx(), other}, false);
+    const auto other_hidden = [](const std::vector<model>& models) {
+        for (const model& m : models)
+            if (m.make == "Yamaha")
+                return m.hidden;
+        return false;
+    };
+
+    testing_support::stalled_server refusing(env.standin.base_url());
+    write_registry_string(wxString::FromUTF8(refusing.base_url()), "Server URL");
+    refusing.hold("/models.json", "denied", "text/plain");
+    model hidden = other;
+    hidden.hidden = true;
+    save_models({vtx(), hidden}, true);
+    ASSERT_TRUE(eventually([&] { return refusing.waiting() == 1; }));
+
+    env.server().put("ebay/refuse additem", "5");
+    auto gui = std::make_shared<edit_model_meanwhile_gui>();
+    gui->answers = {wxID_YES};   // "&Edit model"
+    gui->meanwhile = [&] {
+        write_registry_string(wxString::FromUTF8(env.standin.base_url()), "Server URL");
+        refusing.release();
+        EXPECT_TRUE(eventually([&] { return !other_hidden(get_models()) && platform::background_work_idle(); }))
+            << "the refused change is undone";
+    };
+    listing l = fender_listing(env, 0);
+    listing_upload up(l, "Rear fender, no cracks.", vtx(), fender(), upload_donor{}, gui, env.services());
+    EXPECT_EQ(up.run(), 0);
+    ASSERT_TRUE(eventually([] { return platform::background_work_idle(); }));
+
+    const std::vector<model> held = download_models();
+    EXPECT_FALSE(other_hidden(held)) << "the server holds the change it refused";
+    bool edited = false;
+    for (const model& m : held)
+        edited = edited || (m.make == "Honda" && !m.ranges.empty() && m.ranges[0].submodel == "--");
+    EXPECT_TRUE(edited) << "the edit reached the server";
 }

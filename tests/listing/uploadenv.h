@@ -36,13 +36,13 @@ public:
         return a;
     }
     bool edit_model(model&) override { return false; }
-    std::optional<part> edit_part(std::uint32_t hash) override
+    std::optional<part> edit_part(std::uint64_t record) override
     {
         std::lock_guard lock(mutex);
-        part_requests.push_back(hash);
+        part_requests.push_back(record);
         return std::nullopt;
     }
-    std::optional<unsigned> choose_category(unsigned current, std::uint32_t) override
+    std::optional<unsigned> choose_category(unsigned current, std::uint64_t) override
     {
         std::lock_guard lock(mutex);
         category_requests.push_back(current);
@@ -69,7 +69,7 @@ public:
     std::vector<std::size_t> running_when_asked;
     std::deque<int> answers;
     std::vector<int> exits;
-    std::vector<std::uint32_t> part_requests;
+    std::vector<std::uint64_t> part_requests;
     std::vector<unsigned> category_requests;
     std::optional<unsigned> category_answer;
 };

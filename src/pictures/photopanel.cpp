@@ -174,11 +174,11 @@ photo_panel::~photo_panel() = default;
 
 std::function<void(const wxString&)> photo_panel::picture_adder()
 {
-    return [this, to_panel = link](const wxString& path) {
-        platform::post_to_gui_thread([this, to_panel, path = path.Clone()] {
+    return [this, to_panel = link, told = not_listed](const wxString& path) {
+        platform::post_to_gui_thread([this, to_panel, told, path = path.Clone()] {
             if (to_panel.alive())
                 add_handed_over(path);
-            else
+            else if (told.first_failure())
                 platform::show_message(not_listed_text(path).utf8_string(), "Message");
         });
     };
@@ -196,7 +196,8 @@ void photo_panel::add_handed_over(const wxString& path)
     // The listing being prepared is made of the pictures held: one more
     // would show in the strip without being listed.
     if (held) {
-        tell(not_listed_text(path));
+        if (not_listed.first_failure())
+            tell(not_listed_text(path));
         return;
     }
     add_picture(path);
@@ -226,6 +227,9 @@ void photo_panel::hold_pictures(bool hold)
 {
     held = hold;
     Enable(!hold);
+    // Let go: a picture held back after this is told again.
+    if (!hold)
+        not_listed.succeeded();
 }
 
 void photo_panel::when_settled(std::function<void()> then)
@@ -292,7 +296,8 @@ bool photo_panel::add_picture(const wxString& path)
     if (holds(path))
         return true;
     if (int(paths.size()) >= max_pictures) {
-        tell("eBay allows up to 24 pictures. Please delete a previous picture to take another");
+        if (limit_refusal.first_failure())
+            tell("eBay allows up to 24 pictures. Please delete a previous picture to take another");
         return false;
     }
     // A file from the seller's own folders: the listing carries (and the
@@ -312,6 +317,7 @@ bool photo_panel::add_picture(const wxString& path)
         }
         stored = wxString::FromUTF8(target);
     }
+    limit_refusal.succeeded();
     const long id = next_id++;
     paths.push_back(stored);
     sources.push_back(path.Clone());
@@ -351,6 +357,7 @@ int photo_panel::add_pictures(const std::vector<wxString>& paths_to_add)
 {
     // The seller's action: its failure is told, whatever an earlier one said.
     copy_failure.succeeded();
+    limit_refusal.succeeded();
     int added = 0;
     for (const auto& path : paths_to_add) {
         const size_t before = paths.size();

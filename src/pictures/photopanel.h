@@ -72,7 +72,9 @@ public:
     const std::vector<wxString>& picture_sources() const { return sources; }
 
     // Adds one picture at the end: false with the message "eBay allows up to
-    // 24 pictures. ..." when the list is full, or with a message when a file
+    // 24 pictures. ..." when the list is full (told once a burst: the
+    // pictures a camera sends past the limit say it once, until one is added
+    // again or the seller adds pictures), or with a message when a file
     // from outside the photos folder cannot be copied into it. A file the
     // list holds already (as itself or as its copy) is not added again
     // (true). The new item is focused and the only one selected (an edit
@@ -93,7 +95,8 @@ public:
     // panel still lives then and its pictures are not held. A picture that
     // comes while they are held, or once the panel has gone (its listing
     // handed to its upload), is not added: the seller is told that it is not
-    // part of that listing and is kept for the next one. GUI thread.
+    // part of that listing and is kept for the next one, once a burst (until
+    // the pictures are let go again). GUI thread.
     std::function<void(const wxString& path)> picture_adder();
 
     // Holds the list as it is (while the listing page prepares a listing
@@ -188,6 +191,11 @@ private:
     // A picture that cannot be copied into the photos folder: the failure
     // every picture of a burst meets alike is told once.
     told_once copy_failure;
+    // Pictures arriving past the limit of 24, and pictures handed over while
+    // held or after the panel went (the adders share it): each told once a
+    // burst.
+    told_once limit_refusal;
+    told_once not_listed;
     long preview_id = 0;            // the picture the preview shows (0: none)
     wxSize preview_made_for;        // the size it was made for
     bool preview_running = false;   // a preview is being made

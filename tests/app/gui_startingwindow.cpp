@@ -46,8 +46,9 @@ TEST(StartingWindow, ShowsOnlyAfterTheDelayWithItsTextAndGoesOnClose)
     const auto made = clock_type::now();
     starting_window starting("Connecting to example.com...", 300, [&] { ++cancelled; });
     pump_for(150);   // the program's own delay is what is checked: only a look taken before it ends counts
-    if (clock_type::now() - made < std::chrono::milliseconds(300))
+    if (clock_type::now() - made < std::chrono::milliseconds(300)) {
         EXPECT_EQ(starting.shown(), nullptr) << "shown before the delay";
+    }
     ASSERT_TRUE(wait_until([&] { return starting.shown() != nullptr; }));
     wxFrame* window = starting.shown();
     EXPECT_EQ(window->GetTitle(), "Partwright");

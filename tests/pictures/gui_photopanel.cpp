@@ -9,6 +9,7 @@
 #include "pictures/pictureops.h"
 #include "picturefiles.h"
 #include "platform/background.h"
+#include "platform/guithread.h"
 #include "platform/knownfolders.h"
 #include "support/deadline.h"
 #include "support/gtkfilechooser.h"
@@ -28,11 +29,13 @@
 #include <wx/statbmp.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -338,6 +341,77 @@ TEST_F(photo_page, pictures_that_do_not_decode_or_are_too_large_are_taken_off_wi
     EXPECT_FALSE(blank(panel->thumbnail_of(0)));
     // Files from a camera or a phone stay in the photos folder.
     EXPECT_TRUE(std::filesystem::exists(folder + "/cut.jpg"));
+}
+
+// Pictures a camera or a phone sends in a burst that cannot be added (past
+// the limit of 24, while the listing is prepared from the held pictures, or
+// once the panel went with its listing) are told once a burst, and a burst
+// after the pictures got through again (one added, the pictures let go) is
+// told anew.
+TEST_F(photo_page, pictures_arriving_in_a_burst_that_cannot_be_added_are_told_once)
+{
+    testing_support::notice_recorder notices;
+    auto add = panel->picture_adder();
+    int sent = 0;
+    // Hands `count` new pictures over from another thread and waits until
+    // the GUI thread has taken them all; the first one's path.
+    const auto burst = [&](int count) {
+        std::vector<wxString> arriving;
+        for (int i = 0; i < count; ++i)
+            arriving.push_back(picture("sent" + std::to_string(sent++) + ".png", 30, 20));
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        std::thread([&] {
+            for (const wxString& path : arriving)
+                add(path);
+            platform::post_to_gui_thread([taken] { *taken = true; });
+        }).join();
+        EXPECT_TRUE(wait_until([&] { return taken->load(); }));
+        return arriving.front();
+    };
+    const std::string full = "eBay allows up to 24 pictures. Please delete a previous picture to take another";
+    const auto not_listed = [](const wxString& path) {
+        return ("The picture " + path +
+                " came in while the listing was being prepared and is not part of it. It stays in its folder: "
+                "add it to the next listing.")
+            .utf8_string();
+    };
+    const auto told = [&] {
+        std::vector<std::string> texts;
+        for (const auto& m : messages)
+            texts.push_back(m.first.utf8_string());
+        return texts;
+    };
+
+    panel->hold_pictures(true);
+    const wxString held = burst(3);
+    EXPECT_EQ(told(), std::vector<std::string>{not_listed(held)});
+    panel->hold_pictures(false);
+    panel->hold_pictures(true);
+    const wxString held_again = burst(2);
+    EXPECT_EQ(told(), (std::vector<std::string>{not_listed(held), not_listed(held_again)})) << "let go in between";
+    panel->hold_pictures(false);
+    messages.clear();
+
+    burst(24);
+    settle();
+    ASSERT_EQ(panel->pictures().size(), 24u);
+    burst(3);
+    EXPECT_EQ(told(), std::vector<std::string>{full});
+    for (int i = 0; i < 24; ++i)
+        panel->select(i, i == 0);
+    panel->delete_selected();
+    burst(3);
+    EXPECT_EQ(panel->pictures().size(), 24u);
+    EXPECT_EQ(told(), (std::vector<std::string>{full, full})) << "one got through in between";
+    settle();
+    messages.clear();
+
+    delete frame;   // the listing went to its upload
+    frame = nullptr;
+    panel = nullptr;
+    const wxString late = burst(3);
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{not_listed(late)});
+    EXPECT_TRUE(messages.empty());
 }
 
 // Files of the seller's own folders that cannot be copied into the photos

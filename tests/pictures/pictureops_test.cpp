@@ -695,3 +695,126 @@ TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through
     ASSERT_TRUE(brighten_picture_file(wxString(path), 100, 100));
     EXPECT_TRUE(near(load_stored_picture(wxString(path))));
 }
+
+namespace {
+
+// A camera's frame in little: the quarters under a fixed noise, which a
+// JPEG compressed again visibly changes (a flat picture would survive it).
+wxImage noisy_quarters(int width, int height)
+{
+    wxImage picture = quarters(width, height);
+    std::uint32_t seed = 12345;
+    unsigned char* data = picture.GetData();
+    for (size_t i = 0; i < size_t(width) * size_t(height) * 3; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = int(seed >> 27) - 16;
+        data[i] = static_cast<unsigned char>(std::clamp(int(data[i]) + (data[i] > 127 ? -40 : 40) + noise, 0, 255));
+    }
+    return picture;
+}
+
+// The largest difference of any channel of any pixel, and the mean one.
+struct difference {
+    int largest = 0;
+    double mean = 0;
+};
+difference compare(const wxImage& a, const wxImage& b)
+{
+    difference d;
+    const size_t count = size_t(a.GetWidth()) * size_t(a.GetHeight()) * 3;
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int delta = std::abs(int(a.GetData()[i]) - int(b.GetData()[i]));
+        d.largest = std::max(d.largest, delta);
+        sum += delta;
+    }
+    d.mean = count ? sum / double(count) : 0;
+    return d;
+}
+
+}
+
+// A sideways JPEG that needs nothing but its turn goes up turned without a
+// decode: the upright size, the pixels as the seller sees them with nothing
+// lost to a second compression, and no orientation to turn it again. Where
+// that cannot be done (a size that is not a whole number of blocks, a colour
+// profile to convert, the watermarked first picture, a crop) the picture is
+// decoded as before, and one cut short is still refused.
+TEST_F(picture_folder, a_sideways_jpeg_is_prepared_upright_without_losing_quality)
+{
+    const std::string profile = p3_profile();
+    struct row {
+        const char* what;
+        wxSize upright;
+        int orientation;
+        int index, mode;
+        bool watermark, with_profile, lossless;
+    };
+    const std::vector<row> table = {
+        {"mirrored", {64, 48}, 2, 1, 0, false, false, true},
+        {"upside down", {64, 48}, 3, 1, 0, false, false, true},
+        {"mirrored upside down", {64, 48}, 4, 1, 0, false, false, true},
+        {"mirrored on the diagonal", {64, 48}, 5, 1, 0, false, false, true},
+        {"a quarter clockwise", {64, 48}, 6, 1, 0, false, false, true},
+        {"mirrored on the other diagonal", {64, 48}, 7, 1, 0, false, false, true},
+        {"a quarter anticlockwise", {48, 64}, 8, 1, 0, false, false, true},
+        {"first picture, no watermark set", {64, 48}, 6, 0, 0, false, false, true},
+        {"odd size: decoded", {61, 45}, 6, 1, 0, false, false, false},
+        {"colour profile: decoded", {64, 48}, 6, 1, 0, false, true, false},
+        {"watermarked first picture: decoded", {64, 48}, 3, 0, 0, true, false, false},
+        {"cropped: decoded", {64, 48}, 8, 1, 1, false, false, false},
+    };
+    wxImage mark(8, 8, false);
+    mark.SetRGB(wxRect(0, 0, 8, 8), 0, 0, 0);
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        const std::string path = at("sideways.jpg"), copy = at("upload.jpg");
+        fs::remove(copy);
+        vips::VImage stored = platform::to_vips_image(stored_for(noisy_quarters(r.upright.x, r.upright.y),
+                                                                 r.orientation), false).copy();
+        stored.set(VIPS_META_ORIENTATION, r.orientation);
+        if (r.with_profile) {
+            void* data = g_malloc(profile.size());
+            std::memcpy(data, profile.data(), profile.size());
+            stored.set(VIPS_META_ICC_NAME, reinterpret_cast<VipsCallbackFn>(g_free), data, profile.size());
+        }
+        // Stored finer than the upload's own copies are saved (quality
+        // 98), as a good camera stores them: a copy compressed again loses
+        // to that; one turned as stored keeps the camera's quality.
+        stored.write_to_file(path.c_str(), vips::VImage::option()->set("Q", 98));
+        ASSERT_EQ(exif_orientation(wxString(path)), r.orientation);
+
+        ASSERT_TRUE(prepare_picture(wxString(path), r.index, r.mode, r.watermark ? mark : wxImage(), wxString(copy)));
+        EXPECT_EQ(exif_orientation(wxString(copy)), 0);
+        EXPECT_TRUE(picture_uploads_as_stored(wxString(copy)));
+        // What the seller sees of the source (upright, in sRGB), made as
+        // the upload's copy is made when it is decoded.
+        wxImage seen = load_picture(wxString(path));
+        if (r.mode)
+            seen = auto_crop(r.mode, r.index, seen);
+        if (r.watermark)
+            seen = apply_watermark(seen, mark);
+        const wxImage sent = load_stored_picture(wxString(copy));
+        ASSERT_EQ(sent.GetSize(), seen.GetSize());
+        const difference d = compare(sent, seen);
+        const int source_step = first_quantization_step(read(path)), sent_step = first_quantization_step(read(copy));
+        if (r.lossless) {
+            // Only the rounding of the decode's own steps differs.
+            EXPECT_LE(d.largest, 4);
+            EXPECT_LT(d.mean, 0.2);
+            EXPECT_EQ(sent_step, source_step) << "the camera's quality kept";
+        } else {
+            EXPECT_LT(d.mean, 8.0) << "within a compression's loss";
+            EXPECT_EQ(sent_step, 3) << "saved again at the upload's quality";
+        }
+    }
+
+    // Cut short: refused with the check's reason, no copy written.
+    const std::string whole = read(at("sideways.jpg"));
+    write(at("cut.jpg"), whole.substr(0, whole.size() * 6 / 10));
+    std::string error, refused;
+    fs::remove(at("upload.jpg"));
+    EXPECT_FALSE(prepare_picture(wxString(at("cut.jpg")), 1, 0, wxImage(), wxString(at("upload.jpg")), &error, &refused));
+    EXPECT_EQ(refused, "it is damaged or incomplete (cut short)");
+    EXPECT_FALSE(fs::exists(at("upload.jpg")));
+}

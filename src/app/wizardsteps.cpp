@@ -191,6 +191,9 @@ void post_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers
 {
     const peer_change_entry change("The donor vehicle \"" + fields.name.utf8_string() + "\"", "the server");
     AuthorizedRequest request("/updatebike", true);
+    request.not_done = "the donor vehicle \"" + fields.name.utf8_string() + "\" was not saved";
+    request.not_known = "it is not known whether the server has the donor vehicle \"" + fields.name.utf8_string() + "\"";
+    expect_text(request);
     request.set_multipart(updatebike_form(fields, numbers));
     request.send();
 }

@@ -103,7 +103,8 @@ donor_numbers donor_numbers_of(const donor_fields& fields);
 
 // Stores the panel's settings ("Custom Label", "Mileage", "Video", "Year")
 // and posts the record to the maker's server ("/updatebike"). Synchronous;
-// throws when the request cannot be sent (the settings are written by then).
+// throws when the request cannot be sent or its reply is no answer (the
+// settings are written by then).
 void update_donor_vehicle(const donor_fields& fields, const donor_numbers& numbers);
 // The two halves: the settings (GUI thread), and the request (any thread).
 void store_donor_settings(const donor_fields& fields, const donor_numbers& numbers);

@@ -6,7 +6,9 @@
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "platform/httprequest.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <algorithm>
 #include <map>
@@ -144,6 +146,33 @@ mpnmakes read_part_reply(const std::string& reply)
     return fresh;
 }
 
+// A part's entries as the server holds them, read whole through the
+// maker's JSON door, or what went wrong thrown: an outage as
+// platform::unreachable_error (told where it was found), a refusal as
+// "Failed to load MPN database for part <name>: <status>", a reply that is
+// no answer in the door's words, one that cannot be read as "Failed to load
+// MPN database: <why>". Nothing of a failure is kept.
+mpnmakes download_part(const std::string& part, bool reload = false)
+{
+    AuthorizedRequest request(part_path(part), reload);
+    expect_json(request);
+    request.not_done = "the part numbers of \"" + part + "\" were not loaded";
+    std::string reply;
+    try {
+        reply = request.send();
+    } catch (const platform::reply_error&) {
+        const unsigned status = request.status_code();
+        if (status >= 400 && status <= 499)
+            throw std::runtime_error("Failed to load MPN database for part " + part + ": " + std::to_string(status));
+        throw;
+    }
+    try {
+        return read_part_reply(reply);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
+    }
+}
+
 // Posts one entry; the message of a refusal, nothing when the server took
 // it. A taken entry's id and picture are read back from the server (a new
 // entry has neither yet).
@@ -167,15 +196,12 @@ std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
     entry.imagefile.clear();
     std::optional<mpnentry> server_entry;
     try {
-        AuthorizedRequest refresh(part_path(to_utf8(place.part)), true);
-        const std::string text = refresh.send();
-        if (refresh.status_code() / 100 == 2) {
-            const mpnmakes fresh = read_part_reply(text);
-            if (const mpnentry* found = entry_in(fresh, place))
-                server_entry = *found;
-        }
+        const mpnmakes fresh = download_part(to_utf8(place.part), true);
+        if (const mpnentry* found = entry_in(fresh, place))
+            server_entry = *found;
+    } catch (const platform::unreachable_error&) {
     } catch (const std::exception& e) {
-        platform::show_message(std::string("Failed to load MPN database: ") + e.what());
+        platform::show_message(e.what());
     }
     std::lock_guard lock(mpnlock());
     if (server_entry) {
@@ -264,26 +290,7 @@ mpnmakes& load_mpn_database(const char* part)
         if (mpn_part_loaded(part))
             return *tree;
     }
-    AuthorizedRequest request(part_path(part), false);
-    std::string reply;
-    try {
-        reply = request.send();
-    } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
-    }
-    const unsigned status = request.status_code();
-    if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to load MPN database for part " + std::string(part) + ": " +
-                                 std::to_string(status));
-    // Read into a tree of its own: a reply that cannot be read whole leaves
-    // the part without entries, so the next call downloads again.
-    mpnmakes fresh;
-    try {
-        fresh = read_part_reply(reply);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
-    }
-    put_in_place(part, std::move(fresh), true);
+    put_in_place(part, download_part(part), true);
     return *tree;
 }
 
@@ -296,25 +303,17 @@ mpnmakes& get_mpn_database(const char* part)
         if (mpn_part_loaded(part))
             return *tree;
     }
-    // Messages go out after the lock is left.
-    std::vector<std::string> messages;
+    // The message goes out after the lock is left; an outage was told where
+    // it was found.
+    std::string message;
     try {
-        AuthorizedRequest request(part_path(part), false);
-        const std::string reply = request.send();
-        const unsigned status = request.status_code();
-        const bool refused = status < 200 || status > 299;
-        if (refused)
-            messages.push_back("Failed to load MPN database for part " + std::string(part) + ": " +
-                               std::to_string(status));
-        // A refusal is read all the same when it is JSON; its error page is
-        // not reported a second time as a parse error.
-        if (!refused || json::accept(reply))
-            put_in_place(part, read_part_reply(reply), !refused);
+        put_in_place(part, download_part(part), true);
+    } catch (const platform::unreachable_error&) {
     } catch (const std::exception& e) {
-        messages.push_back(std::string("Failed to load MPN database: ") + e.what());
+        message = e.what();
     }
-    for (std::string& m : messages)
-        platform::show_message(std::move(m));
+    if (!message.empty())
+        platform::show_message(std::move(message));
     return *tree;
 }
 

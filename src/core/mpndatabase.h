@@ -37,19 +37,21 @@ bool mpn_part_loaded(const char* part);
 
 // The part's tree (make level), downloaded from "/media/mpn/by-part/" +
 // the part name ('/' made '_', percent-encoded) + ".json" when it is not
-// loaded yet. The reply is read into a tree of its own and put in place only
-// when it was read whole (entries of saves still on their way stay as the
-// seller saved them), so a reply that breaks off leaves the part without
-// entries and the next call downloads again. Never throws: a refused reply shows "Failed to load MPN database
-// for part <name>: <status>" (and is read all the same when it is JSON), any other failure
-// "Failed to load MPN database: <error>"; what was read stays.
+// loaded yet. Only an answer of the server (a 2xx JSON reply read whole)
+// is put in place (entries of saves still on their way stay as the seller
+// saved them), so after any failure the part stays without entries and the
+// next call downloads again. Never throws: an outage was told where it was
+// found and adds nothing; a refused reply shows "Failed to load MPN
+// database for part <name>: <status>", a reply that is no answer what the
+// maker's door says of it, one that cannot be read "Failed to load MPN
+// database: <error>"; one message each time.
 mpnmakes& get_mpn_database(const char* part);
 
 // Like get_mpn_database for a caller that must not go on without the
-// server's entries (an editor whose save would replace them): throws
-// std::runtime_error with the same message when the download fails or is
-// refused (a refusal is not read), and shows nothing. An empty tree read
-// from a good reply is returned.
+// server's entries (an editor whose save would replace them): throws what
+// get_mpn_database would show (platform::unreachable_error for an outage,
+// told already), and shows nothing. An empty tree read from a good reply
+// is returned.
 mpnmakes& load_mpn_database(const char* part);
 
 // The place of one entry in the tree (lower-cased keys).

@@ -6,6 +6,7 @@
 #include "ebay/compatibility.h"
 #include "ebay/storecategories.h"
 #include "editors/conditionvalues.h"
+#include "listing/uploadsteps.h"
 
 #include <atomic>
 #include <cctype>
@@ -16,18 +17,6 @@ namespace {
 
 std::atomic<int> capture_port{8008};
 
-// The server's next stock number: one word of letters, digits and the
-// marks a stock number may hold, at most 40 characters, a line end allowed.
-bool is_stock_number(const std::string& reply)
-{
-    const std::string word = reply.substr(0, reply.find_last_not_of("\r\n") + 1);
-    if (word.empty() || word.size() > 40)
-        return false;
-    for (unsigned char c : word)
-        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != '/')
-            return false;
-    return true;
-}
 
 }
 

@@ -11,6 +11,7 @@
 #include "ebay/error.h"
 #include "ebay/listingcalls.h"
 #include "ebay/pictureupload.h"
+#include "listing/keptreports.h"
 #include "listing/uploadsteps.h"
 #include "pictures/pictureops.h"
 #include "platform/outages.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -88,6 +90,20 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
         if (token.empty()) {
             o.via_server = true;
             UploaderRequest r("/uploadpic");
+            r.not_done = "the picture was not uploaded (History can send the listing again)";
+            // The answer comes in eBay's picture form: the picture's
+            // addresses, or the errors that stopped it.
+            r.door = [](unsigned status, const std::string& reply) -> std::string {
+                if (status / 100 != 2)
+                    return "HTTP status " + std::to_string(status);
+                try {
+                    ebay::parse_upload_picture(reply);
+                } catch (const ebay::error&) {
+                } catch (const std::exception&) {
+                    return "the answer is not a picture's address";
+                }
+                return {};
+            };
             const std::map<std::string, std::string> files{{"img", path}};
             r.set_multipart({}, &files);
             o.pic = ebay::parse_upload_picture(r.send());
@@ -349,8 +365,13 @@ void listing_upload::receive_picture(picture_transfers& transfers, size_t index,
             entry_.update([](running_upload& u) { ++u.pictures_done; });
             return;
         }
-        if (o.via_server)
+        if (o.via_server) {
+            // An outage of the maker's server was told by its notice, which
+            // says what was not done.
+            if (platform::told_as_outage(o.error))
+                throw upload_told_failure("The maker's server cannot be reached: the pictures were not uploaded.");
             std::rethrow_exception(o.error);
+        }
         if (counter == 0)
             first_failure = services_.now();
         retry_transfer(o.error, counter, first_failure,
@@ -469,7 +490,7 @@ int listing_upload::run()
         return *sent.ends_run;
     step(upload_step::finishing);
     services_.print_tag(tag_of(fields, sent.stock_number));
-    return judge(sent.status);
+    return 0;
 }
 
 void listing_upload::write_record()
@@ -506,17 +527,29 @@ listing_upload::sent_listing listing_upload::send_draft(const std::map<std::stri
     const wxString stored_template = setting::template_html.get();
     draft["template"] = stored_template.empty() ? it.description : to_utf8(stored_template);
     UploaderRequest r("/mkdraft");
+    r.not_done = "the draft of \"" + it.title + "\" was not made (History can send it again)";
+    r.not_known = "it is not known whether the server made the draft of \"" + it.title + "\"";
+    // The server's refusals are in its own words; with incremental
+    // inventory the answer is the draft's stock number.
+    const bool numbered = setting::incremental_inventory.on();
+    expect_text(r, numbered ? std::function<bool(const std::string&)>(is_stock_number) : nullptr, "a stock number",
+                {400, 403, 409, 422});
     r.set_multipart(draft);
-    const std::string reply = r.send();
     sent_listing sent;
-    sent.status = r.status_code();
-    if (sent.status == 200) {
-        if (setting::incremental_inventory.on()) {
-            it.item_id = reply;
-            sent.stock_number = reply;
+    try {
+        const std::string reply = r.send();
+        if (r.status_code() / 100 == 2) {
+            if (numbered) {
+                it.item_id = reply;
+                sent.stock_number = reply;
+            }
+        } else {
+            ask("Upload item failed:" + reply);
         }
-    } else {
-        ask("Upload item failed:" + reply);
+    } catch (const platform::unreachable_error&) {
+        // The outage's notice told it.
+    } catch (const std::exception& e) {
+        ask(e.what());
     }
     complete_history_record(history_key_, it, sent.stock_number);
     note_listed(sent.stock_number);
@@ -543,10 +576,7 @@ listing_upload::sent_listing listing_upload::list_and_report(const std::map<std:
     complete_earlier_tries(history_key_, it, sent.stock_number);
     note_listed(sent.stock_number);
     step(upload_step::report);
-    bool ended = false;
-    sent.status = send_report(fields, sent.stock_number, ended);
-    if (ended)
-        sent.ends_run = -1;
+    send_report(fields, sent.stock_number);
     return sent;
 }
 
@@ -582,38 +612,16 @@ inventory_tag listing_upload::tag_of(const std::map<std::string, std::string>& f
     return tag;
 }
 
-int listing_upload::judge(unsigned status)
+void listing_upload::send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number)
 {
-    if (status == 200)
-        return 0;
-    ask("Failed to connect to server. Status code: " + std::to_string(status));
-    gui_->end_process(-1);
-    return -1;
-}
-
-unsigned listing_upload::send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number,
-                                     bool& ended)
-{
-    for (int failures = 1;; ++failures) {
-        try {
-            ServerRequest r(report_path(to_utf8(get_ebay_user()), listing_.item, stock_number), true);
-            r.set_multipart(fields);
-            r.send();
-            return r.status_code();
-        } catch (const std::exception& e) {
-            if (failures % 5 == 0) {
-                upload_question q;
-                q.text = std::string("Failed to connect to server: ") + e.what() + ". Retry?";
-                q.caption = "Partwright";
-                q.kind = upload_question::buttons::yes_no;
-                if (gui_->ask(q) != wxID_YES) {
-                    gui_->end_process(-1);
-                    ended = true;
-                    return 0;
-                }
-            }
-            services_.pause(1000);
-        }
+    // A report the server does not take is kept and goes with the next
+    // listing's: the item is listed whatever the server says.
+    try {
+        send_listing_report({report_path(to_utf8(get_ebay_user()), listing_.item, stock_number), fields});
+    } catch (const platform::unreachable_error&) {
+        // The outage's notice told it.
+    } catch (const std::exception& e) {
+        ask(e.what());
     }
 }
 
@@ -691,13 +699,14 @@ void listing_upload::report_refusal(const ebay::error& refused)
     // hears of it.
     try {
         AuthorizedRequest report("/addfaileditem", true);
+        report.not_done = "eBay's refusal of \"" + listing_.item.title + "\" was not reported";
+        expect_text(report);
         report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
         report.send();
-        if (report.status_code() != 200)
-            ask("The refusal could not be reported to the server. Status code: " +
-                std::to_string(report.status_code()));
+    } catch (const platform::unreachable_error&) {
+        // The outage's notice told it.
     } catch (const std::exception& e) {
-        ask(std::string("The refusal could not be reported to the server: ") + e.what());
+        ask(e.what());
     }
 }
 

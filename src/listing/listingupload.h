@@ -20,9 +20,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace ebay { class error; }
+
+// Ends an upload whose failure the seller was told of already (an outage of
+// the maker's server, whose notice says what was not done): run_upload
+// shows nothing more.
+class upload_told_failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // What the upload does besides talking to the servers, replaceable in tests.
 struct upload_services {
@@ -75,12 +84,10 @@ public:
 
 private:
     class picture_transfers;
-    // How the listing was sent: the stock number the tag shows, the maker's
-    // server's status, and whether run ends at once (the seller cancelled
-    // a refusal: 0; the program is asked to end: -1).
+    // How the listing was sent: the stock number the tag shows, and whether
+    // run ends at once (the seller cancelled a refusal: 0).
     struct sent_listing {
         std::string stock_number;
-        unsigned status = 0;
         std::optional<int> ends_run;
     };
 
@@ -116,7 +123,9 @@ private:
     // AddItem on the site; a listing eBay had from an earlier try counts as
     // listed, and the seller is told so.
     void add_to_ebay(int site);
-    unsigned send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number, bool& ended);
+    // The report to the maker's server; one the server does not take is
+    // kept for the next listing's (listing/keptreports.h) and told once.
+    void send_report(const std::map<std::string, std::string>& fields, const std::string& stock_number);
     // The seller's way out of each kind of refusal: false when cancelled.
     bool settle_compatibility_refusal(upload_question q);
     bool settle_category_refusal(upload_question q);
@@ -129,9 +138,6 @@ private:
     void report_refusal(const ebay::error& refused);
     // The inventory tag of the listed item.
     inventory_tag tag_of(const std::map<std::string, std::string>& fields, const std::string& stock_number) const;
-    // The last word: a maker's server that did not take the report ends the
-    // program (-1).
-    int judge(unsigned status);
 
     listing listing_;
     part part_;

@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ std::map<std::string, std::string> mpn_image_fields(const part& templ, const mod
 // Posts the first picture as the file field "image" in the background when
 // mpn_image_fields gives fields: the token is read (renewed when it has
 // expired), the picture read and the request made off the calling thread.
-// The server's answer is not reported; a request that cannot be made is
-// (caption "Exception").
-void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures);
+// The reply passes the maker's plain-text door: a failure is told once (an
+// outage by the outage place, a reply that is no answer in one notice); a
+// request that cannot be made is told as well (caption "Exception").
+// answered, when given, hears on a network thread whether the server took
+// the picture (false also when nothing was sent).
+void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures,
+                    std::function<void(bool taken)> answered = {});

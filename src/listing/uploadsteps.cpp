@@ -126,6 +126,17 @@ std::string report_path(const std::string& user, const ebay::item& it, const std
     return path;
 }
 
+bool is_stock_number(const std::string& reply)
+{
+    const std::string word = reply.substr(0, reply.find_last_not_of("\r\n") + 1);
+    if (word.empty() || word.size() > 40)
+        return false;
+    for (unsigned char c : word)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != '/')
+            return false;
+    return true;
+}
+
 std::string stock_number_text(const ebay::item& it, bool incremental)
 {
     if (incremental)

@@ -42,6 +42,11 @@ int listing_site(const categorytree& tree, const std::string& category_id);
 // every value percent-encoded and the fees in name order.
 std::string report_path(const std::string& user, const ebay::item& it, const std::string& stock_number);
 
+// Whether a reply of the maker's server is a stock number: one word of
+// letters, digits and the marks a stock number may hold, at most 40
+// characters, a line end allowed.
+bool is_stock_number(const std::string& reply);
+
 // The stock number text of the report: the item's stock number with
 // incremental inventory, else the last four characters of the item id.
 std::string stock_number_text(const ebay::item& it, bool incremental);

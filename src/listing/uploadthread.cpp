@@ -21,6 +21,9 @@ int run_upload(listing_upload& upload, upload_gui& gui)
 {
     try {
         return upload.run();
+    } catch (const upload_told_failure&) {
+        upload.end_run();
+        return 0;
     } catch (const std::exception& e) {
         upload_question q;
         q.text = e.what();

@@ -31,5 +31,6 @@ private:
 int upload_threads_running();
 
 // The body of UploadThread::Entry, usable without a thread: runs the upload
-// and shows an escaping std::exception's text through the GUI.
+// and shows an escaping std::exception's text through the GUI (but for an
+// upload_told_failure, told already).
 int run_upload(listing_upload& upload, upload_gui& gui);

@@ -10,6 +10,7 @@
 #include "app/categoryupdate.h"
 #include "app/donorvehiclespage.h"
 #include "app/startup.h"
+#include "app/wizardsteps.h"
 #include "core/cataloguereset.h"
 #include "core/cataloguestores.h"
 #include "core/modelstore.h"
@@ -31,11 +32,18 @@
 #include "ebay/referencedata.h"
 #include "ebay/request.h"
 #include "ebay/search.h"
+#include "listing/assemblelisting.h"
+#include "listing/keptreports.h"
 #include "listing/listingpageservices.h"
+#include "listing/mpnimagepost.h"
+#include "listing/uploadenv.h"
+#include "listing/uploadthread.h"
 #include "editors/conditionvalues.h"
 #include "listing/researchrun.h"
 #include "platform/httprequest.h"
+#include "platform/notices.h"
 #include "platform/outages.h"
+#include "pictures/picturefiles.h"
 #include "support/loopback.h"
 #include "support/stalledserver.h"
 #include "support/tempsettings.h"
@@ -131,6 +139,8 @@ const char* const trading_path = "/ws/api.dll";
 // The stand-in of the cell under way: the sign-in's rows have it issue the
 // code that eBay's consent page would have given.
 standin::server* current_standin = nullptr;
+// The cell's settings folder: the pictures a row sends are written there.
+std::string current_home;
 
 bool sign_in()
 {
@@ -179,6 +189,97 @@ bool start_up(bool companion)
     bool started = run_startup(windows);
     setting::use_salvagedesk.set(false);
     return started && (!companion || get_uploader_credentials().user == "demo");
+}
+
+// The listing's first picture offered to the MPN collection, as Next on the
+// listing page offers it: taken when the server answered.
+bool post_first_picture()
+{
+    const std::string picture = current_home + "/first.jpg";
+    testing_support::write_file(picture, picture_files::jpeg_bytes(picture_files::quarters(8, 8)));
+    part fender;
+    fender.title = "Front Fender";
+    model bike;
+    bike.make = "Honda";
+    bike.ranges.push_back({"CBR600RR", "", 2003, 2006});
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> taken = answer->get_future();
+    post_mpn_image(fender, bike, 2005, {wxString::FromUTF8(picture)},
+                   [answer](bool ok) { answer->set_value(ok); });
+    EXPECT_EQ(taken.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    return taken.get();
+}
+
+// How a listing is uploaded in a row: in the companion-service mode (a
+// draft instead of AddItem), without an eBay token (the pictures go to the
+// maker's server), with AddItem refused for a reason of eBay's own.
+struct upload_way {
+    bool draft = false;
+    bool without_token = false;
+    bool refused = false;
+    int pictures = 0;
+};
+
+// A listing uploaded as its upload thread runs it, the seller's answers
+// left to their defaults (a refusal's question is cancelled). What it tells
+// the seller beyond that question is told; it went well when nothing was
+// told, the maker's server is in no outage, and the listing got as far as
+// the row's way takes it: its pictures' addresses, the draft's stock number,
+// the report taken with nothing kept for later.
+bool upload_listing(upload_way way)
+{
+    setting::use_salvagedesk.set(way.draft);
+    setting::incremental_inventory.set(way.draft);
+    set_ebay_access_token(way.without_token ? "" : "seller-token");
+    set_ebay_user("matrix seller");
+    if (way.refused)
+        current_standin->put("ebay/refuse additem", "5");
+    listing l;
+    l.item = listable();
+    l.item.pictures.clear();
+    l.item.description = "<p>$IMAGE1</p>";
+    for (int i = 0; i < way.pictures; ++i) {
+        const std::string picture = current_home + "/listed" + std::to_string(i) + ".jpg";
+        testing_support::write_file(picture, picture_files::jpeg_bytes(picture_files::quarters(8 + i, 8)));
+        l.item.picture_files.push_back(wxString::FromUTF8(picture));
+    }
+    model vtx;
+    vtx.make = "Honda";
+    vtx.title = "VTX1300";
+    vtx.ranges.push_back({"VTX1300", "R", 2004, 2008});
+    part fender;
+    fender.title = "Rear Fender";
+    upload_services services;
+    services.pause = [](int) {};
+    services.now = [] { return std::int64_t(1'800'000'000); };
+    services.print_tag = [](const inventory_tag&) {};
+    // eBay's refusal comes as a desktop notification besides its question:
+    // it is the row's way, not a message of the failure.
+    platform::notice_sink forward = platform::set_notice_sink(nullptr);
+    platform::set_notice_sink([forward, refused = way.refused](const platform::notice& n) {
+        if (!(refused && n.kind == platform::notice_kind::notification && n.text == "Refused with code 5."))
+            forward(n);
+    });
+    struct restore {
+        platform::notice_sink sink;
+        ~restore() { platform::set_notice_sink(sink); }
+    } restored{forward};
+    auto gui = std::make_shared<upload_test::scripted_gui>();
+    listing_upload up(l, "Rear fender, no cracks.", vtx, fender, {.year = 2004}, gui, services);
+    const int result = run_upload(up, *gui);
+    std::vector<std::string> texts = gui->texts();
+    if (way.refused)
+        std::erase(texts, std::string("5: Refused with code 5."));
+    told.insert(told.end(), texts.begin(), texts.end());
+    const ebay::item& it = up.result().item;
+    bool through = false;
+    if (way.refused)
+        through = gui->asked.size() == 1 && gui->asked[0].text == "5: Refused with code 5.";
+    else if (way.draft)
+        through = !it.item_id.empty() && (way.pictures == 0 || it.pictures.size() == size_t(way.pictures));
+    else
+        through = !it.item_id.empty() && kept_reports().empty();
+    return result == 0 && texts.empty() && !platform::server_in_outage("The maker's server") && through;
 }
 
 // The maker's server's rows.
@@ -232,6 +333,42 @@ std::vector<request_row> maker_rows()
              EXPECT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
              return answer.get();
          }},
+        {"stock_number_used", peer::maker, "GET", "/nextnumber", "twelve and a half",
+         [] {
+             default_listing_services({}).tell_stock_number(next_number_path("1042"));
+             return true;
+         }, false},
+        {"donor_vehicle_update", peer::maker, "POST", "/updatebike", "{\"saved\":true}",
+         [] {
+             const donor_fields fields{"2004 Honda VTX1300", "250.00", "2004", "12000", "12500", ""};
+             post_donor_vehicle(fields, {250, 12000, 2004});
+             return true;
+         }, false},
+        {"mpn_database_of_a_part", peer::maker, "GET", "/media/mpn/by-part/carburetor.json",
+         "{\"Honda\":\"CRF450R\"}",
+         [] {
+             const mpnmakes& tree = get_mpn_database("carburetor");
+             std::lock_guard lock(mpnlock());
+             return !tree.empty();
+         }},
+        {"mpn_picture", peer::maker, "POST", "/mpn-images/", "{\"saved\":true}", post_first_picture, false},
+    };
+}
+
+// The maker's server's rows of a listing's upload, each through the upload
+// as its thread runs it (a ctest of their own: each cell uploads a listing).
+std::vector<request_row> maker_upload_rows()
+{
+    return {
+        {"maker_picture_upload", peer::maker, "POST", "/uploadpic",
+         "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></GetItemResponse>",
+         [] { return upload_listing({.draft = true, .without_token = true, .pictures = 1}); }},
+        {"draft", peer::maker, "POST", "/mkdraft", "twelve and a half",
+         [] { return upload_listing({.draft = true}); }},
+        {"listing_report", peer::maker, "POST", "/additem", "{\"saved\":true}",
+         [] { return upload_listing({}); }, false},
+        {"refusal_report", peer::maker, "POST", "/addfaileditem", "{\"saved\":true}",
+         [] { return upload_listing({.refused = true}); }, false},
     };
 }
 
@@ -468,6 +605,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
     write_registry_dword("eBay Refresh Token Expires At", 2000000000);
 
     current_standin = &standin.server();
+    current_home = home.path();
     {
         for (fault f : all_faults) {
             SCOPED_TRACE(std::string(row.name) + " / " + fault_name(f));
@@ -556,6 +694,7 @@ std::string row_name(const testing::TestParamInfo<request_row>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Maker, FaultMatrix, testing::ValuesIn(maker_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(MakerUploads, FaultMatrix, testing::ValuesIn(maker_upload_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Trading, FaultMatrix, testing::ValuesIn(trading_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Rest, FaultMatrix, testing::ValuesIn(rest_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Reference, FaultMatrix, testing::ValuesIn(reference_rows()), row_name);

@@ -195,9 +195,13 @@ TEST(MpnDatabase, FailedDownloadIsShownAndTriedAgain)
     ASSERT_EQ(env.notices.texts().size(), 1u);
     EXPECT_EQ(env.notices.texts()[0], "Failed to load MPN database for part Unknown: 404");
 
+    // An outage is told once, by its own notice: nothing more.
     catalogue_env::point_at("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
     EXPECT_TRUE(get_mpn_database("Unknown").empty());
-    EXPECT_EQ(env.notices.texts().back().rfind("Failed to load MPN database: ", 0), 0u);
+    ASSERT_EQ(env.notices.texts().size(), 2u);
+    EXPECT_EQ(env.notices.texts().back().rfind("The maker's server at ", 0), 0u) << env.notices.texts().back();
+    EXPECT_TRUE(get_mpn_database("Unknown").empty());
+    EXPECT_EQ(env.notices.texts().size(), 2u);
     catalogue_env::point_at(env.standin.base_url());
 
     env.standin.server().script("GET", "/media/mpn/by-part/Unknown.json",

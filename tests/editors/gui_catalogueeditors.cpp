@@ -244,7 +244,8 @@ TEST(MpnEditor, WithoutAVehicleLineOrWithCancelNothingIsSaved)
 TEST(MpnEditor, AFailedDownloadOpensNoEditorAndSavesNothing)
 {
     catalogue_editor_env env;
-    env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json", {503, "busy"});
+    // Refused (an outage would be told by its own notice alone).
+    env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json", {404, "no such part"});
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
     model vehicle;
     vehicle.make = "Honda";
@@ -252,7 +253,7 @@ TEST(MpnEditor, AFailedDownloadOpensNoEditorAndSavesNothing)
     testing_support::box_recorder boxes{true};
     edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
     ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
-    EXPECT_EQ(boxes.boxes.front(), "Exception: Failed to load MPN database for part front brake caliper: 503");
+    EXPECT_EQ(boxes.boxes.front(), "Exception: Failed to load MPN database for part front brake caliper: 404");
     pump_events();
     EXPECT_FALSE(hook.shown);
     EXPECT_TRUE(env.standin.server().received("/mpn.json").empty());

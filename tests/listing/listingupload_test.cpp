@@ -2,6 +2,7 @@
 #include "core/moneytext.h"
 #include "core/runninguploads.h"
 #include "ebay/error.h"
+#include "listing/keptreports.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
 #include "platform/background.h"
@@ -232,17 +233,18 @@ TEST(ListingUpload, SalvagedeskDraftCarriesTheChosenTemplate)
     EXPECT_EQ(drafts[0].files.at("template"), "<h1>$TITLE</h1>$DESCRIPTION");
 }
 
-TEST(ListingUpload, RefusedDraftSaysSoThenEndsTheProgramThroughTheGui)
+// A draft the server refuses is said once, in the server's words; the
+// program goes on (other uploads may be running).
+TEST(ListingUpload, RefusedDraftIsSaidOnceInTheServersWords)
 {
     upload_env env;
     write_registry_dword("Use Salvagedesk", 1);
-    env.server().script("POST", "/mkdraft", {500, "database down"});
+    env.server().script("POST", "/mkdraft", {400, "database down"});
     listing l = fender_listing(env, 0);
     listing_upload up = make_upload(env, l);
-    EXPECT_EQ(up.run(), -1);
-    EXPECT_EQ(env.gui->texts(), (std::vector<std::string>{"Upload item failed:database down",
-                                                          "Failed to connect to server. Status code: 500"}));
-    EXPECT_EQ(env.gui->exits, std::vector<int>{-1});
+    EXPECT_EQ(up.run(), 0);
+    EXPECT_EQ(env.gui->texts(), std::vector<std::string>{"Upload item failed:database down"});
+    EXPECT_TRUE(env.gui->exits.empty());
     EXPECT_EQ(history_text(up.history_key(), "id"), "");
     EXPECT_EQ(env.tags.size(), 1u);
 }
@@ -347,40 +349,66 @@ TEST(ListingUpload, VideoTransfersAreRetriedWhileTheServiceIsBusy)
     EXPECT_TRUE(env.gui->asked.empty());
 }
 
-TEST(ListingUpload, ReportFailuresRetryAfterAPauseAndEveryFifthAsks)
+// The item is listed whatever the maker's server says of its report: a
+// report it does not take is told once (an outage by its notice alone),
+// kept, and sent before the next listing's report, once each. History and
+// the tag are done all the same.
+TEST(ListingUpload, AReportTheServerDoesNotTakeIsKeptAndGoesWithTheNextListing)
 {
-    upload_env env;
-    // The maker's server cannot be reached; eBay can.
-    write_registry_string(wxString::FromUTF8("http://127.0.0.1:" + std::to_string(testing_support::unused_port())),
-                          "Server URL");
-    env.gui->answers = {wxID_YES, wxID_NO};
-    listing l = fender_listing(env, 0);
-    listing_upload up = make_upload(env, l);
-    EXPECT_EQ(up.run(), -1);
-    const auto texts = env.gui->texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].rfind("Failed to connect to server: ", 0), 0u);
-    EXPECT_EQ(texts[0].substr(texts[0].size() - 8), ". Retry?");
-    EXPECT_EQ(env.pauses, std::vector<int>(9, 1000));   // failures 1-9 paused; the 10th ended it
-    EXPECT_EQ(env.gui->exits, std::vector<int>{-1});
-    // The item is on eBay: its record says so, and History offers no relist.
-    EXPECT_EQ(history_text(up.history_key(), "id"), up.result().item.item_id);
-    EXPECT_FALSE(up.result().item.item_id.empty());
-    EXPECT_NE(history_text(up.history_key(), "url"), "<none>");
-    EXPECT_NE(history_text(up.history_key(), "stock number"), "<none>");
-}
+    struct row {
+        const char* name;
+        bool unreachable;
+        standin::scripted_reply reply;
+        size_t gui_messages;
+        size_t notices;
+    };
+    const std::vector<row> table{
+        {"unreachable", true, {}, 0, 1},
+        {"out of service", false, {503, "busy"}, 0, 1},
+        {"refused", false, {400, "missing username or id"}, 1, 0},
+        {"a web page", false, {200, "<html><body>Sign in to the network</body></html>", "text/html"}, 1, 0},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.name);
+        platform::forget_outages();
+        upload_env env;
+        if (r.unreachable)
+            write_registry_string(wxString::FromUTF8(testing_support::nowhere()), "Server URL");
+        else
+            env.server().script("POST", "/additem", r.reply);
+        listing l = fender_listing(env, 0);
+        listing_upload first = make_upload(env, l);
+        EXPECT_EQ(first.run(), 0);
+        EXPECT_EQ(env.gui->texts().size(), r.gui_messages);
+        EXPECT_EQ(env.notices.texts().size(), r.notices);
+        EXPECT_TRUE(env.gui->exits.empty());
+        EXPECT_TRUE(env.pauses.empty()) << "nothing is tried again meanwhile";
+        EXPECT_LE(env.server().received("/additem").size(), 1u);
+        // The item is on eBay: its record says so, and its tag is printed.
+        const std::string first_id = first.result().item.item_id;
+        EXPECT_EQ(history_text(first.history_key(), "id"), first_id);
+        EXPECT_EQ(env.tags.size(), 1u);
+        const std::vector<listing_report> kept = kept_reports();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NE(kept[0].path.find("&id=" + first_id), std::string::npos);
+        EXPECT_EQ(kept[0].fields.at("model"), "VTX1300");
 
-TEST(ListingUpload, ReportRefusedStillCompletesHistoryAndTagBeforeEnding)
-{
-    upload_env env;
-    env.server().script("POST", "/additem", {500, "oops"});
-    listing l = fender_listing(env, 0);
-    listing_upload up = make_upload(env, l);
-    EXPECT_EQ(up.run(), -1);
-    EXPECT_FALSE(history_text(up.history_key(), "id").empty());
-    EXPECT_EQ(env.tags.size(), 1u);
-    EXPECT_EQ(env.gui->texts(), std::vector<std::string>{"Failed to connect to server. Status code: 500"});
-    EXPECT_EQ(env.gui->exits, std::vector<int>{-1});
+        // The server answers again: the next listing sends the kept report
+        // first, then its own.
+        env.server().clear_scripts();
+        env.server().clear_received();
+        write_registry_string(wxString::FromUTF8(env.standin.base_url()), "Server URL");
+        env.now += 10;
+        listing_upload next = make_upload(env, fender_listing(env, 0));
+        EXPECT_EQ(next.run(), 0);
+        const auto reports = env.server().received("/additem");
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_NE(reports[0].target.find("&id=" + first_id), std::string::npos);
+        EXPECT_EQ(reports[0].files.at("model"), "VTX1300");
+        EXPECT_NE(reports[1].target.find("&id=" + next.result().item.item_id), std::string::npos);
+        EXPECT_TRUE(kept_reports().empty());
+        platform::forget_outages();
+    }
 }
 
 TEST(ListingUpload, RefusalsAreSettledByTheirCodes)

@@ -9,6 +9,7 @@
 #include "pictures/picturefiles.h"
 #include "platform/guithread.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 #include "platform/settingsstore.h"
 #include "settings/historyrecords.h"
 #include "support/stalledserver.h"
@@ -347,21 +348,23 @@ TEST(RunningUploads, APictureTransferGivesUpWithinItsStallLimit)
     EXPECT_THROW(ebay::upload_picture("demo-token", path, ebay::transfer_limits{2, 1}), ebay::transfer_interrupted);
 }
 
-// "/addfaileditem" refused or unreachable: the seller is told, and the
-// refusal's question still comes.
+// "/addfaileditem" refused or unreachable: the seller is told once (an
+// outage by its notice alone), and the refusal's question still comes.
 TEST(RunningUploads, AnUnreachableFailureReportStillAsksTheSeller)
 {
     struct row {
         const char* what;
         bool unreachable;
-        std::string told;
+        std::string told;   // the gui's message before the question; empty: none
+        size_t notices;
     };
     const std::vector<row> table{
-        {"refused", false, "The refusal could not be reported to the server. Status code: 500"},
-        {"unreachable", true, "The refusal could not be reported to the server: "},
+        {"refused", false, "The maker's server gave no usable answer: eBay's refusal of ", 0},
+        {"unreachable", true, "", 1},
     };
     for (const row& r : table) {
         SCOPED_TRACE(r.what);
+        platform::forget_outages();
         upload_env env;
         env.server().put("ebay/refuse additem", "5");
         if (r.unreachable)
@@ -369,15 +372,23 @@ TEST(RunningUploads, AnUnreachableFailureReportStillAsksTheSeller)
                 wxString::FromUTF8("http://127.0.0.1:" + std::to_string(testing_support::unused_port())),
                 "Server URL");
         else
-            env.server().script("POST", "/addfaileditem", {500, "down"});
+            env.server().script("POST", "/addfaileditem", {400, "down"});
         env.gui->answers = {wxID_CANCEL};
         listing l = small_listing(env, 0);
         EXPECT_EQ(make_upload(env, l)->run(), 0);
-        const auto texts = env.gui->texts();
-        ASSERT_EQ(texts.size(), 2u);
-        EXPECT_EQ(texts[0].rfind(r.told, 0), 0u) << texts[0];
-        EXPECT_EQ(texts[1], "5: Refused with code 5.");
-        EXPECT_EQ(env.gui->asked[1].no_label, "&Edit part");
+        auto texts = env.gui->texts();
+        ASSERT_EQ(texts.size(), r.told.empty() ? 1u : 2u);
+        if (!r.told.empty()) {
+            EXPECT_EQ(texts[0].rfind(r.told, 0), 0u) << texts[0];
+            texts.erase(texts.begin());
+        }
+        EXPECT_EQ(texts[0], "5: Refused with code 5.");
+        EXPECT_EQ(env.gui->asked.back().no_label, "&Edit part");
+        size_t notices = 0;
+        for (const std::string& text : env.notices.texts())
+            notices += text.find("maker's server") != std::string::npos;
+        EXPECT_EQ(notices, r.notices) << testing::PrintToString(env.notices.texts());
+        platform::forget_outages();
     }
 }
 

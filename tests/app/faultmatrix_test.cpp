@@ -341,7 +341,7 @@ std::vector<request_row> maker_rows()
         {"donor_vehicle_update", peer::maker, "POST", "/updatebike", "{\"saved\":true}",
          [] {
              const donor_fields fields{"2004 Honda VTX1300", "250.00", "2004", "12000", "12500", ""};
-             post_donor_vehicle(fields, {250, 12000, 2004});
+             post_donor_vehicle(fields, {money::from_cents(25000), 12000, 2004});
              return true;
          }, false},
         {"mpn_database_of_a_part", peer::maker, "GET", "/media/mpn/by-part/carburetor.json",

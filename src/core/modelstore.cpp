@@ -76,6 +76,16 @@ std::vector<model> get_models()
     return modellist();
 }
 
+std::optional<std::vector<model>> models_at_hand()
+{
+    if (auto pending = model_saves().pending())
+        return *pending;
+    std::unique_lock lock(modellock(), std::try_to_lock);
+    if (!lock.owns_lock() || modellist().empty())
+        return std::nullopt;
+    return modellist();
+}
+
 void save_models(const std::vector<model>& models, bool async)
 {
     if (async) {

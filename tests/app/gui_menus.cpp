@@ -91,6 +91,11 @@ struct menus_env {
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
         edit_session(*frame)->set_current_model(m);
         edit_session(*frame)->range = 0;
+        // The catalogue as the program has it once its downloads came.
+        testing_support::off_gui_thread([] {
+            (void)get_parts(false);
+            (void)get_condition_lists();
+        });
     }
     ~menus_env()
     {
@@ -256,12 +261,12 @@ TEST(MenuCommands, UpdateCategoriesRunsInTheBackgroundAndSaysHowItWent)
     // A refused tree keeps the file and says so.
     const std::string kept = testing_support::read_file(category_tree_path());
     standin::scripted_reply refused;
-    refused.status = 500;
-    refused.body = "down";
+    refused.status = 404;
+    refused.body = "{}";
     m.env.standin.server().script("GET", "/commerce/taxonomy/v1/category_tree/100/get_category_subtree", refused);
     m.command("File", "Update categories");
     ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
-    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 500"), std::string::npos)
+    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 404"), std::string::npos)
         << boxes.boxes[1];
     EXPECT_EQ(testing_support::read_file(category_tree_path()), kept);
 }
@@ -283,7 +288,7 @@ TEST(MenuCommands, MakersPagesOpenOnlyOverHttp)
     for (const wxString& page : {opened[1], opened[2]}) {
         HttpRequest request("127.0.0.1", page.Mid(site.size()).utf8_string(), true);
         request.port = m.env.standin.port();
-        request.send();
+        testing_support::off_gui_thread([&request] { return request.send(); });
         EXPECT_EQ(request.status_code(), 200u) << page;
     }
     // The server's host, not the path its requests start from.
@@ -356,7 +361,7 @@ TEST(MenuCommands, ShowFilterWritesTheMaskAndSavesOnlyChangedTemplates)
         EXPECT_TRUE(request.body.find("\"group\" : \"Engine\"") != std::string::npos ||
                     request.body.find("Riding Jacket") != std::string::npos);
     // The parts page was built again with the new mask: hidden templates listed.
-    EXPECT_TRUE(m.listed("Timing Chain Kit"));
+    EXPECT_TRUE(wait_until([&] { return m.listed("Timing Chain Kit"); }));
 }
 
 TEST(PartsMenu, HideTakesATemplateOffThePageAndShowBringsItBack)
@@ -801,7 +806,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
 {
     menus_env m;
     model cbr;
-    for (const model& each : get_models())
+    for (const model& each : testing_support::off_gui_thread(get_models))
         if (each.title == "Honda CBR600RR")
             cbr = each;
     ASSERT_FALSE(cbr.make.empty());
@@ -892,6 +897,7 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
 
     edit_session(*m.frame)->set_current_model(model());
     relist_from_history(*m.frame, "1700000000");
+    ASSERT_TRUE(wait_until([&] { return m.frame->kind() == page_kind::listing; }));
     EXPECT_EQ(m.frame->current_session().chosen_part.value().title, "Headlight");
     EXPECT_EQ(m.frame->current_session().vehicle.title, "Honda CBR600RR");
     ASSERT_EQ(m.frame->current_session().vehicle.ranges.size(), 1u);

@@ -149,10 +149,10 @@ search_reply parse_search_reply(const std::string& reply)
         const std::string value = price->at("value").get<std::string>();
         if (!currency.empty() && currency != "USD") {
             row.foreign_price = currency + " " + value;
-        } else if (std::optional<money> amount = money_value(value)) {
+        } else if (std::optional<money> amount = money_value(value); amount && *amount >= money()) {
             row.price = *amount;
         } else {
-            continue;   // no price
+            continue;   // no price (a signed one neither)
         }
         row.shipping.reset();   // no cost named: calculated, freight or unspecified
         if (has_shipping_options(summary)) {
@@ -163,7 +163,7 @@ search_reply parse_search_reply(const std::string& reply)
                     const nlohmann::json& cost = first.at("shippingCost");
                     const std::string currency = text_of(cost, "currency");
                     const std::optional<money> amount = money_value(text_of(cost, "value"));
-                    if (amount && (currency.empty() || currency == "USD"))
+                    if (amount && *amount >= money() && (currency.empty() || currency == "USD"))
                         row.shipping = amount;
                 }
             }

@@ -39,6 +39,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 listing_page::listing_page(wxWindow* parent, listing_session session, const wxString& title,
@@ -398,13 +399,14 @@ void listing_page::on_research_activated(wxListEvent& event)
     if (!list || (research_lists && research_lists->right_press_under_way()))
         return;
     const long index = event.GetIndex();
-    const unsigned long cents = list->GetItemData(index);
+    // The row's total in cents, as the research lists stored it (a long).
+    const auto cents = static_cast<std::int64_t>(static_cast<long>(list->GetItemData(index)));
     if (cents == 0) {
         on_link(event);
         return;
     }
     const priceproposal p =
-        propose_price(static_cast<unsigned>(cents), form_panel->shipping()->first_domestic_rate(),
+        propose_price(cents, form_panel->shipping()->first_domestic_rate(),
                       form_panel->price_box()->GetValue());
     form_panel->price_box()->SetValue(p.price);
     if (wxTextCtrl* bin = form_panel->buy_it_now_box())

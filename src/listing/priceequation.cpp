@@ -46,10 +46,33 @@ std::string general_number(double value)
     return std::string(buf, res.ptr);
 }
 
+namespace {
+
+// A statistic as the script reads it: six significant digits, as the
+// equations have always seen them, unless that loses a cent of an amount
+// ($123,456.78 would be 123457); then the shortest text that reads back to
+// the very number. The limits that stand for no bound (3.40282e+38) lie
+// beyond any amount and keep their six digits.
+std::string script_number(double value)
+{
+    std::string text = general_number(value);
+    if (std::fabs(value) > 1000.0 * largest_amount.dollars())
+        return text;
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    if (std::round(back * 100) == std::round(value * 100))
+        return text;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+}
+
 std::string statistics_script(const price_statistics& s)
 {
-    return "max=" + general_number(s.max) + ";min=" + general_number(s.min) + ";mymax=" + general_number(s.mymax) +
-           ";mymin=" + general_number(s.mymin) + ";med=" + general_number(s.med) + ";avg=" + general_number(s.avg) +
+    return "max=" + script_number(s.max) + ";min=" + script_number(s.min) + ";mymax=" + script_number(s.mymax) +
+           ";mymin=" + script_number(s.mymin) + ";med=" + script_number(s.med) + ";avg=" + script_number(s.avg) +
            ";n=" + std::to_string(s.n) + ";function IF(a, b, c) {if (a) return b; return c;}";
 }
 

@@ -5,7 +5,8 @@
 //
 // The script's numbers are written in the general format with six
 // significant digits and a point, whatever the locale, as its equations
-// expect; the proposed prices are money as the seller sees it
+// expect, and with every digit where six would lose a cent of an amount
+// (max=123456.78, not 123457); the proposed prices are money as the seller sees it
 // (money_shown: two decimals).
 #include "core/money.h"
 #include "ebay/search.h"

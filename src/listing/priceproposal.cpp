@@ -10,7 +10,7 @@ money amount_or_zero(const wxString& text)
     return money_value(to_utf8(text)).value_or(money());
 }
 
-priceproposal propose_price(unsigned total_cents, const wxString& rate_text, const wxString& price_text)
+priceproposal propose_price(std::int64_t total_cents, const wxString& rate_text, const wxString& price_text)
 {
     const money left = money::from_cents(total_cents) - amount_or_zero(rate_text);
     // Whole dollars of 95 percent, toward zero, and the cents the box had

@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 // The amount of a box read as money (core/moneytext.h); 0 when it holds none.
 money amount_or_zero(const wxString& text);
 
@@ -17,4 +19,4 @@ struct priceproposal {
 
 // total_cents: the research row's total in cents; rate_text: the Rate field of
 // the first domestic shipping row; price_text: the Price field.
-priceproposal propose_price(unsigned total_cents, const wxString& rate_text, const wxString& price_text);
+priceproposal propose_price(std::int64_t total_cents, const wxString& rate_text, const wxString& price_text);

@@ -390,7 +390,11 @@ std::string sold_search_path(std::string_view keyword, money min, money max, boo
 money_reading sold_price_in_text(std::string_view text)
 {
     const size_t to = text.find(" to ");
-    return read_money(to == std::string_view::npos ? text : text.substr(0, to));
+    const money_reading price = read_money(to == std::string_view::npos ? text : text.substr(0, to));
+    // A signed price is none the page shows.
+    if (price.kind == money_kind::amount && price.amount < 0)
+        return {money_kind::refused, 0};
+    return price;
 }
 
 std::optional<money> shipping_in_text(std::string_view text)

@@ -60,7 +60,8 @@ std::string sold_search_path(std::string_view keyword, money min, money max, boo
 
 // The price of a sold listing from its price text, read as money
 // (core/moneytext.h); of a range ("$2,050.00 to $3,100.00") its low end.
-// "GBP 12.34" is a price in another currency, "Sold" none.
+// "GBP 12.34" is a price in another currency, "Sold" and a signed amount
+// ("-$5.00") none.
 money_reading sold_price_in_text(std::string_view text);
 
 // The shipping cost in a text: the dollar amount in it, or 0 when "free"

@@ -102,9 +102,13 @@ TEST(SearchReply, OddSummaries)
          "shippingOptions":[{"shippingCost":{"value":"3.00","currency":"GBP"}}]},
         {"legacyItemId":"3","price":{"value":"NaN"}},
         {"legacyItemId":"4","price":{"value":"1e3"}},
-        {"legacyItemId":"5","price":{"value":"7"},"shippingOptions":[{"shippingCost":{"value":"inf"}}]}
+        {"legacyItemId":"5","price":{"value":"7"},"shippingOptions":[{"shippingCost":{"value":"inf"}}]},
+        {"legacyItemId":"6","price":{"value":"-5.00","currency":"USD"}},
+        {"legacyItemId":"7","price":{"value":"8"},"shippingOptions":[{"shippingCost":{"value":"-2.00"}}]}
     ]})");
-    ASSERT_EQ(money.rows.size(), 3u);
+    // A signed price is no price (left out) and a signed shipping cost no
+    // cost that eBay names: neither lowers a total or the statistics.
+    ASSERT_EQ(money.rows.size(), 4u);
     EXPECT_EQ(money.rows[0].price, 1249.99_usd);
     EXPECT_EQ(money.rows[0].foreign_price, "");
     EXPECT_EQ(money.rows[1].foreign_price, "GBP 12.34");
@@ -112,6 +116,9 @@ TEST(SearchReply, OddSummaries)
     EXPECT_EQ(money.rows[1].shipping, std::nullopt);
     EXPECT_EQ(money.rows[2].item_id, "5");
     EXPECT_EQ(money.rows[2].shipping, std::nullopt);
+    EXPECT_EQ(money.rows[3].item_id, "7");
+    EXPECT_EQ(money.rows[3].price, 8_usd);
+    EXPECT_EQ(money.rows[3].shipping, std::nullopt);
 
     ebay::search_reply e = ebay::parse_search_reply(rest_fixture("browse-search-error.json"));
     EXPECT_TRUE(e.errors);

@@ -80,6 +80,30 @@ TEST(PriceEquation, StatisticsScript)
     EXPECT_EQ(offer_statistics(shipped, {}, {}).avg, 15);
 }
 
+// The equations see every cent of the offers and bounds, also where six
+// significant digits would round them ($123,456.78 was 123457, $1,234,567.89
+// 1.23457e+06): a median of $1,234,567.89 proposes $1,234,567.90, not
+// $1,234,570.90.
+TEST(PriceEquation, LargeAmountsReachTheEquationsToTheCent)
+{
+    const price_statistics s =
+        offer_statistics(offers({123456.78, 1234567.89, 21474836.47}), 100000.01_usd, 21474836.47_usd);
+    EXPECT_EQ(statistics_script(s), std::string("max=21474836.47;min=123456.78;mymax=21474836.47;mymin=100000.01;"
+                                                "med=1234567.89;avg=7610953.713333334;n=3;") +
+                                        if_function);
+    struct {
+        const char* equation;
+        const char* price;
+    } rows[] = {{"med", "1234567.90"}, {"min", "123456.90"}, {"mymin", "100000.90"}, {"max - 0.47", "21474836.90"},
+                {"med * 2", "2469135.90"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(propose_prices(offers({123456.78, 1234567.89, 21474836.47}), 100000.01_usd, 21474836.47_usd,
+                                 r.equation, 0)
+                      .price,
+                  r.price)
+            << r.equation;
+}
+
 TEST(PriceEquation, WorkedValues)
 {
     expect_worked_values();

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 TEST(PriceProposal, Examples)
 {
     struct {
-        unsigned cents;
+        std::int64_t cents;
         const char* rate;
         const char* price;
         const char* expected_price;
@@ -22,7 +24,10 @@ TEST(PriceProposal, Examples)
         {100, "5", "1.25", "-2.75", "-4.13"},         // (1 - 5) * 0.95 = -3.8 -> -3, plus .25
         {100, "5", "-1.25", "-3.25", "-4.88"},        // the fraction keeps its sign
         // Large totals keep every cent (a float held them to six digits).
-        {2147483647u, "0", "0.67", "20401094.67", "30601642.01"},
+        {2147483647, "0", "0.67", "20401094.67", "30601642.01"},
+        // A sold total beyond 32 bits of cents (a row of eBay's offers holds
+        // more than any box takes) is not wrapped round.
+        {5000000000, "0", "0.67", "47500000.67", "71250001.01"},
         {1234567, "0", "0.67", "11728.67", "17593.01"},
     };
     for (const auto& r : rows) {

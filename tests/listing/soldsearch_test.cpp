@@ -160,6 +160,9 @@ TEST(SoldSearch, NumbersInTexts)
         {"Get it by Mon, Jan 13", money_kind::refused, 0, std::nullopt},
         {"1.5e2", money_kind::refused, 0, std::nullopt},
         {"12,345 sold", money_kind::refused, 0, std::nullopt},
+        // A signed price is no price the page can show.
+        {"-$5.00", money_kind::refused, 0, 5_usd},
+        {"$-0.01", money_kind::refused, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         const money_reading price = sold_price_in_text(c.text);

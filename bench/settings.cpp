@@ -13,7 +13,12 @@
 // "ready_again_ms", from a dialog closed until the next view waits ready.
 //
 // The seller does not wait for the warm-up: BM_OpenSettingsAfterStartUp
-// starts as the program does (the warm-up begun as its main window shows),
+// starts as the program does (the warm-up begun as start-up begins, with no
+// main window yet, then given the main window once it shows). The program's
+// start-up spends its server requests (status, sign-in) between the two;
+// here the main window follows at once, the least head start a start-up
+// gives the warm-up (the real start-up with its main window is more than
+// this benchmark can build: bench_startup times that one). It
 // opens the dialog in a fresh process half a second after
 // its main window showed, closes it once the preview has loaded and at
 // once opens it again (the web view made ready as the first closed not yet
@@ -127,9 +132,12 @@ struct dialog_env {
         loop = std::make_unique<wxGUIEventLoop>();
         active = std::make_unique<wxEventLoopActivator>(loop.get());
 
+        // As the program, the warm-up begins with start-up, before the
+        // main window, and then goes with the main window.
+        if (!warm_before_openings)
+            platform::warm_web_engine(nullptr);
         frame = new wxFrame(nullptr, wxID_ANY, "Partwright", wxDefaultPosition, wxSize(1000, 700));
         frame->Show();
-        // As the program, the warm-up begins with the main window.
         if (!warm_before_openings)
             platform::warm_web_engine(frame);
         pump_until([this] { return frame->IsShownOnScreen(); });

@@ -5,7 +5,7 @@
 PARTWRIGHT_PACKAGES="cmake ninja-build g++ pkg-config libwxgtk3.2-dev libwxgtk-webview3.2-dev
 nlohmann-json3-dev libcurl4-openssl-dev libpugixml-dev duktape-dev libgumbo-dev uuid-dev
 libqrencode-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool
-ccache libgphoto2-dev libcups2-dev libcairo2-dev libpango1.0-dev libvips-dev libvips-tools libturbojpeg0-dev libzbar-dev libzint-dev
+ccache libgphoto2-dev libcups2-dev libcairo2-dev libpango1.0-dev libvips-dev libvips-tools libzbar-dev libzint-dev
 libpoppler-glib-dev liblcms2-dev libglib2.0-dev"
 
 # fail STEP ADVICE: says what failed and what to do, then ends the script.

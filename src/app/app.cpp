@@ -18,6 +18,7 @@
 #include "platform/settingsstore.h"
 #include "platform/failurefiles.h"
 #include "platform/singleinstance.h"
+#include "platform/webview.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
@@ -158,6 +159,10 @@ bool app::OnInit()
     const bool started = run_beside_event_loop([&env] { return run_startup(env); });
     starting.close();
     starting_up = false;
+    // A failed start ends the process now: the web engine's libraries,
+    // which start-up began to load, are not cut off halfway.
+    if (!started)
+        platform::end_web_engine_warm_up();
     return started;
 }
 
@@ -178,6 +183,7 @@ int app::OnExit()
     // No request to come to the front is queued once the windows are gone.
     instance.reset();
     platform::begin_application_end();
+    platform::end_web_engine_warm_up();
     // Edits of the seller's pictures that a closed page left running end
     // whole before the program does.
     picture_worker::wait_for_finishing();

@@ -167,13 +167,19 @@ void app_env::start_vehicles_download()
     }
 }
 
+void app_env::warm_web_engine()
+{
+    call_on_gui_thread([] { platform::warm_web_engine(nullptr); });
+}
+
 void app_env::create_main_window()
 {
     call_on_gui_thread([this] {
         frame = new mainframe;
         frame->Show();
-        // The web engine loads while the seller looks at the main window,
-        // so that a page in a web view (Settings' preview) shows at once.
+        // The web engine's warm-up, begun as start-up began, goes with the
+        // main window now, so that a page in a web view (Settings' preview)
+        // shows at once.
         platform::warm_web_engine(frame);
         install_catalogue_move_question();
         if (starting)

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/taglistrows.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 #include "platform/weblinks.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -42,6 +43,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -63,17 +66,6 @@ protected:
         return !dynamic_cast<checklist*>(child) && wxScrolledWindow::ShouldScrollToChildOnFocus(child);
     }
 };
-
-// A copy of a catalogue list; a failed download (which tells the user
-// itself) leaves the list empty.
-std::vector<tag> list_or_empty(std::vector<tag> (*get)())
-{
-    try {
-        return get();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 void fill_list(checklist* list, const std::vector<tag>& entries, const tagrowoptions& options)
 {
@@ -166,7 +158,8 @@ wxCheckBox* big_check_box(wxWindow* parent, const wxString& label, const wxFont&
 }
 
 
-conditionspage::conditionspage(const page_context& c, bool fresh_, std::map<wxString, wxString> remembered)
+conditionspage::conditionspage(const page_context& c, bool fresh_, std::map<wxString, wxString> remembered,
+                               const condition_lists& lists)
     : wxPanel(&c.frame, wxID_ANY, wxDefaultPosition, c.frame.GetClientSize(), wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       fresh(fresh_),
       ctx(c)
@@ -188,7 +181,7 @@ conditionspage::conditionspage(const page_context& c, bool fresh_, std::map<wxSt
     for (wxWindow* w : std::initializer_list<wxWindow*>{conditions, damages, tags, middle})
         w->SetSize(wxSize(200, 200));
 
-    const tagrowoptions options = fill_condition_lists();
+    const tagrowoptions options = fill_condition_lists(lists);
 
     auto* grid = new wxGridBagSizer(1, 1);
     const wxFont heading_font = big.Larger();
@@ -345,11 +338,40 @@ void conditionspage::rebuild(bool fresh_again)
     });
 }
 
-void conditionspage::show(page_context ctx, bool fresh, const std::function<void(conditionspage&)>& then)
+void conditionspage::show(page_context ctx, bool fresh, std::function<void(conditionspage&)> then)
+{
+    if (!ctx.session.chosen_part)
+        return;
+    if (std::optional<condition_lists> lists = condition_lists_at_hand()) {
+        build(ctx, fresh, std::move(*lists), then);
+        return;
+    }
+    static const wxString waiting = "Waiting for the condition lists from the server...";
+    ctx.pages.show_waiting(waiting);
+    page_switcher* pages = &ctx.pages;
+    // With no page in view the frame owns the work: a page shown meanwhile
+    // is not replaced by the late answer.
+    const bool no_page = pages->page_in_view() == nullptr;
+    platform::run_off_gui_thread<condition_lists>(
+        ctx.owner(), [] { return get_condition_lists(); },
+        [ctx, fresh, then, no_page](condition_lists& lists) {
+            ctx.pages.withdraw_waiting(waiting);
+            if (no_page && ctx.pages.page_in_view())
+                return;
+            build(ctx, fresh, std::move(lists), then);
+        },
+        [pages](const std::string& error) {
+            pages->withdraw_waiting(waiting);
+            if (!platform::failure_already_told())
+                throw std::runtime_error(error);
+        },
+        {.busy_cursor = true});
+}
+
+void conditionspage::build(page_context ctx, bool fresh, condition_lists lists,
+                           const std::function<void(conditionspage&)>& then)
 {
     listing_session& session = ctx.session;
-    if (!session.chosen_part)
-        return;
     wxWindowUpdateLocker no_updates(&ctx.frame);
     ctx.set_title(session.vehicle.make + " " + wxString::FromUTF8(session.vehicle.models_text()) + " " +
                   session.vehicle.years_text() + " " + session.chosen_part->title);
@@ -359,8 +381,9 @@ void conditionspage::show(page_context ctx, bool fresh, const std::function<void
         session.picture_sources.clear();
     }
     std::map<wxString, wxString> remembered = std::exchange(session.specifics, {});
-    ctx.go_on(page_kind::conditions, [fresh, remembered = std::move(remembered), then](const page_context& next) {
-        auto* page = new conditionspage(next, fresh, remembered);
+    ctx.go_on(page_kind::conditions, [fresh, remembered = std::move(remembered), lists = std::move(lists),
+                                       then](const page_context& next) {
+        auto* page = new conditionspage(next, fresh, remembered, lists);
         if (then)
             then(*page);
         return page;
@@ -390,7 +413,7 @@ conditionspage::next_rows conditionspage::rows_for_next(const listing_session& c
 
 // The condition, damage and tag lists of the page in construction, filled
 // from the catalogue with the rows this visit starts with ticked.
-tagrowoptions conditionspage::fill_condition_lists()
+tagrowoptions conditionspage::fill_condition_lists(const condition_lists& lists)
 {
     tagrowoptions options;
     options.show = setting::show.get();
@@ -400,12 +423,12 @@ tagrowoptions conditionspage::fill_condition_lists()
     options.default_conditions = split_list(session.chosen_part->conditions);
     options.conditions = true;
     options.saved_rows = session.condition_rows;
-    fill_list(conditions, list_or_empty(get_conditions), options);
+    fill_list(conditions, lists.conditions, options);
     options.conditions = false;
     options.saved_rows = session.damage_rows;
-    fill_list(damages, list_or_empty(get_damages), options);
+    fill_list(damages, lists.damages, options);
     options.saved_rows = session.tag_rows;
-    fill_list(tags, list_or_empty(get_tags), options);
+    fill_list(tags, lists.tags, options);
     tags->Refresh();
 
     // At most one condition is ticked.

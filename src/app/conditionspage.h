@@ -11,6 +11,7 @@
 #include "app/pagecontext.h"
 #include "app/wizardpage.h"
 #include "core/mpnentry.h"
+#include "core/taglists.h"
 #include "editors/fitment.h"
 #include "listing/listingwords.h"
 #include "listing/mpnrows.h"
@@ -45,12 +46,18 @@ public:
     // until Next collects them again). `fresh` forgets the rows ticked on an
     // earlier visit; the tag list shows every group when the window's
     // conditions_options() say so. then(page) runs on the page once it is
-    // built. Nothing happens without a chosen part.
-    static void show(page_context ctx, bool fresh, const std::function<void(conditionspage&)>& then = {});
+    // built. Nothing happens without a chosen part. The condition, damage
+    // and tag lists are the catalogue's: when one is not at hand, the page
+    // is built once the lists have come (downloaded off the GUI thread, the
+    // status line saying so meanwhile), and only while the page in view at
+    // the call is still there.
+    static void show(page_context ctx, bool fresh, std::function<void(conditionspage&)> then = {});
 
     // The page in the frame's client area for ctx's session, with the
-    // specifics remembered from an earlier visit. Use show().
-    conditionspage(const page_context& ctx, bool fresh, std::map<wxString, wxString> remembered);
+    // specifics remembered from an earlier visit and the lists it shows.
+    // Use show().
+    conditionspage(const page_context& ctx, bool fresh, std::map<wxString, wxString> remembered,
+                   const condition_lists& lists);
     ~conditionspage() override;
     conditionspage(const conditionspage&) = delete;
     conditionspage& operator=(const conditionspage&) = delete;
@@ -126,7 +133,9 @@ private:
     wxStaticText* waiting = nullptr;
     bool rows_shown = false;
 
-    tagrowoptions fill_condition_lists();
+    tagrowoptions fill_condition_lists(const condition_lists& lists);
+    static void build(page_context ctx, bool fresh, condition_lists lists,
+                      const std::function<void(conditionspage&)>& then);
     void fit_middle_column();
     void start_loading();
     void show_number_rows(const std::vector<mpnentry>& entries, const nlohmann::json& maker, const wxImage& picture);

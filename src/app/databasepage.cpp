@@ -22,12 +22,9 @@ modelrange& database_range(model& m)
     return m.ranges.front();
 }
 
-// Runs then(database) at once when the vehicles database is parsed;
-// otherwise once its download (the one under way, or one started then) is
-// read off the GUI thread, which never waits for it. What the download
-// throws is reported; the page in view stays. When another page has come
-// meanwhile, then() is left out.
-void with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then)
+}
+
+void database_page::with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then)
 {
     if (const nlohmann::json* parsed = parsed_vehicles()) {
         then(*parsed);
@@ -40,8 +37,6 @@ void with_database(const page_context& ctx, std::function<void(const nlohmann::j
                 then(*parsed);
         },
         {}, {.busy_cursor = true});
-}
-
 }
 
 void database_page::show_database_years(page_context ctx)
@@ -68,8 +63,10 @@ void database_page::on_database_year(page_context ctx, const tile_pick* pick)
 void database_page::show_database_makes(page_context ctx)
 {
     const int year = database_range(ctx.session.vehicle).firstyear;
-    const auto names = database_makes(get_vehicles(false), type_code(ctx.session.vehicle_type), year);
-    show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_make));
+    with_database(ctx, [ctx, year](const nlohmann::json& database) {
+        const auto names = database_makes(database, type_code(ctx.session.vehicle_type), year);
+        show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_make));
+    });
 }
 
 void database_page::on_database_make(page_context ctx, const tile_pick* pick)
@@ -81,12 +78,13 @@ void database_page::on_database_make(page_context ctx, const tile_pick* pick)
 
 void database_page::show_models(page_context ctx)
 {
-    const listing_session& session = ctx.session;
     const int year = database_range(ctx.session.vehicle).firstyear;
-    const auto names =
-        database_models(get_vehicles(false), type_code(session.vehicle_type), year, session.vehicle.make);
-    ctx.set_title(session.vehicle.make);
-    show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_model));
+    with_database(ctx, [ctx, year](const nlohmann::json& database) {
+        const listing_session& session = ctx.session;
+        const auto names = database_models(database, type_code(session.vehicle_type), year, session.vehicle.make);
+        ctx.set_title(session.vehicle.make);
+        show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_model));
+    });
 }
 
 void database_page::on_database_model(page_context ctx, const tile_pick* pick)
@@ -102,28 +100,35 @@ void database_page::show_submodels(page_context ctx)
     modelrange& range = database_range(session.vehicle);
     range.submodel.clear();
     ctx.set_title(wxString::Format("%d", range.firstyear) + " " + session.vehicle.make + " " + range.name);
-    auto names = database_submodels(get_vehicles(false), type_code(session.vehicle_type), range.firstyear,
-                                    session.vehicle.make, range.name);
-    if (names == std::set<wxString>{"--"}) {
-        // No submodels: straight on; the parts page replaces this page.
-        on_database_submodel(ctx);
-        return;
-    }
-    if (!names.count("--"))
-        names.insert("All Submodels");
-    show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_submodel));
+    with_database(ctx, [ctx](const nlohmann::json& database) {
+        const listing_session& session = ctx.session;
+        const modelrange& range = session.vehicle.ranges.front();
+        auto names = database_submodels(database, type_code(session.vehicle_type), range.firstyear,
+                                        session.vehicle.make, range.name);
+        if (names == std::set<wxString>{"--"}) {
+            // No submodels: straight on; the parts page replaces this page.
+            on_database_submodel(ctx);
+            return;
+        }
+        if (!names.count("--"))
+            names.insert("All Submodels");
+        show_tiles<database_page>(ctx, names, nullptr, true, page_handler(ctx, on_database_submodel));
+    });
 }
 
 void database_page::on_database_submodel(page_context ctx, const tile_pick* pick)
 {
-    listing_session& session = ctx.session;
     const wxString value = pick ? pick->label : wxString("--");
-    modelrange& range = database_range(session.vehicle);
-    session.range = 0;
-    const database_vehicle vehicle = find_database_vehicle(get_vehicles(false), type_code(session.vehicle_type),
-                                                           session.year, session.vehicle.make, range.name, value);
-    session.vehicle.title = vehicle.title;
-    session.vehicle.keywords = vehicle.keywords;
-    range.submodel = vehicle.submodel;
-    ctx.go_on_to_parts();
+    database_range(ctx.session.vehicle);
+    ctx.session.range = 0;
+    with_database(ctx, [ctx, value](const nlohmann::json& database) mutable {
+        listing_session& session = ctx.session;
+        modelrange& range = database_range(session.vehicle);
+        const database_vehicle vehicle = find_database_vehicle(database, type_code(session.vehicle_type),
+                                                               session.year, session.vehicle.make, range.name, value);
+        session.vehicle.title = vehicle.title;
+        session.vehicle.keywords = vehicle.keywords;
+        range.submodel = vehicle.submodel;
+        ctx.go_on_to_parts();
+    });
 }

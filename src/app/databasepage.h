@@ -10,9 +10,20 @@
 #include "app/pagecontext.h"
 #include "app/tilepage.h"
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+
 class database_page : public tilepage {
 public:
     using tilepage::tilepage;
+
+    // Runs then(database) at once when the vehicles database is parsed;
+    // otherwise once its download (the one under way, or one started then)
+    // is read off the GUI thread, which never waits for it. What the
+    // download throws is reported; the page in view stays. When another page
+    // has come meanwhile, then() is left out.
+    static void with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then);
 
     static void show_database_years(page_context ctx);
     static void on_database_year(page_context ctx, const tile_pick* pick);

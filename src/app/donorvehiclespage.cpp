@@ -103,17 +103,18 @@ void donor_vehicles_page::on_recent_vehicle(const tile_pick* pick)
     if (it == recent_vehicles().end())
         return;
     const recentbike record = it->second;
-    const auto models = get_models();
-    const model* found = find_recent_model(models, record);
-    if (!found) {
-        message(&c.frame, "Model " + record.vehicle.make + " " + wxString::FromUTF8(record.vehicle.models_text()) +
-                              " " + record.vehicle.years_text() + " not found. Possibly it was deleted.");
-        return;
-    }
-    c.session.set_current_model(*found);
-    // The record matched the model's first line: that is the line chosen.
-    c.session.range = 0;
-    show_tracker_record(c, label, &record);
+    model_list_page::with_models(c, [c, label, record](const std::vector<model>& models) mutable {
+        const model* found = find_recent_model(models, record);
+        if (!found) {
+            message(&c.frame, "Model " + record.vehicle.make + " " + wxString::FromUTF8(record.vehicle.models_text()) +
+                                  " " + record.vehicle.years_text() + " not found. Possibly it was deleted.");
+            return;
+        }
+        c.session.set_current_model(*found);
+        // The record matched the model's first line: that is the line chosen.
+        c.session.range = 0;
+        show_tracker_record(c, label, &record);
+    });
 }
 
 void donor_vehicles_page::on_recent_menu(const tile_pick* pick)

@@ -10,6 +10,10 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "editors/editmodel.h"
+#include "platform/offthread.h"
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -29,19 +33,33 @@ bool add_tile_chosen(page_context ctx, const tile_pick* pick)
 
 }
 
+void model_list_page::with_models(const page_context& ctx, std::function<void(const std::vector<model>&)> then)
+{
+    if (std::optional<std::vector<model>> models = models_at_hand()) {
+        then(*models);
+        return;
+    }
+    platform::run_off_gui_thread<std::vector<model>>(
+        ctx.owner(), [] { return get_models(); },
+        [then = std::move(then)](std::vector<model>& models) { then(models); }, {}, {.busy_cursor = true});
+}
+
 // --- type picker ------------------------------------------------------------
 
 void model_list_page::show_type_picker(page_context ctx)
 {
-    std::vector<tile> tiles;
-    for (const auto& name : model_list_types(get_models())) {
-        tile t;
-        t.label = name;
-        if (const int id = picker_tile_picture(name))
-            t.picture = load_png(id);
-        tiles.push_back(std::move(t));
-    }
-    make_tile_panel<model_list_page>(ctx, std::move(tiles), "See All Vehicles", true, page_handler(ctx, on_picker_type));
+    with_models(ctx, [ctx](const std::vector<model>& models) {
+        std::vector<tile> tiles;
+        for (const auto& name : model_list_types(models)) {
+            tile t;
+            t.label = name;
+            if (const int id = picker_tile_picture(name))
+                t.picture = load_png(id);
+            tiles.push_back(std::move(t));
+        }
+        make_tile_panel<model_list_page>(ctx, std::move(tiles), "See All Vehicles", true,
+                                         page_handler(ctx, on_picker_type));
+    });
 }
 
 void model_list_page::on_picker_type(page_context ctx, const tile_pick* pick)
@@ -72,8 +90,11 @@ void model_list_page::refresh_navigation(page_context ctx)
 void model_list_page::show_makes(page_context ctx)
 {
     ctx.session.set_current_model(model());
-    const auto names = model_list_makes(get_models(), ctx.session.vehicle_type, read_show_setting());
-    show_tiles<model_list_page>(ctx, names, "Add New...", true, page_handler(ctx, on_make_tile), page_handler(ctx, on_tile_menu));
+    with_models(ctx, [ctx](const std::vector<model>& models) {
+        const auto names = model_list_makes(models, ctx.session.vehicle_type, read_show_setting());
+        show_tiles<model_list_page>(ctx, names, "Add New...", true, page_handler(ctx, on_make_tile),
+                                    page_handler(ctx, on_tile_menu));
+    });
 }
 
 void model_list_page::on_make_tile(page_context ctx, const tile_pick* pick)
@@ -94,31 +115,37 @@ void model_list_page::on_make_tile(page_context ctx, const tile_pick* pick)
         session.range.reset();
     }
     session.chosen_part.reset();
-    const auto names = model_texts(get_models(), session.vehicle.make, session.vehicle_type, read_show_setting());
-    ctx.set_title(session.vehicle.make);
-    show_tiles<model_list_page>(ctx, names, "Add New...", true, page_handler(ctx, on_model_tile), page_handler(ctx, on_tile_menu));
+    with_models(ctx, [ctx](const std::vector<model>& models) {
+        const listing_session& session = ctx.session;
+        const auto names = model_texts(models, session.vehicle.make, session.vehicle_type, read_show_setting());
+        ctx.set_title(session.vehicle.make);
+        show_tiles<model_list_page>(ctx, names, "Add New...", true, page_handler(ctx, on_model_tile),
+                                    page_handler(ctx, on_tile_menu));
+    });
 }
 
 void model_list_page::on_model_tile(page_context ctx, const tile_pick* pick)
 {
     if (add_tile_chosen(ctx, pick))
         return;
-    listing_session& session = ctx.session;
-    const wxString text = pick ? pick->label : wxString::FromUTF8(session.vehicle.models_text());
-    session.range.reset();
-    std::vector<tile> tiles;
-    for (const auto& entry :
-         model_entries(get_models(), session.vehicle.make, text, session.vehicle_type, read_show_setting())) {
-        tile t;
-        t.label = entry.years;
-        t.data = entry.hash;
-        if (entry.builtin)
-            t.picture = load_icon_bitmap();
-        tiles.push_back(std::move(t));
-    }
-    ctx.set_title(session.vehicle.make + " " + text);
-    make_tile_panel<model_list_page>(ctx, std::move(tiles), "Add New...", true, page_handler(ctx, on_model_years),
-                                     page_handler(ctx, on_model_menu));
+    const wxString text = pick ? pick->label : wxString::FromUTF8(ctx.session.vehicle.models_text());
+    ctx.session.range.reset();
+    with_models(ctx, [ctx, text](const std::vector<model>& models) {
+        const listing_session& session = ctx.session;
+        std::vector<tile> tiles;
+        for (const auto& entry :
+             model_entries(models, session.vehicle.make, text, session.vehicle_type, read_show_setting())) {
+            tile t;
+            t.label = entry.years;
+            t.data = entry.hash;
+            if (entry.builtin)
+                t.picture = load_icon_bitmap();
+            tiles.push_back(std::move(t));
+        }
+        ctx.set_title(session.vehicle.make + " " + text);
+        make_tile_panel<model_list_page>(ctx, std::move(tiles), "Add New...", true,
+                                         page_handler(ctx, on_model_years), page_handler(ctx, on_model_menu));
+    });
 }
 
 void model_list_page::on_model_years(page_context ctx, const tile_pick* pick)
@@ -126,9 +153,14 @@ void model_list_page::on_model_years(page_context ctx, const tile_pick* pick)
     listing_session& session = ctx.session;
     if (pick) {
         if (pick->data) {
-            const auto models = get_models();
-            if (const model* chosen = find_model(models, *pick->data))
-                ctx.session.set_current_model(*chosen);
+            // The tile came from the models: they are at hand.
+            const tile_pick chosen_pick = *pick;
+            with_models(ctx, [ctx, chosen_pick](const std::vector<model>& models) mutable {
+                if (const model* chosen = find_model(models, *chosen_pick.data))
+                    ctx.session.set_current_model(*chosen);
+                on_model_years(ctx);
+            });
+            return;
         } else if (pick->label.empty()) {
             const model added = add_model(ctx);
             if (added.make.empty())

@@ -12,12 +12,19 @@
 #include "app/tilepage.h"
 
 #include <functional>
+#include <vector>
 
 class donor_panel;
 
 class model_list_page : public tilepage {
 public:
     using tilepage::tilepage;
+
+    // Runs then(models) with the catalogue's vehicle models: at once when
+    // they are at hand, else once they were loaded off the GUI thread (the
+    // busy cursor meanwhile), and only while the page in view at the call is
+    // still there. What the loading throws is told; the page in view stays.
+    static void with_models(const page_context& ctx, std::function<void(const std::vector<model>&)> then);
 
     // The vehicle types of the model list.
     static void show_type_picker(page_context ctx);

@@ -18,6 +18,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -216,22 +217,59 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& reco
     rebuild_parts_page(ref);
 }
 
-void duplicate_parts(const std::vector<std::uint64_t>& records)
+// "&Duplicate": the copies' pictures are read, badged and written off the
+// GUI thread (a template's picture may be a camera's), then the copies join
+// the catalogue beside their sources, also when the page went meanwhile
+// (the work belongs to the program, not to the page), and the parts page in
+// view, if one is, is built again. The copies are taken as the seller chose
+// them; each source is found again as its record (a rename meanwhile changes
+// its title, not its record).
+void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>& records)
 {
-    for (std::uint64_t record : records) {
+    struct copy_job {
+        std::uint64_t source;
+        part original;
+        part copy;
+    };
+    auto jobs = std::make_shared<std::vector<copy_job>>();
+    {
         parts_ref parts = get_parts(false);
-        auto source =
-            std::find_if(parts->begin(), parts->end(), [record](const part& p) { return p.record == record; });
-        if (source == parts->end())
-            continue;
-        const part copy = duplicate_of(*source);
-        const wxImage picture = duplicate_picture(*source);
-        if (picture.IsOk())
-            picture.SaveFile(copy.image_file(), wxBITMAP_TYPE_BMP);
-        // Not sorted: the copy stays next to its source.
-        auto inserted = parts->insert(source + 1, copy);
-        inserted->save();
+        for (std::uint64_t record : records)
+            if (const part* source = find_record(*parts, record))
+                jobs->push_back({record, *source, duplicate_of(*source)});
     }
+    if (jobs->empty())
+        return;
+    ensure_png_handler();   // the badge's format, added here on the GUI thread
+    platform::run_off_gui_thread<void>(
+        nullptr,
+        [jobs] {
+            for (const copy_job& job : *jobs) {
+                const wxImage picture = duplicate_picture(job.original);
+                if (picture.IsOk())
+                    picture.SaveFile(job.copy.image_file(), wxBITMAP_TYPE_BMP);
+            }
+        },
+        [jobs, frame = platform::window_link(&ref.ctx.frame), &pages = ref.ctx.pages] {
+            {
+                parts_ref parts = get_parts(false);
+                for (const copy_job& job : *jobs) {
+                    auto source = std::find_if(parts->begin(), parts->end(),
+                                               [&](const part& p) { return p.record == job.source; });
+                    // Not sorted: the copy stays next to its source (at the
+                    // end when the source went meanwhile).
+                    auto inserted = parts->insert(source == parts->end() ? source : source + 1, job.copy);
+                    inserted->save();
+                }
+            }
+            // The parts page in view shows them, also one built anew since
+            // (a second "&Duplicate" before the first was done).
+            frame.post([&pages] {
+                if (pages.kind() == page_kind::parts)
+                    pages.show_parts(pages.current_session());
+            });
+        },
+        {}, {.busy_window = ref.ctx.owner()});
 }
 
 void set_hidden(const std::vector<std::uint64_t>& records, bool hidden)
@@ -460,8 +498,8 @@ void run_entry(const page_context& ctx, const std::vector<std::uint64_t>& record
         return edit_part_mpn(ref.ctx, first);
     }
     case parts_entry::duplicate:
-        duplicate_parts(records);
-        break;
+        // The page is built again once the copies are made.
+        return duplicate_parts(ref, records);
     case parts_entry::show:
     case parts_entry::hide:
         set_hidden(records, entry == parts_entry::hide);

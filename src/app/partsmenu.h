@@ -5,10 +5,11 @@
 //
 // The decisions and the edits of the template list are plain functions; the
 // menu itself (run_parts_menu) shows the entries for the selected rows and
-// runs the chosen one (run_parts_entry), then builds the parts page again.
-// The rows are found by their identity (part::hash), which is each row's item
-// data; the selection is taken as records (part::record) before any loop runs,
-// and an entry finds its templates again by them. GUI thread.
+// runs the chosen one (run_parts_entry), then builds the parts page again
+// ("&Duplicate" once the copies' pictures, made off the GUI thread, are
+// written). The rows are found by their identity (part::hash), which is each
+// row's item data; the selection is taken as records (part::record) before
+// any loop runs, and an entry finds its templates again by them. GUI thread.
 #include "core/part.h"
 #include "editors/bulkedit.h"
 
@@ -71,7 +72,8 @@ part duplicate_of(const part& source);
 // The copy's picture: the source's picture file (any format the toolkit
 // reads), with the built-in badge (PNG 148, or 149 for a template with
 // variations) pasted at the top-left corner when the source is built-in.
-// Invalid when the source has no readable picture.
+// Invalid when the source has no readable picture. Any thread, once the PNG
+// handler was added (ensure_png_handler) on the GUI thread.
 wxImage duplicate_picture(const part& source);
 
 // Sorts the templates by lower-cased title, keeping the order of equals.

@@ -39,7 +39,11 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 
 // The list of the parts page with what its fillings share: the identity of
@@ -160,17 +164,48 @@ std::set<std::uint32_t> selected_part_hashes(icon_grid* list)
 
 void partspage::show(const page_context& ctx, const std::set<wxString>& mpn_parts)
 {
-    // What the page lists comes first: when it cannot be had, the page in
+    // What the page lists comes first: when it must be downloaded, that is
+    // done off the GUI thread and the page is built once it came, while the
+    // page in view then is still there; when it cannot be had, the page in
     // view stays.
+    if (std::optional<std::vector<part>> parts = parts_at_hand()) {
+        build(ctx, *parts, mpn_parts);
+        return;
+    }
+    static const wxString waiting = "Waiting for the part templates from the server...";
+    ctx.pages.show_waiting(waiting);
+    page_switcher* pages = &ctx.pages;
+    // With no page in view the frame owns the work: a page shown meanwhile
+    // (Home after a hand-over) is not replaced by the late answer.
+    const bool no_page = pages->page_in_view() == nullptr;
+    platform::run_off_gui_thread<std::vector<part>>(
+        ctx.owner(),
+        [] {
+            parts_ref parts = get_parts(false);
+            return *parts;
+        },
+        [ctx, mpn_parts, no_page](std::vector<part>& parts) {
+            ctx.pages.withdraw_waiting(waiting);
+            if (no_page && ctx.pages.page_in_view())
+                return;
+            build(ctx, parts, mpn_parts);
+        },
+        [pages](const std::string& error) {
+            pages->withdraw_waiting(waiting);
+            if (!platform::failure_already_told())
+                throw std::runtime_error(error);
+        },
+        {.busy_cursor = true});
+}
+
+void partspage::build(const page_context& ctx, const std::vector<part>& parts, const std::set<wxString>& mpn_parts)
+{
     const int show = show_mask();
     std::vector<part> listed;
-    {
-        parts_ref parts = get_parts(false);
-        listed.reserve(parts->size());
-        for (const part& p : *parts)
-            if (shown_by_mask(p, show))
-                listed.push_back(p);
-    }
+    listed.reserve(parts.size());
+    for (const part& p : parts)
+        if (shown_by_mask(p, show))
+            listed.push_back(p);
     ctx.go_on(page_kind::parts, [listed = std::move(listed), mpn_parts](const page_context& next) {
         auto* page = new partspage(next, listed, mpn_parts);
         next.set_title(parts_title(next.session.vehicle));

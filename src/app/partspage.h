@@ -42,9 +42,15 @@ public:
 
     // Builds the page for ctx's session in place of the page in view, handing
     // that session on: the templates the Show setting lets through, the list
-    // focused and filled. When the templates cannot be had, it throws and
-    // the page in view stays.
+    // focused and filled. When the templates are not at hand they are
+    // downloaded off the GUI thread (the status line saying so) and the page
+    // is built once they came, while the page in view then is still there;
+    // when they cannot be had, the page in view stays and the failure is
+    // told (an outage once).
     static void show(const page_context& ctx, const std::set<wxString>& mpn_parts);
+    // The page of `parts` (the catalogue's templates; those the settings
+    // hide are left out).
+    static void build(const page_context& ctx, const std::vector<part>& parts, const std::set<wxString>& mpn_parts);
     ~partspage() override;
     partspage(const partspage&) = delete;
     partspage& operator=(const partspage&) = delete;

@@ -6,24 +6,51 @@
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/relisting.h"
+#include "platform/offthread.h"
 #include "settings/historyrecords.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// What a relisted record is matched against: the catalogue's templates and models.
+struct relist_catalogue {
+    std::vector<part> parts;
+    std::vector<model> models;
+};
+
+}
 
 void relist_from_history(mainframe& frame, const wxString& key)
 {
     const std::optional<history_listing> record = read_history_listing(key.utf8_string());
     if (!record || !frame.may_leave_listing_page_for([&frame, key] { relist_from_history(frame, key); }))
         return;
-    std::vector<part> parts;
-    {
-        parts_ref list = get_parts(false);
-        parts = *list;
-    }
-    // The page opens the way Next opens it, from a copy of the session
-    // current after the question above, and filled from the record before
-    // it is shown; only then does the copy become the current session.
-    frame.show_listing_page(session_from_history(frame.current_session(), *record, parts, get_models()),
-                            record->title, record->description, [record](listing_page& page) {
-                                if (page.form())
-                                    page.form()->restore(*record);
-                            });
+    // The catalogue may have to be downloaded first: off the GUI thread, and
+    // the page opens only while the page in view then is still there.
+    wxWindow* owner = frame.page_in_view() ? frame.page_in_view() : &frame;
+    platform::run_off_gui_thread<relist_catalogue>(
+        owner,
+        [] {
+            relist_catalogue catalogue;
+            {
+                parts_ref list = get_parts(false);
+                catalogue.parts = *list;
+            }
+            catalogue.models = get_models();
+            return catalogue;
+        },
+        [&frame, record](relist_catalogue& catalogue) {
+            // The page opens the way Next opens it, from a copy of the
+            // current session, and filled from the record before it is
+            // shown; only then does the copy become the current session.
+            frame.show_listing_page(
+                session_from_history(frame.current_session(), *record, catalogue.parts, catalogue.models),
+                record->title, record->description, [record](listing_page& page) {
+                    if (page.form())
+                        page.form()->restore(*record);
+                });
+        },
+        {}, {.busy_cursor = true});
 }

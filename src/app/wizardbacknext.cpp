@@ -40,18 +40,19 @@ wizard_view view_of(const mainframe& frame)
 // models when the model has none.
 void back_to_submodels(page_context back)
 {
-    listing_session& next = back.session;
-    const modelrange* range = back.chosen_range();
-    const char code = vehicle_type_code(to_utf8(next.vehicle_type).c_str());
-    const nlohmann::json& db = get_vehicles(false);
-    if (database_has_submodels(db, code, range->firstyear, next.vehicle.make, range->name)) {
-        database_page::show_submodels(back);
-        return;
-    }
-    // The models page, in the state it leaves: no model chosen yet.
-    next.range.reset();
-    next.vehicle.ranges.front().name.clear();
-    database_page::show_models(back);
+    database_page::with_database(back, [back](const nlohmann::json& db) mutable {
+        listing_session& next = back.session;
+        const modelrange* range = back.chosen_range();
+        const char code = vehicle_type_code(to_utf8(next.vehicle_type).c_str());
+        if (range && database_has_submodels(db, code, range->firstyear, next.vehicle.make, range->name)) {
+            database_page::show_submodels(back);
+            return;
+        }
+        // The models page, in the state it leaves: no model chosen yet.
+        next.range.reset();
+        next.vehicle.ranges.front().name.clear();
+        database_page::show_models(back);
+    });
 }
 
 }

@@ -95,6 +95,16 @@ std::string model_edit_not_kept(const model& edited)
            "\" was changed back while it was being edited (its earlier change was not saved). The edit was not saved.";
 }
 
+std::optional<std::vector<model>> models_at_hand()
+{
+    if (auto pending = model_saves().pending())
+        return *pending;
+    std::unique_lock lock(modellock(), std::try_to_lock);
+    if (!lock.owns_lock() || modellist().empty())
+        return std::nullopt;
+    return modellist();
+}
+
 void save_models(const std::vector<model>& models, bool async)
 {
     if (async) {

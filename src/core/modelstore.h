@@ -4,6 +4,7 @@
 #include "core/model.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@
 // Throws what the request, the JSON reader or the move throw; the cache is
 // then unchanged. Holds modellock throughout.
 std::vector<model> get_models();
+
+// A copy of what get_models gives when it can be had without asking the
+// server (the pending copy, or the cached models); nothing when the models
+// must be loaded first (get_models, off the GUI thread) or another thread
+// holds the cache meanwhile. Never waits. Any thread.
+std::optional<std::vector<model>> models_at_hand();
 
 // Posts the list to the server; once the server answered "ok" it is the
 // cached list and the older catalogue's first model is retired; any other

@@ -228,6 +228,14 @@ parts_ref get_parts(bool prefetch)
     return parts;
 }
 
+std::optional<std::vector<part>> parts_at_hand()
+{
+    parts_ref parts;
+    if (parts->empty())
+        return std::nullopt;
+    return *parts;
+}
+
 void on_parts_loaded(HttpRequest* request, const std::string& reply)
 {
     try {

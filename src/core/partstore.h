@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <vector>
 
 class HttpRequest;
@@ -48,6 +49,11 @@ private:
 // request and the reader throw; the list then stays empty and the next call
 // tries again.
 parts_ref get_parts(bool prefetch);
+
+// A copy of the list when it is at hand (not empty); nothing when it must
+// be downloaded first (get_parts(false), off the GUI thread). Never asks the
+// server. Any thread.
+std::optional<std::vector<part>> parts_at_hand();
 
 // Completion of the background download: keeps the reply for get_parts; a
 // status outside 2xx shows "Failed to load parts database: <status>". The

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -161,6 +163,51 @@ std::vector<tag> older_or_server(const char* letter, const char* name)
     return get_tag_list(name);
 }
 
+}
+
+namespace {
+
+std::optional<std::vector<tag>> list_at_hand(const char* letter, const char* name)
+{
+    if (auto pending = saves_of(name).pending())
+        return *pending;
+    std::vector<tag> older = read_registry_tags(letter);
+    if (!older.empty())
+        return older;
+    std::unique_lock lock(taglock(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;   // being downloaded
+    const auto cached = taglists().find(name);
+    if (cached == taglists().end() || cached->second.empty())
+        return std::nullopt;
+    return cached->second;
+}
+
+// A list whose download failed (the download told it) is empty.
+std::vector<tag> list_or_empty(std::vector<tag> (*get)())
+{
+    try {
+        return get();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}
+
+std::optional<condition_lists> condition_lists_at_hand()
+{
+    auto conditions = list_at_hand("C", "conditions");
+    auto damages = list_at_hand("D", "damages");
+    auto tags = list_at_hand("T", "tags");
+    if (!conditions || !damages || !tags)
+        return std::nullopt;
+    return condition_lists{std::move(*conditions), std::move(*damages), std::move(*tags)};
+}
+
+condition_lists get_condition_lists()
+{
+    return condition_lists{list_or_empty(get_conditions), list_or_empty(get_damages), list_or_empty(get_tags)};
 }
 
 std::vector<tag> get_conditions()

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,21 @@
 std::vector<tag> get_conditions();
 std::vector<tag> get_tags();
 std::vector<tag> get_damages();
+
+// The three lists of the conditions page.
+struct condition_lists {
+    std::vector<tag> conditions;
+    std::vector<tag> damages;
+    std::vector<tag> tags;
+};
+
+// The three as get_conditions, get_damages and get_tags give them, when each
+// can be had without asking the server; nothing when one must be downloaded
+// (or another thread is downloading one). Never waits. Any thread.
+std::optional<condition_lists> condition_lists_at_hand();
+// The three, each downloaded when it is not at hand; a list whose download
+// failed (told by the download) is empty. Not on the GUI thread.
+condition_lists get_condition_lists();
 
 // The list of that name the seller last asked for while its saves are on
 // their way; else a copy of the server list of that name, downloaded (and sorted by title)

@@ -41,6 +41,27 @@ void check_status(const HttpRequest& request)
                                  request.status_text().utf8_string());
 }
 
+// The REST door of the request: eBay's refusals reach check_status; an
+// answer holds its aspects as an array (none when absent).
+void expect_aspects(HttpRequest& request)
+{
+    request.not_done = "the item specifics were not loaded";
+    expect_rest_json(request, {400, 401, 403, 404, 409}, [](unsigned status, const nlohmann::json& j) {
+        if (status < 200 || status > 299)
+            return std::string();
+        if (!j.is_object() || (j.contains("aspects") && !j["aspects"].is_array()))
+            return std::string("the answer holds no item specifics");
+        return std::string();
+    });
+}
+
+}
+
+void forget_aspects_for_tests()
+{
+    aspect_cache& c = cache();
+    std::lock_guard guard(c.lock);
+    c.entries.clear();
 }
 
 aspectmap parse_aspects(const std::string& reply)
@@ -99,6 +120,7 @@ aspectmap get_aspects(const char* token, unsigned category_id, std::function<voi
             c.entries[category_id];   // the empty entry until the answer arrives
             guard.unlock();
             auto* request = new RestRequest(service::api, path, token ? token : "");
+            expect_aspects(*request);
             request->send_async(
                 [category_id, done = std::move(done)](HttpRequest* r, const std::string& reply) {
                     on_aspects(r, reply, category_id, done);
@@ -111,6 +133,7 @@ aspectmap get_aspects(const char* token, unsigned category_id, std::function<voi
     // that finds its category cached. Two threads that miss together both
     // ask; the later answer is the one kept.
     RestRequest request(service::api, path, token ? token : "");
+    expect_aspects(request);
     const std::string reply = request.send();
     check_status(request);
     aspectmap aspects = parse_aspects(reply);

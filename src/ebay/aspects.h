@@ -30,6 +30,9 @@ using aspectmap = std::map<std::string, std::vector<std::string>>;
 aspectmap get_aspects(const char* token, unsigned category_id,
                       std::function<void(const aspectmap&)> done = {});
 
+// Tests: forgets every cached category.
+void forget_aspects_for_tests();
+
 // Reads a reply: every element of "aspects" with "aspectValues" maps its
 // "localizedAspectName" to the "localizedValue"s; elements without
 // "aspectValues" are left out; a repeated name keeps the later list.

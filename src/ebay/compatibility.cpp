@@ -117,6 +117,24 @@ std::vector<std::string> get_compatibility_values(const std::string& token, cons
     r->headers += "Content-Type: application/json\r\nX-EBAY-C-MARKETPLACE-ID: EBAY_MOTORS_US\r\n";
     r->verb = "POST";
     r->body = compatibility_request(category_id, make, model, submodel);
+    r->not_done = "the compatibility values were not loaded";
+    // eBay's refusals (a 4xx naming its errors) are read and said; an answer
+    // lists its values as texts (none when absent).
+    expect_rest_json(*r, {400, 401, 403, 404, 409}, [](unsigned status, const nlohmann::json& j) {
+        if (status < 200 || status > 299)
+            return std::string();
+        if (!j.is_object())
+            return std::string("the answer holds no compatibility values");
+        const auto values = j.find("propertyValues");
+        if (values == j.end() || values->is_null())
+            return std::string();
+        if (!values->is_array())
+            return std::string("the answer holds no compatibility values");
+        for (const nlohmann::json& v : *values)
+            if (!v.is_string())
+                return std::string("the answer holds no compatibility values");
+        return std::string();
+    });
     if (!done) {
         std::string reply = r->send();
         unsigned status = r->status_code();

@@ -47,6 +47,8 @@ std::string send_media_request(RestRequest& r)
     // The uploads read every status themselves: a busy media service is
     // waited for and tried again, not an outage.
     r.door = nullptr;
+    // The upload tells a reply that broke off itself (transfer_interrupted).
+    r.quiet = true;
     try {
         return r.send();
     } catch (const std::exception& e) {

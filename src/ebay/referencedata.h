@@ -37,7 +37,9 @@ std::string get_category_tree(const std::string& token);
 
 // GetShippingDiscountProfiles (site 100), always asynchronous: done runs on a
 // network thread with the request (status and headers can be asked) and the
-// reply; it is not called when the transfer fails.
-void get_shipping_discount_profiles(const char* token, std::function<void(HttpRequest*, const std::string&)> done);
+// reply, only when the reply is the call's answer (the Trading door); when
+// the transfer fails or the reply is none, failed (when set) runs instead.
+void get_shipping_discount_profiles(const char* token, std::function<void(HttpRequest*, const std::string&)> done,
+                                    std::function<void()> failed = {});
 
 }

@@ -322,6 +322,9 @@ RestRequest::RestRequest(service s, const std::string& path, const std::string& 
 {
     aim(*this, s, path);
     headers = header_line("Authorization: Bearer ", token);
+    // The REST door: a reader that reads more (eBay's refusals, a shape)
+    // sets its own.
+    expect_rest_json(*this);
 }
 
 std::string soa_header_lines(const std::string& operation)

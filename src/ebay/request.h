@@ -93,7 +93,8 @@ void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read
 // A REST request to the API, identity or media host, cache bypassed, with
 // "Authorization: Bearer <token>" as its first header line; add further lines
 // to headers, set verb and body as the call needs. Its replies pass the REST
-// door (expect_rest_json).
+// door (expect_rest_json without statuses of its reader's own: a reader that
+// reads eBay's refusals or checks a shape calls expect_rest_json itself).
 class RestRequest : public HttpRequest {
 public:
     RestRequest(service s, const std::string& path, const std::string& token);

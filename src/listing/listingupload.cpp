@@ -13,6 +13,7 @@
 #include "ebay/pictureupload.h"
 #include "listing/uploadsteps.h"
 #include "pictures/pictureops.h"
+#include "platform/outages.h"
 #include "platform/picturedecode.h"
 #include "settings/inventorytags.h"
 
@@ -647,10 +648,13 @@ bool listing_upload::compatibility_known()
     const std::string make = it.compatibility.begin()->first;
     const std::string name = it.compatibility.begin()->second.begin()->first;
     // A probe answered with an error gives no values: the vehicle does not
-    // count as known, and the seller reads why.
+    // count as known, and the seller reads why (an outage of eBay was told
+    // by its notice).
     try {
         return !ebay::get_compatibility_values(access_token(), "10063", make, name, nullptr).empty() ||
                !ebay::get_compatibility_values(access_token(), "6763", make, name, nullptr).empty();
+    } catch (const platform::unreachable_error&) {
+        return false;
     } catch (const std::exception& e) {
         ask(e.what());
         return false;

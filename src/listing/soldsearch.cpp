@@ -464,16 +464,16 @@ std::string fetch_ebay_page(const std::string& path)
     request.reload = true;
     request.cookies = true;
     request.not_done = "the prices were not researched";
-    std::string page = request.send();
-    const unsigned status = request.status_code();
-    if ((status < 200 || status > 299) && !asks_for_verification(page)) {
-        std::string text = "eBay answered " + std::to_string(status);
-        const std::string reason = request.status_text().utf8_string();
-        if (!reason.empty())
-            text += " " + reason;
-        throw std::runtime_error(text);
-    }
-    return page;
+    // The door of eBay's pages: a page is the answer with a status of 2xx,
+    // or whatever its status when it asks the visitor to verify; eBay out of
+    // service or too busy is its outage, a page cut off or sent elsewhere is
+    // none.
+    request.door = [](unsigned status, const std::string& page) {
+        if ((status < 200 || status > 299) && !asks_for_verification(page))
+            return "eBay answered " + std::to_string(status);
+        return std::string();
+    };
+    return request.send();
 }
 
 void search_sold(const std::vector<std::string>& texts, money min, money max, bool used, const sold_search_io& io,

@@ -134,9 +134,11 @@ public:
 };
 
 // Fetches eBay's web pages through the HTTP client with the shared cookie
-// store, fresh every time. A reply outside 2xx throws std::runtime_error
-// naming the status, unless it asks for verification (eBay's challenge may
-// come with an error status).
+// store, fresh every time. A page cut off, sent to another host, or with a
+// status outside 2xx (unless it asks for verification: eBay's challenge may
+// come with an error status) throws platform::reply_error in the seller's
+// words; eBay out of service (5xx) or too busy (429) is its outage
+// (platform::unreachable_error, told once).
 std::string fetch_ebay_page(const std::string& path);
 
 // Searches each non-empty text in turn and appends what its page gives to

@@ -1,7 +1,6 @@
 #include "pictures/pictureops.h"
 
 #include "core/settings.h"
-#include "platform/jpegturn.h"
 #include "platform/picturedecode.h"
 #include "platform/vipsimage.h"
 
@@ -12,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -501,34 +499,9 @@ bool auto_brighten_picture_file(const wxString& path, std::string* error)
     });
 }
 
-namespace {
-
-// A sideways JPEG that needs no crop, no watermark and no colour conversion
-// is made upright without a decode (platform/jpegturn.h): nothing lost, a
-// fraction of the time. False, with nothing written, when it is not such a
-// picture or the turn cannot be made so; the caller then decodes it.
-bool turned_without_decode(const wxString& path, int index, int mode, const wxImage& watermark,
-                           const wxString& target)
-{
-    if (index == 0 && watermark.IsOk())
-        return false;
-    const platform::picture_header header = platform::read_picture_header(utf8(path));
-    if (!header.ok() || !header.loader || std::string(header.loader).find("Jpeg") == std::string::npos ||
-        header.stored_upright() || header.colour_profile)
-        return false;
-    const wxSize upright = header.upright();
-    if (auto_crop_rect(mode, index, upright).GetSize() != upright)
-        return false;
-    return platform::turn_jpeg_upright(utf8(path), header.orientation, utf8(target));
-}
-
-}
-
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
                      std::string* error, std::string* refused)
 {
-    if (turned_without_decode(path, index, mode, watermark, target))
-        return true;
     const auto refuse = [&](const std::string& problem) {
         set_error(error, "Cannot read " + utf8(path) + ": " + problem + ".");
         if (refused)

@@ -160,10 +160,7 @@ bool auto_brighten_picture_file(const wxString& path, std::string* error = nullp
 // *refused (when given) holds the picture's own problem, as the check of a
 // picture being added says it (empty when the copy failed for another
 // reason: the target could not be written). The decoding and the saving of
-// the copy overlap where the turn allows. A sideways JPEG that needs only
-// its turn (no crop, no watermark, no colour profile) is not decoded: its
-// blocks are turned as they are stored (platform/jpegturn.h), its quality
-// kept, and a file cut short is then refused by the decode it falls back to.
+// the copy overlap where the turn allows.
 bool prepare_picture(const wxString& path, int index, int mode, const wxImage& watermark, const wxString& target,
                      std::string* error = nullptr, std::string* refused = nullptr);
 

@@ -168,7 +168,6 @@ picture_header read_picture_header(const std::string& path)
         header.loader = loader;
         header.stored = wxSize(image->width(), image->height());
         header.orientation = orientation_of(*image);
-        header.colour_profile = image->get_typeof(VIPS_META_ICC_NAME) != 0;
         if ((long long)image->width() * image->height() > max_picture_pixels)
             header.problem = picture_too_large_problem;
         return header;

@@ -52,9 +52,6 @@ struct picture_header {
     wxSize stored;
     // The EXIF orientation, 0 when the file has none or it cannot be read.
     int orientation = 0;
-    // It carries a colour profile (vips's files only): decoded, it is
-    // converted to sRGB.
-    bool colour_profile = false;
 
     bool ok() const { return problem.empty(); }
     // Whether the upright picture is the stored one (no orientation to apply).

@@ -65,6 +65,7 @@ const web_engine& load_web_engine()
 // The warm-up and the web view it keeps ready (GUI thread).
 struct warm_up {
     bool asked = false;            // warm_web_engine was called
+    bool hosted = false;           // a host was given (start-up's call has none)
     wxWeakRef<wxWindow> host;
     wxWeakRef<wxWindow> holder;    // the hidden window the view waits in
     wxWeakRef<wxWindow> window;    // the ready view's window, while it waits
@@ -78,7 +79,41 @@ warm_up warm;
 
 bool warming_goes_on()
 {
-    return warm.host && !warm.host->IsBeingDeleted() && !application_ending();
+    if (application_ending())
+        return false;
+    if (!warm.hosted)
+        return true;   // start-up: no main window yet
+    return warm.host && !warm.host->IsBeingDeleted();
+}
+
+// The hidden window the ready view waits in: a child of the host, or before
+// there is one a window of its own (never shown), which goes with the host
+// once one is given.
+wxWindow* holder()
+{
+    if (!warm.holder)
+        warm.holder = new wxPopupWindow(warm.host ? warm.host.get() : nullptr);
+    return warm.holder;
+}
+
+// The host given after the warm-up began: a holder of the warm-up's own goes
+// with it (the ready view, if any, within it).
+void adopt_host(wxWindow* host)
+{
+    warm.hosted = true;
+    warm.host = host;
+    if (!host)
+        return;
+    host->Bind(wxEVT_DESTROY, [host](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != host || !warm.holder || warm.holder->GetParent())
+            return;
+        wxWindow* own = warm.holder;
+        warm.holder = nullptr;
+        warm.window = nullptr;
+        warm.view = nullptr;
+        own->Destroy();
+    });
 }
 
 // Runs step on the GUI thread when its main loop is next idle (nothing
@@ -121,9 +156,7 @@ void make_view_ready()
         const web_engine& engine = load_web_engine();
         if (warm.window || !warm.open.empty() || !warming_goes_on() || !engine.entry)
             return;   // without an engine, the first new_web_view says why
-        if (!warm.holder)
-            warm.holder = new wxPopupWindow(warm.host);   // never shown
-        web_view* view = engine.entry(warm.holder);
+        web_view* view = engine.entry(holder());
         if (!view)
             return;
         warm.view = view;
@@ -189,13 +222,12 @@ void give_back_web_view(web_view* view)
     // Only a view this warm-up watches, while nothing waits.
     if (!warm.open.count(window) || warm.window || !warming_goes_on() || window->IsBeingDeleted())
         return;
-    if (!warm.holder)
-        warm.holder = new wxPopupWindow(warm.host);   // never shown
+    wxWindow* const waits_in = holder();
     warm.open.erase(window);
     view->on_title = nullptr;
     view->on_navigating = nullptr;
     view->on_settled = [](const wxString&) { warm.loaded = true; };
-    window->Reparent(warm.holder);
+    window->Reparent(waits_in);
     warm.view = view;
     warm.window = window;
     warm.loaded = false;
@@ -204,10 +236,14 @@ void give_back_web_view(web_view* view)
 
 void warm_web_engine(wxWindow* host)
 {
-    if (warm.asked)
+    if (warm.asked) {
+        if (!warm.hosted && host)
+            adopt_host(host);
         return;
+    }
     warm.asked = true;
-    warm.host = host;
+    if (host)
+        adopt_host(host);
     // The main window paints first.
     when_idle([] {
         if (!warming_goes_on())
@@ -236,6 +272,17 @@ void warm_web_engine(wxWindow* host)
 bool web_view_waiting()
 {
     return warm.window && warm.loaded;
+}
+
+bool web_view_made_ready()
+{
+    return bool(warm.window);
+}
+
+void end_web_engine_warm_up()
+{
+    if (libraries_loaded.valid())
+        libraries_loaded.wait();
 }
 
 }

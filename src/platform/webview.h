@@ -66,15 +66,25 @@ web_view* new_web_view(wxWindow* parent);
 
 // The web engine made ready ahead, so that the first web view, and every
 // later one, shows its page without waiting for the engine to load or for
-// its web process to start. Called once the main window is up: when the GUI
+// its web process to start. Start-up calls it with no host as soon as the
+// program knows it is the one that keeps running (the web process then
+// starts while start-up waits for its server), and again with the main
+// window once it is up, which the warm-up then goes with. When the GUI
 // thread is next idle, the engine's libraries load on a thread; then, in
 // an idle moment of the GUI thread, one web view is made, hidden, and its
 // web process starts. new_web_view hands that view out (moved into its
 // parent); once a view handed out has closed, another is made ready the
-// same way. The hidden view waits in a window that goes with host. Without
-// a web engine nothing is said here: the first new_web_view says it. GUI
-// thread; later calls do nothing.
+// same way. The hidden view waits in a window that goes with host (before
+// a host is given, in a hidden window of its own, which goes with the host
+// given later). Without a web engine nothing is said here: the first
+// new_web_view says it. GUI thread; later calls only give the host when
+// none was given.
 void warm_web_engine(wxWindow* host);
+
+// The program ends: waits for the engine's libraries still loading on
+// their thread (a load cut short by the process's exit could crash it).
+// GUI thread.
+void end_web_engine_warm_up();
 
 // A web view handed out, given back before its window closes (its owner
 // calls this as it goes, before its windows are destroyed): when no other
@@ -87,6 +97,8 @@ void give_back_web_view(web_view* view);
 // True while a web view waits ready with its page loaded (tests and
 // benchmarks).
 bool web_view_waiting();
+// True once a web view waits ready, its page loaded or not.
+bool web_view_made_ready();
 
 // The module's file name, and its entry point: a C function that makes a
 // web view, or returns null.

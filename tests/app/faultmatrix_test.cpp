@@ -7,6 +7,7 @@
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
 // REST requests, the token renewal). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
+#include "app/categoryupdate.h"
 #include "app/donorvehiclespage.h"
 #include "app/startup.h"
 #include "core/cataloguereset.h"
@@ -20,12 +21,17 @@
 #include "core/taglists.h"
 #include "core/vehicles.h"
 #include "ebay/accesstoken.h"
+#include "ebay/aspects.h"
+#include "ebay/categories.h"
+#include "ebay/compatibility.h"
 #include "ebay/listingcalls.h"
 #include "ebay/oauth.h"
+#include "ebay/pictureupload.h"
 #include "ebay/referencedata.h"
 #include "ebay/request.h"
 #include "ebay/search.h"
 #include "listing/listingpageservices.h"
+#include "editors/conditionvalues.h"
 #include "listing/researchrun.h"
 #include "platform/httprequest.h"
 #include "platform/outages.h"
@@ -42,7 +48,9 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <cstdlib>
 #include <functional>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,6 +107,7 @@ void clear_caches()
     reset_mpn_for_tests();
     reset_parts_for_tests();
     searchcache.clear();
+    ebay::forget_aspects_for_tests();
 }
 
 // An item as the listing page hands it to AddItem.
@@ -154,6 +163,7 @@ struct startup_windows : startup_env {
     }
     void open_url(const std::string&) override {}
     void start_vehicles_download() override {}
+    void warm_web_engine() override {}
     void create_main_window() override {}
     void start_shipping_discount_profiles() override {}
     void make_top_window() override {}
@@ -256,6 +266,26 @@ std::vector<request_row> trading_rows()
          "<GeteBayDetailsResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack>"
          "</GeteBayDetailsResponse>",
          [] { return !ebay::get_store("seller-token", "seller").empty(); }},
+        // The seller's profile read at the sign-in, after the identity.
+        {"GetUser", peer::ebay, "POST", trading_path,
+         "<GetUserResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></GetUserResponse>", sign_in},
+        // Asked at start-up; the reply is kept for the shipping section.
+        {"GetShippingDiscountProfiles", peer::ebay, "POST", trading_path,
+         "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Success</Ack></GetItemResponse>",
+         [] {
+             setting::shipping_discount_profiles.set("");
+             auto ended = std::make_shared<std::promise<void>>();
+             std::future<void> end = ended->get_future();
+             ebay::get_shipping_discount_profiles(
+                 "seller-token",
+                 [ended](HttpRequest* r, const std::string& reply) {
+                     on_shipping_discount_profiles(r, reply);
+                     ended->set_value();
+                 },
+                 [ended] { ended->set_value(); });
+             EXPECT_EQ(end.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+             return !setting::shipping_discount_profiles.get().empty();
+         }},
     };
 }
 
@@ -282,6 +312,97 @@ std::vector<request_row> rest_rows()
          sign_in},
         {"sign_in_identity", peer::ebay, "GET", "/commerce/identity/v1/user/", "{\"userId\":\"nY4xQ1\"}",
          sign_in},
+    };
+}
+
+// eBay's reference data the program reads through REST: the category tree
+// ("Update categories"), a category's aspects (the specifics), the item
+// conditions (the set-up and the part editor), the expired categories (the
+// start's refresh) and the compatibility values (the listing page).
+std::vector<request_row> reference_rows()
+{
+    return {
+        {"category_tree", peer::ebay, "GET", "/commerce/taxonomy/v1/category_tree/100/get_category_subtree",
+         "{\"categoryTreeId\":\"100\"}",
+         [] {
+             const std::string said = update_categories("seller-token", "seller");
+             if (said != "Categories updated.")
+                 throw std::runtime_error(said);
+             return true;
+         }},
+        {"category_aspects", peer::ebay, "GET",
+         "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category", "{\"aspects\":\"Brand\"}",
+         // Cached per category: a failure kept would answer the next time.
+         [] { return !ebay::get_aspects("seller-token", 33563).empty(); }},
+        {"item_condition_policies", peer::ebay, "GET",
+         "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies", "{\"categoryTreeId\":\"100\"}",
+         [] {
+             // As the set-up keeps them.
+             setting::conditions.set("");
+             setting::conditions.set(wxString::FromUTF8(ebay::get_category_features("seller-token", 6755)));
+             return !load_condition_values().empty();
+         }},
+        {"expired_categories", peer::ebay, "GET", "/commerce/taxonomy/v1/category_tree/100/get_expired_categories",
+         "{\"expiredCategories\":\"none\"}",
+         [] {
+             // As the start's refresh keeps them.
+             setting::category_mappings.set("");
+             setting::category_mappings.set(wxString::FromUTF8(ebay::get_category_mappings("seller-token")));
+             return !read_category_mappings().empty();
+         }},
+        {"compatibility_values", peer::ebay, "POST",
+         "/sell/metadata/v1/compatibilities/get_compatibility_property_values",
+         "{\"propertyValues\":[{\"value\":\"VTX1300C\"}]}",
+         [] {
+             return !default_listing_page_services()
+                         .compatibility_values("seller-token", "33563", "Honda", "")
+                         .empty();
+         }},
+    };
+}
+
+// The picture files of a listing going to eBay's media service. A picture
+// sent twice leaves an unused copy at eBay, never a second listing: the
+// upload tries a busy or unreachable service again by itself, each try a
+// request of its own, so the row drives one try, which sends each picture
+// once. Such a try ends quietly (transfer_interrupted): the upload tries
+// again in silence and asks the seller once when the tries are over; an
+// unreachable eBay is the outage's one notice meanwhile.
+std::vector<request_row> media_rows()
+{
+    return {
+        {"picture_upload", peer::ebay, "POST", "/commerce/media/v1_beta/image/create_image_from_file",
+         "{\"imageId\":\"v1|1\"}",
+         [] {
+             const std::string path = std::string(std::getenv("HOME")) + "/fender.jpg";
+             std::ofstream(path, std::ios::binary) << "\xff\xd8\xff\xe0 a picture of a fender";
+             try {
+                 return !ebay::upload_picture("seller-token", path).url.empty();
+             } catch (const ebay::transfer_interrupted&) {
+                 return false;
+             }
+         }},
+    };
+}
+
+// eBay's web pages: the price research's sold listings.
+std::vector<request_row> web_rows()
+{
+    return {
+        {"sold_page", peer::ebay, "GET", "/sch/i.html",
+         "<!DOCTYPE html><html><body><ul class=\"srp-results\"><li>Rear fender</li></ul></body></html>",
+         [] {
+             research_request request;
+             request.search_text = "rear fender";
+             research_services services = ebay_research_services();
+             services.active_search = [](const std::string&, money, money, bool) {
+                 return std::vector<searchresult>();
+             };
+             const research_outcome out = run_research(request, services, {});
+             if (!out.failures.empty())
+                 throw std::runtime_error(research_failure_message(out.failures));
+             return !out.sold.empty();
+         }},
     };
 }
 
@@ -436,3 +557,6 @@ std::string row_name(const testing::TestParamInfo<request_row>& info)
 INSTANTIATE_TEST_SUITE_P(Maker, FaultMatrix, testing::ValuesIn(maker_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Trading, FaultMatrix, testing::ValuesIn(trading_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Rest, FaultMatrix, testing::ValuesIn(rest_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Reference, FaultMatrix, testing::ValuesIn(reference_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Media, FaultMatrix, testing::ValuesIn(media_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Web, FaultMatrix, testing::ValuesIn(web_rows()), row_name);

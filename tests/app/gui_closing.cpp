@@ -341,7 +341,8 @@ TEST(ClosingWindow, TheCloseWaitsForTheCatalogueSaves)
     set_access_token_source({});
     reset_database();
     reset_parts_for_tests();
-    auto parts = get_parts(false);
+    testing_support::off_gui_thread([] { (void)get_parts(false); });
+    parts_ref parts;
     const part* saved = find_part(*parts, tank.hash());
     ASSERT_NE(saved, nullptr);
     EXPECT_TRUE(saved->hidden);

@@ -1013,10 +1013,10 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
 {
     conditions_env env;
     // From the stand-in, before the server below takes over.
-    get_mpn_parts();
-    get_conditions();
-    get_damages();
-    get_tags();
+    testing_support::off_gui_thread([] {
+        get_mpn_parts();
+        (void)get_condition_lists();
+    });
     testing_support::loopback_server maker;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
@@ -1125,9 +1125,7 @@ bool gui_thread_free()
 TEST(ConditionsPage, MembersEntriesAreReadOffTheGuiThread)
 {
     conditions_env env;
-    get_conditions();
-    get_damages();
-    get_tags();
+    testing_support::off_gui_thread(get_condition_lists);
     held_server maker;
     maker.hold("/mpn/parts.json", R"({"parts":["Test Widget"]})");
     maker.answer("/media/mpn/by-part/.*", R"({"Honda":{"CBR600RR":{"":{"2004":{"id":7,"assembly":false,
@@ -1341,7 +1339,7 @@ TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
         // The server holds both changes.
         if (!refuse_second) {
             reset_database();
-            EXPECT_EQ(write_tag_list_json(get_conditions()), write_tag_list_json(kept));
+            EXPECT_EQ(write_tag_list_json(testing_support::off_gui_thread(get_conditions)), write_tag_list_json(kept));
         }
         EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
     }

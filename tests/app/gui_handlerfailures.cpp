@@ -112,7 +112,12 @@ TEST(HandlerFailures, PagesWhoseDataFailsLeaveThePageInView)
     wxWeakRef<wxWindow> years(frame->page_in_view());
     reset_parts_for_tests();
     break_reply(env.standin, "/parts.json");
-    EXPECT_ANY_THROW(frame->show_parts());
+    frame->show_parts();
+    ASSERT_TRUE(wait_until([&] {
+        thrown = testing_support::take_handler_exceptions();
+        return !thrown.empty();
+    }));
+    EXPECT_NE(thrown[0].find("the part templates were not loaded"), std::string::npos) << thrown[0];
     EXPECT_EQ(frame->page_in_view(), years.get());
     EXPECT_EQ(frame->kind(), page_kind::tiles);
 

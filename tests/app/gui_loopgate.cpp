@@ -230,6 +230,7 @@ const std::vector<completion>& completions()
              choose_vehicle_and_part(c.frame);
              edit_session(c.frame)->specifics["Manufacturer Part Number"] = "45022-MFJ-D01";
              c.frame.show_parts();
+             ASSERT_TRUE(testing_support::wait_until([&] { return dynamic_cast<partspage*>(c.frame.page_in_view()) != nullptr; }));
              auto* page = dynamic_cast<partspage*>(c.frame.page_in_view());
              ASSERT_NE(page, nullptr);
              std::uint32_t hash = 0;
@@ -266,6 +267,7 @@ const std::vector<completion>& completions()
              setting::ebay_access_token_expires_at.set(0);
              choose_vehicle_and_part(c.frame);
              c.frame.show_parts();
+             ASSERT_TRUE(testing_support::wait_until([&] { return dynamic_cast<partspage*>(c.frame.page_in_view()) != nullptr; }));
              auto* page = dynamic_cast<partspage*>(c.frame.page_in_view());
              ASSERT_NE(page, nullptr);
              std::uint32_t hash = 0;

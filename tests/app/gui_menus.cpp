@@ -35,6 +35,7 @@
 #include "platform/httprequest.h"
 #include "platform/weblinks.h"
 #include "standin/standin.h"
+#include "support/deadline.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -50,14 +51,18 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/imagbmp.h>
+#include <wx/thread.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +101,11 @@ struct menus_env {
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
         edit_session(*frame)->set_current_model(m);
         edit_session(*frame)->range = 0;
+        // The catalogue as the program has it once its downloads came.
+        testing_support::off_gui_thread([] {
+            (void)get_parts(false);
+            (void)get_condition_lists();
+        });
     }
     ~menus_env()
     {
@@ -194,6 +204,8 @@ struct menus_env {
         select("Headlight");
         key(list(), WXK_MENU);
         std::vector<part> parts;
+        // The copy joins once its picture is made.
+        wait_until([&] { return in_catalogue("Headlight (Copy)", parts) != nullptr; });
         const part* copy = in_catalogue("Headlight (Copy)", parts);
         if (!copy)
             return std::nullopt;
@@ -260,12 +272,12 @@ TEST(MenuCommands, UpdateCategoriesRunsInTheBackgroundAndSaysHowItWent)
     // A refused tree keeps the file and says so.
     const std::string kept = testing_support::read_file(category_tree_path());
     standin::scripted_reply refused;
-    refused.status = 500;
-    refused.body = "down";
+    refused.status = 404;
+    refused.body = "{}";
     m.env.standin.server().script("GET", "/commerce/taxonomy/v1/category_tree/100/get_category_subtree", refused);
     m.command("File", "Update categories");
     ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
-    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 500"), std::string::npos)
+    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 404"), std::string::npos)
         << boxes.boxes[1];
     EXPECT_EQ(testing_support::read_file(category_tree_path()), kept);
 }
@@ -287,7 +299,7 @@ TEST(MenuCommands, MakersPagesOpenOnlyOverHttp)
     for (const wxString& page : {opened[1], opened[2]}) {
         HttpRequest request("127.0.0.1", page.Mid(site.size()).utf8_string(), true);
         request.port = m.env.standin.port();
-        request.send();
+        testing_support::off_gui_thread([&request] { return request.send(); });
         EXPECT_EQ(request.status_code(), 200u) << page;
     }
     // The server's host, not the path its requests start from.
@@ -360,7 +372,7 @@ TEST(MenuCommands, ShowFilterWritesTheMaskAndSavesOnlyChangedTemplates)
         EXPECT_TRUE(request.body.find("\"group\" : \"Engine\"") != std::string::npos ||
                     request.body.find("Riding Jacket") != std::string::npos);
     // The parts page was built again with the new mask: hidden templates listed.
-    EXPECT_TRUE(m.listed("Timing Chain Kit"));
+    EXPECT_TRUE(wait_until([&] { return m.listed("Timing Chain Kit"); }));
 }
 
 TEST(PartsMenu, HideTakesATemplateOffThePageAndShowBringsItBack)
@@ -424,6 +436,11 @@ TEST(PartsMenu, DuplicatesFollowTheirSourceAndDeleteTakesThePictureAlong)
         m.select("Headlight");
         m.key(m.list(), WXK_MENU);
     }
+    // The copies join once their pictures are made, and the page shows them.
+    ASSERT_TRUE(wait_until([&] {
+        const auto t = m.titles();
+        return std::count(t.begin(), t.end(), "Headlight (Copy)") == 2;
+    }));
     std::vector<part> parts = m.catalogue();
     auto source = std::find_if(parts.begin(), parts.end(), [](const part& p) { return p.title == "Headlight"; });
     ASSERT_NE(source, parts.end());
@@ -451,6 +468,94 @@ TEST(PartsMenu, DuplicatesFollowTheirSourceAndDeleteTakesThePictureAlong)
                 return true;
         return false;
     }));
+}
+
+namespace {
+
+// The toolkit's BMP handler (a template's picture is a BMP) with a gate: a
+// picture read or written on the GUI thread is counted and passes; one on
+// another thread waits until the gate opens (at most a fault deadline).
+struct gated_bmp_handler : wxBMPHandler {
+    std::atomic<int> on_gui_thread{0};
+    std::atomic<int> waited{0};
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+
+    gated_bmp_handler() { SetName("gated BMP"); }
+    void pass()
+    {
+        if (wxIsMainThread()) {
+            ++on_gui_thread;
+            return;
+        }
+        ++waited;
+        std::unique_lock<std::mutex> held(lock);
+        opened.wait_for(held, testing_support::fault_deadline, [this] { return open; });
+    }
+    void let_go()
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
+    {
+        pass();
+        return wxBMPHandler::LoadFile(image, stream, verbose, index);
+    }
+    bool SaveFile(wxImage* image, wxOutputStream& stream, bool verbose) override
+    {
+        pass();
+        return wxBMPHandler::SaveFile(image, stream, verbose);
+    }
+};
+
+}
+
+// "&Duplicate" reads the template's picture and writes the copy's off the
+// GUI thread (a template's picture may be a camera's 24 megapixels), and
+// the copy is made with its picture also when the page went meanwhile.
+TEST(PartsMenu, DuplicateMakesTheCopysPictureOffTheGuiThreadAlsoWhenThePageWent)
+{
+    menus_env m;
+    m.frame->show_parts();
+    pump_events();
+    std::vector<part> parts;
+    ASSERT_TRUE(wait_until([&] {
+        const part* p = m.in_catalogue("Headlight", parts);
+        return p && std::filesystem::exists(p->image_file().utf8_string()) && m.listed("Headlight");
+    }));
+    const wxImage source_picture(m.in_catalogue("Headlight", parts)->image_file(), wxBITMAP_TYPE_BMP);
+    ASSERT_TRUE(source_picture.IsOk());
+    ASSERT_TRUE(wait_until([&] { return m.standin_idle(); }));
+    // In place of the toolkit's own (the list takes one handler a format),
+    // and there for the rest of the program, open: a thread may still be
+    // inside it when the test ends.
+    if (wxImageHandler* stock = wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+        wxImage::RemoveHandler(stock->GetName());
+    auto* gate = new gated_bmp_handler;
+    wxImage::InsertHandler(gate);
+    ASSERT_EQ(wxImage::FindHandler(wxBITMAP_TYPE_BMP), gate);
+
+    m.pick = "&Duplicate";
+    m.select("Headlight");
+    m.key(m.list(), WXK_MENU);
+    EXPECT_EQ(gate->on_gui_thread.load(), 0) << "the picture was read or written on the GUI thread";
+    EXPECT_TRUE(wait_until([&] { return gate->waited.load() > 0; })) << "the picture work waits off the GUI thread";
+
+    // The page goes before the picture is made.
+    m.frame->show_conditions(true);
+    pump_events();
+    gate->let_go();
+    const part* copy = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (copy = m.in_catalogue("Headlight (Copy)", parts)) != nullptr; }));
+    EXPECT_EQ(gate->on_gui_thread.load(), 0);
+    const wxImage copied(copy->image_file(), wxBITMAP_TYPE_BMP);
+    ASSERT_TRUE(copied.IsOk());
+    EXPECT_EQ(copied.GetSize(), source_picture.GetSize());
 }
 
 TEST(PartsMenu, ARefusedEditMovesNoPictureOverAnotherTemplates)
@@ -945,7 +1050,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
 {
     menus_env m;
     model cbr;
-    for (const model& each : get_models())
+    for (const model& each : testing_support::off_gui_thread(get_models))
         if (each.title == "Honda CBR600RR")
             cbr = each;
     ASSERT_FALSE(cbr.make.empty());
@@ -1107,6 +1212,7 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
 
     edit_session(*m.frame)->set_current_model(model());
     relist_from_history(*m.frame, "1700000000");
+    ASSERT_TRUE(wait_until([&] { return m.frame->kind() == page_kind::listing; }));
     EXPECT_EQ(m.frame->current_session().chosen_part.value().title, "Headlight");
     EXPECT_EQ(m.frame->current_session().vehicle.title, "Honda CBR600RR");
     ASSERT_EQ(m.frame->current_session().vehicle.ranges.size(), 1u);

@@ -536,7 +536,7 @@ TEST(MpnSearch, TheWindowWorksWhileTheLookupWaits)
         res.set_content("{}", "application/json");
     });
     maker.start();
-    get_parts(false);   // the templates come from the stand-in
+    testing_support::off_gui_thread([] { (void)get_parts(false); });   // the templates come from the stand-in
     write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
     wxWeakRef<wxWindow> home(env.frame->page_in_view());
     mpn_box(env.frame)->ChangeValue("45100-MEE-013");
@@ -660,6 +660,8 @@ TEST(DonorVehicles, TheModelListRoadEndsOnThePanel)
     nav_env env(true);
     edit_session(*env.frame)->vehicle_type = "Cruiser";
     model_list_page::refresh_navigation(env.frame->context());
+    // The makes come once the models were loaded.
+    ASSERT_TRUE(wait_until([&] { return env.find("Harley-Davidson") != nullptr; }));
     env.press("Harley-Davidson");
     env.press("Sportster 1200 Custom/Sportster 1200 Roadster");
     env.press("2004-2013/2004-2008");
@@ -703,7 +705,8 @@ TEST(DonorVehicles, MissingModelsBadRecordsAndFailuresAreTold)
     wxWeakRef<wxWindow> page(env.frame->page_in_view());
     env.dialogs.messages.clear();
     env.find("Renamed")->activate();
-    pump_events();
+    // Told once the models were loaded.
+    EXPECT_TRUE(wait_until([&] { return !env.dialogs.messages.empty(); }));
     EXPECT_TRUE(page);
     EXPECT_EQ(env.frame->page_in_view(), page.get());
     EXPECT_EQ(env.dialogs.messages,

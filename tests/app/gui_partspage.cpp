@@ -15,6 +15,7 @@
 #include "core/mpndatabase.h"
 #include "core/partpictures.h"
 #include "core/partstore.h"
+#include "core/taglists.h"
 #include "core/settings.h"
 #include "platform/knownfolders.h"
 #include "standin/standin.h"
@@ -66,6 +67,12 @@ struct parts_env {
         m.title = "Honda CBR600RR";
         m.ranges.push_back({"CBR600RR", "", 2007, 2012});
         edit_session(*frame)->set_current_model(m);
+        // The templates and the condition lists as the program has them
+        // once its downloads came.
+        testing_support::off_gui_thread([] {
+            (void)get_parts(false);
+            (void)get_condition_lists();
+        });
     }
     ~parts_env()
     {
@@ -576,7 +583,8 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
     server.script("GET", "/mpn2part/NOTHING/", none);
 
     const wxString number = "16100 MEN/A51";
-    p.frame->show_parts(p.frame->current_session(), mpn_part_names(number));
+    p.frame->show_parts(p.frame->current_session(),
+                       testing_support::off_gui_thread([&] { return mpn_part_names(number); }));
     ASSERT_EQ(server.received("/mpn2part/16100 MEN/A51/").size(), 1u);
     EXPECT_EQ(server.received("/mpn2part/16100 MEN/A51/")[0].target, "/mpn2part/16100%20MEN%2FA51/");
     EXPECT_EQ(p.titles(), (std::vector<std::string>{"Carburetor", "Oil Pump"}));
@@ -594,14 +602,16 @@ TEST(PartsPage, MpnModeListsTheNamedPartsAndFindsTheVehicle)
 
     // A number without records lists every template.
     const wxString nothing = "NOTHING";
-    p.frame->show_parts(p.frame->current_session(), mpn_part_names(nothing));
+    p.frame->show_parts(p.frame->current_session(),
+                       testing_support::off_gui_thread([&] { return mpn_part_names(nothing); }));
     EXPECT_EQ(p.titles(), demo_titles);
 
     // Opening a part of an MPN search takes the make whose data holds the
     // number (as old number here) and forgets the model lines and year.
     edit_session(*p.frame)->choose_year_setting(2010);
     edit_session(*p.frame)->specifics["Manufacturer Part Number"] = "16100-MEN-A51";
-    p.frame->show_parts(p.frame->current_session(), mpn_part_names(number));
+    p.frame->show_parts(p.frame->current_session(),
+                       testing_support::off_gui_thread([&] { return mpn_part_names(number); }));
     p.activate("Carburetor");
     ASSERT_TRUE(wait_until([&] { return p.frame->kind() == page_kind::conditions; }));
     EXPECT_EQ(p.frame->current_session().chosen_part.value().title, "Carburetor");

@@ -56,6 +56,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <atomic>
@@ -94,9 +95,9 @@ struct wizard_env : window_env {
 
 // The conditions page of the chosen part, and the catalogue's lists it shows.
 struct conditions_lists {
-    std::vector<tag> conditions = get_conditions();
-    std::vector<tag> damages = get_damages();
-    std::vector<tag> tags = get_tags();
+    std::vector<tag> conditions = testing_support::off_gui_thread(get_conditions);
+    std::vector<tag> damages = testing_support::off_gui_thread(get_damages);
+    std::vector<tag> tags = testing_support::off_gui_thread(get_tags);
 
     static void tick(checklist* list, const char* title)
     {
@@ -131,7 +132,7 @@ struct extra_oem_tag {
         oem.title = "oem";
         oem.group = group;
         oem.order = -1;
-        get_tags();
+        testing_support::off_gui_thread(get_tags);
         std::lock_guard lock(taglock());
         taglists()["tags"].push_back(oem);
     }
@@ -462,6 +463,8 @@ void open_part_row(mainframe& frame, const char* title)
     activate.m_itemIndex = row;
     parts->ProcessWindowEvent(activate);
     pump_events();
+    // The conditions page comes once its lists are at hand.
+    testing_support::wait_until([] { return !wxIsBusy(); });
 }
 
 // Presses the parts page's group button with that label.
@@ -832,6 +835,7 @@ TEST(WizardWindow, BackAndNextKeepTheListingsUuidToItsAddItem)
         mainframe& frame = *open.frame;
         if (c.try_again) {
             relist_from_history(frame, record);
+            ASSERT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() != nullptr; }));
         } else {
             choose_vehicle_and_part(frame, "177945");
             conditions_lists lists;
@@ -894,7 +898,7 @@ TEST(WizardWindow, TheSamePartChosenAgainKeepsItsListingsUuid)
     open_frame open;
     mainframe& frame = *open.frame;
     relist_from_history(frame, record);
-    ASSERT_NE(frame.listing_in_view(), nullptr);
+    ASSERT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() != nullptr; }));
     ASSERT_EQ(frame.listing_in_view()->session().listing_uuid, recorded);
 
     // Back to the parts page, a part chosen, its condition and Next: the UUID
@@ -1350,7 +1354,7 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
         relist_from_history(frame, record);
         EXPECT_EQ(frame.page_in_view(), page);
         relist_from_history(frame, record);
-        EXPECT_NE(frame.page_in_view(), page);
+        EXPECT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
         EXPECT_EQ(frame.kind(), page_kind::listing);
         hold->release();
         background_work_done();
@@ -1430,7 +1434,16 @@ TEST(WizardWindow, BackAndTryAgainWhosePageFailsLeaveTheSession)
         const std::string before = session_text(open->current_session());
 
         r.break_data();
-        EXPECT_ANY_THROW(r.press(*open.frame));
+        // What is read off the GUI thread tells its failure there.
+        bool told = false;
+        try {
+            r.press(*open.frame);
+        } catch (const std::exception&) {
+            told = true;
+        }
+        if (!told)
+            told = testing_support::wait_until([] { return !testing_support::take_handler_exceptions().empty(); });
+        EXPECT_TRUE(told);
         pump_events();
         EXPECT_EQ(open->page_in_view(), page.get());
         EXPECT_EQ(open->kind(), kind);

@@ -67,6 +67,8 @@ TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
     worker_model.make = "Yamahaa";
     worker_model.ranges.push_back({"YZF-R6", "", 2006, 2007});
     const int code = on_worker([&] { return send_worker_request(edit_model_event, worker_model); });
+    // The parts page of the edited model is built once its templates came.
+    EXPECT_TRUE(testing_support::wait_until([&] { return page_replaced; }));
 
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(dialog_thread, std::this_thread::get_id());   // the GUI thread ran the dialog
@@ -180,7 +182,7 @@ TEST(WorkerRequests, AModelWhosePartsPageFailsLeavesTheSession)
 
     model m;
     on_worker([&] { return send_worker_request(edit_model_event, m); });
-    pump_events();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
     EXPECT_EQ(testing_support::take_handler_exceptions().size(), 1u);
     EXPECT_EQ(open->page_in_view(), page);
     EXPECT_EQ(session_text(open->current_session()), before);

@@ -483,13 +483,13 @@ TEST(SetupStore, ReferenceDataFirstTokensLast)
                         snapshot("tree");
                         if (tree_fails)
                             res.status = 500;
-                        res.set_content(R"({"categoryTreeId":"100"})", "application/json");
+                        res.set_content(R"({"categoryTreeId":"100","categorySubtreeNode":{}})", "application/json");
                     });
     ebay.http().Get("/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies",
                     [&](const httplib::Request& req, httplib::Response& res) {
                         snapshot("conditions " + req.get_param_value("filter"));
                         if (conditions_fail) {
-                            res.status = 500;
+                            res.status = 400;
                             res.set_content(R"({"errors":[{"errorId":2,"message":"Internal error"}]})",
                                             "application/json");
                             return;
@@ -534,7 +534,7 @@ TEST(SetupStore, ReferenceDataFirstTokensLast)
     EXPECT_THAT(seen, ::testing::ElementsAre("tree:", "conditions categoryIds:{6755}: tree",
                                              "GeteBayDetails: tree Conditions",
                                              "GetStore: tree Conditions eBay Details"));
-    EXPECT_EQ(testing_support::read_file(category_tree_path()), R"({"categoryTreeId":"100"})");
+    EXPECT_EQ(testing_support::read_file(category_tree_path()), R"({"categoryTreeId":"100","categorySubtreeNode":{}})");
     EXPECT_EQ(read_registry_string("Conditions"), R"({"itemConditionPolicies":[]})");
     EXPECT_EQ(read_registry_string("eBay Details"), "<GeteBayDetailsResponse><Ack>Success</Ack></GeteBayDetailsResponse>");
     EXPECT_EQ(read_registry_string("Store"), "<GetStoreResponse><Ack>Success</Ack></GetStoreResponse>");

@@ -1,6 +1,7 @@
 #include "ebay/aspects.h"
 #include "ebaytest.h"
 #include "support/stalledserver.h"
+#include "platform/outages.h"
 #include "support/waiting.h"
 
 #include <gmock/gmock.h>
@@ -139,8 +140,9 @@ TEST(EbayAspects, FailureThenRetry)
     try {
         ebay::get_aspects(user_token, 900004);
         ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Failed to get category specifics: 500 Internal Server Error");
+    } catch (const platform::unreachable_error& e) {
+        // eBay out of service: its outage, told once.
+        EXPECT_THAT(e.what(), testing::HasSubstr("the item specifics were not loaded.\nIt is out of service"));
     }
     EXPECT_EQ(ebay::get_aspects(user_token, 900004).size(), 8u);
     EXPECT_EQ(asked(standin, 900004), 2u);
@@ -149,8 +151,8 @@ TEST(EbayAspects, FailureThenRetry)
     standin.server().script("GET", aspects_path, {503, "{}", "application/json", {}, 1});
     bool done_called = false;
     EXPECT_TRUE(ebay::get_aspects(user_token, 900005, [&](const ebay::aspectmap&) { done_called = true; }).empty());
-    ASSERT_TRUE(notices.wait_for(1));
-    EXPECT_THAT(notices.texts()[0], testing::HasSubstr("Failed to get category specifics: 503 Service Unavailable"));
+    ASSERT_TRUE(notices.wait_for(2));
+    EXPECT_THAT(notices.texts()[1], testing::HasSubstr("It is out of service (HTTP status 503"));
     EXPECT_FALSE(done_called);
     EXPECT_EQ(ebay::get_aspects(user_token, 900005).size(), 8u);
     EXPECT_EQ(asked(standin, 900005), 2u);
@@ -158,7 +160,7 @@ TEST(EbayAspects, FailureThenRetry)
     // Asynchronous, a reply that is not JSON: the same.
     standin.server().script("GET", aspects_path, {200, "<html/>", "text/html", {}, 1});
     EXPECT_TRUE(ebay::get_aspects(user_token, 900006, [&](const ebay::aspectmap&) { done_called = true; }).empty());
-    ASSERT_TRUE(notices.wait_for(2));
+    ASSERT_TRUE(notices.wait_for(3));
     EXPECT_FALSE(done_called);
     EXPECT_EQ(ebay::get_aspects(user_token, 900006).size(), 8u);
 }

@@ -4,6 +4,7 @@
 #include "support/ebayreplies.h"
 #include "support/deadline.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -87,29 +88,35 @@ TEST(CompatibilityValues, SynchronousEdgeCases)
     // Category 6763 has no compatibility: nothing is asked.
     EXPECT_TRUE(ebay::get_compatibility_values("t", "6763", "Honda", "", nullptr).empty());
     EXPECT_TRUE(env.server().received().empty());
-    // A refusal or an error reply is reported, never read as "no vehicles".
+    // A refusal or an error reply is reported, never read as "no vehicles";
+    // eBay out of service is its outage, a reply that is no answer never
+    // reaches the reader.
     struct {
         unsigned status;
         const char* reply;
         const char* what;
     } const refusals[] = {
-        {500, R"({"errors":[{"errorId":2}]})", "Failed to get compatibility values: 500\n{\"errors\":[{\"errorId\":2}]}"},
+        {500, R"({"errors":[{"errorId":2}]})",
+         "cannot be reached: the compatibility values were not loaded.\nIt is out of service (HTTP status 500"},
         {200, R"({"errors":[{"errorId":3,"longMessage":"Bad filter."}]})", "Failed to get compatibility values: Bad filter."},
-        {404, "", "Failed to get compatibility values: 404\n"},
+        {400, R"({"errors":[{"errorId":35002,"message":"Bad category."}]})",
+         "Failed to get compatibility values: Bad category."},
+        {404, "", "eBay gave no usable answer: the compatibility values were not loaded.\n(the answer is not JSON)"},
+        {200, "<html>", "eBay gave no usable answer: the compatibility values were not loaded.\n(a web page came"},
+        {200, R"({"propertyValues":[{"value":"VTX1300"}]})",
+         "eBay gave no usable answer: the compatibility values were not loaded.\n(the answer holds no compatibility"},
     };
     for (const auto& r : refusals) {
         env.server().script("POST", values_path, {int(r.status), r.reply, "application/json", {}, 1});
         try {
             ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr);
             ADD_FAILURE() << "no error for " << r.reply;
-        } catch (const ebay::compatibility_error& e) {
-            EXPECT_STREQ(e.what(), r.what);
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(r.what));
         }
     }
-    EXPECT_TRUE(env.notices.notices().empty());
-    // A 2xx reply that is not JSON is the reader's error.
-    env.server().script("POST", values_path, {200, "<html>", "text/html", {}, 1});
-    EXPECT_THROW(ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr), nlohmann::json::exception);
+    // The outage's one notice; the others are their caller's to tell.
+    EXPECT_EQ(env.notices.notices().size(), 1u);
 }
 
 TEST(CompatibilityValues, AsynchronousDeliversOrReports)
@@ -131,7 +138,8 @@ TEST(CompatibilityValues, AsynchronousDeliversOrReports)
          "Failed to get compatibility values: The categoryId is not valid."},
         {{200, R"({"errors":[{"errorId":9,"longMessage":"Try later."}],"propertyValues":[]})", "application/json", {}, 1},
          "Failed to get compatibility values: Try later."},
-        {{503, "Service Unavailable", "text/plain", {}, 1}, "Failed to get compatibility values: 503\nService Unavailable"},
+        {{503, "Service Unavailable", "text/plain", {}, 1},
+         "cannot be reached: the compatibility values were not loaded.\nIt is out of service (HTTP status 503"},
     };
     for (const auto& e : errors) {
         ebay_env env2;
@@ -140,7 +148,7 @@ TEST(CompatibilityValues, AsynchronousDeliversOrReports)
         ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr,
                                        [&called](const std::vector<std::string>&) { called = true; });
         ASSERT_TRUE(env2.notices.wait_for(1));
-        EXPECT_EQ(env2.notices.texts().at(0), e.notice);
+        EXPECT_THAT(env2.notices.texts().at(0), testing::HasSubstr(e.notice));
         EXPECT_FALSE(called);
     }
 }

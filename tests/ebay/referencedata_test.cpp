@@ -110,18 +110,26 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
     standin.server().script("GET", path, {200, warned, "application/json", {}, 1});
     EXPECT_EQ(ebay::get_category_mappings(reference_token), warned);
 
+    // eBay's refusal is said in its words; eBay out of service is its
+    // outage; a reply that is no answer never reaches the reader.
     struct row {
         int status;
         std::string body;
         std::string message;
+        bool read = false;   // read by the reader, which writes the request it sent
     };
     const row rows[] = {
         {401, fixture("rest/browse-search-error.json"),
          "The access token in the Authorization header is expired or not valid. Renew the token and send the "
-         "request again."},
-        {500, R"({"errors":[{"errorId":2,"message":"Internal error"}]})", "Internal error"},
-        {503, "<html>Service Unavailable</html>", "Failed to get category mappings: 503 Service Unavailable"},
-        {200, "<html>not JSON</html>", "Failed to get category mappings: the reply is not JSON"},
+         "request again.", true},
+        {500, R"({"errors":[{"errorId":2,"message":"Internal error"}]})",
+         "cannot be reached: the expired categories were not loaded.\nIt is out of service (HTTP status 500"},
+        {503, "<html>Service Unavailable</html>",
+         "cannot be reached: the expired categories were not loaded.\nIt is out of service (HTTP status 503"},
+        {200, "<html>not JSON</html>",
+         "eBay gave no usable answer: the expired categories were not loaded.\n(a web page came instead of the answer)"},
+        {200, R"({"expiredCategories":{"fromCategoryId":"1"}})",
+         "eBay gave no usable answer: the expired categories were not loaded.\n(the answer holds no category mappings)"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.status);
@@ -132,11 +140,12 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
             ebay::get_category_mappings(reference_token);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), r.message);
+            EXPECT_THAT(e.what(), HasSubstr(r.message));
         }
         EXPECT_EQ(testing_support::read_file("last_failed_reply.xml"), r.body);
         const std::string request = testing_support::read_file("last_failed_request.xml");
-        EXPECT_THAT(request, HasSubstr(path));
+        if (r.read)
+            EXPECT_THAT(request, HasSubstr(path));
         EXPECT_EQ(request.find(reference_token), std::string::npos);
     }
 }
@@ -153,8 +162,12 @@ TEST(EbayReferenceData, ConditionPolicyErrorsAreReportedNotStored)
         const char* message;
     } const rows[] = {
         {400, R"({"errors":[{"errorId":62004,"message":"The category is not valid."}]})", "The category is not valid."},
-        {502, "<html>Bad gateway</html>", "Failed to get category conditions: 502 Bad Gateway"},
-        {200, "<html>login</html>", "Failed to get category conditions: the reply is not JSON"},
+        {502, "<html>Bad gateway</html>",
+         "cannot be reached: the item conditions were not loaded.\nIt is out of service (HTTP status 502"},
+        {200, "<html>login</html>",
+         "eBay gave no usable answer: the item conditions were not loaded.\n(a web page came instead of the answer)"},
+        {200, R"({"categoryTreeId":"100"})",
+         "eBay gave no usable answer: the item conditions were not loaded.\n(the answer holds no item conditions)"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.status);
@@ -163,7 +176,7 @@ TEST(EbayReferenceData, ConditionPolicyErrorsAreReportedNotStored)
             ebay::get_category_features(reference_token, 6755);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), r.message);
+            EXPECT_THAT(e.what(), HasSubstr(r.message));
         }
         EXPECT_EQ(testing_support::read_file("last_failed_reply.xml"), r.body);
     }

@@ -953,24 +953,39 @@ TEST(ListingUpload, EveryPathOfAPictureTakesItOnlyWhole)
 // then the question comes.
 TEST(ListingUpload, ACompatibilityProbeErrorStillLeadsToTheRecoveryQuestion)
 {
-    upload_env env;
-    env.server().put("ebay/refuse additem", "21917122");
-    env.server().script("POST", "/sell/metadata/v1/compatibilities/get_compatibility_property_values",
-                        {500, "{\"errors\":[{\"errorId\":50000,\"message\":\"Internal error.\"}]}",
-                         "application/json", {}, -1});
-    env.gui->answers = {wxID_YES};
-    listing l = fender_listing(env, 0);
-    listing_upload up = make_upload(env, l);
-    EXPECT_EQ(up.run(), 0);
-    ASSERT_EQ(env.gui->asked.size(), 2u);
-    EXPECT_EQ(env.gui->asked[0].kind, upload_question::buttons::ok);
-    EXPECT_NE(env.gui->asked[0].text.find("Internal error."), std::string::npos) << env.gui->asked[0].text;
-    EXPECT_EQ(env.gui->asked[1].text, "Part Compatibility inputs invalid.");
-    EXPECT_EQ(env.gui->asked[1].no_label, "&Edit vehicle");
-    auto calls = add_item_calls(env.server());
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].body.find("ItemCompatibilityList"), std::string::npos);
-    EXPECT_FALSE(history_text(up.history_key(), "id").empty());
+    // eBay's refusal of the probe is said; eBay out of service is its
+    // outage's one notice, not a box of its own.
+    const struct {
+        int status;
+        bool said;
+    } probes[] = {{400, true}, {500, false}};
+    for (const auto& probe : probes) {
+        SCOPED_TRACE(probe.status);
+        upload_env env;
+        env.server().put("ebay/refuse additem", "21917122");
+        env.server().script("POST", "/sell/metadata/v1/compatibilities/get_compatibility_property_values",
+                            {probe.status, "{\"errors\":[{\"errorId\":50000,\"message\":\"Internal error.\"}]}",
+                             "application/json", {}, -1});
+        env.gui->answers = {wxID_YES};
+        listing l = fender_listing(env, 0);
+        listing_upload up = make_upload(env, l);
+        EXPECT_EQ(up.run(), 0);
+        ASSERT_EQ(env.gui->asked.size(), probe.said ? 2u : 1u);
+        if (probe.said) {
+            EXPECT_EQ(env.gui->asked[0].kind, upload_question::buttons::ok);
+            EXPECT_NE(env.gui->asked[0].text.find("Internal error."), std::string::npos) << env.gui->asked[0].text;
+        }
+        EXPECT_EQ(env.gui->asked.back().text, "Part Compatibility inputs invalid.");
+        EXPECT_EQ(env.gui->asked.back().no_label, "&Edit vehicle");
+        size_t outages = 0;
+        for (const std::string& text : env.notices.texts())
+            outages += text.find("cannot be reached: the compatibility values were not loaded") != std::string::npos;
+        EXPECT_EQ(outages, probe.said ? 0u : 1u);
+        auto calls = add_item_calls(env.server());
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].body.find("ItemCompatibilityList"), std::string::npos);
+        EXPECT_FALSE(history_text(up.history_key(), "id").empty());
+    }
 }
 
 namespace {

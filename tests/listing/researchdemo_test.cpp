@@ -71,20 +71,27 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
         EXPECT_TRUE(r.price >= 100 && r.price <= 200) << r.price;
 }
 
-// eBay's web site answering with an error status: the search failed; its
+// eBay's web site answering with an error status: the search failed (out
+// of service: eBay's outage, told once by the outage's notice); its
 // challenge page with an error status is still a challenge.
 TEST(ResearchDemo, AnErrorStatusIsAFailedSearch)
 {
     demo_env env;
-    env.standin.server().script("GET", "/sch/i.html", {503, "<html><body>Service Unavailable</body></html>",
-                                                      "text/html", {}, 1});
     research_request request;
     request.search_text = "Honda CBR600RR Front Brake Caliper";
     request.equation = "avg";
+    env.standin.server().script("GET", "/sch/i.html", {404, "<html><body>Not Found</body></html>", "text/html", {}, 1});
     research_outcome o = run_research(request, ebay_research_services(), {});
     ASSERT_EQ(o.failures.size(), 1u);
-    EXPECT_EQ(o.failures[0].rfind("eBay answered 503", 0), 0u) << o.failures[0];
+    EXPECT_NE(o.failures[0].find("eBay answered 404"), std::string::npos) << o.failures[0];
     EXPECT_FALSE(o.sold_unreadable);
+    EXPECT_TRUE(o.sold.empty());
+    EXPECT_FALSE(o.active.empty());
+
+    env.standin.server().script("GET", "/sch/i.html", {503, "<html><body>Service Unavailable</body></html>",
+                                                      "text/html", {}, 1});
+    o = run_research(request, ebay_research_services(), {});
+    EXPECT_TRUE(o.failures.empty()) << o.failures[0];
     EXPECT_TRUE(o.sold.empty());
     EXPECT_FALSE(o.active.empty());
 

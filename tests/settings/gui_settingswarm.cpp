@@ -1,5 +1,6 @@
-// The Settings dialog with the web engine warmed, as the program has it once
-// its main window is up: the preview is the web view that waited, moved into
+// The Settings dialog with the web engine warmed, as the program has it right
+// after start-up (the warm-up begun before the main window existed, then
+// given the main window): the preview is the web view that waited, moved into
 // the preview page and filling it, showing the template served, and the
 // preview waits again, with its web process, once the dialog has closed. The warm-up happens once in a
 // program: this test runs alone (a GUI group of its own).
@@ -25,12 +26,19 @@ TEST(SettingsDialogWarmed, ThePreviewIsTheViewThatWaitedAndShowsTheTemplateServe
 {
     testing_support::temp_home home;
     setting::template_html.set("<p id=\"t\">stored</p>");
+    // Start-up begins the warm-up while it waits for the server: the view
+    // waits, its web process started, before the main window is made.
+    platform::warm_web_engine(nullptr);
+    ASSERT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
+    const std::set<pid_t> waiting = testing_support::web_processes_of(::getpid());
+    ASSERT_EQ(waiting.size(), 1u);
     auto* main_window = new wxFrame(nullptr, wxID_ANY, "main");
     main_window->SetSize(600, 400);
     main_window->Show();
     platform::warm_web_engine(main_window);
-    ASSERT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
-    const std::set<pid_t> waiting = testing_support::web_processes_of(::getpid());
+    ASSERT_TRUE(wait_until([&] { return main_window->IsShownOnScreen(); }));
+    EXPECT_TRUE(platform::web_view_waiting());
+    EXPECT_EQ(testing_support::web_processes_of(::getpid()), waiting);
     wxWindow* kept = nullptr;
     pid_t kept_process = 0;
     {

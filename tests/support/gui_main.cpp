@@ -1,6 +1,7 @@
 // main() of the GUI test programs: the program's own guarded application
 // object under the display (Xvfb in CI), an active event loop that the tests
-// pump, then GoogleTest; exits with its result.
+// pump, then GoogleTest; exits with its result. A request sent on the GUI
+// thread fails the test that made the program send it.
 #include "guitest.h"
 
 #include "platform/background.h"
@@ -22,15 +23,43 @@
 #include <wx/utils.h>
 
 #include <dlfcn.h>
+#include <execinfo.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
+// The sanitizers' symbolized stack, when the program has them.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace {
+
+// A request the program started on the GUI thread (refused there): fails the
+// running test with its address and the stack that started it.
+void fail_gui_thread_request(const std::string& address)
+{
+    std::string stack;
+    if (__sanitizer_print_stack_trace) {
+        std::fprintf(stderr, "A request for %s was started on the GUI thread here:\n", address.c_str());
+        __sanitizer_print_stack_trace();
+        stack = " (its stack is on the standard error)";
+    } else {
+        void* frames[64];
+        const int count = ::backtrace(frames, 64);
+        if (char** names = ::backtrace_symbols(frames, count)) {
+            stack = ", from:";
+            for (int i = 0; i < count; ++i)
+                stack += std::string("\n  ") + names[i];
+            std::free(names);
+        }
+    }
+    ADD_FAILURE() << "a request for " << address << " was started on the GUI thread, where it was refused" << stack;
+}
 
 std::mutex exceptions_mutex;
 std::vector<std::string> handler_exceptions;
@@ -187,6 +216,9 @@ int main(int argc, char** argv)
     // unloaded when the display closes; LeakSanitizer then takes what its
     // globals held for leaks. It stays loaded.
     ::dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
+    // The program refuses a request sent on the GUI thread (it would hold
+    // every window); the test that made it do so fails.
+    platform::set_gui_thread_request_hook(fail_gui_thread_request);
     wxApp::SetInstance(new test_app);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "Cannot start the toolkit (is there a display?)\n");

@@ -1,0 +1,34 @@
+# Sourced by scripts/test: which C++ source files the check of each file on
+# its own (cmake/includecheck.cmake) compiles.
+#
+# changed_sources ROOT: prints the C++ source files of the checkout ROOT
+# that changed, one absolute path a line, and returns 0; returns 1 (and
+# prints nothing) when every file is to be checked: when
+# PARTWRIGHT_INCLUDE_CHECK_COMMITS is "all" or ROOT is no git checkout.
+# Changed means, first that applies:
+#   - changed by the last PARTWRIGHT_INCLUDE_CHECK_COMMITS commits, when set;
+#   - changed since the commit tagged ci-green (the last commit CI passed;
+#     from where this line of history left it, when it is no ancestor);
+#   - changed by the last 40 commits;
+# and in every case changed in the work tree. A file that no longer exists
+# is left out.
+changed_sources() {
+    local root=$1 commits=${PARTWRIGHT_INCLUDE_CHECK_COMMITS:-} base=""
+    [ "$commits" = all ] && return 1
+    git -C "$root" rev-parse --git-dir >/dev/null 2>&1 || return 1
+    if [ -z "$commits" ]; then
+        base=$(git -C "$root" merge-base HEAD "refs/tags/ci-green^{commit}" 2>/dev/null) || base=""
+        commits=40
+    fi
+    {
+        if [ -n "$base" ]; then
+            git -C "$root" diff --name-only --diff-filter=AMR "$base" HEAD
+        else
+            git -C "$root" log -n "$commits" --name-only --diff-filter=AMR --format=
+        fi
+        git -C "$root" diff --name-only --diff-filter=AMR HEAD
+    } 2>/dev/null | grep -E '\.(cpp|cc|cxx)$' | sort -u | while read -r f; do
+        if [ -f "$root/$f" ]; then printf '%s\n' "$root/$f"; fi
+    done
+    return 0
+}

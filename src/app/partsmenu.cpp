@@ -95,20 +95,29 @@ void add_part(const parts_page_ref& ref)
     dialog.set_ok_check([record = added.record](const part& p) { return title_and_group_problem(p, record); });
     if (dialog.ShowModal() != wxID_OK)
         return;
-    dialog.place_picture();
     for (shippingdetails* block : {&added.domestic, &added.international})
         for (shippingoption& option : block->options) {
             const wxString code = find_shipping_service(option.service);
             if (!code.empty() && code != option.service)
                 option.service = code;
         }
-    save_placeholder_picture(added);
+    bool taken = false;
     {
         parts_ref parts = get_parts(false);
-        parts->push_back(added);
-        parts->back().save();
-        sort_parts(*parts);
+        // Checked again, with the picture still unplaced: another template
+        // may have taken the title and group as the editor closed (a refused
+        // save rolled back from the save queue's thread).
+        taken = title_and_group_taken(*parts, added, added.record);
+        if (!taken) {
+            dialog.place_picture();
+            save_placeholder_picture(added);
+            parts->push_back(added);
+            parts->back().save();
+            sort_parts(*parts);
+        }
     }
+    if (taken)
+        tell(ctx, template_edit_not_kept(added, template_title_taken));
     rebuild_parts_page(ref);
 }
 
@@ -176,12 +185,15 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& reco
     if (dialog.ShowModal() != wxID_OK)
         return;
     std::vector<wxString> kept;
+    wxString refused;
     {
-        // Checked again: the list may have changed while the editor was open.
-        if (!collision_problem(bulk).empty())
-            return;
+        // Checked again, under the lock the change is made with: another
+        // template may have taken a title and group as the editor closed.
         parts_ref parts = get_parts(false);
+        refused = bulk_collision_text(bulk_title_collisions(*parts, chosen, bulk, dialog.chosen_shipping_types()));
         for (part& p : *parts) {
+            if (!refused.empty())
+                break;
             if (!chosen.count(p.record))
                 continue;
             const part before = p;
@@ -194,6 +206,8 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& reco
         }
         sort_parts(*parts);
     }
+    if (!refused.empty())
+        tell(ctx, refused + "\nThe change was not saved.");
     if (!kept.empty()) {
         wxString text;
         for (const wxString& line : kept)
@@ -207,11 +221,13 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& reco
 // GUI thread (a template's picture may be a camera's), then the copies join
 // the catalogue beside their sources, also when the page went meanwhile
 // (the work belongs to the program, not to the page), and the parts page in
-// view, if one is, is built again. The copies are taken as the seller chose them.
+// view, if one is, is built again. The copies are taken as the seller chose
+// them; each source is found again as its record (a rename meanwhile changes
+// its title, not its record).
 void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>& records)
 {
     struct copy_job {
-        std::uint64_t source;   // its record
+        std::uint64_t source;
         part original;
         part copy;
     };

@@ -7,10 +7,9 @@
 // menu itself (run_parts_menu) shows the entries for the selected rows and
 // runs the chosen one (run_parts_entry), then builds the parts page again
 // ("&Duplicate" once the copies' pictures, made off the GUI thread, are
-// written).
-// The rows are found by their identity (part::hash), which is each row's item
-// data; the selection is taken as records (part::record) before any loop runs,
-// and an entry finds its templates again by them. GUI thread.
+// written). The rows are found by their identity (part::hash), which is each
+// row's item data; the selection is taken as records (part::record) before
+// any loop runs, and an entry finds its templates again by them. GUI thread.
 #include "core/part.h"
 #include "editors/bulkedit.h"
 

@@ -1,13 +1,16 @@
 #include "editors/resetsteps.h"
 
 #include "core/cataloguereset.h"
+#include "core/peerchanges.h"
 #include "core/serverrequest.h"
 
 const catalogue_reset catalogue_resets[3] = {
-    {"Reset Vehicles", "Are you sure you want to reset your database? This will alter your Vehicles.", "/reset/models"},
-    {"Reset Parts", "Are you sure you want to reset your database? This will alter your Parts.", "/reset/parts"},
+    {"Reset Vehicles", "Are you sure you want to reset your database? This will alter your Vehicles.", "/reset/models",
+     "the vehicles"},
+    {"Reset Parts", "Are you sure you want to reset your database? This will alter your Parts.", "/reset/parts",
+     "the part templates"},
     {"Reset Conditions", "Are you sure you want to reset your database? This will alter your Conditions.",
-     "/reset/tags"},
+     "/reset/tags", "the conditions, tags and damages"},
 };
 
 std::string reset_notice(const std::string& reply)
@@ -17,6 +20,11 @@ std::string reset_notice(const std::string& reply)
 
 std::string send_catalogue_reset(const std::string& path)
 {
+    std::string what = "the catalogue";
+    for (const catalogue_reset& reset : catalogue_resets)
+        if (path == reset.path)
+            what = reset.what;
+    const peer_change_entry change("The reset of " + what + " to the server's defaults", "the server");
     AuthorizedRequest request(path, true);
     return request.send();
 }

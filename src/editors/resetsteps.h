@@ -9,6 +9,7 @@ struct catalogue_reset {
     const char* button;         // "Reset Vehicles"
     const char* confirmation;   // asked with Yes and No before anything is sent
     const char* path;           // "/reset/models" on the maker's server
+    const char* what;           // "the vehicles": what the server puts back
 };
 
 // Vehicles, Parts, Conditions in the dialog's order.
@@ -20,7 +21,8 @@ std::string reset_notice(const std::string& reply);
 
 // Asks the maker's server to reset (an authorised GET that bypasses the
 // cache) and returns its reply. Slow: run it off the GUI thread. Throws when
-// the request cannot be sent.
+// the request cannot be sent. A change at the server the close and the
+// program's end wait for (core/peerchanges.h) until its answer is in.
 std::string send_catalogue_reset(const std::string& path);
 
 struct reset_hooks {

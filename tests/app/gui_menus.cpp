@@ -7,6 +7,7 @@
 #include "controls/icongrid.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
+#include "app/partsmenu.h"
 #include "app/modellistpage.h"
 #include "app/modelmenu.h"
 #include "app/modelroad.h"
@@ -867,6 +868,115 @@ TEST(PartsMenu, ATakenTitleKeepsTheEditorOpenWithThePictureTaken)
     wxImage stored;
     ASSERT_TRUE(stored.LoadFile(renamed->image_file(), wxBITMAP_TYPE_BMP));
     EXPECT_EQ(stored.GetBlue(5, 5), 240);
+}
+
+// The editor's OK passed its check, and as its loop ends another template
+// takes the title and group the edit gives (a refused save's roll-back puts
+// a template back from the save queue's thread at any moment): the edit is
+// not stored beside it under the same title and group, and the seller is told
+// it was not kept. A row per editor of the parts page.
+TEST(PartsMenu, ATitleAndGroupTakenAsTheEditorClosesIsToldNotStoredTwice)
+{
+    struct editor_row {
+        const char* name;
+        std::vector<std::string> selected;   // the titles selected; none for "&Add"
+        const char* entry;
+        // What the seller types in the editor; the title and group the edit
+        // gives, which the bystander takes as the loop ends.
+        std::function<void(editpartdlg&)> type;
+        std::function<std::pair<wxString, wxString>(const wxString& group)> taken;
+    };
+    const editor_row rows[] = {
+        {"\"&Edit...\" of one template", {"Headlight (Copy)"}, "&Edit...",
+         [](editpartdlg& e) { e.title_box->SetValue("Fog Lamp"); },
+         [](const wxString& group) { return std::pair<wxString, wxString>("Fog Lamp", group); }},
+        {"\"&Edit...\" of two templates", {"Headlight (Copy)", "Tail Lamp"}, "&Edit...",
+         [](editpartdlg& e) { e.group_box->SetValue("Frame"); },
+         [](const wxString&) { return std::pair<wxString, wxString>("Tail Lamp", "Frame"); }},
+        // The new template as the editor returns it untouched.
+        {"\"&Add\"", {}, "&Add", nullptr,
+         [](const wxString&) { return std::pair<wxString, wxString>(new_part_template().title,
+                                                                     new_part_template().group); }},
+    };
+    for (const editor_row& row : rows) {
+        SCOPED_TRACE(row.name);
+        menus_env m;
+        part other;
+        ASSERT_TRUE(m.headlight_copy_beside([](part& p) { p.title = "Tail Lamp"; }, other));
+        const wxString group = other.group;
+        part bystander = other;
+        bystander.record = part::new_record();
+        bystander.title = "Side Lamp";
+        get_parts(false)->push_back(bystander);
+        m.frame->show_parts();
+        pump_events();
+
+        struct taken_as_it_closes : wxModalDialogHook {
+            std::vector<std::string> boxes;
+            std::function<void(editpartdlg&)> type;
+            std::function<void()> take;
+            taken_as_it_closes() { Register(); }
+            ~taken_as_it_closes() override { Unregister(); }
+            int Enter(wxDialog* d) override
+            {
+                if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                    boxes.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
+                    return wxID_OK;
+                }
+                if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                    if (!type) {
+                        // OK at once: the check passed against the list of the
+                        // moment, which changes before the entry goes on.
+                        take();
+                        return wxID_OK;
+                    }
+                    wxTheApp->CallAfter([this, editor] {
+                        type(*editor);
+                        editor->EndModal(wxID_OK);
+                        if (editor->IsModal())
+                            editor->EndModal(wxID_CANCEL);
+                    });
+                }
+                return wxID_NONE;
+            }
+            void Exit(wxDialog* d) override
+            {
+                if (dynamic_cast<editpartdlg*>(d))
+                    take();
+            }
+        } answers;
+        answers.type = row.type;
+        const auto [title, taken_group] = row.taken(group);
+        const std::uint64_t record = bystander.record;
+        answers.take = [record, title = title, taken_group = taken_group] {
+            parts_ref parts = get_parts(false);
+            for (part& p : *parts)
+                if (p.record == record) {
+                    p.title = title;
+                    p.group = taken_group;
+                }
+        };
+        m.pick = row.entry;
+        m.list()->Select(-1, false);
+        for (long r = 0; r < m.list()->GetItemCount(); ++r)
+            for (const std::string& t : row.selected)
+                if (m.list()->GetItemText(r).utf8_string() == t)
+                    m.list()->Select(r, true);
+        m.key(m.list(), WXK_MENU);
+        pump_events();
+
+        const std::vector<part> parts = m.catalogue();
+        const auto sharing = std::count_if(parts.begin(), parts.end(), [&](const part& p) {
+            return !p.builtin && p.title == title && p.group == taken_group;
+        });
+        EXPECT_EQ(sharing, 1) << "templates of title \"" << title.utf8_string() << "\" and group \""
+                              << taken_group.utf8_string() << "\"";
+        std::vector<std::string> told;
+        for (const std::string& text : answers.boxes)
+            if (text.find("not saved") != std::string::npos || text.find("not changed") != std::string::npos)
+                told.push_back(text);
+        EXPECT_EQ(told.size(), 1u) << "the edit not kept was not told; boxes: " << answers.boxes.size();
+    }
 }
 
 namespace {

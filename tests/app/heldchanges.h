@@ -5,6 +5,7 @@
 #include "core/model.h"
 #include "core/moneytext.h"
 #include "core/settings.h"
+#include "editors/resetsteps.h"
 #include "listing/mpnimagepost.h"
 #include "listing/researchmenu.h"
 #include "pictures/picturefiles.h"
@@ -141,6 +142,24 @@ inline std::shared_ptr<held_change> sku_revise(testing_support::standin_fixture&
     return change;
 }
 
+// The Reset dialog's "Reset Parts": the server puts the seller's part
+// templates back to its defaults, held by the server (the dialog may have
+// closed meanwhile: the reset belongs to the application).
+inline std::shared_ptr<held_change> parts_reset(testing_support::standin_fixture&, const std::string&)
+{
+    auto stalled = std::make_shared<testing_support::stalled_server>();
+    stalled->hold("/reset/parts", "ok", "text/plain");
+    write_registry_string(wxString::FromUTF8(stalled->base_url()), "Server URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    auto change = std::make_shared<held_change>();
+    change->start = [] { send_catalogue_reset(catalogue_resets[1].path); };
+    change->waiting = [stalled] { return stalled->waiting(); };
+    change->release = [stalled] { stalled->release(); };
+    change->reached = [stalled] { return stalled->arrived() == 1 && stalled->waiting() == 0; };
+    return change;
+}
+
 // Every kind, with the words the failure files use and what a close waiting
 // for it says it waits for.
 struct change_kind {
@@ -169,6 +188,10 @@ inline std::vector<change_kind> every_kind()
          "The SKU \"17 #B_1\" of eBay item 110 did not finish when Partwright ended: whether eBay has it is not "
          "known.",
          "eBay has the SKU \"17 #B_1\" of eBay item 110", sku_revise},
+        {"catalogue reset",
+         "The reset of the part templates to the server's defaults did not finish when Partwright ended: whether "
+         "the server has it is not known.",
+         "the server has the reset of the part templates to the server's defaults", parts_reset},
     };
 }
 

@@ -878,22 +878,24 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
 // the seller saves a row: the entries are loaded first, and the saved entry
 // is the server's with the row added; when they still cannot be loaded
 // nothing is sent (the server's entry is never replaced by the row alone)
-// and the seller is told.
+// and the seller is told (a refusal in these words; an outage by the
+// outage's one notice, as the fault matrix checks).
 TEST(ConditionsPage, ARowSavedOntoEntriesNeverLoadedLoadsThemFirst)
 {
     const struct {
         const char* server;
-        int failed_loads;   // answered 500 before the server answers
+        int status;         // of the failed loads
+        int failed_loads;   // answered so before the server answers
         bool saved;
     } rows[] = {
-        {"answers the second time", 1, true},
-        {"still refuses", -1, false},
+        {"answers the second time", 500, 1, true},
+        {"still refuses", 404, -1, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.server);
         conditions_env env;
         env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json",
-                                    {500, "boom", "text/plain", {}, r.failed_loads});
+                                    {r.status, "boom", "text/plain", {}, r.failed_loads});
         open_frame frame;
         choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
         frame->show_conditions(true);
@@ -1358,7 +1360,7 @@ TEST(ConditionsPage, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
     choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
-    const std::vector<tag> stored = get_tags();
+    const std::vector<tag> stored = testing_support::off_gui_thread([] { return get_tags(); });
     const auto rows = changeable_rows(tags_list_of(*frame.frame), stored);
     ASSERT_FALSE(rows.empty());
     const std::uint32_t changed = tags_list_of(*frame.frame)->row_hash(unsigned(rows[0].first));
@@ -1401,7 +1403,7 @@ TEST(ConditionsPage, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
         write_registry_string(wxString::FromUTF8(env.standin.base_url()), "Server URL");
         refusing.release();
         EXPECT_TRUE(wait_until([&] {
-            return write_tag_list_json(get_tags()) == write_tag_list_json(stored) && platform::background_work_idle();
+            return write_tag_list_json(testing_support::off_gui_thread([] { return get_tags(); })) == write_tag_list_json(stored) && platform::background_work_idle();
         })) << "the refused change is undone";
     };
     page = conditions_shown(*frame.frame);
@@ -1413,7 +1415,7 @@ TEST(ConditionsPage, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
 
     // What the server holds now.
     reset_database();
-    const std::vector<tag> held = get_tags();
+    const std::vector<tag> held = testing_support::off_gui_thread([] { return get_tags(); });
     EXPECT_TRUE(std::any_of(held.begin(), held.end(), [](const tag& t) { return t.title == "Added While Refused"; }))
         << "the tag added in the editor reached the server";
     const tag* before = find_tag(stored, changed);

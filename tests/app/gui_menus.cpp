@@ -1098,7 +1098,7 @@ TEST(ModelMenu, HideFromTheYearTilesMenuSavesTheModelsAndBuildsTheTilesAgain)
 TEST(ModelMenu, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
 {
     menus_env m;
-    const std::vector<model> stored = get_models();
+    const std::vector<model> stored = testing_support::off_gui_thread([] { return get_models(); });
     ASSERT_GE(stored.size(), 2u);
     const model edited_one = stored[0];
     const model refused_one = stored[1];
@@ -1139,7 +1139,7 @@ TEST(ModelMenu, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
         write_registry_string(wxString::FromUTF8(m.env.standin.base_url()), "Server URL");
         refusing.release();
         EXPECT_TRUE(wait_until([&] {
-            const std::vector<model> now = get_models();
+            const std::vector<model> now = testing_support::off_gui_thread([] { return get_models(); });
             return now.size() == stored.size() && now[1].hidden == refused_one.hidden &&
                    platform::background_work_idle();
         })) << "the refused change is undone";
@@ -1150,7 +1150,7 @@ TEST(ModelMenu, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
 
     // What the server holds now.
     reset_database();
-    const std::vector<model> held = get_models();
+    const std::vector<model> held = testing_support::off_gui_thread([] { return get_models(); });
     const model* now_edited = find_model(held, edited_one.hash());
     ASSERT_NE(now_edited, nullptr);
     EXPECT_EQ(now_edited->keywords, "edited while refused") << "the edit reached the server";

@@ -532,10 +532,14 @@ TEST(PartsMenu, DuplicateMakesTheCopysPictureOffTheGuiThreadAlsoWhenThePageWent)
     ASSERT_TRUE(source_picture.IsOk());
     ASSERT_TRUE(wait_until([&] { return m.standin_idle(); }));
     // In place of the toolkit's own (the list takes one handler a format),
-    // and there for the rest of the program, open: a thread may still be
-    // inside it when the test ends.
-    if (wxImageHandler* stock = wxImage::FindHandler(wxBITMAP_TYPE_BMP))
-        wxImage::RemoveHandler(stock->GetName());
+    // which is taken off the list but kept, not freed: a thumbnail's decode
+    // on another thread may be inside it now. The gate is there for the rest
+    // of the program, open: a thread may still be inside it when the test ends.
+    static wxImageHandler* kept_stock = nullptr;
+    if (wxImageHandler* stock = wxImage::FindHandler(wxBITMAP_TYPE_BMP)) {
+        kept_stock = stock;
+        wxImage::GetHandlers().DeleteObject(stock);
+    }
     auto* gate = new gated_bmp_handler;
     wxImage::InsertHandler(gate);
     ASSERT_EQ(wxImage::FindHandler(wxBITMAP_TYPE_BMP), gate);

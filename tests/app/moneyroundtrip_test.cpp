@@ -43,19 +43,19 @@ struct trip {
 
 // The listing assembled from the page, as Next makes it; its AddItem
 // element and its history record.
-struct listed {
+struct listed_item {
     ebay::item item;
     std::string record;
 };
 
-listed list_from_form(testing_support::assembly_env& e)
+listed_item list_from_form(testing_support::assembly_env& e)
 {
     const listing l = e.item();
     const std::string description;
     return {l.item, write_history_record(1'800'000'000, {l.item, e.vehicle, e.templ, description})};
 }
 
-trip through_the_record(const listed& l, const char* sent_path, const listing_field& field)
+trip through_the_record(const listed_item& l, const char* sent_path, const listing_field& field)
 {
     const auto dword = platform::reg_get(l.record, field.history_key.c_str());
     const std::optional<wxString> relisted = field.to_form(read_listing_fields(l.record).of(field));
@@ -96,7 +96,7 @@ const money_box boxes[] = {
          if (!read.amount)
              return trip{"refused: " + read.refusal, {}, {}};
          setting::handling_charge.set(static_cast<int>(read.amount->cents()));   // as Settings' OK keeps it
-         listed l = list_from_form(e);
+         listed_item l = list_from_form(e);
          l.item.domestic.flat = false;   // handling goes with calculated shipping
          const int kept = setting::handling_charge.get();
          return trip{xml_text(ebay::item_xml(l.item), "/Item/ShippingDetails/CalculatedShippingRate/PackagingHandlingCosts"),

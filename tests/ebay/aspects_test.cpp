@@ -154,7 +154,9 @@ TEST(EbayAspects, FailureThenRetry)
     ASSERT_TRUE(notices.wait_for(2));
     EXPECT_THAT(notices.texts()[1], testing::HasSubstr("It is out of service (HTTP status 503"));
     EXPECT_FALSE(done_called);
-    EXPECT_EQ(ebay::get_aspects(user_token, 900005).size(), 8u);
+    // The placeholder goes with the failure callback, just after the notice:
+    // until then a call still gets the empty map of a pending load.
+    EXPECT_TRUE(testing_support::eventually([&] { return ebay::get_aspects(user_token, 900005).size() == 8u; }));
     EXPECT_EQ(asked(standin, 900005), 2u);
 
     // Asynchronous, a reply that is not JSON: the same.

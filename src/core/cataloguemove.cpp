@@ -117,6 +117,7 @@ std::vector<model> move_older_catalogue(std::vector<model> older)
     const catalogue_move_answer answer = prompt.ask("Partwright", catalogue_move_question());
     if (answer == catalogue_move_answer::later) {
         modellist() = std::move(older);
+        models_read() = true;
         return modellist();
     }
     if (answer == catalogue_move_answer::yes)
@@ -126,5 +127,6 @@ std::vector<model> move_older_catalogue(std::vector<model> older)
     platform::reg_delete_key(setting::old_tags_key);
     reset_database();
     modellist() = download_models();
+    models_read() = true;
     return modellist();
 }

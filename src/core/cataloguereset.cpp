@@ -8,6 +8,8 @@ void reset_database()
     std::lock_guard parts(partlock());
     std::lock_guard tags(taglock());
     modellist().clear();
+    models_read() = false;
     partlist().clear();
+    parts_read() = false;
     taglists().clear();
 }

@@ -49,6 +49,18 @@ std::vector<part>& partlist()
     return parts().unguarded();
 }
 
+bool& models_read()
+{
+    static bool read = false;
+    return read;
+}
+
+bool& parts_read()
+{
+    static bool read = false;
+    return read;
+}
+
 std::recursive_mutex& taglock()
 {
     return tags().mutex();

@@ -20,6 +20,12 @@ std::vector<model>& modellist();
 std::recursive_mutex& partlock();
 std::vector<part>& partlist();
 
+// Whether the list was read (from the server or the older catalogue) since
+// the program began or the catalogue was reset: an empty list read is the
+// seller's, not one still to download. Guarded by the list's lock.
+bool& models_read();
+bool& parts_read();
+
 // The condition, tag and damage lists by name ("conditions", "tags",
 // "damages"), filled by get_tag_list (guarded by taglock).
 std::recursive_mutex& taglock();

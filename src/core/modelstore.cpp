@@ -50,6 +50,7 @@ void keep_models(const std::vector<model>& models)
     {
         std::lock_guard lock(modellock());
         modellist() = models;
+        models_read() = true;
     }
     platform::reg_delete_value(old_models_key, "0 Make");
 }
@@ -69,12 +70,13 @@ std::vector<model> get_models()
     if (auto pending = model_saves().pending())
         return *pending;
     std::lock_guard lock(modellock());
-    if (!modellist().empty())
+    if (!modellist().empty() || models_read())
         return modellist();
     std::vector<model> older = read_registry_models();
     if (!older.empty())
         return move_older_catalogue(std::move(older));
     modellist() = download_models();
+    models_read() = true;
     return modellist();
 }
 
@@ -83,7 +85,7 @@ std::optional<std::vector<model>> models_at_hand()
     if (auto pending = model_saves().pending())
         return *pending;
     std::unique_lock lock(modellock(), std::try_to_lock);
-    if (!lock.owns_lock() || modellist().empty())
+    if (!lock.owns_lock() || (modellist().empty() && !models_read()))
         return std::nullopt;
     return modellist();
 }

@@ -206,7 +206,7 @@ parts_ref get_parts(bool prefetch)
     s.download.wait();
     {
         parts_ref parts;
-        if (!parts->empty())
+        if (!parts->empty() || parts_read())
             return parts;
     }
     // Downloaded and read without the list's lock, so that completions and
@@ -225,13 +225,14 @@ parts_ref get_parts(bool prefetch)
         keep_as_held(list);
         *parts = std::move(list);
     }
+    parts_read() = true;
     return parts;
 }
 
 std::optional<std::vector<part>> parts_at_hand()
 {
     parts_ref parts;
-    if (parts->empty())
+    if (parts->empty() && !parts_read())
         return std::nullopt;
     return *parts;
 }
@@ -357,4 +358,6 @@ void reset_parts_for_tests()
     parts_state& s = shared_parts_state();
     s.download.reset();
     s.pending.locked()->clear();
+    parts_ref parts;
+    parts_read() = false;
 }

@@ -104,6 +104,7 @@ void upload_older_parts();
 using store_categories_source = std::function<std::map<wxString, std::string>()>;
 void set_store_categories_source(store_categories_source source);
 
-// Forgets the kept reply and the download state (waits for a running
-// download first). The list itself is emptied by reset_database.
+// Forgets the kept reply, the download state (waits for a running
+// download first) and that the list was read: an empty list is then
+// downloaded again. The list itself is emptied by reset_database.
 void reset_parts_for_tests();

@@ -1327,3 +1327,82 @@ TEST(MenuCommands, ResetBuildsThePartsPageAgainWhenItIsInView)
     EXPECT_NE(m.list(), nullptr);
     EXPECT_EQ(m.frame->kind(), page_kind::parts);
 }
+
+// A seller whose catalogue holds no template or no model yet adds the first
+// one: the empty list read from the server is the list, so the add neither
+// downloads it again nor sends a request on the GUI thread (which the
+// program refuses). A row per list, each added through its own editor.
+TEST(CatalogueEditors, TheFirstTemplateOrModelOfAnEmptyCatalogueIsAddedWithoutAskingTheServerAgain)
+{
+    struct row {
+        const char* what;
+        const char* path;   // the list's download
+        // Adds one through the seller's road, the editor answered with OK.
+        std::function<void(menus_env&)> add;
+        std::function<size_t()> count;   // in the list as the program has it
+    };
+    const row rows[] = {
+        {"the first template, through the parts page's \"&Add\"", "/parts.json",
+         [](menus_env& m) {
+             m.frame->show_parts();
+             pump_events();
+             m.pick = "&Add";
+             m.list()->Select(-1, false);
+             m.key(m.list(), WXK_MENU);
+             pump_events();
+         },
+         [] { return get_parts(false)->size(); }},
+        {"the first model, through the \"Add New...\" tile", "/models.json",
+         [](menus_env& m) { (void)model_list_page::add_model(m.frame->context()); },
+         [] { return get_models().size(); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        menus_env m;
+        menus_env::clean();
+        m.env.standin.server().script("GET", r.path, {200, "[]", "application/json", {}, -1});
+        const auto at_hand = [&] {
+            return r.path == std::string("/parts.json") ? parts_at_hand().has_value() : models_at_hand().has_value();
+        };
+        // The program's read of the list, as its pages make it; a catalogue
+        // reset forgets the list read, which is then downloaded anew.
+        const auto read = [] {
+            testing_support::off_gui_thread([] {
+                (void)get_parts(false);
+                (void)get_models();
+            });
+        };
+        read();
+        ASSERT_TRUE(at_hand()) << "an empty list read is the list at hand";
+        reset_database();
+        EXPECT_FALSE(at_hand()) << "after a reset";
+        read();
+        ASSERT_TRUE(at_hand());
+        const auto asked = [&] {
+            size_t n = 0;
+            for (const auto& q : m.env.standin.server().received())
+                n += q.method == "GET" && q.path == r.path;
+            return n;
+        };
+        const size_t before = asked();
+
+        struct ok_to_editors : wxModalDialogHook {
+            std::vector<std::string> boxes;
+            ok_to_editors() { Register(); }
+            ~ok_to_editors() override { Unregister(); }
+            int Enter(wxDialog* d) override
+            {
+                if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                    boxes.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
+                    return wxID_OK;
+                }
+                return dynamic_cast<editpartdlg*>(d) || dynamic_cast<editmodel*>(d) ? wxID_OK : wxID_NONE;
+            }
+            void Exit(wxDialog*) override {}
+        } answers;
+        r.add(m);
+        EXPECT_TRUE(answers.boxes.empty()) << answers.boxes.front();
+        EXPECT_EQ(r.count(), 1u);
+        EXPECT_EQ(asked(), before) << "the list was downloaded again";
+    }
+}

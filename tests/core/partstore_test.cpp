@@ -1,6 +1,7 @@
 #include "support/waiting.h"
 #include "catalogue_env.h"
 
+#include "core/cataloguereset.h"
 #include "core/cataloguestores.h"
 #include "core/oldparts.h"
 #include "core/partjson.h"
@@ -178,14 +179,21 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
     }
 }
 
-TEST(PartStore, EmptyListIsAskedForAgain)
+// An empty list read from the server is the seller's list (no template yet):
+// it is not downloaded again on every read, which on the GUI thread would be
+// a request there; a catalogue reset forgets it and the next read asks again.
+TEST(PartStore, AnEmptyListReadIsTheListUntilTheCatalogueIsReset)
 {
     parts_env env;
-    env.standin.server().script("GET", "/parts.json", {200, "[]", "application/json", {}, 2});
+    env.standin.server().script("GET", "/parts.json", {200, "[]", "application/json", {}, 1});
     EXPECT_TRUE(get_parts(false)->empty());
     EXPECT_TRUE(get_parts(false)->empty());
+    EXPECT_TRUE(parts_at_hand().has_value());
+    EXPECT_EQ(env.received("GET", "/parts.json").size(), 1u);
+    reset_database();
+    EXPECT_FALSE(parts_at_hand().has_value());
     EXPECT_GE(get_parts(false)->size(), 10u);
-    EXPECT_EQ(env.received("GET", "/parts.json").size(), 3u);
+    EXPECT_EQ(env.received("GET", "/parts.json").size(), 2u);
 }
 
 TEST(PartStore, OlderRegistryTemplatesWinOverTheServer)

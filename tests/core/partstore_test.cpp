@@ -147,8 +147,9 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
         std::vector<std::string> notices;
     };
     const failing cases[] = {
+        // Out of service: its outage notice alone, no bare status beside it.
         {"refused", [&] { env.standin.server().script("GET", "/parts.json", {503, "busy", "text/plain", {}, 1}); },
-         {"Failed to load parts database: 503"}},
+         {}},
         {"transport failure", [] { catalogue_env::point_at(testing_support::nowhere()); }, {}},
         {"unreadable reply",
          [&] { env.standin.server().script("GET", "/parts.json", {200, "<html>", "text/html", {}, 1}); },

@@ -1,12 +1,12 @@
-// The picture transfers of one listing: 12 pictures of 5 MB, each of which
+// The picture transfers of one listing: 12 JPEGs of about 5 MB, each of which
 // the picture service answers only after a fixed delay D, then the draft
 // (the listing step, answered at once). The floor is the service's own
 // delay: with four transfers at a time, three waves of D (one at a time,
 // twelve). The counter "ratio" (upload time / floor, the median of the
 // iterations) is the figure to hold, at most 1.15, at D = 250 ms and at
 // D = 1 s; everything the program does besides waiting for the service
-// (reading and sending the pictures, the history record, the draft) counts
-// in it. A small in-process HTTP server on 127.0.0.1 plays eBay's media
+// (checking, reading and sending the pictures, the history record, the
+// draft) counts in it. A small in-process HTTP server on 127.0.0.1 plays eBay's media
 // service and the maker's server: it reads each request whole, waits D for
 // pictures and answers. The settings live in a temporary folder. No
 // display needed. PW_BENCH_PICTURES sets the number of pictures (12).
@@ -40,10 +40,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ctime>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -55,7 +53,6 @@ namespace fs = std::filesystem;
 
 std::atomic<int> delay_ms{250};   // D, set by each benchmark
 const int picture_count = 12;
-const size_t picture_bytes = 5u << 20;
 
 // One request per connection: head, body by Content-Length, answer, close.
 void serve(int fd, std::atomic<int>& pictures)
@@ -109,13 +106,23 @@ struct bench_server {
             throw std::runtime_error("no temporary folder");
         folder = name;
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        std::mt19937 random(7);
-        std::string bytes(picture_bytes, '\0');
+        // A picture as a phone or camera sends it, checked before it goes
+        // as any picture is: a JPEG of 1700 x 1300 noisy pixels (about 5 MB),
+        // copied into each file.
+        platform::start_vips();
+        const int width = 1700, height = 1300;
+        const auto noise = [&](int seed) {
+            return vips::VImage::gaussnoise(width, height,
+                                            vips::VImage::option()->set("sigma", 60.0)->set("mean", 128.0)->set("seed", seed));
+        };
+        vips::VImage picture = noise(1).bandjoin(noise(2)).bandjoin(noise(3)).cast(VIPS_FORMAT_UCHAR);
+        picture.set("interpretation", int(VIPS_INTERPRETATION_sRGB));
+        const std::string first = (folder / "p0.jpg").string();
+        picture.jpegsave(first.c_str(), vips::VImage::option()->set("Q", 95));
         for (int i = 0; i < picture_count; ++i) {
-            for (auto& c : bytes)
-                c = static_cast<char>(random());
             files.push_back((folder / ("p" + std::to_string(i) + ".jpg")).string());
-            std::ofstream(files.back(), std::ios::binary) << bytes;
+            if (i > 0)
+                fs::copy_file(first, files.back(), fs::copy_options::overwrite_existing);
         }
 
         listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -154,6 +161,18 @@ struct bench_server {
     }
 };
 
+// One upload; its failure (a refused picture, a transfer that failed)
+// ends the benchmark with why, never the program.
+void run_upload(benchmark::State& state, listing_upload& up, size_t pictures)
+{
+    try {
+        if (up.run() != 0 || up.result().item.pictures.size() != pictures)
+            state.SkipWithError("the upload failed");
+    } catch (const std::exception& e) {
+        state.SkipWithError((std::string("the upload failed: ") + e.what()).c_str());
+    }
+}
+
 bench_server& server()
 {
     static bench_server s;
@@ -179,8 +198,7 @@ void BM_UploadTwelvePictures(benchmark::State& state)
     for (auto _ : state) {
         listing_upload up(l, "", model{}, part{}, upload_donor{}, get_upload_gui(), services);
         auto start = std::chrono::steady_clock::now();
-        if (up.run() != 0 || up.result().item.pictures.size() != size_t(count))
-            state.SkipWithError("the upload failed");
+        run_upload(state, up, size_t(count));
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.SetIterationTime(seconds.back());
     }
@@ -296,8 +314,7 @@ void BM_UploadCameraPictures(benchmark::State& state)
     for (auto _ : state) {
         listing_upload up(l, "", model{}, part{}, upload_donor{}, get_upload_gui(), services);
         auto start = std::chrono::steady_clock::now();
-        if (up.run() != 0 || up.result().item.pictures.size() != size_t(picture_count))
-            state.SkipWithError("the upload failed");
+        run_upload(state, up, size_t(picture_count));
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.SetIterationTime(seconds.back());
     }

@@ -1,6 +1,7 @@
 #include "app/programsinks.h"
 
 #include "app/guinotices.h"
+#include "app/guithreadrefusal.h"
 #include "core/cataloguemove.h"
 #include "core/partstore.h"
 #include "core/settings.h"
@@ -50,6 +51,7 @@ void show_progress_dialog(int value, int range)
 void install_program_sinks()
 {
     install_gui_notices();
+    install_gui_thread_request_refusal();
     set_catalogue_move_prompt({ask_in_dialog, show_progress_dialog});
     set_access_token_source(ebay::access_token);
     set_store_categories_source(load_store_categories);

@@ -140,6 +140,10 @@ inline constexpr const char* old_models_key = "Models";
 inline constexpr const char* old_parts_key = "Parts";
 inline constexpr const char* old_tags_key = "Tags";
 
+// Subkey of the listing reports the maker's server has not taken yet, each
+// kept until it goes (listing/keptreports.h).
+inline constexpr const char* unsent_reports_key = "Unsent Reports";
+
 }
 
 // The listing history: one record per upload, the subkey "History\<id>" (id

@@ -1,6 +1,7 @@
 #include "listing/keptreports.h"
 
 #include "core/serverrequest.h"
+#include "core/settingkeys.h"
 #include "platform/settingsstore.h"
 
 #include <nlohmann/json.hpp>
@@ -14,8 +15,7 @@
 
 namespace {
 
-// The settings store's subkey of the kept reports.
-const char* const kept_key = "Unsent Reports";
+const char* const kept_key = setting::unsent_reports_key;
 
 // One sender at a time: a kept report goes once, whichever upload sends it.
 std::mutex& sending()

@@ -13,6 +13,7 @@
 #include "settings/inventorytags.h"
 #include "support/deadline.h"
 #include "support/stalledserver.h"
+#include "support/waiting.h"
 #include "uploadenv.h"
 
 #include <wx/dir.h>
@@ -1067,17 +1068,6 @@ public:
     }
 };
 
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + testing_support::fault_deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 }
 
 // A change of the models whose save the server refuses while the upload's
@@ -1105,7 +1095,7 @@ TEST(ListingUpload, AnEditedModelIsNotSavedOntoAChangeRefusedWhileTheEditorWasOp
     model hidden = other;
     hidden.hidden = true;
     save_models({vtx(), hidden}, true);
-    ASSERT_TRUE(eventually([&] { return refusing.waiting() == 1; }));
+    ASSERT_TRUE(testing_support::eventually([&] { return refusing.waiting() == 1; }));
 
     env.server().put("ebay/refuse additem", "5");
     auto gui = std::make_shared<edit_model_meanwhile_gui>();
@@ -1113,13 +1103,13 @@ TEST(ListingUpload, AnEditedModelIsNotSavedOntoAChangeRefusedWhileTheEditorWasOp
     gui->meanwhile = [&] {
         write_registry_string(wxString::FromUTF8(env.standin.base_url()), "Server URL");
         refusing.release();
-        EXPECT_TRUE(eventually([&] { return !other_hidden(get_models()) && platform::background_work_idle(); }))
+        EXPECT_TRUE(testing_support::eventually([&] { return !other_hidden(get_models()) && platform::background_work_idle(); }))
             << "the refused change is undone";
     };
     listing l = fender_listing(env, 0);
     listing_upload up(l, "Rear fender, no cracks.", vtx(), fender(), upload_donor{}, gui, env.services());
     EXPECT_EQ(up.run(), 0);
-    ASSERT_TRUE(eventually([] { return platform::background_work_idle(); }));
+    ASSERT_TRUE(testing_support::eventually([] { return platform::background_work_idle(); }));
 
     const std::vector<model> held = download_models();
     EXPECT_FALSE(other_hidden(held)) << "the server holds the change it refused";

@@ -329,8 +329,9 @@ TEST(MpnRows, NextBackNextKeepsWhatWasChosen)
             std::vector<bool> again;
             for (const mpnrow& r : plan.rows) {
                 // A typed number has no row of its own but this one.
-                if (r.what == mpnrow::kind::remembered)
+                if (r.what == mpnrow::kind::remembered) {
                     EXPECT_EQ(r.number, "X-1") << c.what;
+                }
                 again.push_back(r.ticked);
             }
             std::vector<gridrow> grid;

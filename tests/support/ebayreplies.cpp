@@ -9,7 +9,7 @@ namespace testing_support {
 
 std::string ebay_reply(const std::string& relative)
 {
-    for (const std::string dir : {std::string(PARTWRIGHT_TEST_DATA_DIR) + "/ebay/",
+    for (const std::string& dir : {std::string(PARTWRIGHT_TEST_DATA_DIR) + "/ebay/",
                                   std::string(STANDIN_DATA_DIR) + "/ebay/"}) {
         if (std::filesystem::exists(dir + relative))
             return read_file(dir + relative);

@@ -565,6 +565,46 @@ TEST_F(picture_folder, edits_refuse_a_picture_the_added_check_refuses_and_leave_
     }
 }
 
+// A picture goes up as stored, or as a copy prepared from it, only when its
+// file ends where its own structure says it does. A camera's EXIF block
+// holds a small picture with a scan and an end of its own, which never
+// stands for the end of the picture itself; data a camera appends after the
+// end is no cut.
+TEST_F(picture_folder, a_picture_goes_up_only_when_its_file_ends_where_it_says)
+{
+    const std::string whole = jpeg_bytes(quarters(600, 400));
+    const std::string with_thumbnail = detail::with_app1(whole, detail::exif_payload(1) + jpeg_bytes(quarters(40, 30)));
+    const std::string png = png_bytes(quarters(60, 40));
+    const char* damaged = "it is damaged or incomplete (cut short)";
+    struct row {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    };
+    const std::vector<row> table = {
+        {"whole", whole, ""},
+        {"cut at 60 %", whole.substr(0, whole.size() * 6 / 10), damaged},
+        {"without its end marker", whole.substr(0, whole.size() - 2), damaged},
+        {"with data appended after its end", whole + std::string(3000, 'Z'), ""},
+        {"with a thumbnail, whole", with_thumbnail, ""},
+        {"with a thumbnail, cut at 60 %", with_thumbnail.substr(0, with_thumbnail.size() * 6 / 10), damaged},
+        {"with a thumbnail, without its end marker", with_thumbnail.substr(0, with_thumbnail.size() - 2), damaged},
+        {"PNG, whole", png, ""},
+        {"PNG, cut", png.substr(0, png.size() - 20), damaged},
+    };
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.what);
+        write(at("picture"), r.bytes);
+        EXPECT_EQ(stored_picture_problem(wxString(at("picture"))), r.problem) << "sent as stored";
+        std::string refused;
+        EXPECT_EQ(prepare_picture(wxString(at("picture")), 0, 0, wxImage(), wxString(at("upload.jpg")), nullptr,
+                                  &refused),
+                  !*r.problem);
+        EXPECT_EQ(refused, r.problem) << "prepared";
+        fs::remove(at("upload.jpg"));
+    }
+}
+
 // A picture read to fit a box (a label's picture) is shrunk while it is
 // read, upright, its proportions kept; a smaller one comes as it is.
 TEST_F(picture_folder, a_picture_read_to_fit_a_box_is_shrunk_upright_and_never_enlarged)

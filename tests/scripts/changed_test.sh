@@ -2,7 +2,8 @@
 # changed_sources (scripts/changed.sh), the files the check of each file on
 # its own compiles, against a planted history: 45 commits, commit i
 # changing src/f<i>.cpp (and a header beside it), a side branch from commit
-# 35, and the tag ci-green moved from case to case.
+# 35, and the tag ci-green and the commit .ci/includes-checked names moved
+# from case to case.
 set -uo pipefail
 CHANGED=${1:?usage: changed_test.sh path/to/changed.sh}
 . "$CHANGED"
@@ -22,6 +23,7 @@ for i in $(seq 1 45); do
     git -C "$repo" commit -qm "c$i"
     [ "$i" = 30 ] && git -C "$repo" tag c30
     [ "$i" = 35 ] && git -C "$repo" tag c35
+    [ "$i" = 40 ] && git -C "$repo" tag c40
 done
 git -C "$repo" checkout -q -b side c35
 echo "int side();" > "$repo/src/side.cpp"
@@ -57,6 +59,35 @@ expect "tagged, and a number of commits: the number" 0 "$(files 44 45)" PARTWRIG
 
 git -C "$repo" tag -f ci-green side > /dev/null
 expect "tag on another branch: since where the two parted" 0 "$(files 36 45)"
+
+# record NAME: .ci/includes-checked names NAME, below a comment.
+record() { mkdir -p "$repo/.ci"; printf '# every file checked on its own at\n%s\n' "$1" > "$repo/.ci/includes-checked"; }
+rev() { git -C "$repo" rev-parse "$1"; }
+git -C "$repo" tag -d ci-green > /dev/null
+record "$(rev c30)"
+expect "recorded: changed since the recorded commit" 0 "$(files 31 45)"
+expect "recorded, and a number of commits: the number" 0 "$(files 44 45)" PARTWRIGHT_INCLUDE_CHECK_COMMITS=2
+expect "recorded, and all: every file" 1 "" PARTWRIGHT_INCLUDE_CHECK_COMMITS=all
+record "$(rev side)"
+expect "recorded commit on another branch: the last 40 commits" 0 "$(files 6 45)"
+record 0123456789abcdef0123456789abcdef01234567
+expect "recorded commit not in the clone: the last 40 commits" 0 "$(files 6 45)"
+record ""
+expect "nothing recorded: the last 40 commits" 0 "$(files 6 45)"
+git -C "$repo" tag ci-green c30
+record "$(rev c35 | cut -c1-12)"
+expect "recorded later than the tag: since the recorded commit" 0 "$(files 36 45)"
+record "$(rev c35)"
+git -C "$repo" tag -f ci-green c40 > /dev/null
+expect "tag later than the recorded commit: since the tag" 0 "$(files 41 45)"
+git -C "$repo" tag -f ci-green side > /dev/null
+record "$(rev c40)"
+expect "tag on another branch, recorded later than where they parted: since the recorded commit" 0 "$(files 41 45)"
+record "$(rev c30)"
+expect "tag on another branch, recorded earlier than where they parted: since there" 0 "$(files 36 45)"
+record "$(rev side)"
+expect "tag and recorded commit on another branch: since where they parted" 0 "$(files 36 45)"
+rm -r "$repo/.ci"
 
 git -C "$repo" tag -f ci-green main > /dev/null
 expect "tag on HEAD: nothing" 0 ""

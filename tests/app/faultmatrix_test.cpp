@@ -9,6 +9,8 @@
 // request the way the program does and reads what the seller would see.
 #include "app/categoryupdate.h"
 #include "app/donorvehiclespage.h"
+#include "app/makersuggestions.h"
+#include "app/mpnsearch.h"
 #include "app/startup.h"
 #include "app/thumbnailloader.h"
 #include "app/wizardsteps.h"
@@ -22,6 +24,7 @@
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "core/users.h"
 #include "core/vehicles.h"
 #include "ebay/accesstoken.h"
 #include "ebay/aspects.h"
@@ -40,6 +43,9 @@
 #include "listing/uploadenv.h"
 #include "listing/uploadthread.h"
 #include "editors/conditionvalues.h"
+#include "editors/fitment.h"
+#include "editors/mpneditor.h"
+#include "editors/resetsteps.h"
 #include "listing/researchrun.h"
 #include "listing/researchthumbnails.h"
 #include "platform/httprequest.h"
@@ -131,6 +137,8 @@ void clear_caches()
     reset_parts_for_tests();
     searchcache.clear();
     ebay::forget_aspects_for_tests();
+    reset_fitment_for_tests();
+    reset_users_for_tests();
     // The pictures downloaded from the maker's server are kept on disk.
     std::error_code ignored;
     std::filesystem::remove_all(platform::images_folder(), ignored);
@@ -369,6 +377,103 @@ std::vector<request_row> maker_rows()
              return !tree.empty();
          }},
         {"mpn_picture", peer::maker, "POST", "/mpn-images/", "{\"saved\":true}", post_first_picture, false},
+    };
+}
+
+// A new MPN entry saved as the MPN editor's OK saves it: taken when, once
+// its save has ended, the entry is still there (a refused one goes).
+bool save_new_mpn_entry()
+{
+    mpnentry entry;
+    entry.variations.push_back({"Left", "45100-MEE-099", "", "https://example.com/caliper", 0});
+    save_mpn(2005, entry, "Fault Matrix Caliper", "Honda", "CBR600RR", "");
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    std::lock_guard lock(mpnlock());
+    const mpnmakes& makes = mpndatabase()["fault matrix caliper"];
+    auto make = makes.find("honda");
+    if (make == makes.end())
+        return false;
+    auto model = make->second.find("cbr600rr");
+    if (model == make->second.end())
+        return false;
+    auto submodel = model->second.find("");
+    return submodel != model->second.end() && submodel->second.count(2005) == 1;
+}
+
+// A new part template saved as the template editor's OK saves it: taken
+// when, once its save has ended, it is still in the list (a refused one
+// goes). Any text of a 2xx reply is taken (a whole number is its id).
+bool save_new_part_template()
+{
+    get_parts(false);
+    part fresh;
+    fresh.title = "Fault Matrix Mirror";
+    fresh.category = "35583";
+    fresh.record = part::new_record();
+    {
+        parts_ref parts;
+        parts->push_back(fresh);
+    }
+    fresh.save();
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    parts_ref parts;
+    const part* listed = find_record(*parts, fresh.record);
+    return listed != nullptr;
+}
+
+// A catalogue reset as the backup menu runs it, with the notice it shows.
+bool reset_catalogue(const char* path)
+{
+    const std::string said = reset_notice(send_catalogue_reset(path));
+    if (said != "Reset succeeded.")
+        told.push_back(said);
+    return said == "Reset succeeded.";
+}
+
+// The maker's server's catalogue rows: the saves of the template and MPN
+// editors and the backup menu's resets.
+std::vector<request_row> maker_catalogue_rows()
+{
+    return {
+        {"mpn_save", peer::maker, "POST", "/mpn.json", "{\"saved\":true}", save_new_mpn_entry, false},
+        {"part_template_save", peer::maker, "POST", "/parts.json", "twelve and a half", save_new_part_template,
+         false},
+        {"reset_models", peer::maker, "GET", "/reset/models", "done", [] { return reset_catalogue("/reset/models"); }},
+        {"reset_parts", peer::maker, "GET", "/reset/parts", "done", [] { return reset_catalogue("/reset/parts"); }},
+        {"reset_tags", peer::maker, "GET", "/reset/tags", "done", [] { return reset_catalogue("/reset/tags"); }},
+    };
+}
+
+// What the editors, the MPN search, the category update of a seller without
+// an eBay token and the main window's start ask the maker's server.
+std::vector<request_row> maker_lookup_rows()
+{
+    return {
+        {"fitment_lookup", peer::maker, "GET", "/lookup-mpn/", "{\"make\":\"Honda\"}",
+         // Cached per set of numbers: a failure kept would answer the next time.
+         [] { return !lookup_fitment({"45100-MEE-013"}).empty(); }},
+        {"mpn_history", peer::maker, "GET", "/api/mpns/700/", "{\"id\":700}",
+         [] { return !fetch_mpn_history(700).empty(); }},
+        {"mpn_search", peer::maker, "GET", "/mpn2part/16100-MEN-A71/", "{\"vehicle\":\"Dirtbike\"}",
+         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }},
+        {"part_number_suggestions", peer::maker, "GET", "/partwright-suggested/", "{\"suggestions\":[]}",
+         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }},
+        {"category_proxy", peer::maker, "GET", "/apiproxy/trading", "{\"categoryTreeId\":\"100\"}",
+         [] {
+             // A seller without an eBay token.
+             const std::string said = update_categories("", "seller");
+             if (said != "Categories updated.")
+                 throw std::runtime_error(said);
+             return true;
+         }},
+        {"users", peer::maker, "GET", "/api/users/", "{\"users\":[]}", [] { return !get_users(false).empty(); }},
+        // Started as the main window is built; what it got waits for the
+        // vehicle pages.
+        {"vehicles_prefetch", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
+         [] {
+             get_vehicles(true);
+             return vehicles_at_hand_for_tests();
+         }},
     };
 }
 
@@ -844,6 +949,8 @@ std::string row_name(const testing::TestParamInfo<request_row>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Maker, FaultMatrix, testing::ValuesIn(maker_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(MakerCatalogue, FaultMatrix, testing::ValuesIn(maker_catalogue_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(MakerLookups, FaultMatrix, testing::ValuesIn(maker_lookup_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(MakerUploads, FaultMatrix, testing::ValuesIn(maker_upload_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Trading, FaultMatrix, testing::ValuesIn(trading_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Rest, FaultMatrix, testing::ValuesIn(rest_rows()), row_name);

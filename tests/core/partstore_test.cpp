@@ -147,12 +147,13 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
         std::vector<std::string> notices;
     };
     const failing cases[] = {
-        {"refused", [&] { env.standin.server().script("GET", "/parts.json", {503, "busy", "text/plain", {}, 1}); },
-         {"Failed to load parts database: 503"}},
+        {"refused", [&] { env.standin.server().script("GET", "/parts.json", {404, "gone", "text/plain", {}, 1}); },
+         {"Failed to load parts database: 404"}},
         {"transport failure", [] { catalogue_env::point_at(testing_support::nowhere()); }, {}},
         {"unreadable reply",
          [&] { env.standin.server().script("GET", "/parts.json", {200, "<html>", "text/html", {}, 1}); },
-         {}},
+         {"The maker's server gave no usable answer: the request for /parts.json was not answered.\n"
+          "(a web page came instead of the answer)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -323,7 +324,7 @@ TEST(PartStore, StoreCategoryGoesAsItsNumber)
 TEST(PartStore, RefusedSaveAndDeleteAreReported)
 {
     parts_env env;
-    env.standin.server().script("POST", "/parts.json", {500, "boom", "text/plain", {}, 1});
+    env.standin.server().script("POST", "/parts.json", {400, "boom", "text/plain", {}, 1});
     part p = new_template("Refused");
     {
         parts_ref parts;
@@ -331,7 +332,7 @@ TEST(PartStore, RefusedSaveAndDeleteAreReported)
         parts->back().save();
     }
     ASSERT_TRUE(env.notices.wait_for(1));
-    EXPECT_EQ(env.notices.texts()[0], "Failed to save parts: 500\nboom");
+    EXPECT_EQ(env.notices.texts()[0], "Failed to save parts: 400\nboom");
     // The server never took the new template: the list holds it no more.
     EXPECT_TRUE(testing_support::eventually([&] { return id_of(p.hash()) == -1; }));
 

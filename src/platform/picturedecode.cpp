@@ -77,15 +77,35 @@ public:
         out.resize(got);
         return out;
     }
-    // Where `bytes` first occur at or after `from`; npos when they do not.
-    std::uint64_t find(std::uint64_t from, std::string_view bytes) const
+    // Up to n bytes from `at`, for the small reads of a walk through the
+    // file: served from the block of the file that holds them, read once
+    // while the walk stays in it (a walk over fill bytes, one at a time,
+    // costs one read a block, not one a byte).
+    std::string peek(std::uint64_t at, size_t n) const
     {
-        for (std::uint64_t at = from; at + bytes.size() <= size_; at += piece - (bytes.size() - 1)) {
-            const std::string some = read(at, piece);
-            if (some.size() < bytes.size())
+        std::string out;
+        while (out.size() < n) {
+            const std::string& b = block_of(at);
+            const std::uint64_t offset = at % piece;
+            if (offset >= b.size())
                 break;
-            if (const size_t found = some.find(bytes); found != std::string::npos)
-                return at + found;
+            const size_t take = size_t(std::min<std::uint64_t>(n - out.size(), b.size() - offset));
+            out.append(b, size_t(offset), take);
+            at += take;
+        }
+        return out;
+    }
+    // Where `byte` first occurs at or after `from`; npos when it does not.
+    std::uint64_t find(std::uint64_t from, char byte) const
+    {
+        for (std::uint64_t at = from; at < size_;) {
+            const std::string& b = block_of(at);
+            const std::uint64_t start = at - at % piece;
+            if (at - start >= b.size())
+                break;
+            if (const size_t found = b.find(byte, size_t(at - start)); found != std::string::npos)
+                return start + found;
+            at = start + b.size();
         }
         return npos;
     }
@@ -108,7 +128,22 @@ public:
     static constexpr std::uint64_t npos = ~std::uint64_t(0);
 
 private:
+    // The block of `piece` bytes (at a multiple of piece) that holds `at`.
+    const std::string& block_of(std::uint64_t at) const
+    {
+        const std::uint64_t start = at - at % piece;
+        if (!block_read_ || block_start_ != start) {
+            block_ = read(start, piece);
+            block_start_ = start;
+            block_read_ = true;
+        }
+        return block_;
+    }
+
     static constexpr size_t piece = 1 << 16;
+    mutable std::string block_;
+    mutable std::uint64_t block_start_ = 0;
+    mutable bool block_read_ = false;
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };
@@ -127,12 +162,12 @@ std::uint64_t jpeg_first_scan(const file_pieces& file)
 {
     std::uint64_t at = 2;
     for (;;) {
-        const std::string head = file.read(at, 4);
+        const std::string head = file.peek(at, 4);
         if (head.size() < 2)
             return file_pieces::npos;
         if (byte_at(head, 0) != 0xff) {
             // Not a marker where one should be: on to the next 0xff byte.
-            const std::uint64_t next = file.find(at, std::string_view("\xff", 1));
+            const std::uint64_t next = file.find(at, '\xff');
             if (next == file_pieces::npos)
                 return file_pieces::npos;
             at = next;
@@ -175,7 +210,7 @@ std::optional<bool> picture_file_cut_short(const std::string& path)
     }
     if (start.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
         for (std::uint64_t at = 8; at + 12 <= file.size();) {
-            const std::string chunk = file.read(at, 8);
+            const std::string chunk = file.peek(at, 8);
             if (chunk.size() < 8)
                 return true;
             const std::uint32_t length = std::uint32_t(byte_at(chunk, 0)) << 24 | std::uint32_t(byte_at(chunk, 1)) << 16 |

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -575,6 +576,10 @@ TEST_F(picture_folder, a_picture_goes_up_only_when_its_file_ends_where_it_says)
     const std::string whole = jpeg_bytes(quarters(600, 400));
     const std::string with_thumbnail = detail::with_app1(whole, detail::exif_payload(1) + jpeg_bytes(quarters(40, 30)));
     const std::string png = png_bytes(quarters(60, 40));
+    // Fill bytes before the scan's marker, which decoders pass over: four
+    // megabytes of them are read once, not once a byte.
+    const size_t scan = whole.find("\xff\xda");
+    const std::string with_fill_bytes = whole.substr(0, scan) + std::string(4 << 20, '\xff') + whole.substr(scan);
     const char* damaged = "it is damaged or incomplete (cut short)";
     struct row {
         const char* what;
@@ -591,11 +596,17 @@ TEST_F(picture_folder, a_picture_goes_up_only_when_its_file_ends_where_it_says)
         {"with a thumbnail, without its end marker", with_thumbnail.substr(0, with_thumbnail.size() - 2), damaged},
         {"PNG, whole", png, ""},
         {"PNG, cut", png.substr(0, png.size() - 20), damaged},
+        {"with fill bytes before its scan, whole", with_fill_bytes, ""},
+        {"with fill bytes before its scan, without its end marker",
+         with_fill_bytes.substr(0, with_fill_bytes.size() - 2), damaged},
     };
     for (const auto& r : table) {
         SCOPED_TRACE(r.what);
         write(at("picture"), r.bytes);
+        const auto before = std::chrono::steady_clock::now();
         EXPECT_EQ(stored_picture_problem(wxString(at("picture"))), r.problem) << "sent as stored";
+        // Linear in the file: well within a second even under the sanitizers.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3)) << "sent as stored";
         std::string refused;
         EXPECT_EQ(prepare_picture(wxString(at("picture")), 0, 0, wxImage(), wxString(at("upload.jpg")), nullptr,
                                   &refused),

@@ -12,7 +12,8 @@
 // display needed. PW_BENCH_PICTURES sets the number of pictures (12).
 //
 // The seller's case (BM_UploadCameraPictures): twelve camera JPEGs of 24
-// megapixels (some 11 MB each), four of them stored sideways with an EXIF
+// megapixels (about 22 MB each: noise in every channel, twice a typical
+// camera's file), four of them stored sideways with an EXIF
 // orientation, and a watermark in the settings: the upload prepares a copy
 // of the first picture (watermarked) and of each sideways one (upright)
 // before it sends it. Its floor is the larger of the service's waves of D

@@ -1,6 +1,7 @@
 #include "app/categoryupdate.h"
 
 #include "core/serverrequest.h"
+#include "platform/httprequest.h"
 #include "core/settings.h"
 #include "ebay/categories.h"
 #include "ebay/referencedata.h"
@@ -29,7 +30,11 @@ std::string update_categories(const std::string& token, const std::string& ebay_
     std::optional<std::string> problem;
     if (token.empty()) {
         AuthorizedRequest request(category_proxy_path(), true);
-        tree = request.send();
+        try {
+            tree = request.send();
+        } catch (const platform::reply_error& e) {
+            return "Failed to update categories: " + e.problem() + ".";
+        }
         problem = category_reply_problem(request.status_code(), tree);
     } else {
         // Another status than 2xx throws with eBay's status.

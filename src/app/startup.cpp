@@ -155,6 +155,8 @@ bool run_startup(startup_env& env)
     // broke off is told here.
     status.server_name.clear();
     status.quiet = true;
+    // It reads every reply itself.
+    status.door = {};
     std::string reply;
     try {
         reply = status.send();

@@ -122,11 +122,16 @@ void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_r
     };
 }
 
-void expect_text(HttpRequest& request, std::function<bool(const std::string&)> shape, std::string shape_name,
-                 std::initializer_list<unsigned> read_by_reader)
+namespace {
+
+// The plain-text door; `refusals_read`: every 4xx reaches the reader.
+std::function<std::string(unsigned, const std::string&)> text_door(std::set<unsigned> read, bool refusals_read,
+                               std::function<bool(const std::string&)> shape, std::string shape_name)
 {
-    request.door = [read = std::set<unsigned>(read_by_reader), shape = std::move(shape),
-                    shape_name = std::move(shape_name)](unsigned status, const std::string& reply) {
+    return [read = std::move(read), refusals_read, shape = std::move(shape),
+            shape_name = std::move(shape_name)](unsigned status, const std::string& reply) {
+        if (refusals_read && status / 100 == 4)
+            return std::string();
         std::string problem = status_problem(status, read);
         if (!problem.empty() || status / 100 != 2)
             return problem;
@@ -136,6 +141,14 @@ void expect_text(HttpRequest& request, std::function<bool(const std::string&)> s
             return "the answer is not " + (shape_name.empty() ? std::string("what was asked for") : shape_name);
         return std::string();
     };
+}
+
+}
+
+void expect_text(HttpRequest& request, std::function<bool(const std::string&)> shape, std::string shape_name,
+                 std::initializer_list<unsigned> read_by_reader)
+{
+    request.door = text_door(read_by_reader, false, std::move(shape), std::move(shape_name));
 }
 
 std::string version_header_line()
@@ -160,6 +173,12 @@ void set_uploader_credentials(const std::string& user, const std::string& passwo
 ServerRequest::ServerRequest(const std::string& path_, bool reload_) : HttpRequest(std::string(), path_, reload_)
 {
     aim_at_server(*this);
+    // Until its caller names the answer it reads (expect_json, expect_text),
+    // a reply is checked as far as any answer of the server can be: an
+    // outage, a reply that broke off or was sent elsewhere, and a web page in
+    // place of a 2xx answer never reach the caller. Refusals (4xx) are left
+    // to the caller, which tells them in its own words.
+    door = text_door({}, true, {}, {});
     headers = version_header_line() + "\r\n" + "X-Partwright-Username: " + get_ebay_user().utf8_string() + "\r\n";
 }
 

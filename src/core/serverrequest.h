@@ -31,7 +31,11 @@ public:
     AuthorizedRequest(const std::string& path, bool reload);
 };
 
-// The doors of the maker's server (HttpRequest::door): a reply reaches its
+// The doors of the maker's server (HttpRequest::door). Every request to it
+// has one from the start: a 2xx reply that is a web page, a 5xx or 429 (the
+// server's outage), a reply that broke off and a redirect elsewhere never
+// reach the caller; a 4xx does, for the caller to tell. The functions below
+// put a stricter door in its place: a reply reaches its
 // reader only with a status of 2xx, or one of `read_by_reader` (a 401 that a
 // sign-in reads as a wrong password), and in the shape the reader expects.
 // A JSON answer: a JSON document.
@@ -40,7 +44,6 @@ void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_r
 // is given, that it accepts (`shape_name` names what it wants: "a number").
 void expect_text(HttpRequest& request, std::function<bool(const std::string&)> shape = {},
                  std::string shape_name = {}, std::initializer_list<unsigned> read_by_reader = {});
-
 // Whether a text looks like a web page (an error page of a proxy or of the
 // server's front end) rather than an answer.
 bool looks_like_markup(const std::string& text);

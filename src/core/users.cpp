@@ -9,8 +9,9 @@ namespace {
 
 struct users_state {
     gated_download download{"/api/users/", true, on_users_loaded, {.not_done = "the users were not loaded"}};
-    std::mutex lock;   // guards list
+    std::mutex lock;   // guards list and loaded
     std::map<int, user> list;
+    bool loaded = false;   // a download's reply was read whole
 };
 
 // Never destroyed: a completion may still run while the process ends.
@@ -42,10 +43,22 @@ std::map<int, user> get_users(bool prefetch)
 {
     users_state& s = shared_users_state();
     s.download.start();
-    if (!prefetch)
-        s.download.wait();
-    std::lock_guard lock(s.lock);
-    return s.list;
+    if (prefetch) {
+        std::lock_guard lock(s.lock);
+        return s.list;
+    }
+    s.download.wait();
+    std::map<int, user> list;
+    bool loaded = false;
+    {
+        std::lock_guard lock(s.lock);
+        list = s.list;
+        loaded = s.loaded;
+    }
+    // A download that failed is forgotten, so that the next call asks again.
+    if (!loaded)
+        s.download.reset();
+    return list;
 }
 
 void on_users_loaded(HttpRequest*, const std::string& reply)
@@ -56,6 +69,7 @@ void on_users_loaded(HttpRequest*, const std::string& reply)
     std::lock_guard lock(s.lock);
     for (auto& [id, u] : users)
         s.list[id] = std::move(u);
+    s.loaded = true;
 }
 
 void reset_users_for_tests()
@@ -64,4 +78,5 @@ void reset_users_for_tests()
     s.download.reset();
     std::lock_guard lock(s.lock);
     s.list.clear();
+    s.loaded = false;
 }

@@ -14,8 +14,9 @@ class HttpRequest;
 // (once: later calls start nothing) and returns the list as it is now;
 // prefetch false waits until the download has ended (starting it first when
 // none was started). A failed or unreadable
-// download ends the wait too, with the list left empty. A prefetch whose
-// request cannot be made throws, and waiters are released.
+// download ends the wait too, with the list left empty; nothing of it is
+// kept: the next call downloads again. A prefetch whose request cannot be
+// made throws, and waiters are released.
 std::map<int, user> get_users(bool prefetch);
 
 // Completion of the background download (the gate opens once it returns).

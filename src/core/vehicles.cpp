@@ -42,6 +42,21 @@ void on_vehicles_failed(HttpRequest*, const std::string&)
     shared_vehicles_state().ready.set();
 }
 
+// The door of the vehicles' download: on the server's door, a 2xx reply
+// must be a JSON object, the database's shape (read whole only when it is
+// needed). Refusals reach the reader.
+void expect_vehicles(HttpRequest& request)
+{
+    request.door = [server_door = std::move(request.door)](unsigned status, const std::string& reply) {
+        std::string problem = server_door(status, reply);
+        const size_t first = reply.find_first_not_of(" \t\r\n");
+        if (problem.empty() && status / 100 == 2 && (first == std::string::npos || reply[first] != '{'))
+            problem = "the answer is no list of vehicles";
+        return problem;
+    };
+    request.not_done = "the vehicles were not loaded";
+}
+
 }
 
 const nlohmann::json& get_vehicles(bool prefetch)
@@ -56,6 +71,7 @@ const nlohmann::json& get_vehicles(bool prefetch)
         if (!s.body.empty())
             return s.db;
         auto request = std::make_unique<ServerRequest>(vehicles_path, false);
+        expect_vehicles(*request);
         // From here the completion (or the failure handler) gives the gate back.
         gate.armed = false;
         try {
@@ -68,8 +84,7 @@ const nlohmann::json& get_vehicles(bool prefetch)
     }
     if (s.body.empty()) {
         ServerRequest request(vehicles_path, false);
-        expect_json(request);
-        request.not_done = "the vehicles were not loaded";
+        expect_vehicles(request);
         s.body = request.send();
     }
     std::string body = std::move(s.body);
@@ -106,6 +121,15 @@ void on_vehicles_loaded(HttpRequest* request, const std::string& reply)
         return;
     }
     s.body = reply;
+}
+
+bool vehicles_at_hand_for_tests()
+{
+    vehicles_state& s = shared_vehicles_state();
+    s.ready.wait();
+    gate_holder gate{s.ready};
+    std::lock_guard lock(s.lock);
+    return !s.db.is_null() || !s.body.empty();
 }
 
 void reset_vehicles_for_tests()

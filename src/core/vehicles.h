@@ -25,5 +25,9 @@ const nlohmann::json* parsed_vehicles();
 // Completion of the background download.
 void on_vehicles_loaded(HttpRequest* request, const std::string& reply);
 
+// Waits for a running download; whether the database is parsed or a
+// downloaded reply waits to be parsed (tests).
+bool vehicles_at_hand_for_tests();
+
 // Forgets the database and any waiting reply (waits for a running download first).
 void reset_vehicles_for_tests();

@@ -1,8 +1,10 @@
 #include "editors/fitment.h"
 
+#include "core/jsonread.h"
 #include "core/model.h"
 #include "core/serverrequest.h"
 #include "core/textutil.h"
+#include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 
@@ -60,17 +62,18 @@ std::string fitment_query(const std::set<wxString>& mpns)
 std::set<fitmentrow> read_fitment_rows(const nlohmann::json& reply)
 {
     std::set<fitmentrow> rows;
-    for (const nlohmann::json& element : reply) {
+    for (const nlohmann::json& element : jsonread::array(reply, "The vehicles of the part numbers")) {
+        const nlohmann::json& o = jsonread::object(element, "the vehicles of the part numbers");
         fitmentrow row;
-        row.type = element.at("type").get<std::string>();
-        const nlohmann::json& year = element.at("year");
+        row.type = jsonread::text(o, "type").utf8_string();
+        const nlohmann::json& year = jsonread::member(o, "year");
         const std::int64_t number = year.is_number_integer() ? year.get<std::int64_t>() : -1;
         if (number < 0 || number > last_model_year || !is_model_year(static_cast<int>(number)))
             throw std::runtime_error("A fitment row holds a year out of range: " + year.dump());
         row.year = static_cast<unsigned>(number);
-        row.submodel = element.at("submodel").get<std::string>();
-        row.model = element.at("model").get<std::string>();
-        row.make = element.at("make").get<std::string>();
+        row.submodel = jsonread::text(o, "submodel").utf8_string();
+        row.model = jsonread::text(o, "model").utf8_string();
+        row.make = jsonread::text(o, "make").utf8_string();
         rows.insert(std::move(row));
     }
     return rows;
@@ -92,14 +95,19 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
     if (auto kept = cached_fitment(mpns))
         return *kept;
     ServerRequest request("/lookup-mpn/" + fitment_query(mpns), true);
+    expect_json(request);
     request.not_done = "the vehicles that fit the part numbers were not looked up";
-    const std::string reply = request.send();
-    const unsigned status = request.status_code();
-    if (status / 100 != 2) {
+    std::string reply;
+    try {
+        reply = request.send();
+    } catch (const platform::reply_error&) {
+        const unsigned status = request.status_code();
+        if (status / 100 != 4)
+            throw;
         show_failure("Failed to lookup MPN: " + std::to_string(status), "Message");
         return {};
     }
-    std::set<fitmentrow> rows = read_fitment_rows(nlohmann::json::parse(reply));
+    std::set<fitmentrow> rows = read_fitment_rows(jsonread::parse(reply));
     fitment_cache& c = cache();
     std::lock_guard lock(c.mutex);
     c.rows.emplace(mpns, rows);

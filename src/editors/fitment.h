@@ -46,8 +46,8 @@ std::string fitment_query(const std::set<wxString>& mpns);
 
 // The rows of a lookup reply (an array of objects with the texts "make",
 // "model", "submodel", "type" and the number "year"), sorted, each once.
-// Throws the JSON reader's error when an element lacks a key or has a value
-// of the wrong kind.
+// Throws catalogue_format_error (core/jsonread.h) when the reply is no array
+// or an element is no object, lacks a key or has a value of the wrong kind.
 std::set<fitmentrow> read_fitment_rows(const nlohmann::json& reply);
 
 // The vehicles the numbers fit. An empty set gives an empty result without a

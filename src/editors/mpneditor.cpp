@@ -13,6 +13,7 @@
 #include "pictures/camera.h"
 #include "pictures/pictureops.h"
 #include "platform/filedialog.h"
+#include "platform/httprequest.h"
 #include "platform/knownfolders.h"
 #include "platform/picturedecode.h"
 #include "platform/weblinks.h"
@@ -118,6 +119,23 @@ wxString read_mpn_history(const std::string& reply)
     if (!doc.is_object() || !doc.contains("history") || !doc["history"].is_string())
         throw std::runtime_error("The reply holds no history.");
     return wxString::FromUTF8(doc["history"].get<std::string>());
+}
+
+wxString fetch_mpn_history(int id)
+{
+    ServerRequest request("/api/mpns/" + std::to_string(id) + "/", true);
+    expect_json(request);
+    request.not_done = "the history of the MPN entry was not loaded";
+    std::string reply;
+    try {
+        reply = request.send();
+    } catch (const platform::reply_error&) {
+        const unsigned status = request.status_code();
+        if (status / 100 != 4)
+            throw;
+        throw std::runtime_error("The server answered " + std::to_string(status) + ".");
+    }
+    return read_mpn_history(reply);
 }
 
 editmpn::editmpn(wxString caption, wxWindow* parent, const model* current_, mpnentry entry_, int categoryid)
@@ -563,18 +581,9 @@ void editmpn::on_fitment()
 
 void editmpn::on_history()
 {
-    const std::string path = "/api/mpns/" + std::to_string(entry.id) + "/";
     started();
     platform::run_off_gui_thread<wxString>(
-        this,
-        [path] {
-            ServerRequest request(path, true);
-            const std::string reply = request.send();
-            const unsigned status = request.status_code();
-            if (status != 200)
-                throw std::runtime_error("The server answered " + std::to_string(status) + ".");
-            return read_mpn_history(reply);
-        },
+        this, [id = entry.id] { return fetch_mpn_history(id); },
         [this](const wxString& history) {
             finished();
             message(this, history);

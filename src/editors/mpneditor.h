@@ -32,6 +32,10 @@ struct model;
 // (an object whose "history" is a text). Throws when the reply is no JSON or
 // holds no such text.
 wxString read_mpn_history(const std::string& reply);
+// Asks the server for the history of the entry with that id and reads it;
+// throws what went wrong (an outage as platform::unreachable_error, told
+// already). Any thread but the GUI thread.
+wxString fetch_mpn_history(int id);
 
 class editmpn : public wxDialog {
 public:

@@ -118,19 +118,19 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
 
 }
 
-// What each transfer sends: the picture itself, checked whole (the check a
-// picture gets when it is added), or a copy prepared (turned, cropped,
-// watermarked) from it read whole. Checks and copies are made beside the
-// transfers, in the pictures' order, as many at once as the machine has
-// cores and never more (a copy holds a decoded picture: twelve camera
-// pictures at once would hold a gigabyte), so that a transfer waits only
-// for its own picture while the others' transfers go on. Each transfer
-// takes a slot when its picture is ready and a slot is free, whichever
-// ended: the transfers run as many at a time as there are slots, never in
-// waves. A picture refused by the check cancels the transfers not yet
-// begun, and its reason ends the upload. Leaving it, however it is left,
-// cancels the transfers and preparations not yet begun and waits for the
-// others.
+// What each transfer sends: the picture itself, checked (not too large, a
+// picture, not cut short: stored_picture_problem), or a copy prepared
+// (turned, cropped, watermarked) from it read whole. Checks and copies are
+// made beside the transfers, in the pictures' order, as many at once as
+// the machine has cores and never more (a copy holds a decoded picture:
+// twelve camera pictures at once would hold a gigabyte), so that a
+// transfer waits only for its own picture while the others' transfers go
+// on. Each transfer takes a slot when its picture is ready and a slot is
+// free, whichever ended: the transfers run as many at a time as there are
+// slots, never in waves. A picture refused by the check cancels the
+// transfers not yet begun, and its reason ends the upload. Leaving it,
+// however it is left, cancels the transfers and preparations not yet begun
+// and waits for the others.
 class listing_upload::picture_transfers {
 public:
     picture_transfers(const std::vector<wxString>& files, size_t first_index, const wxImage& watermark, int crop,
@@ -212,7 +212,7 @@ private:
     }
 
     // A preparer: the pictures not yet taken, in their order, each checked
-    // whole or its copy prepared (which checks it as it reads it).
+    // or its copy prepared (which checks it as it reads it).
     void prepare_in_turn()
     {
         for (size_t k; (k = next_to_prepare_++) < jobs_.size();) {

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/listingrecord.h"
+#include "platform/settingsstore.h"
 
 #include <wx/arrstr.h>
 
@@ -171,6 +172,8 @@ std::string write_history_record(std::int64_t now, const upload_copies& c,
                                  const std::function<void(const std::string& key)>& claim)
 {
     std::lock_guard lock(history_mutex);
+    // The record's values and the pruning rewrite the settings file once.
+    platform::reg_batch batch;
     // Never earlier than a record already there: a key freed by the pruning
     // below is not taken again, so the newest record always sorts last.
     std::int64_t second = now;
@@ -194,15 +197,19 @@ std::string write_history_record(std::int64_t now, const upload_copies& c,
         history_record::remove(keys[i]);
         --excess;
     }
+    batch.commit();
     return key;
 }
 
 void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number)
 {
+    // One rewrite of the settings file for all of them.
+    platform::reg_batch batch;
     history_record::item_id.set(key, wxString::FromUTF8(it.item_id));
     history_record::url.set(key, wxString::FromUTF8(it.view_url));
     history_record::stock_number.set(key, wxString::FromUTF8(stock_number));
     write_listing_fields(key, it, {});
+    batch.commit();
 }
 
 void complete_earlier_tries(const std::string& key, const ebay::item& it, const std::string& stock_number)

@@ -201,7 +201,7 @@ wxImage load_watermark_picture(const wxString& path, std::string* problem)
 
 std::string stored_picture_problem(const wxString& path)
 {
-    return platform::whole_picture_problem(utf8(path));
+    return platform::sent_picture_problem(utf8(path));
 }
 
 int auto_crop_mode()

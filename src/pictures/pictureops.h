@@ -39,9 +39,9 @@ wxImage load_stored_picture(const wxString& path);
 // cannot be used.
 wxImage load_watermark_picture(const wxString& path, std::string* problem = nullptr);
 
-// Why the picture file cannot be sent as it is stored: the check of a
-// picture being added (check_added_picture) alone, no thumbnail made; empty
-// when it can.
+// Why the picture file cannot be sent as it is stored (too large, not a
+// picture, cut short: platform::sent_picture_problem, which decodes no
+// pixel of a JPEG, PNG or WebP); empty when it can.
 std::string stored_picture_problem(const wxString& path);
 
 // --- automatic crop --------------------------------------------------------

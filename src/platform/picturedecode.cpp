@@ -2,6 +2,8 @@
 
 #include "platform/toolkitpictureheader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
 
@@ -9,8 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -41,60 +44,212 @@ bool sideways(int orientation)
     return orientation >= 5 && orientation <= 8;
 }
 
+// A file read in pieces where they are asked for: a picture's structure is
+// checked without holding a camera's 20 MB in memory.
+class file_pieces {
+public:
+    explicit file_pieces(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > 0)
+            size_ = std::uint64_t(st.st_size);
+    }
+    ~file_pieces()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    file_pieces(const file_pieces&) = delete;
+    file_pieces& operator=(const file_pieces&) = delete;
+
+    std::uint64_t size() const { return size_; }
+    // Up to n bytes from `at`: fewer at the end of the file (or when a read fails).
+    std::string read(std::uint64_t at, size_t n) const
+    {
+        std::string out(at < size_ ? size_t(std::min<std::uint64_t>(n, size_ - at)) : 0, '\0');
+        size_t got = 0;
+        while (got < out.size()) {
+            const ssize_t r = ::pread(fd_, out.data() + got, out.size() - got, off_t(at + got));
+            if (r <= 0)
+                break;
+            got += size_t(r);
+        }
+        out.resize(got);
+        return out;
+    }
+    // Up to n bytes from `at`, for the small reads of a walk through the
+    // file: served from the block of the file that holds them, read once
+    // while the walk stays in it (a walk over fill bytes, one at a time,
+    // costs one read a block, not one a byte).
+    std::string peek(std::uint64_t at, size_t n) const
+    {
+        std::string out;
+        while (out.size() < n) {
+            const std::string& b = block_of(at);
+            const std::uint64_t offset = at % piece;
+            if (offset >= b.size())
+                break;
+            const size_t take = size_t(std::min<std::uint64_t>(n - out.size(), b.size() - offset));
+            out.append(b, size_t(offset), take);
+            at += take;
+        }
+        return out;
+    }
+    // Where `byte` first occurs at or after `from`; npos when it does not.
+    std::uint64_t find(std::uint64_t from, char byte) const
+    {
+        for (std::uint64_t at = from; at < size_;) {
+            const std::string& b = block_of(at);
+            const std::uint64_t start = at - at % piece;
+            if (at - start >= b.size())
+                break;
+            if (const size_t found = b.find(byte, size_t(at - start)); found != std::string::npos)
+                return start + found;
+            at = start + b.size();
+        }
+        return npos;
+    }
+    // Whether `bytes` occur at or after `from`, looked for from the end of
+    // the file backwards.
+    bool occur_after(std::uint64_t from, std::string_view bytes) const
+    {
+        for (std::uint64_t end = size_; end >= from + bytes.size();) {
+            const std::uint64_t begin = end - std::min<std::uint64_t>(piece, end - from);
+            const std::string some = read(begin, size_t(end - begin));
+            if (some.size() != end - begin)
+                return false;
+            if (some.rfind(bytes) != std::string::npos)
+                return true;
+            end = begin + (bytes.size() - 1);
+        }
+        return false;
+    }
+
+    static constexpr std::uint64_t npos = ~std::uint64_t(0);
+
+private:
+    // The block of `piece` bytes (at a multiple of piece) that holds `at`.
+    const std::string& block_of(std::uint64_t at) const
+    {
+        const std::uint64_t start = at - at % piece;
+        if (!block_read_ || block_start_ != start) {
+            block_ = read(start, piece);
+            block_start_ = start;
+            block_read_ = true;
+        }
+        return block_;
+    }
+
+    static constexpr size_t piece = 1 << 16;
+    mutable std::string block_;
+    mutable std::uint64_t block_start_ = 0;
+    mutable bool block_read_ = false;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+unsigned byte_at(const std::string& bytes, size_t at)
+{
+    return static_cast<unsigned char>(bytes[at]);
+}
+
+// Where the first scan of a JPEG begins (its SOS marker): the segments
+// before it are stepped over by their lengths, so that a small picture
+// inside one (a camera's EXIF thumbnail, with a scan and an end of its own)
+// is never taken for the picture. Bytes between segments are passed over to
+// the next marker, as decoders do. npos when the file ends first.
+std::uint64_t jpeg_first_scan(const file_pieces& file)
+{
+    std::uint64_t at = 2;
+    for (;;) {
+        const std::string head = file.peek(at, 4);
+        if (head.size() < 2)
+            return file_pieces::npos;
+        if (byte_at(head, 0) != 0xff) {
+            // Not a marker where one should be: on to the next 0xff byte.
+            const std::uint64_t next = file.find(at, '\xff');
+            if (next == file_pieces::npos)
+                return file_pieces::npos;
+            at = next;
+            continue;
+        }
+        const unsigned marker = byte_at(head, 1);
+        if (marker == 0xda)
+            return at;
+        if (marker == 0xff) {   // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd9)) {   // markers without a length
+            at += 2;
+            continue;
+        }
+        if (head.size() < 4)
+            return file_pieces::npos;
+        at += 2 + (std::uint64_t(byte_at(head, 2)) << 8 | byte_at(head, 3));
+    }
+}
+
 // Whether a JPEG, PNG or WebP file ends before the end its own structure
 // announces: a JPEG without its end marker after the start of its scan, a
 // PNG whose chunks run past the file or stop before IEND, a WebP shorter
-// than its RIFF size. Other files: false.
-bool picture_file_cut_short(const std::string& path)
+// than its RIFF size. Nothing for other files (their structure is not
+// known here). The pixels are not decoded: a camera's picture costs a read
+// of its headers and its end.
+std::optional<bool> picture_file_cut_short(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff length = in ? std::streamoff(in.tellg()) : 0;
-    std::string bytes(size_t(std::max<std::streamoff>(length, 0)), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
-        bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    if (bytes.size() >= 3 && byte(0) == 0xff && byte(1) == 0xd8) {
+    const file_pieces file(path);
+    const std::string start = file.read(0, 12);
+    if (start.size() >= 3 && byte_at(start, 0) == 0xff && byte_at(start, 1) == 0xd8) {
+        const std::uint64_t scan = jpeg_first_scan(file);
         // In the entropy-coded data a 0xff byte is always followed by 0 or
-        // a restart marker, so the end marker cannot appear by chance.
-        const size_t scan = bytes.find("\xff\xda", 2);
-        return scan == std::string::npos || bytes.find("\xff\xd9", scan + 2) == std::string::npos;
+        // a restart marker, so the end marker cannot appear by chance; it
+        // is looked for from the end, where it is (only data a camera
+        // appends may follow it).
+        return scan == file_pieces::npos || !file.occur_after(scan + 2, std::string_view("\xff\xd9", 2));
     }
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        size_t at = 8;
-        while (at + 12 <= bytes.size()) {
-            const std::uint32_t length = std::uint32_t(byte(at)) << 24 | std::uint32_t(byte(at + 1)) << 16 |
-                                         std::uint32_t(byte(at + 2)) << 8 | byte(at + 3);
-            if (bytes.compare(at + 4, 4, "IEND") == 0)
+    if (start.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        for (std::uint64_t at = 8; at + 12 <= file.size();) {
+            const std::string chunk = file.peek(at, 8);
+            if (chunk.size() < 8)
+                return true;
+            const std::uint32_t length = std::uint32_t(byte_at(chunk, 0)) << 24 | std::uint32_t(byte_at(chunk, 1)) << 16 |
+                                         std::uint32_t(byte_at(chunk, 2)) << 8 | byte_at(chunk, 3);
+            if (chunk.compare(4, 4, "IEND") == 0)
                 return false;
             at += 12 + std::uint64_t(length);
         }
         return true;
     }
-    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WEBP") == 0) {
-        const std::uint32_t size = std::uint32_t(byte(4)) | std::uint32_t(byte(5)) << 8 |
-                                   std::uint32_t(byte(6)) << 16 | std::uint32_t(byte(7)) << 24;
-        return bytes.size() < 8 + std::uint64_t(size);
+    if (start.size() >= 12 && start.compare(0, 4, "RIFF") == 0 && start.compare(8, 4, "WEBP") == 0) {
+        const std::uint32_t size = std::uint32_t(byte_at(start, 4)) | std::uint32_t(byte_at(start, 5)) << 8 |
+                                   std::uint32_t(byte_at(start, 6)) << 16 | std::uint32_t(byte_at(start, 7)) << 24;
+        return file.size() < 8 + std::uint64_t(size);
     }
-    return false;
+    return std::nullopt;
 }
 
 // Decodes every pixel of a picture vips reads (a JPEG at an eighth of its
 // size), failing on a file that ends before its pixels do; throws
 // vips::VError then. A thumbnail alone would fill a cut-off part with grey.
-void decode_whole(const std::string& path, const char* loader)
+void decode_whole(const std::string& path, const char* loader, wxSize stored)
 {
     auto* options = vips::VImage::option()
                         ->set("fail_on", VIPS_FAIL_ON_TRUNCATED)
                         ->set("access", VIPS_ACCESS_SEQUENTIAL);
-    if (std::string(loader).find("Jpeg") != std::string::npos)
-        options->set("shrink", 8);
+    // A JPEG is decoded at an eighth of its size, or less shrunk when it is
+    // smaller than that: shrunk to nothing it could not be decoded at all.
+    int shrink = 8;
+    while (shrink > 1 && (stored.x < shrink || stored.y < shrink))
+        shrink /= 2;
+    if (std::string(loader).find("Jpeg") != std::string::npos && shrink > 1)
+        options->set("shrink", shrink);
     vips::VImage image;
     vips::VImage::call(loader, options->set("filename", path.c_str())->set("out", &image));
     image.avg();
     // The loader notices a cut only when it has lines left to decode after
     // the cut: the file's own structure tells for sure.
-    if (picture_file_cut_short(path))
+    if (picture_file_cut_short(path).value_or(false))
         throw vips::VError("The picture ends before its end marker");
 }
 
@@ -212,8 +367,8 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
         const bool as_read = how.whole_as_read && (how.size.x <= 0 || how.size.y <= 0);
         try {
             if (!as_read)
-                decode_whole(path, header.loader);
-            else if (picture_file_cut_short(path))
+                decode_whole(path, header.loader, header.stored);
+            else if (picture_file_cut_short(path).value_or(false))
                 throw vips::VError("The picture ends before its end marker");
         } catch (const vips::VError&) {
             vips_error_clear();
@@ -248,7 +403,7 @@ std::string whole_picture_problem(const std::string& path)
         return header.problem;
     try {
         if (header.loader) {
-            decode_whole(path, header.loader);
+            decode_whole(path, header.loader, header.stored);
             return {};
         }
         wxImage picture;
@@ -260,6 +415,16 @@ std::string whole_picture_problem(const std::string& path)
         vips_error_clear();
         return picture_incomplete_problem;
     }
+}
+
+std::string sent_picture_problem(const std::string& path)
+{
+    const picture_header header = read_picture_header(path);
+    if (!header.ok())
+        return header.problem;
+    if (const std::optional<bool> cut = picture_file_cut_short(path))
+        return *cut ? picture_incomplete_problem : std::string();
+    return whole_picture_problem(path);
 }
 
 wxImage decode_picture(const std::string& path, const picture_reading& how, std::string* problem)
@@ -296,29 +461,64 @@ wxImage decode_toolkit_picture(const std::string& path, wxBitmapType type, std::
     return picture;
 }
 
+namespace {
+
+// The bytes in a temporary file of their own, removed when it goes; an
+// empty path when they could not be written.
+class temporary_picture {
+public:
+    explicit temporary_picture(const std::string& bytes)
+    {
+        std::error_code error;
+        std::string path = (std::filesystem::temp_directory_path(error) / "partwright-picture-XXXXXX").string();
+        const int fd = error ? -1 : ::mkstemp(path.data());
+        if (fd < 0)
+            return;
+        bool written = true;
+        for (size_t at = 0; written && at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+            written = n > 0;
+            at += written ? size_t(n) : 0;
+        }
+        ::close(fd);
+        if (!written)
+            ::unlink(path.c_str());
+        else
+            path_ = std::move(path);
+    }
+    ~temporary_picture()
+    {
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    temporary_picture(const temporary_picture&) = delete;
+    temporary_picture& operator=(const temporary_picture&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}
+
 wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how, std::string* problem)
 {
-    std::error_code error;
-    std::string path = (std::filesystem::temp_directory_path(error) / "partwright-picture-XXXXXX").string();
-    const int fd = error ? -1 : ::mkstemp(path.data());
-    if (fd < 0) {
+    const temporary_picture file(bytes);
+    if (file.path().empty()) {
         set_problem(problem, picture_unreadable_problem);
         return wxImage();
     }
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        written = n > 0;
-        at += written ? size_t(n) : 0;
-    }
-    ::close(fd);
-    wxImage picture;
-    if (written)
-        picture = decode_picture(path, how, problem);
-    else
-        set_problem(problem, picture_unreadable_problem);
-    ::unlink(path.c_str());
-    return picture;
+    return decode_picture(file.path(), how, problem);
+}
+
+std::string whole_picture_bytes_problem(const std::string& bytes)
+{
+    if (bytes.empty())
+        return picture_unreadable_problem;
+    const temporary_picture file(bytes);
+    if (file.path().empty())
+        return picture_unreadable_problem;
+    return whole_picture_problem(file.path());
 }
 
 vips::VImage upright_by_orientation(const vips::VImage& image, int orientation)

@@ -102,6 +102,13 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
 // picture made); empty when it may.
 std::string whole_picture_problem(const std::string& path);
 
+// Why the picture file may not be sent as it is stored: its header's
+// problem, or it is cut short. A JPEG, PNG or WebP tells a cut by its own
+// structure (the end it announces is missing) and no pixel is decoded: a
+// camera's picture costs a read of its headers and its end. A picture of
+// another format is decoded whole (whole_picture_problem).
+std::string sent_picture_problem(const std::string& path);
+
 // The same as a wxImage (decoded); invalid when refused or unreadable.
 wxImage decode_picture(const std::string& path, const picture_reading& how = {}, std::string* problem = nullptr);
 
@@ -119,6 +126,10 @@ wxImage decode_toolkit_picture(const std::string& path, wxBitmapType type, std::
 // through a temporary file of its own.
 wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how = {},
                              std::string* problem = nullptr);
+
+// whole_picture_problem of picture bytes (a reply from a server): empty when
+// they are a picture that decodes whole.
+std::string whole_picture_bytes_problem(const std::string& bytes);
 
 // The image turned and mirrored by an EXIF orientation (see above), without
 // the orientation in its metadata.

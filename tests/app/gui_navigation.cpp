@@ -618,7 +618,7 @@ TEST(MpnSearch, AReplyThatIsNoJsonLeavesThePageAndTellsWhy)
         thrown = testing_support::take_handler_exceptions();
         return !thrown.empty();
     }));
-    EXPECT_NE(thrown[0].find("parse error"), std::string::npos) << thrown[0];
+    EXPECT_NE(thrown[0].find("a web page came instead of the answer"), std::string::npos) << thrown[0];
     EXPECT_TRUE(home);
     EXPECT_EQ(env.frame->page_in_view(), home.get());
     EXPECT_TRUE(env.frame->current_session().specifics.empty());

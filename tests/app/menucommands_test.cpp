@@ -57,7 +57,7 @@ TEST(CategoryUpdate, AFailedOrForeignProxyReplyKeepsTheFile)
     category_env env;
     save_category_tree(old_tree);
     for (const auto& [status, body] :
-         std::vector<std::pair<int, std::string>>{{500, "Internal Server Error"}, {200, "<html>maintenance</html>"}}) {
+         std::vector<std::pair<int, std::string>>{{404, "Not Found"}, {200, "<html>maintenance</html>"}}) {
         standin::scripted_reply reply;
         reply.status = status;
         reply.body = body;

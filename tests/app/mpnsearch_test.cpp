@@ -2,6 +2,7 @@
 #include "app/mpnsearch.h"
 
 #include "core/settings.h"
+#include "platform/httprequest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -75,7 +76,7 @@ TEST(MpnSearch, FetchAsksTheServerWithTheEncodedNumber)
     ASSERT_EQ(standin.server().received().size(), 1u);
     EXPECT_EQ(standin.server().received()[0].target, "/mpn2part/a%2Fb%20c/");
 
-    // An empty body is no record; a body that is no JSON is the parser's error.
+    // An empty body is no record; a web page is no answer.
     standin::scripted_reply empty;
     empty.body = "";
     standin.server().script("GET", "/mpn2part/EMPTY/", empty);
@@ -83,5 +84,5 @@ TEST(MpnSearch, FetchAsksTheServerWithTheEncodedNumber)
     standin::scripted_reply html;
     html.body = "<html>oops</html>";
     standin.server().script("GET", "/mpn2part/BAD/", html);
-    EXPECT_THROW(fetch_mpn_part("BAD"), json::parse_error);
+    EXPECT_THROW(fetch_mpn_part("BAD"), platform::reply_error);
 }

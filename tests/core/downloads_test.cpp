@@ -122,13 +122,13 @@ TEST(Vehicles, WaiterGetsTheBodyOfTheRunningDownload)
 TEST(Vehicles, RefusedDownloadReleasesTheGate)
 {
     catalogue_env env;
-    env.standin.server().script("GET", "/media/vehicles.json", {503, "busy", "text/plain", {}, 1});
+    env.standin.server().script("GET", "/media/vehicles.json", {404, "gone", "text/plain", {}, 1});
     get_vehicles(true);
     const nlohmann::json* db = nullptr;
     EXPECT_TRUE(testing_support::finishes([&] { db = &get_vehicles(false); }));
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->contains("S"));   // downloaded again, synchronously
-    EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to load vehicles database: 503"}));
+    EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to load vehicles database: 404"}));
     EXPECT_EQ(env.received("GET", "/media/vehicles.json").size(), 2u);
 }
 
@@ -160,7 +160,8 @@ TEST(Vehicles, ReplyThatBreaksOffIsDroppedAndFetchedAgain)
     get_vehicles(true);
     EXPECT_TRUE(testing_support::finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
     EXPECT_TRUE(testing_support::finishes([] { EXPECT_THROW(get_vehicles(false), std::exception); }));
-    EXPECT_EQ(broken.served, 2);   // the broken body was not parsed twice
+    // The broken body was never kept: each later call asked again.
+    EXPECT_EQ(broken.served, 3);
     catalogue_env::point_at(env.standin.base_url());
     EXPECT_TRUE(get_vehicles(false).contains("S"));
 }

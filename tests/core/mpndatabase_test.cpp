@@ -319,7 +319,7 @@ TEST(MpnDatabase, ARefusedSaveLeavesWhatTheServerHolds)
     } rows[] = {{2015, false}, {2010, true}};
     for (const auto& r : rows) {
         const size_t told_before = env.notices.texts().size();
-        env.standin.server().script("POST", "/mpn.json", {500, "boom", "text/plain", {}, -1});
+        env.standin.server().script("POST", "/mpn.json", {400, "boom", "text/plain", {}, -1});
         mpnentry e = sample_entry();
         save_mpn(r.year, e, "Carburetor", "Honda", "CRF450R", "--");
         e.assembly = false;

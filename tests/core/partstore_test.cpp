@@ -147,13 +147,18 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
         std::vector<std::string> notices;
     };
     const failing cases[] = {
+        // A refusal of the background download is told by the caller that
+        // asks again, when that fails too: here it gets the list.
+        {"refused", [&] { env.standin.server().script("GET", "/parts.json", {404, "gone", "text/plain", {}, 1}); },
+         {}},
         // Out of service: its outage notice alone, no bare status beside it.
-        {"refused", [&] { env.standin.server().script("GET", "/parts.json", {503, "busy", "text/plain", {}, 1}); },
-         {}},
+        {"out of service",
+         [&] { env.standin.server().script("GET", "/parts.json", {503, "busy", "text/plain", {}, 1}); }, {}},
         {"transport failure", [] { catalogue_env::point_at(testing_support::nowhere()); }, {}},
+        // As a refusal: the caller that asks again gets the list, so the
+        // seller lost nothing to be told of.
         {"unreadable reply",
-         [&] { env.standin.server().script("GET", "/parts.json", {200, "<html>", "text/html", {}, 1}); },
-         {}},
+         [&] { env.standin.server().script("GET", "/parts.json", {200, "<html>", "text/html", {}, 1}); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,7 +329,7 @@ TEST(PartStore, StoreCategoryGoesAsItsNumber)
 TEST(PartStore, RefusedSaveAndDeleteAreReported)
 {
     parts_env env;
-    env.standin.server().script("POST", "/parts.json", {500, "boom", "text/plain", {}, 1});
+    env.standin.server().script("POST", "/parts.json", {400, "boom", "text/plain", {}, 1});
     part p = new_template("Refused");
     {
         parts_ref parts;
@@ -332,7 +337,7 @@ TEST(PartStore, RefusedSaveAndDeleteAreReported)
         parts->back().save();
     }
     ASSERT_TRUE(env.notices.wait_for(1));
-    EXPECT_EQ(env.notices.texts()[0], "Failed to save parts: 500\nboom");
+    EXPECT_EQ(env.notices.texts()[0], "Failed to save parts: 400\nboom");
     // The server never took the new template: the list holds it no more.
     EXPECT_TRUE(testing_support::eventually([&] { return id_of(p.hash()) == -1; }));
 

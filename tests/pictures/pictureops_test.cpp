@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "picturefiles.h"
 #include "platform/picturedecode.h"
+#include "platform/vipsimage.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -564,6 +566,56 @@ TEST_F(picture_folder, edits_refuse_a_picture_the_added_check_refuses_and_leave_
     }
 }
 
+// A picture goes up as stored, or as a copy prepared from it, only when its
+// file ends where its own structure says it does. A camera's EXIF block
+// holds a small picture with a scan and an end of its own, which never
+// stands for the end of the picture itself; data a camera appends after the
+// end is no cut.
+TEST_F(picture_folder, a_picture_goes_up_only_when_its_file_ends_where_it_says)
+{
+    const std::string whole = jpeg_bytes(quarters(600, 400));
+    const std::string with_thumbnail = detail::with_app1(whole, detail::exif_payload(1) + jpeg_bytes(quarters(40, 30)));
+    const std::string png = png_bytes(quarters(60, 40));
+    // Fill bytes before the scan's marker, which decoders pass over: four
+    // megabytes of them are read once, not once a byte.
+    const size_t scan = whole.find("\xff\xda");
+    const std::string with_fill_bytes = whole.substr(0, scan) + std::string(4 << 20, '\xff') + whole.substr(scan);
+    const char* damaged = "it is damaged or incomplete (cut short)";
+    struct row {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    };
+    const std::vector<row> table = {
+        {"whole", whole, ""},
+        {"cut at 60 %", whole.substr(0, whole.size() * 6 / 10), damaged},
+        {"without its end marker", whole.substr(0, whole.size() - 2), damaged},
+        {"with data appended after its end", whole + std::string(3000, 'Z'), ""},
+        {"with a thumbnail, whole", with_thumbnail, ""},
+        {"with a thumbnail, cut at 60 %", with_thumbnail.substr(0, with_thumbnail.size() * 6 / 10), damaged},
+        {"with a thumbnail, without its end marker", with_thumbnail.substr(0, with_thumbnail.size() - 2), damaged},
+        {"PNG, whole", png, ""},
+        {"PNG, cut", png.substr(0, png.size() - 20), damaged},
+        {"with fill bytes before its scan, whole", with_fill_bytes, ""},
+        {"with fill bytes before its scan, without its end marker",
+         with_fill_bytes.substr(0, with_fill_bytes.size() - 2), damaged},
+    };
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.what);
+        write(at("picture"), r.bytes);
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(stored_picture_problem(wxString(at("picture"))), r.problem) << "sent as stored";
+        // Linear in the file: well within a second even under the sanitizers.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3)) << "sent as stored";
+        std::string refused;
+        EXPECT_EQ(prepare_picture(wxString(at("picture")), 0, 0, wxImage(), wxString(at("upload.jpg")), nullptr,
+                                  &refused),
+                  !*r.problem);
+        EXPECT_EQ(refused, r.problem) << "prepared";
+        fs::remove(at("upload.jpg"));
+    }
+}
+
 // A picture read to fit a box (a label's picture) is shrunk while it is
 // read, upright, its proportions kept; a smaller one comes as it is.
 TEST_F(picture_folder, a_picture_read_to_fit_a_box_is_shrunk_upright_and_never_enlarged)
@@ -694,4 +746,28 @@ TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through
     EXPECT_TRUE(near(load_stored_picture(wxString(path))));
     ASSERT_TRUE(brighten_picture_file(wxString(path), 100, 100));
     EXPECT_TRUE(near(load_stored_picture(wxString(path))));
+}
+
+// Bytes a server sent, taken as a picture only when they decode whole: a
+// JPEG smaller than the eighth it is checked at is one too.
+TEST(picture_bytes, are_a_picture_only_when_they_decode_whole)
+{
+    platform::start_vips();
+    const std::string jpeg = jpeg_bytes(quarters(40, 30));
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool picture;
+    } cases[] = {
+        {"a JPEG", jpeg, true},
+        {"a JPEG of 6 by 4", jpeg_bytes(quarters(6, 4)), true},
+        {"a JPEG of one pixel", jpeg_bytes(plain(1, 1, 9, 9, 9)), true},
+        {"a PNG", png_bytes(quarters(30, 20)), true},
+        {"half a JPEG", jpeg.substr(0, jpeg.size() / 2), false},
+        {"a web page", "<!DOCTYPE html><html><body>Sign in</body></html>", false},
+        {"JPEG's marker before text", "\xff\xd8\xff\xe0 no picture", false},
+        {"nothing", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::whole_picture_bytes_problem(c.bytes).empty(), c.picture) << c.what;
 }

@@ -4,6 +4,7 @@
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 #include "pictures/cachedpictures.h"
+#include "platform/picturereply.h"
 
 #include <wx/app.h>
 
@@ -111,6 +112,8 @@ void start_download(const shared_state& state, const thumbnail_job& job, const w
     try {
         auto request = std::make_unique<ServerRequest>(media_request_path(job.image), true);
         // A failure leaves the tile without its picture; an outage is told once.
+        // Only a whole picture becomes the template's file.
+        platform::expect_picture(*request);
         request->quiet = true;
         request->not_done = "the parts' pictures were not loaded";
         const std::uint32_t key = job.key;

@@ -138,7 +138,8 @@ private:
 };
 
 // Completion of a thumbnail download (on a network thread): a complete 2xx
-// reply with a body becomes the picture file, which is then decoded for the
+// reply with a body (the download's door let only a whole picture through)
+// becomes the picture file, which is then decoded for the
 // page; anything else leaves no file and the placeholder in place.
 void on_thumbnail_loaded(const std::shared_ptr<thumbnail_loader::shared>& state, std::uint32_t key,
                          const wxString& file, HttpRequest* request, const std::string& reply);

@@ -1,11 +1,15 @@
 #include "core/gateddownload.h"
 
 #include "core/serverrequest.h"
+#include "platform/httprequest.h"
+#include "platform/notices.h"
 
+#include <exception>
 #include <memory>
+#include <utility>
 
-gated_download::gated_download(std::string path, bool reload, completion on_loaded)
-    : path_(std::move(path)), reload_(reload), on_loaded_(std::move(on_loaded))
+gated_download::gated_download(std::string path, bool reload, completion on_loaded, telling told)
+    : path_(std::move(path)), reload_(reload), on_loaded_(std::move(on_loaded)), told_(std::move(told))
 {
 }
 
@@ -19,13 +23,27 @@ void gated_download::start()
     }
     try {
         auto request = std::make_unique<AuthorizedRequest>(path_, reload_);
+        expect_json(*request);
+        request->not_done = told_.not_done;
+        request->quiet = told_.quiet;
         request.release()->send_async(
             [this](HttpRequest* r, const std::string& reply) {
                 struct open_gate {
                     wait_event& gate;
                     ~open_gate() { gate.set(); }
                 } gate{ready_};
-                on_loaded_(r, reply);
+                try {
+                    on_loaded_(r, reply);
+                } catch (const std::exception& e) {
+                    // A JSON answer of another shape: no answer either.
+                    if (told_.quiet)
+                        return;
+                    platform::notice n;
+                    n.kind = platform::notice_kind::process_failure;
+                    n.text = platform::unusable_reply(*r, e.what()).what();
+                    n.error_icon = true;
+                    platform::show_notice(std::move(n));
+                }
             },
             [this](HttpRequest*, const std::string&) { ready_.set(); });
     } catch (...) {

@@ -5,6 +5,14 @@
 // transfer that fails, a completion that throws, a request that cannot be
 // made. Objects live for the whole process (a completion may still run while
 // it ends). Any thread.
+//
+// The reply passes the maker's JSON door before the completion reads it: a
+// 5xx is the server's outage (told once, by its notice), any other reply
+// that is no JSON answer never reaches the completion. What the completion
+// throws (a reply of another shape) is told in the same words as the door's
+// refusals. A download whose list the waiting caller asks for again when it
+// is missing (the caller then tells the failure) is quiet: it tells nothing
+// but the outage, so one failure is one message.
 #include "core/waitevent.h"
 
 #include <functional>
@@ -16,9 +24,15 @@ class HttpRequest;
 class gated_download {
 public:
     using completion = std::function<void(HttpRequest*, const std::string&)>;
+    struct telling {
+        // What is left undone when it fails ("the users were not loaded").
+        std::string not_done;
+        // Tells nothing but an outage: the caller that waits asks again.
+        bool quiet = false;
+    };
     // The download of `path` (an authorized request, `reload` as there),
-    // whose reply goes to on_loaded; the gate opens once it has returned.
-    gated_download(std::string path, bool reload, completion on_loaded);
+    // whose answer goes to on_loaded; the gate opens once it has returned.
+    gated_download(std::string path, bool reload, completion on_loaded, telling told);
     gated_download(const gated_download&) = delete;
     gated_download& operator=(const gated_download&) = delete;
 
@@ -37,6 +51,7 @@ private:
     const std::string path_;
     const bool reload_;
     const completion on_loaded_;
+    const telling told_;
     wait_event ready_{true, false};   // manual reset, not signalled
     std::mutex lock_;                 // guards started_
     bool started_ = false;

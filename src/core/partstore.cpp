@@ -26,7 +26,10 @@ namespace {
 const char* const parts_path = "/parts.json";
 
 struct parts_state {
-    gated_download download{parts_path, false, on_parts_loaded};   // partsready
+    // partsready. Quiet: the caller that finds no list asks again and tells
+    // that failure.
+    gated_download download{parts_path, false, on_parts_loaded,
+                            {.not_done = "the part templates were not loaded", .quiet = true}};
     guarded<std::string> pending;   // the downloaded reply until it is parsed
     guarded<std::function<void()>> rolled_back;   // watch_template_roll_backs
 };
@@ -237,18 +240,9 @@ std::optional<std::vector<part>> parts_at_hand()
     return *parts;
 }
 
-void on_parts_loaded(HttpRequest* request, const std::string& reply)
+void on_parts_loaded(HttpRequest*, const std::string& reply)
 {
-    try {
-        const unsigned status = request->status_code();
-        if (status < 200 || status > 299) {
-            platform::show_message("Failed to load parts database: " + std::to_string(status));
-            return;
-        }
-        *shared_parts_state().pending.locked() = reply;
-    } catch (const std::exception& e) {
-        platform::show_message(std::string("Failed to load parts database: ") + e.what());
-    }
+    *shared_parts_state().pending.locked() = reply;
 }
 
 std::vector<part> parse_parts(const std::string& body)

@@ -55,9 +55,10 @@ parts_ref get_parts(bool prefetch);
 // server. Any thread.
 std::optional<std::vector<part>> parts_at_hand();
 
-// Completion of the background download: keeps the reply for get_parts; a
-// status outside 2xx shows "Failed to load parts database: <status>". The
-// gate opens once it returns (gateddownload.h).
+// Completion of the background download: keeps its answer for get_parts
+// (only an answer reaches it: gateddownload.h, whose download of the list is
+// quiet, so that get_parts, which asks again, tells the one failure). The
+// gate opens once it returns.
 void on_parts_loaded(HttpRequest* request, const std::string& reply);
 
 // The older registry templates when there are any (body is not looked at),

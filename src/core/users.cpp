@@ -8,7 +8,7 @@
 namespace {
 
 struct users_state {
-    gated_download download{"/api/users/", true, on_users_loaded};
+    gated_download download{"/api/users/", true, on_users_loaded, {.not_done = "the users were not loaded"}};
     std::mutex lock;   // guards list and loaded
     std::map<int, user> list;
     bool loaded = false;   // a download's reply was read whole

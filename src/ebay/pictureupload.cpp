@@ -35,6 +35,12 @@ std::map<int, std::string> rest_errors(const nlohmann::json& doc)
     return errors;
 }
 
+bool looks_like_web_page(const std::string& reply)
+{
+    const std::size_t first = reply.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && reply[first] == '<';
+}
+
 bool media_service_busy(unsigned status)
 {
     return status == 429 || (status >= 500 && status <= 599);
@@ -206,6 +212,13 @@ void send_video(const std::string& token, const created_video& video, const std:
         throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + reply);
     if (status < 200 || status > 299)
         throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + reply);
+    // The answer is its status, but one that broke off, or a web page (a
+    // network's sign-in page answering in eBay's place), says nothing of
+    // whether eBay has the video: it is sent again.
+    if (upload.broke_off())
+        throw transfer_interrupted("Failed to upload video: the reply broke off");
+    if (looks_like_web_page(reply))
+        throw transfer_interrupted("Failed to upload video: a web page came instead of eBay's answer");
 }
 
 std::string upload_video(const std::string& token, const std::string& path)

@@ -58,7 +58,7 @@ picture parse_upload_picture(const std::string& reply);
 // bytes go to; send_video uploads the file into it. A retry of the second
 // step reuses the resource: each create leaves a video on eBay.
 // Both raise transfer_interrupted when the step breaks off or is answered
-// with 429 or a 5xx status, std::runtime_error when the file cannot be read.
+// with 429 or a 5xx status (send_video also when its answer is a web page), std::runtime_error when the file cannot be read.
 // create_video raises "Failed to create video: " on another status than 201
 // and "Failed to upload video: " when the reply gives no Location;
 // send_video raises "Failed to upload video: " when the upload is refused.

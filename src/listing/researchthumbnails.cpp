@@ -3,6 +3,7 @@
 #include "listing/researchlists.h"
 #include "platform/httprequest.h"
 #include "platform/picturedecode.h"
+#include "platform/picturereply.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -38,6 +39,7 @@ void fetch_research_thumbnail(const std::string& address, std::function<bool()> 
     request->port = uri.HasPort() ? wxAtoi(uri.GetPort()) : (request->secure ? 443 : 80);
     // Many thumbnails fail together when the network does: not one message each.
     request->quiet = true;
+    platform::expect_picture(*request);
     auto tell_missing = [wanted, post, missing] {
         if (missing)
             post([wanted, missing] {

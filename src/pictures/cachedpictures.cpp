@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 #include "platform/knownfolders.h"
 #include "platform/percentencode.h"
+#include "platform/picturereply.h"
 #include "platform/replacefile.h"
 
 #include <filesystem>
@@ -97,14 +98,11 @@ wxString cache_server_picture(const wxString& path)
     platform::create_folders(std::filesystem::path(file).parent_path().string());
     try {
         ServerRequest request(server_picture_request(path), true);
-        std::string reply;
-        std::string error;
-        // A transfer that breaks off is no picture: only a whole reply counts.
-        if (request.perform(reply, error) != 0)
-            return local;
-        const unsigned status = request.status_code();
-        if (status >= 200 && status < 300 && !reply.empty())
-            replace_file(file, reply);
+        // Only a whole picture is kept; an outage is told once, by its notice.
+        platform::expect_picture(request);
+        request.quiet = true;
+        request.not_done = "a picture was not loaded";
+        replace_file(file, request.send());
     } catch (const std::exception&) {
         // No failure is reported; the caller shows its placeholder.
     }

@@ -8,8 +8,9 @@
 // The local path of a server picture ("/media/mpn/images/m1.bmp"), downloaded
 // first when no file is there. Synchronous, on the caller's thread; reports
 // no failure: the file may be missing afterwards (refused, unreachable, cut
-// off), and the next call tries again. Only a complete 2xx reply with a body
-// is kept, and it appears under its name only once it is whole. A path that
+// off, not a picture), and the next call tries again. Only a complete 2xx
+// reply that decodes whole as a picture is kept, and it appears under its
+// name only once it is whole. A path that
 // would leave the folder gives an empty path and sends nothing.
 wxString cache_server_picture(const wxString& path);
 

@@ -583,10 +583,7 @@ std::string door_problem(const HttpRequest& r, unsigned status, int rc, const st
         throw platform::unreachable_error(
             platform::outage_text(r.server_name, server_address(r), not_done_text(r), problem));
     }
-    const std::string server = r.server_name.empty() ? r.host : r.server_name;
-    throw platform::reply_error(server + " gave no usable answer: " + not_done_text(r) + ".\n(" +
-                                    platform::mask_secrets(problem) + ")",
-                                problem);
+    throw platform::unusable_reply(r, problem);
 }
 
 std::mutex gui_hook_mutex;
@@ -608,6 +605,13 @@ void refuse_on_gui_thread(const HttpRequest& r)
 }
 
 namespace platform {
+
+reply_error unusable_reply(const HttpRequest& r, const std::string& problem)
+{
+    const std::string server = r.server_name.empty() ? r.host : r.server_name;
+    return reply_error(server + " gave no usable answer: " + not_done_text(r) + ".\n(" + mask_secrets(problem) + ")",
+                       problem);
+}
 
 gui_thread_request_error::gui_thread_request_error(const std::string& address)
     : std::logic_error("The program did not send a request for " + address +

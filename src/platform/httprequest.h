@@ -187,6 +187,11 @@ private:
     std::string problem_;
 };
 
+// A reply its door let through that its reader cannot read (an answer of
+// another shape), in the door's words: which server, what was not done,
+// and the reader's reason. Tells no one.
+reply_error unusable_reply(const HttpRequest& request, const std::string& problem);
+
 // Whether this thread is the GUI thread: the main thread of a program whose
 // application object is a GUI one (the program, a GUI test program). A
 // program without one (the stand-in, the plain test programs, whose test

@@ -232,13 +232,18 @@ std::optional<bool> picture_file_cut_short(const std::string& path)
 // Decodes every pixel of a picture vips reads (a JPEG at an eighth of its
 // size), failing on a file that ends before its pixels do; throws
 // vips::VError then. A thumbnail alone would fill a cut-off part with grey.
-void decode_whole(const std::string& path, const char* loader)
+void decode_whole(const std::string& path, const char* loader, wxSize stored)
 {
     auto* options = vips::VImage::option()
                         ->set("fail_on", VIPS_FAIL_ON_TRUNCATED)
                         ->set("access", VIPS_ACCESS_SEQUENTIAL);
-    if (std::string(loader).find("Jpeg") != std::string::npos)
-        options->set("shrink", 8);
+    // A JPEG is decoded at an eighth of its size, or less shrunk when it is
+    // smaller than that: shrunk to nothing it could not be decoded at all.
+    int shrink = 8;
+    while (shrink > 1 && (stored.x < shrink || stored.y < shrink))
+        shrink /= 2;
+    if (std::string(loader).find("Jpeg") != std::string::npos && shrink > 1)
+        options->set("shrink", shrink);
     vips::VImage image;
     vips::VImage::call(loader, options->set("filename", path.c_str())->set("out", &image));
     image.avg();
@@ -362,7 +367,7 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
         const bool as_read = how.whole_as_read && (how.size.x <= 0 || how.size.y <= 0);
         try {
             if (!as_read)
-                decode_whole(path, header.loader);
+                decode_whole(path, header.loader, header.stored);
             else if (picture_file_cut_short(path).value_or(false))
                 throw vips::VError("The picture ends before its end marker");
         } catch (const vips::VError&) {
@@ -398,7 +403,7 @@ std::string whole_picture_problem(const std::string& path)
         return header.problem;
     try {
         if (header.loader) {
-            decode_whole(path, header.loader);
+            decode_whole(path, header.loader, header.stored);
             return {};
         }
         wxImage picture;
@@ -456,29 +461,64 @@ wxImage decode_toolkit_picture(const std::string& path, wxBitmapType type, std::
     return picture;
 }
 
+namespace {
+
+// The bytes in a temporary file of their own, removed when it goes; an
+// empty path when they could not be written.
+class temporary_picture {
+public:
+    explicit temporary_picture(const std::string& bytes)
+    {
+        std::error_code error;
+        std::string path = (std::filesystem::temp_directory_path(error) / "partwright-picture-XXXXXX").string();
+        const int fd = error ? -1 : ::mkstemp(path.data());
+        if (fd < 0)
+            return;
+        bool written = true;
+        for (size_t at = 0; written && at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+            written = n > 0;
+            at += written ? size_t(n) : 0;
+        }
+        ::close(fd);
+        if (!written)
+            ::unlink(path.c_str());
+        else
+            path_ = std::move(path);
+    }
+    ~temporary_picture()
+    {
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    temporary_picture(const temporary_picture&) = delete;
+    temporary_picture& operator=(const temporary_picture&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}
+
 wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how, std::string* problem)
 {
-    std::error_code error;
-    std::string path = (std::filesystem::temp_directory_path(error) / "partwright-picture-XXXXXX").string();
-    const int fd = error ? -1 : ::mkstemp(path.data());
-    if (fd < 0) {
+    const temporary_picture file(bytes);
+    if (file.path().empty()) {
         set_problem(problem, picture_unreadable_problem);
         return wxImage();
     }
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        written = n > 0;
-        at += written ? size_t(n) : 0;
-    }
-    ::close(fd);
-    wxImage picture;
-    if (written)
-        picture = decode_picture(path, how, problem);
-    else
-        set_problem(problem, picture_unreadable_problem);
-    ::unlink(path.c_str());
-    return picture;
+    return decode_picture(file.path(), how, problem);
+}
+
+std::string whole_picture_bytes_problem(const std::string& bytes)
+{
+    if (bytes.empty())
+        return picture_unreadable_problem;
+    const temporary_picture file(bytes);
+    if (file.path().empty())
+        return picture_unreadable_problem;
+    return whole_picture_problem(file.path());
 }
 
 vips::VImage upright_by_orientation(const vips::VImage& image, int orientation)

@@ -127,6 +127,10 @@ wxImage decode_toolkit_picture(const std::string& path, wxBitmapType type, std::
 wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how = {},
                              std::string* problem = nullptr);
 
+// whole_picture_problem of picture bytes (a reply from a server): empty when
+// they are a picture that decodes whole.
+std::string whole_picture_bytes_problem(const std::string& bytes);
+
 // The image turned and mirrored by an EXIF orientation (see above), without
 // the orientation in its metadata.
 vips::VImage upright_by_orientation(const vips::VImage& image, int orientation);

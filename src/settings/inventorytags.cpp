@@ -5,6 +5,7 @@
 #include "ebay/listingcalls.h"
 #include "platform/httprequest.h"
 #include "platform/picturedecode.h"
+#include "platform/picturereply.h"
 #include "platform/weblinks.h"
 #include "platform/labelfile.h"
 #include "platform/labelprinters.h"
@@ -98,15 +99,24 @@ platform::picture_reading label_reading()
 }
 
 // The picture at that address; an invalid image when the reply is not a
-// picture. A transfer failure throws.
+// whole picture. A transfer failure throws, in the seller's words.
 wxImage fetch_picture(const std::string& url)
 {
     const web_address a = split_address(url);
     HttpRequest request(a.host, a.path, true);
     request.secure = a.secure;
     request.port = a.port;
-    const std::string bytes = request.send();
-    return bytes.empty() ? wxImage() : platform::decode_picture_bytes(bytes, label_reading());
+    request.quiet = true;
+    platform::expect_picture(request);
+    std::string bytes;
+    try {
+        bytes = request.send();
+    } catch (const platform::reply_error&) {
+        return wxImage();
+    } catch (const std::exception&) {
+        throw std::runtime_error("its picture could not be downloaded from " + url + ".");
+    }
+    return platform::decode_picture_bytes(bytes, label_reading());
 }
 
 }

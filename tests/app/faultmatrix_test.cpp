@@ -12,6 +12,7 @@
 #include "app/makersuggestions.h"
 #include "app/mpnsearch.h"
 #include "app/startup.h"
+#include "app/thumbnailloader.h"
 #include "app/wizardsteps.h"
 #include "core/cataloguereset.h"
 #include "core/cataloguestores.h"
@@ -46,28 +47,38 @@
 #include "editors/mpneditor.h"
 #include "editors/resetsteps.h"
 #include "listing/researchrun.h"
+#include "listing/researchthumbnails.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
+#include "pictures/cachedpictures.h"
 #include "pictures/picturefiles.h"
+#include "platform/knownfolders.h"
+#include "platform/picturedecode.h"
+#include "support/deadline.h"
 #include "support/loopback.h"
 #include "support/stalledserver.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/imagbmp.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,6 +119,9 @@ struct request_row {
     // The body is not read (the answer is the status and headers): a reply
     // of another shape is still an answer.
     bool body_read = true;
+    // A picture download: the stand-in's file of its good answer, which the
+    // cut cell sends broken off halfway (a picture cut short).
+    const char* picture = nullptr;
 };
 
 void PrintTo(const request_row& row, std::ostream* out)
@@ -125,6 +139,9 @@ void clear_caches()
     ebay::forget_aspects_for_tests();
     reset_fitment_for_tests();
     reset_users_for_tests();
+    // The pictures downloaded from the maker's server are kept on disk.
+    std::error_code ignored;
+    std::filesystem::remove_all(platform::images_folder(), ignored);
 }
 
 // An item as the listing page hands it to AddItem.
@@ -649,6 +666,134 @@ std::vector<request_row> web_rows()
     };
 }
 
+// A research result's thumbnail fetched as the research list fetches it:
+// taken when a picture came. Nothing is kept of it but the list's row.
+bool fetch_thumbnail()
+{
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> taken = answer->get_future();
+    fetch_research_thumbnail(
+        get_ebay_url() + "/thumbs/2.jpg", {}, [](const std::function<void()>& on_gui) { on_gui(); },
+        [answer](const wxImage& image) { answer->set_value(image.IsOk()); }, [answer] { answer->set_value(false); });
+    EXPECT_EQ(taken.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    return taken.valid() && taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready && taken.get();
+}
+
+// A picture on disk, downloaded from the maker's server: taken when it is a
+// picture; a failure leaves no file (a broken one would be shown from then on
+// and never asked for again).
+bool kept_picture(const std::string& file)
+{
+    std::error_code ignored;
+    const bool ok = std::filesystem::exists(file, ignored) && platform::decode_picture(file).IsOk();
+    if (!ok)
+        EXPECT_FALSE(std::filesystem::exists(file, ignored)) << "a broken picture was kept in " << file;
+    return ok;
+}
+
+// The maker's pictures are BMP files, which the toolkit decodes (the
+// program adds its readers at start).
+void add_bmp_reader()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
+        wxImage::AddHandler(new wxBMPHandler);
+}
+
+// A part template's tile picture, loaded for the parts page: the template's
+// file is missing, so it is downloaded from "/media/".
+bool load_tile_picture()
+{
+    part tank;
+    tank.image = "parts/fuel-tank.bmp";
+    tank.title = "Fuel Tank";
+    add_bmp_reader();
+    const std::string file = tank.image_file().utf8_string();
+    {
+        thumbnail_loader loader([](std::vector<thumbnail>&) {});
+        loader.load({thumbnail_job::of(tank, 1)});
+        // The download ends in the file, or in the loader's giving up.
+        const auto deadline = std::chrono::steady_clock::now() + testing_support::fault_deadline;
+        std::error_code ignored;
+        while (loader.pending() > 0 && !std::filesystem::exists(file, ignored) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return kept_picture(file);
+}
+
+// A part number's picture shown in the MPN editor, kept in the pictures'
+// folder.
+bool load_part_number_picture()
+{
+    add_bmp_reader();
+    return kept_picture(cache_server_picture("/media/mpn/images/carburetor.bmp").utf8_string());
+}
+
+const char* const video_path = "/commerce/media/v1_beta/video";
+// The upload of the video the stand-in creates with number 7.
+const char* const video_upload_path = "/commerce/media/v1_beta/video/5e0c1d2b3a4f00000000000000000007/upload";
+
+// A listing's video sent to eBay's media service, one try (as the listing's
+// upload makes it; its tries again are its own): created, then its bytes
+// sent. With `created_first`, the creation is answered well and the fault
+// meets the bytes' upload.
+bool send_listing_video(bool created_first)
+{
+    const std::string path = current_home + "/rear-fender.mp4";
+    std::ofstream(path, std::ios::binary) << std::string("\0\0\0\x18" "ftypmp42", 12) << std::string(2000, 'v');
+    current_standin->put("ebay/next video", "7");
+    // The matrix's short limits, as a try again has limits of its own.
+    const ebay::transfer_limits limits{HttpRequest::default_connect_timeout.load(),
+                                       HttpRequest::default_receive_timeout.load()};
+    try {
+        std::optional<ebay::created_video> created;
+        if (created_first) {
+            const wxString ebay_url = setting::ebay_url.get();
+            setting::ebay_url.set(wxString::FromUTF8(current_standin->base_url()));
+            try {
+                created = ebay::create_video("seller-token", path, limits);
+            } catch (...) {
+                setting::ebay_url.set(ebay_url);
+                throw;
+            }
+            setting::ebay_url.set(ebay_url);
+        } else
+            created = ebay::create_video("seller-token", path, limits);
+        ebay::send_video("seller-token", *created, path, limits);
+        return true;
+    } catch (const ebay::transfer_interrupted&) {
+        return false;
+    }
+}
+
+// Bytes that begin as a JPEG and are none.
+const char* const no_picture = "\xff\xd8\xff\xe0 these bytes are no picture of a part";
+
+// The pictures the program downloads: the research list's thumbnails, the
+// maker's pictures of part templates (the parts page's tiles) and of part
+// numbers (the MPN editor's).
+std::vector<request_row> picture_rows()
+{
+    return {
+        {"research_thumbnail", peer::ebay, "GET", "/thumbs/2.jpg", no_picture, fetch_thumbnail, true,
+         "media/thumbs/fuel-tank.jpg"},
+        {"tile_picture", peer::maker, "GET", "/media/parts/fuel-tank.bmp", no_picture, load_tile_picture, true,
+         "media/parts/fuel-tank.bmp"},
+        {"part_number_picture", peer::maker, "GET", "/media/mpn/images/carburetor.bmp", no_picture,
+         load_part_number_picture, true, "media/mpn/carburetor.bmp"},
+    };
+}
+
+// A listing's video going to eBay's media service in its two steps.
+std::vector<request_row> video_rows()
+{
+    return {
+        {"video_create", peer::ebay, "POST", video_path, "{\"videoId\":\"5e0c\"}", [] { return send_listing_video(false); }},
+        {"video_upload", peer::ebay, "POST", video_upload_path, "{\"videoId\":\"5e0c\"}",
+         [] { return send_listing_video(true); }, false},
+    };
+}
+
 // Words of the transport that must never reach the seller.
 bool has_transport_words(const std::string& text)
 {
@@ -669,6 +814,11 @@ standin::scripted_reply reply_for(fault f, const request_row& row, int elsewhere
     standin::scripted_reply r;
     switch (f) {
     case fault::cut:
+        if (row.picture) {
+            r = {200, current_standin->read_data(row.picture), "image/jpeg"};
+            r.cut_after = r.body.size() / 2;
+            break;
+        }
         r = {200, std::string(3000, ' ') + row.wrong_shape, "application/json"};
         r.cut_after = 200;
         break;
@@ -807,3 +957,5 @@ INSTANTIATE_TEST_SUITE_P(Rest, FaultMatrix, testing::ValuesIn(rest_rows()), row_
 INSTANTIATE_TEST_SUITE_P(Reference, FaultMatrix, testing::ValuesIn(reference_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Media, FaultMatrix, testing::ValuesIn(media_rows()), row_name);
 INSTANTIATE_TEST_SUITE_P(Web, FaultMatrix, testing::ValuesIn(web_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Pictures, FaultMatrix, testing::ValuesIn(picture_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Video, FaultMatrix, testing::ValuesIn(video_rows()), row_name);

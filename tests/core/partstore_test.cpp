@@ -148,13 +148,18 @@ TEST(PartStore, EveryFailedDownloadReleasesTheGate)
         std::vector<std::string> notices;
     };
     const failing cases[] = {
+        // A refusal of the background download is told by the caller that
+        // asks again, when that fails too: here it gets the list.
         {"refused", [&] { env.standin.server().script("GET", "/parts.json", {404, "gone", "text/plain", {}, 1}); },
-         {"Failed to load parts database: 404"}},
+         {}},
+        // Out of service: its outage notice alone, no bare status beside it.
+        {"out of service",
+         [&] { env.standin.server().script("GET", "/parts.json", {503, "busy", "text/plain", {}, 1}); }, {}},
         {"transport failure", [] { catalogue_env::point_at(testing_support::nowhere()); }, {}},
+        // As a refusal: the caller that asks again gets the list, so the
+        // seller lost nothing to be told of.
         {"unreadable reply",
-         [&] { env.standin.server().script("GET", "/parts.json", {200, "<html>", "text/html", {}, 1}); },
-         {"The maker's server gave no usable answer: the request for /parts.json was not answered.\n"
-          "(a web page came instead of the answer)"}},
+         [&] { env.standin.server().script("GET", "/parts.json", {200, "<html>", "text/html", {}, 1}); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,7 +52,7 @@ TEST(ResearchDemo, ThePageReadsAsItWasMade)
         EXPECT_EQ(read[i].item_id, items[i].id);
         EXPECT_EQ(read[i].title, items[i].title);
         EXPECT_EQ(read[i].url, "https://www.ebay.com/itm/" + items[i].id);
-        EXPECT_EQ(read[i].image_url, env.standin.base_url() + "/thumbs/" + std::to_string(items[i].picture) + ".bmp");
+        EXPECT_EQ(read[i].image_url, env.standin.base_url() + "/thumbs/" + std::to_string(items[i].picture) + ".jpg");
         EXPECT_EQ(read[i].price, money::from_dollars(items[i].price)) << items[i].price_text;
         EXPECT_EQ(read[i].shipping, items[i].shipping < 0 ? std::nullopt : money::from_dollars(items[i].shipping));
         EXPECT_EQ(read[i].date.rfind("Sold Nov ", 0), 0u) << read[i].date;

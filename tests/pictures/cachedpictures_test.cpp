@@ -1,9 +1,11 @@
 // Server pictures kept in the images folder: downloaded once, only whole
-// successful replies, never outside the folder.
+// successful replies that are pictures, never outside the folder.
 #include "pictures/cachedpictures.h"
 
 #include "core/settings.h"
+#include "pictures/picturefiles.h"
 #include "platform/knownfolders.h"
+#include "platform/vipsimage.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -20,6 +22,16 @@ using testing_support::read_file;
 
 namespace {
 
+// What the server sends for each picture: a small JPEG.
+const std::string& served_picture()
+{
+    static const std::string bytes = [] {
+        platform::start_vips();
+        return picture_files::jpeg_bytes(picture_files::quarters(8, 6));
+    }();
+    return bytes;
+}
+
 // A picture server on loopback that counts requests and keeps their targets.
 struct picture_server {
     testing_support::temp_home home;
@@ -30,6 +42,7 @@ struct picture_server {
 
     picture_server()
     {
+        served_picture();
         http.http().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex);
@@ -44,17 +57,26 @@ struct picture_server {
                 res.status = 200;
                 return;
             }
-            if (broken > 0) {
-                --broken;
-                // Announces 1000 bytes, sends 10 and hangs up.
-                res.set_content_provider(1000, "image/bmp", [](size_t offset, size_t, httplib::DataSink& sink) {
-                    if (offset == 0)
-                        sink.write("BMpartial.", 10);
-                    return false;
-                });
+            if (req.path.find("page") != std::string::npos) {
+                res.set_content("<!DOCTYPE html><html><body>Please sign in to the network</body></html>", "text/html");
                 return;
             }
-            res.set_content("picture of " + req.path, "image/bmp");
+            if (req.path.find("text") != std::string::npos) {
+                res.set_content("\xff\xd8\xff\xe0 no picture after all", "image/jpeg");
+                return;
+            }
+            if (broken > 0) {
+                --broken;
+                // Announces the picture's length, sends half of it and hangs up.
+                res.set_content_provider(served_picture().size(), "image/jpeg",
+                                         [](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset == 0)
+                                                 sink.write(served_picture().data(), served_picture().size() / 2);
+                                             return false;
+                                         });
+                return;
+            }
+            res.set_content(served_picture(), "image/jpeg");
         });
         http.start();
         write_registry_string(wxString::FromUTF8(http.base_url()), "Server URL");
@@ -98,7 +120,7 @@ TEST(CachedPictures, DownloadsOnceIntoNestedFolders)
     picture_server server;
     const wxString local = cache_server_picture("/media/mpn/images/m1.bmp");
     EXPECT_EQ(local.utf8_string(), images() + "/media/mpn/images/m1.bmp");
-    EXPECT_EQ(read_file(local.utf8_string()), "picture of /media/mpn/images/m1.bmp");
+    EXPECT_EQ(read_file(local.utf8_string()), served_picture());
     EXPECT_EQ(server.requests(), 1u);
 
     // The second call reads the file and sends nothing.
@@ -113,6 +135,8 @@ TEST(CachedPictures, FailuresLeaveNoFileAndAreTriedAgain)
     struct { const char* path; const char* what; } cases[] = {
         {"/media/missing.bmp", "404"},
         {"/media/empty.bmp", "200 without a body"},
+        {"/media/page.bmp", "200 with a web page"},
+        {"/media/text.bmp", "200 with bytes that are no picture"},
     };
     for (const auto& c : cases) {
         const std::size_t before = server.requests();
@@ -135,7 +159,7 @@ TEST(CachedPictures, CutTransferIsFetchedAgainNextTime)
     EXPECT_TRUE(files_in(images()).empty()) << "no temporary file is left either";
 
     EXPECT_EQ(cache_server_picture("/media/cut.bmp"), local);
-    EXPECT_EQ(read_file(local.utf8_string()), "picture of /media/cut.bmp");
+    EXPECT_EQ(read_file(local.utf8_string()), served_picture());
     EXPECT_EQ(server.requests(), 2u);
 }
 

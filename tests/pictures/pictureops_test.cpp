@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "picturefiles.h"
 #include "platform/picturedecode.h"
+#include "platform/vipsimage.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -745,4 +746,28 @@ TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through
     EXPECT_TRUE(near(load_stored_picture(wxString(path))));
     ASSERT_TRUE(brighten_picture_file(wxString(path), 100, 100));
     EXPECT_TRUE(near(load_stored_picture(wxString(path))));
+}
+
+// Bytes a server sent, taken as a picture only when they decode whole: a
+// JPEG smaller than the eighth it is checked at is one too.
+TEST(picture_bytes, are_a_picture_only_when_they_decode_whole)
+{
+    platform::start_vips();
+    const std::string jpeg = jpeg_bytes(quarters(40, 30));
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool picture;
+    } cases[] = {
+        {"a JPEG", jpeg, true},
+        {"a JPEG of 6 by 4", jpeg_bytes(quarters(6, 4)), true},
+        {"a JPEG of one pixel", jpeg_bytes(plain(1, 1, 9, 9, 9)), true},
+        {"a PNG", png_bytes(quarters(30, 20)), true},
+        {"half a JPEG", jpeg.substr(0, jpeg.size() / 2), false},
+        {"a web page", "<!DOCTYPE html><html><body>Sign in</body></html>", false},
+        {"JPEG's marker before text", "\xff\xd8\xff\xe0 no picture", false},
+        {"nothing", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::whole_picture_bytes_problem(c.bytes).empty(), c.picture) << c.what;
 }

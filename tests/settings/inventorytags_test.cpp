@@ -391,6 +391,9 @@ TEST_F(ItemTags, FailuresShowFailedToFetchItemAndPrintNothing)
         ASSERT_EQ(env.prompts->messages.size(), 1u) << number;
         EXPECT_EQ(env.prompts->messages[0].first.rfind("Failed to fetch item:", 0), 0u) << env.prompts->messages[0].first;
         EXPECT_GT(env.prompts->messages[0].first.size(), std::string("Failed to fetch item:").size());
+        // In the seller's words: the transport's own stay out.
+        for (const char* words : {"HttpSendRequest", "Couldn't", "Failed to connect", "Port number"})
+            EXPECT_EQ(env.prompts->messages[0].first.find(words), std::string::npos) << env.prompts->messages[0].first;
         EXPECT_EQ(env.prompts->messages[0].second, "Partwright");
     }
     EXPECT_TRUE(env.printing->jobs.empty());

@@ -1,5 +1,5 @@
 // The stand-in's eBay search page for sold listings ("/sch/i.html") and the
-// thumbnails its results show ("/thumbs/<n>.bmp").
+// thumbnails its results show ("/thumbs/<n>.jpg").
 #include "standin/soldpage.h"
 
 #include "standin/ebay.h"
@@ -150,7 +150,7 @@ std::string sold_page_html(const std::vector<sold_item>& items, std::size_t firs
                         "\" data-view=\"mi:1686|iid:" + std::to_string(i - first + 1) + "\">\n";
         r += "  <div class=\"s-card__media-wrapper\"><a href=\"" + link + "\" tabindex=\"-1\" aria-hidden=\"true\">"
              "<img class=\"s-card__image\" src=\"" + base + "/thumbs/" + std::to_string(it.picture) +
-             ".bmp\" alt=\"" + markup_escape(it.title) + "\"></a></div>\n";
+             ".jpg\" alt=\"" + markup_escape(it.title) + "\"></a></div>\n";
         r += "  <div class=\"s-card__info\"><div class=\"s-card__caption\"><span class=\"s-card__caption--positive\">"
              "Sold  Nov " + std::to_string(1 + i % 30) + ", 2026</span></div>\n";
         r += "  <a class=\"s-card__link\" href=\"" + link + "?hash=item" + it.id.substr(it.id.size() - 6) +
@@ -204,14 +204,15 @@ STANDIN_MODULE(soldpage)
         res.set_content(sold_page_html(items, (page - 1) * per_page, per_page, base, req.get_param_value("_nkw")),
                         "text/html; charset=utf-8");
     });
-    // Thumbnails of the results: the demo's part pictures.
-    s.http().Get(R"(/thumbs/(\d+)\.bmp)", [&s](const httplib::Request& req, httplib::Response& res) {
-        static const char* const files[] = {"brake-caliper.bmp", "front-wheel.bmp", "fuel-tank.bmp", "headlight.bmp"};
-        const std::string body = s.read_data(std::string("media/parts/") + files[std::atoi(req.matches[1].str().c_str()) % 4]);
+    // Thumbnails of the results: the demo's part pictures as eBay serves
+    // its thumbnails, JPEG.
+    s.http().Get(R"(/thumbs/(\d+)\.jpg)", [&s](const httplib::Request& req, httplib::Response& res) {
+        static const char* const files[] = {"brake-caliper.jpg", "front-wheel.jpg", "fuel-tank.jpg", "headlight.jpg"};
+        const std::string body = s.read_data(std::string("media/thumbs/") + files[std::atoi(req.matches[1].str().c_str()) % 4]);
         if (body.empty()) {
             res.status = 404;
             return;
         }
-        res.set_content(body, "image/bmp");
+        res.set_content(body, "image/jpeg");
     });
 }

@@ -25,7 +25,7 @@ const std::vector<sold_item>& demo_sold_items();
 // One page of results: items[first, first + count) in card markup, after
 // eBay's placeholder card; eBay's "no exact matches" page when that range
 // is empty.
-// Thumbnails point at base + "/thumbs/<n>.bmp". With pad_to set, every result
+// Thumbnails point at base + "/thumbs/<n>.jpg". With pad_to set, every result
 // carries filler markup of the kind eBay's page has (details, ratings,
 // hidden tracking attributes) until the page is about that many bytes.
 std::string sold_page_html(const std::vector<sold_item>& items, std::size_t first, std::size_t count,

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the demo catalogue's part pictures: small 24-bit BMP files (the
 format of part pictures), 48 by 48, each a simple shape on a light ground.
-Run from this folder; the files are committed, so run it only to change them."""
+Run from this folder; the files are committed, so run it only to change them.
+The research thumbnails in media/thumbs are four of them as JPEG, the format
+eBay serves its thumbnails in, three times the size:
+    vips resize media/parts/NAME.bmp "media/thumbs/NAME.jpg[Q=85,strip]" 3"""
 import math
 import struct
 

@@ -249,13 +249,15 @@ private:
 
     static const std::unordered_map<std::string_view, std::size_t>& index()
     {
-        static const std::unordered_map<std::string_view, std::size_t> map = [] {
+        // Never destroyed: a download may still be read on its thread as
+        // the program ends.
+        static const auto* map = new std::unordered_map<std::string_view, std::size_t>([] {
             std::unordered_map<std::string_view, std::size_t> m;
             for (std::size_t i = 0; i < names.size(); ++i)
                 m.emplace(names[i], i);
             return m;
-        }();
-        return map;
+        }());
+        return *map;
     }
 
     std::array<json, names.size()> values_;

@@ -87,13 +87,15 @@ struct sold_layout_selectors {
 
 const std::vector<sold_layout_selectors>& sold_layouts()
 {
-    static const std::vector<sold_layout_selectors> all = [] {
+    // Never destroyed: a search may still be reading a page on its thread
+    // as the program ends.
+    static const auto* all = new std::vector<sold_layout_selectors>([] {
         std::vector<sold_layout_selectors> v;
         for (const sold_page::layout* l : sold_page::layouts)
             v.emplace_back(*l);
         return v;
-    }();
-    return all;
+    }());
+    return *all;
 }
 
 bool sold_mentions_any(std::string_view text, const char* const* words)

@@ -20,7 +20,8 @@ namespace {
 namespace nesting {
 
 // Names are looked at in a lower-cased copy of the page, as views into it:
-// a tag costs no allocation of its own.
+// a tag costs no allocation of its own. The sets are never destroyed: a page
+// may still be read on a worker's thread as the program ends.
 using name_set = std::unordered_set<std::string_view>;
 
 bool in(const name_set& names, std::string_view name)
@@ -30,7 +31,7 @@ bool in(const name_set& names, std::string_view name)
 
 bool void_element(std::string_view name)
 {
-    static const name_set names{"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+    static const name_set& names = *new name_set{"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
                                 "param", "source", "track", "wbr", "keygen", "basefont", "bgsound", "frame", "image",
                                 "menuitem"};
     return in(names, name);
@@ -38,7 +39,7 @@ bool void_element(std::string_view name)
 
 bool formatting_element(std::string_view name)
 {
-    static const name_set names{"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+    static const name_set& names = *new name_set{"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
                                 "strong", "tt", "u"};
     return in(names, name);
 }
@@ -46,7 +47,7 @@ bool formatting_element(std::string_view name)
 // Start tags that close an open "p" (in button scope) before they open.
 bool closes_p(std::string_view name)
 {
-    static const name_set names{"address", "article", "aside", "blockquote", "center", "details", "dialog",
+    static const name_set& names = *new name_set{"address", "article", "aside", "blockquote", "center", "details", "dialog",
                                 "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "header",
                                 "hgroup", "main", "menu", "nav", "ol", "p", "section", "summary", "ul", "h1",
                                 "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form", "plaintext", "xmp", "hr",
@@ -62,7 +63,7 @@ bool heading(std::string_view name)
 // The elements of the parser's "special" category (those in HTML).
 bool special_element(std::string_view name)
 {
-    static const name_set names{
+    static const name_set& names = *new name_set{
         "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote", "body",
         "br", "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div", "dl", "dt",
         "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4",
@@ -78,7 +79,7 @@ bool special_element(std::string_view name)
 // end tag", stop at a special element).
 bool scoped_end_tag(std::string_view name)
 {
-    static const name_set names{
+    static const name_set& names = *new name_set{
         "address", "article", "aside", "blockquote", "button", "center", "details", "dialog", "dir", "div", "dl",
         "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "listing", "main", "menu", "nav", "ol",
         "pre", "section", "summary", "ul", "form", "p", "li", "dd", "dt", "h1", "h2", "h3", "h4", "h5", "h6",
@@ -89,7 +90,7 @@ bool scoped_end_tag(std::string_view name)
 
 bool table_part(std::string_view name)
 {
-    static const name_set names{"caption", "col", "colgroup", "table", "tbody", "td", "tfoot", "th", "thead",
+    static const name_set& names = *new name_set{"caption", "col", "colgroup", "table", "tbody", "td", "tfoot", "th", "thead",
                                 "tr"};
     return in(names, name);
 }
@@ -97,7 +98,7 @@ bool table_part(std::string_view name)
 // Start tags that end foreign content (and "font" with color, face or size).
 bool breaks_out_of_foreign(std::string_view name)
 {
-    static const name_set names{"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl",
+    static const name_set& names = *new name_set{"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl",
                                 "dt", "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img",
                                 "li", "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small",
                                 "span", "strong", "strike", "sub", "sup", "table", "tt", "u", "ul", "var"};
@@ -236,7 +237,7 @@ private:
     // The classes the element is of, bit c for class c.
     static std::uint32_t classes_of(const element& e)
     {
-        static const name_set boundaries{"applet", "caption", "html", "table", "td", "th", "marquee", "object",
+        static const name_set& boundaries = *new name_set{"applet", "caption", "html", "table", "td", "th", "marquee", "object",
                                          "template"};
         const bool html = e.ns == space::html;
         const std::string_view n = e.name;

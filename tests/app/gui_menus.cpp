@@ -1233,7 +1233,10 @@ TEST(MenuCommands, RelistTakesTheRecordsPartVehicleAndPictures)
     EXPECT_EQ((bin ? bin : page->form()->price_box())->GetValue(), "19.99");
 
     // A part and a vehicle no longer in the catalogue leave the listing's as they were.
-    // The page in view goes only after the seller said Yes.
+    // The page in view, which holds the seller's work (a price typed; the
+    // record's pictures do not exist here and go as their copies fail), goes
+    // only after the seller said Yes.
+    (bin ? bin : page->form()->price_box())->SetValue("21.50");
     write_registry_string(key, "Gone", "part");
     write_registry_string(key, "1999", "years");
     testing_support::question_answers questions;

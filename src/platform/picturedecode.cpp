@@ -95,6 +95,21 @@ public:
         }
         return out;
     }
+    // Where a byte other than `byte` first occurs at or after `from`; npos
+    // when none does.
+    std::uint64_t find_other_than(std::uint64_t from, char byte) const
+    {
+        for (std::uint64_t at = from; at < size_;) {
+            const std::string& b = block_of(at);
+            const std::uint64_t start = at - at % piece;
+            if (at - start >= b.size())
+                break;
+            if (const size_t found = b.find_first_not_of(byte, size_t(at - start)); found != std::string::npos)
+                return start + found;
+            at = start + b.size();
+        }
+        return npos;
+    }
     // Where `byte` first occurs at or after `from`; npos when it does not.
     std::uint64_t find(std::uint64_t from, char byte) const
     {
@@ -176,8 +191,11 @@ std::uint64_t jpeg_first_scan(const file_pieces& file)
         const unsigned marker = byte_at(head, 1);
         if (marker == 0xda)
             return at;
-        if (marker == 0xff) {   // a fill byte before the marker
-            ++at;
+        if (marker == 0xff) {   // fill bytes before the marker: on to the last of them
+            const std::uint64_t past = file.find_other_than(at + 1, '\xff');
+            if (past == file_pieces::npos)
+                return file_pieces::npos;
+            at = past - 1;
             continue;
         }
         if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd9)) {   // markers without a length

@@ -444,7 +444,8 @@ TEST(VehicleRoads, ATilePictureIsReadOffTheGuiThreadAndReachesOnlyALiveTile)
         EXPECT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 0; }));
         pump_events();
         if (!r.page_goes_first) {
-            EXPECT_TRUE(wait_until([&] { return tile && tile->picture().GetSize() == wxSize(40, 30); }));
+            EXPECT_TRUE(wait_until(
+                [&] { return tile && tile->picture().IsOk() && tile->picture().GetSize() == wxSize(40, 30); }));
         }
     }
 }

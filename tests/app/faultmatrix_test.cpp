@@ -59,6 +59,7 @@
 #include "support/loopback.h"
 #include "support/stalledserver.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -712,11 +713,10 @@ bool load_tile_picture()
         thumbnail_loader loader([](std::vector<thumbnail>&) {});
         loader.load({thumbnail_job::of(tank, 1)});
         // The download ends in the file, or in the loader's giving up.
-        const auto deadline = std::chrono::steady_clock::now() + testing_support::fault_deadline;
-        std::error_code ignored;
-        while (loader.pending() > 0 && !std::filesystem::exists(file, ignored) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)testing_support::eventually([&] {
+            std::error_code ignored;
+            return loader.pending() == 0 || std::filesystem::exists(file, ignored);
+        });
     }
     return kept_picture(file);
 }

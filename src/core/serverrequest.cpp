@@ -201,3 +201,16 @@ AuthorizedRequest::AuthorizedRequest(const std::string& path_, bool reload_) : S
         password = c.password;
     }
 }
+
+unsigned send_unless_refused(HttpRequest& request, std::string& reply)
+{
+    try {
+        reply = request.send();
+        return 0;
+    } catch (const platform::reply_error&) {
+        const unsigned status = request.status_code();
+        if (status / 100 != 4)
+            throw;
+        return status;
+    }
+}

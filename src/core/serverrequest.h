@@ -44,6 +44,11 @@ void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_r
 // is given, that it accepts (`shape_name` names what it wants: "a number").
 void expect_text(HttpRequest& request, std::function<bool(const std::string&)> shape = {},
                  std::string shape_name = {}, std::initializer_list<unsigned> read_by_reader = {});
+// Sends the request and puts its reply in `reply`: 0 then, or the status of
+// the server's refusal (4xx), which the caller tells in its own words. Any
+// other failure throws, as send() does.
+unsigned send_unless_refused(HttpRequest& request, std::string& reply);
+
 // Whether a text looks like a web page (an error page of a proxy or of the
 // server's front end) rather than an answer.
 bool looks_like_markup(const std::string& text);

@@ -98,13 +98,8 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
     expect_json(request);
     request.not_done = "the vehicles that fit the part numbers were not looked up";
     std::string reply;
-    try {
-        reply = request.send();
-    } catch (const platform::reply_error&) {
-        const unsigned status = request.status_code();
-        if (status / 100 != 4)
-            throw;
-        show_failure("Failed to lookup MPN: " + std::to_string(status), "Message");
+    if (const unsigned refused = send_unless_refused(request, reply)) {
+        show_failure("Failed to lookup MPN: " + std::to_string(refused), "Message");
         return {};
     }
     std::set<fitmentrow> rows = read_fitment_rows(jsonread::parse(reply));

@@ -127,14 +127,8 @@ wxString fetch_mpn_history(int id)
     expect_json(request);
     request.not_done = "the history of the MPN entry was not loaded";
     std::string reply;
-    try {
-        reply = request.send();
-    } catch (const platform::reply_error&) {
-        const unsigned status = request.status_code();
-        if (status / 100 != 4)
-            throw;
-        throw std::runtime_error("The server answered " + std::to_string(status) + ".");
-    }
+    if (const unsigned refused = send_unless_refused(request, reply))
+        throw std::runtime_error("The server answered " + std::to_string(refused) + ".");
     return read_mpn_history(reply);
 }
 

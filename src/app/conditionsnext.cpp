@@ -11,11 +11,14 @@
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
 #include "ebay/aspects.h"
+#include "listing/listingwords.h"
 #include "listing/mpnvehicles.h"
 #include "listing/title.h"
 #include "platform/offthread.h"
 
+#include <exception>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -26,6 +29,11 @@
 struct conditionspage::next_aspects {
     ebay::aspectmap aspects;
     std::string failure;
+    // The condition, damage and tag lists, read with the aspects off the GUI
+    // thread (after a reset of the catalogue they are downloaded again), or
+    // what reading them threw.
+    tag_catalogue catalogue;
+    std::exception_ptr catalogue_failure;
 };
 
 namespace {
@@ -133,6 +141,11 @@ void conditionspage::next()
             } catch (const std::exception& e) {
                 asked.failure = e.what();
             }
+            try {
+                asked.catalogue = stored_tag_catalogue();
+            } catch (...) {
+                asked.catalogue_failure = std::current_exception();
+            }
             return asked;
         },
         [this](next_aspects& asked) {
@@ -164,8 +177,20 @@ void conditionspage::finish_next(const next_aspects& asked)
     };
     sources.keep_oem = keep_oem_brand;
     sources.failed = report_item_specifics_failure;
+    // The lists as they are now when they are at hand (the seller may have
+    // changed one meanwhile), else as they were read with the aspects.
+    tag_catalogue catalogue;
+    if (std::optional<condition_lists> now = condition_lists_at_hand()) {
+        catalogue.conditions = std::move(now->conditions);
+        catalogue.damages = std::move(now->damages);
+        catalogue.tags = std::move(now->tags);
+    } else if (asked.catalogue_failure) {
+        std::rethrow_exception(asked.catalogue_failure);
+    } else {
+        catalogue = asked.catalogue;
+    }
     const listing_words words =
-        gather_listing_words(rows.ticked, stored_tag_catalogue(), next.vehicle.make, next.specifics, sources);
+        gather_listing_words(rows.ticked, catalogue, next.vehicle.make, next.specifics, sources);
     if (words.cancelled)
         return;
     next.tag_specifics = next.specifics;

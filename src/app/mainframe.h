@@ -142,6 +142,8 @@ private:
     void on_history(wxCommandEvent& event);
     void on_blacklist(wxCommandEvent& event);
     void on_show_types(wxCommandEvent& event);
+    // The page in view again after the Show filter changed (on_show_types).
+    void refresh_after_show_types();
     void on_contact(wxCommandEvent& event);
     void on_tutorials(wxCommandEvent& event);
     void on_change_lister(wxCommandEvent& event);

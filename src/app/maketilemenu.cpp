@@ -3,6 +3,7 @@
 #include "app/modellistpage.h"
 #include "app/modelroad.h"
 #include "app/tilepictures.h"
+#include "core/catalogueforwindow.h"
 #include "core/modelstore.h"
 #include "platform/filedialog.h"
 #include "platform/contextmenu.h"
@@ -41,21 +42,24 @@ void on_tile_menu(const page_context& ctx, const tile_pick* pick)
     if (!pick || pick->label.empty())
         return;
     const wxString label = pick->label;
-    std::vector<wxString> labels;
-    std::vector<void (*)(const page_context&, const wxString&)> actions;
-    for (const auto& item : tile_menu_items(get_models(), label)) {
-        actions.push_back(item == "&Set Image"      ? &on_set_image
-                          : item == "&Delete Image" ? &on_delete_image
-                          : item == "&Show"         ? &on_show_make
-                                                    : &on_hide_make);
-        labels.push_back(item);
-    }
     // The entries act for the page in view: none once it went with the menu
-    // open. The context is copied first: it may be that page's own.
+    // open, or while the models were still to be downloaded. The context is
+    // copied first: it may be that page's own.
     const page_context here = ctx;
-    const int chosen = platform::popup_choice(here.owner(), labels);
-    if (chosen >= 0)
-        actions[static_cast<std::size_t>(chosen)](here, label);
+    with_models(here.owner(), [here, label](std::vector<model>& models) {
+        std::vector<wxString> labels;
+        std::vector<void (*)(const page_context&, const wxString&)> actions;
+        for (const auto& item : tile_menu_items(models, label)) {
+            actions.push_back(item == "&Set Image"      ? &on_set_image
+                              : item == "&Delete Image" ? &on_delete_image
+                              : item == "&Show"         ? &on_show_make
+                                                        : &on_hide_make);
+            labels.push_back(item);
+        }
+        const int chosen = platform::popup_choice(here.owner(), labels);
+        if (chosen >= 0)
+            actions[static_cast<std::size_t>(chosen)](here, label);
+    });
 }
 
 void on_set_image(const page_context& ctx, const wxString& label)

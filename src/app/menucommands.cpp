@@ -8,6 +8,7 @@
 #include "app/relistcommand.h"
 #include "app/showfilter.h"
 #include "app/signout.h"
+#include "core/catalogueforwindow.h"
 #include "core/partstore.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -119,12 +120,21 @@ void mainframe::on_show_types(wxCommandEvent&)
     if (dialog.ShowModal() != wxID_OK)
         return;
     setting::show.set(show_bits_from_choices(dialog, previous));
-    {
-        parts_ref parts = get_parts(false);
-        for (std::size_t changed : apply_group_choices(*parts, dialog.groups))
-            (*parts)[changed].save();
-    }
+    // The templates may still be on their way (the download started with
+    // the window): the groups are applied, and the page shown again, once
+    // they are here.
+    with_parts(this, [this, groups = dialog.groups](std::vector<part>&) {
+        {
+            parts_ref parts = get_parts(false);
+            for (std::size_t changed : apply_group_choices(*parts, groups))
+                (*parts)[changed].save();
+        }
+        refresh_after_show_types();
+    });
+}
 
+void mainframe::refresh_after_show_types()
+{
     show_refresh_state state;
     state.donor_panel = kind() == page_kind::donor_panel;
     state.home_page = kind() == page_kind::home;

@@ -6,6 +6,7 @@
 #include "app/modelroad.h"
 #include "app/showfilter.h"
 #include "app/vehicletypes.h"
+#include "core/catalogueforwindow.h"
 #include "core/modelstore.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -35,13 +36,7 @@ bool add_tile_chosen(page_context ctx, const tile_pick* pick)
 
 void model_list_page::with_models(const page_context& ctx, std::function<void(const std::vector<model>&)> then)
 {
-    if (std::optional<std::vector<model>> models = models_at_hand()) {
-        then(*models);
-        return;
-    }
-    platform::run_off_gui_thread<std::vector<model>>(
-        ctx.owner(), [] { return get_models(); },
-        [then = std::move(then)](std::vector<model>& models) { then(models); }, {}, {.busy_cursor = true});
+    ::with_models(ctx.owner(), [then = std::move(then)](std::vector<model>& models) { then(models); });
 }
 
 // --- type picker ------------------------------------------------------------

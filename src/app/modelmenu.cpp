@@ -2,6 +2,7 @@
 
 #include "app/modellistpage.h"
 #include "app/modelroad.h"
+#include "core/catalogueforwindow.h"
 #include "core/modelstore.h"
 #include "core/textutil.h"
 #include "editors/editmodel.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 std::vector<model_menu_entry> model_menu_entries(const model* m)
 {
@@ -39,9 +41,10 @@ wxString model_menu_label(model_menu_entry entry)
     return wxString();
 }
 
-void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_entry entry)
+namespace {
+
+void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint32_t hash, model_menu_entry entry)
 {
-    std::vector<model> models = get_models();
     auto found = std::find_if(models.begin(), models.end(), [hash](const model& m) { return m.hash() == hash; });
     if (found == models.end())
         return;
@@ -78,6 +81,14 @@ void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_ent
     }
 }
 
+}
+
+void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_entry entry)
+{
+    with_models(&ctx.frame,
+                [ctx, hash, entry](std::vector<model>& models) { run_entry_on(ctx, std::move(models), hash, entry); });
+}
+
 void on_model_menu(const page_context& ctx, const tile_pick* pick)
 {
     if (!pick || !pick->data)
@@ -85,12 +96,9 @@ void on_model_menu(const page_context& ctx, const tile_pick* pick)
     const std::uint32_t hash = *pick->data;
     // The models may have to be downloaded first (after a reset the cache is
     // empty): fetched off the GUI thread, the busy cursor showing meanwhile.
-    platform::run_off_gui_thread<std::vector<model>>(
-        &ctx.frame, [] { return get_models(); },
-        [ctx, hash](std::vector<model>& models) {
-            const std::vector<model_menu_entry> entries = model_menu_entries(find_model(models, hash));
-            if (const auto chosen = platform::popup_entry(&ctx.frame, entries, model_menu_label))
-                run_model_entry(ctx, hash, *chosen);
-        },
-        {}, {.busy_cursor = true});
+    with_models(&ctx.frame, [ctx, hash](std::vector<model>& models) {
+        const std::vector<model_menu_entry> entries = model_menu_entries(find_model(models, hash));
+        if (const auto chosen = platform::popup_entry(&ctx.frame, entries, model_menu_label))
+            run_model_entry(ctx, hash, *chosen);   // the models as they are after the menu's loop
+    });
 }

@@ -3,6 +3,7 @@
 #include "app/editpartmpn.h"
 #include "app/pagecontext.h"
 #include "controls/icongrid.h"
+#include "core/catalogueforwindow.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "ebay/shippingchoice.h"
@@ -251,22 +252,25 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
             }
         },
         [jobs, frame = platform::window_link(&ref.ctx.frame), &pages = ref.ctx.pages] {
-            {
-                parts_ref parts = get_parts(false);
-                for (const copy_job& job : *jobs) {
-                    auto source = std::find_if(parts->begin(), parts->end(),
-                                               [&](const part& p) { return p.record == job.source; });
-                    // Not sorted: the copy stays next to its source (at the
-                    // end when the source went meanwhile).
-                    auto inserted = parts->insert(source == parts->end() ? source : source + 1, job.copy);
-                    inserted->save();
+            // The catalogue again (a reset meanwhile empties it).
+            with_parts(nullptr, [jobs, frame, &pages](std::vector<part>&) {
+                {
+                    parts_ref parts = get_parts(false);
+                    for (const copy_job& job : *jobs) {
+                        auto source = std::find_if(parts->begin(), parts->end(),
+                                                   [&](const part& p) { return p.record == job.source; });
+                        // Not sorted: the copy stays next to its source (at the
+                        // end when the source went meanwhile).
+                        auto inserted = parts->insert(source == parts->end() ? source : source + 1, job.copy);
+                        inserted->save();
+                    }
                 }
-            }
-            // The parts page in view shows them, also one built anew since
-            // (a second "&Duplicate" before the first was done).
-            frame.post([&pages] {
-                if (pages.kind() == page_kind::parts)
-                    pages.show_parts(pages.current_session());
+                // The parts page in view shows them, also one built anew since
+                // (a second "&Duplicate" before the first was done).
+                frame.post([&pages] {
+                    if (pages.kind() == page_kind::parts)
+                        pages.show_parts(pages.current_session());
+                });
             });
         },
         {}, {.busy_window = ref.ctx.owner()});
@@ -462,15 +466,20 @@ void run_entry(const page_context& ctx, const std::vector<std::uint64_t>& record
 
 void run_parts_menu(const page_context& ctx, icon_grid* list)
 {
-    // The selection is taken before the menu's loop.
-    const std::vector<std::uint64_t> records = selected_records(list);
-    if (const auto chosen = platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label))
-        run_entry(ctx, records, *chosen);
+    // The templates may have to be downloaded first (after a reset of the
+    // catalogue): the menu comes once they are here, while the list lives.
+    with_parts(list, [&ctx, list](std::vector<part>&) {
+        // The selection is taken before the menu's loop.
+        const std::vector<std::uint64_t> records = selected_records(list);
+        if (const auto chosen =
+                platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label))
+            run_entry(ctx, records, *chosen);
+    });
 }
 
 void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry)
 {
-    run_entry(ctx, selected_records(list), entry);
+    with_parts(list, [&ctx, list, entry](std::vector<part>&) { run_entry(ctx, selected_records(list), entry); });
 }
 
 namespace {

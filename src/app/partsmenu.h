@@ -84,6 +84,9 @@ std::vector<part> selected_templates(icon_grid* list);
 
 // The menu of the parts list: the entries for its selection at the mouse
 // (or, from the keyboard, below the list's focus), then the chosen entry.
+// Both come once the templates are at hand (with_parts: after a reset of the
+// catalogue they are downloaded off the GUI thread first), while the list
+// lives.
 void run_parts_menu(const page_context& ctx, icon_grid* list);
 // Runs one entry on the list's selected rows; the page is built again when
 // the catalogue changed.

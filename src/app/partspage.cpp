@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "app/thumbnailloader.h"
 #include "core/mpndatabase.h"
+#include "core/catalogueforwindow.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -370,16 +371,18 @@ void partspage::open_part(std::uint32_t hash)
 {
     // The record of the template the page shows (or, for one it does not
     // show, the catalogue's), taken before the wait.
-    std::uint64_t record = 0;
-    if (const auto shown = grid->index_of.find(hash); shown != grid->index_of.end() && shown->second < parts.size())
-        record = parts[shown->second].record;
-    else {
-        parts_ref catalogue = get_parts(false);
-        const part* found = find_part(*catalogue, hash);
-        if (!found)
-            return;
-        record = found->record;
+    if (const auto shown = grid->index_of.find(hash); shown != grid->index_of.end() && shown->second < parts.size()) {
+        open_record(parts[shown->second].record);
+        return;
     }
+    with_parts(this, [this, hash](std::vector<part>& catalogue) {
+        if (const part* found = find_part(catalogue, hash))
+            open_record(found->record);
+    });
+}
+
+void partspage::open_record(std::uint64_t record)
+{
     // A token that must be renewed is renewed off the GUI thread; a failure
     // to renew it is told by the one failure path (an outage once).
     ebay::with_access_token(
@@ -405,14 +408,16 @@ void partspage::open_part(std::uint32_t hash)
 
 void partspage::open_signed_in_part(std::uint64_t record)
 {
-    part chosen;
-    {
-        parts_ref catalogue = get_parts(false);
-        const part* found = find_record(*catalogue, record);
-        if (!found)
-            return;
-        chosen = *found;
-    }
+    // Found again after the token's wait (a reset meanwhile empties the
+    // catalogue).
+    with_parts(this, [this, record](std::vector<part>& catalogue) {
+        if (const part* found = find_record(catalogue, record))
+            open_chosen_part(*found);
+    });
+}
+
+void partspage::open_chosen_part(const part& chosen)
+{
     listing_session session = ctx.session;
     if (!chosen.variations.empty() && (show_mask() & show_variations) == 0) {
         session.variation_titles = split_list(chosen.variations);
@@ -481,6 +486,11 @@ void partspage::on_group_menu(const wxString& group)
 
 void partspage::on_hide_group(const wxString& group)
 {
+    with_parts(this, [this, group](std::vector<part>&) { hide_group(group); });
+}
+
+void partspage::hide_group(const wxString& group)
+{
     {
         parts_ref catalogue = get_parts(false);
         for (part& p : *catalogue) {
@@ -499,6 +509,11 @@ void partspage::on_hide_group(const wxString& group)
 }
 
 void partspage::on_delete_group(const wxString& group)
+{
+    with_parts(this, [this, group](std::vector<part>&) { delete_group(group); });
+}
+
+void partspage::delete_group(const wxString& group)
 {
     {
         parts_ref catalogue = get_parts(false);

@@ -67,12 +67,16 @@ public:
     // the conditions page with the part of the session handed on set to a
     // copy of it. The template is found again after the token's wait as the
     // record the page shows (part::record), whatever was renamed meanwhile.
+    // A template the page does not show is looked up in the catalogue once
+    // it is at hand (with_parts).
     void open_part(std::uint32_t part_hash);
     // Opens the part once the eBay token was found usable.
     void open_signed_in_part(std::uint64_t record);
     // Group buttons: empty = "ALL".
     void on_part_group(const wxString& group);
     void on_group_menu(const wxString& group);
+    // Hide or delete the group's templates once the catalogue is at hand
+    // (with_parts), while the page lives.
     void on_hide_group(const wxString& group);
     void on_delete_group(const wxString& group);
 
@@ -85,6 +89,11 @@ private:
 
     // Item activation on the list; opens the template after the event.
     void open_part(wxListEvent& event);
+    // open_part's steps: the token, then the template found again.
+    void open_record(std::uint64_t record);
+    void open_chosen_part(const part& chosen);
+    void hide_group(const wxString& group);
+    void delete_group(const wxString& group);
     void on_part_selected(wxListEvent& event);
     void on_parts_search();
     void on_parts_hover(wxMouseEvent& event);

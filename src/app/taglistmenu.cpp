@@ -3,6 +3,7 @@
 #include "controls/checklist.h"
 #include "app/conditionspage.h"
 #include "app/wizardpage.h"
+#include "core/catalogueforwindow.h"
 #include "core/taglists.h"
 #include "editors/edittag.h"
 #include "platform/contextmenu.h"
@@ -17,15 +18,6 @@
 #include <string>
 
 namespace {
-
-std::vector<tag> stored_list(const std::string& name)
-{
-    if (name == "conditions")
-        return get_conditions();
-    if (name == "tags")
-        return get_tags();
-    return get_damages();
-}
 
 // The page again once the event of its list is done, keeping its ticks.
 void rebuild_page(conditionspage& page)
@@ -55,22 +47,20 @@ void save_tag_list_in_order(page_switcher& pages, wxFrame& frame, conditionspage
         rebuild_page(*page);
 }
 
-void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t hash, bool adding)
+void add_or_edit(conditionspage& page, const std::vector<tag>& opened, const std::string& name, std::uint32_t hash,
+                 bool adding)
 {
     // The editor edits one entry; the list it goes into is read again once
     // the editor is closed.
     tag edited;
     wxArrayString groups;
-    {
-        const std::vector<tag> opened = stored_list(name);
-        if (!adding) {
-            const tag* found = find_tag(opened, hash);
-            if (!found)
-                return;
-            edited = *found;
-        }
-        groups = tag_group_names(opened);
+    if (!adding) {
+        const tag* found = find_tag(opened, hash);
+        if (!found)
+            return;
+        edited = *found;
     }
+    groups = tag_group_names(opened);
     const listing_session& session = page.context().session;
     wxFrame& frame = page.context().frame;
     page_switcher& pages = page.context().pages;
@@ -88,22 +78,26 @@ void add_or_edit(conditionspage& page, const std::string& name, std::uint32_t ha
         return;
     }
     // The entry goes into the list as it is now: a change of the list refused
-    // while the editor was open was rolled back, and is not sent again.
-    std::optional<std::vector<tag>> edited_list = apply_tag_edit(stored_list(name), edited, adding ? 0 : hash);
-    if (!edited_list) {
-        wxMessageBox("\"" + edited.title +
-                         "\" was changed back while it was being edited (its earlier change was not saved). "
-                         "The edit was not saved.",
-                     "Message", wxOK | wxCENTRE, &frame);
-        if (still)
-            rebuild_page(*still);
-        return;
-    }
-    if (has_duplicate_tags(*edited_list)) {
-        wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
-        return;
-    }
-    save_tag_list_in_order(pages, frame, still, name, std::move(*edited_list));
+    // while the editor was open was rolled back, and is not sent again. The
+    // list is the catalogue's: the edit is saved while the main window lives.
+    with_tag_list(&frame, name, [&frame, &pages, page_there, &page, name, edited, adding, hash](std::vector<tag>& now) {
+        conditionspage* const shown = page_there.alive() ? &page : nullptr;
+        std::optional<std::vector<tag>> edited_list = apply_tag_edit(now, edited, adding ? 0 : hash);
+        if (!edited_list) {
+            wxMessageBox("\"" + edited.title +
+                             "\" was changed back while it was being edited (its earlier change was not saved). "
+                             "The edit was not saved.",
+                         "Message", wxOK | wxCENTRE, &frame);
+            if (shown)
+                rebuild_page(*shown);
+            return;
+        }
+        if (has_duplicate_tags(*edited_list)) {
+            wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
+            return;
+        }
+        save_tag_list_in_order(pages, frame, shown, name, std::move(*edited_list));
+    });
 }
 
 }
@@ -208,25 +202,30 @@ int tag_menu_row(const checklist* list, const wxPoint& screen_position)
 
 void run_tag_menu(conditionspage& page, checklist* list, const std::string& name, int row)
 {
-    const std::vector<tag> entries_of_list = stored_list(name);
-    const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
-    const auto chosen = platform::popup_entry(list, tag_menu_entries(find_tag(entries_of_list, hash)), tag_entry_label);
-    if (chosen)
-        run_tag_entry(page, list, name, *chosen == tag_entry::add ? -1 : row, *chosen);
+    // The list may have to be downloaded first (after a reset of the
+    // catalogue): the menu comes once it is here, while the page's list lives.
+    with_tag_list(list, name, [&page, list, name, row](std::vector<tag>& entries_of_list) {
+        const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
+        const auto chosen =
+            platform::popup_entry(list, tag_menu_entries(find_tag(entries_of_list, hash)), tag_entry_label);
+        if (chosen)
+            run_tag_entry(page, list, name, *chosen == tag_entry::add ? -1 : row, *chosen);
+    });
 }
 
 void run_tag_entry(conditionspage& page, checklist* list, const std::string& name, int row, tag_entry entry)
 {
-    const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
-    if (entry == tag_entry::add || entry == tag_entry::edit) {
-        add_or_edit(page, name, hash, entry == tag_entry::add);
-        return;
-    }
-    std::vector<tag> copy = stored_list(name);
-    const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
-    if (!changed)
-        return;
-    save_tag_list_in_order(page.context().pages, page.context().frame, &page, name, std::move(copy));
+    with_tag_list(list, name, [&page, list, name, row, entry](std::vector<tag>& copy) {
+        const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
+        if (entry == tag_entry::add || entry == tag_entry::edit) {
+            add_or_edit(page, copy, name, hash, entry == tag_entry::add);
+            return;
+        }
+        const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
+        if (!changed)
+            return;
+        save_tag_list_in_order(page.context().pages, page.context().frame, &page, name, std::move(copy));
+    });
 }
 
 void bind_tag_menu(conditionspage& page, checklist* list, const char* name)

@@ -54,7 +54,9 @@ bool remove_tag(std::vector<tag>& list, std::uint32_t hash);
 int tag_menu_row(const checklist* list, const wxPoint& screen_position);
 
 // Shows the menu for the row of the list whose store name is `name`
-// ("conditions", "tags" or "damages") and runs the chosen entry.
+// ("conditions", "tags" or "damages") and runs the chosen entry. Both come
+// once the list is at hand (with_tag_list: after a reset of the catalogue it
+// is downloaded off the GUI thread first), while the page's list lives.
 void run_tag_menu(conditionspage& page, checklist* list, const std::string& name, int row);
 // Runs one entry on a row of that list (row -1 for "&Add").
 void run_tag_entry(conditionspage& page, checklist* list, const std::string& name, int row, tag_entry entry);

@@ -111,11 +111,11 @@ int export_registry(const std::string& path)
 
 std::vector<model> move_older_catalogue(std::vector<model> older)
 {
-    std::lock_guard lock(modellock());
     export_registry(catalogue_backup_path());
     const catalogue_move_prompt prompt = current_prompt();
     const catalogue_move_answer answer = prompt.ask("Partwright", catalogue_move_question());
     if (answer == catalogue_move_answer::later) {
+        std::lock_guard lock(modellock());
         modellist() = std::move(older);
         models_read() = true;
         return modellist();
@@ -126,7 +126,9 @@ std::vector<model> move_older_catalogue(std::vector<model> older)
     platform::reg_delete_key(setting::old_parts_key);
     platform::reg_delete_key(setting::old_tags_key);
     reset_database();
-    modellist() = download_models();
+    std::vector<model> downloaded = download_models();
+    std::lock_guard lock(modellock());
+    modellist() = std::move(downloaded);
     models_read() = true;
     return modellist();
 }

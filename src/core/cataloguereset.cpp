@@ -12,4 +12,5 @@ void reset_database()
     partlist().clear();
     parts_read() = false;
     taglists().clear();
+    ++catalogue_reset_count();
 }

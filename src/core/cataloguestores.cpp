@@ -2,6 +2,8 @@
 
 #include "core/guarded.h"
 
+#include <atomic>
+
 // The caches are never destroyed, so that a worker or completion still
 // running while the process ends never meets a destroyed store. Their
 // callers take the lock by hand (several stores in one lock order), so the
@@ -69,4 +71,10 @@ std::recursive_mutex& taglock()
 std::map<std::string, std::vector<tag>>& taglists()
 {
     return tags().unguarded();
+}
+
+std::atomic<unsigned>& catalogue_reset_count()
+{
+    static std::atomic<unsigned> resets{0};
+    return resets;
 }

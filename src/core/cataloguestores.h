@@ -7,6 +7,7 @@
 #include "core/part.h"
 #include "core/tag.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,3 +31,9 @@ bool& parts_read();
 // "damages"), filled by get_tag_list (guarded by taglock).
 std::recursive_mutex& taglock();
 std::map<std::string, std::vector<tag>>& taglists();
+
+// How many times the catalogue was reset (reset_database counts it, under the
+// three locks). A download that runs without its list's lock keeps what it
+// read only when no reset came meanwhile: the server's lists may have changed
+// with the reset.
+std::atomic<unsigned>& catalogue_reset_count();

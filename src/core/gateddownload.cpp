@@ -3,6 +3,8 @@
 #include "core/serverrequest.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
+#include "platform/offthread.h"
+#include "platform/outages.h"
 
 #include <exception>
 #include <memory>
@@ -21,6 +23,33 @@ void gated_download::start()
             return;
         started_ = true;
     }
+    if (platform::on_gui_thread()) {
+        // Making the request reads the eBay token, which may have to be
+        // renewed first (a request of its own): off the GUI thread. A
+        // request that cannot be made is told (by the caller that asks
+        // again, for a quiet download).
+        platform::run_in_background([this] {
+            try {
+                send();
+            } catch (const platform::unreachable_error&) {
+                // Told once by the outage place.
+            } catch (const std::exception& e) {
+                // A quiet download's caller asks again and tells that.
+                if (told_.quiet)
+                    return;
+                platform::notice n;
+                n.text = e.what();
+                n.error_icon = true;
+                platform::show_notice(std::move(n));
+            }
+        });
+        return;
+    }
+    send();
+}
+
+void gated_download::send()
+{
     try {
         auto request = std::make_unique<AuthorizedRequest>(path_, reload_);
         expect_json(*request);
@@ -62,13 +91,17 @@ bool gated_download::wait()
 {
     if (!started())
         return false;
+    // A download still on its way is never waited for on the GUI thread.
+    if (!ready_.is_set())
+        platform::refuse_wait_on_gui_thread(path_);
     ready_.wait();
     return true;
 }
 
 void gated_download::reset()
 {
-    wait();
+    if (started())
+        ready_.wait();
     std::lock_guard lock(lock_);
     started_ = false;
     ready_.reset();

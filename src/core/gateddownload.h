@@ -38,10 +38,15 @@ public:
 
     // Starts the background download unless one was started since the last
     // reset. When the request cannot be made the gate opens and this throws
-    // what making it threw.
+    // what making it threw; on the GUI thread the request is made off it
+    // (making it reads the eBay token, which may have to be renewed first)
+    // and what making it threw is told as a notice (unless the download is
+    // quiet).
     void start();
     // Waits until the background download has ended, when one was started;
-    // false when none was (then nothing is waited for).
+    // false when none was (then nothing is waited for). A download still on
+    // its way is not waited for on the GUI thread: that is refused
+    // (platform::refuse_wait_on_gui_thread).
     bool wait();
     // Waits for a running download, then forgets it: the next start()
     // downloads again.
@@ -57,4 +62,6 @@ private:
     bool started_ = false;
 
     bool started();
+    // Makes the request and sends it; the gate opens however that ends.
+    void send();
 };

@@ -8,16 +8,28 @@
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/settingsstore.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace {
+
+const char* const models_path = "/models.json";
+
+// Held while the models are loaded (downloaded, or moved from the older
+// catalogue): one load at a time, without modellock.
+std::mutex& models_loading()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
 
 // The saves of the models, one at a time. The program owns the queue.
 whole_list_saves<model>& model_saves()
@@ -67,16 +79,31 @@ std::vector<model> download_models()
 
 std::vector<model> get_models()
 {
-    if (auto pending = model_saves().pending())
-        return *pending;
-    std::lock_guard lock(modellock());
-    if (!modellist().empty() || models_read())
-        return modellist();
+    if (std::optional<std::vector<model>> at_hand = models_at_hand())
+        return *at_hand;
+    // What follows downloads, or waits for another thread's download: never
+    // on the GUI thread, whose windows take the models through with_models
+    // (catalogueforwindow.h).
+    platform::refuse_wait_on_gui_thread(models_path);
+    // One load at a time; modellock is held only to read and to keep the
+    // list, never while the server is asked.
+    std::lock_guard loading(models_loading());
+    if (std::optional<std::vector<model>> loaded = models_at_hand())
+        return *loaded;
     std::vector<model> older = read_registry_models();
     if (!older.empty())
         return move_older_catalogue(std::move(older));
-    modellist() = download_models();
-    models_read() = true;
+    const unsigned resets = catalogue_reset_count();
+    std::vector<model> downloaded = download_models();
+    std::lock_guard lock(modellock());
+    // Kept unless the catalogue was reset meanwhile (then it is read again
+    // when next needed).
+    if (resets != catalogue_reset_count())
+        return downloaded;
+    if (modellist().empty() && !models_read()) {
+        modellist() = std::move(downloaded);
+        models_read() = true;
+    }
     return modellist();
 }
 
@@ -84,8 +111,8 @@ std::optional<std::vector<model>> models_at_hand()
 {
     if (auto pending = model_saves().pending())
         return *pending;
-    std::unique_lock lock(modellock(), std::try_to_lock);
-    if (!lock.owns_lock() || (modellist().empty() && !models_read()))
+    std::lock_guard lock(modellock());
+    if (modellist().empty() && !models_read())
         return std::nullopt;
     return modellist();
 }

@@ -12,6 +12,7 @@
 #include "core/textutil.h"
 #include "core/waitevent.h"
 #include "platform/background.h"
+#include "platform/httprequest.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
 
@@ -206,6 +207,14 @@ parts_ref get_parts(bool prefetch)
         s.download.start();
         return parts_ref();
     }
+    {
+        parts_ref parts;
+        if (!parts->empty() || parts_read())
+            return parts;
+    }
+    // What follows waits for a download: never on the GUI thread, whose
+    // windows take the list through with_parts (catalogueforwindow.h).
+    platform::refuse_wait_on_gui_thread(parts_path);
     s.download.wait();
     {
         parts_ref parts;

@@ -47,7 +47,9 @@ private:
 // empty, fills it from the downloaded reply, or from a synchronous download
 // when there is none (whatever its status). Throws what the synchronous
 // request and the reader throw; the list then stays empty and the next call
-// tries again.
+// tries again. On the GUI thread only a list at hand is given: a wait or a
+// download there is refused (platform::refuse_wait_on_gui_thread); a window
+// takes the list through with_parts (catalogueforwindow.h).
 parts_ref get_parts(bool prefetch);
 
 // A copy of the list when it is at hand (not empty); nothing when it must

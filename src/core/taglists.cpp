@@ -5,6 +5,7 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/tagjson.h"
+#include "platform/httprequest.h"
 #include "platform/settingsstore.h"
 
 #include <algorithm>
@@ -129,24 +130,60 @@ std::vector<tag> read_registry_tags(const char* letter)
     return out;
 }
 
+namespace {
+
+// Held while a list is downloaded: one download at a time, without taglock
+// (which is only ever held briefly, so that the GUI thread may take it).
+std::mutex& lists_loading()
+{
+    static auto* m = new std::mutex;
+    return *m;
+}
+
+std::optional<std::vector<tag>> cached_list(const char* name)
+{
+    std::lock_guard lock(taglock());
+    const auto cached = taglists().find(name);
+    if (cached == taglists().end() || cached->second.empty())
+        return std::nullopt;
+    return cached->second;
+}
+
+}
+
 std::vector<tag> get_tag_list(const char* name)
 {
     if (auto pending = saves_of(name).pending())
         return *pending;
-    std::lock_guard lock(taglock());
-    std::vector<tag>& cached = taglists()[name];
-    if (!cached.empty())
-        return cached;
+    if (auto cached = cached_list(name))
+        return *cached;
+    const std::string path = "/" + std::string(name) + ".json";
+    // A download, or a wait for another thread's: never on the GUI thread,
+    // whose windows take the lists through with_condition_lists
+    // (catalogueforwindow.h).
+    platform::refuse_wait_on_gui_thread(path);
+    std::lock_guard loading(lists_loading());
+    if (auto cached = cached_list(name))
+        return *cached;
     // A failure is thrown to the caller, who tells it (an outage was told
     // once already); nothing of it is read or kept.
-    AuthorizedRequest request("/" + std::string(name) + ".json", true);
+    const unsigned resets = catalogue_reset_count();
+    AuthorizedRequest request(path, true);
     request.not_done = "the list of " + std::string(name) + " was not loaded";
     expect_json(request);
     const std::string text = request.send();
     // Read into a list of its own: a reply that breaks off part way caches nothing.
     std::vector<tag> list = read_tag_list_json(text);
     sort_by_title(list);
-    cached = std::move(list);
+    std::lock_guard lock(taglock());
+    // Kept unless the catalogue was reset meanwhile (then it is read again
+    // when next needed).
+    if (resets != catalogue_reset_count())
+        return list;
+    std::vector<tag>& cached = taglists()[name];
+    // A save taken meanwhile is the newer list.
+    if (cached.empty())
+        cached = std::move(list);
     return cached;
 }
 
@@ -174,13 +211,7 @@ std::optional<std::vector<tag>> list_at_hand(const char* letter, const char* nam
     std::vector<tag> older = read_registry_tags(letter);
     if (!older.empty())
         return older;
-    std::unique_lock lock(taglock(), std::try_to_lock);
-    if (!lock.owns_lock())
-        return std::nullopt;   // being downloaded
-    const auto cached = taglists().find(name);
-    if (cached == taglists().end() || cached->second.empty())
-        return std::nullopt;
-    return cached->second;
+    return cached_list(name);
 }
 
 // A list whose download failed (the download told it) is empty.
@@ -208,6 +239,24 @@ std::optional<condition_lists> condition_lists_at_hand()
 condition_lists get_condition_lists()
 {
     return condition_lists{list_or_empty(get_conditions), list_or_empty(get_damages), list_or_empty(get_tags)};
+}
+
+std::vector<tag> get_list_named(const std::string& name)
+{
+    if (name == "conditions")
+        return get_conditions();
+    if (name == "tags")
+        return get_tags();
+    return get_damages();
+}
+
+std::optional<std::vector<tag>> list_named_at_hand(const std::string& name)
+{
+    if (name == "conditions")
+        return list_at_hand("C", "conditions");
+    if (name == "tags")
+        return list_at_hand("T", "tags");
+    return list_at_hand("D", "damages");
 }
 
 std::vector<tag> get_conditions()

@@ -19,6 +19,13 @@ std::vector<tag> get_conditions();
 std::vector<tag> get_tags();
 std::vector<tag> get_damages();
 
+// get_conditions, get_tags or get_damages by the list's name ("conditions",
+// "tags"; any other name is the damages).
+std::vector<tag> get_list_named(const std::string& name);
+// What get_list_named gives when it can be had without asking the server;
+// nothing when it must be downloaded. Never waits for the server. Any thread.
+std::optional<std::vector<tag>> list_named_at_hand(const std::string& name);
+
 // The three lists of the conditions page.
 struct condition_lists {
     std::vector<tag> conditions;
@@ -28,7 +35,8 @@ struct condition_lists {
 
 // The three as get_conditions, get_damages and get_tags give them, when each
 // can be had without asking the server; nothing when one must be downloaded
-// (or another thread is downloading one). Never waits. Any thread.
+// (get_condition_lists, off the GUI thread). Never waits for the server. Any
+// thread.
 std::optional<condition_lists> condition_lists_at_hand();
 // The three, each downloaded when it is not at hand; a list whose download
 // failed (told by the download) is empty. Not on the GUI thread.
@@ -39,7 +47,11 @@ condition_lists get_condition_lists();
 // when it is not cached. A failed download throws, and caches nothing, for
 // its caller to tell: platform::unreachable_error when the server cannot be
 // reached (told once by the outage place), else the failure in the seller's
-// words; so does a reply that is not a whole list.
+// words; so does a reply that is not a whole list. One download at a time;
+// taglock is not held while the server is asked. On the GUI thread only a
+// list at hand is given: a download there is refused
+// (platform::refuse_wait_on_gui_thread); a window takes the lists through
+// with_condition_lists (catalogueforwindow.h).
 std::vector<tag> get_tag_list(const char* name);
 
 // The older list of that letter, sorted by title.

@@ -326,7 +326,7 @@ void listing_page::on_compatibility_values(const std::vector<std::string>& value
 
 void listing_page::on_save_shipping_for_part()
 {
-    save_shipping_for_template(form_panel->shipping()->rows(), form_panel->values().package(), *chosen.chosen_part);
+    save_shipping_for_template(this, form_panel->shipping()->rows(), form_panel->values().package(), *chosen.chosen_part);
 }
 
 // --- price research -------------------------------------------------------------

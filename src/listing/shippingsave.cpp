@@ -1,6 +1,7 @@
 #include "listing/shippingsave.h"
 
 #include "core/moneytext.h"
+#include "core/catalogueforwindow.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "core/textutil.h"
@@ -81,7 +82,8 @@ part* save_shipping_for_part(std::vector<part>& parts, const part& current, cons
     return &*found;
 }
 
-void save_shipping_for_template(const shipping_rows& rows, const package_texts& package, part& chosen)
+void save_shipping_for_template(wxWindow* page, const shipping_rows& rows, const package_texts& package,
+                                part& chosen)
 {
     if (const std::string refusal = shipping_rates_refusal(rows); !refusal.empty()) {
         platform::show_message(refusal, "Message");
@@ -91,21 +93,23 @@ void save_shipping_for_template(const shipping_rows& rows, const package_texts& 
         platform::show_message(to_utf8(problem), "Message");
         return;
     }
-    part saved;
-    {
-        parts_ref catalogue = get_parts(false);
-        const part* changed = save_shipping_for_part(*catalogue, chosen, rows, package);
-        if (!changed)
-            return;
-        saved = *changed;
-    }
-    save_shipping_to_part(rows, package, chosen);
-    platform::notice done;
-    done.kind = platform::notice_kind::notification;
-    done.caption = std::string(programname);
-    done.text = "Shipping settings saved for " + saved.title.utf8_string();
-    saved.save([done] {
-        play_wave(135);
-        platform::show_notice(done);
+    with_parts(page, [rows, package, &chosen](std::vector<part>&) {
+        part saved;
+        {
+            parts_ref catalogue = get_parts(false);
+            const part* changed = save_shipping_for_part(*catalogue, chosen, rows, package);
+            if (!changed)
+                return;
+            saved = *changed;
+        }
+        save_shipping_to_part(rows, package, chosen);
+        platform::notice done;
+        done.kind = platform::notice_kind::notification;
+        done.caption = std::string(programname);
+        done.text = "Shipping settings saved for " + saved.title.utf8_string();
+        saved.save([done] {
+            play_wave(135);
+            platform::show_notice(done);
+        });
     });
 }

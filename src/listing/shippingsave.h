@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class wxWindow;
+
 // The texts of the listing page's "Size (inches):" and "Weight:" boxes.
 struct package_texts {
     wxString length, width, depth;
@@ -43,5 +45,8 @@ part* save_shipping_for_part(std::vector<part>& parts, const part& current, cons
 // to `chosen` and into `chosen`, and the template sent to the maker's server.
 // Said under the program's name once the server took the save (a refusal or
 // failure says so itself), also when the page went meanwhile; a rate that
-// cannot be read is said and nothing is saved. GUI thread.
-void save_shipping_for_template(const shipping_rows& rows, const package_texts& package, part& chosen);
+// cannot be read is said and nothing is saved. The catalogue is taken once it
+// is at hand (with_parts), while `page` (which holds `chosen`) lives. GUI
+// thread.
+void save_shipping_for_template(wxWindow* page, const shipping_rows& rows, const package_texts& package,
+                                part& chosen);

@@ -649,6 +649,12 @@ bool gui_thread_request_seen(const std::string& address)
     return true;
 }
 
+void refuse_wait_on_gui_thread(const std::string& address)
+{
+    if (gui_thread_request_seen(address))
+        throw gui_thread_request_error(address);
+}
+
 }
 
 std::string HttpRequest::send()

@@ -233,6 +233,13 @@ gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook
 // fails even when the request was not needed this time.
 bool gui_thread_request_seen(const std::string& address);
 
+// For what would wait on the GUI thread for a request another thread sends
+// (a download's gate, a list downloaded under its lock): while the check is
+// on, tells the hook of `address` and throws gui_thread_request_error; else
+// returns (the caller then waits, as without the check). Call it only where
+// the wait would really happen. Any thread: elsewhere it returns.
+void refuse_wait_on_gui_thread(const std::string& address);
+
 }
 
 // "host:port" of the request's server (an IPv6 host in brackets): the key of

@@ -304,11 +304,9 @@ TEST(ClosingWindow, TheCloseWaitsForTheCatalogueSaves)
     message_answers questions;
     closing_frame open;
     mainframe& frame = *open.frame;
-    part tank;
-    {
-        auto parts = get_parts(false);
-        tank = parts->at(0);
-    }
+    // The templates as the window's start-up download brings them (waited
+    // for off the GUI thread).
+    part tank = testing_support::off_gui_thread([] { return get_parts(false)->at(0); });
     // The window's downloads are done: the next token read is the save's.
     ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
     testing_support::thread_hold hold;

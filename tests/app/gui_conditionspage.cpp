@@ -100,8 +100,9 @@ model cbr600rr()
 
 part demo_part(const char* title)
 {
-    parts_ref parts = get_parts(false);
-    for (const part& p : *parts)
+    // Downloaded off the GUI thread, as the program's windows load it.
+    const std::vector<part> parts = testing_support::off_gui_thread([] { return *get_parts(false); });
+    for (const part& p : parts)
         if (p.title == title)
             return p;
     ADD_FAILURE() << "no demo part " << title;

@@ -5,8 +5,11 @@
 // in place for one test at a time.
 #include "app/programsinks.h"
 #include "core/cataloguemove.h"
+#include "core/cataloguereset.h"
+#include "core/modelstore.h"
 #include "core/partstore.h"
 #include "core/settings.h"
+#include "core/taglists.h"
 #include "ebay/accesstoken.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
@@ -24,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -96,6 +100,28 @@ private:
     int saved_ = -1;
 };
 
+// A maker's server that counts what reaches it, as the "Server URL", with a
+// good eBay token: `handler` reads a catalogue list that is not at hand, which
+// would download it (or wait for another thread's download) on the GUI
+// thread. Returns the address the refusal names.
+std::string catalogue_read(std::function<void()>& handler, std::atomic<int>& sent, std::function<void()> read,
+                           const char* path)
+{
+    auto server = std::make_shared<testing_support::loopback_server>();
+    server->http().Get(path, [&sent](const httplib::Request&, httplib::Response& reply) {
+        ++sent;
+        reply.set_content("[]", "application/json");
+    });
+    server->start();
+    write_registry_string(wxString::FromUTF8(server->base_url()), "Server URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 2000000000);
+    reset_database();
+    reset_parts_for_tests();
+    handler = [server, read] { read(); };
+    return path;
+}
+
 struct refused_request {
     const char* name;
     // What a handler does on the GUI thread; `sent` counts what reached the
@@ -136,6 +162,18 @@ TEST(ProgramStart, RefusesARequestStartedOnTheGuiThreadOnceWithoutSendingIt)
              handler = [] { get_ebay_access_token(); };
              return std::string("the renewal of the eBay access token");
          }},
+        {"the part templates not at hand",
+         [](std::function<void()>& handler, std::atomic<int>& sent) {
+             return catalogue_read(handler, sent, [] { (void)get_parts(false); }, "/parts.json");
+         }},
+        {"the vehicle models not at hand",
+         [](std::function<void()>& handler, std::atomic<int>& sent) {
+             return catalogue_read(handler, sent, [] { (void)get_models(); }, "/models.json");
+         }},
+        {"a tag list not at hand",
+         [](std::function<void()>& handler, std::atomic<int>& sent) {
+             return catalogue_read(handler, sent, [] { (void)get_tags(); }, "/tags.json");
+         }},
     };
     for (const refused_request& row : rows) {
         SCOPED_TRACE(row.name);
@@ -168,5 +206,7 @@ TEST(ProgramStart, RefusesARequestStartedOnTheGuiThreadOnceWithoutSendingIt)
         ASSERT_EQ(boxes.boxes.size(), 1u) << "one message for the seller";
         EXPECT_THAT(boxes.boxes[0], testing::StartsWith("Exception: "));
         ebay::set_token_refresher_for_tests({});
+        reset_database();
+        reset_parts_for_tests();
     }
 }

@@ -266,7 +266,10 @@ TEST(CatalogueReset, EmptiesTheCataloguesOnly)
     EXPECT_EQ(env.received("GET", "/conditions.json").size(), 1u);
 }
 
-TEST(CatalogueReset, WaitsForALoadInProgress)
+// The reset does not wait for the server (the load holds no lock meanwhile:
+// a reset's completion runs on the GUI thread), and what the load brings
+// from before the reset is not kept.
+TEST(CatalogueReset, ALoadInProgressKeepsNothingFromBeforeTheReset)
 {
     catalogue_env env;
     testing_support::loopback_server slow;
@@ -288,8 +291,7 @@ TEST(CatalogueReset, WaitsForALoadInProgress)
         reset_database();
         reset_done = true;
     });
-    std::this_thread::sleep_for(100ms);   // a blocked call has no condition to wait for: a while in which it must not return
-    EXPECT_FALSE(reset_done);   // the load holds modellock
+    EXPECT_TRUE(testing_support::eventually([&] { return reset_done.load(); })) << "the reset waited for the server";
     release.set_value();
     loader.join();
     resetter.join();

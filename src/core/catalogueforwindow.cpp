@@ -1,0 +1,52 @@
+#include "core/catalogueforwindow.h"
+
+#include "core/modelstore.h"
+#include "core/partstore.h"
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+template <class T>
+void with_list(wxWindow* owner, std::optional<T> at_hand, std::function<T()> load, std::function<void(T&)> then,
+               catalogue_failure failed, platform::off_thread_options options)
+{
+    if (at_hand) {
+        then(*at_hand);
+        return;
+    }
+    platform::run_off_gui_thread<T>(owner, std::move(load), std::move(then), std::move(failed), options);
+}
+
+}
+
+void with_parts(wxWindow* owner, std::function<void(std::vector<part>&)> then, catalogue_failure failed,
+                platform::off_thread_options options)
+{
+    with_list<std::vector<part>>(
+        owner, parts_at_hand(), [] { return *get_parts(false); }, std::move(then), std::move(failed), options);
+}
+
+void with_models(wxWindow* owner, std::function<void(std::vector<model>&)> then, catalogue_failure failed,
+                 platform::off_thread_options options)
+{
+    with_list<std::vector<model>>(
+        owner, models_at_hand(), [] { return get_models(); }, std::move(then), std::move(failed), options);
+}
+
+void with_condition_lists(wxWindow* owner, std::function<void(condition_lists&)> then, catalogue_failure failed,
+                          platform::off_thread_options options)
+{
+    with_list<condition_lists>(
+        owner, condition_lists_at_hand(), [] { return get_condition_lists(); }, std::move(then), std::move(failed),
+        options);
+}
+
+void with_tag_list(wxWindow* owner, const std::string& name, std::function<void(std::vector<tag>&)> then,
+                   catalogue_failure failed, platform::off_thread_options options)
+{
+    with_list<std::vector<tag>>(
+        owner, list_named_at_hand(name), [name] { return get_list_named(name); }, std::move(then),
+        std::move(failed), options);
+}

@@ -1,0 +1,396 @@
+// The seller's entries that need a catalogue list never wait for its
+// download on the GUI thread. A table: each entry (row) with the list at
+// hand, with its download still on its way (the server holds the reply),
+// with the download failed, and with its page or window gone while the
+// download was on its way. The GUI thread keeps answering, the entry does
+// its work once the list came, a failure is one message, and nothing runs
+// for a page or window that went.
+#include "app/conditionspagetest.h"
+#include "app/maketilemenu.h"
+#include "app/mainframe.h"
+#include "app/modelmenu.h"
+#include "app/openframe.h"
+#include "app/partspage.h"
+#include "app/tile.h"
+#include "controls/checklist.h"
+#include "controls/icongrid.h"
+#include "core/cataloguereset.h"
+#include "core/modelstore.h"
+#include "core/mpndatabase.h"
+#include "core/partstore.h"
+#include "core/settings.h"
+#include "core/taglists.h"
+#include "core/users.h"
+#include "ebay/accesstoken.h"
+#include "editors/customize.h"
+#include "listing/specificaspects.h"
+#include "platform/background.h"
+#include "platform/contextmenu.h"
+#include "platform/outages.h"
+#include "support/guiprobe.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/stalledserver.h"
+#include "support/tempsettings.h"
+
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+// A main window whose maker's server holds what a test chooses (the
+// stand-in's test catalogue behind it), with a good eBay token, the lists
+// read once as the program reads them, and the context menus answered with
+// `pick`.
+struct waits_env {
+    testing_support::temp_home home;
+    testing_support::standin_fixture standin;
+    testing_support::notice_recorder notices;
+    testing_support::stalled_server server{standin.base_url()};
+    testing_support::box_recorder boxes{true};
+    wxWeakRef<mainframe> frame;
+    wxString pick;
+    platform::menu_chooser previous_chooser;
+
+    waits_env()
+    {
+        clean();
+        serve_from(standin.base_url());
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("seller-token");
+        write_registry_dword("eBay Access Token Expires At", 2000000000);
+        previous_chooser = platform::set_menu_chooser([this](const std::vector<wxString>& labels) {
+            auto found = std::find(labels.begin(), labels.end(), pick);
+            return found == labels.end() ? -1 : static_cast<int>(found - labels.begin());
+        });
+        // The token as the program reads it: on the GUI thread only a token
+        // at hand, and a read there fails the test (the window's start-up
+        // downloads make their requests off it).
+        set_access_token_source(ebay::access_token);
+        frame = new mainframe;
+        model m;
+        m.make = "Honda";
+        m.title = "Honda CBR600RR";
+        m.ranges.push_back({"CBR600RR", "", 2007, 2012});
+        edit_session(*frame)->set_current_model(m);
+        edit_session(*frame)->range = 0;
+        testing_support::off_gui_thread([] {
+            (void)get_parts(false);
+            (void)get_models();
+            (void)get_condition_lists();
+        });
+    }
+    ~waits_env()
+    {
+        server.release();
+        platform::wait_for_background_work();
+        pump_events();
+        platform::set_menu_chooser(previous_chooser);
+        if (frame)
+            frame->Destroy();
+        pump_events();
+        clean();
+        reset_users_for_tests();
+        set_access_token_source({});
+    }
+    static void clean()
+    {
+        reset_parts_for_tests();
+        reset_database();
+        reset_mpn_for_tests();
+        forget_specific_aspects();
+        platform::forget_outages();
+    }
+
+    // The maker's server the program asks: the stand-in, or the server that
+    // holds a download (which passes forms on without their fields: the
+    // saves go to the stand-in).
+    static void serve_from(const std::string& base)
+    {
+        write_registry_string(wxString::FromUTF8(base), "Server URL");
+    }
+
+    partspage* parts_page() const { return frame ? dynamic_cast<partspage*>(frame->page_in_view()) : nullptr; }
+    icon_grid* parts_list() const
+    {
+        return frame ? dynamic_cast<icon_grid*>(frame->FindWindow("listCtrl")) : nullptr;
+    }
+    void select(const wxString& title)
+    {
+        icon_grid* list = parts_list();
+        list->Select(-1, false);
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->Select(row, list->GetItemText(row) == title);
+    }
+    void key_menu(wxWindow* window)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = WXK_MENU;
+        event.SetEventObject(window);
+        window->ProcessWindowEvent(event);
+    }
+    void command(const char* menu, const char* item)
+    {
+        const int id = frame->GetMenuBar()->FindMenuItem(menu, item);
+        ASSERT_NE(id, wxNOT_FOUND) << item;
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame.get());
+        frame->ProcessWindowEvent(event);
+    }
+    // The parts page in view, with the templates at hand.
+    void show_parts()
+    {
+        frame->show_parts();
+        pump_events();
+        ASSERT_NE(parts_page(), nullptr);
+    }
+    // The conditions page of the demo "Fuel Tank", with its lists at hand.
+    void show_conditions()
+    {
+        for (const part& p : *get_parts(false))
+            if (p.title == "Fuel Tank")
+                edit_session(*frame)->chosen_part = p;
+        ASSERT_TRUE(edit_session(*frame)->chosen_part);
+        // No category: eBay's aspects are not asked for.
+        edit_session(*frame)->chosen_part->category.clear();
+        frame->show_conditions(true);
+        ASSERT_TRUE(wait_conditions_loaded(*frame));
+        pump_events();
+    }
+};
+
+template <class T>
+std::optional<T> find_titled(const std::vector<T>& list, const wxString& title)
+{
+    for (const T& each : list)
+        if (each.title == title)
+            return each;
+    return std::nullopt;
+}
+
+bool part_hidden(const wxString& title)
+{
+    const std::optional<std::vector<part>> parts = parts_at_hand();
+    const std::optional<part> found = parts ? find_titled(*parts, title) : std::nullopt;
+    return found && found->hidden;
+}
+
+bool model_hidden(const wxString& title)
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    const std::optional<model> found = models ? find_titled(*models, title) : std::nullopt;
+    return found && found->hidden;
+}
+
+// Answers the Show filter's dialog with OK; other dialogs are left to the
+// box recorder.
+struct show_filter_ok : wxModalDialogHook {
+    show_filter_ok() { Register(); }
+    ~show_filter_ok() override { Unregister(); }
+    int Enter(wxDialog* dialog) override { return dynamic_cast<customize*>(dialog) ? wxID_OK : wxID_NONE; }
+    void Exit(wxDialog*) override {}
+};
+
+struct entry_row {
+    const char* name;
+    const char* path;   // the list the entry needs
+    // The page the entry is on, built with the lists at hand; then what the
+    // entry's check compares with, taken before the action.
+    std::function<void(waits_env&)> open;
+    // The seller's action.
+    std::function<void(waits_env&)> act;
+    // Whether the entry did its work.
+    std::function<bool(waits_env&)> done;
+    // The page or window the entry belongs to goes.
+    std::function<void(waits_env&)> leave;
+};
+
+// The page the entries of the parts page act for goes: another page comes.
+void leave_for_home(waits_env& e)
+{
+    e.frame->go_home();
+    pump_events();
+}
+
+void close_window(waits_env& e)
+{
+    e.frame->Destroy();
+    pump_events();
+}
+
+wxWeakRef<wxWindow> page_before;
+std::uint32_t cbr_identity = 0;
+
+const entry_row entry_rows[] = {
+    {"the Show filter's OK (the groups applied, the page built again)", "/parts.json",
+     [](waits_env& e) {
+         e.show_parts();
+         page_before = e.frame->page_in_view();
+     },
+     [](waits_env& e) {
+         show_filter_ok ok;
+         e.command("Tools", "Show");
+     },
+     [](waits_env& e) { return e.frame && !page_before && e.parts_page() != nullptr; }, close_window},
+    {"the parts list's menu, \"&Hide\"", "/parts.json",
+     [](waits_env& e) {
+         e.show_parts();
+         e.select("Headlight");
+     },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         e.key_menu(e.parts_list());
+     },
+     [](waits_env&) { return part_hidden("Headlight"); }, leave_for_home},
+    {"the parts page's group button, \"&Hide\"", "/parts.json", [](waits_env& e) { e.show_parts(); },
+     [](waits_env& e) { e.parts_page()->on_hide_group("Engine"); },
+     [](waits_env&) { return part_hidden("Oil Pump"); }, leave_for_home},
+    {"a make tile's menu, \"&Hide\"", "/models.json", [](waits_env& e) { e.show_parts(); },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         const tile_pick pick{"Honda", std::nullopt};
+         on_tile_menu(e.frame->context(), &pick);
+     },
+     [](waits_env&) { return model_hidden("Honda CBR600RR"); }, leave_for_home},
+    {"a model tile's menu, \"&Hide\"", "/models.json",
+     [](waits_env& e) {
+         e.show_parts();
+         const std::optional<std::vector<model>> models = models_at_hand();
+         ASSERT_TRUE(models);
+         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
+         ASSERT_TRUE(cbr);
+         cbr_identity = cbr->hash();
+     },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         const tile_pick pick{"CBR600RR", cbr_identity};
+         on_model_menu(e.frame->context(), &pick);
+     },
+     [](waits_env&) { return model_hidden("Honda CBR600RR"); }, close_window},
+    {"the tag list's menu, \"&Hide\"", "/tags.json",
+     [](waits_env& e) {
+         e.show_conditions();
+         checklist* tags = tags_list_of(*e.frame);
+         ASSERT_NE(tags, nullptr);
+         unsigned oem = tags->GetCount();
+         for (unsigned n = 0; n < tags->GetCount(); ++n)
+             if (tags->GetString(n) == "OEM")
+                 oem = n;
+         ASSERT_LT(oem, tags->GetCount());
+         tags->SetSelection(static_cast<int>(oem));
+     },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         e.key_menu(tags_list_of(*e.frame));
+     },
+     [](waits_env&) {
+         const std::optional<std::vector<tag>> tags = list_named_at_hand("tags");
+         return tags && std::any_of(tags->begin(), tags->end(), [](const tag& t) { return t.title == "OEM" && t.hidden; });
+     },
+     leave_for_home},
+};
+
+enum class column { at_hand, on_its_way, failed, gone };
+
+const char* column_name(column c)
+{
+    switch (c) {
+    case column::at_hand:
+        return "the list at hand";
+    case column::on_its_way:
+        return "the download on its way";
+    case column::failed:
+        return "the download failed";
+    case column::gone:
+        return "the page gone while the download was on its way";
+    }
+    return "";
+}
+
+// Every message the seller got: boxes, the main loop's "Exception" reports
+// and notices.
+std::vector<std::string> messages(waits_env& e)
+{
+    std::vector<std::string> all = e.boxes.boxes;
+    for (const std::string& text : testing_support::take_handler_exceptions())
+        all.push_back("Exception: " + text);
+    for (const std::string& text : e.notices.texts())
+        all.push_back("notice: " + text);
+    return all;
+}
+
+}
+
+TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
+{
+    for (const entry_row& row : entry_rows) {
+        for (column c : {column::at_hand, column::on_its_way, column::failed, column::gone}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + column_name(c));
+            waits_env e;
+            row.open(e);
+            if (testing::Test::HasFatalFailure())
+                return;
+            // Nothing of the lists' first reads is left to answer.
+            platform::wait_for_background_work();
+            pump_events();
+            ASSERT_FALSE(row.done(e)) << "done before the action";
+            if (c == column::at_hand) {
+                row.act(e);
+                EXPECT_TRUE(wait_until([&] { return row.done(e); }));
+                EXPECT_TRUE(messages(e).empty()) << messages(e).front();
+                continue;
+            }
+            if (c == column::failed) {
+                e.standin.server().script("GET", row.path, {500, "down", "text/plain", {}, -1});
+            } else {
+                e.server.hold(row.path);
+                waits_env::serve_from(e.server.base_url());
+            }
+            // A reset of the catalogue: the list is downloaded again.
+            reset_database();
+            testing_support::gui_thread_probe probe;
+            row.act(e);
+            if (c == column::failed) {
+                EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+                pump_events();
+                EXPECT_FALSE(row.done(e));
+                const std::vector<std::string> told = messages(e);
+                EXPECT_EQ(told.size(), 1u) << (told.empty() ? std::string() : told.front());
+                continue;
+            }
+            ASSERT_TRUE(wait_until([&] { return e.server.waiting() >= 1; })) << "the list was not asked for";
+            waits_env::serve_from(e.standin.base_url());
+            probe.watch_for(300ms);
+            EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap)
+                << "the GUI thread waited for the download";
+            EXPECT_FALSE(row.done(e)) << "done without the list";
+            if (c == column::gone)
+                row.leave(e);
+            e.server.release();
+            EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+            pump_events();
+            if (c == column::on_its_way)
+                EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came";
+            else
+                EXPECT_FALSE(row.done(e)) << "done for a page that went";
+            const std::vector<std::string> told = messages(e);
+            EXPECT_TRUE(told.empty()) << told.front();
+        }
+    }
+}

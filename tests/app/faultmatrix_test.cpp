@@ -66,6 +66,7 @@
 #include <wx/imagbmp.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -422,6 +423,51 @@ bool save_new_part_template()
     return listed != nullptr;
 }
 
+// The seller's own template (built-in ones are only hidden, never deleted).
+const char* const own_template =
+    "[{\"id\":2001,\"title\":\"Fault Matrix Mirror\",\"listing_title\":\"Mirror\",\"keywords\":\"mirror\","
+    "\"group\":\"Body\",\"conditions\":\"Good\",\"category\":35583,\"builtin\":false}]";
+
+// The list of templates as the parts page had it when it opened, before the
+// server failed.
+void load_templates_before_the_fault(const std::string& list)
+{
+    current_standin->put("parts.json", list);
+    const wxString server = setting::server_url.get();
+    setting::server_url.set(wxString::FromUTF8(current_standin->base_url()));
+    reset_parts_for_tests();
+    try {
+        get_parts(false);
+    } catch (...) {
+        setting::server_url.set(server);
+        throw;
+    }
+    setting::server_url.set(server);
+}
+
+// The seller's template deleted as the parts page's menu deletes it: taken
+// when, once the deletion has ended, the template is still gone from the
+// list (a refused deletion puts it back).
+bool delete_part_template()
+{
+    load_templates_before_the_fault(own_template);
+    std::uint64_t record = 0;
+    {
+        parts_ref parts;
+        auto found = std::find_if(parts->begin(), parts->end(),
+                                  [](const part& p) { return p.title == "Fault Matrix Mirror"; });
+        EXPECT_NE(found, parts->end());
+        if (found == parts->end())
+            return false;
+        record = found->record;
+        found->remove();
+        parts->erase(found);
+    }
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    parts_ref parts;
+    return find_record(*parts, record) == nullptr;
+}
+
 // A catalogue reset as the backup menu runs it, with the notice it shows.
 bool reset_catalogue(const char* path)
 {
@@ -438,6 +484,8 @@ std::vector<request_row> maker_catalogue_rows()
     return {
         {"mpn_save", peer::maker, "POST", "/mpn.json", "{\"saved\":true}", save_new_mpn_entry, false},
         {"part_template_save", peer::maker, "POST", "/parts.json", "twelve and a half", save_new_part_template,
+         false},
+        {"part_template_delete", peer::maker, "DELETE", "/parts.json", "twelve and a half", delete_part_template,
          false},
         {"reset_models", peer::maker, "GET", "/reset/models", "done", [] { return reset_catalogue("/reset/models"); }},
         {"reset_parts", peer::maker, "GET", "/reset/parts", "done", [] { return reset_catalogue("/reset/parts"); }},
@@ -470,6 +518,13 @@ std::vector<request_row> maker_lookup_rows()
         {"users", peer::maker, "GET", "/api/users/", "{\"users\":[]}", [] { return !get_users(false).empty(); }},
         // Started as the main window is built; what it got waits for the
         // vehicle pages.
+        // Started as the main window is built; its list waits for the parts
+        // page (a failure there is told by the page's own download).
+        {"part_templates_prefetch", peer::maker, "GET", "/parts.json", "{\"parts\":\"none\"}",
+         [] {
+             get_parts(true);
+             return parts_prefetched_for_tests();
+         }},
         {"vehicles_prefetch", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {
              get_vehicles(true);

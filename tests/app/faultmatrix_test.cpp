@@ -124,6 +124,10 @@ struct request_row {
     // A picture download: the stand-in's file of its good answer, which the
     // cut cell sends broken off halfway (a picture cut short).
     const char* picture = nullptr;
+    // The request answers the seller's action, which must hear of its
+    // failure: one message (or the outage's notice), never silence that
+    // reads as an empty answer.
+    bool failure_told = false;
 };
 
 void PrintTo(const request_row& row, std::ostream* out)
@@ -504,9 +508,10 @@ std::vector<request_row> maker_lookup_rows()
         {"mpn_history", peer::maker, "GET", "/api/mpns/700/", "{\"id\":700}",
          [] { return !fetch_mpn_history(700).empty(); }},
         {"mpn_search", peer::maker, "GET", "/mpn2part/16100-MEN-A71/", "{\"vehicle\":\"Dirtbike\"}",
-         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }},
+         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }, true, nullptr, true},
         {"part_number_suggestions", peer::maker, "GET", "/partwright-suggested/", "{\"suggestions\":[]}",
-         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }},
+         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }, true, nullptr,
+         true},
         {"category_proxy", peer::maker, "GET", "/apiproxy/trading", "{\"categoryTreeId\":\"100\"}",
          [] {
              // A seller without an eBay token.
@@ -961,6 +966,8 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             texts.insert(texts.end(), told.begin(), told.end());
             const size_t messages = texts.size() + (!thrown.empty() && !told_as_outage ? 1 : 0);
             EXPECT_LE(messages, 1u) << (texts.empty() ? thrown : texts.front()) << "\n" << thrown;
+            if (row.failure_told && !good)
+                EXPECT_EQ(messages, 1u) << "the failure was not told";
             for (const std::string& text : texts)
                 EXPECT_FALSE(has_transport_words(text)) << text;
             if (!told_as_outage)

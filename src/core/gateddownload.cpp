@@ -20,6 +20,7 @@ void gated_download::start()
         if (started_)
             return;
         started_ = true;
+        ready_.reset();
     }
     try {
         auto request = std::make_unique<AuthorizedRequest>(path_, reload_);
@@ -28,12 +29,21 @@ void gated_download::start()
         request->quiet = told_.quiet;
         request.release()->send_async(
             [this](HttpRequest* r, const std::string& reply) {
+                bool taken = false;
                 struct open_gate {
-                    wait_event& gate;
-                    ~open_gate() { gate.set(); }
-                } gate{ready_};
+                    gated_download& download;
+                    const bool& taken;
+                    ~open_gate()
+                    {
+                        if (taken)
+                            download.ready_.set();
+                        else
+                            download.forget_failure();
+                    }
+                } gate{*this, taken};
                 try {
                     on_loaded_(r, reply);
+                    taken = true;
                 } catch (const std::exception& e) {
                     // A JSON answer of another shape: no answer either.
                     if (told_.quiet)
@@ -45,11 +55,18 @@ void gated_download::start()
                     platform::show_notice(std::move(n));
                 }
             },
-            [this](HttpRequest*, const std::string&) { ready_.set(); });
+            [this](HttpRequest*, const std::string&) { forget_failure(); });
     } catch (...) {
-        ready_.set();
+        forget_failure();
         throw;
     }
+}
+
+void gated_download::forget_failure()
+{
+    std::lock_guard lock(lock_);
+    started_ = false;
+    ready_.set();
 }
 
 bool gated_download::started()

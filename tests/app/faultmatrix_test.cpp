@@ -66,6 +66,7 @@
 #include <wx/imagbmp.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -123,6 +124,10 @@ struct request_row {
     // A picture download: the stand-in's file of its good answer, which the
     // cut cell sends broken off halfway (a picture cut short).
     const char* picture = nullptr;
+    // The request answers the seller's action, which must hear of its
+    // failure: one message (or the outage's notice), never silence that
+    // reads as an empty answer.
+    bool failure_told = false;
 };
 
 void PrintTo(const request_row& row, std::ostream* out)
@@ -422,6 +427,51 @@ bool save_new_part_template()
     return listed != nullptr;
 }
 
+// The seller's own template (built-in ones are only hidden, never deleted).
+const char* const own_template =
+    "[{\"id\":2001,\"title\":\"Fault Matrix Mirror\",\"listing_title\":\"Mirror\",\"keywords\":\"mirror\","
+    "\"group\":\"Body\",\"conditions\":\"Good\",\"category\":35583,\"builtin\":false}]";
+
+// The list of templates as the parts page had it when it opened, before the
+// server failed.
+void load_templates_before_the_fault(const std::string& list)
+{
+    current_standin->put("parts.json", list);
+    const wxString server = setting::server_url.get();
+    setting::server_url.set(wxString::FromUTF8(current_standin->base_url()));
+    reset_parts_for_tests();
+    try {
+        get_parts(false);
+    } catch (...) {
+        setting::server_url.set(server);
+        throw;
+    }
+    setting::server_url.set(server);
+}
+
+// The seller's template deleted as the parts page's menu deletes it: taken
+// when, once the deletion has ended, the template is still gone from the
+// list (a refused deletion puts it back).
+bool delete_part_template()
+{
+    load_templates_before_the_fault(own_template);
+    std::uint64_t record = 0;
+    {
+        parts_ref parts;
+        auto found = std::find_if(parts->begin(), parts->end(),
+                                  [](const part& p) { return p.title == "Fault Matrix Mirror"; });
+        EXPECT_NE(found, parts->end());
+        if (found == parts->end())
+            return false;
+        record = found->record;
+        found->remove();
+        parts->erase(found);
+    }
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    parts_ref parts;
+    return find_record(*parts, record) == nullptr;
+}
+
 // A catalogue reset as the backup menu runs it, with the notice it shows.
 bool reset_catalogue(const char* path)
 {
@@ -438,6 +488,8 @@ std::vector<request_row> maker_catalogue_rows()
     return {
         {"mpn_save", peer::maker, "POST", "/mpn.json", "{\"saved\":true}", save_new_mpn_entry, false},
         {"part_template_save", peer::maker, "POST", "/parts.json", "twelve and a half", save_new_part_template,
+         false},
+        {"part_template_delete", peer::maker, "DELETE", "/parts.json", "twelve and a half", delete_part_template,
          false},
         {"reset_models", peer::maker, "GET", "/reset/models", "done", [] { return reset_catalogue("/reset/models"); }},
         {"reset_parts", peer::maker, "GET", "/reset/parts", "done", [] { return reset_catalogue("/reset/parts"); }},
@@ -456,9 +508,10 @@ std::vector<request_row> maker_lookup_rows()
         {"mpn_history", peer::maker, "GET", "/api/mpns/700/", "{\"id\":700}",
          [] { return !fetch_mpn_history(700).empty(); }},
         {"mpn_search", peer::maker, "GET", "/mpn2part/16100-MEN-A71/", "{\"vehicle\":\"Dirtbike\"}",
-         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }},
+         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }, true, nullptr, true},
         {"part_number_suggestions", peer::maker, "GET", "/partwright-suggested/", "{\"suggestions\":[]}",
-         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }},
+         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }, true, nullptr,
+         true},
         {"category_proxy", peer::maker, "GET", "/apiproxy/trading", "{\"categoryTreeId\":\"100\"}",
          [] {
              // A seller without an eBay token.
@@ -470,6 +523,13 @@ std::vector<request_row> maker_lookup_rows()
         {"users", peer::maker, "GET", "/api/users/", "{\"users\":[]}", [] { return !get_users(false).empty(); }},
         // Started as the main window is built; what it got waits for the
         // vehicle pages.
+        // Started as the main window is built; its list waits for the parts
+        // page (a failure there is told by the page's own download).
+        {"part_templates_prefetch", peer::maker, "GET", "/parts.json", "{\"parts\":\"none\"}",
+         [] {
+             get_parts(true);
+             return parts_prefetched_for_tests();
+         }},
         {"vehicles_prefetch", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {
              get_vehicles(true);
@@ -906,6 +966,8 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             texts.insert(texts.end(), told.begin(), told.end());
             const size_t messages = texts.size() + (!thrown.empty() && !told_as_outage ? 1 : 0);
             EXPECT_LE(messages, 1u) << (texts.empty() ? thrown : texts.front()) << "\n" << thrown;
+            if (row.failure_told && !good)
+                EXPECT_EQ(messages, 1u) << "the failure was not told";
             for (const std::string& text : texts)
                 EXPECT_FALSE(has_transport_words(text)) << text;
             if (!told_as_outage)

@@ -1,7 +1,9 @@
 // Every kind of request the program makes, tried with every way its peer can
 // fail: the failure stops at the peer's door (nothing of it is read, kept in
 // a cache or sent twice), it is told at most once and in the seller's words,
-// and the next good answer is taken.
+// and the next good answer is taken. A failure of what the seller asked for
+// is told (never silence read as an empty answer, never a save dropped
+// without a word).
 //
 // Rows: one per request the program builds for its peers (the maker's
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
@@ -128,10 +130,13 @@ struct request_row {
     // A picture download: the stand-in's file of its good answer, which the
     // cut cell sends broken off halfway (a picture cut short).
     const char* picture = nullptr;
-    // The request answers the seller's action, which must hear of its
-    // failure: one message (or the outage's notice), never silence that
-    // reads as an empty answer.
-    bool failure_told = false;
+    // A failure is told: one message (or the outage's notice), never
+    // silence that reads as an empty answer, and nothing the seller typed or
+    // asked for is dropped without a word. False only for what the program
+    // leaves unsaid by design: a picture shown without (the seller sees it
+    // missing), a background download whose waiting caller tells, a try of
+    // an upload that tries again and asks the seller once at the end.
+    bool failure_told = true;
 };
 
 void PrintTo(const request_row& row, std::ostream* out)
@@ -512,10 +517,9 @@ std::vector<request_row> maker_lookup_rows()
         {"mpn_history", peer::maker, "GET", "/api/mpns/700/", "{\"id\":700}",
          [] { return !fetch_mpn_history(700).empty(); }},
         {"mpn_search", peer::maker, "GET", "/mpn2part/16100-MEN-A71/", "{\"vehicle\":\"Dirtbike\"}",
-         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }, true, nullptr, true},
+         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }},
         {"part_number_suggestions", peer::maker, "GET", "/partwright-suggested/", "{\"suggestions\":[]}",
-         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }, true, nullptr,
-         true},
+         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }},
         {"category_proxy", peer::maker, "GET", "/apiproxy/trading", "{\"categoryTreeId\":\"100\"}",
          [] {
              // A seller without an eBay token.
@@ -533,7 +537,7 @@ std::vector<request_row> maker_lookup_rows()
          [] {
              get_parts(true);
              return parts_prefetched_for_tests();
-         }},
+         }, true, nullptr, false},
         {"vehicles_prefetch", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {
              get_vehicles(true);
@@ -706,7 +710,7 @@ std::vector<request_row> media_rows()
              } catch (const ebay::transfer_interrupted&) {
                  return false;
              }
-         }},
+         }, true, nullptr, false},
     };
 }
 
@@ -895,11 +899,11 @@ std::vector<request_row> picture_rows()
 {
     return {
         {"research_thumbnail", peer::ebay, "GET", "/thumbs/2.jpg", no_picture, fetch_thumbnail, true,
-         "media/thumbs/fuel-tank.jpg"},
+         "media/thumbs/fuel-tank.jpg", false},
         {"tile_picture", peer::maker, "GET", "/media/parts/fuel-tank.bmp", no_picture, load_tile_picture, true,
-         "media/parts/fuel-tank.bmp"},
+         "media/parts/fuel-tank.bmp", false},
         {"part_number_picture", peer::maker, "GET", "/media/mpn/images/carburetor.bmp", no_picture,
-         load_part_number_picture, true, "media/mpn/carburetor.bmp"},
+         load_part_number_picture, true, "media/mpn/carburetor.bmp", false},
         {"inventory_tag_picture", peer::ebay, "GET", tag_picture_path, no_picture, print_listed_item_tag, true,
          "media/thumbs/fuel-tank.jpg"},
     };
@@ -909,9 +913,10 @@ std::vector<request_row> picture_rows()
 std::vector<request_row> video_rows()
 {
     return {
-        {"video_create", peer::ebay, "POST", video_path, "{\"videoId\":\"5e0c\"}", [] { return send_listing_video(false); }},
+        {"video_create", peer::ebay, "POST", video_path, "{\"videoId\":\"5e0c\"}", [] { return send_listing_video(false); },
+         true, nullptr, false},
         {"video_upload", peer::ebay, "POST", video_upload_path, "{\"videoId\":\"5e0c\"}",
-         [] { return send_listing_video(true); }, false},
+         [] { return send_listing_video(true); }, false, nullptr, false},
     };
 }
 

@@ -46,6 +46,8 @@
 #include "editors/fitment.h"
 #include "editors/mpneditor.h"
 #include "editors/resetsteps.h"
+#include "settings/inventorytags.h"
+#include "settings/labelprompts.h"
 #include "listing/researchrun.h"
 #include "listing/researchthumbnails.h"
 #include "platform/httprequest.h"
@@ -54,6 +56,8 @@
 #include "pictures/cachedpictures.h"
 #include "pictures/picturefiles.h"
 #include "platform/knownfolders.h"
+#include "platform/labelprinters.h"
+#include "platform/programfolder.h"
 #include "platform/picturedecode.h"
 #include "support/deadline.h"
 #include "support/loopback.h"
@@ -826,6 +830,61 @@ bool send_listing_video(bool created_first)
     }
 }
 
+// A printing system that keeps what it prints, in place of CUPS.
+struct kept_labels : label::printing_system {
+    std::shared_ptr<std::vector<label::document>> printed;
+    explicit kept_labels(std::shared_ptr<std::vector<label::document>> p) : printed(std::move(p)) {}
+    std::vector<label::destination> label_printers() override
+    {
+        return label::choose_label_printers({{"LabelWriter", "DYMO LabelWriter 450", "", false}});
+    }
+    void print(const label::document& tag, const label::destination&) override { printed->push_back(tag); }
+};
+
+const char* const tag_picture_path = "/thumbs/2.jpg";
+
+// The inventory tag of a listed item printed as History's Reprint prints
+// it: the item read from eBay, its first picture downloaded for the tag.
+// The item is listed with its picture where the cell's eBay is, and read
+// from eBay answering well, so that the fault meets the picture. Taken when
+// the tag was printed with the picture, nothing told.
+bool print_listed_item_tag()
+{
+    const std::string picture = get_ebay_url() + tag_picture_path;
+    current_standin->put("ebay/item/110000000042",
+                         "<AddItemRequest><Item><Title>Rear Fender</Title><SKU>PW-1042</SKU><PictureDetails>"
+                         "<PictureURL>" + picture + "</PictureURL></PictureDetails></Item></AddItemRequest>");
+    const std::string folder = current_home + "/program";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(PARTWRIGHT_LABELS_DIR))
+        std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    platform::set_program_folder_for_tests(folder);
+    auto printed = std::make_shared<std::vector<label::document>>();
+    const label::printing_system_factory factory = label::set_printing_system_factory(
+        [printed]() -> std::unique_ptr<label::printing_system> { return std::make_unique<kept_labels>(printed); });
+    const label_prompts prompts = set_label_prompts(
+        {[](const wxString& text, const wxString&) { told.push_back(text.utf8_string()); },
+         [](const wxString& text, bool) {
+             told.push_back(text.utf8_string());
+             return false;
+         },
+         [](const wxString&) {}});
+    const wxString ebay_url = setting::ebay_url.get();
+    setting::ebay_url.set(wxString::FromUTF8(current_standin->base_url()));
+    const size_t told_before = told.size();
+    print_item_tag("110000000042");
+    setting::ebay_url.set(ebay_url);
+    set_label_prompts(prompts);
+    label::set_printing_system_factory(factory);
+    platform::set_program_folder_for_tests({});
+    bool with_picture = false;
+    for (const label::document& tag : *printed)
+        for (const label::object& o : tag.objects())
+            with_picture = with_picture || !o.picture.empty();
+    return told.size() == told_before && printed->size() == 1 && with_picture;
+}
+
 // Bytes that begin as a JPEG and are none.
 const char* const no_picture = "\xff\xd8\xff\xe0 these bytes are no picture of a part";
 
@@ -841,6 +900,8 @@ std::vector<request_row> picture_rows()
          "media/parts/fuel-tank.bmp"},
         {"part_number_picture", peer::maker, "GET", "/media/mpn/images/carburetor.bmp", no_picture,
          load_part_number_picture, true, "media/mpn/carburetor.bmp"},
+        {"inventory_tag_picture", peer::ebay, "GET", tag_picture_path, no_picture, print_listed_item_tag, true,
+         "media/thumbs/fuel-tank.jpg"},
     };
 }
 

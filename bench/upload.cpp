@@ -6,7 +6,7 @@
 // iterations) is the figure to hold, at most 1.15, at D = 250 ms and at
 // D = 1 s; everything the program does besides waiting for the service
 // (checking, reading and sending the pictures, the history record, the
-// draft) counts in it. A small in-process HTTP server on 127.0.0.1 plays eBay's media
+// draft, the tag's picture) counts in it. A small in-process HTTP server on 127.0.0.1 plays eBay's media
 // service and the maker's server: it reads each request whole, waits D for
 // pictures and answers. The settings live in a temporary folder. No
 // display needed. PW_BENCH_PICTURES sets the number of pictures (12).
@@ -20,7 +20,12 @@
 // and the preparation spread over the machine's cores (the processor time
 // the same copies take made one after the other, divided by the cores); the
 // counter "ratio" (upload time / that floor, the median) is the figure to
-// hold, at most 1.2.
+// hold, at most 1.2. The counter "longest_preparation_ms" is the slowest
+// copy by itself: a path no spreading shortens (a sideways picture is
+// decoded whole before its turned copy can be written), which the floor
+// does not count; at D = 250 it is longer than the waves. The counter
+// "all_prepared_ms" is when the last copy is ready when all are made at
+// once, as the upload makes them.
 #include "core/settings.h"
 #include "core/settingkeys.h"
 #include "listing/listingupload.h"
@@ -299,14 +304,34 @@ void BM_UploadCameraPictures(benchmark::State& state)
     // them (the watermark read as the upload reads it).
     const wxImage watermark = load_stored_picture(wxString::FromUTF8(c.watermark));
     const double before = processor_seconds();
+    double longest = 0;
     for (int i = 0; i < picture_count; ++i) {
         if (!c.prepared(i))
             continue;
         const wxString copy = wxString::FromUTF8((s.folder / "prepared.jpg").string());
+        const auto started = std::chrono::steady_clock::now();
         if (!prepare_picture(wxString::FromUTF8(c.files[size_t(i)]), i, 0, watermark, copy))
             state.SkipWithError("a picture could not be prepared");
+        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
     const double preparation = processor_seconds() - before;
+    // The same copies made all at once, as the upload makes them: when the
+    // last of them is ready.
+    double together = 0;
+    {
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<std::thread> makers;
+        for (int i = 0; i < picture_count; ++i)
+            if (c.prepared(i))
+                makers.emplace_back([&, i] {
+                    const wxString copy =
+                        wxString::FromUTF8((s.folder / ("together-" + std::to_string(i) + ".jpg")).string());
+                    prepare_picture(wxString::FromUTF8(c.files[size_t(i)]), i, 0, watermark, copy);
+                });
+        for (std::thread& t : makers)
+            t.join();
+        together = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const double waves_seconds = waves * delay_ms.load() / 1000.0;
     const double floor = std::max(waves_seconds, preparation / cores);
@@ -325,6 +350,8 @@ void BM_UploadCameraPictures(benchmark::State& state)
     state.counters["floor_ms"] = 1000 * floor;
     state.counters["waves_ms"] = 1000 * waves_seconds;
     state.counters["preparation_cpu_ms"] = 1000 * preparation;
+    state.counters["longest_preparation_ms"] = 1000 * longest;
+    state.counters["all_prepared_ms"] = 1000 * together;
     state.counters["cores"] = cores;
     state.counters["D_ms"] = delay_ms.load();
 }

@@ -10,6 +10,7 @@
 #include "app/mpnpicture.h"
 #include "app/startup.h"
 #include "app/taglistrows.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
 #include "platform/weblinks.h"
@@ -257,6 +258,9 @@ namespace {
 struct maker_answers {
     std::vector<mpnentry> entries;
     nlohmann::json suggestions = nlohmann::json::array();
+    // Why the suggestions are missing, in the seller's words: empty when the
+    // server answered (or its outage was told already).
+    std::string suggestions_failure;
     wxImage picture;
 };
 
@@ -285,8 +289,16 @@ void conditionspage::start_loading()
             for (const mpnentry& e : answers.entries)
                 if (picture.empty() && !e.image.empty())
                     picture = e.image;
-            if (ask)
-                answers.suggestions = fetch_suggestions(make, model_name, year, part_title);
+            // The members' rows come without the suggestions when these
+            // fail; the seller hears why, once.
+            if (ask) {
+                try {
+                    answers.suggestions = fetch_suggestions(make, model_name, year, part_title);
+                } catch (const platform::unreachable_error&) {
+                } catch (const std::exception& e) {
+                    answers.suggestions_failure = e.what();
+                }
+            }
             if (!picture.empty())
                 answers.picture = load_mpn_picture(cache_server_picture(picture), width);
             return answers;
@@ -294,6 +306,8 @@ void conditionspage::start_loading()
         [this](maker_answers& answers) {
             show_number_rows(answers.entries, answers.suggestions, answers.picture);
             ctx.pages.show_waiting(wxString());
+            if (!answers.suggestions_failure.empty())
+                platform::show_message(answers.suggestions_failure);
         },
         {}, {.busy_cursor = true});
 }

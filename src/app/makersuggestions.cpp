@@ -3,6 +3,7 @@
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 #include "listing/mpnrows.h"
+#include "platform/httprequest.h"
 
 std::string suggestion_path(const wxString& make, const wxString& model, int year, const wxString& part)
 {
@@ -12,14 +13,11 @@ std::string suggestion_path(const wxString& make, const wxString& model, int yea
 
 nlohmann::json fetch_suggestions(const wxString& make, const wxString& model, int year, const wxString& part)
 {
-    try {
-        ServerRequest request(suggestion_path(make, model, year, part), true);
-        const std::string reply = request.send();
-        const unsigned status = request.status_code();
-        if (status < 200 || status > 299)
-            return nlohmann::json::array();
-        return clean_suggestions(nlohmann::json::parse(reply, nullptr, false));
-    } catch (const std::exception&) {
-        return nlohmann::json::array();
-    }
+    ServerRequest request(suggestion_path(make, model, year, part), true);
+    expect_json(request);
+    request.not_done = "the part numbers it suggests were not loaded";
+    const nlohmann::json reply = nlohmann::json::parse(request.send());
+    if (!reply.is_array())
+        throw platform::unusable_reply(request, "the answer is no list of part numbers");
+    return clean_suggestions(reply);
 }

@@ -3,8 +3,11 @@
 #include "core/mpndatabase.h"
 #include "core/serverrequest.h"
 #include "core/textutil.h"
+#include "platform/httprequest.h"
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -38,10 +41,19 @@ std::string mpn_lookup_path(const wxString& mpn)
 nlohmann::json fetch_mpn_part(const wxString& mpn)
 {
     ServerRequest request(mpn_lookup_path(mpn), true);
+    // A JSON answer; an empty one says that nothing is known of the number.
+    expect_json(request);
+    request.door = [json_door = std::move(request.door)](unsigned status, const std::string& reply) {
+        return status / 100 == 2 && reply.empty() ? std::string() : json_door(status, reply);
+    };
+    request.not_done = "the part number was not looked up";
     const std::string reply = request.send();
     if (reply.empty())
         return nullptr;
-    return nlohmann::json::parse(reply);
+    nlohmann::json records = nlohmann::json::parse(reply);
+    if (!records.is_array())
+        throw platform::unusable_reply(request, "the answer is no list of parts");
+    return records;
 }
 
 wxString mpn_reply_vehicle(const nlohmann::json& reply)

@@ -15,8 +15,9 @@ std::string mpn_lookup_path(const wxString& mpn);
 
 // Asks the maker's server synchronously (a ServerRequest with reload) and
 // returns the parsed reply: a JSON array of records, or null for an empty
-// reply. Throws what the request throws, and the JSON reader's parse error
-// for a reply that is not JSON.
+// reply. Throws what the request throws: the outage
+// (platform::unreachable_error), or a platform::reply_error in the seller's
+// words for a refusal and a reply that is no JSON array.
 nlohmann::json fetch_mpn_part(const wxString& mpn);
 
 // The vehicle type of a lookup reply: the last non-empty "vehicle" of its

@@ -22,6 +22,7 @@ void gated_download::start()
         if (started_)
             return;
         started_ = true;
+        ready_.reset();
     }
     if (platform::on_gui_thread()) {
         // Making the request reads the eBay token, which may have to be
@@ -57,12 +58,21 @@ void gated_download::send()
         request->quiet = told_.quiet;
         request.release()->send_async(
             [this](HttpRequest* r, const std::string& reply) {
+                bool taken = false;
                 struct open_gate {
-                    wait_event& gate;
-                    ~open_gate() { gate.set(); }
-                } gate{ready_};
+                    gated_download& download;
+                    const bool& taken;
+                    ~open_gate()
+                    {
+                        if (taken)
+                            download.ready_.set();
+                        else
+                            download.forget_failure();
+                    }
+                } gate{*this, taken};
                 try {
                     on_loaded_(r, reply);
+                    taken = true;
                 } catch (const std::exception& e) {
                     // A JSON answer of another shape: no answer either.
                     if (told_.quiet)
@@ -74,11 +84,18 @@ void gated_download::send()
                     platform::show_notice(std::move(n));
                 }
             },
-            [this](HttpRequest*, const std::string&) { ready_.set(); });
+            [this](HttpRequest*, const std::string&) { forget_failure(); });
     } catch (...) {
-        ready_.set();
+        forget_failure();
         throw;
     }
+}
+
+void gated_download::forget_failure()
+{
+    std::lock_guard lock(lock_);
+    started_ = false;
+    ready_.set();
 }
 
 bool gated_download::started()

@@ -12,7 +12,9 @@
 // throws (a reply of another shape) is told in the same words as the door's
 // refusals. A download whose list the waiting caller asks for again when it
 // is missing (the caller then tells the failure) is quiet: it tells nothing
-// but the outage, so one failure is one message.
+// but the outage, so one failure is one message. A download that failed is
+// forgotten once its gate opens: nothing of it is kept, and the next start()
+// downloads again.
 #include "core/waitevent.h"
 
 #include <functional>
@@ -37,11 +39,11 @@ public:
     gated_download& operator=(const gated_download&) = delete;
 
     // Starts the background download unless one was started since the last
-    // reset. When the request cannot be made the gate opens and this throws
-    // what making it threw; on the GUI thread the request is made off it
-    // (making it reads the eBay token, which may have to be renewed first)
-    // and what making it threw is told as a notice (unless the download is
-    // quiet).
+    // reset and did not fail. When the request cannot be made the gate opens
+    // and this throws what making it threw; on the GUI thread the request is
+    // made off it (making it reads the eBay token, which may have to be
+    // renewed first) and what making it threw is told as a notice (unless
+    // the download is quiet).
     void start();
     // Waits until the background download has ended, when one was started;
     // false when none was (then nothing is waited for). A download still on
@@ -64,4 +66,6 @@ private:
     bool started();
     // Makes the request and sends it; the gate opens however that ends.
     void send();
+    // The download failed: the gate opens and the next start() downloads.
+    void forget_failure();
 };

@@ -31,7 +31,8 @@ struct parts_state {
     // that failure.
     gated_download download{parts_path, false, on_parts_loaded,
                             {.not_done = "the part templates were not loaded", .quiet = true}};
-    guarded<std::string> pending;   // the downloaded reply until it is parsed
+    // The downloaded list, read on the network thread, until get_parts takes it.
+    guarded<std::optional<std::vector<part>>> pending;
     guarded<std::function<void()>> rolled_back;   // watch_template_roll_backs
 };
 
@@ -223,15 +224,19 @@ parts_ref get_parts(bool prefetch)
     }
     // Downloaded and read without the list's lock, so that completions and
     // other readers are not held up meanwhile.
-    std::string body;
-    s.pending.locked()->swap(body);
-    if (body.empty()) {
+    std::optional<std::vector<part>> fetched;
+    s.pending.locked()->swap(fetched);
+    std::vector<part> list;
+    if (fetched) {
+        list = read_registry_parts();
+        if (list.empty())
+            list = std::move(*fetched);
+    } else {
         AuthorizedRequest request(parts_path, false);
         expect_json(request);
         request.not_done = "the part templates were not loaded";
-        body = request.send();
+        list = parse_parts(request.send());
     }
-    std::vector<part> list = parse_parts(body);
     parts_ref parts;
     if (parts->empty()) {
         keep_as_held(list);
@@ -251,7 +256,9 @@ std::optional<std::vector<part>> parts_at_hand()
 
 void on_parts_loaded(HttpRequest*, const std::string& reply)
 {
-    *shared_parts_state().pending.locked() = reply;
+    // Read whole before it is kept: a reply of another shape is no list.
+    std::vector<part> list = read_parts_json(reply);
+    *shared_parts_state().pending.locked() = std::move(list);
 }
 
 std::vector<part> parse_parts(const std::string& body)
@@ -356,11 +363,18 @@ void set_store_categories_source(store_categories_source source)
     *installed_source().locked() = std::move(source);
 }
 
+bool parts_prefetched_for_tests()
+{
+    parts_state& s = shared_parts_state();
+    s.download.wait();
+    return s.pending.locked()->has_value();
+}
+
 void reset_parts_for_tests()
 {
     parts_state& s = shared_parts_state();
     s.download.reset();
-    s.pending.locked()->clear();
+    s.pending.locked()->reset();
     parts_ref parts;
     parts_read() = false;
 }

@@ -57,10 +57,11 @@ parts_ref get_parts(bool prefetch);
 // server. Any thread.
 std::optional<std::vector<part>> parts_at_hand();
 
-// Completion of the background download: keeps its answer for get_parts
-// (only an answer reaches it: gateddownload.h, whose download of the list is
-// quiet, so that get_parts, which asks again, tells the one failure). The
-// gate opens once it returns.
+// Completion of the background download: reads the list whole on the
+// network thread and keeps it for get_parts (only a JSON answer reaches it:
+// gateddownload.h; one of another shape throws and nothing is kept). The
+// download is quiet, so that get_parts, which asks again, tells the one
+// failure. The gate opens once it returns.
 void on_parts_loaded(HttpRequest* request, const std::string& reply);
 
 // The older registry templates when there are any (body is not looked at),
@@ -106,6 +107,10 @@ void upload_older_parts();
 // its own text read as a number. Any thread.
 using store_categories_source = std::function<std::map<wxString, std::string>()>;
 void set_store_categories_source(store_categories_source source);
+
+// Waits for the background download, then whether it left a list for
+// get_parts (which then asks nothing).
+bool parts_prefetched_for_tests();
 
 // Forgets the kept reply, the download state (waits for a running
 // download first) and that the list was read: an empty list is then

@@ -82,6 +82,17 @@ struct transfer_outcome {
     std::string unprepared;
 };
 
+// The first of the pictures as a tag prints it; invalid when there is none
+// or it cannot be read.
+wxImage read_tag_picture(const std::vector<wxString>& files)
+{
+    try {
+        return files.empty() ? wxImage() : load_label_picture(files.front());
+    } catch (const std::exception&) {
+        return wxImage();
+    }
+}
+
 transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits limits)
 {
     transfer_outcome o;
@@ -481,6 +492,7 @@ int listing_upload::run()
                 entry.end();
         }
     } ends{entry_};
+    start_tag_picture();
     write_record();
     upload_media();
     const std::map<std::string, std::string> fields = upload_form_fields(copies());
@@ -491,6 +503,14 @@ int listing_upload::run()
     step(upload_step::finishing);
     services_.print_tag(tag_of(fields, sent.stock_number));
     return 0;
+}
+
+void listing_upload::start_tag_picture()
+{
+    // Its own copy of the names: the thread outlives nothing it reads.
+    tag_picture_ = std::async(std::launch::async, [files = listing_.item.picture_files] {
+                       return read_tag_picture(files);
+                   }).share();
 }
 
 void listing_upload::write_record()
@@ -590,9 +610,9 @@ inventory_tag listing_upload::tag_of(const std::map<std::string, std::string>& f
     };
     inventory_tag tag;
     // A picture that cannot be read just leaves the tag without one.
-    if (!it.picture_files.empty())
-        if (const wxImage first = load_label_picture(it.picture_files[0]); first.IsOk())
-            tag.picture = first;
+    if (const wxImage first = tag_picture_.valid() ? tag_picture_.get() : read_tag_picture(it.picture_files);
+        first.IsOk())
+        tag.picture = first;
     tag.item = wxString::FromUTF8(it.item_id);
     tag.title = wxString::FromUTF8(it.title);
     tag.url = wxString::FromUTF8(it.view_url);

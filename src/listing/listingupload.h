@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -96,6 +97,8 @@ private:
     // The history record first: whatever becomes of the transfers, History
     // can list the listing again.
     void write_record();
+    // Starts reading the tag's picture (tag_picture_).
+    void start_tag_picture();
     // The pictures and the video, and their addresses in the description.
     void upload_media();
     void upload_pictures();
@@ -148,6 +151,11 @@ private:
     upload_services services_;
     std::string history_key_;
     std::map<int, std::string> addresses_;
+    // The first picture as the tag prints it, read beside the transfers
+    // from the start of run (the tag is made after the listing, when the
+    // seller waits for the end): invalid when it cannot be read. Not
+    // started outside run: tag_of reads it then.
+    std::shared_future<wxImage> tag_picture_;
     // Its entry among the running uploads, from construction to the end of run.
     running_upload_entry entry_;
     void step(upload_step now);

@@ -1,11 +1,14 @@
 // Every kind of request the program makes, tried with every way its peer can
 // fail: the failure stops at the peer's door (nothing of it is read, kept in
 // a cache or sent twice), it is told at most once and in the seller's words,
-// and the next good answer is taken.
+// and the next good answer is taken. A failure of what the seller asked for
+// is told (never silence read as an empty answer, never a save dropped
+// without a word).
 //
 // Rows: one per request the program builds for its peers (the maker's
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
-// REST requests, the token renewal). Columns: the faults. Each cell drives the
+// REST requests, the token renewal, its web pages; the pictures downloaded
+// from any of them and from the network camera). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
 #include "app/categoryupdate.h"
 #include "app/donorvehiclespage.h"
@@ -46,14 +49,19 @@
 #include "editors/fitment.h"
 #include "editors/mpneditor.h"
 #include "editors/resetsteps.h"
+#include "settings/inventorytags.h"
+#include "settings/labelprompts.h"
 #include "listing/researchrun.h"
 #include "listing/researchthumbnails.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "pictures/cachedpictures.h"
+#include "pictures/ccapipolling.h"
 #include "pictures/picturefiles.h"
 #include "platform/knownfolders.h"
+#include "platform/labelprinters.h"
+#include "platform/programfolder.h"
 #include "platform/picturedecode.h"
 #include "support/deadline.h"
 #include "support/loopback.h"
@@ -62,10 +70,12 @@
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <wx/image.h>
 #include <wx/imagbmp.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -105,7 +115,8 @@ const char* fault_name(fault f)
 const fault all_faults[] = {fault::refused,    fault::time_out,   fault::cut,      fault::status_500, fault::status_503,
                             fault::status_429, fault::web_page,   fault::wrong_shape, fault::redirect};
 
-enum class peer { maker, ebay };
+// The network camera is a peer of its own, at the address the seller set.
+enum class peer { maker, ebay, camera };
 
 // One kind of request: where it goes, a well-formed reply of the wrong shape
 // for it, and how the program makes it. `drive` returns whether the program
@@ -123,6 +134,13 @@ struct request_row {
     // A picture download: the stand-in's file of its good answer, which the
     // cut cell sends broken off halfway (a picture cut short).
     const char* picture = nullptr;
+    // A failure is told: one message (or the outage's notice), never
+    // silence that reads as an empty answer, and nothing the seller typed or
+    // asked for is dropped without a word. False only for what the program
+    // leaves unsaid by design: a picture shown without (the seller sees it
+    // missing), a background download whose waiting caller tells, a try of
+    // an upload that tries again and asks the seller once at the end.
+    bool failure_told = true;
 };
 
 void PrintTo(const request_row& row, std::ostream* out)
@@ -167,6 +185,8 @@ const char* const trading_path = "/ws/api.dll";
 standin::server* current_standin = nullptr;
 // The cell's settings folder: the pictures a row sends are written there.
 std::string current_home;
+// Where the row's server is for the cell: the network camera's address.
+std::string current_base;
 
 bool sign_in()
 {
@@ -422,6 +442,51 @@ bool save_new_part_template()
     return listed != nullptr;
 }
 
+// The seller's own template (built-in ones are only hidden, never deleted).
+const char* const own_template =
+    "[{\"id\":2001,\"title\":\"Fault Matrix Mirror\",\"listing_title\":\"Mirror\",\"keywords\":\"mirror\","
+    "\"group\":\"Body\",\"conditions\":\"Good\",\"category\":35583,\"builtin\":false}]";
+
+// The list of templates as the parts page had it when it opened, before the
+// server failed.
+void load_templates_before_the_fault(const std::string& list)
+{
+    current_standin->put("parts.json", list);
+    const wxString server = setting::server_url.get();
+    setting::server_url.set(wxString::FromUTF8(current_standin->base_url()));
+    reset_parts_for_tests();
+    try {
+        get_parts(false);
+    } catch (...) {
+        setting::server_url.set(server);
+        throw;
+    }
+    setting::server_url.set(server);
+}
+
+// The seller's template deleted as the parts page's menu deletes it: taken
+// when, once the deletion has ended, the template is still gone from the
+// list (a refused deletion puts it back).
+bool delete_part_template()
+{
+    load_templates_before_the_fault(own_template);
+    std::uint64_t record = 0;
+    {
+        parts_ref parts;
+        auto found = std::find_if(parts->begin(), parts->end(),
+                                  [](const part& p) { return p.title == "Fault Matrix Mirror"; });
+        EXPECT_NE(found, parts->end());
+        if (found == parts->end())
+            return false;
+        record = found->record;
+        found->remove();
+        parts->erase(found);
+    }
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    parts_ref parts;
+    return find_record(*parts, record) == nullptr;
+}
+
 // A catalogue reset as the backup menu runs it, with the notice it shows.
 bool reset_catalogue(const char* path)
 {
@@ -438,6 +503,8 @@ std::vector<request_row> maker_catalogue_rows()
     return {
         {"mpn_save", peer::maker, "POST", "/mpn.json", "{\"saved\":true}", save_new_mpn_entry, false},
         {"part_template_save", peer::maker, "POST", "/parts.json", "twelve and a half", save_new_part_template,
+         false},
+        {"part_template_delete", peer::maker, "DELETE", "/parts.json", "twelve and a half", delete_part_template,
          false},
         {"reset_models", peer::maker, "GET", "/reset/models", "done", [] { return reset_catalogue("/reset/models"); }},
         {"reset_parts", peer::maker, "GET", "/reset/parts", "done", [] { return reset_catalogue("/reset/parts"); }},
@@ -470,6 +537,13 @@ std::vector<request_row> maker_lookup_rows()
         {"users", peer::maker, "GET", "/api/users/", "{\"users\":[]}", [] { return !get_users(false).empty(); }},
         // Started as the main window is built; what it got waits for the
         // vehicle pages.
+        // Started as the main window is built; its list waits for the parts
+        // page (a failure there is told by the page's own download).
+        {"part_templates_prefetch", peer::maker, "GET", "/parts.json", "{\"parts\":\"none\"}",
+         [] {
+             get_parts(true);
+             return parts_prefetched_for_tests();
+         }, true, nullptr, false},
         {"vehicles_prefetch", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {
              get_vehicles(true);
@@ -642,7 +716,7 @@ std::vector<request_row> media_rows()
              } catch (const ebay::transfer_interrupted&) {
                  return false;
              }
-         }},
+         }, true, nullptr, false},
     };
 }
 
@@ -766,21 +840,119 @@ bool send_listing_video(bool created_first)
     }
 }
 
+// A printing system that keeps what it prints, in place of CUPS.
+struct kept_labels : label::printing_system {
+    std::shared_ptr<std::vector<label::document>> printed;
+    explicit kept_labels(std::shared_ptr<std::vector<label::document>> p) : printed(std::move(p)) {}
+    std::vector<label::destination> label_printers() override
+    {
+        return label::choose_label_printers({{"LabelWriter", "DYMO LabelWriter 450", "", false}});
+    }
+    void print(const label::document& tag, const label::destination&) override { printed->push_back(tag); }
+};
+
+const char* const tag_picture_path = "/thumbs/2.jpg";
+
+// The inventory tag of a listed item printed as History's Reprint prints
+// it: the item read from eBay, its first picture downloaded for the tag.
+// The item is listed with its picture where the cell's eBay is, and read
+// from eBay answering well, so that the fault meets the picture. Taken when
+// the tag was printed with the picture, nothing told.
+bool print_listed_item_tag()
+{
+    const std::string picture = get_ebay_url() + tag_picture_path;
+    current_standin->put("ebay/item/110000000042",
+                         "<AddItemRequest><Item><Title>Rear Fender</Title><SKU>PW-1042</SKU><PictureDetails>"
+                         "<PictureURL>" + picture + "</PictureURL></PictureDetails></Item></AddItemRequest>");
+    const std::string folder = current_home + "/program";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(PARTWRIGHT_LABELS_DIR))
+        std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    platform::set_program_folder_for_tests(folder);
+    auto printed = std::make_shared<std::vector<label::document>>();
+    const label::printing_system_factory factory = label::set_printing_system_factory(
+        [printed]() -> std::unique_ptr<label::printing_system> { return std::make_unique<kept_labels>(printed); });
+    const label_prompts prompts = set_label_prompts(
+        {[](const wxString& text, const wxString&) { told.push_back(text.utf8_string()); },
+         [](const wxString& text, bool) {
+             told.push_back(text.utf8_string());
+             return false;
+         },
+         [](const wxString&) {}});
+    const wxString ebay_url = setting::ebay_url.get();
+    setting::ebay_url.set(wxString::FromUTF8(current_standin->base_url()));
+    const size_t told_before = told.size();
+    print_item_tag("110000000042");
+    setting::ebay_url.set(ebay_url);
+    set_label_prompts(prompts);
+    label::set_printing_system_factory(factory);
+    platform::set_program_folder_for_tests({});
+    bool with_picture = false;
+    for (const label::document& tag : *printed)
+        for (const label::object& o : tag.objects())
+            with_picture = with_picture || !o.picture.empty();
+    return told.size() == told_before && printed->size() == 1 && with_picture;
+}
+
+const char* const camera_picture_path = "/ccapi/ver100/contents/card1/100PICTS/MATRIX.JPG";
+
+// A picture taken with the network camera while a listing page polls it:
+// taken when it was added to the page, nothing told. The camera at the
+// cell's address; a camera that never answers is named at once (the page's
+// bound of silence is the matrix's own).
+bool take_network_camera_picture()
+{
+    const int standin_port = std::stoi(current_standin->base_url().substr(current_standin->base_url().rfind(':') + 1));
+    current_standin->put("camera hold ms", "0");
+    {
+        httplib::Client camera("127.0.0.1", standin_port);
+        // What earlier cells shot and no poll took is taken first.
+        (void)camera.Get("/ccapi/ver100/event/polling");
+        (void)camera.Post("/standin/camera/shoot?name=MATRIX.JPG",
+                          picture_files::jpeg_bytes(picture_files::quarters(8, 8)), "image/jpeg");
+    }
+    const ccapi_target target{"127.0.0.1", std::stoi(current_base.substr(current_base.rfind(':') + 1))};
+    auto added = std::make_shared<std::atomic<int>>(0);
+    auto noticed = std::make_shared<std::atomic<int>>(0);
+    platform::notice_sink forward = platform::set_notice_sink(nullptr);
+    platform::set_notice_sink([forward, noticed](const platform::notice& n) {
+        ++*noticed;
+        forward(n);
+    });
+    std::shared_ptr<std::atomic<bool>> running =
+        start_ccapi_feed(target, {platform::photos_folder(), [added](const std::string&) { ++*added; }},
+                         std::chrono::milliseconds(0));
+    const bool ended = testing_support::eventually([&] { return *added > 0 || *noticed > 0; });
+    stop_ccapi_feed(running, target);
+    std::weak_ptr<std::atomic<bool>> chain = running;
+    running.reset();
+    EXPECT_TRUE(testing_support::eventually([&] { return chain.expired(); }));
+    platform::set_notice_sink(forward);
+    EXPECT_TRUE(ended) << "the camera's picture neither came nor was told";
+    return *added == 1 && *noticed == 0;
+}
+
 // Bytes that begin as a JPEG and are none.
 const char* const no_picture = "\xff\xd8\xff\xe0 these bytes are no picture of a part";
 
 // The pictures the program downloads: the research list's thumbnails, the
 // maker's pictures of part templates (the parts page's tiles) and of part
-// numbers (the MPN editor's).
+// numbers (the MPN editor's), the network camera's pictures and the picture
+// on an item's inventory tag.
 std::vector<request_row> picture_rows()
 {
     return {
         {"research_thumbnail", peer::ebay, "GET", "/thumbs/2.jpg", no_picture, fetch_thumbnail, true,
-         "media/thumbs/fuel-tank.jpg"},
+         "media/thumbs/fuel-tank.jpg", false},
         {"tile_picture", peer::maker, "GET", "/media/parts/fuel-tank.bmp", no_picture, load_tile_picture, true,
-         "media/parts/fuel-tank.bmp"},
+         "media/parts/fuel-tank.bmp", false},
         {"part_number_picture", peer::maker, "GET", "/media/mpn/images/carburetor.bmp", no_picture,
-         load_part_number_picture, true, "media/mpn/carburetor.bmp"},
+         load_part_number_picture, true, "media/mpn/carburetor.bmp", false},
+        {"network_camera_picture", peer::camera, "GET", camera_picture_path, no_picture, take_network_camera_picture,
+         true, "media/thumbs/fuel-tank.jpg"},
+        {"inventory_tag_picture", peer::ebay, "GET", tag_picture_path, no_picture, print_listed_item_tag, true,
+         "media/thumbs/fuel-tank.jpg"},
     };
 }
 
@@ -788,9 +960,10 @@ std::vector<request_row> picture_rows()
 std::vector<request_row> video_rows()
 {
     return {
-        {"video_create", peer::ebay, "POST", video_path, "{\"videoId\":\"5e0c\"}", [] { return send_listing_video(false); }},
+        {"video_create", peer::ebay, "POST", video_path, "{\"videoId\":\"5e0c\"}", [] { return send_listing_video(false); },
+         true, nullptr, false},
         {"video_upload", peer::ebay, "POST", video_upload_path, "{\"videoId\":\"5e0c\"}",
-         [] { return send_listing_video(true); }, false},
+         [] { return send_listing_video(true); }, false, nullptr, false},
     };
 }
 
@@ -876,6 +1049,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
                 base = stalled.base_url();
                 stalled.hold(row.path);
             }
+            current_base = base;
             write_registry_string(wxString::FromUTF8(row.server == peer::maker ? base : standin.base_url()),
                                   "Server URL");
             write_registry_string(wxString::FromUTF8(row.server == peer::ebay ? base : standin.base_url()),
@@ -906,6 +1080,8 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             texts.insert(texts.end(), told.begin(), told.end());
             const size_t messages = texts.size() + (!thrown.empty() && !told_as_outage ? 1 : 0);
             EXPECT_LE(messages, 1u) << (texts.empty() ? thrown : texts.front()) << "\n" << thrown;
+            if (row.failure_told && !good)
+                EXPECT_EQ(messages, 1u) << "the failure was not told";
             for (const std::string& text : texts)
                 EXPECT_FALSE(has_transport_words(text)) << text;
             if (!told_as_outage)
@@ -920,6 +1096,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             // The server answers again: nothing of the failure was kept, the
             // next good answer is taken.
             standin.server().clear_scripts();
+            current_base = standin.base_url();
             write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
             write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
             notices.texts();

@@ -384,7 +384,9 @@ TEST(ConditionsPage, WithoutModelLineNoSuggestionsAndNoSaving)
     EXPECT_FALSE(specific_rows(*frame.frame)[0].save->IsEnabled());
 }
 
-TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
+// A failure of the suggestions is told once (an outage by its own notice),
+// never shown as a part without suggestions.
+TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePageAndAreToldOnce)
 {
     conditions_env env;
     env.standin.server().script("GET", "/partwright-suggested/", {500, "oops", "text/plain", {}, -1});
@@ -397,11 +399,16 @@ TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePage)
     EXPECT_EQ(box_labelled(conditions_shown(*frame.frame)->controls_for_tests().middle, "PARTWRIGHT SUGGESTED"), nullptr);
     ASSERT_EQ(specific_rows(*frame.frame).size(), 1u);
     EXPECT_NE(tags_list_of(*frame.frame), nullptr);
+    ASSERT_EQ(env.notices.texts().size(), 1u);
+    EXPECT_NE(env.notices.texts()[0].find("cannot be reached"), std::string::npos) << env.notices.texts()[0];
 
     env.standin.server().script("GET", "/partwright-suggested/", {200, "{\"not\":\"a list\"}", "application/json", {}, -1});
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);
+    ASSERT_EQ(env.notices.texts().size(), 2u);
+    EXPECT_NE(env.notices.texts()[1].find("the part numbers it suggests were not loaded"), std::string::npos)
+        << env.notices.texts()[1];
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 
@@ -1314,8 +1321,9 @@ TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
         }));
         const std::vector<std::string> shown_after_second = rows_of(conditions_list_of(*frame.frame));
         // The second save goes where it is sent once the first was answered:
-        // to the stand-in, or to a server that refuses it.
-        testing_support::stalled_server refuser;
+        // to the stand-in, or to a server that refuses it (and passes the
+        // page's other requests on).
+        testing_support::stalled_server refuser(env.standin.base_url());
         refuser.hold("/conditions.json", "denied", "text/plain");
         refuser.release();
         write_registry_string(wxString::FromUTF8(refuse_second ? refuser.base_url() : env.standin.base_url()),

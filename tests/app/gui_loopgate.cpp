@@ -7,20 +7,28 @@
 // loop's continuation, which touches the page it was opened over, finds it
 // still there.
 #include "app/conditionspagetest.h"
+#include "app/databasepage.h"
 #include "app/donorpaneltest.h"
+#include "app/donorvehiclespage.h"
+#include "app/homepage.h"
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
 #include "app/openframe.h"
+#include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/relistcommand.h"
 #include "app/taglistmenu.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
 #include "controls/checklist.h"
+#include "controls/icongrid.h"
+#include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/runninguploads.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "core/vehicles.h"
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
 #include "editors/dialogdriver.h"
@@ -38,6 +46,7 @@
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
+#include "support/stalledserver.h"
 #include "support/threadhold.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +91,10 @@ struct gate_env : window_env {
         platform::release_outcomes_for_tests();
         set_wizard_dialogs_for_tests({});
         ebay::set_token_refresher_for_tests(nullptr);
-        // The MPN data a row loaded goes with the cell.
+        // The MPN data a row loaded and the catalogue a row changed go with
+        // the cell.
         reset_mpn_for_tests();
+        reset_database();
     }
 };
 
@@ -98,6 +109,8 @@ struct gate_frame {
         if (window)
             window->Destroy();
         pump_events();
+        // The work the window's pages left running ends within the cell.
+        wait_until([] { return platform::background_work_idle(); });
     }
     gate_frame(const gate_frame&) = delete;
     gate_frame& operator=(const gate_frame&) = delete;
@@ -182,6 +195,10 @@ struct cell {
     std::unique_ptr<running_upload_entry> upload;
     wxString history_key;
     std::shared_ptr<testing_support::thread_hold> held = std::make_shared<testing_support::thread_hold>();
+    // The page in view before the completion; gone once it was replaced.
+    wxWeakRef<wxWindow> first;
+    // The maker's server, for a row that holds a reply of its own.
+    std::unique_ptr<testing_support::stalled_server> maker;
     explicit cell(gate_env& e) : env(e) {}
 };
 
@@ -194,6 +211,22 @@ struct completion {
     std::function<bool(cell&)> arrived;
     bool closes = false;   // it closes the main window
 };
+
+// The parts page of the chosen part, waited for; null when it did not come.
+partspage* parts_page_in(mainframe& frame)
+{
+    choose_vehicle_and_part(frame);
+    frame.show_parts();
+    wait_until([&] { return dynamic_cast<partspage*>(frame.page_in_view()) != nullptr; });
+    return dynamic_cast<partspage*>(frame.page_in_view());
+}
+
+// Whether the page in view is of that kind and another than the one in view
+// before the completion.
+bool replaced_by(cell& c, page_kind kind)
+{
+    return !c.first && c.frame.kind() == kind;
+}
 
 // Holds the next outcome handed back (after `skip` others) once `act` has
 // asked for it.
@@ -209,6 +242,12 @@ void release_outcome(cell&)
     platform::release_outcomes_for_tests();
 }
 
+// The rows: every way back to the GUI thread in src (run_off_gui_thread,
+// window_link::post, post_to_gui_thread, CallAfter) whose continuation
+// reaches a page switch (go_on, show_parts, show_conditions,
+// show_listing_page, delete_page_in_view, go_home) or a close of the main
+// window. A continuation that only fills the page it came for, or that
+// runs straight from the seller's own handler, is no row.
 const std::vector<completion>& completions()
 {
     static const std::vector<completion> rows{
@@ -312,6 +351,103 @@ const std::vector<completion>& completions()
              c.frame.end_once_uploads_done();
          },
          [](cell& c) { c.upload.reset(); }, [](cell& c) { return !c.open.window; }, true},
+        {"the model list arrived",
+         [](cell& c) {
+             reset_database();
+             hold_outcome(0, [&] { model_list_page::show_type_picker(c.frame.context()); });
+         },
+         release_outcome, [](cell& c) { return dynamic_cast<model_list_page*>(c.frame.page_in_view()) != nullptr; }},
+        {"the vehicles database arrived",
+         [](cell& c) {
+             reset_vehicles_for_tests();
+             hold_outcome(0, [&] { database_page::show_database_years(c.frame.context()); });
+         },
+         release_outcome, [](cell& c) { return dynamic_cast<database_page*>(c.frame.page_in_view()) != nullptr; }},
+        {"the condition lists arrived",
+         [](cell& c) {
+             choose_vehicle_and_part(c.frame);
+             reset_database();
+             hold_outcome(0, [&] { c.frame.show_conditions(true); });
+         },
+         release_outcome, [](cell& c) { return c.frame.kind() == page_kind::conditions; }},
+        {"the part templates arrived",
+         [](cell& c) {
+             choose_vehicle_and_part(c.frame);
+             reset_parts_for_tests();
+             reset_database();
+             hold_outcome(0, [&] { c.frame.show_parts(); });
+         },
+         release_outcome, [](cell& c) { return c.frame.kind() == page_kind::parts; }},
+        {"the donor vehicles arrived",
+         [](cell& c) {
+             setting::enable_rideroster.set(1);
+             hold_outcome(0, [&] { donor_vehicles_page::show_recent(c.frame.context()); });
+         },
+         release_outcome,
+         [](cell& c) { return dynamic_cast<donor_vehicles_page*>(c.frame.page_in_view()) != nullptr; }},
+        {"a part number's search found its parts",
+         [](cell& c) {
+             auto* home = dynamic_cast<homepage*>(c.frame.page_in_view());
+             ASSERT_NE(home, nullptr);
+             home->search_box()->ChangeValue("45100-MEE-013");
+             hold_outcome(0, [&] { home->on_mpn_search(); });
+         },
+         release_outcome, [](cell& c) { return c.frame.kind() == page_kind::parts; }},
+        {"the parts duplicated",
+         [](cell& c) {
+             ASSERT_NE(parts_page_in(c.frame), nullptr);
+             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
+             ASSERT_TRUE(list && list->GetItemCount() > 0);
+             list->Select(0);
+             c.first = c.frame.page_in_view();
+             hold_outcome(0, [&] {
+                 run_parts_entry(c.frame.context(), list, parts_entry::duplicate);
+             });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
+        {"a refused template save rolled back",
+         [](cell& c) {
+             ASSERT_NE(parts_page_in(c.frame), nullptr);
+             c.env.standin.server().script("POST", "/parts.json", {403, "denied", "text/plain", {}, -1});
+             c.first = c.frame.page_in_view();
+         },
+         [](cell& c) {
+             part changed;
+             {
+                 parts_ref parts = get_parts(false);
+                 changed = parts->front();
+             }
+             changed.title += " (changed)";
+             changed.save();
+         },
+         [](cell& c) { return replaced_by(c, page_kind::parts); }},
+        {"a refused list save rolled back",
+         [](cell& c) {
+             conditions_ready(c.frame);
+             c.maker = std::make_unique<testing_support::stalled_server>(c.env.standin.base_url());
+             write_registry_string(wxString::FromUTF8(c.maker->base_url()), "Server URL");
+             c.maker->hold("/tags.json", "denied", "text/plain");
+             conditionspage* page = conditions_shown(c.frame);
+             checklist* tags = tags_list_of(c.frame);
+             ASSERT_TRUE(page && tags);
+             int row = -1;
+             for (unsigned r = 0; r < tags->GetCount() && row < 0; ++r) {
+                 if (tags->is_header(r))
+                     continue;
+                 const std::vector<tag> stored = get_tags();
+                 const tag* entry = find_tag(stored, tags->row_hash(r));
+                 const std::vector<tag_entry> entries = tag_menu_entries(entry);
+                 if (std::find(entries.begin(), entries.end(), tag_entry::hide) != entries.end())
+                     row = int(r);
+             }
+             ASSERT_GE(row, 0);
+             run_tag_entry(*page, tags, "tags", row, tag_entry::hide);
+             // The page shows the change at once; the save waits for its answer.
+             ASSERT_TRUE(wait_until([&] { return c.maker->waiting() == 1 && !c.frame.moves_held(); }));
+             ASSERT_TRUE(wait_until([&] { return conditions_shown(c.frame) && conditions_shown(c.frame) != page; }));
+             c.first = c.frame.page_in_view();
+         },
+         [](cell& c) { c.maker->release(); }, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
         {"\"Try again\" from History",
          [](cell& c) {
              c.history_key = write_headlight_record();
@@ -419,6 +555,9 @@ TEST(LoopGate, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
             // that page, as the program's continuations do.
             wxWindow* const page = c.frame.page_in_view();
             const wxWindowList before = c.frame.GetChildren();
+            // Held: it has not come before the loop.
+            pump_events();
+            ASSERT_FALSE(row.arrived(c));
             bool went_inside = true;
             run_loop(kind, c.frame, [&] {
                 row.release(c);

@@ -7,6 +7,7 @@
 #include "app/partspage.h"
 
 #include "core/settings.h"
+#include "core/taglists.h"
 #include "platform/gtkwidgets.h"
 #include "support/guitest.h"
 #include "windowenv.h"
@@ -212,11 +213,15 @@ TEST(MainFrame, RequestsThatComeBackAfterTheWindowWentDoNothing)
     m.ranges.push_back({"CBR600RR", "", 2003, 2006});
     edit_session(*frame)->set_current_model(m);
     edit_session(*frame)->range = 0;
-    {
-        parts_ref parts = get_parts(false);
-        ASSERT_FALSE(parts->empty());
-        edit_session(*frame)->chosen_part = parts->front();
-    }
+    // The templates and the condition lists are at hand (loaded off the GUI
+    // thread first), whatever tests ran before.
+    const std::vector<part> parts = testing_support::off_gui_thread([] {
+        parts_ref loaded = get_parts(false);
+        return std::vector<part>(*loaded);
+    });
+    testing_support::off_gui_thread([] { return get_condition_lists(); });
+    ASSERT_FALSE(parts.empty());
+    edit_session(*frame)->chosen_part = parts.front();
     // The conditions page asks the maker's server for its rows off the GUI
     // thread; the window goes before the answer is handled.
     frame->show_conditions(true);

@@ -3,10 +3,14 @@
 #include "app/makersuggestions.h"
 
 #include "core/settings.h"
+#include "platform/httprequest.h"
+#include "platform/outages.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -45,24 +49,38 @@ TEST(MakerSuggestions, DemoSuggestions)
     EXPECT_TRUE(fetch_suggestions("Honda", "CBR600RR", 2002, "Front Brake Caliper").empty());
 }
 
-TEST(MakerSuggestions, FailuresCountAsNone)
+TEST(MakerSuggestions, AFailureIsToldInTheSellersWordsNeverReadAsNone)
 {
     suggestion_env env;
+    platform::forget_outages();
     struct {
         int status;
         const char* body;
+        bool outage;
     } rows[] = {
-        {500, R"([{"number":"1","name":"A"}])"},
-        {404, "not found"},
-        {200, "<html>"},
-        {200, R"({"number":"1","name":"A"})"},
-        {200, ""},
+        {500, R"([{"number":"1","name":"A"}])", true},
+        {404, "not found", false},
+        {200, "<html>", false},
+        {200, R"({"number":"1","name":"A"})", false},
+        {200, "", false},
     };
     for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.status) + " " + r.body);
         env.standin.server().script("GET", "/partwright-suggested/", {r.status, r.body, "application/json", {}, 1});
-        EXPECT_TRUE(fetch_suggestions("Honda", "CBR600RR", 2004, "Front Brake Caliper").empty()) << r.body;
+        try {
+            fetch_suggestions("Honda", "CBR600RR", 2004, "Front Brake Caliper");
+            ADD_FAILURE() << "a failure was read as no suggestions";
+        } catch (const platform::unreachable_error&) {
+            EXPECT_TRUE(r.outage);
+        } catch (const platform::reply_error& e) {
+            EXPECT_FALSE(r.outage);
+            EXPECT_NE(std::string(e.what()).find("the part numbers it suggests were not loaded"), std::string::npos)
+                << e.what();
+        }
+        platform::forget_outages();
     }
-    // No server at all.
+    // No server at all: the outage.
     write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "Server URL");
-    EXPECT_TRUE(fetch_suggestions("Honda", "CBR600RR", 2004, "Front Brake Caliper").empty());
+    EXPECT_THROW(fetch_suggestions("Honda", "CBR600RR", 2004, "Front Brake Caliper"), platform::unreachable_error);
+    platform::forget_outages();
 }

@@ -23,7 +23,9 @@
 // hold, at most 1.2. The counter "longest_preparation_ms" is the slowest
 // copy by itself: a path no spreading shortens (a sideways picture is
 // decoded whole before its turned copy can be written), which the floor
-// does not count; at D = 250 it is longer than the waves.
+// does not count; at D = 250 it is longer than the waves. The counter
+// "all_prepared_ms" is when the last copy is ready when all are made at
+// once, as the upload makes them.
 #include "core/settings.h"
 #include "core/settingkeys.h"
 #include "listing/listingupload.h"
@@ -313,6 +315,23 @@ void BM_UploadCameraPictures(benchmark::State& state)
         longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
     const double preparation = processor_seconds() - before;
+    // The same copies made all at once, as the upload makes them: when the
+    // last of them is ready.
+    double together = 0;
+    {
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<std::thread> makers;
+        for (int i = 0; i < picture_count; ++i)
+            if (c.prepared(i))
+                makers.emplace_back([&, i] {
+                    const wxString copy =
+                        wxString::FromUTF8((s.folder / ("together-" + std::to_string(i) + ".jpg")).string());
+                    prepare_picture(wxString::FromUTF8(c.files[size_t(i)]), i, 0, watermark, copy);
+                });
+        for (std::thread& t : makers)
+            t.join();
+        together = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const double waves_seconds = waves * delay_ms.load() / 1000.0;
     const double floor = std::max(waves_seconds, preparation / cores);
@@ -332,6 +351,7 @@ void BM_UploadCameraPictures(benchmark::State& state)
     state.counters["waves_ms"] = 1000 * waves_seconds;
     state.counters["preparation_cpu_ms"] = 1000 * preparation;
     state.counters["longest_preparation_ms"] = 1000 * longest;
+    state.counters["all_prepared_ms"] = 1000 * together;
     state.counters["cores"] = cores;
     state.counters["D_ms"] = delay_ms.load();
 }

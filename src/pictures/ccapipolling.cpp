@@ -5,6 +5,7 @@
 #include "platform/knownfolders.h"
 #include "platform/newfile.h"
 #include "platform/notices.h"
+#include "platform/picturereply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,30 +57,40 @@ unsigned ccapi_status_of(HttpRequest* request)
     }
 }
 
-void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path, HttpRequest* request,
-                       const std::string& body)
+// Only a whole picture passes the door: a reply that broke off, a refusal,
+// a web page or bytes that are no picture never come here.
+void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path, const std::string& body)
 {
     const ccapi_chain& chain = *b->chain;
     if (!*chain.running)
         return;
-    const unsigned status = ccapi_status_of(request);
-    // A transfer that broke off is no picture (the request layer has said
-    // that the connection was lost): nothing is saved.
-    if (status >= 200 && status < 300 && !request->broke_off()) {
-        const std::string name = platform::base_file_name(path);
-        std::string file;
-        if (platform::create_folders(chain.downloads.photos_folder))
-            file = platform::write_new_file(chain.downloads.photos_folder, name, body);
-        if (file.empty()) {
-            if (chain.folder_failure.first_failure())
-                platform::show_message("The picture " + name + " from the network camera could not be saved in " +
-                                       chain.downloads.photos_folder + ".");
-        } else {
-            chain.folder_failure.succeeded();
-            if (*chain.running && chain.downloads.add_picture)
-                chain.downloads.add_picture(file);
-        }
+    chain.download_failure.succeeded();
+    const std::string name = platform::base_file_name(path);
+    std::string file;
+    if (platform::create_folders(chain.downloads.photos_folder))
+        file = platform::write_new_file(chain.downloads.photos_folder, name, body);
+    if (file.empty()) {
+        if (chain.folder_failure.first_failure())
+            platform::show_message("The picture " + name + " from the network camera could not be saved in " +
+                                   chain.downloads.photos_folder + ".");
+    } else {
+        chain.folder_failure.succeeded();
+        if (*chain.running && chain.downloads.add_picture)
+            chain.downloads.add_picture(file);
     }
+    b->one_done();
+}
+
+// A picture the camera announced did not come whole (the camera went to
+// sleep meanwhile, or sent something that is no picture): nothing is saved,
+// and the seller hears of it once for the pictures failing in a row; the
+// picture is still on the camera's card.
+void on_ccapi_download_failed(const std::shared_ptr<batch>& b, const std::string& path)
+{
+    const ccapi_chain& chain = *b->chain;
+    if (*chain.running && chain.download_failure.first_failure())
+        platform::show_message("The picture " + platform::base_file_name(path) +
+                               " could not be taken from the network camera: it is still on the camera's card.");
     b->one_done();
 }
 
@@ -170,8 +181,11 @@ void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, HttpReques
         auto* get = new HttpRequest(chain->target.host, path, true);
         get->port = chain->target.port;
         get->max_reply_size = ccapi_max_picture_size;
-        get->send_async([b, path](HttpRequest* r, const std::string& data) { on_ccapi_download(b, path, r, data); },
-                        [b](HttpRequest*, const std::string&) { b->one_done(); });
+        platform::expect_picture(*get);
+        // Its failure is told here, in the seller's words.
+        get->quiet = true;
+        get->send_async([b, path](HttpRequest*, const std::string& data) { on_ccapi_download(b, path, data); },
+                        [b, path](HttpRequest*, const std::string&) { on_ccapi_download_failed(b, path); });
     }
 }
 

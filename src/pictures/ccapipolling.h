@@ -10,7 +10,10 @@
 // a row (ccapi_retry_pause_ms). Only a camera that has not answered at all
 // (not even with an error status) since the chain started, for
 // ccapi_silence_bound, is named once: its address is most likely mistyped.
-// A download that breaks off saves nothing.
+// A download passes the picture door (platform/picturereply.h): only bytes
+// that decode whole as a picture are saved; one that fails (broke off,
+// refused, no picture) saves nothing and is told once for a run of such
+// failures.
 //
 // Content addresses from the camera are trusted only for their path: every
 // download goes to the configured host and port, and only paths under
@@ -58,9 +61,10 @@ struct ccapi_chain {
     std::chrono::milliseconds silence_bound = ccapi_silence_bound;
     mutable std::atomic<bool> answered{false};      // any reply at all since the start
     mutable std::atomic<bool> said_silent{false};
-    // A picture that cannot be saved is told once per failure, not once per
-    // picture of a burst.
+    // A picture that cannot be saved, or does not come whole, is told once
+    // per failure, not once per picture of a burst.
     told_once folder_failure;
+    told_once download_failure;
 };
 
 

@@ -1,7 +1,9 @@
 // Every kind of request the program makes, tried with every way its peer can
 // fail: the failure stops at the peer's door (nothing of it is read, kept in
 // a cache or sent twice), it is told at most once and in the seller's words,
-// and the next good answer is taken.
+// and the next good answer is taken. A failure of what the seller asked for
+// is told (never silence read as an empty answer, never a save dropped
+// without a word).
 //
 // Rows: one per request the program builds for its peers (the maker's
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
@@ -46,6 +48,8 @@
 #include "editors/fitment.h"
 #include "editors/mpneditor.h"
 #include "editors/resetsteps.h"
+#include "settings/inventorytags.h"
+#include "settings/labelprompts.h"
 #include "listing/researchrun.h"
 #include "listing/researchthumbnails.h"
 #include "platform/httprequest.h"
@@ -54,6 +58,8 @@
 #include "pictures/cachedpictures.h"
 #include "pictures/picturefiles.h"
 #include "platform/knownfolders.h"
+#include "platform/labelprinters.h"
+#include "platform/programfolder.h"
 #include "platform/picturedecode.h"
 #include "support/deadline.h"
 #include "support/loopback.h"
@@ -124,10 +130,13 @@ struct request_row {
     // A picture download: the stand-in's file of its good answer, which the
     // cut cell sends broken off halfway (a picture cut short).
     const char* picture = nullptr;
-    // The request answers the seller's action, which must hear of its
-    // failure: one message (or the outage's notice), never silence that
-    // reads as an empty answer.
-    bool failure_told = false;
+    // A failure is told: one message (or the outage's notice), never
+    // silence that reads as an empty answer, and nothing the seller typed or
+    // asked for is dropped without a word. False only for what the program
+    // leaves unsaid by design: a picture shown without (the seller sees it
+    // missing), a background download whose waiting caller tells, a try of
+    // an upload that tries again and asks the seller once at the end.
+    bool failure_told = true;
 };
 
 void PrintTo(const request_row& row, std::ostream* out)
@@ -508,10 +517,9 @@ std::vector<request_row> maker_lookup_rows()
         {"mpn_history", peer::maker, "GET", "/api/mpns/700/", "{\"id\":700}",
          [] { return !fetch_mpn_history(700).empty(); }},
         {"mpn_search", peer::maker, "GET", "/mpn2part/16100-MEN-A71/", "{\"vehicle\":\"Dirtbike\"}",
-         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }, true, nullptr, true},
+         [] { return !mpn_reply_vehicle(fetch_mpn_part("16100-MEN-A71")).empty(); }},
         {"part_number_suggestions", peer::maker, "GET", "/partwright-suggested/", "{\"suggestions\":[]}",
-         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }, true, nullptr,
-         true},
+         [] { return !fetch_suggestions("Honda", "CBR600RR", 2005, "Front Brake Caliper").empty(); }},
         {"category_proxy", peer::maker, "GET", "/apiproxy/trading", "{\"categoryTreeId\":\"100\"}",
          [] {
              // A seller without an eBay token.
@@ -529,7 +537,7 @@ std::vector<request_row> maker_lookup_rows()
          [] {
              get_parts(true);
              return parts_prefetched_for_tests();
-         }},
+         }, true, nullptr, false},
         {"vehicles_prefetch", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {
              get_vehicles(true);
@@ -702,7 +710,7 @@ std::vector<request_row> media_rows()
              } catch (const ebay::transfer_interrupted&) {
                  return false;
              }
-         }},
+         }, true, nullptr, false},
     };
 }
 
@@ -826,6 +834,61 @@ bool send_listing_video(bool created_first)
     }
 }
 
+// A printing system that keeps what it prints, in place of CUPS.
+struct kept_labels : label::printing_system {
+    std::shared_ptr<std::vector<label::document>> printed;
+    explicit kept_labels(std::shared_ptr<std::vector<label::document>> p) : printed(std::move(p)) {}
+    std::vector<label::destination> label_printers() override
+    {
+        return label::choose_label_printers({{"LabelWriter", "DYMO LabelWriter 450", "", false}});
+    }
+    void print(const label::document& tag, const label::destination&) override { printed->push_back(tag); }
+};
+
+const char* const tag_picture_path = "/thumbs/2.jpg";
+
+// The inventory tag of a listed item printed as History's Reprint prints
+// it: the item read from eBay, its first picture downloaded for the tag.
+// The item is listed with its picture where the cell's eBay is, and read
+// from eBay answering well, so that the fault meets the picture. Taken when
+// the tag was printed with the picture, nothing told.
+bool print_listed_item_tag()
+{
+    const std::string picture = get_ebay_url() + tag_picture_path;
+    current_standin->put("ebay/item/110000000042",
+                         "<AddItemRequest><Item><Title>Rear Fender</Title><SKU>PW-1042</SKU><PictureDetails>"
+                         "<PictureURL>" + picture + "</PictureURL></PictureDetails></Item></AddItemRequest>");
+    const std::string folder = current_home + "/program";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(PARTWRIGHT_LABELS_DIR))
+        std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    platform::set_program_folder_for_tests(folder);
+    auto printed = std::make_shared<std::vector<label::document>>();
+    const label::printing_system_factory factory = label::set_printing_system_factory(
+        [printed]() -> std::unique_ptr<label::printing_system> { return std::make_unique<kept_labels>(printed); });
+    const label_prompts prompts = set_label_prompts(
+        {[](const wxString& text, const wxString&) { told.push_back(text.utf8_string()); },
+         [](const wxString& text, bool) {
+             told.push_back(text.utf8_string());
+             return false;
+         },
+         [](const wxString&) {}});
+    const wxString ebay_url = setting::ebay_url.get();
+    setting::ebay_url.set(wxString::FromUTF8(current_standin->base_url()));
+    const size_t told_before = told.size();
+    print_item_tag("110000000042");
+    setting::ebay_url.set(ebay_url);
+    set_label_prompts(prompts);
+    label::set_printing_system_factory(factory);
+    platform::set_program_folder_for_tests({});
+    bool with_picture = false;
+    for (const label::document& tag : *printed)
+        for (const label::object& o : tag.objects())
+            with_picture = with_picture || !o.picture.empty();
+    return told.size() == told_before && printed->size() == 1 && with_picture;
+}
+
 // Bytes that begin as a JPEG and are none.
 const char* const no_picture = "\xff\xd8\xff\xe0 these bytes are no picture of a part";
 
@@ -836,11 +899,13 @@ std::vector<request_row> picture_rows()
 {
     return {
         {"research_thumbnail", peer::ebay, "GET", "/thumbs/2.jpg", no_picture, fetch_thumbnail, true,
-         "media/thumbs/fuel-tank.jpg"},
+         "media/thumbs/fuel-tank.jpg", false},
         {"tile_picture", peer::maker, "GET", "/media/parts/fuel-tank.bmp", no_picture, load_tile_picture, true,
-         "media/parts/fuel-tank.bmp"},
+         "media/parts/fuel-tank.bmp", false},
         {"part_number_picture", peer::maker, "GET", "/media/mpn/images/carburetor.bmp", no_picture,
-         load_part_number_picture, true, "media/mpn/carburetor.bmp"},
+         load_part_number_picture, true, "media/mpn/carburetor.bmp", false},
+        {"inventory_tag_picture", peer::ebay, "GET", tag_picture_path, no_picture, print_listed_item_tag, true,
+         "media/thumbs/fuel-tank.jpg"},
     };
 }
 
@@ -848,9 +913,10 @@ std::vector<request_row> picture_rows()
 std::vector<request_row> video_rows()
 {
     return {
-        {"video_create", peer::ebay, "POST", video_path, "{\"videoId\":\"5e0c\"}", [] { return send_listing_video(false); }},
+        {"video_create", peer::ebay, "POST", video_path, "{\"videoId\":\"5e0c\"}", [] { return send_listing_video(false); },
+         true, nullptr, false},
         {"video_upload", peer::ebay, "POST", video_upload_path, "{\"videoId\":\"5e0c\"}",
-         [] { return send_listing_video(true); }, false},
+         [] { return send_listing_video(true); }, false, nullptr, false},
     };
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/camerafake.h"
 #include "platform/knownfolders.h"
+#include "pictures/picturefiles.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 #include "support/waiting.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -56,6 +58,7 @@ TEST(CameraFeeds, PicturesFromBothCamerasUntilThePageCloses)
     const std::string photos = platform::photos_folder();
     ASSERT_FALSE(std::filesystem::exists(photos));
     page_pictures pictures;
+    const std::string from_the_network = picture_files::jpeg_bytes(picture_files::quarters(8, 8));
     {
         camera_feeds feeds(photos, pictures.sink(), {}, {"127.0.0.1", standin.port()});
         wait_for_camera_thread();
@@ -63,7 +66,7 @@ TEST(CameraFeeds, PicturesFromBothCamerasUntilThePageCloses)
         EXPECT_TRUE(feeds.polling());
         fake->queue_shot("USB.JPG", "from USB");
         feeds.take_picture();
-        httplib::Client("127.0.0.1", standin.port()).Post("/standin/camera/shoot?name=NET.JPG", "from the network",
+        httplib::Client("127.0.0.1", standin.port()).Post("/standin/camera/shoot?name=NET.JPG", from_the_network,
                                                           "image/jpeg");
         ASSERT_TRUE(wait_until([&] { return pictures.size() == 2; }));
     }
@@ -75,7 +78,7 @@ TEST(CameraFeeds, PicturesFromBothCamerasUntilThePageCloses)
         return false;
     }));
     EXPECT_EQ(testing_support::read_file(photos + "/USB.JPG"), "from USB");
-    EXPECT_EQ(testing_support::read_file(photos + "/NET.JPG"), "from the network");
+    EXPECT_EQ(testing_support::read_file(photos + "/NET.JPG"), from_the_network);
     EXPECT_TRUE(notices.texts().empty());
     wait_for_camera_thread();
     fake->wait_idle();

@@ -2,6 +2,7 @@
 #include "pictures/ccapipolling.h"
 
 #include "platform/knownfolders.h"
+#include "pictures/picturefiles.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 #include "support/waiting.h"
@@ -29,6 +30,12 @@ using testing_support::read_file;
 namespace {
 
 const char* const polling = "/ccapi/ver100/event/polling";
+
+// A picture the camera takes: a JPEG of its own for each n.
+std::string shot(int n)
+{
+    return picture_files::jpeg_bytes(picture_files::quarters(8 + n, 8));
+}
 
 class NetworkCamera : public ::testing::Test {
 protected:
@@ -110,16 +117,16 @@ TEST_F(NetworkCamera, ThreePicturesThenTheNextPoll)
 {
     // The camera answers at once, so each poll is recorded as it arrives.
     standin.server().put("camera hold ms", "0");
-    shoot("name=IMG_0001.JPG", "one");
-    shoot("name=IMG_0002.JPG", "two");
-    shoot("name=IMG_0003.JPG", "three");
+    shoot("name=IMG_0001.JPG", shot(1));
+    shoot("name=IMG_0002.JPG", shot(2));
+    shoot("name=IMG_0003.JPG", shot(3));
     start();
     ASSERT_TRUE(wait_until([&] { return added_now().size() == 3; }));
     auto got = added_now();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{photos + "/IMG_0001.JPG", photos + "/IMG_0002.JPG",
                                              photos + "/IMG_0003.JPG"}));
-    EXPECT_EQ(read_file(photos + "/IMG_0002.JPG"), "two");
+    EXPECT_EQ(read_file(photos + "/IMG_0002.JPG"), shot(2));
 
     // The next poll waits 200 ms after the last picture was handed over.
     // The program's own delay is what is checked: only a look taken before it ends counts.
@@ -131,10 +138,10 @@ TEST_F(NetworkCamera, ThreePicturesThenTheNextPoll)
 
     // A picture shot later arrives through a later poll, under a name of its
     // own when the camera repeats one.
-    shoot("name=IMG_0001.JPG", "again");
+    shoot("name=IMG_0001.JPG", shot(4));
     ASSERT_TRUE(wait_until([&] { return added_now().size() == 4; }));
     EXPECT_EQ(added_now().back(), photos + "/IMG_0001 (2).JPG");
-    EXPECT_EQ(read_file(photos + "/IMG_0001.JPG"), "one");
+    EXPECT_EQ(read_file(photos + "/IMG_0001.JPG"), shot(1));
     EXPECT_TRUE(notices.texts().empty());
 }
 
@@ -185,7 +192,7 @@ TEST_F(NetworkCamera, StopDuringAPendingPollSendsDeleteAndAddsNothingLate)
     stop();
     ASSERT_TRUE(wait_until([&] { return count("DELETE", polling) == 1; }));
     // The held poll now answers with a new picture.
-    shoot("name=IMG_0009.JPG", "late");
+    shoot("name=IMG_0009.JPG", shot(9));
     std::this_thread::sleep_for(1500ms);   // an absence has no condition: past the camera's hold, nothing may arrive
     EXPECT_TRUE(added_now().empty());
     EXPECT_TRUE(standin.server().received("/ccapi/ver100/contents/card1/100PICTS/IMG_0009.JPG").empty());
@@ -205,19 +212,19 @@ TEST_F(NetworkCamera, ContentIsFetchedFromTheConfiguredCameraOnly)
     const std::string standin_base = standin.base_url();
     shoot("name=F.JPG&address=" + httplib::detail::encode_query_param(foreign.base_url() +
                                                               "/ccapi/ver100/contents/card1/100PICTS/F.JPG"),
-          "from the camera");
+          shot(1));
     shoot("name=P&address=" + httplib::detail::encode_query_param(standin_base + "/standin/secret"), "outside /ccapi/");
     shoot("name=M&address=" + httplib::detail::encode_query_param(standin_base + "/ccapi/ver100/missing/M.JPG"), "");
     start();
     ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }));
     EXPECT_EQ(added_now()[0], photos + "/F.JPG");
-    EXPECT_EQ(read_file(photos + "/F.JPG"), "from the camera");
+    EXPECT_EQ(read_file(photos + "/F.JPG"), shot(1));
     EXPECT_EQ(foreign_requests, 0);
     EXPECT_TRUE(standin.server().received("/standin/secret").empty());
 
     // The failed download (404) still lets the feed go on.
     ASSERT_TRUE(wait_until([&] { return count("GET", polling) >= 2; }));
-    shoot("name=G.JPG", "next");
+    shoot("name=G.JPG", shot(2));
     ASSERT_TRUE(wait_until([&] { return added_now().size() == 2; }));
     foreign.stop();
 }
@@ -270,7 +277,7 @@ public:
                             "application/json");
         });
         awake_.Get("/ccapi/ver100/contents/card1/100PICTS/WOKE.JPG",
-                   [](const httplib::Request&, httplib::Response& res) { res.set_content("after the nap", "image/jpeg"); });
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content(shot(5), "image/jpeg"); });
         awake_.Delete(polling, [this](const httplib::Request&, httplib::Response&) { ++deletes_; });
     }
     ~sleepy_camera()
@@ -377,7 +384,7 @@ TEST_F(NetworkCamera, ASleepingCameraIsPolledAgainWithoutAWordAndItsPicturesArri
     ASSERT_TRUE(wait_until([&] { return camera.dropped() >= 2; }));
     camera.wake_up();
     ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }));
-    EXPECT_EQ(read_file(photos + "/WOKE.JPG"), "after the nap");
+    EXPECT_EQ(read_file(photos + "/WOKE.JPG"), shot(5));
 
     // Asleep again when the page closes: the DELETE fails without a word.
     camera.wake_up_stop();
@@ -423,37 +430,55 @@ TEST_F(NetworkCamera, ACameraThatNeverAnswersIsNamedOnceAfterTheBound)
     running.reset();
 }
 
-TEST_F(NetworkCamera, ADownloadThatBreaksOffSavesAndAddsNothing)
+// A picture that does not come whole (the download breaks off, the camera
+// refuses it, or sends bytes that are no picture) saves and adds nothing;
+// the pictures of a burst that fail alike are told once, and the feed goes on.
+TEST_F(NetworkCamera, APictureThatDoesNotComeWholeSavesNothingAndABurstIsToldOnce)
 {
-    testing_support::loopback_server camera;
-    std::atomic<int> polls{0};
-    camera.http().Get(polling, [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(++polls == 1 ? R"({"addedcontents":["/ccapi/ver100/contents/card1/100PICTS/CUT.JPG"]})" : "{}",
-                        "application/json");
-    });
-    camera.http().Get("/ccapi/ver100/contents/card1/100PICTS/CUT.JPG", [](const httplib::Request&, httplib::Response& res) {
-        // 4000 bytes announced, 1000 sent, then the connection goes.
-        res.set_content_provider(4000, "image/jpeg", [](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset > 0)
-                return false;
-            const std::string part(1000, 'x');
-            sink.write(part.data(), part.size());
-            return true;
+    enum class fault { cut, refused, no_picture };
+    for (fault f : {fault::cut, fault::refused, fault::no_picture}) {
+        SCOPED_TRACE(int(f));
+        testing_support::notice_recorder told;
+        testing_support::loopback_server camera;
+        std::atomic<int> polls{0};
+        camera.http().Get(polling, [&](const httplib::Request&, httplib::Response& res) {
+            res.set_content(++polls == 1 ? R"({"addedcontents":["/ccapi/ver100/contents/card1/100PICTS/A.JPG",)"
+                                           R"("/ccapi/ver100/contents/card1/100PICTS/B.JPG"]})"
+                                         : "{}",
+                            "application/json");
         });
-    });
-    camera.start();
-    running = start_ccapi_feed({"127.0.0.1", camera.port()}, {photos, [this](const std::string& path) {
-                                                                  std::lock_guard lock(mutex);
-                                                                  added.push_back(path);
-                                                              }});
-    ASSERT_TRUE(notices.wait_for(1));
-    EXPECT_EQ(notices.notices()[0].kind, platform::notice_kind::connection_lost);
-    // The feed goes on with the next poll.
-    ASSERT_TRUE(wait_until([&] { return polls >= 2; }));
-    EXPECT_TRUE(added_now().empty());
-    EXPECT_TRUE(fs::is_empty(photos));
-    stop();
-    camera.stop();
+        camera.http().Get(R"(/ccapi/ver100/contents/card1/100PICTS/.*)", [f](const httplib::Request&, httplib::Response& res) {
+            if (f == fault::refused) {
+                res.status = 404;
+                res.set_content("<html>Not Found</html>", "text/html");
+            } else if (f == fault::no_picture) {
+                res.set_content("\xff\xd8\xff\xe0 these bytes are no picture", "image/jpeg");
+            } else {
+                // 4000 bytes announced, 1000 sent, then the connection goes.
+                res.set_content_provider(4000, "image/jpeg", [](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset > 0)
+                        return false;
+                    const std::string part = shot(1).substr(0, 1000);
+                    sink.write(part.data(), part.size());
+                    return true;
+                });
+            }
+        });
+        camera.start();
+        running = start_ccapi_feed({"127.0.0.1", camera.port()}, {photos, [this](const std::string& path) {
+                                                                      std::lock_guard lock(mutex);
+                                                                      added.push_back(path);
+                                                                  }});
+        // The feed goes on with the next poll once the burst has been handled.
+        ASSERT_TRUE(wait_until([&] { return polls >= 2; }));
+        ASSERT_EQ(told.texts().size(), 1u);
+        EXPECT_EQ(told.texts()[0].rfind("The picture ", 0), 0u) << told.texts()[0];
+        EXPECT_NE(told.texts()[0].find("is still on the camera's card"), std::string::npos) << told.texts()[0];
+        EXPECT_TRUE(added_now().empty());
+        EXPECT_TRUE(fs::is_empty(photos));
+        stop();
+        camera.stop();
+    }
 }
 
 // Pictures of a burst that cannot be saved (the photos folder cannot be
@@ -465,7 +490,7 @@ TEST_F(NetworkCamera, PicturesOfABurstThatCannotBeSavedAreToldOnce)
     fs::remove_all(photos);
     testing_support::write_file(photos, "a file where the folder belongs");
     for (const char* name : {"name=IMG_0001.JPG", "name=IMG_0002.JPG", "name=IMG_0003.JPG"})
-        shoot(name, "picture");
+        shoot(name, shot(6));
     start();
     const auto fetched = [&](const char* name) {
         return !standin.server().received(std::string("/ccapi/ver100/contents/card1/100PICTS/") + name).empty();
@@ -477,11 +502,11 @@ TEST_F(NetworkCamera, PicturesOfABurstThatCannotBeSavedAreToldOnce)
     EXPECT_TRUE(added_now().empty());
 
     fs::remove(photos);
-    shoot("name=IMG_0004.JPG", "picture");
+    shoot("name=IMG_0004.JPG", shot(6));
     ASSERT_TRUE(wait_until([&] { return added_now().size() == 1; }));
     fs::remove_all(photos);
     testing_support::write_file(photos, "a file where the folder belongs");
-    shoot("name=IMG_0005.JPG", "picture");
+    shoot("name=IMG_0005.JPG", shot(6));
     ASSERT_TRUE(notices.wait_for(2)) << "told again after a picture got through";
     EXPECT_EQ(notices.texts()[1], "The picture IMG_0005.JPG from the network camera could not be saved in " + photos + ".");
 }

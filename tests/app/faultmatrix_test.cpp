@@ -7,7 +7,8 @@
 //
 // Rows: one per request the program builds for its peers (the maker's
 // server: the JSON downloads and the plain-text answers; eBay: Trading calls,
-// REST requests, the token renewal). Columns: the faults. Each cell drives the
+// REST requests, the token renewal, its web pages; the pictures downloaded
+// from any of them and from the network camera). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
 #include "app/categoryupdate.h"
 #include "app/donorvehiclespage.h"
@@ -56,6 +57,7 @@
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "pictures/cachedpictures.h"
+#include "pictures/ccapipolling.h"
 #include "pictures/picturefiles.h"
 #include "platform/knownfolders.h"
 #include "platform/labelprinters.h"
@@ -68,6 +70,7 @@
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <wx/image.h>
 #include <wx/imagbmp.h>
 #include <nlohmann/json.hpp>
@@ -112,7 +115,8 @@ const char* fault_name(fault f)
 const fault all_faults[] = {fault::refused,    fault::time_out,   fault::cut,      fault::status_500, fault::status_503,
                             fault::status_429, fault::web_page,   fault::wrong_shape, fault::redirect};
 
-enum class peer { maker, ebay };
+// The network camera is a peer of its own, at the address the seller set.
+enum class peer { maker, ebay, camera };
 
 // One kind of request: where it goes, a well-formed reply of the wrong shape
 // for it, and how the program makes it. `drive` returns whether the program
@@ -181,6 +185,8 @@ const char* const trading_path = "/ws/api.dll";
 standin::server* current_standin = nullptr;
 // The cell's settings folder: the pictures a row sends are written there.
 std::string current_home;
+// Where the row's server is for the cell: the network camera's address.
+std::string current_base;
 
 bool sign_in()
 {
@@ -889,12 +895,51 @@ bool print_listed_item_tag()
     return told.size() == told_before && printed->size() == 1 && with_picture;
 }
 
+const char* const camera_picture_path = "/ccapi/ver100/contents/card1/100PICTS/MATRIX.JPG";
+
+// A picture taken with the network camera while a listing page polls it:
+// taken when it was added to the page, nothing told. The camera at the
+// cell's address; a camera that never answers is named at once (the page's
+// bound of silence is the matrix's own).
+bool take_network_camera_picture()
+{
+    const int standin_port = std::stoi(current_standin->base_url().substr(current_standin->base_url().rfind(':') + 1));
+    current_standin->put("camera hold ms", "0");
+    {
+        httplib::Client camera("127.0.0.1", standin_port);
+        // What earlier cells shot and no poll took is taken first.
+        (void)camera.Get("/ccapi/ver100/event/polling");
+        (void)camera.Post("/standin/camera/shoot?name=MATRIX.JPG",
+                          picture_files::jpeg_bytes(picture_files::quarters(8, 8)), "image/jpeg");
+    }
+    const ccapi_target target{"127.0.0.1", std::stoi(current_base.substr(current_base.rfind(':') + 1))};
+    auto added = std::make_shared<std::atomic<int>>(0);
+    auto noticed = std::make_shared<std::atomic<int>>(0);
+    platform::notice_sink forward = platform::set_notice_sink(nullptr);
+    platform::set_notice_sink([forward, noticed](const platform::notice& n) {
+        ++*noticed;
+        forward(n);
+    });
+    std::shared_ptr<std::atomic<bool>> running =
+        start_ccapi_feed(target, {platform::photos_folder(), [added](const std::string&) { ++*added; }},
+                         std::chrono::milliseconds(0));
+    const bool ended = testing_support::eventually([&] { return *added > 0 || *noticed > 0; });
+    stop_ccapi_feed(running, target);
+    std::weak_ptr<std::atomic<bool>> chain = running;
+    running.reset();
+    EXPECT_TRUE(testing_support::eventually([&] { return chain.expired(); }));
+    platform::set_notice_sink(forward);
+    EXPECT_TRUE(ended) << "the camera's picture neither came nor was told";
+    return *added == 1 && *noticed == 0;
+}
+
 // Bytes that begin as a JPEG and are none.
 const char* const no_picture = "\xff\xd8\xff\xe0 these bytes are no picture of a part";
 
 // The pictures the program downloads: the research list's thumbnails, the
 // maker's pictures of part templates (the parts page's tiles) and of part
-// numbers (the MPN editor's).
+// numbers (the MPN editor's), the network camera's pictures and the picture
+// on an item's inventory tag.
 std::vector<request_row> picture_rows()
 {
     return {
@@ -904,6 +949,8 @@ std::vector<request_row> picture_rows()
          "media/parts/fuel-tank.bmp", false},
         {"part_number_picture", peer::maker, "GET", "/media/mpn/images/carburetor.bmp", no_picture,
          load_part_number_picture, true, "media/mpn/carburetor.bmp", false},
+        {"network_camera_picture", peer::camera, "GET", camera_picture_path, no_picture, take_network_camera_picture,
+         true, "media/thumbs/fuel-tank.jpg"},
         {"inventory_tag_picture", peer::ebay, "GET", tag_picture_path, no_picture, print_listed_item_tag, true,
          "media/thumbs/fuel-tank.jpg"},
     };
@@ -1002,6 +1049,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
                 base = stalled.base_url();
                 stalled.hold(row.path);
             }
+            current_base = base;
             write_registry_string(wxString::FromUTF8(row.server == peer::maker ? base : standin.base_url()),
                                   "Server URL");
             write_registry_string(wxString::FromUTF8(row.server == peer::ebay ? base : standin.base_url()),
@@ -1048,6 +1096,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             // The server answers again: nothing of the failure was kept, the
             // next good answer is taken.
             standin.server().clear_scripts();
+            current_base = standin.base_url();
             write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
             write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
             notices.texts();

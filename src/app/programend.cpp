@@ -39,5 +39,9 @@ bool finish_background_work_at_end(std::chrono::milliseconds limit)
     const bool transfers = platform::wait_for_transfers(limit);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     const bool work = platform::wait_for_background_work(std::max(left, std::chrono::milliseconds(0)));
-    return transfers && work;
+    // An upload given up at its own bound (finish_uploads_at_end) has had
+    // its transfers stopped too: it ends now.
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const bool uploads = running_uploads::wait_until_none(std::max(rest, std::chrono::milliseconds(0)));
+    return transfers && work && uploads;
 }

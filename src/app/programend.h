@@ -22,6 +22,6 @@ bool finish_uploads_at_end(std::chrono::milliseconds limit);
 // still under way stop (platform::stop_transfers), and the work still
 // running off the GUI thread (run_off_gui_thread, run_in_background, the
 // network threads' completions: a price research reading a page, a
-// download) is waited for up to `limit`, so that none of it reads what the
+// download; an upload its own bound gave up) is waited for up to `limit`, so that none of it reads what the
 // program's end destroys. True when all of it had ended.
 bool finish_background_work_at_end(std::chrono::milliseconds limit);

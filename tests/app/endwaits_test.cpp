@@ -80,7 +80,7 @@ TEST(EndWaits, ChangesAtAPeerAreWaitedForOrWrittenDown)
 // Work that no stop reaches is waited for no longer than the bound.
 TEST(EndWaits, WorkStillReadingAReplyIsStoppedAndEndsBeforeTheProgram)
 {
-    enum class worker { request_on_its_thread, request_on_the_network_threads, no_transfer };
+    enum class worker { request_on_its_thread, request_on_the_network_threads, upload_given_up, no_transfer };
     struct row {
         const char* name;
         worker kind;
@@ -91,6 +91,7 @@ TEST(EndWaits, WorkStillReadingAReplyIsStoppedAndEndsBeforeTheProgram)
     const std::chrono::milliseconds short_bound{300};
     for (const row r : {row{"a request on a worker's thread", worker::request_on_its_thread},
                         row{"a request on the network threads", worker::request_on_the_network_threads},
+                        row{"an upload given up at its bound", worker::upload_given_up},
                         row{"work without a transfer", worker::no_transfer}}) {
         SCOPED_TRACE(r.name);
         testing_support::temp_home home;
@@ -104,7 +105,19 @@ TEST(EndWaits, WorkStillReadingAReplyIsStoppedAndEndsBeforeTheProgram)
             request->port = port;
             return request;
         };
+        std::thread upload;
         switch (r.kind) {
+        case worker::upload_given_up:
+            // An upload's own thread, which no count of background work holds.
+            upload = std::thread([ended, held_request] {
+                running_upload_entry entry("Honda fender");
+                try {
+                    held_request()->send();
+                } catch (...) {
+                }
+                *ended = true;
+            });
+            break;
         case worker::request_on_its_thread:
             platform::run_in_background([ended, held_request] {
                 try {
@@ -142,7 +155,10 @@ TEST(EndWaits, WorkStillReadingAReplyIsStoppedAndEndsBeforeTheProgram)
             EXPECT_TRUE(platform::background_work_idle());
             EXPECT_TRUE(platform::wait_for_transfers(std::chrono::milliseconds(0)));
             EXPECT_TRUE(platform::take_untold_notices().empty());
+            EXPECT_TRUE(running_uploads::wait_until_none(std::chrono::milliseconds(0)));
         }
+        if (upload.joinable())
+            upload.join();
         platform::allow_transfers();
         platform::end_application_end();
     }

@@ -40,6 +40,9 @@ constexpr std::chrono::milliseconds end_wait_for_saves{5000};
 // The same for the uploads still running: the report to the maker's server
 // and the inventory tag come last.
 constexpr std::chrono::milliseconds end_wait_for_uploads{10000};
+// The same for the work still running off the GUI thread once its transfers
+// were stopped (they stop within about a second).
+constexpr std::chrono::milliseconds end_wait_for_workers{3000};
 
 // True until start-up has ended (GUI thread only).
 bool starting_up = true;
@@ -194,6 +197,9 @@ int app::OnExit()
     // saves'), then the saves, which an upload may still have asked for.
     finish_uploads_at_end(end_wait_for_uploads);
     finish_saves();
+    // Nothing still running off the GUI thread outlives the program's
+    // statics: what waits on a peer stops, the rest ends within the bound.
+    finish_background_work_at_end(end_wait_for_workers);
     return guarded_app::OnExit();
 }
 

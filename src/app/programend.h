@@ -17,3 +17,11 @@ void sign_out_once_uploads_end();
 // what one left undone is kept for the failure files), then forgets the
 // sign-in when a log-out asked for it. True when every upload had ended.
 bool finish_uploads_at_end(std::chrono::milliseconds limit);
+
+// The program's last wait, after the uploads and the saves: the transfers
+// still under way stop (platform::stop_transfers), and the work still
+// running off the GUI thread (run_off_gui_thread, run_in_background, the
+// network threads' completions: a price research reading a page, a
+// download; an upload its own bound gave up) is waited for up to `limit`, so that none of it reads what the
+// program's end destroys. True when all of it had ended.
+bool finish_background_work_at_end(std::chrono::milliseconds limit);

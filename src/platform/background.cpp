@@ -1,5 +1,6 @@
 #include "platform/background.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,8 +16,9 @@ struct running_work {
 
 running_work& running()
 {
-    static running_work r;
-    return r;
+    // Never destroyed: a worker's thread may end after the statics.
+    static auto* r = new running_work;
+    return *r;
 }
 
 }
@@ -46,6 +48,13 @@ void wait_for_background_work()
     running_work& r = running();
     std::unique_lock lock(r.mutex);
     r.ended.wait(lock, [&r] { return r.count == 0; });
+}
+
+bool wait_for_background_work(std::chrono::milliseconds limit)
+{
+    running_work& r = running();
+    std::unique_lock lock(r.mutex);
+    return r.ended.wait_for(lock, limit, [&r] { return r.count == 0; });
 }
 
 }

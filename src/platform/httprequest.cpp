@@ -10,7 +10,9 @@
 #include <wx/app.h>
 #include <wx/thread.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -40,6 +42,26 @@ void global_init()
 // The network threads: a fixed set that runs asynchronous requests from one
 // queue. The pool lives for the whole process (it is never destroyed, so no
 // thread can outlive it at exit).
+// The stop at the program's end (stop_transfers) and the asynchronous
+// requests handled now (wait_for_transfers).
+std::atomic<bool> transfers_stopped{false};
+struct deliveries {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+deliveries& running_deliveries()
+{
+    static auto* d = new deliveries;   // never destroyed: network threads outlive statics
+    return *d;
+}
+
+// curl's look at the stop while a transfer waits or moves data.
+int stop_check(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return transfers_stopped.load() ? 1 : 0;
+}
+
 class worker_pool {
 public:
     static worker_pool& instance()
@@ -74,7 +96,17 @@ private:
                 request = queue_.front();
                 queue_.pop_front();
             }
+            deliveries& d = running_deliveries();
+            {
+                std::lock_guard lock(d.mutex);
+                ++d.running;
+            }
             request->deliver();
+            {
+                std::lock_guard lock(d.mutex);
+                if (--d.running == 0)
+                    d.ended.notify_all();
+            }
         }
     }
 
@@ -410,7 +442,9 @@ int HttpRequest::perform(std::string& out, std::string& error)
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = transfers_stopped.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(curl);
     for (int hop = 0; rc == CURLE_OK && guarded && hop < 10; ++hop) {
         char* location = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
@@ -649,6 +683,23 @@ bool gui_thread_request_seen(const std::string& address)
     return true;
 }
 
+void stop_transfers()
+{
+    transfers_stopped = true;
+}
+
+void allow_transfers()
+{
+    transfers_stopped = false;
+}
+
+bool wait_for_transfers(std::chrono::milliseconds limit)
+{
+    deliveries& d = running_deliveries();
+    std::unique_lock lock(d.mutex);
+    return d.ended.wait_for(lock, limit, [&d] { return d.running == 0; });
+}
+
 }
 
 std::string HttpRequest::send()
@@ -661,6 +712,8 @@ std::string HttpRequest::send()
     std::string out;
     std::string error;
     int rc = perform(out, error);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && transfers_stopped.load())
+        throw platform::transfer_stopped();
     lost_on_the_way_ = may_have_arrived(rc);
     if (note_outage(*this, status_, rc))
         throw platform::unreachable_error(
@@ -687,6 +740,17 @@ void HttpRequest::deliver()
 {
     std::string error;
     int rc = perform(reply, error);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && transfers_stopped.load()) {
+        // The program ends: whoever waits for the reply is let go, unheard.
+        if (on_failure) {
+            try {
+                (*on_failure)(this, platform::transfer_stopped().what());
+            } catch (...) {
+            }
+        }
+        delete this;
+        return;
+    }
     bool outage = note_outage(*this, status_, rc);
     std::string failure_text;
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -232,6 +233,22 @@ gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook
 // refuses, or goes on only with what it has at hand); else false. So a test
 // fails even when the request was not needed this time.
 bool gui_thread_request_seen(const std::string& address);
+
+// The program's end: every transfer under way or begun from now on stops
+// (within about a second: curl looks at the stop while it waits for data)
+// and fails with transfer_stopped, which tells no one, marks no outage and
+// goes to an asynchronous request's on_failure without a notice. Any thread.
+void stop_transfers();
+// Tests: transfers go again.
+void allow_transfers();
+class transfer_stopped : public std::runtime_error {
+public:
+    transfer_stopped() : std::runtime_error("The transfer was stopped as the program ended.") {}
+};
+// Waits up to `limit` until no asynchronous request is being sent or
+// handled on the network threads (their completions run there too); true
+// when none is.
+bool wait_for_transfers(std::chrono::milliseconds limit);
 
 }
 

@@ -3,12 +3,18 @@
 // and nothing is written down; one still held past it is written down for
 // the failure files, named as the seller knows it.
 #include "app/heldchanges.h"
+#include "app/programend.h"
 #include "core/runninguploads.h"
+#include "platform/background.h"
 #include "platform/guithread.h"
+#include "platform/httprequest.h"
 #include "platform/notices.h"
+#include "platform/offthread.h"
 #include "support/deadline.h"
 #include "support/loopback.h"
+#include "support/stalledserver.h"
 #include "support/tempsettings.h"
+#include "support/threadhold.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
@@ -64,5 +70,96 @@ TEST(EndWaits, ChangesAtAPeerAreWaitedForOrWrittenDown)
             platform::end_application_end();
             worker.join();
         }
+    }
+}
+
+// The program's last wait: work still reading a reply its peer holds, on a
+// worker's thread (a price research reading eBay's page) or on the network
+// threads (a download), is stopped and has ended when the end returns, so
+// nothing of it reads what the program's end destroys; the stop tells no one.
+// Work that no stop reaches is waited for no longer than the bound.
+TEST(EndWaits, WorkStillReadingAReplyIsStoppedAndEndsBeforeTheProgram)
+{
+    enum class worker { request_on_its_thread, request_on_the_network_threads, upload_given_up, no_transfer };
+    struct row {
+        const char* name;
+        worker kind;
+    };
+    // Well below the time the peer holds its reply (it answers on its own
+    // after 20 seconds): only a stop ends the request within it.
+    const std::chrono::milliseconds bound{3000};
+    const std::chrono::milliseconds short_bound{300};
+    for (const row r : {row{"a request on a worker's thread", worker::request_on_its_thread},
+                        row{"a request on the network threads", worker::request_on_the_network_threads},
+                        row{"an upload given up at its bound", worker::upload_given_up},
+                        row{"work without a transfer", worker::no_transfer}}) {
+        SCOPED_TRACE(r.name);
+        testing_support::temp_home home;
+        testing_support::stalled_server peer;
+        peer.hold("/sch/i.html", "<html><body>sold</body></html>", "text/html");
+        const int port = std::stoi(peer.base_url().substr(peer.base_url().rfind(':') + 1));
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        auto hold = std::make_shared<testing_support::thread_hold>();
+        const auto held_request = [port] {
+            auto request = std::make_unique<HttpRequest>("127.0.0.1", "/sch/i.html", true);
+            request->port = port;
+            return request;
+        };
+        std::thread upload;
+        switch (r.kind) {
+        case worker::upload_given_up:
+            // An upload's own thread, which no count of background work holds.
+            upload = std::thread([ended, held_request] {
+                running_upload_entry entry("Honda fender");
+                try {
+                    held_request()->send();
+                } catch (...) {
+                }
+                *ended = true;
+            });
+            break;
+        case worker::request_on_its_thread:
+            platform::run_in_background([ended, held_request] {
+                try {
+                    held_request()->send();
+                } catch (...) {
+                }
+                *ended = true;
+            });
+            break;
+        case worker::request_on_the_network_threads:
+            held_request().release()->send_async([ended](HttpRequest*, const std::string&) { *ended = true; },
+                                                 [ended](HttpRequest*, const std::string&) { *ended = true; });
+            break;
+        case worker::no_transfer:
+            platform::run_in_background([ended, hold] {
+                hold->wait();
+                *ended = true;
+            });
+            break;
+        }
+        ASSERT_TRUE(testing_support::eventually([&] { return peer.waiting() == 1 || hold->reached.load(); }));
+
+        platform::begin_application_end();
+        const auto began = std::chrono::steady_clock::now();
+        const bool all_ended = finish_background_work_at_end(r.kind == worker::no_transfer ? short_bound : bound);
+        const auto took = std::chrono::steady_clock::now() - began;
+        if (r.kind == worker::no_transfer) {
+            EXPECT_FALSE(all_ended);
+            EXPECT_LT(took, 10 * short_bound);
+            hold->release();
+            platform::wait_for_background_work();
+        } else {
+            EXPECT_TRUE(all_ended);
+            EXPECT_TRUE(ended->load()) << "the work ended before the end returned";
+            EXPECT_TRUE(platform::background_work_idle());
+            EXPECT_TRUE(platform::wait_for_transfers(std::chrono::milliseconds(0)));
+            EXPECT_TRUE(platform::take_untold_notices().empty());
+            EXPECT_TRUE(running_uploads::wait_until_none(std::chrono::milliseconds(0)));
+        }
+        if (upload.joinable())
+            upload.join();
+        platform::allow_transfers();
+        platform::end_application_end();
     }
 }

@@ -59,7 +59,13 @@ std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_optio
 void start_thread(std::function<void()> body)
 {
     background_work_started();
-    std::thread(std::move(body)).detach();
+    // The work counts until its thread has let go of all it held (the
+    // program's end waits for the count before the statics go).
+    std::thread([body = std::move(body)]() mutable {
+        body();
+        body = nullptr;
+        background_work_ended();
+    }).detach();
 }
 
 namespace {
@@ -183,7 +189,6 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
             std::rethrow_exception(error);
         }
     });
-    background_work_ended();
 }
 
 }
@@ -281,10 +286,7 @@ bool window_link::alive() const
 
 void run_in_background(std::function<void()> work)
 {
-    off_thread_detail::start_thread([work = std::move(work)] {
-        work();
-        background_work_ended();
-    });
+    off_thread_detail::start_thread(std::move(work));
 }
 
 }

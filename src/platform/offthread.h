@@ -72,11 +72,13 @@ namespace off_thread_detail {
 struct owner_watch;
 std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_options& options);
 
-// Runs body on a thread of its own (the one detached thread of one-shot work).
+// Runs body on a thread of its own (the one detached thread of one-shot work);
+// it counts as background work until body has returned and what it held is
+// gone.
 void start_thread(std::function<void()> body);
 
 // Worker side: queues the outcome to the GUI thread, where ok() runs or the
-// error is handled as the contract says, then counts the work as ended.
+// error is handled as the contract says.
 void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::function<void()> ok,
                std::function<void(const std::string&)> failed);
 

@@ -130,8 +130,10 @@ std::function<std::string(unsigned, const std::string&)> text_door(std::set<unsi
 {
     return [read = std::move(read), refusals_read, shape = std::move(shape),
             shape_name = std::move(shape_name)](unsigned status, const std::string& reply) {
+        // A refusal reaches its reader in the server's words; an error page
+        // of a proxy or front end in their place is no such words.
         if (refusals_read && status / 100 == 4)
-            return std::string();
+            return looks_like_markup(reply) ? "HTTP status " + std::to_string(status) + ", a web page came instead of the answer" : std::string();
         std::string problem = status_problem(status, read);
         if (!problem.empty() || status / 100 != 2)
             return problem;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -44,11 +45,14 @@ void on_vehicles_failed(HttpRequest*, const std::string&)
 
 // The door of the vehicles' download: on the server's door, a 2xx reply
 // must be a JSON object, the database's shape (read whole only when it is
-// needed). Refusals reach the reader.
+// needed). Nothing else reaches the reader.
 void expect_vehicles(HttpRequest& request)
 {
     request.door = [server_door = std::move(request.door)](unsigned status, const std::string& reply) {
         std::string problem = server_door(status, reply);
+        // A refusal is no database either: its body is never read as one.
+        if (problem.empty() && status / 100 != 2)
+            problem = "HTTP status " + std::to_string(status);
         const size_t first = reply.find_first_not_of(" \t\r\n");
         if (problem.empty() && status / 100 == 2 && (first == std::string::npos || reply[first] != '{'))
             problem = "the answer is no list of vehicles";

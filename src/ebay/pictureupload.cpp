@@ -41,6 +41,13 @@ bool looks_like_web_page(const std::string& reply)
     return first != std::string::npos && reply[first] == '<';
 }
 
+// The reply as the seller may read it: never a web page's markup (an error
+// page of a proxy or front end in place of the service's answer).
+std::string reply_words(const std::string& reply)
+{
+    return looks_like_web_page(reply) ? std::string("(a web page came instead of the answer)") : reply;
+}
+
 bool media_service_busy(unsigned status)
 {
     return status == 429 || (status >= 500 && status <= 599);
@@ -70,14 +77,14 @@ picture parse_create_image(unsigned status, const std::string& reply)
     std::map<int, std::string> errors = rest_errors(doc);
     if (media_service_busy(status))
         throw transfer_interrupted("Failed to upload picture: " + std::to_string(status) + "\n" +
-                                   (errors.empty() ? reply : error::format_errors(errors)));
+                                   (errors.empty() ? reply_words(reply) : error::format_errors(errors)));
     if (!errors.empty())
         throw error(errors, "picture", reply);
     // A success whose reply is not whole JSON broke off on the way.
     if (status >= 200 && status <= 299 && doc.is_discarded())
-        throw transfer_interrupted("Failed to upload picture: the reply broke off\n" + reply);
+        throw transfer_interrupted("Failed to upload picture: the reply broke off\n" + reply_words(reply));
     if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + reply);
+        throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + reply_words(reply));
     if (!doc.is_object() || !doc.contains("imageUrl") || !doc["imageUrl"].is_string() ||
         doc["imageUrl"].get<std::string>().empty())
         throw std::runtime_error("imageUrl not found. Reply:\r\n" + reply);
@@ -185,9 +192,9 @@ created_video create_video(const std::string& token, const std::string& path, tr
     std::string reply = send_media_request(create);
     unsigned status = create.status_code();
     if (media_service_busy(status))
-        throw transfer_interrupted("Failed to create video: " + std::to_string(status) + "\n" + reply);
+        throw transfer_interrupted("Failed to create video: " + std::to_string(status) + "\n" + reply_words(reply));
     if (status != 201)
-        throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + reply);
+        throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + reply_words(reply));
     std::string location = create.header("Location").utf8_string();
     created_video video;
     video.upload_path = video_upload_path(location);
@@ -209,9 +216,9 @@ void send_video(const std::string& token, const created_video& video, const std:
     const std::string reply = send_media_request(upload);
     const unsigned status = upload.status_code();
     if (media_service_busy(status))
-        throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + reply);
+        throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + reply_words(reply));
     if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + reply);
+        throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + reply_words(reply));
     // The answer is its status, but one that broke off, or a web page (a
     // network's sign-in page answering in eBay's place), says nothing of
     // whether eBay has the video: it is sent again.

@@ -76,6 +76,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -94,7 +95,18 @@
 
 namespace {
 
-enum class fault { refused, time_out, cut, status_500, status_503, status_429, web_page, wrong_shape, redirect };
+enum class fault {
+    refused,
+    time_out,
+    cut,
+    status_500,
+    status_503,
+    status_429,
+    refusal_page,
+    web_page,
+    wrong_shape,
+    redirect
+};
 
 const char* fault_name(fault f)
 {
@@ -105,6 +117,7 @@ const char* fault_name(fault f)
     case fault::status_500: return "500";
     case fault::status_503: return "503";
     case fault::status_429: return "429";
+    case fault::refusal_page: return "404 web page";
     case fault::web_page: return "web page";
     case fault::wrong_shape: return "wrong shape";
     case fault::redirect: return "redirect elsewhere";
@@ -113,7 +126,8 @@ const char* fault_name(fault f)
 }
 
 const fault all_faults[] = {fault::refused,    fault::time_out,   fault::cut,      fault::status_500, fault::status_503,
-                            fault::status_429, fault::web_page,   fault::wrong_shape, fault::redirect};
+                            fault::status_429, fault::refusal_page, fault::web_page, fault::wrong_shape,
+                            fault::redirect};
 
 // The network camera is a peer of its own, at the address the seller set.
 enum class peer { maker, ebay, camera };
@@ -967,7 +981,7 @@ std::vector<request_row> video_rows()
     };
 }
 
-// Words of the transport that must never reach the seller.
+// Words of the transport, and web pages, that must never reach the seller.
 bool has_transport_words(const std::string& text)
 {
     // The program's own words at start-up ("Failed to connect to server: 500");
@@ -979,7 +993,10 @@ bool has_transport_words(const std::string& text)
                               "json.exception"})
         if (text.find(words) != std::string::npos)
             return true;
-    return false;
+    // A web page's markup: an error page of a proxy or a front end.
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find("<html") != std::string::npos || lower.find("<!doctype") != std::string::npos;
 }
 
 standin::scripted_reply reply_for(fault f, const request_row& row, int elsewhere_port)
@@ -998,6 +1015,11 @@ standin::scripted_reply reply_for(fault f, const request_row& row, int elsewhere
     case fault::status_500: r = {500, "<html>Internal Server Error</html>", "text/html"}; break;
     case fault::status_503: r = {503, "", "text/plain"}; break;
     case fault::status_429: r = {429, "{\"errors\":[{\"message\":\"Too many requests\"}]}", "application/json"}; break;
+    // A refusal whose body is the front end's error page, not the server's words.
+    case fault::refusal_page:
+        r = {404, "<!DOCTYPE html><html><head><title>404 Not Found</title></head><body>Not Found</body></html>",
+             "text/html"};
+        break;
     case fault::web_page:
         r = {200, "<!DOCTYPE html><html><body>Please sign in to the network</body></html>", "text/html"};
         break;

@@ -128,7 +128,9 @@ TEST(Vehicles, RefusedDownloadReleasesTheGate)
     EXPECT_TRUE(testing_support::finishes([&] { db = &get_vehicles(false); }));
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->contains("S"));   // downloaded again, synchronously
-    EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to load vehicles database: 404"}));
+    EXPECT_EQ(env.notices.texts(),
+              (std::vector<std::string>{"The maker's server gave no usable answer: the vehicles were not loaded.\n"
+                                        "(HTTP status 404)"}));
     EXPECT_EQ(env.received("GET", "/media/vehicles.json").size(), 2u);
 }
 

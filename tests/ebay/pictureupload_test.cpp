@@ -56,10 +56,10 @@ TEST(CreateImageReply, Table)
         {201, R"({"imageUrl":""})", "imageUrl not found. Reply:\r\n{\"imageUrl\":\"\"}", false},
         {201, "", "Failed to upload picture: the reply broke off\n", true},
         {201, R"({"imageUrl":"https://i.ebayimg)", "Failed to upload picture: the reply broke off\n{\"imageUrl\":\"https://i.ebayimg", true},
-        {500, "<html>oops</html>", "Failed to upload picture: 500\n<html>oops</html>", true},
+        {500, "<html>oops</html>", "Failed to upload picture: 500\n(a web page came instead of the answer)", true},
         {503, R"({"errors":[{"errorId":2001,"message":"Busy."}]})", "Failed to upload picture: 503\n2001: Busy.", true},
         {429, "", "Failed to upload picture: 429\n", true},
-        {404, "<html>gone</html>", "Failed to upload picture: 404\n<html>gone</html>", false},
+        {404, "<html>gone</html>", "Failed to upload picture: 404\n(a web page came instead of the answer)", false},
     };
     for (const auto& f : failures) {
         try {

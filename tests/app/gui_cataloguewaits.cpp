@@ -84,11 +84,7 @@ struct waits_env {
         // downloads make their requests off it).
         set_access_token_source(ebay::access_token);
         frame = new mainframe;
-        model m;
-        m.make = "Honda";
-        m.title = "Honda CBR600RR";
-        m.ranges.push_back({"CBR600RR", "", 2007, 2012});
-        edit_session(*frame)->set_current_model(m);
+        edit_session(*frame)->set_current_model(cbr600rr_one_range());
         edit_session(*frame)->range = 0;
         testing_support::off_gui_thread([] {
             (void)get_parts(false);

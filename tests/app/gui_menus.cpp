@@ -95,11 +95,7 @@ struct menus_env {
             return found == labels.end() ? -1 : static_cast<int>(found - labels.begin());
         });
         frame = new mainframe;
-        model m;
-        m.make = "Honda";
-        m.title = "Honda CBR600RR";
-        m.ranges.push_back({"CBR600RR", "", 2007, 2012});
-        edit_session(*frame)->set_current_model(m);
+        edit_session(*frame)->set_current_model(cbr600rr_one_range());
         edit_session(*frame)->range = 0;
         // The catalogue as the program has it once its downloads came.
         testing_support::off_gui_thread([] {

@@ -62,11 +62,7 @@ struct parts_env {
         set_ebay_access_token("seller-token");
         write_registry_dword("eBay Access Token Expires At", 2000000000);
         frame = new mainframe;
-        model m;
-        m.make = "Honda";
-        m.title = "Honda CBR600RR";
-        m.ranges.push_back({"CBR600RR", "", 2007, 2012});
-        edit_session(*frame)->set_current_model(m);
+        edit_session(*frame)->set_current_model(cbr600rr_one_range());
         // The templates and the condition lists as the program has them
         // once its downloads came.
         testing_support::off_gui_thread([] {

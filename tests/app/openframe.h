@@ -6,6 +6,7 @@
 #include "app/bannertools.h"
 #include "app/conditionspagetest.h"
 #include "app/mainframe.h"
+#include "core/model.h"
 #include "core/moneytext.h"
 #include "core/settings.h"
 #include "listing/listingformpanel.h"
@@ -41,6 +42,17 @@ private:
 inline session_edit edit_session(mainframe& frame)
 {
     return session_edit(frame);
+}
+
+// A 2007-2012 Honda CBR600RR, the vehicle of the tests that start on its
+// parts: a make, a title and one range.
+inline model cbr600rr_one_range()
+{
+    model m;
+    m.make = "Honda";
+    m.title = "Honda CBR600RR";
+    m.ranges.push_back({"CBR600RR", "", 2007, 2012});
+    return m;
 }
 
 // A listing history record of a headlight for a 2007-2012 Honda CBR600RR ABS,

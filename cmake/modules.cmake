@@ -22,20 +22,45 @@ function(pw_gui_program name suffix files libs)
   # GUI tests run in one process: wx allows one application object. Each
   # GUI test program gets a display server of its own, so that real key
   # presses and clicks of one program never reach another's windows when
-  # ctest runs them side by side.
+  # ctest runs them side by side. Split entries (group=filter, as pw_tests'
+  # SPLIT) make ctests name_group of their own, each with its own display,
+  # and the program's other tests one more.
+  set(split_out "")
+  foreach(entry ${ARGN})
+    string(REPLACE "=" ";" parts ${entry})
+    list(GET parts 0 group)
+    list(GET parts 1 filter)
+    pw_next_test_display(display)
+    add_test(NAME ${name}_${group}
+             COMMAND xvfb-run -n ${display} -s "-screen 0 1600x1000x24" $<TARGET_FILE:test_${name}_gui${suffix}>
+                     --gtest_filter=${filter})
+    set_tests_properties(${name}_${group} PROPERTIES LABELS "gui;${name}" TIMEOUT 600)
+    string(APPEND split_out ":${filter}")
+  endforeach()
+  set(rest "")
+  if(split_out)
+    string(SUBSTRING "${split_out}" 1 -1 split_out)
+    set(rest --gtest_filter=-${split_out})
+  endif()
+  pw_next_test_display(display)
+  add_test(NAME ${name}_gui${suffix}
+           COMMAND xvfb-run -n ${display} -s "-screen 0 1600x1000x24" $<TARGET_FILE:test_${name}_gui${suffix}> ${rest})
+  set_tests_properties(${name}_gui${suffix} PROPERTIES LABELS "gui;${name}" TIMEOUT 600)
+endfunction()
+
+# The display number of the next GUI test, in out.
+function(pw_next_test_display out)
   get_property(display GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY)
   if(NOT display)
     set(display ${PARTWRIGHT_TEST_DISPLAY_BASE})
   endif()
   math(EXPR next "${display} + 1")
   set_property(GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY ${next})
-  add_test(NAME ${name}_gui${suffix}
-           COMMAND xvfb-run -n ${display} -s "-screen 0 1600x1000x24" $<TARGET_FILE:test_${name}_gui${suffix}>)
-  set_tests_properties(${name}_gui${suffix} PROPERTIES LABELS "gui;${name}" TIMEOUT 600)
+  set(${out} ${display} PARENT_SCOPE)
 endfunction()
 
 function(pw_tests name)
-  cmake_parse_arguments(T "" "" "LIBS;GUI_GROUPS;SPLIT" ${ARGN})
+  cmake_parse_arguments(T "" "SPLIT_GUI_GROUP" "LIBS;GUI_GROUPS;SPLIT" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   set(plain "")
   set(gui "")
@@ -53,9 +78,14 @@ function(pw_tests name)
     # One process runs the folder's tests: starting a sanitized program per
     # test cost more than the tests themselves. --gtest_filter picks some.
     # SPLIT group=filter: the tests the gtest filter picks run as a ctest of
-    # their own (name_group), beside the folder's others.
+    # their own (name_group), beside the folder's others; with
+    # SPLIT_GUI_GROUP group, the entries split that GUI group's program instead.
     set(split_out "")
-    foreach(entry ${T_SPLIT})
+    set(plain_split ${T_SPLIT})
+    if(T_SPLIT_GUI_GROUP)
+      set(plain_split "")
+    endif()
+    foreach(entry ${plain_split})
       string(REPLACE "=" ";" parts ${entry})
       list(GET parts 0 group)
       list(GET parts 1 filter)
@@ -85,7 +115,11 @@ function(pw_tests name)
       list(REMOVE_ITEM gui ${f})
       list(APPEND files ${f})
     endforeach()
-    pw_gui_program(${name} _${group} "${files}" "${T_LIBS}")
+    set(splits "")
+    if(group STREQUAL "${T_SPLIT_GUI_GROUP}")
+      set(splits ${T_SPLIT})
+    endif()
+    pw_gui_program(${name} _${group} "${files}" "${T_LIBS}" ${splits})
   endforeach()
   if(gui)
     pw_gui_program(${name} "" "${gui}" "${T_LIBS}")

@@ -1,5 +1,6 @@
 #include "support/stalledserver.h"
 
+#include <functional>
 #include <optional>
 
 namespace testing_support {
@@ -48,8 +49,22 @@ void stalled_server::release()
     released_changed_.notify_all();
 }
 
+void stalled_server::on_arrival(std::function<void()> arrived)
+{
+    std::lock_guard lock(mutex_);
+    on_arrival_ = std::move(arrived);
+}
+
 void stalled_server::serve(const httplib::Request& request, httplib::Response& response)
 {
+    std::function<void()> arrived;
+    {
+        std::lock_guard lock(mutex_);
+        if (held_.count(request.path))
+            arrived = on_arrival_;
+    }
+    if (arrived)
+        arrived();
     std::optional<held_path> held;
     {
         std::unique_lock lock(mutex_);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,6 +33,9 @@ public:
     size_t waiting() const;
     // Answers the waiting requests and every later one at once.
     void release();
+    // Runs on the server's thread as each request of a held path arrives,
+    // before it waits.
+    void on_arrival(std::function<void()> arrived);
 
 private:
     struct held_path {
@@ -46,6 +50,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_changed_;
     std::map<std::string, held_path> held_;
+    std::function<void()> on_arrival_;
     bool released_ = false;
     size_t arrived_ = 0;
     size_t waiting_ = 0;

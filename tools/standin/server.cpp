@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace standin {
@@ -142,11 +143,21 @@ server::server(std::string data_dir) : data_dir_(std::move(data_dir))
                 r.filenames[k] = f.filename;
             }
         r.body = req.body;
+        std::function<void()> before_reply;
+        {
+            std::lock_guard lock(mutex_);
+            received_.push_back(std::move(r));
+            auto it = scripts_.find(req.method + " " + req.path);
+            if (it == scripts_.end())
+                return;
+            before_reply = before_scripted_;
+        }
+        if (before_reply)
+            before_reply();
         std::lock_guard lock(mutex_);
-        received_.push_back(std::move(r));
         auto it = scripts_.find(req.method + " " + req.path);
         if (it == scripts_.end())
-            return;
+            return;   // taken back meanwhile
         scripted_reply& sr = it->second;
         res.status = sr.status;
         res.headers.clear();   // the module's reply is replaced whole
@@ -383,6 +394,12 @@ void server::script(const std::string& method, const std::string& path, scripted
 {
     std::lock_guard lock(mutex_);
     scripts_[method + " " + path] = std::move(reply);
+}
+
+void server::before_scripted_replies(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    before_scripted_ = std::move(hook);
 }
 
 void server::clear_scripts()

@@ -75,6 +75,10 @@ public:
     // instead of the module's handler.
     void script(const std::string& method, const std::string& path, scripted_reply reply);
     void clear_scripts();
+    // Runs on the server's thread when a request that a scripted reply
+    // answers has arrived, before the reply goes: a test holds the reply
+    // there while it looks at what the program does meanwhile. Empty: none.
+    void before_scripted_replies(std::function<void()> hook);
 
     // Shared, mutable state of the demo catalogue for this run.
     std::string data_dir() const { return data_dir_; }
@@ -104,6 +108,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<recorded_request> received_;
     std::map<std::string, scripted_reply> scripts_;
+    std::function<void()> before_scripted_;
     std::map<std::string, std::string> store_;
     std::vector<std::string> module_names_;
 };

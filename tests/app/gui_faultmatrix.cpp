@@ -10,6 +10,10 @@
 // REST requests, the token renewal, its web pages; the pictures downloaded
 // from any of them and from the network camera). Columns: the faults. Each cell drives the
 // request the way the program does and reads what the seller would see.
+// The request runs on a thread of its own, as the program's workers send
+// it, while the test's main thread is the GUI thread and keeps pumping: it
+// answers throughout each cell, also while the peer holds the reply, and
+// the program's check that no request starts on the GUI thread is on.
 #include "app/categoryupdate.h"
 #include "app/donorvehiclespage.h"
 #include "app/makersuggestions.h"
@@ -53,6 +57,7 @@
 #include "settings/labelprompts.h"
 #include "listing/researchrun.h"
 #include "listing/researchthumbnails.h"
+#include "platform/background.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
@@ -64,6 +69,8 @@
 #include "platform/programfolder.h"
 #include "platform/picturedecode.h"
 #include "support/deadline.h"
+#include "support/guiprobe.h"
+#include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/stalledserver.h"
 #include "support/tempsettings.h"
@@ -80,6 +87,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -1033,6 +1041,79 @@ standin::scripted_reply reply_for(fault f, const request_row& row, int elsewhere
     return r;
 }
 
+// The receive limit of a cell whose peer answers (the time-out's is a
+// second): longer than a reply is held, so that a held reply never turns
+// into a time-out.
+const long held_receive_timeout = 30;
+
+// Whether the GUI thread runs what is posted to it while the peer holds a
+// reply of the row: each request of the row's path waits at its peer until a
+// call posted to the GUI thread has run (or a bound far beyond what a
+// loaded machine takes, yet below the cell's receive limit). A GUI thread
+// held by the request (sent there, or waiting for it or for what it locks)
+// never runs the call while the reply is held.
+class held_replies {
+public:
+    // On the peer's thread, as a request arrives.
+    void hold_until_gui_answers()
+    {
+        auto ran = std::make_shared<std::promise<void>>();
+        std::future<void> answer = ran->get_future();
+        const bool posted = platform::post_to_gui_thread([ran] { ran->set_value(); });
+        const bool answered = posted && answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        std::lock_guard lock(mutex_);
+        ++held_;
+        unanswered_ += !answered;
+    }
+    std::function<void()> hook()
+    {
+        return [this] { hold_until_gui_answers(); };
+    }
+    void forget()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = unanswered_ = 0;
+    }
+    int held() const
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    int unanswered() const
+    {
+        std::lock_guard lock(mutex_);
+        return unanswered_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    int held_ = 0;
+    int unanswered_ = 0;
+};
+
+// A row's drive as the program's worker runs it, the GUI thread pumping
+// (and watched) meanwhile; returns what the drive returned or throws what it
+// threw.
+bool drive_off_gui_thread(const request_row& row, const std::string& cell)
+{
+    testing_support::gui_thread_probe probe;
+    bool taken = false;
+    std::exception_ptr thrown;
+    try {
+        taken = testing_support::off_gui_thread([&row, &cell] {
+            SCOPED_TRACE(cell);
+            return row.drive();
+        });
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap)
+        << "the GUI thread stopped answering while the row's request was under way";
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return taken;
+}
+
 }
 
 class FaultMatrix : public testing::TestWithParam<request_row> {};
@@ -1041,10 +1122,19 @@ class FaultMatrix : public testing::TestWithParam<request_row> {};
 TEST_P(FaultMatrix, EveryFailureOfItsPeer)
 {
     const request_row& row = GetParam();
+    // The program's check that no request starts on the GUI thread is on: a
+    // cell whose request were sent there fails.
+    ASSERT_TRUE(platform::on_gui_thread());
+    const platform::gui_thread_request_hook refusal = platform::set_gui_thread_request_hook({});
+    platform::set_gui_thread_request_hook(refusal);
+    ASSERT_TRUE(refusal);
+    held_replies held;   // outlives the servers that hold for it
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
     testing_support::standin_fixture elsewhere;   // where a redirect leads: never asked
     testing_support::stalled_server stalled;
+    stalled.on_arrival(held.hook());
+    standin.server().before_scripted_replies(held.hook());
     const std::string nowhere = testing_support::nowhere();
     // Time-outs in seconds, not minutes.
     const long receive = HttpRequest::default_receive_timeout.exchange(1);
@@ -1058,8 +1148,11 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
     current_home = home.path();
     {
         for (fault f : all_faults) {
-            SCOPED_TRACE(std::string(row.name) + " / " + fault_name(f));
+            const std::string cell = std::string(row.name) + " / " + fault_name(f);
+            SCOPED_TRACE(cell);
             clear_caches();
+            held.forget();
+            HttpRequest::default_receive_timeout = f == fault::time_out ? 1 : held_receive_timeout;
             platform::forget_outages();
             standin.server().clear_scripts();
             standin.server().clear_received();
@@ -1076,8 +1169,9 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
                                   "Server URL");
             write_registry_string(wxString::FromUTF8(row.server == peer::ebay ? base : standin.base_url()),
                                   "eBay URL");
-            if (f != fault::refused && f != fault::time_out)
+            if (f != fault::refused && f != fault::time_out) {
                 standin.server().script(row.method, row.path, reply_for(f, row, elsewhere.port()));
+            }
 
             testing_support::notice_recorder notices;
             told.clear();
@@ -1085,7 +1179,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             bool told_as_outage = false;
             std::string thrown;
             try {
-                good = row.drive();
+                good = drive_off_gui_thread(row, cell);
             } catch (const platform::unreachable_error& e) {
                 told_as_outage = true;
                 thrown = e.what();
@@ -1114,10 +1208,13 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
                 sent += request.method == row.method;
             EXPECT_LE(sent, 1u);
             EXPECT_TRUE(elsewhere.server().received().empty());
+            EXPECT_EQ(held.unanswered(), 0)
+                << "the GUI thread did not answer while the peer held the reply, of " << held.held() << " held";
 
             // The server answers again: nothing of the failure was kept, the
             // next good answer is taken.
             standin.server().clear_scripts();
+            HttpRequest::default_receive_timeout = 1;
             current_base = standin.base_url();
             write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
             write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
@@ -1125,7 +1222,7 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             told.clear();
             bool again = false;
             try {
-                again = row.drive();
+                again = drive_off_gui_thread(row, cell);
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "the next good answer was not taken: " << e.what();
             }

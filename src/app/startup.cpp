@@ -193,11 +193,8 @@ bool run_startup(startup_env& env)
     return false;
 }
 
-void on_shipping_discount_profiles(HttpRequest* request, const std::string& reply)
+void on_shipping_discount_profiles(HttpRequest*, const std::string& reply)
 {
-    unsigned code = request->status_code();
-    if (code < 200 || code >= 300)
-        return;
     pugi::xml_document doc;
     if (!doc.load_string(reply.c_str()))
         return;

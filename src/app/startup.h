@@ -60,6 +60,7 @@ std::string connecting_text(const std::string& server_url);
 // Whether an address may be opened in the browser (http or https only).
 bool is_web_address(const std::string& url);
 
-// Completion of the shipping-discount-profiles request: stores the reply as
-// "Shipping Discount Profiles" only when it is a successful eBay reply.
+// Completion of the shipping-discount-profiles request (its Trading door let
+// only eBay's answer to the call through): stores the reply as "Shipping
+// Discount Profiles" only when eBay's Ack is no failure.
 void on_shipping_discount_profiles(HttpRequest* request, const std::string& reply);

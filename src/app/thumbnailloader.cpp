@@ -94,19 +94,6 @@ void give_up(const shared_state& state)
     --state->outstanding;
 }
 
-// A reply that announced its length and fell short of it broke off. (With a
-// content encoding the announced length is that of the encoded bytes.)
-bool reply_is_whole(HttpRequest* request, const std::string& reply)
-{
-    if (!request->header("Content-Encoding").empty())
-        return true;
-    const wxString length = request->header("Content-Length");
-    unsigned long long announced = 0;
-    if (length.empty() || !length.ToULongLong(&announced))
-        return true;
-    return announced == reply.size();
-}
-
 void start_download(const shared_state& state, const thumbnail_job& job, const wxString& file)
 {
     try {
@@ -281,12 +268,10 @@ wxImage fit_thumbnail(const wxImage& image)
 }
 
 void on_thumbnail_loaded(const std::shared_ptr<thumbnail_loader::shared>& state, std::uint32_t key,
-                         const wxString& file, HttpRequest* request, const std::string& reply)
+                         const wxString& file, HttpRequest*, const std::string& reply)
 {
     try {
-        const unsigned status = request->status_code();
-        if (status >= 200 && status < 300 && !reply.empty() && reply_is_whole(request, reply) &&
-            replace_file(to_utf8(file), reply)) {
+        if (replace_file(to_utf8(file), reply)) {
             deliver(state, key, file, picture_signature_of(file));
             return;
         }

@@ -137,9 +137,9 @@ private:
     std::shared_ptr<shared> state_;
 };
 
-// Completion of a thumbnail download (on a network thread): a complete 2xx
-// reply with a body (the download's door let only a whole picture through)
-// becomes the picture file, which is then decoded for the
-// page; anything else leaves no file and the placeholder in place.
+// Completion of a thumbnail download (on a network thread): the reply (the
+// download's door let only a whole picture of a 2xx reply through) becomes
+// the picture file, which is then decoded for the page; a file that cannot
+// be written leaves the placeholder in place.
 void on_thumbnail_loaded(const std::shared_ptr<thumbnail_loader::shared>& state, std::uint32_t key,
                          const wxString& file, HttpRequest* request, const std::string& reply);

@@ -2,7 +2,7 @@
 
 #include "core/serverrequest.h"
 #include "core/waitevent.h"
-#include "platform/notices.h"
+#include "platform/httprequest.h"
 
 #include <memory>
 #include <mutex>
@@ -37,6 +37,16 @@ struct gate_holder {
             gate.set();
     }
 };
+
+// The background download's completion: its door let only the vehicles'
+// JSON object of a 2xx reply through.
+void on_vehicles_loaded(HttpRequest*, const std::string& reply)
+{
+    vehicles_state& s = shared_vehicles_state();
+    gate_holder gate{s.ready};
+    std::lock_guard lock(s.lock);
+    s.body = reply;
+}
 
 void on_vehicles_failed(HttpRequest*, const std::string&)
 {
@@ -110,21 +120,6 @@ const nlohmann::json* parsed_vehicles()
     if (!lock.owns_lock() || s.db.is_null())
         return nullptr;
     return &s.db;
-}
-
-void on_vehicles_loaded(HttpRequest* request, const std::string& reply)
-{
-    vehicles_state& s = shared_vehicles_state();
-    gate_holder gate{s.ready};
-    std::lock_guard lock(s.lock);
-    const unsigned status = request->status_code();
-    if (status < 200 || status > 299) {
-        platform::notice n;
-        n.text = "Failed to load vehicles database: " + std::to_string(status);
-        platform::show_notice(std::move(n));
-        return;
-    }
-    s.body = reply;
 }
 
 bool vehicles_at_hand_for_tests()

@@ -6,8 +6,6 @@
 
 #include <string>
 
-class HttpRequest;
-
 // The parsed database (null until parsed). prefetch true starts the
 // background download unless the database is parsed or its reply is already
 // waiting, and returns at once. prefetch false waits for a running download,
@@ -21,9 +19,6 @@ const nlohmann::json& get_vehicles(bool prefetch);
 // download or a parse is under way). Never waits: what the GUI thread asks
 // before it sends the waiting forms above off to another thread.
 const nlohmann::json* parsed_vehicles();
-
-// Completion of the background download.
-void on_vehicles_loaded(HttpRequest* request, const std::string& reply);
 
 // Waits for a running download; whether the database is parsed or a
 // downloaded reply waits to be parsed (tests).

@@ -1,11 +1,9 @@
 #include "ebay/compatibility.h"
 
 #include "ebay/request.h"
-#include "platform/notices.h"
 
 #include <nlohmann/json.hpp>
 
-#include <memory>
 
 namespace ebay {
 
@@ -109,18 +107,18 @@ compatibility_error::compatibility_error(const std::string& reason) : std::runti
 
 std::vector<std::string> get_compatibility_values(const std::string& token, const std::string& category_id,
                                                   const std::string& make, const std::string& model,
-                                                  const char* submodel, compatibility_done done)
+                                                  const char* submodel)
 {
-    if (!done && category_id == "6763")
+    if (category_id == "6763")
         return {};
-    auto r = std::make_unique<RestRequest>(service::api, values_path, token);
-    r->headers += "Content-Type: application/json\r\nX-EBAY-C-MARKETPLACE-ID: EBAY_MOTORS_US\r\n";
-    r->verb = "POST";
-    r->body = compatibility_request(category_id, make, model, submodel);
-    r->not_done = "the compatibility values were not loaded";
+    RestRequest request(service::api, values_path, token);
+    request.headers += "Content-Type: application/json\r\nX-EBAY-C-MARKETPLACE-ID: EBAY_MOTORS_US\r\n";
+    request.verb = "POST";
+    request.body = compatibility_request(category_id, make, model, submodel);
+    request.not_done = "the compatibility values were not loaded";
     // eBay's refusals (a 4xx naming its errors) are read and said; an answer
     // lists its values as texts (none when absent).
-    expect_rest_json(*r, {400, 401, 403, 404, 409}, [](unsigned status, const nlohmann::json& j) {
+    expect_rest_json(request, {400, 401, 403, 404, 409}, [](unsigned status, const nlohmann::json& j) {
         if (status < 200 || status > 299)
             return std::string();
         if (!j.is_object())
@@ -135,24 +133,11 @@ std::vector<std::string> get_compatibility_values(const std::string& token, cons
                 return std::string("the answer holds no compatibility values");
         return std::string();
     });
-    if (!done) {
-        std::string reply = r->send();
-        unsigned status = r->status_code();
-        if (is_error_reply(status, reply))
-            throw compatibility_error(compatibility_error_text(status, reply));
-        return read_compatibility_values(reply);
-    }
-    r.release()->send_async([done = std::move(done)](HttpRequest* request, const std::string& reply) {
-        unsigned status = request->status_code();
-        if (is_error_reply(status, reply)) {
-            platform::notice n;
-            n.text = failed_text + compatibility_error_text(status, reply);
-            platform::show_notice(std::move(n));
-            return;
-        }
-        done(read_compatibility_values(reply));
-    });
-    return {};
+    const std::string reply = request.send();
+    const unsigned status = request.status_code();
+    if (is_error_reply(status, reply))
+        throw compatibility_error(compatibility_error_text(status, reply));
+    return read_compatibility_values(reply);
 }
 
 }

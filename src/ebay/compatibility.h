@@ -2,14 +2,11 @@
 // Values of eBay's vehicle compatibility properties (Make, then Model, then
 // Submodel, then Year), each narrowed by the values already chosen, asked of
 // eBay's Sell Metadata service for the eBay Motors marketplace.
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ebay {
-
-using compatibility_done = std::function<void(const std::vector<std::string>&)>;
 
 // The property asked for these arguments: "Make" without a make, "Model"
 // without a model, "Submodel" when submodel is null, otherwise "Year".
@@ -35,14 +32,10 @@ struct compatibility_error : std::runtime_error {
     explicit compatibility_error(const std::string& reason);
 };
 
-// Without done: asks synchronously and returns the values; category 6763
-// gives an empty list without asking; a status outside 2xx or an "errors"
-// reply throws compatibility_error.
-// With done: returns an empty list at once; done later receives the values on
-// a network thread. An error reply does not call done; it is shown as
-// "Failed to get compatibility values: " with the reason.
+// Asks and returns the values; category 6763 gives an empty list without
+// asking; a refusal or an "errors" reply throws compatibility_error.
 std::vector<std::string> get_compatibility_values(const std::string& token, const std::string& category_id,
                                                   const std::string& make, const std::string& model,
-                                                  const char* submodel, compatibility_done done = {});
+                                                  const char* submodel);
 
 }

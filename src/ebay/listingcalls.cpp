@@ -203,24 +203,9 @@ void revise_item(const char* token, const std::string& item_id, money start_pric
     }
 }
 
-void get_item(const std::string& token, item& it, item_done done)
+void get_item(const std::string& token, item& it)
 {
-    std::string request = get_item_request(it.item_id);
-    if (!done) {
-        parse_item(call(token, "GetItem", request, 100), it);
-        return;
-    }
-    auto* r = new TradingRequest(token, "GetItem", 100);
-    r->body = request;
-    r->send_async([done = std::move(done)](HttpRequest*, const std::string& reply) { on_get_item(reply, done); });
-}
-
-void on_get_item(const std::string& reply, const item_done& done)
-{
-    item it;
-    parse_item(reply, it);
-    if (done)
-        done(it);
+    parse_item(call(token, "GetItem", get_item_request(it.item_id), 100), it);
 }
 
 void parse_item(const std::string& reply, item& it)

@@ -5,12 +5,9 @@
 #include "core/money.h"
 #include "ebay/item.h"
 
-#include <functional>
 #include <string>
 
 namespace ebay {
-
-using item_done = std::function<void(item&)>;
 
 // The bodies of the three requests.
 std::string add_item_request(const item& it);
@@ -45,11 +42,9 @@ add_result add_item(const std::string& token, item& it, int site_id);
 // Ack is neither Success nor Warning; warnings are ignored.
 void revise_item(const char* token, const std::string& item_id, money start_price, const char* sku);
 
-// Reads the item whose id is it.item_id from site 100. Without done: fills it
-// synchronously (parse_item). With done: returns at once; done later receives
-// a new item filled from the reply, on a network thread, and must hold what
-// it needs by value. it is not touched in that mode.
-void get_item(const std::string& token, item& it, item_done done = {});
+// Reads the item whose id is it.item_id from site 100 and fills it
+// (parse_item).
+void get_item(const std::string& token, item& it);
 
 // Fills an item from a GetItem reply: view_url and listing_status always,
 // title, item_id, sku and the first picture only where the item has none.
@@ -58,8 +53,5 @@ void get_item(const std::string& token, item& it, item_done done = {});
 // "ViewItemURL element not found. XML:\r\n" + reply when eBay gave none.
 // The item is changed only when the whole reply was read.
 void parse_item(const std::string& reply, item& it);
-
-// The completion of the asynchronous GetItem: a new item, parse_item, done.
-void on_get_item(const std::string& reply, const item_done& done);
 
 }

@@ -81,27 +81,22 @@ rest_shape array_of_objects(const char* member, bool may_lack, const char* what)
     };
 }
 
-// Sends a REST GET whose reply is stored as it came. An error status or a 2xx
-// reply that is not JSON writes both failure files and
-// throws std::runtime_error with eBay's message or "Failed to get <what>: ".
+// Sends a REST GET whose reply is stored as it came (its door let only
+// JSON of the right shape through, or eBay's refusals). A refusal writes
+// both failure files and throws std::runtime_error with eBay's message or
+// "Failed to get <what>: <status>".
 std::string checked_rest_get(RestRequest& request, const char* what)
 {
     const std::string reply = request.send();
     const unsigned status = request.status_code();
-    std::string message;
-    if (!success(status)) {
-        message = rest_error_message(reply);
-        if (message.empty())
-            message = std::string("Failed to get ") + what + ": " + std::to_string(status) + " " +
-                      request.status_text().utf8_string();
-    } else if (status != 204 && !nlohmann::json::accept(reply)) {
-        message = std::string("Failed to get ") + what + ": the reply is not JSON";
-    }
-    if (!message.empty()) {
-        platform::write_failure_files("GET " + request.path, reply);
-        throw std::runtime_error(message);
-    }
-    return reply;
+    if (success(status))
+        return reply;
+    std::string message = rest_error_message(reply);
+    if (message.empty())
+        message = std::string("Failed to get ") + what + ": " + std::to_string(status) + " " +
+                  request.status_text().utf8_string();
+    platform::write_failure_files("GET " + request.path, reply);
+    throw std::runtime_error(message);
 }
 
 }

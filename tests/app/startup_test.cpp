@@ -3,12 +3,15 @@
 #include "core/settings.h"
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
+#include "ebay/referencedata.h"
+#include "support/deadline.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <future>
 
 namespace {
 
@@ -316,13 +319,20 @@ TEST(Startup, ShippingDiscountProfilesStoredOnlyWhenGood)
         {200, "<html>error page</html>", false},
         {200, "not xml <", false},
     };
+    // Asked as the start asks: eBay's reply passes the Trading door first.
+    write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
     for (const auto& r : rows) {
         write_registry_string("old", "Shipping Discount Profiles");
-        standin.server().script("GET", "/dp", {r.status, r.body, "text/xml", {}, -1});
-        HttpRequest req("127.0.0.1", "/dp", true);
-        req.port = standin.port();
-        std::string reply = req.send();
-        on_shipping_discount_profiles(&req, reply);
+        standin.server().script("POST", "/ws/api.dll", {r.status, r.body, "text/xml", {}, -1});
+        std::promise<void> ended;
+        ebay::get_shipping_discount_profiles(
+            "seller-token",
+            [&ended](HttpRequest* request, const std::string& reply) {
+                on_shipping_discount_profiles(request, reply);
+                ended.set_value();
+            },
+            [&ended] { ended.set_value(); });
+        ASSERT_EQ(ended.get_future().wait_for(testing_support::fault_deadline), std::future_status::ready);
         EXPECT_EQ(read_registry_string("Shipping Discount Profiles").utf8_string(), r.stored ? r.body : "old") << r.body;
     }
 }

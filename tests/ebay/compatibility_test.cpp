@@ -2,13 +2,10 @@
 #include "ebaytest.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
-#include "support/deadline.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <future>
 
 using listing_test::ebay_env;
 
@@ -117,38 +114,4 @@ TEST(CompatibilityValues, SynchronousEdgeCases)
     }
     // The outage's one notice; the others are their caller's to tell.
     EXPECT_EQ(env.notices.notices().size(), 1u);
-}
-
-TEST(CompatibilityValues, AsynchronousDeliversOrReports)
-{
-    ebay_env env;
-    std::promise<std::vector<std::string>> got;
-    auto result = ebay::get_compatibility_values("t", "6763", "Honda", "", nullptr,
-                                                 [&got](const std::vector<std::string>& v) { got.set_value(v); });
-    EXPECT_TRUE(result.empty());
-    auto future = got.get_future();
-    ASSERT_EQ(future.wait_for(testing_support::fault_deadline), std::future_status::ready);
-    EXPECT_EQ(future.get(), (std::vector<std::string>{"CBR600RR", "CRF450R", "VTX1300"}));   // 6763 asked too
-
-    struct {
-        standin::scripted_reply reply;
-        const char* notice;
-    } errors[] = {
-        {{400, R"({"errors":[{"errorId":35002,"message":"The categoryId is not valid."}]})", "application/json", {}, 1},
-         "Failed to get compatibility values: The categoryId is not valid."},
-        {{200, R"({"errors":[{"errorId":9,"longMessage":"Try later."}],"propertyValues":[]})", "application/json", {}, 1},
-         "Failed to get compatibility values: Try later."},
-        {{503, "Service Unavailable", "text/plain", {}, 1},
-         "cannot be reached: the compatibility values were not loaded.\nIt is out of service (HTTP status 503"},
-    };
-    for (const auto& e : errors) {
-        ebay_env env2;
-        env2.server().script("POST", values_path, e.reply);
-        bool called = false;
-        ebay::get_compatibility_values("t", "177946", "Honda", "", nullptr,
-                                       [&called](const std::vector<std::string>&) { called = true; });
-        ASSERT_TRUE(env2.notices.wait_for(1));
-        EXPECT_THAT(env2.notices.texts().at(0), testing::HasSubstr(e.notice));
-        EXPECT_FALSE(called);
-    }
 }

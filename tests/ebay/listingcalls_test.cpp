@@ -5,7 +5,6 @@
 #include "ebay/xml.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
-#include "support/deadline.h"
 #include "support/stalledserver.h"
 #include "platform/httprequest.h"
 #include "platform/outages.h"
@@ -19,7 +18,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <future>
 #include <optional>
 #include <thread>
 
@@ -642,32 +640,4 @@ TEST(GetItem, EscapedSkuRoundTrip)
     ebay::get_item("t", read);
     EXPECT_EQ(read.sku, "A&<>\"B");
     EXPECT_EQ(read.title, listed.title);
-}
-
-TEST(GetItem, AsynchronousGivesANewItem)
-{
-    ebay_env env;
-    struct {
-        const char* id;
-        const char* url;
-        const char* status;
-    } cases[] = {
-        {"335207641982", "https://www.ebay.com/itm/335207641982", "Active"},
-        {"999", "", ""},   // eBay's error reply: done still runs, with an empty item
-    };
-    for (const auto& c : cases) {
-        ebay::item it;
-        it.item_id = c.id;
-        it.title = "untouched";
-        std::promise<ebay::item> got;
-        ebay::get_item("t", it, [&got](ebay::item& read) { got.set_value(read); });
-        auto future = got.get_future();
-        ASSERT_EQ(future.wait_for(testing_support::fault_deadline), std::future_status::ready);
-        ebay::item read = future.get();
-        EXPECT_EQ(read.view_url, c.url);
-        EXPECT_EQ(read.listing_status, c.status);
-        EXPECT_EQ(read.item_id, std::string(c.url).empty() ? "" : c.id);
-        EXPECT_EQ(it.title, "untouched");
-        EXPECT_EQ(it.view_url, "");
-    }
 }

@@ -19,7 +19,6 @@
 #include <iterator>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -271,6 +270,9 @@ class sleepy_camera {
 public:
     sleepy_camera()
     {
+        // Asleep and awake, the camera binds its port over the connections
+        // its other self left in TIME_WAIT.
+        awake_.set_socket_options([](socket_t s) { testing_support::share_held_port(s); });
         awake_.Get(polling, [this](const httplib::Request&, httplib::Response& res) {
             const bool first = !announced_.exchange(true);
             res.set_content(first ? R"({"addedcontents":["/ccapi/ver100/contents/card1/100PICTS/WOKE.JPG"]})" : "{}",
@@ -293,26 +295,14 @@ public:
     void sleep()
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        testing_support::share_held_port(listener_);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        // The camera keeps its port through its naps, and the port is free
-        // for a moment as it wakes: one below the system's range of ports
-        // for outgoing connections, which none of them can take meanwhile.
-        const bool choose = port_ == 0;
-        for (int tries = 0;; ++tries) {
-            if (choose)
-                port_ = 20000 + int(std::random_device{}() % 12000);
-            a.sin_port = htons(uint16_t(port_));
-            if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-                break;
-            ASSERT_TRUE(choose && tries < 200) << "port " << port_ << " is taken";
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        // The camera keeps its port through its naps; the test holds it, so
+        // nothing else on the machine takes it while the camera wakes.
+        a.sin_port = htons(uint16_t(port_));
+        ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "port " << port_;
         ASSERT_EQ(::listen(listener_, 8), 0);
         asleep_ = std::thread([this] {
             for (;;) {
@@ -357,7 +347,7 @@ private:
     std::atomic<bool> announced_{false};
     std::atomic<int> dropped_{0};
     std::atomic<int> deletes_{0};
-    int port_ = 0;
+    int port_ = testing_support::unused_port();
     int listener_ = -1;
     std::thread asleep_;
     std::thread serving_;

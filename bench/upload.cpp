@@ -25,11 +25,20 @@
 // decoded whole before its turned copy can be written), which the floor
 // does not count; at D = 250 it is longer than the waves. The counter
 // "all_prepared_ms" is when the last copy is ready when all are made at
-// once, as the upload makes them.
+// once, as the upload makes them. The counter "decode_ms" is one of the
+// camera pictures decoded whole by itself, no copy made (the shortest of
+// three): every copy waits for it, a turned one before its first upright
+// line, a watermarked one for its last. It tells how far D can fall before
+// the ratio must pass 1.2 while the floor is the waves: twelve transfers
+// four at a time fit in 1.2 x 3D only three to a slot (four take 4D), so
+// the five copies share the four slots, one slot sends two of them one
+// after the other, and the first of those must be ready 1.2 x 3D - 2D
+// after the start (400 ms at D = 250, less what sending takes).
 #include "core/settings.h"
 #include "core/settingkeys.h"
 #include "listing/listingupload.h"
 #include "pictures/pictureops.h"
+#include "platform/picturedecode.h"
 #include "platform/vipsimage.h"
 
 #include "median.h"
@@ -300,6 +309,23 @@ void BM_UploadCameraPictures(benchmark::State& state)
     delay_ms = static_cast<int>(state.range(1));
     const int waves = (picture_count + int(services.transfers) - 1) / int(services.transfers);
 
+    // The decode alone of a sideways picture, read as its copy reads it.
+    double decode = 0;
+    for (int i = 0; i < 3; ++i) {
+        platform::picture_reading how;
+        how.upright = false;
+        how.sequential = true;
+        const auto started = std::chrono::steady_clock::now();
+        const auto image = platform::open_picture(c.files[2], how);
+        if (!image) {
+            state.SkipWithError("a camera picture could not be read");
+            return;
+        }
+        image->avg();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        decode = i == 0 ? took : std::min(decode, took);
+    }
+
     // The preparation alone, one copy after the other, as the upload makes
     // them (the watermark read as the upload reads it).
     const wxImage watermark = load_stored_picture(wxString::FromUTF8(c.watermark));
@@ -352,6 +378,7 @@ void BM_UploadCameraPictures(benchmark::State& state)
     state.counters["preparation_cpu_ms"] = 1000 * preparation;
     state.counters["longest_preparation_ms"] = 1000 * longest;
     state.counters["all_prepared_ms"] = 1000 * together;
+    state.counters["decode_ms"] = 1000 * decode;
     state.counters["cores"] = cores;
     state.counters["D_ms"] = delay_ms.load();
 }

@@ -99,30 +99,12 @@ public:
     // when none does.
     std::uint64_t find_other_than(std::uint64_t from, char byte) const
     {
-        for (std::uint64_t at = from; at < size_;) {
-            const std::string& b = block_of(at);
-            const std::uint64_t start = at - at % piece;
-            if (at - start >= b.size())
-                break;
-            if (const size_t found = b.find_first_not_of(byte, size_t(at - start)); found != std::string::npos)
-                return start + found;
-            at = start + b.size();
-        }
-        return npos;
+        return search(from, [byte](const std::string& b, size_t at) { return b.find_first_not_of(byte, at); });
     }
     // Where `byte` first occurs at or after `from`; npos when it does not.
     std::uint64_t find(std::uint64_t from, char byte) const
     {
-        for (std::uint64_t at = from; at < size_;) {
-            const std::string& b = block_of(at);
-            const std::uint64_t start = at - at % piece;
-            if (at - start >= b.size())
-                break;
-            if (const size_t found = b.find(byte, size_t(at - start)); found != std::string::npos)
-                return start + found;
-            at = start + b.size();
-        }
-        return npos;
+        return search(from, [byte](const std::string& b, size_t at) { return b.find(byte, at); });
     }
     // Whether `bytes` occur at or after `from`, looked for from the end of
     // the file backwards.
@@ -143,6 +125,23 @@ public:
     static constexpr std::uint64_t npos = ~std::uint64_t(0);
 
 private:
+    // The first place at or after `from` where `look` (a search of one
+    // block from an offset in it, npos when it finds nothing there) finds
+    // what it looks for, block after block; npos at the end of the file.
+    template <class Look>
+    std::uint64_t search(std::uint64_t from, Look look) const
+    {
+        for (std::uint64_t at = from; at < size_;) {
+            const std::string& b = block_of(at);
+            const std::uint64_t start = at - at % piece;
+            if (at - start >= b.size())
+                break;
+            if (const size_t found = look(b, size_t(at - start)); found != std::string::npos)
+                return start + found;
+            at = start + b.size();
+        }
+        return npos;
+    }
     // The block of `piece` bytes (at a multiple of piece) that holds `at`.
     const std::string& block_of(std::uint64_t at) const
     {

@@ -19,7 +19,6 @@
 #include <iterator>
 #include <filesystem>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -298,21 +297,10 @@ public:
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        // The camera keeps its port through its naps, and the port is free
-        // for a moment as it wakes: one below the system's range of ports
-        // for outgoing connections, which none of them can take meanwhile.
-        const bool choose = port_ == 0;
-        for (int tries = 0;; ++tries) {
-            if (choose)
-                port_ = 20000 + int(std::random_device{}() % 12000);
-            a.sin_port = htons(uint16_t(port_));
-            if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-                break;
-            ASSERT_TRUE(choose && tries < 200) << "port " << port_ << " is taken";
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        // The camera keeps its port through its naps; the test holds it, so
+        // nothing else on the machine takes it while the camera wakes.
+        a.sin_port = htons(uint16_t(port_));
+        ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "port " << port_;
         ASSERT_EQ(::listen(listener_, 8), 0);
         asleep_ = std::thread([this] {
             for (;;) {
@@ -357,7 +345,7 @@ private:
     std::atomic<bool> announced_{false};
     std::atomic<int> dropped_{0};
     std::atomic<int> deletes_{0};
-    int port_ = 0;
+    int port_ = testing_support::unused_port();
     int listener_ = -1;
     std::thread asleep_;
     std::thread serving_;

@@ -66,7 +66,10 @@ private:
     platform::notice_sink previous_;
 };
 
-// A port on 127.0.0.1 that nothing listens on (bound, then closed).
+// A port on 127.0.0.1 that nothing listens on. The test holds it until its
+// end (bound, never listening), so no other program or test takes it
+// meanwhile: a connection to it is refused until one of this test's servers
+// binds it, and refused again once that server stops.
 int unused_port();
 // An http address on loopback where nothing listens.
 std::string nowhere();

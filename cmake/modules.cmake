@@ -16,6 +16,26 @@ endfunction()
 # test_<name>_gui (label "gui"); a GUI_GROUPS entry "pages=gui_a.cpp,gui_b.cpp"
 # puts those files into a program of their own, test_<name>_gui_pages, so that
 # no GUI program runs much over a minute and CTest spreads them over the cores.
+# pw_test_display(out): the next display number of the test programs.
+function(pw_test_display out)
+  get_property(display GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY)
+  if(NOT display)
+    set(display ${PARTWRIGHT_TEST_DISPLAY_BASE})
+  endif()
+  math(EXPR next "${display} + 1")
+  set_property(GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY ${next})
+  set(${out} ${display} PARENT_SCOPE)
+endfunction()
+
+# pw_under_xvfb(out display): the command that runs a program under a
+# display server of its own, numbered display, or the next free number
+# when another server already has that one (another run of the tests on
+# the machine, a developer's own display): -a after -n starts the search
+# there, and xvfb-run tries the next number when one is taken meanwhile.
+function(pw_under_xvfb out display)
+  set(${out} xvfb-run -n ${display} -a -s "-screen 0 1600x1000x24" PARENT_SCOPE)
+endfunction()
+
 function(pw_gui_program name suffix files libs)
   add_executable(test_${name}_gui${suffix} ${files})
   target_link_libraries(test_${name}_gui${suffix} PRIVATE ${libs} pw_testsupport pw_testsupport_gui GTest::gmock)
@@ -23,14 +43,9 @@ function(pw_gui_program name suffix files libs)
   # GUI test program gets a display server of its own, so that real key
   # presses and clicks of one program never reach another's windows when
   # ctest runs them side by side.
-  get_property(display GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY)
-  if(NOT display)
-    set(display ${PARTWRIGHT_TEST_DISPLAY_BASE})
-  endif()
-  math(EXPR next "${display} + 1")
-  set_property(GLOBAL PROPERTY PW_NEXT_TEST_DISPLAY ${next})
-  add_test(NAME ${name}_gui${suffix}
-           COMMAND xvfb-run -n ${display} -s "-screen 0 1600x1000x24" $<TARGET_FILE:test_${name}_gui${suffix}>)
+  pw_test_display(display)
+  pw_under_xvfb(under_xvfb ${display})
+  add_test(NAME ${name}_gui${suffix} COMMAND ${under_xvfb} $<TARGET_FILE:test_${name}_gui${suffix}>)
   set_tests_properties(${name}_gui${suffix} PROPERTIES LABELS "gui;${name}" TIMEOUT 600)
 endfunction()
 

@@ -15,6 +15,7 @@
 #include "listing/mpnvehicles.h"
 #include "listing/title.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 
 #include <exception>
 #include <map>
@@ -30,10 +31,8 @@ struct conditionspage::next_aspects {
     ebay::aspectmap aspects;
     std::string failure;
     // The condition, damage and tag lists, read with the aspects off the GUI
-    // thread (after a reset of the catalogue they are downloaded again), or
-    // what reading them threw.
+    // thread (after a reset of the catalogue they are downloaded again).
     tag_catalogue catalogue;
-    std::exception_ptr catalogue_failure;
 };
 
 namespace {
@@ -141,18 +140,21 @@ void conditionspage::next()
             } catch (const std::exception& e) {
                 asked.failure = e.what();
             }
-            try {
-                asked.catalogue = stored_tag_catalogue();
-            } catch (...) {
-                asked.catalogue_failure = std::current_exception();
-            }
+            // A list that cannot be read stops Next: its failure is told
+            // once, by the failure path (an outage by its notice).
+            asked.catalogue = stored_tag_catalogue();
             return asked;
         },
         [this](next_aspects& asked) {
             ctx.pages.show_waiting(wxString());
             finish_next(asked);
         },
-        {}, {.busy_cursor = true});
+        [this](const std::string& error) {
+            ctx.pages.show_waiting(wxString());
+            if (!platform::failure_already_told())
+                throw std::runtime_error(error);
+        },
+        {.busy_cursor = true});
 }
 
 void conditionspage::finish_next(const next_aspects& asked)
@@ -184,8 +186,6 @@ void conditionspage::finish_next(const next_aspects& asked)
         catalogue.conditions = std::move(now->conditions);
         catalogue.damages = std::move(now->damages);
         catalogue.tags = std::move(now->tags);
-    } else if (asked.catalogue_failure) {
-        std::rethrow_exception(asked.catalogue_failure);
     } else {
         catalogue = asked.catalogue;
     }

@@ -373,22 +373,22 @@ void partspage::open_part(std::uint32_t hash)
     // The record of the template the page shows (or, for one it does not
     // show, the catalogue's), taken before the wait.
     if (const auto shown = grid->index_of.find(hash); shown != grid->index_of.end() && shown->second < parts.size()) {
-        open_record(parts[shown->second].record);
+        open_record(parts[shown->second].record, hash);
         return;
     }
     with_parts(this, [this, hash](std::vector<part>& catalogue) {
         if (const part* found = find_part(catalogue, hash))
-            open_record(found->record);
+            open_record(found->record, hash);
     });
 }
 
-void partspage::open_record(std::uint64_t record)
+void partspage::open_record(std::uint64_t record, std::uint32_t hash)
 {
     // A token that must be renewed is renewed off the GUI thread; a failure
     // to renew it is told by the one failure path (an outage once).
     ebay::with_access_token(
         this,
-        [this, record](const wxString& token) {
+        [this, record, hash](const wxString& token) {
             if (token.empty()) {
                 // The window closes whatever became of this page meanwhile;
                 // told without a loop of its own, so that nothing runs
@@ -399,7 +399,7 @@ void partspage::open_record(std::uint64_t record)
                 frame.Close();
                 return;
             }
-            open_signed_in_part(record);
+            open_signed_in_part(record, hash);
         },
         [this](const std::string& error) {
             platform::message_box(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &ctx.frame);
@@ -407,12 +407,17 @@ void partspage::open_record(std::uint64_t record)
         {.busy_window = this});
 }
 
-void partspage::open_signed_in_part(std::uint64_t record)
+void partspage::open_signed_in_part(std::uint64_t record, std::uint32_t hash)
 {
-    // Found again after the token's wait (a reset meanwhile empties the
-    // catalogue).
-    with_parts(this, [this, record](std::vector<part>& catalogue) {
-        if (const part* found = find_record(catalogue, record))
+    // Found again after the token's wait as its record (renamed meanwhile,
+    // it is still the one). A reset meanwhile empties the catalogue, and the
+    // templates read again are records of their own: the one shown is found
+    // as it was shown then.
+    with_parts(this, [this, record, hash](std::vector<part>& catalogue) {
+        const part* found = find_record(catalogue, record);
+        if (!found)
+            found = find_part(catalogue, hash);
+        if (found)
             open_chosen_part(*found);
     });
 }

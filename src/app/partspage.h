@@ -66,12 +66,13 @@ public:
     // Opens the catalogue template with that identity: its variations, or
     // the conditions page with the part of the session handed on set to a
     // copy of it. The template is found again after the token's wait as the
-    // record the page shows (part::record), whatever was renamed meanwhile.
+    // record the page shows (part::record), whatever was renamed meanwhile;
+    // after a reset of the catalogue (its records new) as it was shown.
     // A template the page does not show is looked up in the catalogue once
     // it is at hand (with_parts).
     void open_part(std::uint32_t part_hash);
     // Opens the part once the eBay token was found usable.
-    void open_signed_in_part(std::uint64_t record);
+    void open_signed_in_part(std::uint64_t record, std::uint32_t part_hash);
     // Group buttons: empty = "ALL".
     void on_part_group(const wxString& group);
     void on_group_menu(const wxString& group);
@@ -90,7 +91,7 @@ private:
     // Item activation on the list; opens the template after the event.
     void open_part(wxListEvent& event);
     // open_part's steps: the token, then the template found again.
-    void open_record(std::uint64_t record);
+    void open_record(std::uint64_t record, std::uint32_t part_hash);
     void open_chosen_part(const part& chosen);
     void hide_group(const wxString& group);
     void delete_group(const wxString& group);

@@ -2,6 +2,7 @@
 
 #include "platform/cookiestore.h"
 #include "platform/failurefiles.h"
+#include "platform/largepages.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "platform/percentencode.h"
@@ -265,7 +266,8 @@ HttpRequest::~HttpRequest() = default;
 HttpRequest& HttpRequest::set_multipart(std::map<std::string, std::string> fields,
                                         const std::map<std::string, std::string>* files)
 {
-    // One buffer of the whole size: nothing is copied as it grows.
+    // One buffer of the whole size, in large pages (a picture body is
+    // megabytes): nothing is copied as it grows.
     std::size_t size = 256;
     for (const auto& [name, value] : fields)
         size += 256 + name.size() + value.size();
@@ -274,6 +276,7 @@ HttpRequest& HttpRequest::set_multipart(std::map<std::string, std::string> field
             size += 256 + name.size() + file.size() + file_size_or_zero(file);
     std::string out;
     out.reserve(size);
+    platform::prefer_large_pages(out.data(), out.capacity());
     for (const auto& [name, value] : fields) {
         out += std::string("--") + boundary + "\r\n";
         out += "Content-Disposition: form-data; name=" + name + "\r\n";

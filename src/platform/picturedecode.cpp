@@ -1,5 +1,6 @@
 #include "platform/picturedecode.h"
 
+#include "platform/largepages.h"
 #include "platform/toolkitpictureheader.h"
 
 #include <fcntl.h>
@@ -291,6 +292,39 @@ std::optional<vips::VImage> open_with_toolkit(const std::string& path, const pic
     return image;
 }
 
+// The pixels of a picture taken only whole failed to decode.
+struct pixels_not_whole {};
+
+// What a picture decoded whole into memory may take: as much as vips keeps
+// in memory itself when it decodes a picture for reading in any order (its
+// disc threshold); a larger one is left to vips, which decodes it to disc.
+constexpr std::uint64_t decoded_in_memory_limit = 100ull << 20;
+
+// The picture (opened for one pass from top to bottom) decoded whole into
+// memory in that pass, for a turn that needs other lines first, in large
+// pages (largepages.h). Throws vips::VError when the decode fails.
+vips::VImage decoded_in_memory(const vips::VImage& sequential)
+{
+    VipsImage* in = sequential.get_image();
+    const size_t size = VIPS_IMAGE_SIZEOF_IMAGE(in);
+    const size_t reserved = (size + large_page_size - 1) / large_page_size * large_page_size;
+    void* pixels = std::aligned_alloc(large_page_size, reserved);
+    if (!pixels)
+        throw vips::VError("Not enough memory for the picture");
+    prefer_large_pages(pixels, reserved);
+    VipsImage* memory = vips_image_new_from_memory(pixels, size, in->Xsize, in->Ysize, in->Bands, in->BandFmt);
+    if (!memory) {
+        std::free(pixels);
+        throw vips::VError();
+    }
+    g_signal_connect(memory, "postclose", G_CALLBACK(+[](VipsImage*, void* buffer) { std::free(buffer); }), pixels);
+    // The header and metadata (the colour profile too) come with the pixels.
+    vips::VImage image(memory, vips::STEAL);
+    if (vips_image_write(in, memory) != 0)
+        throw vips::VError();
+    return image;
+}
+
 std::optional<vips::VImage> open_with_vips(const std::string& path, const picture_header& header,
                                            const picture_reading& how)
 {
@@ -310,12 +344,31 @@ std::optional<vips::VImage> open_with_vips(const std::string& path, const pictur
             options->set("crop", VIPS_INTERESTING_CENTRE);
         image = vips::VImage::thumbnail(path.c_str(), stored.x, options);
     } else {
-        // One pass from top to bottom only when no turn needs other lines
-        // first (a mirror left to right reads each line on its own).
-        auto* options = vips::VImage::option()->set("fail_on", fail_on);
-        if (how.sequential && orientation < 3)
-            options->set("access", VIPS_ACCESS_SEQUENTIAL);
-        vips::VImage::call(header.loader, options->set("filename", path.c_str())->set("out", &image));
+        // One pass from top to bottom when asked: a mirror left to right
+        // reads each line on its own.
+        const auto open = [&](bool sequential) {
+            auto* options = vips::VImage::option()->set("fail_on", fail_on);
+            if (sequential)
+                options->set("access", VIPS_ACCESS_SEQUENTIAL);
+            vips::VImage::call(header.loader, options->set("filename", path.c_str())->set("out", &image));
+        };
+        open(how.sequential);
+        // A turn that needs other lines first (orientation 3 and up) gets
+        // the picture decoded whole in that pass; a picture too large for
+        // memory is read again in any order.
+        if (how.sequential && orientation >= 3) {
+            if (VIPS_IMAGE_SIZEOF_IMAGE(image.get_image()) > decoded_in_memory_limit) {
+                open(false);
+            } else {
+                try {
+                    image = decoded_in_memory(image);
+                } catch (const vips::VError&) {
+                    if (how.whole)
+                        throw pixels_not_whole{};
+                    throw;
+                }
+            }
+        }
     }
     return in_srgb(upright_by_orientation(image, orientation));
 }
@@ -406,6 +459,10 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
         if (!image)
             set_problem(problem, picture_unreadable_problem);
         return image;
+    } catch (const pixels_not_whole&) {
+        vips_error_clear();
+        set_problem(problem, picture_incomplete_problem);
+        return std::nullopt;
     } catch (const vips::VError&) {
         vips_error_clear();
         set_problem(problem, picture_unreadable_problem);

@@ -64,7 +64,9 @@ picture_header read_picture_header(const std::string& path);
 struct picture_reading {
     // Turned and mirrored by the EXIF orientation; false: as stored.
     bool upright = true;
-    // A single pass from top to bottom (saving the whole picture once).
+    // A single pass from top to bottom (saving the whole picture once); a
+    // picture that a turn reads in another order (orientation 3 and up) is
+    // decoded whole into memory in that pass, here.
     bool sequential = false;
     // A picture that does not decode whole (a file cut short) fails, with
     // picture_incomplete_problem; else what is missing comes grey.

@@ -266,7 +266,7 @@ bool post_first_picture()
     std::future<bool> taken = answer->get_future();
     post_mpn_image(fender, bike, 2005, {wxString::FromUTF8(picture)},
                    [answer](bool ok) { answer->set_value(ok); });
-    EXPECT_EQ(taken.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(taken.wait_for(testing_support::fault_deadline), std::future_status::ready);
     return taken.get();
 }
 
@@ -390,7 +390,7 @@ std::vector<request_row> maker_rows()
              auto taken = std::make_shared<std::promise<bool>>();
              std::future<bool> answer = taken->get_future();
              queue_tag_list_save("tags", {t}, [taken](bool ok) { taken->set_value(ok); });
-             EXPECT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+             EXPECT_EQ(answer.wait_for(testing_support::fault_deadline), std::future_status::ready);
              return answer.get();
          }},
         {"stock_number_used", peer::maker, "GET", "/nextnumber", "twelve and a half",
@@ -632,7 +632,7 @@ std::vector<request_row> trading_rows()
                      ended->set_value();
                  },
                  [ended] { ended->set_value(); });
-             EXPECT_EQ(end.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+             EXPECT_EQ(end.wait_for(testing_support::fault_deadline), std::future_status::ready);
              return !setting::shipping_discount_profiles.get().empty();
          }},
     };
@@ -764,7 +764,7 @@ bool fetch_thumbnail()
     fetch_research_thumbnail(
         get_ebay_url() + "/thumbs/2.jpg", {}, [](const std::function<void()>& on_gui) { on_gui(); },
         [answer](const wxImage& image) { answer->set_value(image.IsOk()); }, [answer] { answer->set_value(false); });
-    EXPECT_EQ(taken.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(taken.wait_for(testing_support::fault_deadline), std::future_status::ready);
     return taken.valid() && taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready && taken.get();
 }
 

@@ -5,6 +5,7 @@
 // download was on its way. The GUI thread keeps answering, the entry does
 // its work once the list came, a failure is one message, and nothing runs
 // for a page or window that went.
+#include "app/bannertools.h"
 #include "app/conditionspagetest.h"
 #include "app/maketilemenu.h"
 #include "app/mainframe.h"
@@ -12,10 +13,13 @@
 #include "app/openframe.h"
 #include "app/partspage.h"
 #include "app/tile.h"
+#include "app/wizarddialogs.h"
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
 #include "core/modelstore.h"
+#include "core/money.h"
+#include "core/moneytext.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/settings.h"
@@ -23,19 +27,26 @@
 #include "core/users.h"
 #include "ebay/accesstoken.h"
 #include "editors/customize.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/shippingsection.h"
 #include "listing/specificaspects.h"
 #include "platform/background.h"
 #include "platform/contextmenu.h"
 #include "platform/outages.h"
 #include "support/guiprobe.h"
+#include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/stalledserver.h"
 #include "support/tempsettings.h"
 
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +94,11 @@ struct waits_env {
         // at hand, and a read there fails the test (the window's start-up
         // downloads make their requests off it).
         set_access_token_source(ebay::access_token);
+        // The wizard's questions (Next's) answered without a dialog.
+        wizard_dialogs dialogs;
+        dialogs.message = [](const wxString&) {};
+        dialogs.keep_oem = [] { return oem_answer{true, false}; };
+        set_wizard_dialogs_for_tests(dialogs);
         frame = new mainframe;
         edit_session(*frame)->set_current_model(cbr600rr_one_range());
         edit_session(*frame)->range = 0;
@@ -104,6 +120,7 @@ struct waits_env {
         clean();
         reset_users_for_tests();
         set_access_token_source({});
+        set_wizard_dialogs_for_tests({});
     }
     static void clean()
     {
@@ -156,13 +173,20 @@ struct waits_env {
         pump_events();
         ASSERT_NE(parts_page(), nullptr);
     }
-    // The conditions page of the demo "Fuel Tank", with its lists at hand.
-    void show_conditions()
+    // The demo "Fuel Tank" chosen (as the catalogue holds it).
+    void choose_fuel_tank()
     {
         for (const part& p : *get_parts(false))
             if (p.title == "Fuel Tank")
                 edit_session(*frame)->chosen_part = p;
         ASSERT_TRUE(edit_session(*frame)->chosen_part);
+    }
+    // The conditions page of the demo "Fuel Tank", with its lists at hand.
+    void show_conditions()
+    {
+        choose_fuel_tank();
+        if (testing::Test::HasFatalFailure())
+            return;
         // No category: eBay's aspects are not asked for.
         edit_session(*frame)->chosen_part->category.clear();
         frame->show_conditions(true);
@@ -185,6 +209,16 @@ bool part_hidden(const wxString& title)
     const std::optional<std::vector<part>> parts = parts_at_hand();
     const std::optional<part> found = parts ? find_titled(*parts, title) : std::nullopt;
     return found && found->hidden;
+}
+
+// The template's first domestic shipping rate, when the templates are at hand.
+std::optional<money> first_domestic_rate(const wxString& title)
+{
+    const std::optional<std::vector<part>> parts = parts_at_hand();
+    const std::optional<part> found = parts ? find_titled(*parts, title) : std::nullopt;
+    if (!found || found->domestic.options.empty())
+        return std::nullopt;
+    return found->domestic.options.front().rate;
 }
 
 bool model_hidden(const wxString& title)
@@ -232,7 +266,13 @@ void close_window(waits_env& e)
 
 wxWeakRef<wxWindow> page_before;
 std::uint32_t cbr_identity = 0;
+std::uint32_t headlight_hash = 0;
 
+// The rows: the seller's entries that take a list through with_parts,
+// with_models or with_tag_list (catalogueforwindow.h), and Next on the
+// conditions page, which reads the lists with eBay's aspects. A continuation
+// reached only from another row once its list was at hand, and the page
+// switches of the vehicle tiles, are no row of their own.
 const entry_row entry_rows[] = {
     {"the Show filter's OK (the groups applied, the page built again)", "/parts.json",
      [](waits_env& e) {
@@ -257,6 +297,53 @@ const entry_row entry_rows[] = {
     {"the parts page's group button, \"&Hide\"", "/parts.json", [](waits_env& e) { e.show_parts(); },
      [](waits_env& e) { e.parts_page()->on_hide_group("Engine"); },
      [](waits_env&) { return part_hidden("Oil Pump"); }, leave_for_home},
+    {"the parts page's group button, \"&Delete\"", "/parts.json", [](waits_env& e) { e.show_parts(); },
+     [](waits_env& e) { e.parts_page()->on_delete_group("Engine"); },
+     // A built-in template is hidden, not deleted.
+     [](waits_env&) { return part_hidden("Oil Pump"); }, leave_for_home},
+    {"a template opened on the parts page (its conditions page comes)", "/parts.json",
+     [](waits_env& e) {
+         e.show_parts();
+         const std::optional<std::vector<part>> parts = parts_at_hand();
+         ASSERT_TRUE(parts);
+         const std::optional<part> headlight = find_titled(*parts, "Headlight");
+         ASSERT_TRUE(headlight);
+         headlight_hash = headlight->hash();
+     },
+     [](waits_env& e) { e.parts_page()->open_part(headlight_hash); },
+     [](waits_env& e) { return e.frame && e.frame->kind() == page_kind::conditions; }, leave_for_home},
+    {"the conditions page's Next (the lists read with eBay's aspects)", "/tags.json",
+     [](waits_env& e) {
+         e.show_conditions();
+         checklist* list = conditions_list_of(*e.frame);
+         ASSERT_NE(list, nullptr);
+         for (unsigned row = 0; row < list->GetCount(); ++row)
+             if (!list->is_header(row) && list->GetString(row) == "Good")
+                 list->Check(row);
+         ASSERT_FALSE(list->checked_rows().empty());
+     },
+     [](waits_env& e) { click_tool(*e.frame, banner_tool::next); },
+     [](waits_env& e) { return e.frame && e.frame->listing_in_view() != nullptr; }, leave_for_home},
+    {"the listing page's \"Save for part\" (the shipping saved into the template)", "/parts.json",
+     [](waits_env& e) {
+         e.choose_fuel_tank();
+         set_my_paypal("seller@example.com");
+         set_my_postal_code("97201");
+         set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+         edit_session(*e.frame)->condition.condition = "Used";
+         listing_page_services s;
+         s.capture_server = false;
+         s.cameras = false;
+         s.first_research = false;
+         auto* page = new listing_page(e.frame.get(), e.frame->current_session(), "Tank", "Good", s);
+         e.frame->show_listing_page(page);
+         wxTextCtrl* rate = page->form()->shipping()->rate_box(false, 0);
+         ASSERT_NE(rate, nullptr);
+         rate->ChangeValue("23.45");
+         pump_events();
+     },
+     [](waits_env& e) { e.frame->listing_in_view()->on_save_shipping_for_part(); },
+     [](waits_env&) { return first_domestic_rate("Fuel Tank") == money_value("23.45"); }, close_window},
     {"a make tile's menu, \"&Hide\"", "/models.json", [](waits_env& e) { e.show_parts(); },
      [](waits_env& e) {
          e.pick = "&Hide";
@@ -326,8 +413,11 @@ std::vector<std::string> messages(waits_env& e)
     std::vector<std::string> all = e.boxes.boxes;
     for (const std::string& text : testing_support::take_handler_exceptions())
         all.push_back("Exception: " + text);
-    for (const std::string& text : e.notices.texts())
-        all.push_back("notice: " + text);
+    // A desktop notification says work was done ("Shipping settings
+    // saved ..."): no message about the list.
+    for (const platform::notice& n : e.notices.notices())
+        if (n.kind != platform::notice_kind::notification)
+            all.push_back("notice: " + n.text);
     return all;
 }
 
@@ -367,7 +457,7 @@ TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
                 pump_events();
                 EXPECT_FALSE(row.done(e));
                 const std::vector<std::string> told = messages(e);
-                EXPECT_EQ(told.size(), 1u) << (told.empty() ? std::string() : told.front());
+                EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
                 continue;
             }
             ASSERT_TRUE(wait_until([&] { return e.server.waiting() >= 1; })) << "the list was not asked for";

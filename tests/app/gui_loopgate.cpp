@@ -18,6 +18,7 @@
 #include "app/partspage.h"
 #include "app/relistcommand.h"
 #include "app/taglistmenu.h"
+#include "app/uploadwindow.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
 #include "controls/checklist.h"
@@ -31,6 +32,7 @@
 #include "core/vehicles.h"
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
+#include "editors/backup.h"
 #include "editors/dialogdriver.h"
 #include "editors/edittag.h"
 #include "listing/assemblelisting.h"
@@ -50,13 +52,16 @@
 #include "support/threadhold.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
@@ -186,6 +191,15 @@ listing_page_services quick_assembly(std::shared_ptr<int> uploads)
     return s;
 }
 
+// Answers the dialogs a row's own work opens (the loops' own are left alone).
+struct row_answers : wxModalDialogHook {
+    std::function<int(wxDialog*)> answer;
+    explicit row_answers(std::function<int(wxDialog*)> a) : answer(std::move(a)) { Register(); }
+    ~row_answers() override { Unregister(); }
+    int Enter(wxDialog* dialog) override { return answer(dialog); }
+    void Exit(wxDialog*) override {}
+};
+
 // One cell's window and what its row keeps.
 struct cell {
     gate_env& env;
@@ -199,6 +213,7 @@ struct cell {
     wxWeakRef<wxWindow> first;
     // The maker's server, for a row that holds a reply of its own.
     std::unique_ptr<testing_support::stalled_server> maker;
+    std::unique_ptr<row_answers> answers;
     explicit cell(gate_env& e) : env(e) {}
 };
 
@@ -210,7 +225,35 @@ struct completion {
     std::function<void(cell&)> release;
     std::function<bool(cell&)> arrived;
     bool closes = false;   // it closes the main window
+    // Settings the main window reads as it is made; empty: none.
+    std::function<void()> before_window;
 };
+
+// The main window's menu command.
+void menu_command(mainframe& frame, const char* menu, const char* item)
+{
+    const int id = frame.GetMenuBar()->FindMenuItem(menu, item);
+    ASSERT_NE(id, wxNOT_FOUND) << item;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
+}
+
+// The button of that label in the window, pressed.
+void press_labelled(wxWindow& window, const wxString& label)
+{
+    for (wxWindow* child : window.GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label) {
+            wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+            event.SetEventObject(button);
+            button->ProcessWindowEvent(event);
+            return;
+        }
+    ADD_FAILURE() << "no button " << label;
+}
+
+// The loop's own message box (run_loop).
+const wxString loop_box_text = "Really?";
 
 // The parts page of the chosen part, waited for; null when it did not come.
 partspage* parts_page_in(mainframe& frame)
@@ -351,6 +394,42 @@ const std::vector<completion>& completions()
              c.frame.end_once_uploads_done();
          },
          [](cell& c) { c.upload.reset(); }, [](cell& c) { return !c.open.window; }, true},
+        {"\"Change lister\" given up (the window closes)",
+         [](cell& c) {
+             // The sign-in's first prompt cancelled.
+             row_answers cancel([](wxDialog* dialog) {
+                 return dynamic_cast<wxTextEntryDialog*>(dialog) ? wxID_CANCEL : wxID_NONE;
+             });
+             hold_outcome(0, [&] { menu_command(c.frame, "File", "Change lister"); });
+         },
+         release_outcome, [](cell& c) { return !c.open.window; }, true,
+         [] { write_registry_dword("Use Salvagedesk", 1); }},
+        {"the Reset dialog's caches dropped (the parts page built again)",
+         [](cell& c) {
+             ASSERT_NE(parts_page_in(c.frame), nullptr);
+             // Yes to the reset's question, OK to its outcome; "Reset Parts"
+             // pressed, and the dialog closed with its answer still to come.
+             c.answers = std::make_unique<row_answers>([](wxDialog* dialog) {
+                 if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+                     return box->GetMessage() == loop_box_text ? wxID_NONE
+                            : (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_YES
+                                                                         : wxID_OK;
+                 if (auto* reset = dynamic_cast<backup*>(dialog))
+                     reset->CallAfter([reset] {
+                         press_labelled(*reset, "Reset Parts");
+                         wait_until([] { return platform::outcomes_held_for_tests() == 1; });
+                         reset->EndModal(wxID_OK);
+                     });
+                 return wxID_NONE;
+             });
+             hold_outcome(0, [&] { menu_command(c.frame, "File", "Reset"); });
+             pump_events();
+             c.first = c.frame.page_in_view();
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
+        {"the upload's end of the program",
+         [](cell&) {},
+         [](cell&) { window_upload_gui().end_process(0); }, [](cell& c) { return !c.open.window; }, true},
         {"the model list arrived",
          [](cell& c) {
              reset_database();
@@ -496,7 +575,7 @@ void run_loop(loop_kind kind, mainframe& frame, const std::function<void()>& ins
         break;
     }
     case loop_kind::message_box: {
-        wxMessageDialog box(&frame, "Really?", "Partwright", wxYES_NO);
+        wxMessageDialog box(&frame, loop_box_text, "Partwright", wxYES_NO);
         // The native box's own loop runs toolkit sources, not the dialog's
         // queue: a timer reaches inside it.
         wxTimer inner;
@@ -547,6 +626,8 @@ TEST(LoopGate, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
                                loop_kind::popup_menu, loop_kind::verification_page}) {
             SCOPED_TRACE(std::string(row.what) + " inside " + name_of(kind));
             gate_env env;
+            if (row.before_window)
+                row.before_window();
             cell c(env);
             row.start(c);
             if (testing::Test::HasFatalFailure())

@@ -4,6 +4,7 @@
 #include "platform/contextmenu.h"
 #include "platform/guithread.h"
 #include "support/guitest.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -86,10 +87,9 @@ TEST(UploadWindow, AQuestionWaitingWhenTheApplicationBeginsToEndIsDeclined)
     window_upload_gui gui;
     auto answer = std::async(std::launch::async, [&gui] { return gui.ask(refusal_question()); });
     // Queued; nothing runs the GUI thread's queue before the end begins.
-    for (int i = 0; i < 2000 && !wxTheApp->HasPendingEvents(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(testing_support::eventually([] { return wxTheApp->HasPendingEvents(); }));
     platform::begin_application_end();
-    const bool released = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool released = answer.wait_for(testing_support::fault_deadline) == std::future_status::ready;
     platform::end_application_end();
     if (!released)
         pump_events();   // answers the question, so the upload is not left waiting

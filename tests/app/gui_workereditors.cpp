@@ -48,7 +48,7 @@ auto run_on_worker(F fn)
 {
     auto result = std::async(std::launch::async, std::move(fn));
     EXPECT_TRUE(testing_support::wait_until(
-        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000))
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
         << "the worker was never answered";
     return result.get();
 }

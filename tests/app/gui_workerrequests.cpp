@@ -8,6 +8,7 @@
 #include "app/openframe.h"
 #include "core/cataloguereset.h"
 #include "support/guitest.h"
+#include "support/waiting.h"
 #include "windowenv.h"
 
 #include <gtest/gtest.h>
@@ -226,9 +227,7 @@ TEST(WorkerRequests, AWindowThatGoesBeforeAnsweringDeclinesWhatWaits)
     model m;
     auto asked = std::async(std::launch::async, [&] { return send_worker_request(edit_model_event, m); });
     // The request is queued but not handled (nothing pumps); then the window goes.
-    for (int i = 0; i < 1000 && !wxTheApp->HasPendingEvents(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(wxTheApp->HasPendingEvents());
+    EXPECT_TRUE(testing_support::eventually([] { return wxTheApp->HasPendingEvents(); }));
     delete frame;
     ASSERT_EQ(asked.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(asked.get(), wxID_CANCEL);

@@ -4,6 +4,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "ebay/categories.h"
+#include "support/deadline.h"
 #include "support/loopback.h"
 #include "support/rawclient.h"
 #include "support/tempsettings.h"
@@ -103,7 +104,7 @@ struct setup_flow : ::testing::Test {
     std::string consent_redirect()
     {
         auto f = consent.get_future();
-        if (f.wait_for(5s) != std::future_status::ready)
+        if (f.wait_for(testing_support::fault_deadline) != std::future_status::ready)
             throw std::runtime_error("the consent page was not opened");
         const std::string address = f.get();
         consent = std::promise<std::string>();
@@ -123,7 +124,7 @@ struct setup_flow : ::testing::Test {
 
     bool finished(bool& result)
     {
-        if (running.wait_for(10s) != std::future_status::ready)
+        if (running.wait_for(testing_support::fault_deadline) != std::future_status::ready)
             return false;
         result = running.get();
         return true;
@@ -417,7 +418,7 @@ TEST_F(setup_flow, FailedCodeExchangeReachesTheCaller)
                              "application/json", {}, -1});
     start();
     EXPECT_EQ(raw_get(options.port, consent_redirect()), "");
-    ASSERT_EQ(running.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(running.wait_for(testing_support::fault_deadline), std::future_status::ready);
     try {
         running.get();
         ADD_FAILURE() << "setup went on";

@@ -5,6 +5,7 @@
 #include "core/vehicles.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,7 @@ TEST(VehiclesPrefetch, StartUpDownloadsOffTheCallingThread)
     const auto t0 = std::chrono::steady_clock::now();
     env.start_vehicles_download();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);   // the reply is still held back
-    for (int i = 0; i < 500 && asked == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(testing_support::eventually([&] { return asked != 0; }));
     EXPECT_EQ(asked, 1);
     // What the GUI thread asks first never waits for the held download.
     const auto t1 = std::chrono::steady_clock::now();

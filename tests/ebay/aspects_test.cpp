@@ -178,11 +178,8 @@ TEST(EbayAspects, TransferFailureThenRetry)
     // The placeholder goes with the failure callback, just after the notice.
     testing_support::standin_fixture standin;
     use_ebay_at(standin.base_url());
-    for (int i = 0; i < 200 && asked(standin, 900007) == 0; ++i) {
-        if (!ebay::get_aspects(user_token, 900007).empty())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(testing_support::eventually(
+        [&] { return asked(standin, 900007) != 0 || !ebay::get_aspects(user_token, 900007).empty(); }));
     EXPECT_EQ(asked(standin, 900007), 1u);
     EXPECT_EQ(ebay::get_aspects(user_token, 900007).size(), 8u);
     EXPECT_FALSE(done_called);

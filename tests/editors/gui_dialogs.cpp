@@ -229,9 +229,9 @@ TEST(TemplateChooser, AnUnreadableTemplateIsToldAndEscKeepsTheCurrentOne)
     choosetmplt dialog(folder);
     testing_support::box_recorder boxes{true};
     const int result = run_modal(dialog, [&] {
-        testing_support::wait_until([&] { return !dialog.view->is_busy(); }, 20000);
+        testing_support::wait_until([&] { return !dialog.view->is_busy(); });
         dialog.view->run_script("document.title = '10,370';");
-        testing_support::wait_until([&] { return !boxes.boxes.empty(); }, 20000);
+        testing_support::wait_until([&] { return !boxes.boxes.empty(); });
         // Esc, also while the gallery has the focus.
         dialog.view->window()->SetFocus();
         wxKeyEvent esc(wxEVT_CHAR_HOOK);

@@ -883,7 +883,7 @@ struct next_env {
         return wxString();
     }
 
-    bool reached() { return testing_support::wait_until([this] { return hold->reached.load(); }, 10000); }
+    bool reached() { return testing_support::wait_until([this] { return hold->reached.load(); }); }
 };
 
 // Counts the modal dialogs and answers each with Yes.

@@ -61,7 +61,7 @@ struct research_env {
     {
         return [token = downloads, wanted] { return wanted(); };
     }
-    bool downloads_ended() { return wait_until([this] { return downloads.use_count() == 1; }, 20000); }
+    bool downloads_ended() { return wait_until([this] { return downloads.use_count() == 1; }); }
 };
 
 void post_to_gui(std::function<void()> call)

@@ -270,6 +270,9 @@ class sleepy_camera {
 public:
     sleepy_camera()
     {
+        // Asleep and awake, the camera binds its port over the connections
+        // its other self left in TIME_WAIT.
+        awake_.set_socket_options([](socket_t s) { testing_support::share_held_port(s); });
         awake_.Get(polling, [this](const httplib::Request&, httplib::Response& res) {
             const bool first = !announced_.exchange(true);
             res.set_content(first ? R"({"addedcontents":["/ccapi/ver100/contents/card1/100PICTS/WOKE.JPG"]})" : "{}",
@@ -292,8 +295,7 @@ public:
     void sleep()
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        testing_support::share_held_port(listener_);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -742,6 +742,13 @@ TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through
     EXPECT_TRUE(near(make_photo_thumbnail(wxString(path), 0, 0)));
     ASSERT_TRUE(prepare_picture(wxString(path), 0, 1, wxImage(), wxString(at("up.jpg"))));
     EXPECT_TRUE(near(load_stored_picture(wxString(at("up.jpg")))));
+    // Held sideways: its copy is turned from the picture decoded whole first.
+    vips::VImage sideways = tagged.copy();
+    sideways.set(VIPS_META_ORIENTATION, 6);
+    const std::string turned = at("phone-sideways.jpg");
+    sideways.write_to_file(turned.c_str(), vips::VImage::option()->set("Q", 98));
+    ASSERT_TRUE(prepare_picture(wxString(turned), 1, 0, wxImage(), wxString(at("turned-up.jpg"))));
+    EXPECT_TRUE(near(load_stored_picture(wxString(at("turned-up.jpg")))));
     ASSERT_TRUE(rotate_picture_file(wxString(path), true));
     EXPECT_TRUE(near(load_stored_picture(wxString(path))));
     ASSERT_TRUE(brighten_picture_file(wxString(path), 100, 100));

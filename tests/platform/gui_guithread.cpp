@@ -4,6 +4,7 @@
 #include "platform/guithread.h"
 
 #include "support/guitest.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -30,9 +31,8 @@ bool gui_call_ended(const std::future<bool>& f)
 std::future<bool> queued_worker_call(const void* group, std::function<void()> fn)
 {
     auto call = std::async(std::launch::async, [group, fn] { return platform::call_on_gui_thread_in(group, fn); });
-    for (int i = 0; i < 2000 && !wxTheApp->HasPendingEvents(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(wxTheApp->HasPendingEvents()) << "the worker's call was never queued";
+    EXPECT_TRUE(testing_support::eventually([] { return wxTheApp->HasPendingEvents(); }))
+        << "the worker's call was never queued";
     return call;
 }
 

@@ -60,6 +60,7 @@ TEST(Outages, AnOutageIsOneMessageAndTheNextAnswerEndsIt)
 
     // The server answers: the outage is over, and the next failure is a new one.
     httplib::Server server;
+    server.set_socket_options([](socket_t s) { testing_support::share_held_port(s); });
     server.Get("/nextnumber", [](const httplib::Request&, httplib::Response& res) { res.set_content("42", "text/plain"); });
     ASSERT_TRUE(server.bind_to_port("127.0.0.1", port));
     std::thread serving([&] { server.listen_after_bind(); });

@@ -71,6 +71,15 @@ private:
 // meanwhile: a connection to it is refused until one of this test's servers
 // binds it, and refused again once that server stops.
 int unused_port();
+// Readies a socket of a test's server to bind a port from unused_port():
+// besides the held socket, the port keeps the connections of the test's
+// earlier servers on it in TIME_WAIT for a minute, and the system lets a
+// socket bind beside those only when both allow the same reuse (a server
+// that allows address reuse alone cannot follow one that allowed port
+// reuse alone, nor the other way round); allowing both follows either.
+// Only listening takes a port: a port held this way is not taken for a
+// server of the program.
+void share_held_port(int socket);
 // An http address on loopback where nothing listens.
 std::string nowhere();
 

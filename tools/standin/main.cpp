@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     int p = s.start("127.0.0.1", port);
     std::cout << "Stand-in serving on " << s.base_url() << "\n";
     std::cout << "Demo catalogue: " << data << "\n";
-    std::cout << "Network camera: POST /standin/camera/shoot announces a new picture\n";
+    // An empty body still needs its length: the server refuses a POST without one.
+    std::cout << "Network camera: curl -d '' " << s.base_url() << "/standin/camera/shoot announces a new picture\n";
     std::cout << "Modules:";
     for (const auto& m : s.modules())
         std::cout << ' ' << m;

@@ -9,6 +9,7 @@
 #include "app/conditionspagetest.h"
 #include "app/maketilemenu.h"
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
 #include "app/modelmenu.h"
 #include "app/openframe.h"
 #include "app/partspage.h"
@@ -271,9 +272,46 @@ std::uint32_t headlight_hash = 0;
 // The rows: the seller's entries that take a list through with_parts,
 // with_models or with_tag_list (catalogueforwindow.h), and Next on the
 // conditions page, which reads the lists with eBay's aspects. A continuation
-// reached only from another row once its list was at hand, and the page
-// switches of the vehicle tiles, are no row of their own.
+// reached only from another row once its list was at hand is no row of its
+// own. The vehicle tiles' page switches all take the models through one
+// wrapper (model_list_page::with_models, owned by the page in view): the
+// first two steps of the road are its rows.
+// The page a vehicle tile is on; the next page of the road replaces it.
+void vehicle_page(waits_env& e, const std::function<void(const page_context&)>& reach)
+{
+    e.frame->go_home();
+    pump_events();
+    reach(e.frame->context());
+    pump_events();
+    page_before = e.frame->page_in_view();
+    ASSERT_NE(page_before.get(), nullptr);
+}
+
+bool next_vehicle_page_came(waits_env& e)
+{
+    return e.frame && !page_before && e.frame->page_in_view() != nullptr;
+}
+
 const entry_row entry_rows[] = {
+    {"a vehicle type tile (its makes come)", "/models.json",
+     [](waits_env& e) { vehicle_page(e, [](const page_context&) {}); },
+     [](waits_env& e) {
+         const tile_pick pick{"Sportbike", std::nullopt};
+         model_list_page::on_picker_type(e.frame->context(), &pick);
+     },
+     next_vehicle_page_came, close_window},
+    {"a make tile (its models come)", "/models.json",
+     [](waits_env& e) {
+         vehicle_page(e, [](const page_context& ctx) {
+             const tile_pick pick{"Sportbike", std::nullopt};
+             model_list_page::on_picker_type(ctx, &pick);
+         });
+     },
+     [](waits_env& e) {
+         const tile_pick pick{"Honda", std::nullopt};
+         model_list_page::on_make_tile(e.frame->context(), &pick);
+     },
+     next_vehicle_page_came, close_window},
     {"the Show filter's OK (the groups applied, the page built again)", "/parts.json",
      [](waits_env& e) {
          e.show_parts();

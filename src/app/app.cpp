@@ -13,6 +13,7 @@
 #include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
+#include "platform/messageboxes.h"
 #include "platform/modaldialogs.h"
 #include "platform/quietdropdowns.h"
 #include "platform/settingsstore.h"
@@ -127,7 +128,7 @@ bool app::OnInit()
     if (!instance->first()) {
         handed_over = true;
         if (!instance->ask_first_to_raise())
-            wxMessageBox("Partwright already running.", "Message", wxOK | wxCENTRE);
+            platform::message_box("Partwright already running.", "Message", wxOK | wxCENTRE, platform::seller_window());
         return true;
     }
     // This process is the folder's one now: a settings write that a crash or
@@ -221,6 +222,7 @@ void app::finish_saves()
 
 void app::OnUnhandledException()
 {
-    wxMessageBox(wxString::FromUTF8(platform::current_exception_text()), "Unhandled Exception", wxOK | wxCENTRE);
+    platform::message_box(wxString::FromUTF8(platform::current_exception_text()), "Unhandled Exception",
+                          wxOK | wxCENTRE, platform::seller_window());
     wxApp::OnUnhandledException();
 }

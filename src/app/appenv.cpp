@@ -14,6 +14,7 @@
 #include "ebay/categories.h"
 #include "ebay/referencedata.h"
 #include "ebay/referencerefresh.h"
+#include "platform/messageboxes.h"
 #include "platform/nobrowser.h"
 #include "platform/camerasdk.h"
 #include "platform/programname.h"
@@ -87,12 +88,15 @@ void app_env::dialog(const std::function<void()>& show)
 
 void app_env::message(const std::string& text, const std::string& caption)
 {
-    dialog([&] { wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxCENTRE); });
+    dialog([&] {
+        platform::message_box(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxCENTRE,
+                              platform::seller_window());
+    });
 }
 
-void show_connection_failure(wxWindow* parent)
+void show_connection_failure(wxWindow* speaks_for)
 {
-    wxDialog dlg(parent, wxID_ANY, wxString::FromUTF8(programname));
+    wxDialog dlg(platform::box_parent(speaks_for), wxID_ANY, wxString::FromUTF8(programname));
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(new wxStaticBitmap(&dlg, wxID_ANY, wxArtProvider::GetBitmap(wxART_ERROR, wxART_MESSAGE_BOX)), 0,
              wxALL, 12);
@@ -114,14 +118,14 @@ void show_connection_failure(wxWindow* parent)
 
 void app_env::connection_failure()
 {
-    dialog([] { show_connection_failure(nullptr); });
+    dialog([] { show_connection_failure(platform::seller_window()); });
 }
 
 bool app_env::offer_update()
 {
     bool yes = false;
     dialog([&] {
-        wxMessageDialog dlg(nullptr, "A new version of partwright is available.  Update now?",
+        wxMessageDialog dlg(platform::seller_window(), "A new version of partwright is available.  Update now?",
                             wxString::FromUTF8(programname), wxYES_NO);
         dlg.SetYesNoLabels(wxID_YES, "Later");
         yes = dlg.ShowModal() == wxID_YES;
@@ -137,9 +141,9 @@ bool app_env::ask(const std::string& message, bool password, std::string& answer
         const wxString caption = wxString::FromUTF8(programname);
         std::unique_ptr<wxTextEntryDialog> dlg;
         if (password)
-            dlg = std::make_unique<wxPasswordEntryDialog>(nullptr, text, caption);
+            dlg = std::make_unique<wxPasswordEntryDialog>(platform::seller_window(), text, caption);
         else
-            dlg = std::make_unique<wxTextEntryDialog>(nullptr, text, caption);
+            dlg = std::make_unique<wxTextEntryDialog>(platform::seller_window(), text, caption);
         dlg->Centre();
         if (dlg->ShowModal() == wxID_OK) {
             answer = dlg->GetValue().utf8_string();

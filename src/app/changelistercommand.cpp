@@ -4,6 +4,7 @@
 #include "app/appenv.h"
 #include "app/mainframe.h"
 #include "listing/listerchange.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
 
@@ -25,10 +26,10 @@ void mainframe::on_change_lister(wxCommandEvent&)
             if (gave_up)
                 Close();
         },
-        [](const std::string& error) {
+        [this](const std::string& error) {
             // The check request could not be sent: say so (an outage has
             // been told already) and keep the window and the lister from before.
             if (!platform::failure_already_told())
-                wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR);
+                platform::message_box(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR, this);
         });
 }

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "platform/contextmenu.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
 #include <wx/frame.h>
@@ -20,7 +21,7 @@ namespace {
 
 void message(wxWindow* parent, const wxString& text)
 {
-    wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
+    platform::message_box(text, "Message", wxOK | wxCENTRE, parent);
 }
 
 }

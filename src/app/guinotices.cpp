@@ -1,6 +1,7 @@
 #include "app/guinotices.h"
 
 #include "app/mainframe.h"
+#include "platform/messageboxes.h"
 #include "platform/programname.h"
 
 #include <wx/app.h>
@@ -25,7 +26,7 @@ bool has_do_not_show_again(platform::notice_kind kind)
 // when the desktop has no notification service to show it.
 bool show_desktop_notification(const platform::notice& n)
 {
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxWindow* parent = platform::seller_window();
     wxLogNull quiet;   // the caller shows the notice elsewhere
     wxNotificationMessage note(wxString::FromUTF8(n.caption), wxString::FromUTF8(n.text), parent,
                                n.error_icon ? wxICON_ERROR : wxICON_INFORMATION);
@@ -89,15 +90,7 @@ void show_notification(const platform::notice& n)
 
 wxWindow* notice_parent()
 {
-    // The window the seller works in: the active one (a dialog over the
-    // main window included), else the newest shown window.
-    if (wxWindow* active = wxGetActiveWindow())
-        if (wxWindow* top = wxGetTopLevelParent(active); top && top->IsShown() && !top->IsBeingDeleted())
-            return top;
-    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
-        if ((*it)->IsShown() && !(*it)->IsBeingDeleted())
-            return *it;
-    return nullptr;
+    return platform::seller_window();
 }
 
 namespace {

@@ -11,9 +11,9 @@
 
 class wxWindow;
 
-// The window a notice's box is raised above, on the GUI thread: the active
-// top-level window (a dialog over the main window included), else the newest
-// shown one; null when none is shown.
+// The window a notice's box is raised above, on the GUI thread: the window
+// the seller works in (platform::seller_window), since a notice speaks for no
+// one window.
 wxWindow* notice_parent();
 
 // Installs the sink (the application does this at start).

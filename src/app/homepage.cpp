@@ -5,6 +5,7 @@
 #include "app/mpnsearch.h"
 #include "app/vehicletypes.h"
 #include "core/resources.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
 #include <wx/button.h>
@@ -115,7 +116,7 @@ void homepage::on_mpn_search()
         [this, mpn](found& f) {
             if (f.parts.empty()) {
                 // Nothing to list for it: the search box stays for another try.
-                wxMessageBox("No part found for " + mpn + ".", "Message", wxOK | wxCENTRE, &ctx.frame);
+                platform::message_box("No part found for " + mpn + ".", "Message", wxOK | wxCENTRE, &ctx.frame);
                 return;
             }
             listing_session chosen = ctx.session;

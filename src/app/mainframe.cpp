@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
+#include "platform/messageboxes.h"
 #include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 #include "listing/listingformpanel.h"
@@ -438,8 +439,8 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
         // Pictures that Back took along live in the session.
         if (pictures == pictures_on_leaving::go_along || session.pictures.empty())
             return true;
-        return wxMessageBox(pictures_question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this) ==
-               wxYES;
+        return platform::message_box(pictures_question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION,
+                                     this) == wxYES;
     }
     if (page->assembling() && !page->can_leave_assembly()) {
         show_waiting("Handing the listing to its upload...");
@@ -452,8 +453,9 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
         pictures == pictures_on_leaving::go_along ? page->form()->edited() : page->has_sellers_work();
     if (listing || work) {
         wxWeakRef<wxWindow> asked(page);
-        const int answer = wxMessageBox(listing ? "Stop listing this part?" : "Discard the changes to this listing?",
-                                        wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
+        const int answer =
+            platform::message_box(listing ? "Stop listing this part?" : "Discard the changes to this listing?",
+                                  wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
         // The page may have been submitted meanwhile.
         if (answer != wxYES || !asked || asked.get() != page_in_view())
             return false;
@@ -488,9 +490,9 @@ void mainframe::on_close(wxCloseEvent& event)
         if (waiting_to_close != close_wait::none)
             return;
         const int answer =
-            wxMessageBox("A listing is still being prepared or uploaded.\n"
-                         "Close Partwright once it is done?",
-                         wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
+            platform::message_box("A listing is still being prepared or uploaded.\n"
+                                  "Close Partwright once it is done?",
+                                  wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
         if (answer != wxYES) {
             sign_out_on_close = false;
             return;
@@ -529,7 +531,8 @@ void mainframe::on_close(wxCloseEvent& event)
         const wxString question = page ? (page->has_sellers_work() ? "Discard the changes to this listing?" : "")
                                        : (session.pictures.empty() ? "" : pictures_question);
         if (!question.empty()
-            && wxMessageBox(question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+            && platform::message_box(question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this)
+                   != wxYES) {
             event.Veto();
             sign_out_on_close = false;
             return;
@@ -548,9 +551,10 @@ bool mainframe::ask_to_end_without_saves()
     const std::vector<std::string> saves = save_queues::current().unanswered();
     if (saves.empty())
         return false;
-    const int answer = wxMessageBox("The server has not saved " + wxString::FromUTF8(join_changes(saves)) +
-                                        " yet.\nClose Partwright now and lose these changes?",
-                                    wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
+    const int answer =
+        platform::message_box("The server has not saved " + wxString::FromUTF8(join_changes(saves)) +
+                                  " yet.\nClose Partwright now and lose these changes?",
+                              wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
     if (answer != wxYES)
         return false;
     save_queues::current().give_up_at_end();
@@ -573,7 +577,8 @@ bool mainframe::ask_to_end_without_peer_changes()
     text += changes.size() == 1 ? wxString::FromUTF8("Close Partwright now? The change may then never reach " +
                                                      changes.front().peer + ".")
                                 : wxString("Close Partwright now? These changes may then never arrive.");
-    const int answer = wxMessageBox(text, wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
+    const int answer =
+        platform::message_box(text, wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
     if (answer != wxYES)
         return false;
     peer_changes_given_up = true;

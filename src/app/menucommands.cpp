@@ -15,6 +15,7 @@
 #include "editors/backup.h"
 #include "editors/customize.h"
 #include "platform/handlerexceptions.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "settings/history.h"
@@ -34,7 +35,7 @@ void mainframe::on_settings(wxCommandEvent&)
         dialog.ShowModal();
     }
     if (setting::use_salvagedesk.get() != salvagedesk) {
-        wxMessageBox("Salvagedesk option changed. You will be logged out.", "Message", wxOK, this);
+        platform::message_box("Salvagedesk option changed. You will be logged out.", "Message", wxOK, this);
         wxCommandEvent event;
         logout(event);
     }
@@ -71,7 +72,7 @@ void mainframe::on_update_categories(wxCommandEvent&)
     const auto tell = [this, frame = platform::window_link(this)](const std::string& text) {
         running = false;
         if (frame.alive())
-            wxMessageBox(wxString::FromUTF8(text), "Message", wxOK, this);
+            platform::message_box(wxString::FromUTF8(text), "Message", wxOK, this);
     };
     platform::run_off_gui_thread<std::string>(
         nullptr, [user = to_utf8(get_ebay_user())] { return update_categories(to_utf8(get_ebay_access_token()), user); },
@@ -80,7 +81,8 @@ void mainframe::on_update_categories(wxCommandEvent&)
 
 void mainframe::on_logout(wxCommandEvent& event)
 {
-    if (wxMessageBox("Are you sure you want to log out?", "Partwright", wxYES_NO | wxNO_DEFAULT, this) != wxYES)
+    if (platform::message_box("Are you sure you want to log out?", "Partwright", wxYES_NO | wxNO_DEFAULT, this)
+        != wxYES)
         return;
     logout(event);
 }

@@ -7,6 +7,7 @@
 #include "core/textutil.h"
 #include "editors/editmodel.h"
 #include "platform/contextmenu.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
 #include <wx/msgdlg.h>
@@ -55,7 +56,8 @@ void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint3
         if (dialog.ShowModal() != wxID_OK)
             return;
         if (!save_edited_model(hash, edited)) {
-            wxMessageBox(wxString::FromUTF8(model_edit_not_kept(edited)), "Message", wxOK | wxCENTRE, &ctx.frame);
+            platform::message_box(wxString::FromUTF8(model_edit_not_kept(edited)), "Message", wxOK | wxCENTRE,
+                                  &ctx.frame);
             model_list_page::refresh_navigation(ctx);
             return;
         }

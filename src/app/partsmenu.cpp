@@ -10,6 +10,7 @@
 #include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
 #include "platform/contextmenu.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 #include "platform/picturedecode.h"
 
@@ -58,7 +59,7 @@ std::vector<std::uint64_t> selected_records(icon_grid* list)
 
 void tell(const page_context& ctx, const wxString& text)
 {
-    wxMessageBox(text, "Message", wxOK | wxCENTRE, &ctx.frame);
+    platform::message_box(text, "Message", wxOK | wxCENTRE, &ctx.frame);
 }
 
 // The page an entry acts for: a copy of its context (the page's own may go
@@ -213,7 +214,7 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& reco
         wxString text;
         for (const wxString& line : kept)
             text += (text.empty() ? "" : "\n") + line;
-        wxMessageBox(text, "Message", wxOK | wxCENTRE, &ctx.frame);
+        platform::message_box(text, "Message", wxOK | wxCENTRE, &ctx.frame);
     }
     rebuild_parts_page(ref);
 }

@@ -6,6 +6,7 @@
 // box) reuses the thumbnails already there and asks only for new ones.
 #include "app/partspage.h"
 
+#include "platform/messageboxes.h"
 #include "platform/outages.h"
 #include "controls/groupbutton.h"
 #include "controls/icongrid.h"
@@ -401,7 +402,7 @@ void partspage::open_record(std::uint64_t record, std::uint32_t hash)
             open_signed_in_part(record, hash);
         },
         [this](const std::string& error) {
-            wxMessageBox(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &ctx.frame);
+            platform::message_box(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &ctx.frame);
         },
         {.busy_window = this});
 }

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "ebay/accesstoken.h"
 #include "ebay/storecategories.h"
+#include "platform/messageboxes.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -26,7 +27,7 @@ catalogue_move_answer ask_in_dialog(const wxString& caption, const wxString& tex
 {
     if (!on_gui_thread())
         return catalogue_move_answer::later;
-    wxMessageDialog dialog(nullptr, text, caption, wxYES_NO | wxCANCEL);
+    wxMessageDialog dialog(platform::seller_window(), text, caption, wxYES_NO | wxCANCEL);
     dialog.SetYesNoCancelLabels("&Yes", "&No", "Ask me &later");
     return catalogue_move_answer_of(dialog.ShowModal());
 }

@@ -7,6 +7,7 @@
 #include "core/taglists.h"
 #include "editors/edittag.h"
 #include "platform/contextmenu.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
 #include <wx/frame.h>
@@ -84,16 +85,17 @@ void add_or_edit(conditionspage& page, const std::vector<tag>& opened, const std
         conditionspage* const shown = page_there.alive() ? &page : nullptr;
         std::optional<std::vector<tag>> edited_list = apply_tag_edit(now, edited, adding ? 0 : hash);
         if (!edited_list) {
-            wxMessageBox("\"" + edited.title +
-                             "\" was changed back while it was being edited (its earlier change was not saved). "
-                             "The edit was not saved.",
-                         "Message", wxOK | wxCENTRE, &frame);
+            platform::message_box(
+                "\"" + edited.title +
+                    "\" was changed back while it was being edited (its earlier change was not saved). "
+                    "The edit was not saved.",
+                "Message", wxOK | wxCENTRE, &frame);
             if (shown)
                 rebuild_page(*shown);
             return;
         }
         if (has_duplicate_tags(*edited_list)) {
-            wxMessageBox("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
+            platform::message_box("Duplicate tags found.", "Message", wxOK | wxCENTRE, &frame);
             return;
         }
         save_tag_list_in_order(pages, frame, shown, name, std::move(*edited_list));

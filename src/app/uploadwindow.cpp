@@ -8,6 +8,7 @@
 #include "listing/uploadthread.h"
 #include "platform/background.h"
 #include "platform/guithread.h"
+#include "platform/messageboxes.h"
 #include "platform/modaldialogs.h"
 
 #include <wx/app.h>
@@ -44,7 +45,7 @@ int window_upload_gui::ask(const upload_question& q)
                 style |= wxYES_NO;
             else
                 style |= wxYES_NO | wxCANCEL;
-            wxMessageDialog dialog(wxTheApp->GetTopWindow(), wxString::FromUTF8(q.text), wxString::FromUTF8(q.caption),
+            wxMessageDialog dialog(platform::seller_window(), wxString::FromUTF8(q.text), wxString::FromUTF8(q.caption),
                                    style);
             if (!q.yes_label.empty() || !q.no_label.empty())
                 dialog.SetYesNoLabels(wxString::FromUTF8(q.yes_label), wxString::FromUTF8(q.no_label));

@@ -1,6 +1,6 @@
 #include "app/wizarddialogs.h"
+#include "platform/messageboxes.h"
 
-#include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
 
@@ -12,11 +12,6 @@ wizard_dialogs& replacements()
     return d;
 }
 
-wxWindow* top_window()
-{
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-}
-
 }
 
 void wizard_message(const wxString& text)
@@ -25,14 +20,14 @@ void wizard_message(const wxString& text)
         replacements().message(text);
         return;
     }
-    wxMessageBox(text, "Message", wxOK | wxCENTRE, top_window());
+    platform::message_box(text, "Message", wxOK | wxCENTRE, platform::seller_window());
 }
 
 oem_answer ask_keep_oem()
 {
     if (replacements().keep_oem)
         return replacements().keep_oem();
-    wxRichMessageDialog dialog(top_window(),
+    wxRichMessageDialog dialog(platform::seller_window(),
                                "eBay no longer allows Brand:OEM. Would you like to still include OEM in title?",
                                "Message", wxOK | wxCANCEL | wxICON_QUESTION | wxCENTRE);
     dialog.ShowCheckBox("Don't show again", false);

@@ -8,6 +8,7 @@
 
 #include "platform/background.h"
 #include "platform/guithread.h"
+#include "platform/messageboxes.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -120,7 +121,7 @@ namespace {
 
 int message_box_question(worker_question& q)
 {
-    wxMessageDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, q.text, q.caption,
+    wxMessageDialog dialog(platform::seller_window(), q.text, q.caption,
                            wxYES_NO | wxCANCEL);
     dialog.SetYesNoCancelLabels(q.yes, q.no, q.cancel);
     const int code = dialog.ShowModal();

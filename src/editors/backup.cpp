@@ -1,6 +1,7 @@
 #include "editors/backup.h"
 
 #include "editors/resetsteps.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
 #include <wx/app.h>
@@ -10,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <exception>
 
@@ -56,11 +58,16 @@ void backup::run_reset(const catalogue_reset& reset)
 {
     reset_hooks hooks;
     hooks.confirm = [this](const std::string& text) {
-        return wxMessageBox(wxString::FromUTF8(text), "Partwright", wxYES_NO | wxNO_DEFAULT, this) == wxYES;
+        return platform::message_box(wxString::FromUTF8(text), "Partwright", wxYES_NO | wxNO_DEFAULT, this) == wxYES;
     };
-    hooks.notice = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
-    hooks.error = [](const std::string& text) {
-        wxMessageBox(wxString::FromUTF8(text), "Exception", wxOK | wxICON_ERROR);
+    // The outcome comes after the request, when the dialog may have closed:
+    // above it while it lives, else above the window the seller works in.
+    const wxWeakRef<wxWindow> asker(this);
+    hooks.notice = [asker](const std::string& text) {
+        platform::message_box(wxString::FromUTF8(text), "Message", wxOK, asker);
+    };
+    hooks.error = [asker](const std::string& text) {
+        platform::message_box(wxString::FromUTF8(text), "Exception", wxOK | wxICON_ERROR, asker);
     };
     hooks.dropped = on_caches_dropped;
     hooks.run = [this](std::function<std::string()> work, std::function<void(const std::string&)> done,

@@ -3,6 +3,7 @@
 #include "core/listingtemplates.h"
 #include "core/resources.h"
 #include "editors/templatechoice.h"
+#include "platform/messageboxes.h"
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -68,7 +69,7 @@ void choosetmplt::on_title(const wxString& title)
         text = template_for_title(title.utf8_string(), folder_);
     } catch (const std::exception& e) {
         // The user picks another one or cancels: the current template stays.
-        wxMessageBox(wxString::FromUTF8(e.what()), "Message", wxOK, this);
+        platform::message_box(wxString::FromUTF8(e.what()), "Message", wxOK, this);
         return;
     }
     if (!text)

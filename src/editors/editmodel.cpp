@@ -5,6 +5,7 @@
 #include "editors/modeltitle.h"
 #include "editors/storecategorypaths.h"
 #include "ebay/storecategories.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
 #include <algorithm>
@@ -350,7 +351,7 @@ void editmodel::EndModal(int code)
                               : target->keywords.empty() ? "Search prefix is required."
                                                          : nullptr;
         if (problem) {
-            wxMessageBox(problem, "Message", wxOK, this);
+            platform::message_box(problem, "Message", wxOK, this);
             return;
         }
     }

@@ -13,6 +13,7 @@
 #include "editors/partspecificssection.h"
 #include "editors/storecategorypaths.h"
 #include "editors/treedlg.h"
+#include "platform/messageboxes.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 
@@ -490,7 +491,7 @@ bool editpartdlg::read_boxes()
     for (part_shipping_section* side : {domestic.get(), international.get()}) {
         if (const part_shipping_section::refused_rate refused = side->read_rows(); refused.box) {
             refused.box->SetFocus();
-            wxMessageBox(refused.message, "Message", wxOK | wxCENTRE, this);
+            platform::message_box(refused.message, "Message", wxOK | wxCENTRE, this);
             return false;
         }
     }
@@ -506,7 +507,7 @@ bool editpartdlg::read_bound(read_stage stage)
         if (refusal.empty())
             continue;
         bound.window->SetFocus();
-        wxMessageBox(wxString::FromUTF8(refusal), "Message", wxOK | wxCENTRE, this);
+        platform::message_box(wxString::FromUTF8(refusal), "Message", wxOK | wxCENTRE, this);
         return false;
     }
     return true;
@@ -536,7 +537,7 @@ void editpartdlg::EndModal(int code)
         clean_shipping_options(accepted.domestic.options);
         clean_shipping_options(accepted.international.options);
         if (const wxString problem = check_part(accepted); !problem.empty()) {
-            wxMessageBox(problem, "Message", wxOK | wxCENTRE, this);
+            platform::message_box(problem, "Message", wxOK | wxCENTRE, this);
             return;
         }
     }
@@ -547,7 +548,7 @@ void editpartdlg::EndModal(int code)
     // everything the seller did in it (a picture just taken, too).
     if (ok_check_) {
         if (const wxString problem = ok_check_(accepted); !problem.empty()) {
-            wxMessageBox(problem, "Message", wxOK | wxCENTRE, this);
+            platform::message_box(problem, "Message", wxOK | wxCENTRE, this);
             return;
         }
     }
@@ -587,5 +588,5 @@ void editpartdlg::place_picture()
         return;
     target_->title = opened_title_;
     target_->group = opened_group_;
-    wxMessageBox(picture_kept_text(file, *target_), "Message", wxOK | wxCENTRE, this);
+    platform::message_box(picture_kept_text(file, *target_), "Message", wxOK | wxCENTRE, this);
 }

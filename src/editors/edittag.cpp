@@ -2,6 +2,7 @@
 
 #include "core/tag.h"
 #include "editors/conditionvalues.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 #include "platform/selleredits.h"
 
@@ -77,7 +78,7 @@ edittag::edittag(wxWindow* parent, tag* target_, const wxArrayString& groups, bo
             [this](const wxArrayString& names) { show_names(names); },
             [this](const std::string& error) {
                 show_names({});
-                wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR, this);
+                platform::message_box(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR, this);
             });
     } else {
         status_->Hide();

@@ -15,6 +15,7 @@
 #include "platform/filedialog.h"
 #include "platform/httprequest.h"
 #include "platform/knownfolders.h"
+#include "platform/messageboxes.h"
 #include "platform/picturedecode.h"
 #include "platform/weblinks.h"
 #include "platform/offthread.h"
@@ -60,7 +61,7 @@ constexpr int picture_height = 240;
 
 void message(wxWindow* parent, const wxString& text)
 {
-    wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
+    platform::message_box(text, "Message", wxOK | wxCENTRE, parent);
 }
 
 // The picture box's picture: the image scaled to 320 by 240, or an empty
@@ -668,6 +669,6 @@ void edit_mpn_of_part(wxWindow* parent, const wxString& part_title, const wxStri
                 save_mpn(year, dialog.entry, part_title, vehicle.make, model_name, submodel);
         },
         [parent](const std::string& error) {
-            wxMessageBox(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR, parent);
+            platform::message_box(wxString::FromUTF8(error), "Exception", wxOK | wxICON_ERROR, parent);
         });
 }

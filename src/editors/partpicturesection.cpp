@@ -6,6 +6,7 @@
 #include "pictures/pictureops.h"
 #include "platform/filedialog.h"
 #include "platform/knownfolders.h"
+#include "platform/messageboxes.h"
 #include "platform/picturedecode.h"
 
 #include <wx/app.h>
@@ -31,7 +32,7 @@ namespace {
 
 void picture_message(wxWindow* parent, const wxString& text)
 {
-    wxMessageBox(text, "Message", wxOK | wxCENTRE, parent);
+    platform::message_box(text, "Message", wxOK | wxCENTRE, parent);
 }
 
 bool run_system_editor(const wxString& path)

@@ -1,6 +1,7 @@
 #include "editors/treedlg.h"
 
 #include "editors/categorytree.h"
+#include "platform/messageboxes.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -52,7 +53,7 @@ void treedlg::EndModal(int code)
     }
     const category_decision d = decide_category(number->GetValue(), selected, tree_data_);
     if (!d.accepted) {
-        wxMessageBox(d.message, "Message", wxOK | wxCENTRE, this);
+        platform::message_box(d.message, "Message", wxOK | wxCENTRE, this);
         return;
     }
     category = d.category;

@@ -13,6 +13,7 @@
 #include "ebay/storecategories.h"
 #include "listing/gtin.h"
 #include "listing/placeholders.h"
+#include "platform/messageboxes.h"
 #include "platform/programname.h"
 
 #include <wx/app.h>
@@ -223,8 +224,8 @@ listing_services default_listing_services(question_parent parent)
         wxWindow* owner = parent ? parent() : nullptr;
         if (parent && !owner)
             return false;
-        return wxMessageBox("Are you sure you want to offer free international shipping?",
-                            wxString::FromUTF8(programname), wxYES_NO, owner)
+        return platform::message_box("Are you sure you want to offer free international shipping?",
+                                     wxString::FromUTF8(programname), wxYES_NO, owner)
                == wxYES;
     };
     s.tell_stock_number = [](const std::string& path) {

@@ -13,6 +13,7 @@
 #include "listing/researchpanel.h"
 #include "platform/contextmenu.h"
 #include "platform/handlerexceptions.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 #include "platform/percentencode.h"
 #include "platform/weblinks.h"
@@ -22,7 +23,7 @@
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 
@@ -109,10 +110,13 @@ void send_price_in_turn(const std::string& item_id, money price, std::uint64_t t
     ebay::revise_item(to_utf8(get_ebay_access_token()).c_str(), item_id, price, nullptr);
 }
 
-void send_new_price(const research_row& record, money price)
+void send_new_price(const research_row& record, money price, wxWindow* asker)
 {
-    // The answer is told whatever page is in view by then.
-    const auto tell = [](const std::string& text) { wxMessageBox(wxString::FromUTF8(text), "Message", wxOK); };
+    // The answer is told whatever page is in view by then: above the asking
+    // page while it lives, else above the window the seller works in.
+    const auto tell = [asker = wxWeakRef<wxWindow>(asker)](const std::string& text) {
+        platform::message_box(wxString::FromUTF8(text), "Message", wxOK, asker);
+    };
     const std::uint64_t taken = take_price_turn(record.item_id);
     platform::run_off_gui_thread<void>(
         nullptr, [item_id = record.item_id, price, taken] { send_price_in_turn(item_id, price, taken); },
@@ -186,16 +190,17 @@ void listing_page::on_edit_price(wxCommandEvent& event)
     const research_row* record = payload_record(event);
     if (!record)
         return;
+    const wxWeakRef<wxWindow> still_here(this);
     const wxString answer =
-        wxGetTextFromUser("Enter new price:", "Partwright", price_question_default(record->price), nullptr);
-    if (answer.empty())
+        platform::text_from_user("Enter new price:", "Partwright", price_question_default(record->price), this);
+    if (answer.empty() || !still_here)
         return;
     const money_box_reading price = read_new_price(answer);
     if (!price.amount) {
-        wxMessageBox(wxString::FromUTF8(price.refusal), "Message", wxOK);
+        platform::message_box(wxString::FromUTF8(price.refusal), "Message", wxOK, this);
         return;
     }
-    send_new_price(*record, *price.amount);
+    send_new_price(*record, *price.amount, this);
 }
 
 void listing_page::on_edit_listing(wxCommandEvent& event)

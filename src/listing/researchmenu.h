@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class wxWindow;
+
 enum class research_entry { copy_title, show_titles, hide_titles, edit_price, edit_listing };
 
 // The entries for a row, in menu order; none for row 0 (the row of eBay's own
@@ -57,5 +59,7 @@ std::uint64_t take_price_turn(const std::string& item_id);
 void send_price_in_turn(const std::string& item_id, money price, std::uint64_t turn);
 
 // Sends the new price of the item in the background and shows "Price
-// changed." or the reason it failed (caption "Message"). GUI thread.
-void send_new_price(const research_row& record, money price);
+// changed." or the reason it failed (caption "Message"), above `asker` while
+// it lives (null: no window asked), else above the window the seller works
+// in. GUI thread.
+void send_new_price(const research_row& record, money price, wxWindow* asker);

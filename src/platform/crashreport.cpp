@@ -1,6 +1,7 @@
 #include "platform/crashreport.h"
 
 #include "platform/knownfolders.h"
+#include "platform/messageboxes.h"
 
 #include <wx/msgdlg.h>
 #include <wx/string.h>
@@ -277,7 +278,7 @@ void show_fatal_error(const std::string& report_path)
     wxString message = wxString::FromUTF8(text);
     if (message.empty())
         message = wxString(text.c_str(), wxConvISO8859_1);
-    wxMessageBox(message, "Partwright", wxOK | wxICON_ERROR);
+    platform::message_box(message, "Partwright", wxOK | wxICON_ERROR, platform::seller_window());
 }
 
 crash_report_paths current_crash_report_paths()

@@ -1,4 +1,5 @@
 #include "platform/handlerexceptions.h"
+#include "platform/messageboxes.h"
 
 #include <wx/msgdlg.h>
 
@@ -49,7 +50,7 @@ bool guarded_app::ProcessIdle()
 
 void guarded_app::report_handler_exception()
 {
-    wxMessageBox(wxString::FromUTF8(current_exception_text()), "Exception", wxOK | wxCENTRE);
+    platform::message_box(wxString::FromUTF8(current_exception_text()), "Exception", wxOK | wxCENTRE, seller_window());
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "core/runninguploads.h"
 #include "core/settings.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 #include "platform/weblinks.h"
 #include "settings/historyrecords.h"
@@ -28,10 +29,7 @@ history::history(int)
     : wxDialog(nullptr, wxID_ANY, "History", wxDefaultPosition, wxSize(640, 480),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    ask_item_numbers = [] {
-        return wxGetTextFromUser("Enter item number or URL:", "Partwright", "", nullptr, wxDefaultCoord,
-                                 wxDefaultCoord, true);
-    };
+    ask_item_numbers = [this] { return platform::text_from_user("Enter item number or URL:", "Partwright", "", this); };
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     panel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
     panel->SetScrollRate(9, 9);

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "platform/knownfolders.h"
+#include "platform/messageboxes.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
@@ -247,11 +248,11 @@ void inventory::on_export(wxCommandEvent&)
     const std::string path = inventory_export_path(platform::documents_folder(), wxDateTime::Now());
     std::string error;
     if (write_inventory_file(path, inventory_csv(shown_rows()), &error))
-        wxMessageBox("Saved to " + wxString::FromUTF8(path), "Message", wxOK, this);
+        platform::message_box("Saved to " + wxString::FromUTF8(path), "Message", wxOK, this);
     else
-        wxMessageBox("The inventory could not be saved to " + wxString::FromUTF8(path) + ":\n" +
-                         wxString::FromUTF8(error),
-                     "Message", wxOK | wxICON_ERROR, this);
+        platform::message_box("The inventory could not be saved to " + wxString::FromUTF8(path) + ":\n" +
+                                  wxString::FromUTF8(error),
+                              "Message", wxOK | wxICON_ERROR, this);
 }
 
 void inventory::on_hide_instructions(wxCommandEvent&)

@@ -1,6 +1,7 @@
 #include "settings/labelprompts.h"
 
 #include "platform/guithread.h"
+#include "platform/messageboxes.h"
 #include "platform/weblinks.h"
 
 #include <wx/app.h>
@@ -16,18 +17,18 @@ namespace {
 
 void show_message(const wxString& text, const wxString& caption)
 {
-    wxMessageBox(text, caption, wxOK);
+    platform::message_box(text, caption, wxOK, platform::seller_window());
 }
 
 bool show_printer_alert(const wxString& text, bool do_not_show)
 {
     if (!do_not_show) {
-        wxMessageDialog dialog(nullptr, text, "Partwright", wxOK);
+        wxMessageDialog dialog(platform::seller_window(), text, "Partwright", wxOK);
         dialog.ShowModal();
         return false;
     }
     // The first button is "Do not show again", the second the default "OK".
-    wxMessageDialog dialog(nullptr, text, "Partwright", wxYES_NO | wxNO_DEFAULT);
+    wxMessageDialog dialog(platform::seller_window(), text, "Partwright", wxYES_NO | wxNO_DEFAULT);
     dialog.SetYesNoLabels("Do not show again", "OK");
     return dialog.ShowModal() == wxID_YES;
 }

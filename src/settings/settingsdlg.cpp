@@ -6,6 +6,7 @@
 #include "core/textutil.h"
 #include "editors/choosetmplt.h"
 #include "platform/filedialog.h"
+#include "platform/messageboxes.h"
 #include "platform/nobrowser.h"
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
@@ -493,17 +494,17 @@ void settingsdlg::EndModal(int code)
         return;
     }
     if (paypal->GetValue().empty()) {
-        wxMessageBox("PayPal is required.", "Message", wxOK, this);
+        platform::message_box("PayPal is required.", "Message", wxOK, this);
         return;
     }
     if (postal_code->GetValue().empty()) {
-        wxMessageBox("Postal code is required.", "Message", wxOK, this);
+        platform::message_box("Postal code is required.", "Message", wxOK, this);
         return;
     }
     const money_box_reading handling = handling_charge_cents(handling_charge->GetValue());
     if (!handling.amount) {
         handling_charge->SetFocus();
-        wxMessageBox(wxString::FromUTF8(handling.refusal), "Message", wxOK, this);
+        platform::message_box(wxString::FromUTF8(handling.refusal), "Message", wxOK, this);
         return;
     }
     const int handling_cents = static_cast<int>(handling.amount->cents());
@@ -696,7 +697,7 @@ void settingsdlg::on_load_template(wxCommandEvent&)
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     // A file that cannot be read is no template: the current one stays.
     if (!in || in.bad() || bytes.empty()) {
-        wxMessageBox("Failed to read the template " + choose.GetPath() + ".", "Message", wxOK, this);
+        platform::message_box("Failed to read the template " + choose.GetPath() + ".", "Message", wxOK, this);
         return;
     }
     make_template_current(bytes);

@@ -2,6 +2,7 @@
 
 #include "core/moneytext.h"
 #include "core/textutil.h"
+#include "platform/messageboxes.h"
 
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -32,7 +33,7 @@ public:
         if (read.amount)
             return true;
         box()->SetFocus();
-        wxMessageBox(wxString::FromUTF8(read.refusal), "Message", wxOK, parent);
+        platform::message_box(wxString::FromUTF8(read.refusal), "Message", wxOK, parent);
         return false;
     }
     bool TransferFromWindow() override

@@ -370,7 +370,7 @@ TEST(ClosingWindow, TheCloseWaitsForAPriceRevisionOnItsWay)
     research_row row;
     row.item_id = "335207641982";
     row.title = "Honda CBR600RR caliper";
-    send_new_price(row, money::from_cents(4999));
+    send_new_price(row, money::from_cents(4999), &frame);
     ASSERT_TRUE(wait_until([&] { return hold.reached.load(); }));
 
     frame.Close();

@@ -1,0 +1,4 @@
+void told()
+{
+    wxMessageBox("Price changed.", "Message", wxOK);
+}

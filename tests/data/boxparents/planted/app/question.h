@@ -1,0 +1,5 @@
+wxString asked()
+{
+    return wxGetTextFromUser("Enter new price:", "Partwright", "",
+                             nullptr);
+}

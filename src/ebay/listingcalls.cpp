@@ -20,6 +20,10 @@ namespace {
 
 const char* const xml_declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 const char* const trading_namespace = "urn:ebay:apis:eBLBaseComponents";
+// What the seller reads when eBay's answer to AddItem names no item and no error.
+const char* const add_item_unread_text =
+    "eBay's answer to the listing could not be read, so it is not known whether the item was listed: "
+    "\"Try again\" in History will not list it twice.";
 
 // Reads the fees of an AddItem reply that holds an item id. The item is
 // listed by then, so a fee entry without its name or amount is passed over
@@ -109,7 +113,8 @@ void take_listed_values(const std::string& reply, item& it)
     }
     if (!errors.empty())
         throw error(errors, request, reply);
-    throw std::runtime_error("ItemId element not found. XML:\r\n" + reply);
+    // eBay's answer itself is in the failure files, not in the seller's message.
+    throw std::runtime_error(std::string("ItemId element not found: ") + add_item_unread_text);
 }
 
 }
@@ -218,7 +223,9 @@ void parse_item(const std::string& reply, item& it)
         // eBay's refusal is reported in its own words.
         if (std::map<int, std::string> errors = read_errors(doc); !errors.empty())
             throw error(errors, get_item_request(it.item_id), reply);
-        throw std::runtime_error("ViewItemURL element not found. XML:\r\n" + reply);
+        platform::write_failure_files(get_item_request(it.item_id), reply);
+        throw std::runtime_error("ViewItemURL element not found: eBay's answer about item " + it.item_id +
+                                 " could not be read, so its page address is not known.");
     }
     item out = it;
     out.view_url = text_of(view);

@@ -180,7 +180,7 @@ logininfo read_code_reply(const std::string& reply)
         throw std::runtime_error("Failed to login: " + text_value(j["error"]));
     }
     if (!j.is_object() || !j.contains("access_token"))
-        throw std::runtime_error("access_token not found in:\n" + reply);
+        throw std::runtime_error("access_token not found in eBay's answer: the sign-in was not completed.");
 
     logininfo info;
     info.access_token = j.at("access_token").get<std::string>();

@@ -3,6 +3,7 @@
 #include "ebay/error.h"
 #include "ebay/request.h"
 #include "ebay/xml.h"
+#include "platform/failurefiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,10 @@ std::string reply_words(const std::string& reply)
     return looks_like_web_page(reply) ? std::string("(a web page came instead of the answer)") : reply;
 }
 
+// What the seller reads when eBay's answer to a picture is of another shape.
+const char* const picture_unread_text =
+    "eBay's answer to the picture could not be read, so the picture did not go up.";
+
 bool media_service_busy(unsigned status)
 {
     return status == 429 || (status >= 500 && status <= 599);
@@ -86,8 +91,10 @@ picture parse_create_image(unsigned status, const std::string& reply)
     if (status < 200 || status > 299)
         throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + reply_words(reply));
     if (!doc.is_object() || !doc.contains("imageUrl") || !doc["imageUrl"].is_string() ||
-        doc["imageUrl"].get<std::string>().empty())
-        throw std::runtime_error("imageUrl not found. Reply:\r\n" + reply);
+        doc["imageUrl"].get<std::string>().empty()) {
+        platform::write_failure_files("POST /commerce/media/v1_beta/image/create_image_from_file", reply);
+        throw std::runtime_error(std::string("imageUrl not found: ") + picture_unread_text);
+    }
     picture p;
     p.url = doc["imageUrl"].get<std::string>();
     return p;
@@ -100,8 +107,10 @@ picture parse_upload_picture(const std::string& reply)
     if (!errors.empty())
         throw error(errors, "picture", reply);
     pugi::xpath_node full = find(doc, "UploadSiteHostedPicturesResponse/SiteHostedPictureDetails/FullURL");
-    if (!full)
-        throw std::runtime_error("FullURL element not found. XML:\r\n" + reply);
+    if (!full) {
+        platform::write_failure_files("UploadSiteHostedPictures", reply);
+        throw std::runtime_error(std::string("FullURL element not found: ") + picture_unread_text);
+    }
     picture p;
     p.url = text_of(full);
     for (const pugi::xpath_node& member : doc.select_nodes("//PictureSetMember")) {
@@ -199,9 +208,11 @@ created_video create_video(const std::string& token, const std::string& path, tr
     created_video video;
     video.upload_path = video_upload_path(location);
     video.id = location.substr(location.find_last_of('/') + 1);
-    if (video.upload_path.empty() || video.id.empty())
+    if (video.upload_path.empty() || video.id.empty()) {
+        platform::write_failure_files(create.body, reply);
         throw std::runtime_error("Failed to upload video: " + std::to_string(status) +
-                                 " without the video's address (Location)\n" + reply);
+                                 " without the video's address (Location): the video did not go up.");
+    }
     return video;
 }
 

@@ -1007,6 +1007,20 @@ bool has_transport_words(const std::string& text)
     return lower.find("<html") != std::string::npos || lower.find("<!doctype") != std::string::npos;
 }
 
+// The peer's own reply in a message: its markup or JSON, or the whole reply
+// when it is markup or JSON. What could not be read goes to the failure
+// files; the seller reads what was not done, in the program's words.
+bool has_reply_text(const std::string& text, const std::string& reply)
+{
+    for (const char* fragment : {"<?xml", "xmlns", "</", "{\"", "[\""})
+        if (text.find(fragment) != std::string::npos)
+            return true;
+    const std::size_t first = reply.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || std::string("<{[").find(reply[first]) == std::string::npos)
+        return false;
+    return text.find(reply.substr(first)) != std::string::npos;
+}
+
 standin::scripted_reply reply_for(fault f, const request_row& row, int elsewhere_port)
 {
     standin::scripted_reply r;
@@ -1169,8 +1183,11 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
                                   "Server URL");
             write_registry_string(wxString::FromUTF8(row.server == peer::ebay ? base : standin.base_url()),
                                   "eBay URL");
+            std::string reply;   // what the peer answers in the cell
             if (f != fault::refused && f != fault::time_out) {
-                standin.server().script(row.method, row.path, reply_for(f, row, elsewhere.port()));
+                const standin::scripted_reply scripted = reply_for(f, row, elsewhere.port());
+                reply = scripted.body;
+                standin.server().script(row.method, row.path, scripted);
             }
 
             testing_support::notice_recorder notices;
@@ -1198,10 +1215,14 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             EXPECT_LE(messages, 1u) << (texts.empty() ? thrown : texts.front()) << "\n" << thrown;
             if (row.failure_told && !good)
                 EXPECT_EQ(messages, 1u) << "the failure was not told";
-            for (const std::string& text : texts)
+            for (const std::string& text : texts) {
                 EXPECT_FALSE(has_transport_words(text)) << text;
-            if (!told_as_outage)
+                EXPECT_FALSE(has_reply_text(text, reply)) << text;
+            }
+            if (!told_as_outage) {
                 EXPECT_FALSE(has_transport_words(thrown)) << thrown;
+                EXPECT_FALSE(has_reply_text(thrown, reply)) << thrown;
+            }
             // Nothing sent twice, nothing sent where the redirect pointed.
             size_t sent = 0;
             for (const auto& request : standin.server().received(row.path))

@@ -6,6 +6,7 @@
 #include "listingenv.h"
 #include "support/ebayreplies.h"
 #include "support/stalledserver.h"
+#include "support/tempsettings.h"
 #include "platform/httprequest.h"
 #include "platform/outages.h"
 
@@ -170,7 +171,10 @@ TEST(AddItem, NoItemIdAndNoErrors)
     } catch (const ebay::error&) {
         ADD_FAILURE() << "an ebay::error without errors";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "ItemId element not found. XML:\r\n" + reply);
+        // eBay's answer goes to the failure files, not into the message.
+        EXPECT_EQ(std::string(e.what()),
+                  "ItemId element not found: eBay's answer to the listing could not be read, so it is not known "
+                  "whether the item was listed: \"Try again\" in History will not list it twice.");
     }
     auto shown = notifications(env);
     ASSERT_EQ(shown.size(), 1u);
@@ -538,6 +542,7 @@ TEST(ReviseItem, ChangesWhatGetItemReads)
 
 TEST(ParseItem, Table)
 {
+    testing_support::temp_home home;   // the failure files and the loader leave the reply in its folder
     const std::string fixture = testing_support::ebay_reply("trading/GetItem.xml");
     const std::string error_reply =
         "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\"><Ack>Failure</Ack><Errors><ShortMessage>x"
@@ -589,7 +594,9 @@ TEST(ParseItem, Table)
         ebay::parse_item(warning_reply, known);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "ViewItemURL element not found. XML:\r\n" + warning_reply);
+        EXPECT_EQ(std::string(e.what()), "ViewItemURL element not found: eBay's answer about item 17 "
+                                         "could not be read, so its page address is not known.");
+        EXPECT_EQ(testing_support::read_file(home.path() + "/cwd/last_failed_reply.xml"), warning_reply);
     }
     for (const std::string* reply : {&error_reply, &warning_reply}) {
         ebay::item unknown;
@@ -608,7 +615,6 @@ TEST(ParseItem, Table)
 
     ebay::item broken;
     broken.item_id = "1";
-    testing_support::temp_home home;   // the loader leaves the reply in the current directory
     EXPECT_THROW(ebay::parse_item("not xml", broken), std::runtime_error);
 }
 

@@ -3,6 +3,7 @@
 #include "ebay/xml.h"
 #include "listingenv.h"
 #include "support/ebayreplies.h"
+#include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,14 @@ std::string reply_body(const std::string& reply)
 
 const char* const media = "/commerce/media/v1_beta";
 
+const std::string unread_picture =
+    "imageUrl not found: eBay's answer to the picture could not be read, so the picture did not go up.";
+
 }
 
 TEST(CreateImageReply, Table)
 {
+    testing_support::temp_home home;   // the failure files go to its folder
     const std::string created =
         reply_body(testing_support::ebay_reply("rest/media-create-image-201.txt"));
     ASSERT_FALSE(created.empty());
@@ -51,9 +56,10 @@ TEST(CreateImageReply, Table)
         std::string what;
         bool interrupted;
     } failures[] = {
-        {201, R"({"expirationDate":"2027-01-11T16:42:07.000Z"})",
-         "imageUrl not found. Reply:\r\n{\"expirationDate\":\"2027-01-11T16:42:07.000Z\"}", false},
-        {201, R"({"imageUrl":""})", "imageUrl not found. Reply:\r\n{\"imageUrl\":\"\"}", false},
+        // A reply of another shape: the seller reads what was not done, the
+        // reply goes to the failure files.
+        {201, R"({"expirationDate":"2027-01-11T16:42:07.000Z"})", unread_picture, false},
+        {201, R"({"imageUrl":""})", unread_picture, false},
         {201, "", "Failed to upload picture: the reply broke off\n", true},
         {201, R"({"imageUrl":"https://i.ebayimg)", "Failed to upload picture: the reply broke off\n{\"imageUrl\":\"https://i.ebayimg", true},
         {500, "<html>oops</html>", "Failed to upload picture: 500\n(a web page came instead of the answer)", true},
@@ -73,6 +79,8 @@ TEST(CreateImageReply, Table)
         } catch (const std::runtime_error& e) {
             EXPECT_FALSE(f.interrupted) << f.reply;
             EXPECT_EQ(std::string(e.what()), f.what);
+            if (f.what == unread_picture)
+                EXPECT_EQ(testing_support::read_file(home.path() + "/cwd/last_failed_reply.xml"), f.reply);
         }
     }
 }
@@ -177,7 +185,9 @@ TEST(UploadPicReply, Table)
         ebay::parse_upload_picture(none);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "FullURL element not found. XML:\r\n" + none);
+        EXPECT_EQ(std::string(e.what()), "FullURL element not found: eBay's answer to the picture could not be read, "
+                                         "so the picture did not go up.");
+        EXPECT_EQ(testing_support::read_file(home.path() + "/cwd/last_failed_reply.xml"), none);
     }
 
     // A size without its width; a reply that is not XML.

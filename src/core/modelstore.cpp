@@ -10,6 +10,7 @@
 #include "core/textutil.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
+#include "platform/replywords.h"
 #include "platform/settingsstore.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ std::optional<std::string> post_models(const std::vector<model>& models)
     request.not_done = "the vehicle models were not saved";
     const std::string reply = request.send();
     if (reply != "ok")
-        return "Failed to save models: " + reply;
+        return "Failed to save models: " + platform::reply_words(reply);
     return std::nullopt;
 }
 

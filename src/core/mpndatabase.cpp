@@ -9,6 +9,7 @@
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
+#include "platform/replywords.h"
 
 #include <algorithm>
 #include <map>
@@ -191,7 +192,7 @@ std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
     request.set_multipart(std::move(fields), files.empty() ? nullptr : &files);
     const std::string reply = request.send();
     if (request.status_code() / 100 != 2)
-        return "Failed to save MPN: " + reply;
+        return "Failed to save MPN: " + platform::reply_words(reply);
 
     entry.imagefile.clear();
     std::optional<mpnentry> server_entry;

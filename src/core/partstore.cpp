@@ -15,6 +15,7 @@
 #include "platform/httprequest.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
+#include "platform/replywords.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -111,7 +112,7 @@ std::optional<std::string> save_refusal(unsigned status, const std::string& repl
 {
     if (status / 100 == 2)
         return std::nullopt;
-    return "Failed to save parts: " + std::to_string(status) + "\n" + reply;
+    return "Failed to save parts: " + std::to_string(status) + "\n" + platform::reply_words(reply);
 }
 
 // The saves and deletions of templates, one at a time, in the order the
@@ -347,7 +348,7 @@ void part::remove() const
         request.body = body;
         const std::string reply = request.send();
         if (request.status_code() != 200)
-            return "Failed to delete part: " + reply;
+            return "Failed to delete part: " + platform::reply_words(reply);
         return std::nullopt;
     };
     part_saves().push(std::move(job));

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/tagjson.h"
 #include "platform/httprequest.h"
+#include "platform/replywords.h"
 #include "platform/settingsstore.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ std::optional<std::string> post_tag_list(const std::string& list_name, const std
     request.not_done = "the list of " + list_name + " was not saved";
     const std::string reply = request.send();
     if (reply != "ok")
-        return "Failed to save " + list_name + ": " + reply;
+        return "Failed to save " + list_name + ": " + platform::reply_words(reply);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "ebay/compatibility.h"
 
 #include "ebay/request.h"
+#include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,7 +80,7 @@ std::string compatibility_error_text(unsigned status, const std::string& reply)
         }
     }
     if (reason.empty())
-        reason = std::to_string(status) + "\n" + reply;
+        reason = std::to_string(status) + "\n" + platform::reply_words(reply);
     return reason;
 }
 

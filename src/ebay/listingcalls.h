@@ -30,8 +30,8 @@ enum class add_result {
 // says so; a 488 that names no item raises
 // std::runtime_error. A refusal shows eBay's errors and warnings as notices
 // titled with the item's title, writes the failure files and raises
-// ebay::error (or std::runtime_error "ItemId element not found. XML:\r\n" +
-// reply when eBay gave no error). Once eBay has given an item id the call
+// ebay::error (or std::runtime_error "ItemId element not found: ..." in the
+// seller's words when eBay gave no error; the reply is in the failure files). Once eBay has given an item id the call
 // does not fail: a read-back that fails leaves view_url and listing_status
 // empty and shows a notice.
 add_result add_item(const std::string& token, item& it, int site_id);
@@ -50,7 +50,8 @@ void get_item(const std::string& token, item& it);
 // title, item_id, sku and the first picture only where the item has none.
 // A reply without the page address changes nothing; when the item has an id
 // it raises ebay::error with eBay's errors (error 17: no such item), or
-// "ViewItemURL element not found. XML:\r\n" + reply when eBay gave none.
+// "ViewItemURL element not found: ..." when eBay gave none (the reply in the
+// failure files).
 // The item is changed only when the whole reply was read.
 void parse_item(const std::string& reply, item& it);
 

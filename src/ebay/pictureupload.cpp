@@ -4,6 +4,7 @@
 #include "ebay/request.h"
 #include "ebay/xml.h"
 #include "platform/failurefiles.h"
+#include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,17 +37,12 @@ std::map<int, std::string> rest_errors(const nlohmann::json& doc)
     return errors;
 }
 
-bool looks_like_web_page(const std::string& reply)
+// The media service's reply as a message quotes it: its errors in eBay's
+// words, else what platform::reply_words lets through.
+std::string media_reply_words(const std::string& reply)
 {
-    const std::size_t first = reply.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && reply[first] == '<';
-}
-
-// The reply as the seller may read it: never a web page's markup (an error
-// page of a proxy or front end in place of the service's answer).
-std::string reply_words(const std::string& reply)
-{
-    return looks_like_web_page(reply) ? std::string("(a web page came instead of the answer)") : reply;
+    const std::map<int, std::string> errors = rest_errors(nlohmann::json::parse(reply, nullptr, false));
+    return errors.empty() ? platform::reply_words(reply) : error::format_errors(errors);
 }
 
 // What the seller reads when eBay's answer to a picture is of another shape.
@@ -82,14 +78,14 @@ picture parse_create_image(unsigned status, const std::string& reply)
     std::map<int, std::string> errors = rest_errors(doc);
     if (media_service_busy(status))
         throw transfer_interrupted("Failed to upload picture: " + std::to_string(status) + "\n" +
-                                   (errors.empty() ? reply_words(reply) : error::format_errors(errors)));
+                                   media_reply_words(reply));
     if (!errors.empty())
         throw error(errors, "picture", reply);
     // A success whose reply is not whole JSON broke off on the way.
     if (status >= 200 && status <= 299 && doc.is_discarded())
-        throw transfer_interrupted("Failed to upload picture: the reply broke off\n" + reply_words(reply));
+        throw transfer_interrupted("Failed to upload picture: the reply broke off\n" + platform::reply_words(reply));
     if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + reply_words(reply));
+        throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + platform::reply_words(reply));
     if (!doc.is_object() || !doc.contains("imageUrl") || !doc["imageUrl"].is_string() ||
         doc["imageUrl"].get<std::string>().empty()) {
         platform::write_failure_files("POST /commerce/media/v1_beta/image/create_image_from_file", reply);
@@ -201,9 +197,9 @@ created_video create_video(const std::string& token, const std::string& path, tr
     std::string reply = send_media_request(create);
     unsigned status = create.status_code();
     if (media_service_busy(status))
-        throw transfer_interrupted("Failed to create video: " + std::to_string(status) + "\n" + reply_words(reply));
+        throw transfer_interrupted("Failed to create video: " + std::to_string(status) + "\n" + media_reply_words(reply));
     if (status != 201)
-        throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + reply_words(reply));
+        throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + media_reply_words(reply));
     std::string location = create.header("Location").utf8_string();
     created_video video;
     video.upload_path = video_upload_path(location);
@@ -227,15 +223,15 @@ void send_video(const std::string& token, const created_video& video, const std:
     const std::string reply = send_media_request(upload);
     const unsigned status = upload.status_code();
     if (media_service_busy(status))
-        throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + reply_words(reply));
+        throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + media_reply_words(reply));
     if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + reply_words(reply));
+        throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + media_reply_words(reply));
     // The answer is its status, but one that broke off, or a web page (a
     // network's sign-in page answering in eBay's place), says nothing of
     // whether eBay has the video: it is sent again.
     if (upload.broke_off())
         throw transfer_interrupted("Failed to upload video: the reply broke off");
-    if (looks_like_web_page(reply))
+    if (platform::reply_is_markup(reply))
         throw transfer_interrupted("Failed to upload video: a web page came instead of eBay's answer");
 }
 

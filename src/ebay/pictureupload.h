@@ -50,7 +50,8 @@ picture parse_create_image(unsigned status, const std::string& reply);
 
 // Reads a picture reply in eBay's XML picture form (the maker's "/uploadpic"):
 // eBay errors raise ebay::error (request "picture"), warnings are ignored; a
-// reply without FullURL raises "FullURL element not found. XML:\r\n" + reply.
+// reply without FullURL raises "FullURL element not found: ..." (the picture
+// did not go up; the reply is in the failure files).
 picture parse_upload_picture(const std::string& reply);
 
 // A video goes up in two steps: create_video makes the video resource on

@@ -1,6 +1,7 @@
 #include "ebay/request.h"
 
 #include "core/settings.h"
+#include "platform/replywords.h"
 #include "platform/failurefiles.h"
 #include "platform/outages.h"
 
@@ -159,33 +160,8 @@ TradingRequest::TradingRequest(const std::string& token, const char* call_name, 
 
 std::string first_words(const std::string& reply)
 {
-    std::string words;
-    bool in_markup = false;
-    bool blank = false;
-    for (char c : reply) {
-        if (words.size() >= 200) {
-            words += "...";
-            break;
-        }
-        if (c == '<') {
-            in_markup = true;
-            blank = true;
-            continue;
-        }
-        if (in_markup) {
-            in_markup = c != '>';
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            blank = true;
-            continue;
-        }
-        if (blank && !words.empty())
-            words += ' ';
-        blank = false;
-        words += c;
-    }
-    return words;
+    return platform::reply_is_json(reply) ? std::string(platform::unreadable_answer_words)
+                                          : platform::folded_words(reply);
 }
 
 std::string trading_reply_problem(const char* call_name, unsigned status, const std::string& reply)

@@ -5,6 +5,7 @@
 #include "core/moneytext.h"
 #include "ebay/request.h"
 #include "platform/notices.h"
+#include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,10 +51,26 @@ std::string text_of(const nlohmann::json& object, const char* name)
     return it->get<std::string>();
 }
 
+// eBay's refusal in its own words: the messages of its errors, one a line;
+// a reply without them is not quoted.
+std::string search_error_words(const std::string& reply)
+{
+    const nlohmann::json j = nlohmann::json::parse(reply, nullptr, false);
+    std::string words;
+    if (j.is_object() && j.contains("errors") && j["errors"].is_array())
+        for (const nlohmann::json& e : j["errors"])
+            for (const char* member : {"longMessage", "message"})
+                if (e.is_object() && e.contains(member) && e[member].is_string()) {
+                    words += (words.empty() ? "" : "\n") + e[member].get<std::string>();
+                    break;
+                }
+    return words.empty() ? platform::reply_words(reply) : words;
+}
+
 void show_search_errors(const std::string& reply)
 {
     platform::notice n;
-    n.text = "Failed to get search results. eBay response:\n" + reply;
+    n.text = "Failed to get search results. eBay response:\n" + search_error_words(reply);
     platform::show_notice(std::move(n));
 }
 

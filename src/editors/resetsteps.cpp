@@ -3,6 +3,7 @@
 #include "core/cataloguereset.h"
 #include "core/peerchanges.h"
 #include "core/serverrequest.h"
+#include "platform/replywords.h"
 
 const catalogue_reset catalogue_resets[3] = {
     {"Reset Vehicles", "Are you sure you want to reset your database? This will alter your Vehicles.", "/reset/models",
@@ -15,7 +16,7 @@ const catalogue_reset catalogue_resets[3] = {
 
 std::string reset_notice(const std::string& reply)
 {
-    return reply == "ok" ? std::string("Reset succeeded.") : "Reset failed:" + reply;
+    return reply == "ok" ? std::string("Reset succeeded.") : "Reset failed:" + platform::reply_words(reply);
 }
 
 std::string send_catalogue_reset(const std::string& path)

@@ -16,6 +16,7 @@
 #include "pictures/pictureops.h"
 #include "platform/outages.h"
 #include "platform/picturedecode.h"
+#include "platform/replywords.h"
 #include "settings/inventorytags.h"
 
 #include <wx/defs.h>
@@ -564,7 +565,7 @@ listing_upload::sent_listing listing_upload::send_draft(const std::map<std::stri
                 sent.stock_number = reply;
             }
         } else {
-            ask("Upload item failed:" + reply);
+            ask("Upload item failed:" + platform::reply_words(reply));
         }
     } catch (const platform::unreachable_error&) {
         // The outage's notice told it.

@@ -61,7 +61,7 @@ TEST(CreateImageReply, Table)
         {201, R"({"expirationDate":"2027-01-11T16:42:07.000Z"})", unread_picture, false},
         {201, R"({"imageUrl":""})", unread_picture, false},
         {201, "", "Failed to upload picture: the reply broke off\n", true},
-        {201, R"({"imageUrl":"https://i.ebayimg)", "Failed to upload picture: the reply broke off\n{\"imageUrl\":\"https://i.ebayimg", true},
+        {201, R"({"imageUrl":"https://i.ebayimg)", "Failed to upload picture: the reply broke off\n(an answer the program cannot read)", true},
         {500, "<html>oops</html>", "Failed to upload picture: 500\n(a web page came instead of the answer)", true},
         {503, R"({"errors":[{"errorId":2001,"message":"Busy."}]})", "Failed to upload picture: 503\n2001: Busy.", true},
         {429, "", "Failed to upload picture: 429\n", true},
@@ -238,7 +238,7 @@ TEST(UploadVideo, Failures)
         size_t uploads;
     } cases[] = {
         {"create refused", {400, R"({"errors":[{"errorId":190200}]})", "application/json", {}, 1}, 0,
-         "Failed to create video: 400\n{\"errors\"", 0},
+         "Failed to create video: 400\n190200", 0},   // eBay's error, not its JSON
         {"no Location", {201, "", "text/plain", {}, 1}, 0, "Failed to upload video: 201", 0},
         {"Location without id", {201, "", "text/plain", {{"Location", "https://apim.ebay.com/"}}, 1}, 0,
          "Failed to upload video: 201", 0},

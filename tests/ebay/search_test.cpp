@@ -151,7 +151,9 @@ TEST(SearchItems, ErrorReplyIsShown)
     EXPECT_TRUE(ebay::search_items("t", "caliper", "", "", 0_usd, 0_usd, false).empty());
     auto texts = env.notices.texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "Failed to get search results. eBay response:\n" + reply);
+    // eBay's own words, not its JSON.
+    EXPECT_EQ(texts[0], "Failed to get search results. eBay response:\nThe access token in the Authorization header is "
+                        "expired or not valid. Renew the token and send the request again.");
     EXPECT_EQ(env.notices.notices()[0].caption, "Message");
 }
 

@@ -14,6 +14,7 @@
 #include "core/serverrequest.h"
 #include "editors/backup.h"
 #include "listing/listingpage.h"
+#include "listing/offlinelistingpage.h"
 #include "listing/researchmenu.h"
 #include "listing/researchpanel.h"
 #include "settings/history.h"
@@ -93,20 +94,8 @@ wxFrame* shown_frame(const wxString& title)
 // server.
 listing_page* open_listing_page()
 {
-    listing_page_services s;
-    s.access_token = [] { return std::string("token"); };
-    s.next_stock_number = [] { return std::string("1"); };
-    s.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>(); };
-    s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
-    s.store_categories = [] { return std::map<wxString, std::string>(); };
-    s.under_6747 = [](const std::string&) { return false; };
-    s.capture_server = false;
-    s.cameras = false;
-    s.first_research = false;
-    listing_session session;
-    session.vehicle.make = "Honda";
-    session.chosen_part.emplace().title = "Front Brake Caliper";
-    return new listing_page(shown_frame("listing"), session, "Honda Front Brake Caliper", "", s);
+    return new listing_page(shown_frame("listing"), honda_caliper_session(), "Honda Front Brake Caliper", "",
+                            offline_listing_services());
 }
 
 void edit_price(listing_page* page)

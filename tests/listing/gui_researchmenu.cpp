@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/offlinelistingpage.h"
 #include "listing/researchpanel.h"
 #include "listing/researchmenu.h"
 #include "platform/contextmenu.h"
@@ -49,20 +50,7 @@ struct research_window {
 
     research_window()
     {
-        listing_page_services s;
-        s.access_token = [] { return std::string("token"); };
-        s.next_stock_number = [] { return std::string("1"); };
-        s.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>(); };
-        s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
-        s.store_categories = [] { return std::map<wxString, std::string>(); };
-        s.under_6747 = [](const std::string&) { return false; };
-        s.capture_server = false;
-        s.cameras = false;
-        s.first_research = false;
-        listing_session session;
-        session.vehicle.make = "Honda";
-        session.chosen_part.emplace().title = "Front Brake Caliper";
-        page = new listing_page(frame, session, "Honda Front Brake Caliper", "", s);
+        page = new listing_page(frame, honda_caliper_session(), "Honda Front Brake Caliper", "", offline_listing_services());
         searchresult own;
         own.item_id = "335207641982";
         own.title = "Honda CBR600RR Front Brake Caliper OEM";

@@ -5,6 +5,7 @@
 #include "editors/fitment.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/offlinelistingpage.h"
 #include "listing/researchpanel.h"
 #include "listing/researchrun.h"
 #include "settings/historyrecords.h"
@@ -80,22 +81,11 @@ struct research_page {
 
     research_page(const scripted_ebay& ebay, const std::string& equation, bool first_research = false)
     {
-        listing_page_services s;
-        s.access_token = [] { return std::string("token"); };
-        s.next_stock_number = [] { return std::string("1"); };
-        s.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>(); };
-        s.condition_values = [] { return std::map<int, std::string>{{3000, "Used"}}; };
-        s.store_categories = [] { return std::map<wxString, std::string>(); };
-        s.under_6747 = [](const std::string&) { return false; };
+        listing_page_services s = offline_listing_services();
         s.research = [ebay] { return ebay.services(); };
-        s.capture_server = false;
-        s.cameras = false;
         s.first_research = first_research;
-        listing_session session;
-        session.vehicle.make = "Honda";
+        listing_session session = honda_caliper_session();
         session.vehicle.keywords = "Honda CBR600RR";
-        session.chosen_part.emplace();
-        session.chosen_part->title = "Front Brake Caliper";
         session.chosen_part->equation = wxString::FromUTF8(equation);
         session.condition.condition = "Used";
         page = new listing_page(frame, session, "Honda Front Brake Caliper", "", s);

@@ -42,7 +42,7 @@ void show_progress_dialog(int value, int range)
         return;
     }
     if (!dialog)
-        dialog = std::make_unique<wxProgressDialog>("Partwright", "Uploading database...", range, nullptr,
+        dialog = std::make_unique<wxProgressDialog>("Partwright", "Uploading database...", range, platform::seller_window(),
                                                     wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     dialog->Update(value);
 }

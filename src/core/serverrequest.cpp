@@ -1,6 +1,7 @@
 #include "core/serverrequest.h"
 
 #include "core/settings.h"
+#include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -108,8 +109,7 @@ std::string status_problem(unsigned status, const std::set<unsigned>& read_by_re
 
 bool looks_like_markup(const std::string& text)
 {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && text[first] == '<';
+    return platform::reply_is_markup(text);
 }
 
 void expect_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader)

@@ -77,7 +77,9 @@ std::string call(const std::string& token, const char* call_name, const std::str
 std::string trading_reply_problem(const char* call_name, unsigned status, const std::string& reply);
 
 // The start of a reply for a message: markup left out, blanks collapsed, at
-// most 200 characters ("..." after a cut); a JSON document is not quoted.
+// most 200 bytes ("..." after a cut, never inside a character), a page's
+// scripts and styles left out; a JSON document is not quoted
+// (platform/replywords.h).
 std::string first_words(const std::string& reply);
 
 // The door of eBay's REST replies (HttpRequest::door): an answer has a

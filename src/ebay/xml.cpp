@@ -2,6 +2,7 @@
 
 #include "core/moneytext.h"
 #include "platform/failurefiles.h"
+#include "platform/replywords.h"
 
 namespace ebay {
 
@@ -145,7 +146,7 @@ int whole_number_of(const std::string& text, const std::string& what)
 {
     if (const std::optional<int> n = read_whole_number(text))
         return *n;
-    throw std::runtime_error(what + " in eBay's reply is not a whole number: \"" + text.substr(0, 40) + "\"");
+    throw std::runtime_error(what + " in eBay's reply is not a whole number: \"" + platform::cut_words(text, 40) + "\"");
 }
 
 int required_number(pugi::xml_node context, const char* path)

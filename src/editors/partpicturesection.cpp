@@ -35,18 +35,18 @@ void picture_message(wxWindow* parent, const wxString& text)
     platform::message_box(text, "Message", wxOK | wxCENTRE, parent);
 }
 
-bool run_system_editor(const wxString& path)
+bool run_system_editor(const wxString& path, wxWindow* asker)
 {
     std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("bmp"));
     wxString command;
     if (type)
         command = type->GetOpenCommand(path);
     if (command.empty()) {
-        picture_message(nullptr, "No picture editor is set up for BMP files.");
+        picture_message(asker, "No picture editor is set up for BMP files.");
         return false;
     }
     if (wxExecute(command, wxEXEC_SYNC) == -1) {
-        picture_message(nullptr, "The picture editor could not be started: " + command);
+        picture_message(asker, "The picture editor could not be started: " + command);
         return false;
     }
     return true;
@@ -207,7 +207,7 @@ void part_picture_section::on_draw()
         load_part_image(picture_).SaveFile(from_utf8(copy), wxBITMAP_TYPE_BMP);
     }
     // Without an editor nothing was drawn: the picture stays as it was.
-    const bool drawn = editor_runner() ? editor_runner()(from_utf8(copy)) : run_system_editor(from_utf8(copy));
+    const bool drawn = editor_runner() ? editor_runner()(from_utf8(copy)) : run_system_editor(from_utf8(copy), dialog_);
     if (drawn)
         set_square_picture(from_utf8(copy));
 }

@@ -7,38 +7,96 @@ namespace platform {
 
 namespace {
 
+constexpr std::size_t quoted_bytes = 200;
+
+// Where the reply's text starts: past blanks and a UTF-8 byte order mark.
+std::size_t text_start(const std::string& reply)
+{
+    std::size_t at = reply.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    at = reply.find_first_not_of(" \t\r\n", at);
+    return at == std::string::npos ? reply.size() : at;
+}
+
 char first_character(const std::string& reply)
 {
-    const std::size_t first = reply.find_first_not_of(" \t\r\n");
-    return first == std::string::npos ? '\0' : reply[first];
+    const std::size_t at = text_start(reply);
+    return at < reply.size() ? reply[at] : '\0';
 }
 
-bool is_web_page(const std::string& reply)
+std::string lower_start(const std::string& reply, std::size_t bytes)
 {
-    std::string start = reply.substr(0, 512);
+    std::string start = reply.substr(text_start(reply), bytes);
     std::transform(start.begin(), start.end(), start.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return start.find("<!doctype html") != std::string::npos || start.find("<html") != std::string::npos;
+    return start;
 }
 
+}
+
+bool reply_is_web_page(const std::string& reply)
+{
+    const std::string start = lower_start(reply, 1024);
+    for (const char* tag : {"<!doctype html", "<html", "<head", "<body"})
+        if (start.find(tag) != std::string::npos)
+            return true;
+    return false;
+}
+
+namespace {
+
+// Tags in plain text: a '<' that opens a tag (a letter, '/' or '!' after it)
+// with a '>' after it.
+bool has_tags(const std::string& text)
+{
+    for (std::size_t at = text.find('<'); at != std::string::npos && at + 1 < text.size(); at = text.find('<', at + 1)) {
+        const unsigned char next = static_cast<unsigned char>(text[at + 1]);
+        if ((std::isalpha(next) || next == '/' || next == '!') && text.find('>', at) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool continues_a_character(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}
+
+std::string cut_words(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && continues_a_character(text[end]))
+        --end;
+    return text.substr(0, end) + "...";
 }
 
 std::string folded_words(const std::string& reply)
 {
     std::string words;
-    bool in_markup = false;
     bool blank = false;
-    for (char c : reply) {
-        if (words.size() >= 200) {
+    const std::string lower = lower_start(reply, std::string::npos);
+    const std::size_t start = text_start(reply);
+    for (std::size_t at = start; at < reply.size(); ++at) {
+        const char c = reply[at];
+        if (words.size() >= quoted_bytes && !continues_a_character(c)) {
             words += "...";
             break;
         }
         if (c == '<') {
-            in_markup = true;
             blank = true;
-            continue;
-        }
-        if (in_markup) {
-            in_markup = c != '>';
+            // A script's or a style's contents are no words either.
+            const std::size_t rel = at - start;
+            const std::string name = lower.substr(rel + 1, 6);
+            const char* closing = name.rfind("script", 0) == 0 ? "</script" : name.rfind("style", 0) == 0 ? "</style" : nullptr;
+            std::size_t end = closing ? lower.find(closing, rel) : std::string::npos;
+            if (closing && end == std::string::npos)
+                break;
+            end = reply.find('>', closing ? start + end : at);
+            if (end == std::string::npos)
+                break;
+            at = end;
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
@@ -71,9 +129,9 @@ std::string reply_words(const std::string& reply)
     case '[':
         return unreadable_answer_words;
     case '<':
-        return is_web_page(reply) ? std::string(web_page_words) : folded_words(reply);
+        return reply_is_web_page(reply) ? std::string(web_page_words) : folded_words(reply);
     default:
-        return reply;
+        return has_tags(reply) ? folded_words(reply) : cut_words(reply, quoted_bytes);
     }
 }
 

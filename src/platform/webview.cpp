@@ -2,6 +2,7 @@
 
 #include "platform/guithread.h"
 #include "platform/modaldialogs.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/programfolder.h"
 
@@ -202,7 +203,8 @@ web_view* new_web_view(wxWindow* parent)
     if (!engine.entry) {
         static bool told = false;
         if (!told)
-            wxLogWarning("The web engine could not be loaded: %s", wxString::FromUTF8(engine.error));
+            // Told once the page is built, above the window the seller works in.
+            show_message("The web engine could not be loaded: " + engine.error);
         told = true;
         return nullptr;
     }

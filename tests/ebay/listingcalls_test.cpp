@@ -236,6 +236,10 @@ TEST(TradingCall, AReplyThatIsNoAnswerIsAFailure)
         EXPECT_EQ(ebay::trading_reply_problem("GetItem", c.status, c.reply), c.problem) << c.what;
     EXPECT_EQ(ebay::first_words("<html>\n<body> <h1>Service   Unavailable</h1>\n</body></html>"), "Service Unavailable");
     EXPECT_EQ(ebay::first_words(std::string(300, 'x')), std::string(200, 'x') + "...");
+    // A front end's page: its scripts and styles are no words.
+    EXPECT_EQ(ebay::first_words("<head><style>body{font:12px Arial}</style><script>var cfg={\"k\":1};</script></head>"
+                                "<body>Blocked</body>"),
+              "Blocked");
 }
 
 // An AddItem whose UUID an earlier AddItem carried: eBay refuses it with

@@ -10,6 +10,13 @@
 #   - wxMessageBox, wxGetTextFromUser, wxGetPasswordFromUser,
 #     wxGetNumberFromUser anywhere but platform/messageboxes.cpp (their parent
 #     is an argument one may leave out);
+#   - the choosers and selectors (wxGetSingleChoice..., wxGetMultipleChoices,
+#     wxGetSelectedChoices, wxFileSelector, wxDirSelector,
+#     wxGetColourFromUser, wxGetFontFromUser, wxAboutBox) given no window
+#     (this, a parent, a frame or dialog, or platform::seller_window());
+#   - wxLogError, wxLogWarning, wxLogMessage: in the program they raise a box
+#     at idle time above a window the toolkit guesses (a notice goes above
+#     the window the seller works in);
 #   - a message box, text entry, chooser or file dialog built with no parent
 #     (nullptr, NULL, 0) or a guessed one (the application's top window, the
 #     active window): the toolkit then puts it under whichever window it
@@ -44,7 +51,14 @@ found=$(printf '%s\n' "$files" | tr '\n' '\0' | xargs -0 awk '
         if (file != "platform/messageboxes.cpp" &&
             text ~ /(^|[^A-Za-z0-9_:])wx(MessageBox|GetTextFromUser|GetPasswordFromUser|GetNumberFromUser)[ \t]*\(/)
             printf "%s:%d: a box raised without platform::message_box or platform::text_from_user\n", file, line
-        if (text ~ /wx(Message|RichMessage|GenericMessage|TextEntry|PasswordEntry|NumberEntry|SingleChoice|MultiChoice|File|Dir|Colour|Font)Dialog[^;(]*\([ \t]*(nullptr|NULL|0[ \t]*,|wxTheApp|wxApp::|wxGetActiveWindow|[A-Za-z_:]*[Tt]op_?[Ww]indow)/)
+        if (text ~ /(^|[^A-Za-z0-9_:])wx(GetSingleChoice[A-Za-z]*|GetMultipleChoices|GetSelectedChoices|FileSelector|DirSelector|GetColourFromUser|GetFontFromUser|AboutBox)[ \t]*\(/ &&
+            text !~ /[(,][ \t]*(this|[A-Za-z_]*parent[A-Za-z_]*|[A-Za-z_&.>-]*(frame|dialog_?)|(platform::)?(seller_window|box_parent)\([^)]*\))[ \t]*[,)]/)
+            printf "%s:%d: a chooser given no window: pass the window it speaks for\n", file, line
+        if (text ~ /(^|[^A-Za-z0-9_:])wxLog(Error|Warning|Message)[ \t]*\(/)
+            printf "%s:%d: a log box above a window the toolkit guesses: a notice or platform::message_box\n", file, line
+        if (text ~ /wxProgressDialog[^;]*\(.*,[ \t]*(nullptr|NULL|wxTheApp[^,]*|[A-Za-z_:]*[Tt]op_?[Ww]indow\(\))[ \t]*(,|\))/)
+            printf "%s:%d: a progress box built with no parent or a guessed one: give it platform::box_parent(the window it speaks for)\n", file, line
+        if (text ~ /wx(Message|RichMessage|GenericMessage|TextEntry|PasswordEntry|NumberEntry|SingleChoice|MultiChoice|File|Dir|Colour|Font)Dialog[^;({]*[({][ \t]*(nullptr|NULL|0[ \t]*,|wxTheApp|wxApp::|wxGetActiveWindow|[A-Za-z_:]*[Tt]op_?[Ww]indow)/)
             printf "%s:%d: a box built with no parent or a guessed one: give it platform::box_parent(the window it speaks for)\n", file, line
         if (text ~ /(message_box|text_from_user)[ \t]*\(.*,[ \t]*(nullptr|NULL)[ \t]*\)/)
             printf "%s:%d: a box given a null window: name the window that asks, or platform::seller_window()\n", file, line

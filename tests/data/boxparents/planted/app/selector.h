@@ -1,0 +1,4 @@
+wxString choose_picture()
+{
+    return wxFileSelector("Choose a picture", "", "", "jpg");
+}

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -355,8 +356,15 @@ part new_part_template()
 
 wxString title_and_group_problem(const part& edited, std::uint64_t editing)
 {
-    parts_ref parts = get_parts(false);
-    if (!edited.builtin && title_and_group_taken(*parts, edited, editing))
+    if (edited.builtin)
+        return wxString();
+    // Never a wait on the GUI thread: whatever opened the editor had the list
+    // loaded first (the parts page through with_parts, a worker's request
+    // through get_parts), and nothing drops it while the editor is up.
+    const std::optional<std::vector<part>> list = parts_at_hand();
+    if (!list)
+        return template_list_not_loaded;
+    if (title_and_group_taken(*list, edited, editing))
         return "Part with same title and group already exists.";
     return wxString();
 }

@@ -46,7 +46,11 @@ bool title_and_group_taken(const std::vector<part>& list, const part& edited, st
 // a template (the parts page's Add and Edit, an upload's "&Edit part"):
 // "Part with same title and group already exists." when title_and_group_taken
 // against the list of the moment; empty otherwise. editing: the record of the
-// edited template.
+// edited template. It reads only the list at hand (parts_at_hand), never
+// waiting for it: when none is, template_list_not_loaded. GUI thread.
+inline const char* const template_list_not_loaded =
+    "The part templates are not loaded yet, so the title and group could not be checked. "
+    "Please press OK again in a moment.";
 wxString title_and_group_problem(const part& edited, std::uint64_t editing);
 
 // What the seller is told when an edit confirmed with OK cannot be kept,

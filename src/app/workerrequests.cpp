@@ -2,6 +2,7 @@
 
 #include "app/mainframe.h"
 #include "app/partsmenu.h"
+#include "core/partstore.h"
 #include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
 #include "editors/treedlg.h"
@@ -104,6 +105,10 @@ int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, model& value)
 
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, part& value)
 {
+    // The part editor's OK check reads the templates at hand: the worker
+    // has them loaded here, rather than the GUI thread wait for them there.
+    if (type == edit_part_event)
+        get_parts(false);
     return send(type, value);
 }
 

@@ -49,6 +49,8 @@ wxDECLARE_EVENT(question_event, wxThreadEvent);
 // does a request still waiting when the window withdraws or the application
 // begins to end. A dialog that throws answers wxID_CANCEL and its exception
 // goes on to the main loop's report. Must not be called on the GUI thread.
+// A request for the part editor first waits for the part templates
+// (get_parts), whose check the editor's OK makes; it throws what that throws.
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, model& value);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, part& value);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, unsigned& category);

@@ -1,7 +1,9 @@
 // The upload thread's requests to edit the part template and to choose a
 // category open the real dialogs on the GUI thread.
 #include "app/mainframe.h"
+#include "app/partsmenu.h"
 #include "app/workerrequests.h"
+#include "core/cataloguereset.h"
 #include "core/partstore.h"
 #include "core/settings.h"
 #include "editors/editpartdlg.h"
@@ -17,9 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -43,16 +43,6 @@ struct act_on_dialog : wxModalDialogHook {
     void Exit(wxDialog*) override {}
 };
 
-template <class F>
-auto run_on_worker(F fn)
-{
-    auto result = std::async(std::launch::async, std::move(fn));
-    EXPECT_TRUE(testing_support::wait_until(
-        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
-        << "the worker was never answered";
-    return result.get();
-}
-
 }
 
 TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
@@ -60,6 +50,12 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
     window_env env;
     set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
     auto* frame = new mainframe;
+    // The templates the window loaded are dropped: the worker's request
+    // loads them again before the editor opens, so its OK check finds them
+    // at hand rather than wait for them on the GUI thread.
+    ASSERT_TRUE(testing_support::wait_for_background_outcomes());
+    reset_database();
+    reset_parts_for_tests();
 
     part p;
     p.title = "Headlight";
@@ -72,8 +68,10 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
         act_on_dialog<editpartdlg> hook([](editpartdlg& d) {
             d.title_box->SetValue("Headlight, round");
             d.EndModal(wxID_OK);
+            if (d.IsModal())   // OK refused: the test fails, rather than wait
+                d.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(run_on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+        EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
         EXPECT_EQ(hook.seen, 1);
     }
     EXPECT_EQ(p.title, "Headlight, round");
@@ -83,7 +81,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.title_box->SetValue("Changed");
             d.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(run_on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+        EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
     }
     EXPECT_EQ(p.title, "Headlight, round");
 
@@ -93,7 +91,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.number->SetValue("6755");
             d.EndModal(wxID_OK);
         });
-        EXPECT_EQ(run_on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
+        EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
     }
     EXPECT_EQ(category, 6755u);
     {
@@ -101,7 +99,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.number->SetValue("43972");
             d.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(run_on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
+        EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
     }
     EXPECT_EQ(category, 0u);
 
@@ -128,11 +126,11 @@ TEST(WorkerEditors, TheUploadsPartEditorRefusesATakenTitleAndGroup)
     part taken = p;
     taken.record = part::new_record();
     taken.title = "Round Headlight";
-    {
+    testing_support::off_gui_thread([&] {
         parts_ref parts = get_parts(false);
         parts->push_back(p);
         parts->push_back(taken);
-    }
+    });
     std::vector<std::string> boxes;
     struct answers : wxModalDialogHook {
         std::vector<std::string>& boxes;
@@ -156,9 +154,23 @@ TEST(WorkerEditors, TheUploadsPartEditorRefusesATakenTitleAndGroup)
         }
         void Exit(wxDialog*) override {}
     } hook(boxes);
-    EXPECT_EQ(run_on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
     EXPECT_EQ(boxes, std::vector<std::string>{"Part with same title and group already exists."});
     EXPECT_EQ(p.title, "Headlight");
     frame->Destroy();
     testing_support::pump_events();
+}
+
+// The editor's OK check on the GUI thread never waits for the templates:
+// with none at hand it says so, and the editor stays open.
+TEST(WorkerEditors, TheOkCheckReadsOnlyTheTemplatesAtHand)
+{
+    window_env env;
+    reset_database();
+    reset_parts_for_tests();
+    part p;
+    p.title = "Headlight";
+    EXPECT_EQ(title_and_group_problem(p, p.record).utf8_string(), template_list_not_loaded);
+    testing_support::off_gui_thread([] { get_parts(false); });
+    EXPECT_EQ(title_and_group_problem(p, p.record).utf8_string(), "");
 }

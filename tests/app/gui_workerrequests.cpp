@@ -32,16 +32,6 @@ struct fake_dialogs {
     worker_request_dialogs previous;
 };
 
-// Runs fn on a worker thread; the GUI thread pumps until it has finished.
-template <class F>
-auto on_worker(F fn)
-{
-    auto result = std::async(std::launch::async, std::move(fn));
-    EXPECT_TRUE(wait_until([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                           10000))
-        << "the worker was never answered";
-    return result.get();
-}
 
 }
 
@@ -67,7 +57,7 @@ TEST(WorkerRequests, AcceptedModelEditReachesWorkerAndWindow)
     model worker_model;
     worker_model.make = "Yamahaa";
     worker_model.ranges.push_back({"YZF-R6", "", 2006, 2007});
-    const int code = on_worker([&] { return send_worker_request(edit_model_event, worker_model); });
+    const int code = testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, worker_model); });
     // The parts page of the edited model is built once its templates came.
     EXPECT_TRUE(testing_support::wait_until([&] { return page_replaced; }));
 
@@ -99,16 +89,16 @@ TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
                        }, nullptr});
 
     model m;
-    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
     // The window takes the worker's model over whatever the answer.
     EXPECT_EQ(open.frame->current_session().vehicle.make, "changed in a cancelled dialog");
 
     part p;
-    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
 
     // A cancelled category chooser still hands over the category it held.
     unsigned category = 6755;
-    EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(choose_category_event, category); }), wxID_CANCEL);
     EXPECT_EQ(category, 33564u);
 }
 
@@ -128,12 +118,12 @@ TEST(WorkerRequests, AcceptedPartAndCategory)
                            return int(wxID_OK);
                        }, nullptr});
     part p;
-    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
     EXPECT_EQ(p.category, "179753");
     EXPECT_EQ(seen_current, &open.frame->current_session().vehicle);
 
     unsigned category = 0;
-    EXPECT_EQ(on_worker([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
     EXPECT_EQ(category, 43972u);
 }
 
@@ -148,10 +138,10 @@ TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
 
     model m;
     m.make = "worker's";
-    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
     EXPECT_EQ(open.frame->current_session().vehicle.make, "kept");
     part p;
-    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
 
     // The exceptions went on to the main loop's notice.
     EXPECT_EQ(testing_support::take_handler_exceptions(),
@@ -182,7 +172,7 @@ TEST(WorkerRequests, AModelWhosePartsPageFailsLeavesTheSession)
                        nullptr, nullptr, nullptr});
 
     model m;
-    on_worker([&] { return send_worker_request(edit_model_event, m); });
+    testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); });
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
     EXPECT_EQ(testing_support::take_handler_exceptions().size(), 1u);
     EXPECT_EQ(open->page_in_view(), page);
@@ -260,7 +250,7 @@ TEST(WorkerRequests, ASecondRequestOpensOverTheFirstAndIsAnsweredFirst)
                            return int(wxID_OK);
                        }, nullptr});
     model m;
-    EXPECT_EQ(on_worker([&] { return send_worker_request(edit_model_event, m); }), wxID_OK);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); }), wxID_OK);
     EXPECT_EQ(second.get(), wxID_OK);
     EXPECT_EQ(category, 6763u);
     EXPECT_EQ(order, (std::vector<std::string>{"model dialog opens", "category dialog", "model dialog closes"}));
@@ -278,7 +268,7 @@ TEST(WorkerRequests, OlderCatalogueQuestionFromAWorkerIsAskedThroughTheWindow)
                        }});
     {
         open_frame open;
-        EXPECT_EQ(on_worker([] { return ask_catalogue_move("Partwright", "Move it?"); }), catalogue_move_answer::no);
+        EXPECT_EQ(testing_support::off_gui_thread([] { return ask_catalogue_move("Partwright", "Move it?"); }), catalogue_move_answer::no);
         EXPECT_EQ(asked_on, std::this_thread::get_id());   // the GUI thread asked
         // On the GUI thread the question is asked at once.
         asked_on = {};
@@ -287,6 +277,6 @@ TEST(WorkerRequests, OlderCatalogueQuestionFromAWorkerIsAskedThroughTheWindow)
     }
     // No window to ask: "Ask me later", without waiting.
     asked_on = {};
-    EXPECT_EQ(on_worker([] { return ask_catalogue_move("Partwright", "Move it?"); }), catalogue_move_answer::later);
+    EXPECT_EQ(testing_support::off_gui_thread([] { return ask_catalogue_move("Partwright", "Move it?"); }), catalogue_move_answer::later);
     EXPECT_EQ(asked_on, std::thread::id());
 }

@@ -161,6 +161,15 @@ bool wait_for_background_outcomes(int timeout_ms)
     return ended;
 }
 
+void end_for_work_that_never_ended()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "%s%s%s: work run off the GUI thread did not end within %d ms; the tests stop here.\n",
+                 test ? test->test_suite_name() : "", test ? "." : "", test ? test->name() : "", fault_deadline_ms);
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
 int question_answers::Enter(wxDialog* dialog)
 {
     // Boxes of a failure told as an outage are answered unseen by the program.

@@ -71,15 +71,23 @@ private:
     bool only_messages_;
 };
 
+// Tells that work run off the GUI thread never ended and ends the test
+// program with a failure.
+[[noreturn]] void end_for_work_that_never_ended();
+
 // Runs work (a test's own download or save, as the program's workers make
 // them) on a thread of its own, pumping the GUI thread meanwhile (work may
 // wait for it) until it ends; returns what work returned or throws what it
 // threw.
+// Work that has not ended by the fault deadline cannot be abandoned (its
+// thread would outlive what it uses): the test program then says so and
+// ends at once, a failure, rather than wait for ever.
 template <class F>
 auto off_gui_thread(F&& work) -> decltype(work())
 {
     auto result = std::async(std::launch::async, std::forward<F>(work));
-    wait_until([&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    if (!wait_until([&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+        end_for_work_that_never_ended();
     return result.get();
 }
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 #include <wx/checkbox.h>
+#include <wx/datetime.h>
+#include <wx/filefn.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -265,9 +267,15 @@ TEST_F(InventoryDialog, TheFilterRefillsFromTheResultsAndTheExportWritesWhatIsSh
     EXPECT_EQ(colour_of(3), wxColour(214, 86, 90));
 
     wxCommandEvent click;
+    // The file is named after the day of the export: either of the days
+    // around it, should the test cross midnight.
+    const auto file_of_today = [] {
+        return platform::documents_folder() + "/Inventory " + wxDateTime::Now().FormatISODate().utf8_string() +
+               ".csv";
+    };
+    const std::string path_before = file_of_today();
     dialog->on_export(click);
-    const std::string path =
-        platform::documents_folder() + "/Inventory " + wxDateTime::Now().FormatISODate().utf8_string() + ".csv";
+    const std::string path = wxFileExists(wxString::FromUTF8(path_before)) ? path_before : file_of_today();
     EXPECT_EQ(testing_support::read_file(path), "\xEF\xBB\xBF,,\n,'=1+1,Not Found\n\"#B,1\",,\n,4002,Not Active\n");
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Message: Saved to " + path});
 

@@ -13,6 +13,7 @@
 #include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
+#include "platform/librarystart.h"
 #include "platform/messageboxes.h"
 #include "platform/modaldialogs.h"
 #include "platform/quietdropdowns.h"
@@ -122,6 +123,8 @@ app::~app() = default;
 
 bool app::OnInit()
 {
+    // On the main thread, before any other thread runs.
+    platform::start_libraries();
     // Before anything reads or writes the settings: a second process of the
     // folder hands over to the first.
     instance = std::make_unique<platform::single_instance>(settings_folder());

@@ -34,11 +34,6 @@ namespace {
 
 const char* const boundary = "MIME_boundary";
 
-void global_init()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The network threads: a fixed set that runs asynchronous requests from one
 // queue. The pool lives for the whole process (it is never destroyed, so no
@@ -258,7 +253,7 @@ std::string encode_request_path(const std::string& path)
 HttpRequest::HttpRequest(std::string host_, std::string path_, bool reload_)
     : host(std::move(host_)), path(std::move(path_)), reload(reload_)
 {
-    global_init();
+    platform::start_http_client();
 }
 
 HttpRequest::~HttpRequest() = default;
@@ -695,6 +690,12 @@ void refuse_wait_on_gui_thread(const std::string& address)
 void stop_transfers()
 {
     transfers_stopped = true;
+}
+
+void start_http_client()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 void allow_transfers()

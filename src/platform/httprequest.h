@@ -248,6 +248,12 @@ void refuse_wait_on_gui_thread(const std::string& address);
 void stop_transfers();
 // Tests: transfers go again.
 void allow_transfers();
+
+// Starts libcurl once for the process (later calls do nothing). Its start
+// reads the environment, which is not safe while another thread changes
+// it: the program starts it on the main thread before any other thread
+// runs (librarystart.h). The first request starts it too.
+void start_http_client();
 class transfer_stopped : public std::runtime_error {
 public:
     transfer_stopped() : std::runtime_error("The transfer was stopped as the program ended.") {}

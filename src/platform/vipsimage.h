@@ -12,7 +12,11 @@
 
 namespace platform {
 
-// Starts libvips once for the process (further calls do nothing). Any thread.
+// Starts libvips once for the process (further calls do nothing). libvips
+// asks to be started on the main thread, and its start reads the
+// environment, which is not safe while another thread changes it: the
+// program starts it there before any other thread runs (librarystart.h).
+// The first picture opened starts it too.
 void start_vips();
 
 // Opens a picture file; decoding is lazy (the header is read now, the pixels

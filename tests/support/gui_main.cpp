@@ -7,6 +7,7 @@
 #include "platform/background.h"
 #include "platform/handlerexceptions.h"
 #include "platform/httprequest.h"
+#include "platform/librarystart.h"
 #include "platform/outages.h"
 #include "platform/quietdropdowns.h"
 
@@ -213,6 +214,8 @@ std::vector<std::string> take_handler_exceptions()
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
+    // As the program starts them: on the main thread, before any other runs.
+    platform::start_libraries();
     // Appended after the printer, so it reports before the printer's verdict.
     testing::UnitTest::GetInstance()->listeners().Append(new unexpected_exceptions);
     // A failed toolkit assertion is a test failure, never a dialog.

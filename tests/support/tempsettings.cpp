@@ -1,5 +1,7 @@
 #include "support/tempsettings.h"
 
+#include "platform/librarystart.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,9 @@ temp_home::temp_home()
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
     root_ = tmpl;
+    // The environment changes below: the libraries that read it as they
+    // start have started already, so no thread of theirs reads it meanwhile.
+    platform::start_libraries();
     const char* names[6] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_PICTURES_DIR",
                             "XDG_DESKTOP_DIR"};
     for (int i = 0; i < 6; ++i) {

@@ -1,0 +1,13 @@
+#pragma once
+// The libraries that read the environment as they start (libvips, libcurl)
+// start on the main thread before any other thread runs. Reading the
+// environment is not safe while another thread changes it (a thread that
+// adds a variable may move the whole list the reader walks), and libvips
+// asks to be started from the main thread. The program's start calls this
+// first; so does whatever changes the environment while threads may run (a
+// test's settings folder). Later calls do nothing.
+namespace platform {
+
+void start_libraries();
+
+}

@@ -37,6 +37,7 @@
 #include "listing/specificaspects.h"
 #include "platform/background.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 #include "platform/outages.h"
 #include "support/guiprobe.h"
 #include "support/ebayreplies.h"
@@ -434,7 +435,7 @@ const entry_row entry_rows[] = {
      leave_for_home},
 };
 
-enum class column { at_hand, on_its_way, failed, gone };
+enum class column { at_hand, on_its_way, failed, gone, dropped_as_it_came };
 
 const char* column_name(column c)
 {
@@ -447,6 +448,8 @@ const char* column_name(column c)
         return "the download failed";
     case column::gone:
         return "the page gone while the download was on its way";
+    case column::dropped_as_it_came:
+        return "the list dropped again as its download came";
     }
     return "";
 }
@@ -471,7 +474,7 @@ std::vector<std::string> messages(waits_env& e)
 TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
 {
     for (const entry_row& row : entry_rows) {
-        for (column c : {column::at_hand, column::on_its_way, column::failed, column::gone}) {
+        for (column c : {column::at_hand, column::on_its_way, column::failed, column::gone, column::dropped_as_it_came}) {
             SCOPED_TRACE(std::string(row.name) + ", " + column_name(c));
             waits_env e;
             row.open(e);
@@ -485,6 +488,29 @@ TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
                 row.act(e);
                 EXPECT_TRUE(wait_until([&] { return row.done(e); }));
                 EXPECT_TRUE(messages(e).empty()) << messages(e).front();
+                continue;
+            }
+            if (c == column::dropped_as_it_came) {
+                // A reset of the catalogue; the list is downloaded again, and
+                // reset once more (the Reset command's answer) before the
+                // download's outcome reaches the GUI thread.
+                reset_database();
+                struct outcomes_held {
+                    outcomes_held() { platform::hold_outcomes_for_tests(); }
+                    ~outcomes_held() { platform::release_outcomes_for_tests(); }
+                };
+                {
+                    outcomes_held held;
+                    row.act(e);
+                    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() >= 1; }))
+                        << "the list was not loaded off the GUI thread";
+                    reset_database();
+                }
+                EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came again";
+                EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+                pump_events();
+                const std::vector<std::string> told = messages(e);
+                EXPECT_TRUE(told.empty()) << told.front();
                 continue;
             }
             if (c == column::failed) {

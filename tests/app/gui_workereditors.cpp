@@ -87,11 +87,17 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
 
     unsigned category = 1;
     {
+        // A box that refuses the number is answered, and the refused tree
+        // closed: the test fails rather than wait.
+        testing_support::box_recorder boxes(true);
         act_on_dialog<treedlg> hook([](treedlg& d) {
             d.number->SetValue("6755");
             d.EndModal(wxID_OK);
+            if (d.IsModal())
+                d.EndModal(wxID_CANCEL);
         });
         EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
     }
     EXPECT_EQ(category, 6755u);
     {

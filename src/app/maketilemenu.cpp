@@ -26,13 +26,18 @@ void rebuild_after_picture_change(const page_context& ctx)
         model_list_page::refresh_navigation(ctx);
 }
 
-void set_make_hidden(const wxString& make, bool hidden)
+// The models are taken as they are after the menu's loop (a reset meanwhile
+// dropped them); the page is built again once they are changed, while it is
+// still there.
+void set_make_hidden(const page_context& ctx, const wxString& make, bool hidden)
 {
-    auto models = get_models();
-    for (auto& m : models)
-        if (m.make == make)
-            m.hidden = hidden;
-    save_models(models, true);
+    with_models(ctx.owner(), [ctx, make, hidden](std::vector<model>& models) {
+        for (auto& m : models)
+            if (m.make == make)
+                m.hidden = hidden;
+        save_models(models, true);
+        model_list_page::refresh_navigation(ctx);
+    });
 }
 
 }
@@ -84,12 +89,10 @@ void on_delete_image(const page_context& ctx, const wxString& label)
 
 void on_show_make(const page_context& ctx, const wxString& label)
 {
-    set_make_hidden(label, false);
-    model_list_page::refresh_navigation(ctx);
+    set_make_hidden(ctx, label, false);
 }
 
 void on_hide_make(const page_context& ctx, const wxString& label)
 {
-    set_make_hidden(label, true);
-    model_list_page::refresh_navigation(ctx);
+    set_make_hidden(ctx, label, true);
 }

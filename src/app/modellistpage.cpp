@@ -257,11 +257,17 @@ model model_list_page::add_model(const page_context& ctx)
     added.ranges = ctx.session.vehicle.ranges;
     for (auto& r : added.ranges)
         r.firstyear = r.lastyear = 0;
-    editmodel dialog(&added, &ctx.frame);
-    if (dialog.ShowModal() != wxID_OK)
-        return model();
-    auto models = get_models();
-    models.push_back(added);
-    save_models(models, true);
+    {
+        editmodel dialog(&added, &ctx.frame);
+        if (dialog.ShowModal() != wxID_OK)
+            return model();
+    }
+    // The models as they are after the editor's loop, taken again (a reset
+    // meanwhile dropped them): the model joins them whatever became of the
+    // page.
+    ::with_models(nullptr, [added](std::vector<model>& models) {
+        models.push_back(added);
+        save_models(models, true);
+    });
     return added;
 }

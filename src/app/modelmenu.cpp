@@ -52,18 +52,24 @@ void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint3
     switch (entry) {
     case model_menu_entry::edit: {
         model edited = *found;
-        editmodel dialog(&edited, &ctx.frame);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        if (!save_edited_model(hash, edited)) {
-            platform::message_box(wxString::FromUTF8(model_edit_not_kept(edited)), "Message", wxOK | wxCENTRE,
-                                  &ctx.frame);
-            model_list_page::refresh_navigation(ctx);
-            return;
+        {
+            editmodel dialog(&edited, &ctx.frame);
+            if (dialog.ShowModal() != wxID_OK)
+                return;
         }
-        page_context next = ctx;
-        next.session.set_current_model(edited);
-        model_list_page::on_model_years(next);
+        // The models as they are after the editor's loop, taken again (a
+        // reset meanwhile dropped them).
+        with_models(&ctx.frame, [ctx, hash, edited](std::vector<model>& now) {
+            if (!save_edited_model(std::move(now), hash, edited)) {
+                platform::message_box(wxString::FromUTF8(model_edit_not_kept(edited)), "Message", wxOK | wxCENTRE,
+                                      &ctx.frame);
+                model_list_page::refresh_navigation(ctx);
+                return;
+            }
+            page_context next = ctx;
+            next.session.set_current_model(edited);
+            model_list_page::on_model_years(next);
+        });
         return;
     }
     case model_menu_entry::show:

@@ -12,17 +12,22 @@
 #include "platform/contextmenu.h"
 #include "platform/messageboxes.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 #include "platform/picturedecode.h"
 
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -42,19 +47,49 @@ std::vector<std::uint32_t> selected_hashes(icon_grid* list)
     return hashes;
 }
 
-// The records of the selected templates, in row order, taken before any loop
-// runs: what an entry finds again after its editor's loop, whatever was
-// renamed (or rolled back) meanwhile.
-std::vector<std::uint64_t> selected_records(icon_grid* list)
+// A template the seller chose: its record, and what it was as chosen.
+struct chosen_template {
+    std::uint64_t record;
+    std::uint32_t hash;
+};
+
+// The selected templates, in row order, taken before any loop runs.
+std::vector<chosen_template> selected_records(icon_grid* list)
 {
-    std::vector<std::uint64_t> records;
+    std::vector<chosen_template> chosen;
     parts_ref parts = get_parts(false);
     for (std::uint32_t hash : selected_hashes(list))
         for (const part& p : *parts)
-            if (p.hash() == hash && std::find(records.begin(), records.end(), p.record) == records.end()) {
-                records.push_back(p.record);
+            if (p.hash() == hash && std::none_of(chosen.begin(), chosen.end(),
+                                                 [&p](const chosen_template& c) { return c.record == p.record; })) {
+                chosen.push_back({p.record, hash});
                 break;
             }
+    return chosen;
+}
+
+// The chosen templates that `list` still holds, found again after a loop:
+// as their records, whatever was renamed (or rolled back) meanwhile; when a
+// reset of the catalogue meanwhile read the templates again (as records of
+// their own), as they were when chosen.
+std::vector<chosen_template> chosen_now(std::vector<part>& list, const std::vector<chosen_template>& chosen)
+{
+    std::vector<chosen_template> found;
+    for (const chosen_template& c : chosen) {
+        const part* p = find_record(list, c.record);
+        if (!p)
+            p = find_part(list, c.hash);
+        if (p && std::none_of(found.begin(), found.end(), [p](const chosen_template& f) { return f.record == p->record; }))
+            found.push_back({p->record, c.hash});
+    }
+    return found;
+}
+
+std::vector<std::uint64_t> records_of(const std::vector<chosen_template>& chosen)
+{
+    std::vector<std::uint64_t> records;
+    for (const chosen_template& c : chosen)
+        records.push_back(c.record);
     return records;
 }
 
@@ -90,43 +125,107 @@ void save_placeholder_picture(const part& p)
         placeholder.SaveFile(path, wxBITMAP_TYPE_BMP);
 }
 
-void add_part(const parts_page_ref& ref)
+// The templates at hand for an editor's OK check, which never waits for
+// them. None are when a reset of the catalogue dropped them while the editor
+// was up: their load then begins off the GUI thread, so that OK pressed
+// again in a moment finds them.
+std::optional<std::vector<part>> templates_for_check()
 {
-    const page_context& ctx = ref.ctx;
-    part added = new_part_template();
-    editpartdlg dialog(&ctx.frame, &added, &ctx.session.vehicle, false);
-    dialog.set_ok_check([record = added.record](const part& p) { return title_and_group_problem(p, record); });
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    for (shippingdetails* block : {&added.domestic, &added.international})
-        for (shippingoption& option : block->options) {
-            const wxString code = find_shipping_service(option.service);
-            if (!code.empty() && code != option.service)
-                option.service = code;
-        }
-    bool taken = false;
-    {
-        parts_ref parts = get_parts(false);
-        // Checked again, with the picture still unplaced: another template
-        // may have taken the title and group as the editor closed (a refused
-        // save rolled back from the save queue's thread).
-        taken = title_and_group_taken(*parts, added, added.record);
-        if (!taken) {
-            dialog.place_picture();
-            save_placeholder_picture(added);
-            parts->push_back(added);
-            parts->back().save();
-            sort_parts(*parts);
-        }
-    }
-    if (taken)
-        tell(ctx, template_edit_not_kept(added, template_title_taken));
-    rebuild_parts_page(ref);
+    std::optional<std::vector<part>> list = parts_at_hand();
+    if (!list)
+        with_parts(nullptr, [](std::vector<part>&) {});
+    return list;
 }
 
-void edit_one(const parts_page_ref& ref, std::uint64_t record)
+// An editor of the parts page and the template it edits, kept until what
+// follows its OK has run (after_editor): its picture is placed from it.
+struct template_editor {
+    parts_page_ref ref;
+    part edited;
+    // Gone with its frame, it is no longer there to destroy.
+    wxWeakRef<editpartdlg> dialog;
+    template_editor(const parts_page_ref& r, part p, bool bulk)
+        : ref(r), edited(std::move(p)), dialog(new editpartdlg(&ref.ctx.frame, &edited, &ref.ctx.session.vehicle, bulk))
+    {
+    }
+    template_editor(const template_editor&) = delete;
+    template_editor& operator=(const template_editor&) = delete;
+    void close()
+    {
+        if (dialog)
+            dialog->Destroy();
+    }
+    // The editor's loop; the dialog goes unless it was confirmed with OK.
+    bool confirmed()
+    {
+        const bool ok = dialog->ShowModal() == wxID_OK && dialog;
+        if (!ok)
+            close();
+        return ok;
+    }
+};
+
+// What follows an editor's OK reads the templates again: when a reset of
+// the catalogue dropped them while the editor was up, they are loaded off
+// the GUI thread first. The editor goes once `then` ran, or the load failed
+// (told as every load's failure: the edit is then not kept); gone with its
+// frame before that, `then` does not run.
+void after_editor(const std::shared_ptr<template_editor>& editor, std::function<void(template_editor&)> then)
 {
-    const page_context& ctx = ref.ctx;
+    with_parts(
+        editor->dialog.get(),
+        [editor, then = std::move(then)](std::vector<part>&) {
+            struct closing {
+                template_editor& editor;
+                ~closing() { editor.close(); }
+            } at_end{*editor};
+            then(*editor);
+        },
+        [editor](const std::string& error) {
+            editor->close();
+            if (!platform::failure_already_told())
+                throw std::runtime_error(error);
+        });
+}
+
+void add_part(const parts_page_ref& ref)
+{
+    auto editor = std::make_shared<template_editor>(ref, new_part_template(), false);
+    editor->dialog->set_ok_check([record = editor->edited.record](const part& p) { return title_and_group_problem(p, record); });
+    if (!editor->confirmed())
+        return;
+    after_editor(editor, [](template_editor& e) {
+        part& added = e.edited;
+        for (shippingdetails* block : {&added.domestic, &added.international})
+            for (shippingoption& option : block->options) {
+                const wxString code = find_shipping_service(option.service);
+                if (!code.empty() && code != option.service)
+                    option.service = code;
+            }
+        bool taken = false;
+        {
+            parts_ref parts = get_parts(false);
+            // Checked again, with the picture still unplaced: another template
+            // may have taken the title and group as the editor closed (a refused
+            // save rolled back from the save queue's thread).
+            taken = title_and_group_taken(*parts, added, added.record);
+            if (!taken) {
+                e.dialog->place_picture();
+                save_placeholder_picture(added);
+                parts->push_back(added);
+                parts->back().save();
+                sort_parts(*parts);
+            }
+        }
+        if (taken)
+            tell(e.ref.ctx, template_edit_not_kept(added, template_title_taken));
+        rebuild_parts_page(e.ref);
+    });
+}
+
+void edit_one(const parts_page_ref& ref, const chosen_template& chosen)
+{
+    const std::uint64_t record = chosen.record;
     // The dialog edits a copy; the list takes it only once it passed the check.
     part edited;
     {
@@ -136,39 +235,45 @@ void edit_one(const parts_page_ref& ref, std::uint64_t record)
             return;
         edited = *found;
     }
-    editpartdlg dialog(&ctx.frame, &edited, &ctx.session.vehicle, false);
-    dialog.set_ok_check([record](const part& p) { return title_and_group_problem(p, record); });
-    if (dialog.ShowModal() != wxID_OK)
+    auto editor = std::make_shared<template_editor>(ref, edited, false);
+    editor->dialog->set_ok_check([record](const part& p) { return title_and_group_problem(p, record); });
+    if (!editor->confirmed())
         return;
-    // Found again as its record: a refused save rolled back while the editor
-    // was open changes its title, not its record. What cannot be kept is told.
-    wxString not_kept;
-    {
-        parts_ref parts = get_parts(false);
-        part* target = find_record(*parts, record);
-        // Checked again: the list may have changed while the editor was open.
-        if (!target)
-            not_kept = template_edit_not_kept(edited, template_gone);
-        else if (!edited.builtin && title_and_group_taken(*parts, edited, record))
-            not_kept = template_edit_not_kept(edited, template_title_taken);
-        else {
-            dialog.place_picture();
-            // An id the server gave meanwhile stays.
-            if (edited.id == 0)
-                edited.id = target->id;
-            *target = edited;
-            target->save();
-            sort_parts(*parts);
+    after_editor(editor, [chosen](template_editor& e) {
+        part& edited = e.edited;
+        // Found again (chosen_now): a refused save rolled back while the
+        // editor was open changes its title, not its record. What cannot be
+        // kept is told.
+        wxString not_kept;
+        {
+            parts_ref parts = get_parts(false);
+            const std::vector<chosen_template> now = chosen_now(*parts, {chosen});
+            const std::uint64_t record = now.empty() ? chosen.record : now.front().record;
+            part* target = find_record(*parts, record);
+            // Checked again: the list may have changed while the editor was open.
+            if (!target)
+                not_kept = template_edit_not_kept(edited, template_gone);
+            else if (!edited.builtin && title_and_group_taken(*parts, edited, record))
+                not_kept = template_edit_not_kept(edited, template_title_taken);
+            else {
+                e.dialog->place_picture();
+                // An id the server gave meanwhile stays.
+                if (edited.id == 0)
+                    edited.id = target->id;
+                *target = edited;
+                target->save();
+                sort_parts(*parts);
+            }
         }
-    }
-    if (!not_kept.empty())
-        tell(ctx, not_kept);
-    rebuild_parts_page(ref);
+        if (!not_kept.empty())
+            tell(e.ref.ctx, not_kept);
+        rebuild_parts_page(e.ref);
+    });
 }
 
-void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& records)
+void edit_many(const parts_page_ref& ref, const std::vector<chosen_template>& templates)
 {
-    const page_context& ctx = ref.ctx;
+    const std::vector<std::uint64_t> records = records_of(templates);
     const std::set<std::uint64_t> chosen(records.begin(), records.end());
     bool any_builtin = false;
     {
@@ -176,48 +281,56 @@ void edit_many(const parts_page_ref& ref, const std::vector<std::uint64_t>& reco
         for (const part& p : *parts)
             any_builtin = any_builtin || (p.builtin && chosen.count(p.record));
     }
-    part bulk = make_bulk_template(any_builtin);
-    editpartdlg dialog(&ctx.frame, &bulk, &ctx.session.vehicle, true);
+    auto editor = std::make_shared<template_editor>(ref, make_bulk_template(any_builtin), true);
     // Refused before anything is written, with the editor still open: two
-    // templates of one title and group would share one picture file.
-    const auto collision_problem = [&chosen, &dialog](const part& blank) {
-        parts_ref parts = get_parts(false);
-        return bulk_collision_text(bulk_title_collisions(*parts, chosen, blank, dialog.chosen_shipping_types()));
-    };
-    dialog.set_ok_check(collision_problem);
-    if (dialog.ShowModal() != wxID_OK)
+    // templates of one title and group would share one picture file. Only
+    // the templates at hand are read (templates_for_check).
+    editpartdlg* dialog = editor->dialog;
+    dialog->set_ok_check([chosen, dialog](const part& blank) {
+        const std::optional<std::vector<part>> parts = templates_for_check();
+        if (!parts)
+            return wxString(template_list_not_loaded);
+        return bulk_collision_text(bulk_title_collisions(*parts, chosen, blank, dialog->chosen_shipping_types()));
+    });
+    if (!editor->confirmed())
         return;
-    std::vector<wxString> kept;
-    wxString refused;
-    {
-        // Checked again, under the lock the change is made with: another
-        // template may have taken a title and group as the editor closed.
-        parts_ref parts = get_parts(false);
-        refused = bulk_collision_text(bulk_title_collisions(*parts, chosen, bulk, dialog.chosen_shipping_types()));
-        for (part& p : *parts) {
-            if (!refused.empty())
-                break;
-            if (!chosen.count(p.record))
-                continue;
-            const part before = p;
-            if (!bulk_edit_template(bulk, dialog.chosen_shipping_types(), p)) {
-                part wanted = before;
-                apply_bulk_edit(bulk, wanted, dialog.chosen_shipping_types());
-                kept.push_back(picture_kept_text(wanted.image_file(), p));
+    after_editor(editor, [templates](template_editor& e) {
+        const part& bulk = e.edited;
+        const bulk_shipping_types types = e.dialog->chosen_shipping_types();
+        std::vector<wxString> kept;
+        wxString refused;
+        {
+            // Checked again, under the lock the change is made with: another
+            // template may have taken a title and group as the editor closed.
+            parts_ref parts = get_parts(false);
+            const std::vector<std::uint64_t> records = records_of(chosen_now(*parts, templates));
+            const std::set<std::uint64_t> chosen(records.begin(), records.end());
+            refused = bulk_collision_text(bulk_title_collisions(*parts, chosen, bulk, types));
+            for (part& p : *parts) {
+                if (!refused.empty())
+                    break;
+                if (!chosen.count(p.record))
+                    continue;
+                const part before = p;
+                if (!bulk_edit_template(bulk, types, p)) {
+                    part wanted = before;
+                    apply_bulk_edit(bulk, wanted, types);
+                    kept.push_back(picture_kept_text(wanted.image_file(), p));
+                }
+                p.save();
             }
-            p.save();
+            sort_parts(*parts);
         }
-        sort_parts(*parts);
-    }
-    if (!refused.empty())
-        tell(ctx, refused + "\nThe change was not saved.");
-    if (!kept.empty()) {
-        wxString text;
-        for (const wxString& line : kept)
-            text += (text.empty() ? "" : "\n") + line;
-        platform::message_box(text, "Message", wxOK | wxCENTRE, &ctx.frame);
-    }
-    rebuild_parts_page(ref);
+        if (!refused.empty())
+            tell(e.ref.ctx, refused + "\nThe change was not saved.");
+        if (!kept.empty()) {
+            wxString text;
+            for (const wxString& line : kept)
+                text += (text.empty() ? "" : "\n") + line;
+            platform::message_box(text, "Message", wxOK | wxCENTRE, &e.ref.ctx.frame);
+        }
+        rebuild_parts_page(e.ref);
+    });
 }
 
 // "&Duplicate": the copies' pictures are read, badged and written off the
@@ -360,8 +473,9 @@ wxString title_and_group_problem(const part& edited, std::uint64_t editing)
         return wxString();
     // Never a wait on the GUI thread: whatever opened the editor had the list
     // loaded first (the parts page through with_parts, a worker's request
-    // through get_parts), and nothing drops it while the editor is up.
-    const std::optional<std::vector<part>> list = parts_at_hand();
+    // through get_parts); a reset while the editor is up drops it, and then
+    // it is loaded again off the GUI thread.
+    const std::optional<std::vector<part>> list = templates_for_check();
     if (!list)
         return template_list_not_loaded;
     if (title_and_group_taken(*list, edited, editing))
@@ -469,7 +583,7 @@ std::vector<part> selected_templates(icon_grid* list)
 
 namespace {
 
-void run_entry(const page_context& ctx, const std::vector<std::uint64_t>& records, parts_entry entry);
+void run_entry(const page_context& ctx, const std::vector<chosen_template>& chosen, parts_entry entry);
 
 }
 
@@ -479,10 +593,12 @@ void run_parts_menu(const page_context& ctx, icon_grid* list)
     // catalogue): the menu comes once they are here, while the list lives.
     with_parts(list, [&ctx, list](std::vector<part>&) {
         // The selection is taken before the menu's loop.
-        const std::vector<std::uint64_t> records = selected_records(list);
-        if (const auto chosen =
-                platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label))
-            run_entry(ctx, records, *chosen);
+        const std::vector<chosen_template> templates = selected_records(list);
+        const auto chosen = platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label);
+        if (!chosen)
+            return;
+        // Taken again after the menu's loop: a reset meanwhile dropped them.
+        with_parts(list, [&ctx, templates, entry = *chosen](std::vector<part>&) { run_entry(ctx, templates, entry); });
     });
 }
 
@@ -493,8 +609,15 @@ void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry
 
 namespace {
 
-void run_entry(const page_context& ctx, const std::vector<std::uint64_t>& records, parts_entry entry)
+void run_entry(const page_context& ctx, const std::vector<chosen_template>& chosen, parts_entry entry)
 {
+    // Run with the templates at hand, found again as they are now.
+    std::vector<chosen_template> templates;
+    {
+        parts_ref parts = get_parts(false);
+        templates = chosen_now(*parts, chosen);
+    }
+    const std::vector<std::uint64_t> records = records_of(templates);
     if (entry != parts_entry::add && records.empty())
         return;
     // The editors run loops: what follows them reaches the page through ref.
@@ -503,7 +626,7 @@ void run_entry(const page_context& ctx, const std::vector<std::uint64_t>& record
     case parts_entry::add:
         return add_part(ref);
     case parts_entry::edit:
-        return records.size() == 1 ? edit_one(ref, records.front()) : edit_many(ref, records);
+        return templates.size() == 1 ? edit_one(ref, templates.front()) : edit_many(ref, templates);
     case parts_entry::mpn: {
         part first;
         {

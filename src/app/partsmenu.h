@@ -47,7 +47,9 @@ bool title_and_group_taken(const std::vector<part>& list, const part& edited, st
 // "Part with same title and group already exists." when title_and_group_taken
 // against the list of the moment; empty otherwise. editing: the record of the
 // edited template. It reads only the list at hand (parts_at_hand), never
-// waiting for it: when none is, template_list_not_loaded. GUI thread.
+// waiting for it: when none is (a reset dropped it while the editor was up),
+// template_list_not_loaded, and the list's load begins off the GUI thread.
+// GUI thread.
 inline const char* const template_list_not_loaded =
     "The part templates are not loaded yet, so the title and group could not be checked. "
     "Please press OK again in a moment.";

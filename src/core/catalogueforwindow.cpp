@@ -1,5 +1,6 @@
 #include "core/catalogueforwindow.h"
 
+#include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/partstore.h"
 
@@ -8,15 +9,29 @@
 
 namespace {
 
+// `then` reads the list again itself (get_parts(false) and the like, on
+// the GUI thread): a reset of the catalogue between a load and its outcome
+// dropped the list again, and then it is loaded once more first.
 template <class T>
-void with_list(wxWindow* owner, std::optional<T> at_hand, std::function<T()> load, std::function<void(T&)> then,
-               catalogue_failure failed, platform::off_thread_options options)
+void with_list(wxWindow* owner, std::function<std::optional<T>()> at_hand, std::function<T()> load,
+               std::function<void(T&)> then, catalogue_failure failed, platform::off_thread_options options)
 {
-    if (at_hand) {
-        then(*at_hand);
+    if (std::optional<T> list = at_hand()) {
+        then(*list);
         return;
     }
-    platform::run_off_gui_thread<T>(owner, std::move(load), std::move(then), std::move(failed), options);
+    const unsigned resets = catalogue_reset_count();
+    // The owner is read only while it lives (the outcome comes only then).
+    platform::run_off_gui_thread<T>(
+        owner, load,
+        [owner, resets, at_hand, load, then, failed, options](T& loaded) {
+            if (resets != catalogue_reset_count() && !at_hand()) {
+                with_list<T>(owner, at_hand, load, then, failed, options);
+                return;
+            }
+            then(loaded);
+        },
+        failed, options);
 }
 
 }
@@ -25,21 +40,21 @@ void with_parts(wxWindow* owner, std::function<void(std::vector<part>&)> then, c
                 platform::off_thread_options options)
 {
     with_list<std::vector<part>>(
-        owner, parts_at_hand(), [] { return *get_parts(false); }, std::move(then), std::move(failed), options);
+        owner, parts_at_hand, [] { return *get_parts(false); }, std::move(then), std::move(failed), options);
 }
 
 void with_models(wxWindow* owner, std::function<void(std::vector<model>&)> then, catalogue_failure failed,
                  platform::off_thread_options options)
 {
     with_list<std::vector<model>>(
-        owner, models_at_hand(), [] { return get_models(); }, std::move(then), std::move(failed), options);
+        owner, models_at_hand, [] { return get_models(); }, std::move(then), std::move(failed), options);
 }
 
 void with_condition_lists(wxWindow* owner, std::function<void(condition_lists&)> then, catalogue_failure failed,
                           platform::off_thread_options options)
 {
     with_list<condition_lists>(
-        owner, condition_lists_at_hand(), [] { return get_condition_lists(); }, std::move(then), std::move(failed),
+        owner, condition_lists_at_hand, [] { return get_condition_lists(); }, std::move(then), std::move(failed),
         options);
 }
 
@@ -47,6 +62,6 @@ void with_tag_list(wxWindow* owner, const std::string& name, std::function<void(
                    catalogue_failure failed, platform::off_thread_options options)
 {
     with_list<std::vector<tag>>(
-        owner, list_named_at_hand(name), [name] { return get_list_named(name); }, std::move(then),
+        owner, [name] { return list_named_at_hand(name); }, [name] { return get_list_named(name); }, std::move(then),
         std::move(failed), options);
 }

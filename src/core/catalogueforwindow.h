@@ -11,7 +11,9 @@
 //
 // What `then` needs of the list it reads again itself (the lists may change
 // while a load runs: a save rolled back, another page's edit); after a loop
-// of its own (a dialog, a popup menu) it asks again, through these.
+// of its own (a dialog, a popup menu) it asks again, through these. A reset
+// of the catalogue between a load and its outcome drops the list again:
+// it is then loaded once more before `then` runs, which so finds it at hand.
 //
 // GUI thread. A null owner: the work belongs to the application.
 #include "core/model.h"

@@ -120,7 +120,11 @@ std::optional<std::vector<model>> models_at_hand()
 
 bool save_edited_model(std::uint32_t editing, const model& edited)
 {
-    std::vector<model> models = get_models();
+    return save_edited_model(get_models(), editing, edited);
+}
+
+bool save_edited_model(std::vector<model> models, std::uint32_t editing, const model& edited)
+{
     auto found = std::find_if(models.begin(), models.end(), [editing](const model& m) { return m.hash() == editing; });
     if (found == models.end())
         return false;

@@ -43,6 +43,9 @@ void save_models(const std::vector<model>& models, bool async);
 // the save (save_models, async). False, saving nothing, when that model is no
 // longer there.
 bool save_edited_model(std::uint32_t editing, const model& edited);
+// The same into `models`, the models as they are once the editor closed
+// taken by the caller (on the GUI thread through with_models).
+bool save_edited_model(std::vector<model> models, std::uint32_t editing, const model& edited);
 
 // What the seller is told when save_edited_model found the model no longer
 // there.

@@ -28,6 +28,8 @@
 #include "core/users.h"
 #include "ebay/accesstoken.h"
 #include "editors/customize.h"
+#include "editors/editmodel.h"
+#include "editors/editpartdlg.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/listingpageservices.h"
@@ -35,6 +37,7 @@
 #include "listing/specificaspects.h"
 #include "platform/background.h"
 #include "platform/contextmenu.h"
+#include "platform/offthread.h"
 #include "platform/outages.h"
 #include "support/guiprobe.h"
 #include "support/ebayreplies.h"
@@ -78,6 +81,9 @@ struct waits_env {
     testing_support::box_recorder boxes{true};
     wxWeakRef<mainframe> frame;
     wxString pick;
+    // The catalogue is reset while the menu is up (the Reset command's
+    // answer, come in the menu's loop).
+    bool drop_in_menu = false;
     platform::menu_chooser previous_chooser;
 
     waits_env()
@@ -88,6 +94,8 @@ struct waits_env {
         set_ebay_access_token("seller-token");
         write_registry_dword("eBay Access Token Expires At", 2000000000);
         previous_chooser = platform::set_menu_chooser([this](const std::vector<wxString>& labels) {
+            if (drop_in_menu)
+                reset_database();
             auto found = std::find(labels.begin(), labels.end(), pick);
             return found == labels.end() ? -1 : static_cast<int>(found - labels.begin());
         });
@@ -427,7 +435,7 @@ const entry_row entry_rows[] = {
      leave_for_home},
 };
 
-enum class column { at_hand, on_its_way, failed, gone };
+enum class column { at_hand, on_its_way, failed, gone, dropped_as_it_came };
 
 const char* column_name(column c)
 {
@@ -440,6 +448,8 @@ const char* column_name(column c)
         return "the download failed";
     case column::gone:
         return "the page gone while the download was on its way";
+    case column::dropped_as_it_came:
+        return "the list dropped again as its download came";
     }
     return "";
 }
@@ -464,7 +474,7 @@ std::vector<std::string> messages(waits_env& e)
 TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
 {
     for (const entry_row& row : entry_rows) {
-        for (column c : {column::at_hand, column::on_its_way, column::failed, column::gone}) {
+        for (column c : {column::at_hand, column::on_its_way, column::failed, column::gone, column::dropped_as_it_came}) {
             SCOPED_TRACE(std::string(row.name) + ", " + column_name(c));
             waits_env e;
             row.open(e);
@@ -478,6 +488,29 @@ TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
                 row.act(e);
                 EXPECT_TRUE(wait_until([&] { return row.done(e); }));
                 EXPECT_TRUE(messages(e).empty()) << messages(e).front();
+                continue;
+            }
+            if (c == column::dropped_as_it_came) {
+                // A reset of the catalogue; the list is downloaded again, and
+                // reset once more (the Reset command's answer) before the
+                // download's outcome reaches the GUI thread.
+                reset_database();
+                struct outcomes_held {
+                    outcomes_held() { platform::hold_outcomes_for_tests(); }
+                    ~outcomes_held() { platform::release_outcomes_for_tests(); }
+                };
+                {
+                    outcomes_held held;
+                    row.act(e);
+                    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() >= 1; }))
+                        << "the list was not loaded off the GUI thread";
+                    reset_database();
+                }
+                EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came again";
+                EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+                pump_events();
+                const std::vector<std::string> told = messages(e);
+                EXPECT_TRUE(told.empty()) << told.front();
                 continue;
             }
             if (c == column::failed) {
@@ -516,5 +549,211 @@ TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
             const std::vector<std::string> told = messages(e);
             EXPECT_TRUE(told.empty()) << told.front();
         }
+    }
+}
+
+namespace {
+
+// Each editor of the given kind is answered OK as it opens, the catalogue
+// reset first (the Reset command's answer, come while the editor was up):
+// as a built-in template's or a model's OK, which needs no list.
+template <class Dialog>
+struct drop_then_ok : wxModalDialogHook {
+    int seen = 0;
+    drop_then_ok() { Register(); }
+    ~drop_then_ok() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<Dialog*>(dialog))
+            return wxID_NONE;
+        ++seen;
+        reset_database();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+std::size_t count_at_hand_models()
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    return models ? models->size() : 0;
+}
+
+std::size_t models_before = 0;
+
+bool parts_page_built_again(waits_env& e)
+{
+    return e.frame && !page_before && e.parts_page() != nullptr && parts_at_hand().has_value();
+}
+
+// The rows: entries that took their list at hand, then ran a loop of their
+// own (a context menu, an editor) during which the catalogue was reset. What
+// follows the loop takes the list again off the GUI thread, and does its
+// work once the list came.
+struct loop_row {
+    const char* name;
+    std::function<void(waits_env&)> open;
+    std::function<void(waits_env&)> act;
+    std::function<bool(waits_env&)> done;
+};
+
+const loop_row loop_rows[] = {
+    {"the parts list's menu, \"&Hide\"",
+     [](waits_env& e) {
+         e.show_parts();
+         e.select("Headlight");
+     },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         e.drop_in_menu = true;
+         e.key_menu(e.parts_list());
+     },
+     [](waits_env&) { return part_hidden("Headlight"); }},
+    {"the parts list's menu, \"&Delete\" of a template of the seller's",
+     [](waits_env& e) {
+         e.show_parts();
+         e.select("Riding Jacket");
+         page_before = e.frame->page_in_view();
+     },
+     [](waits_env& e) {
+         e.pick = "&Delete";
+         e.drop_in_menu = true;
+         e.key_menu(e.parts_list());
+     },
+     [](waits_env& e) {
+         const std::optional<std::vector<part>> parts = parts_at_hand();
+         return parts_page_built_again(e) && parts && !find_titled(*parts, "Riding Jacket");
+     }},
+    {"the parts list's menu, \"&Edit...\" of a built-in template",
+     [](waits_env& e) {
+         e.show_parts();
+         e.select("Headlight");
+         page_before = e.frame->page_in_view();
+     },
+     [](waits_env& e) {
+         drop_then_ok<editpartdlg> ok;
+         e.pick = "&Edit...";
+         e.key_menu(e.parts_list());
+         EXPECT_EQ(ok.seen, 1);
+     },
+     parts_page_built_again},
+    {"the parts list's menu, \"&Edit...\" of two templates (the bulk editor)",
+     [](waits_env& e) {
+         e.show_parts();
+         e.select("Headlight");
+         icon_grid* list = e.parts_list();
+         for (long row = 0; row < list->GetItemCount(); ++row)
+             if (list->GetItemText(row) == "Mirror")
+                 list->Select(row, true);
+         page_before = e.frame->page_in_view();
+     },
+     [](waits_env& e) {
+         drop_then_ok<editpartdlg> ok;
+         e.pick = "&Edit...";
+         e.key_menu(e.parts_list());
+         EXPECT_EQ(ok.seen, 1);
+     },
+     parts_page_built_again},
+    {"a make tile's menu, \"&Hide\"", [](waits_env& e) { e.show_parts(); },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         e.drop_in_menu = true;
+         const tile_pick pick{"Honda", std::nullopt};
+         on_tile_menu(e.frame->context(), &pick);
+     },
+     [](waits_env&) { return model_hidden("Honda CBR600RR"); }},
+    {"a model tile's menu, \"&Hide\"",
+     [](waits_env& e) {
+         e.show_parts();
+         const std::optional<std::vector<model>> models = models_at_hand();
+         ASSERT_TRUE(models);
+         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
+         ASSERT_TRUE(cbr);
+         cbr_identity = cbr->hash();
+     },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         e.drop_in_menu = true;
+         const tile_pick pick{"CBR600RR", cbr_identity};
+         on_model_menu(e.frame->context(), &pick);
+     },
+     [](waits_env&) { return model_hidden("Honda CBR600RR"); }},
+    {"a model tile's menu, \"&Edit\" (the editor's OK)",
+     [](waits_env& e) {
+         e.show_parts();
+         const std::optional<std::vector<model>> models = models_at_hand();
+         ASSERT_TRUE(models);
+         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
+         ASSERT_TRUE(cbr);
+         cbr_identity = cbr->hash();
+         page_before = e.frame->page_in_view();
+     },
+     [](waits_env& e) {
+         drop_then_ok<editmodel> ok;
+         e.pick = "&Edit";
+         const tile_pick pick{"CBR600RR", cbr_identity};
+         on_model_menu(e.frame->context(), &pick);
+         EXPECT_EQ(ok.seen, 1);
+     },
+     // The model's years come.
+     next_vehicle_page_came},
+    {"the \"Add New...\" model tile (the editor's OK)",
+     [](waits_env& e) {
+         vehicle_page(e, [](const page_context& ctx) {
+             const tile_pick pick{"Honda", std::nullopt};
+             model_list_page::on_make_tile(ctx, &pick);
+         });
+         models_before = count_at_hand_models();
+         ASSERT_GT(models_before, 0u);
+     },
+     [](waits_env& e) {
+         drop_then_ok<editmodel> ok;
+         const tile_pick add{wxString(), std::nullopt};
+         model_list_page::on_model_tile(e.frame->context(), &add);
+         EXPECT_EQ(ok.seen, 1);
+     },
+     [](waits_env&) { return count_at_hand_models() == models_before + 1; }},
+    {"the tag list's menu, \"&Hide\"",
+     [](waits_env& e) {
+         e.show_conditions();
+         checklist* tags = tags_list_of(*e.frame);
+         ASSERT_NE(tags, nullptr);
+         unsigned oem = tags->GetCount();
+         for (unsigned n = 0; n < tags->GetCount(); ++n)
+             if (tags->GetString(n) == "OEM")
+                 oem = n;
+         ASSERT_LT(oem, tags->GetCount());
+         tags->SetSelection(static_cast<int>(oem));
+     },
+     [](waits_env& e) {
+         e.pick = "&Hide";
+         e.drop_in_menu = true;
+         e.key_menu(tags_list_of(*e.frame));
+     },
+     [](waits_env&) {
+         const std::optional<std::vector<tag>> tags = list_named_at_hand("tags");
+         return tags && std::any_of(tags->begin(), tags->end(), [](const tag& t) { return t.title == "OEM" && t.hidden; });
+     }},
+};
+
+}
+
+TEST(CatalogueWaits, AListDroppedDuringAnEntrysOwnLoopIsTakenAgainOffTheGuiThread)
+{
+    for (const loop_row& row : loop_rows) {
+        SCOPED_TRACE(row.name);
+        waits_env e;
+        row.open(e);
+        if (testing::Test::HasFatalFailure())
+            return;
+        platform::wait_for_background_work();
+        pump_events();
+        ASSERT_FALSE(row.done(e)) << "done before the action";
+        row.act(e);
+        EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came again";
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        pump_events();
+        const std::vector<std::string> told = messages(e);
+        EXPECT_TRUE(told.empty()) << told.front();
     }
 }

@@ -174,7 +174,7 @@ TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
     listing_page* page = typed_listing_page(frame);
     auto other = std::make_unique<running_upload_entry>("Honda mirror");
     window_upload_gui gui;
-    auto ended = std::async(std::launch::async, [&gui] { gui.end_process(-1); });
+    auto ended = testing_support::bounded_async([&gui] { gui.end_process(-1); });
     ASSERT_EQ(ended.wait_for(testing_support::fault_deadline), std::future_status::ready);
     ASSERT_TRUE(wait_until([&] { return frame.ending_after_uploads(); }));
     EXPECT_EQ(status(frame), "Partwright ends when the running uploads finish: \"Honda mirror\"");
@@ -233,7 +233,7 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         l.item.picture_files.push_back(
             wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
-        auto done = std::async(std::launch::async, [upload] { return upload->run(); });
+        auto done = testing_support::bounded_async([upload] { return upload->run(); });
         ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));
         pump_events();
         EXPECT_EQ(status(*open.frame, 1), "Uploading \"Honda fender\": picture 1 of 1");
@@ -271,7 +271,7 @@ TEST(ClosingWindow, LogOutForgetsTheSignInOnlyWhenTheCloseGoesAhead)
         l.item.picture_files.push_back(
             wxString::FromUTF8(env.write_picture("p.jpg", picture_files::jpeg_bytes(picture_files::quarters(8, 8)))));
         auto upload = std::make_shared<listing_upload>(l, "", model{}, part{}, upload_donor{}, env.gui, env.services());
-        auto done = std::async(std::launch::async, [upload] { return upload->run(); });
+        auto done = testing_support::bounded_async([upload] { return upload->run(); });
         ASSERT_TRUE(wait_until([&] { return slow.waiting() > 0; }));
         questions.answers = {wxID_YES};
         wxCommandEvent event;

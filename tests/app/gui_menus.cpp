@@ -636,7 +636,7 @@ TEST(PartsMenu, AnEditConfirmedAfterARefusedRenameIsNotDroppedWithoutAWord)
         {"an upload's \"&Edit part\"",
          [](menus_env&, std::uint64_t record) {
              window_upload_gui gui;
-             auto edited = std::async(std::launch::async, [&gui, record] { return gui.edit_part(record); });
+             auto edited = testing_support::bounded_async([&gui, record] { return gui.edit_part(record); });
              ASSERT_TRUE(wait_until(
                  [&] { return edited.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
              edited.get();

@@ -60,7 +60,7 @@ TEST(UploadWindow, QuestionsOfAWorkerAreAskedOnTheGuiThreadAndAnswered)
     wxTheApp->SetTopWindow(frame);
     answer_no hook;
     window_upload_gui gui;
-    auto answer = std::async(std::launch::async, [&gui] { return gui.ask(refusal_question()); });
+    auto answer = testing_support::bounded_async([&gui] { return gui.ask(refusal_question()); });
     ASSERT_TRUE(testing_support::wait_until(
         [&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), wxID_NO);
@@ -85,7 +85,7 @@ TEST(UploadWindow, AQuestionWaitingWhenTheApplicationBeginsToEndIsDeclined)
     wxTheApp->SetTopWindow(frame);
     answer_no hook;
     window_upload_gui gui;
-    auto answer = std::async(std::launch::async, [&gui] { return gui.ask(refusal_question()); });
+    auto answer = testing_support::bounded_async([&gui] { return gui.ask(refusal_question()); });
     // Queued; nothing runs the GUI thread's queue before the end begins.
     EXPECT_TRUE(testing_support::eventually([] { return wxTheApp->HasPendingEvents(); }));
     platform::begin_application_end();
@@ -106,7 +106,7 @@ TEST(UploadWindow, WithoutATopWindowQuestionsAreDeclinedAtOnce)
     testing_support::pump_events();
     ASSERT_TRUE(wxTopLevelWindows.empty());
     window_upload_gui gui;
-    auto answer = std::async(std::launch::async, [&gui] { return gui.ask(refusal_question()); });
+    auto answer = testing_support::bounded_async([&gui] { return gui.ask(refusal_question()); });
     ASSERT_EQ(answer.wait_for(testing_support::fault_deadline), std::future_status::ready);
     EXPECT_EQ(answer.get(), wxID_CANCEL);
 }
@@ -124,7 +124,7 @@ TEST(UploadWindow, EndingTheProgramWaitsForOtherUploadsAndOpenDialogs)
         wxWeakRef<wxWindow> window(frame);
         wxTheApp->SetTopWindow(frame);
         auto other = std::make_unique<running_upload_entry>("Honda mirror");
-        auto ended = std::async(std::launch::async, [&gui] { gui.end_process(-1); });
+        auto ended = testing_support::bounded_async([&gui] { gui.end_process(-1); });
         ASSERT_EQ(ended.wait_for(testing_support::fault_deadline), std::future_status::ready);
         pump_events();
         EXPECT_TRUE(window);

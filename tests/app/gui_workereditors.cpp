@@ -87,11 +87,17 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
 
     unsigned category = 1;
     {
+        // A box that refuses the number is answered, and the refused tree
+        // closed: the test fails rather than wait.
+        testing_support::box_recorder boxes(true);
         act_on_dialog<treedlg> hook([](treedlg& d) {
             d.number->SetValue("6755");
             d.EndModal(wxID_OK);
+            if (d.IsModal())
+                d.EndModal(wxID_CANCEL);
         });
         EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(choose_category_event, category); }), wxID_OK);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
     }
     EXPECT_EQ(category, 6755u);
     {
@@ -162,7 +168,8 @@ TEST(WorkerEditors, TheUploadsPartEditorRefusesATakenTitleAndGroup)
 }
 
 // The editor's OK check on the GUI thread never waits for the templates:
-// with none at hand it says so, and the editor stays open.
+// with none at hand it says so, and the editor stays open; their load then
+// begins off the GUI thread, so that OK pressed again in a moment finds them.
 TEST(WorkerEditors, TheOkCheckReadsOnlyTheTemplatesAtHand)
 {
     window_env env;
@@ -171,6 +178,62 @@ TEST(WorkerEditors, TheOkCheckReadsOnlyTheTemplatesAtHand)
     part p;
     p.title = "Headlight";
     EXPECT_EQ(title_and_group_problem(p, p.record).utf8_string(), template_list_not_loaded);
-    testing_support::off_gui_thread([] { get_parts(false); });
+    EXPECT_TRUE(testing_support::wait_until([] { return parts_at_hand().has_value(); }));
     EXPECT_EQ(title_and_group_problem(p, p.record).utf8_string(), "");
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+}
+
+// The catalogue is reset while an upload's part editor is up (the Reset
+// command's answer, come in the editor's loop): OK is refused with the
+// word that the templates are not loaded, and pressed again once they came
+// again, it is taken.
+TEST(WorkerEditors, TheTemplatesDroppedWhileTheUploadsEditorIsUpComeAgain)
+{
+    window_env env;
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    auto* frame = new mainframe;
+    part p;
+    p.title = "Headlight";
+    p.listing_title = "Headlight";
+    p.category = "35578";
+    p.keywords = "headlight";
+    p.domestic.options.push_back({10_usd, "USPSPriority", {}, {}});
+    p.international.flat = true;
+    std::vector<std::string> boxes;
+    bool came_again = false;
+    struct answers : wxModalDialogHook {
+        std::vector<std::string>& boxes;
+        bool& came_again;
+        answers(std::vector<std::string>& b, bool& c) : boxes(b), came_again(c) { Register(); }
+        ~answers() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d)) {
+                boxes.push_back(box->GetMessage().utf8_string());
+                return wxID_OK;
+            }
+            if (auto* editor = dynamic_cast<editpartdlg*>(d)) {
+                wxTheApp->CallAfter([this, editor] {
+                    reset_database();
+                    editor->title_box->SetValue("Headlight, round");
+                    editor->EndModal(wxID_OK);
+                    if (!editor->IsModal())
+                        return;
+                    came_again = testing_support::wait_until([] { return parts_at_hand().has_value(); });
+                    editor->EndModal(wxID_OK);
+                    if (editor->IsModal())   // still refused: the test fails, rather than wait
+                        editor->EndModal(wxID_CANCEL);
+                });
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } hook(boxes, came_again);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+    EXPECT_TRUE(came_again) << "the templates were not loaded again";
+    EXPECT_EQ(boxes, std::vector<std::string>{template_list_not_loaded});
+    EXPECT_EQ(p.title, "Headlight, round");
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    frame->Destroy();
+    testing_support::pump_events();
 }

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -196,7 +197,7 @@ TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)
     model m;
     part p;
     unsigned category = 7;
-    auto asked = std::async(std::launch::async, [&] {
+    auto asked = testing_support::bounded_async([&] {
         return std::vector<int>{send_worker_request(edit_model_event, m), send_worker_request(edit_part_event, p),
                                 send_worker_request(choose_category_event, category)};
     });
@@ -215,7 +216,7 @@ TEST(WorkerRequests, AWindowThatGoesBeforeAnsweringDeclinesWhatWaits)
     auto* frame = new mainframe;
 
     model m;
-    auto asked = std::async(std::launch::async, [&] { return send_worker_request(edit_model_event, m); });
+    auto asked = testing_support::bounded_async([&] { return send_worker_request(edit_model_event, m); });
     // The request is queued but not handled (nothing pumps); then the window goes.
     EXPECT_TRUE(testing_support::eventually([] { return wxTheApp->HasPendingEvents(); }));
     delete frame;
@@ -230,15 +231,15 @@ TEST(WorkerRequests, ASecondRequestOpensOverTheFirstAndIsAnsweredFirst)
     window_env env;
     open_frame open;
     std::vector<std::string> order;
-    std::future<int> second;
+    std::optional<testing_support::bounded_future<int>> second;
     unsigned category = 0;
     fake_dialogs fake({[&](mainframe&, model&) {
                            order.push_back("model dialog opens");
                            // While this dialog is open, another worker asks.
-                           second = std::async(std::launch::async,
-                                               [&] { return send_worker_request(choose_category_event, category); });
+                           second.emplace(testing_support::bounded_async(
+                               [&] { return send_worker_request(choose_category_event, category); }));
                            EXPECT_TRUE(wait_until([&] {
-                               return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                               return second->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
                            }));
                            order.push_back("model dialog closes");
                            return int(wxID_OK);
@@ -251,7 +252,8 @@ TEST(WorkerRequests, ASecondRequestOpensOverTheFirstAndIsAnsweredFirst)
                        }, nullptr});
     model m;
     EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); }), wxID_OK);
-    EXPECT_EQ(second.get(), wxID_OK);
+    ASSERT_TRUE(second) << "the second request was not made";
+    EXPECT_EQ(second->get(), wxID_OK);
     EXPECT_EQ(category, 6763u);
     EXPECT_EQ(order, (std::vector<std::string>{"model dialog opens", "category dialog", "model dialog closes"}));
 }

@@ -802,7 +802,7 @@ using assembly_hold = testing_support::thread_hold;
 // what that work asks of it meanwhile.
 bool background_work_done()
 {
-    auto done = std::async(std::launch::async, [] { platform::wait_for_background_work(); });
+    auto done = testing_support::bounded_async([] { platform::wait_for_background_work(); });
     return testing_support::wait_until(
         [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
 }

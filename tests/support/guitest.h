@@ -75,6 +75,52 @@ private:
 // program with a failure.
 [[noreturn]] void end_for_work_that_never_ended();
 
+// Work a test starts on a thread of its own and looks at as it runs (a
+// worker's request, an upload), as std::async(std::launch::async) starts it,
+// except that its end is never waited for for ever: the future's
+// destruction (also after an ASSERT that returned early) pumps the GUI
+// thread until the work ended (the work may wait for it), and work that
+// has not ended by the fault deadline ends the test program with a failure
+// (end_for_work_that_never_ended). GUI thread.
+template <class T>
+class bounded_future {
+public:
+    explicit bounded_future(std::future<T> future) : future_(std::move(future)) {}
+    bounded_future(bounded_future&&) = default;
+    bounded_future& operator=(bounded_future&&) = delete;
+    ~bounded_future()
+    {
+        if (future_.valid())
+            finish();
+    }
+    template <class Rep, class Period>
+    std::future_status wait_for(const std::chrono::duration<Rep, Period>& limit) const
+    {
+        return future_.wait_for(limit);
+    }
+    // What the work returned, or what it threw, once it ended (get waits as
+    // the destruction does).
+    T get()
+    {
+        finish();
+        return future_.get();
+    }
+
+private:
+    void finish()
+    {
+        if (!wait_until([this] { return future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+            end_for_work_that_never_ended();
+    }
+    std::future<T> future_;
+};
+
+template <class F>
+auto bounded_async(F&& work) -> bounded_future<decltype(work())>
+{
+    return bounded_future<decltype(work())>(std::async(std::launch::async, std::forward<F>(work)));
+}
+
 // Runs work (a test's own download or save, as the program's workers make
 // them) on a thread of its own, pumping the GUI thread meanwhile (work may
 // wait for it) until it ends; returns what work returned or throws what it

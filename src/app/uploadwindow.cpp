@@ -73,21 +73,29 @@ std::optional<part> window_upload_gui::edit_part(std::uint64_t record)
         if (part* p = find_record(*parts, record))
             copy = *p;
     }
-    if (!copy || send_worker_request(edit_part_event, *copy) != wxID_OK)
+    if (!copy)
+        return std::nullopt;
+    const std::uint32_t opened = copy->hash();
+    if (send_worker_request(edit_part_event, *copy) != wxID_OK)
         return std::nullopt;
     // Found again as its record: a refused save rolled back while the editor
-    // was open changes its title, not its record. What cannot be kept is told.
+    // was open changes its title, not its record. A reset of the catalogue
+    // while it was open read the templates again as records of their own:
+    // then it is found as it was opened. What cannot be kept is told.
     std::optional<template_edit_loss> lost;
     {
         parts_ref parts = get_parts(false);
         part* p = find_record(*parts, record);
+        if (!p)
+            p = find_part(*parts, opened);
         // Checked again: the list may have changed while the editor was open.
         if (!p)
             lost = template_gone;
-        else if (!copy->builtin && title_and_group_taken(*parts, *copy, record))
+        else if (!copy->builtin && title_and_group_taken(*parts, *copy, p->record))
             lost = template_title_taken;
         else {
-            // An id the server gave meanwhile stays.
+            // An id the server gave meanwhile stays. The record is the
+            // upload's again: its later requests name the template by it.
             if (copy->id == 0)
                 copy->id = p->id;
             *p = *copy;

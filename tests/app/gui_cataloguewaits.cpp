@@ -14,6 +14,7 @@
 #include "app/openframe.h"
 #include "app/partspage.h"
 #include "app/tile.h"
+#include "app/uploadwindow.h"
 #include "app/wizarddialogs.h"
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
@@ -586,6 +587,10 @@ bool parts_page_built_again(waits_env& e)
     return e.frame && !page_before && e.parts_page() != nullptr && parts_at_hand().has_value();
 }
 
+// An upload's "&Edit part": the template it edits, and what the edit gave.
+std::uint64_t upload_record = 0;
+std::optional<part> upload_edited;
+
 // The rows: entries that took their list at hand, then ran a loop of their
 // own (a context menu, an editor) during which the catalogue was reset. What
 // follows the loop takes the list again off the GUI thread, and does its
@@ -654,6 +659,23 @@ const loop_row loop_rows[] = {
          EXPECT_EQ(ok.seen, 1);
      },
      parts_page_built_again},
+    {"an upload's \"&Edit part\" (the editor's OK): the edit is kept on its template",
+     [](waits_env& e) {
+         e.show_parts();
+         upload_edited.reset();
+         const std::optional<std::vector<part>> parts = parts_at_hand();
+         ASSERT_TRUE(parts.has_value());
+         const std::optional<part> jacket = find_titled(*parts, "Riding Jacket");
+         ASSERT_TRUE(jacket.has_value());
+         upload_record = jacket->record;
+     },
+     [](waits_env&) {
+         drop_then_ok<editpartdlg> ok;
+         window_upload_gui gui;
+         upload_edited = testing_support::off_gui_thread([&gui] { return gui.edit_part(upload_record); });
+         EXPECT_EQ(ok.seen, 1);
+     },
+     [](waits_env&) { return upload_edited.has_value() && upload_edited->title == "Riding Jacket"; }},
     {"a make tile's menu, \"&Hide\"", [](waits_env& e) { e.show_parts(); },
      [](waits_env& e) {
          e.pick = "&Hide";

@@ -25,8 +25,13 @@ void with_list(wxWindow* owner, std::function<std::optional<T>()> at_hand, std::
     platform::run_off_gui_thread<T>(
         owner, load,
         [owner, resets, at_hand, load, then, failed, options](T& loaded) {
-            if (resets != catalogue_reset_count() && !at_hand()) {
-                with_list<T>(owner, at_hand, load, then, failed, options);
+            if (resets != catalogue_reset_count()) {
+                // What was loaded before the reset is not the list: the one
+                // read again since is, else it is loaded once more.
+                if (std::optional<T> now = at_hand())
+                    then(*now);
+                else
+                    with_list<T>(owner, at_hand, load, then, failed, options);
                 return;
             }
             then(loaded);

@@ -18,6 +18,7 @@
 #include "app/wizarddialogs.h"
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
+#include "core/catalogueforwindow.h"
 #include "core/cataloguereset.h"
 #include "core/modelstore.h"
 #include "core/money.h"
@@ -49,6 +50,7 @@
 
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
@@ -778,4 +780,34 @@ TEST(CatalogueWaits, AListDroppedDuringAnEntrysOwnLoopIsTakenAgainOffTheGuiThrea
         const std::vector<std::string> told = messages(e);
         EXPECT_TRUE(told.empty()) << told.front();
     }
+}
+
+// A reset between a load and its outcome, the list read again meanwhile
+// (another window's load): the window's work gets the list of now, never
+// the copy loaded before the reset, which it would save over the other.
+TEST(CatalogueWaits, AnOutcomeAfterAResetGivesTheListReadSinceNotTheCopyBeforeIt)
+{
+    waits_env e;
+    reset_database();
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
+    std::optional<std::vector<part>> given;
+    platform::hold_outcomes_for_tests();
+    with_parts(owner, [&given](std::vector<part>& list) { given = list; });
+    const bool held = wait_until([] { return platform::outcomes_held_for_tests() >= 1; });
+    if (held) {
+        reset_database();
+        testing_support::off_gui_thread([] {
+            parts_ref parts = get_parts(false);
+            part since;
+            since.title = "Read since the reset";
+            parts->push_back(since);
+        });
+    }
+    platform::release_outcomes_for_tests();
+    ASSERT_TRUE(held) << "the list was not loaded off the GUI thread";
+    ASSERT_TRUE(wait_until([&given] { return given.has_value(); }));
+    EXPECT_TRUE(std::any_of(given->begin(), given->end(),
+                            [](const part& p) { return p.title == "Read since the reset"; }));
+    owner->Destroy();
+    pump_events();
 }

@@ -207,6 +207,20 @@ struct waits_env {
     }
 };
 
+// The conditions page, the tag `text` selected in its tag list.
+void select_tag(waits_env& e, const wxString& text)
+{
+    e.show_conditions();
+    checklist* tags = tags_list_of(*e.frame);
+    ASSERT_NE(tags, nullptr);
+    unsigned row = tags->GetCount();
+    for (unsigned n = 0; n < tags->GetCount(); ++n)
+        if (tags->GetString(n) == text)
+            row = n;
+    ASSERT_LT(row, tags->GetCount()) << text;
+    tags->SetSelection(static_cast<int>(row));
+}
+
 template <class T>
 std::optional<T> find_titled(const std::vector<T>& list, const wxString& title)
 {
@@ -416,17 +430,7 @@ const entry_row entry_rows[] = {
      },
      [](waits_env&) { return model_hidden("Honda CBR600RR"); }, close_window},
     {"the tag list's menu, \"&Hide\"", "/tags.json",
-     [](waits_env& e) {
-         e.show_conditions();
-         checklist* tags = tags_list_of(*e.frame);
-         ASSERT_NE(tags, nullptr);
-         unsigned oem = tags->GetCount();
-         for (unsigned n = 0; n < tags->GetCount(); ++n)
-             if (tags->GetString(n) == "OEM")
-                 oem = n;
-         ASSERT_LT(oem, tags->GetCount());
-         tags->SetSelection(static_cast<int>(oem));
-     },
+     [](waits_env& e) { select_tag(e, "OEM"); },
      [](waits_env& e) {
          e.pick = "&Hide";
          e.key_menu(tags_list_of(*e.frame));
@@ -738,17 +742,7 @@ const loop_row loop_rows[] = {
      },
      [](waits_env&) { return count_at_hand_models() == models_before + 1; }},
     {"the tag list's menu, \"&Hide\"",
-     [](waits_env& e) {
-         e.show_conditions();
-         checklist* tags = tags_list_of(*e.frame);
-         ASSERT_NE(tags, nullptr);
-         unsigned oem = tags->GetCount();
-         for (unsigned n = 0; n < tags->GetCount(); ++n)
-             if (tags->GetString(n) == "OEM")
-                 oem = n;
-         ASSERT_LT(oem, tags->GetCount());
-         tags->SetSelection(static_cast<int>(oem));
-     },
+     [](waits_env& e) { select_tag(e, "OEM"); },
      [](waits_env& e) {
          e.pick = "&Hide";
          e.drop_in_menu = true;

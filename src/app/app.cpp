@@ -9,6 +9,7 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "pictures/camera.h"
+#include "pictures/copiesahead.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/pictureworker.h"
 #include "platform/crashreport.h"
@@ -194,6 +195,9 @@ int app::OnExit()
     // Edits of the seller's pictures that a closed page left running end
     // whole before the program does.
     picture_worker::wait_for_finishing();
+    // The upload copies made ahead: none is begun now, those being made end,
+    // and their files go (one an upload still sends goes with its upload).
+    copies_ahead::finish();
     HttpCaptureServer::wait_for_closed_servers();
     // The camera's session ends with the program (its pages are gone).
     camera::release_held();

@@ -13,6 +13,7 @@
 #include "ebay/pictureupload.h"
 #include "listing/keptreports.h"
 #include "listing/uploadsteps.h"
+#include "pictures/copiesahead.h"
 #include "pictures/pictureops.h"
 #include "platform/outages.h"
 #include "platform/picturedecode.h"
@@ -145,16 +146,22 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
 // and waits for the others.
 class listing_upload::picture_transfers {
 public:
-    picture_transfers(const std::vector<wxString>& files, size_t first_index, const wxImage& watermark, int crop,
+    // The watermark read from its file.
+    struct mark {
+        wxImage picture;
+        wxString file;
+    };
+    picture_transfers(const std::vector<wxString>& files, size_t first_index, const mark& watermark, int crop,
                       unsigned transfers, unsigned preparations)
-        : watermark_(watermark), crop_(crop), slots_(std::min(64u, std::max(1u, transfers)))
+        : watermark_(watermark.picture), watermark_file_(watermark.file), crop_(crop),
+          slots_(std::min(64u, std::max(1u, transfers)))
     {
         jobs_.reserve(files.size());
         for (size_t i = 0; i < files.size(); ++i) {
             job& j = jobs_.emplace_back();
             j.source = files[i];
             j.index = static_cast<int>(first_index + i);
-            j.mark = watermark.IsOk() && j.index == 0;
+            j.mark = watermark_.IsOk() && j.index == 0;
             // A picture with an EXIF orientation goes up upright, as the
             // prepared ones do, so that the set agrees however eBay reads the tag.
             j.prepare = j.mark || crop != 0 || !picture_uploads_as_stored(j.source);
@@ -199,6 +206,8 @@ private:
         std::string refused;      // why the picture may not be sent at all
         std::promise<void> done;
         std::shared_future<void> ready;
+        // The copy made ahead that it sends, held until the transfers end.
+        std::shared_ptr<const copies_ahead::copy> ahead;
     };
 
     static transfer_outcome cancelled()
@@ -243,6 +252,17 @@ private:
     }
     void prepare(job& j)
     {
+        // Made already while the seller filled in the listing, from the
+        // files as they are now (else made here).
+        copies_ahead::copy_shape shape;
+        shape.picture = j.source;
+        shape.square = auto_crop_cuts(crop_, j.index);
+        if (j.mark)
+            shape.watermark = watermark_file_;
+        if ((j.ahead = copies_ahead::take(shape))) {
+            j.source = j.ahead->path();
+            return;
+        }
         if (j.prepared.empty()) {
             j.unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
             return;
@@ -280,6 +300,7 @@ private:
     temp_copies copies_;
     std::vector<job> jobs_;
     const wxImage watermark_;
+    const wxString watermark_file_;
     const int crop_;
     std::counting_semaphore<64> slots_;
     std::atomic<bool> cancelled_{false};
@@ -326,9 +347,8 @@ upload_copies listing_upload::copies() const
     return {listing_.item, model_, part_, description_, donor_};
 }
 
-wxImage listing_upload::load_watermark()
+wxImage listing_upload::load_watermark(const wxString& watermark_path)
 {
-    const wxString watermark_path = setting::watermark.get();
     if (watermark_path.empty())
         return wxImage();
     std::string problem;
@@ -343,9 +363,10 @@ wxImage listing_upload::load_watermark()
 void listing_upload::upload_pictures()
 {
     ebay::item& it = listing_.item;
-    const wxImage watermark = load_watermark();
-    picture_transfers transfers(it.picture_files, it.pictures.size(), watermark, setting::auto_crop.get(),
-                                services_.transfers, services_.preparations);
+    const wxString watermark_path = setting::watermark.get();
+    const wxImage watermark = load_watermark(watermark_path);
+    picture_transfers transfers(it.picture_files, it.pictures.size(), {watermark, watermark_path},
+                                setting::auto_crop.get(), services_.transfers, services_.preparations);
     const int total = static_cast<int>(transfers.size());
     entry_.update([total](running_upload& u) {
         u.step = upload_step::pictures;

@@ -2,6 +2,7 @@
 
 #include "core/resources.h"
 #include "core/settings.h"
+#include "pictures/copiesahead.h"
 #include "pictures/photolayout.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
@@ -245,6 +246,7 @@ void photo_panel::when_settled(std::function<void()> then)
 
 void photo_panel::release_settled()
 {
+    make_upload_copies();
     std::vector<std::function<void()>> waiting;
     waiting.swap(settled_waiters);
     for (auto& then : waiting)
@@ -259,8 +261,15 @@ void photo_panel::tell(const wxString& text)
         platform::show_message(text.utf8_string(), "Message");
 }
 
+void photo_panel::make_upload_copies()
+{
+    if (pending == 0)
+        copies_ahead::make_for(paths, auto_crop_mode(), setting::watermark.get());
+}
+
 void photo_panel::changed()
 {
+    make_upload_copies();
     if (page.pictures_changed)
         page.pictures_changed(paths);
 }

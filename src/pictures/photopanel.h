@@ -161,6 +161,10 @@ private:
     static wxString not_listed_text(const wxString& path);
     bool inside_photos_folder(const wxString& path) const;
     void release_settled();
+    // Once no picture work is left, the upload copies the pictures need are
+    // made in the background from the files as the edits left them
+    // (pictures/copiesahead.h).
+    void make_upload_copies();
     // A dialog's answer, or nothing when the panel went, or was held, while
     // the dialog was open: the continuation then changes nothing.
     std::optional<int> show_dialog(wxDialog& dialog);

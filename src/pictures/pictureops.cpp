@@ -210,10 +210,14 @@ int auto_crop_mode()
     return mode >= 0 && mode <= 2 ? mode : 0;
 }
 
+bool auto_crop_cuts(int mode, int index)
+{
+    return mode == 1 || (mode == 2 && index == 0);
+}
+
 wxRect auto_crop_rect(int mode, int index, wxSize size)
 {
-    const bool crop = mode == 1 || (mode == 2 && index == 0);
-    if (!crop || size.x <= 0 || size.y <= 0)
+    if (!auto_crop_cuts(mode, index) || size.x <= 0 || size.y <= 0)
         return wxRect(size);
     if (size.y < size.x)
         return wxRect((size.x - size.y) / 2, 0, size.y, size.y);

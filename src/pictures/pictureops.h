@@ -54,6 +54,8 @@ int auto_crop_mode();
 // index (its position in the listing): a centred square when mode is 1, or 2
 // with index 0; the whole picture otherwise.
 wxRect auto_crop_rect(int mode, int index, wxSize size);
+// Whether it keeps a square at all at this index.
+bool auto_crop_cuts(int mode, int index);
 
 // The picture cut to auto_crop_rect (the same picture when that is whole).
 wxImage auto_crop(int mode, int index, const wxImage& picture);

@@ -5,6 +5,8 @@
 #include "listing/keptreports.h"
 #include "listing/uploadsteps.h"
 #include "listing/uploadthread.h"
+#include "pictures/copiesahead.h"
+#include "pictures/pictureops.h"
 #include "platform/background.h"
 #include "platform/outages.h"
 #include "platform/settingsstore.h"
@@ -1117,4 +1119,84 @@ TEST(ListingUpload, AnEditedModelIsNotSavedOntoAChangeRefusedWhileTheEditorWasOp
     for (const model& m : held)
         edited = edited || (m.make == "Honda" && !m.ranges.empty() && m.ranges[0].submodel == "--");
     EXPECT_TRUE(edited) << "the edit reached the server";
+}
+
+// The copies the photo list had made while the seller filled in the listing
+// go up in place of copies made anew, but only while all that shaped them is
+// as it was: a copy of a picture edited since, under a watermark written
+// since, another automatic crop or another place in the list is never sent.
+// The copies made ahead are replaced here by a picture of their own (a plain
+// 50 x 50), so that what was sent tells which copy went.
+TEST(ListingUpload, ACopyMadeAheadGoesUpOnlyWhileWhatShapedItIsAsItWas)
+{
+    struct files {
+        std::string first, second, mark;
+    };
+    struct row {
+        const char* what;
+        std::function<void(upload_env&, listing&, const files&)> change;
+        // The pictures sent, in order: "ahead" for a copy made ahead, else
+        // their size.
+        const char* sent;
+    };
+    const std::vector<row> table{
+        {"nothing changed", {}, "ahead ahead"},
+        {"the first picture turned since",
+         [](upload_env&, listing&, const files& f) { ASSERT_TRUE(rotate_picture_file(wxString::FromUTF8(f.first), true)); },
+         "40x60 ahead"},
+        {"the watermark written again",
+         [](upload_env& env, listing&, const files&) {
+             env.write_picture("mark.png", picture_files::png_bytes(picture_files::plain(8, 8, 255, 255, 255)));
+         },
+         "60x40 ahead"},
+        {"every picture cut square since",
+         [](upload_env&, listing&, const files&) { write_registry_dword("Auto Crop", 1); }, "40x40 40x40"},
+        {"the pictures swapped",
+         [](upload_env&, listing& l, const files&) {
+             std::swap(l.item.picture_files[0], l.item.picture_files[1]);
+         },
+         "40x60 60x40"},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        copies_ahead::reset();
+        {
+            upload_env env;
+            files f;
+            f.first = env.write_picture("first.jpg", picture_files::jpeg_bytes(picture_files::quarters(60, 40)));
+            f.second = env.write_picture("second.jpg",
+                                         picture_files::jpeg_with_orientation(picture_files::quarters(60, 40), 6));
+            f.mark = env.write_picture("mark.png", picture_files::png_bytes(picture_files::plain(8, 8, 0, 0, 0)));
+            write_registry_string(wxString::FromUTF8(f.mark), "Watermark");
+            listing l = fender_listing(env, 0);
+            for (const std::string& p : {f.first, f.second})
+                l.item.picture_files.push_back(wxString::FromUTF8(p));
+            copies_ahead::make_for(l.item.picture_files, 0, wxString::FromUTF8(f.mark));
+            ASSERT_TRUE(copies_ahead::wait_until_idle(std::chrono::seconds(60)));
+            ASSERT_EQ(copies_ahead::count(), 2u);
+            for (const copies_ahead::copy_shape& shape :
+                 {copies_ahead::copy_shape{wxString::FromUTF8(f.first), false, wxString::FromUTF8(f.mark)},
+                  copies_ahead::copy_shape{wxString::FromUTF8(f.second), false, ""}}) {
+                const auto made = copies_ahead::take(shape);
+                ASSERT_TRUE(made);
+                picture_files::write(made->path().utf8_string(),
+                                     picture_files::jpeg_bytes(picture_files::plain(50, 50, 0, 200, 0)));
+            }
+            if (r.change)
+                r.change(env, l, f);
+            listing_upload up = make_upload(env, l);
+            ASSERT_EQ(up.run(), 0);
+            std::string sent;
+            const std::string prefix = env.standin.base_url() + "/images/g/";
+            for (const std::string& url : up.result().item.pictures) {
+                const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
+                const wxImage got = platform::decode_picture_bytes(env.server().get("ebay/image/" + n).value_or(""));
+                sent += sent.empty() ? "" : " ";
+                sent += got.GetSize() == wxSize(50, 50) ? "ahead"
+                                                         : std::to_string(got.GetWidth()) + "x" + std::to_string(got.GetHeight());
+            }
+            EXPECT_EQ(sent, r.sent);
+        }
+        copies_ahead::reset();
+    }
 }

@@ -4,6 +4,7 @@
 #include "pictures/photopanel.h"
 
 #include "core/settings.h"
+#include "pictures/copiesahead.h"
 #include "pictures/cropgeometry.h"
 #include "pictures/picturedialogs.h"
 #include "pictures/pictureops.h"
@@ -910,4 +911,47 @@ TEST_F(photo_page, the_file_dialog_adds_every_selected_file_and_opens_again_in_t
     panel->on_add_pictures();
     EXPECT_EQ(started_in, card);
     EXPECT_EQ(panel->pictures().size(), files.size());
+}
+
+// Once the picture work has settled, the upload copies the list needs are
+// made in the background from the files as the edits left them: the first
+// picture's with the watermark, again after it is turned, and another
+// picture's once it becomes the first.
+TEST_F(photo_page, the_upload_copies_are_made_once_the_work_settles_from_the_files_as_edited)
+{
+    copies_ahead::reset();
+    const wxString mark = picture("mark.png", 10, 10);
+    setting::watermark.set(mark);
+    const wxString a = picture("a.png"), b = picture("b.png");
+    panel->add_pictures({a, b});
+    struct step {
+        const char* what;
+        std::function<void()> act;
+        wxString first;
+        wxSize made;
+    } steps[] = {
+        {"added", [] {}, a, {300, 200}},
+        {"the first turned", [&] {
+             panel->select_only(0);
+             panel->rotate_selected(true);
+         }, a, {200, 300}},
+        {"the first deleted", [&] {
+             panel->select_only(0);
+             panel->delete_selected();
+         }, b, {300, 200}},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        settle();
+        ASSERT_TRUE(copies_ahead::wait_until_idle(std::chrono::seconds(60)));
+        const auto made = copies_ahead::take({s.first, false, mark});
+        ASSERT_TRUE(made);
+        const std::string own = home.path() + "/own.png";
+        ASSERT_TRUE(prepare_picture(s.first, 0, 0, load_watermark_picture(mark), wxString::FromUTF8(own)));
+        EXPECT_EQ(file_bytes(made->path()), file_bytes(wxString::FromUTF8(own)));
+        EXPECT_EQ(load_stored_picture(made->path()).GetSize(), s.made);
+    }
+    setting::watermark.set("");
+    copies_ahead::reset();
 }

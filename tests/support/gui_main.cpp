@@ -4,6 +4,7 @@
 // thread fails the test that made the program send it.
 #include "guitest.h"
 
+#include "pictures/copiesahead.h"
 #include "platform/background.h"
 #include "platform/handlerexceptions.h"
 #include "platform/httprequest.h"
@@ -248,6 +249,8 @@ int main(int argc, char** argv)
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
         result = RUN_ALL_TESTS();
+        // The upload copies the photo lists had made go with the tests.
+        copies_ahead::finish();
         // Windows the tests left behind go before the toolkit does.
         for (wxWindow* w : wxTopLevelWindows)
             w->Destroy();

@@ -1,0 +1,222 @@
+// The upload copies made ahead: which pictures need one, and that a copy is
+// taken only while the files that shaped it are as they were.
+#include "pictures/copiesahead.h"
+
+#include "picturefiles.h"
+#include "pictures/pictureops.h"
+#include "platform/picturedecode.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Deadlines only a fault reaches.
+constexpr auto settle_limit = 60s;
+
+// Each test leaves no copy behind, and lets copies be made again.
+struct fresh_store {
+    fresh_store() { copies_ahead::reset(); }
+    ~fresh_store() { copies_ahead::reset(); }
+};
+
+struct pictures_folder {
+    testing_support::temp_home home;
+    fresh_store store;
+
+    wxString write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = home.path() + "/" + name;
+        picture_files::write(path, bytes);
+        return wxString::FromUTF8(path);
+    }
+};
+
+std::string upright(int w = 60, int h = 40)
+{
+    return picture_files::jpeg_bytes(picture_files::quarters(w, h));
+}
+
+std::string sideways(int w = 60, int h = 40)
+{
+    return picture_files::jpeg_with_orientation(picture_files::quarters(w, h), 6);
+}
+
+std::string describe(const std::vector<copies_ahead::copy_shape>& shapes, const std::vector<wxString>& pictures)
+{
+    std::string out;
+    for (const auto& s : shapes) {
+        const auto at = std::find(pictures.begin(), pictures.end(), s.picture);
+        out += (out.empty() ? "" : " ") + std::to_string(at - pictures.begin()) + (s.square ? "s" : "") +
+               (s.watermark.empty() ? "" : "m");
+    }
+    return out;
+}
+
+}
+
+// Which pictures need a copy, as an upload decides it: the first under a
+// watermark that can be read, every one under "every picture square", the
+// first under "first picture square" (the others re-encoded plain), and a
+// picture stored sideways in any case; the rest go as stored.
+TEST(CopiesAhead, TheShapesNeededAreThoseTheUploadSends)
+{
+    pictures_folder f;
+    const std::vector<wxString> pictures{f.write("a.jpg", upright()), f.write("b.jpg", sideways()),
+                                         f.write("c.jpg", upright())};
+    const wxString mark = f.write("mark.png", picture_files::png_bytes(picture_files::plain(10, 10, 0, 0, 0)));
+    const wxString junk = f.write("junk.png", "not a picture");
+    struct row {
+        const char* what;
+        int mode;
+        wxString watermark;
+        const char* shapes;   // index, s: square, m: watermarked
+    };
+    const std::vector<row> table{
+        {"nothing set", 0, "", "1"},
+        {"a watermark", 0, mark, "0m 1"},
+        {"a watermark that cannot be read", 0, junk, "1"},
+        {"a watermark's file missing", 0, f.write("x", "") + "gone", "1"},
+        {"every picture square", 1, "", "0s 1s 2s"},
+        {"the first square", 2, "", "0s 1 2"},
+        {"the first square and a watermark", 2, mark, "0sm 1 2"},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(describe(copies_ahead::shapes_needed(pictures, r.mode, r.watermark), pictures), r.shapes);
+    }
+}
+
+// A copy made ahead is the copy the upload would make, and is taken only
+// while all that shaped it agrees: the picture's file, the watermark's file
+// and the shape asked for.
+TEST(CopiesAhead, ACopyIsTakenOnlyWhileWhatShapedItIsAsItWas)
+{
+    struct row {
+        const char* what;
+        // Changes something after the copies were made; the shape then asked
+        // for (of the first picture).
+        std::function<void(pictures_folder&, const wxString& picture, const wxString& mark)> change;
+        std::function<copies_ahead::copy_shape(const wxString& picture, const wxString& mark)> asked;
+        bool taken;
+    };
+    const auto as_made = [](const wxString& picture, const wxString& mark) {
+        return copies_ahead::copy_shape{picture, false, mark};
+    };
+    const std::vector<row> table{
+        {"nothing changed", {}, as_made, true},
+        {"the picture turned since",
+         [](pictures_folder&, const wxString& picture, const wxString&) { ASSERT_TRUE(rotate_picture_file(picture, true)); },
+         as_made, false},
+        {"the picture written again alike",
+         [](pictures_folder& f, const wxString& picture, const wxString&) {
+             const std::string bytes = picture_files::read(picture.utf8_string());
+             std::filesystem::remove(picture.utf8_string());
+             f.write(wxFileName(picture).GetFullName().utf8_string(), bytes);
+         },
+         as_made, false},
+        {"the watermark written again",
+         [](pictures_folder& f, const wxString&, const wxString& mark) {
+             f.write(wxFileName(mark).GetFullName().utf8_string(),
+                     picture_files::png_bytes(picture_files::plain(12, 12, 255, 255, 255)));
+         },
+         as_made, false},
+        {"the picture removed",
+         [](pictures_folder&, const wxString& picture, const wxString&) {
+             std::filesystem::remove(picture.utf8_string());
+         },
+         as_made, false},
+        {"a square asked for", {},
+         [](const wxString& picture, const wxString& mark) { return copies_ahead::copy_shape{picture, true, mark}; },
+         false},
+        {"no watermark asked for", {},
+         [](const wxString& picture, const wxString&) { return copies_ahead::copy_shape{picture, false, ""}; }, false},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        pictures_folder f;
+        const wxString picture = f.write("p.jpg", sideways(90, 60));
+        const wxString mark = f.write("mark.png", picture_files::png_bytes(picture_files::plain(10, 10, 0, 0, 0)));
+        copies_ahead::make_for({picture}, 0, mark);
+        ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+        ASSERT_EQ(copies_ahead::count(), 1u);
+        if (r.change)
+            r.change(f, picture, mark);
+        const auto got = copies_ahead::take(r.asked(picture, mark));
+        EXPECT_EQ(got != nullptr, r.taken);
+        if (!got)
+            continue;
+        // What the upload would have made itself.
+        const std::string own = f.home.path() + "/own.jpg";
+        ASSERT_TRUE(prepare_picture(picture, 0, 0, load_watermark_picture(mark), wxString::FromUTF8(own)));
+        EXPECT_EQ(picture_files::read(got->path().utf8_string()), picture_files::read(own));
+    }
+}
+
+// A picture changed after its copy was made gets a new one when the list
+// asks again; the old copy's file goes.
+TEST(CopiesAhead, AChangedPictureGetsANewCopyAndTheOldOneGoes)
+{
+    pictures_folder f;
+    const wxString picture = f.write("p.jpg", sideways(90, 60));
+    copies_ahead::make_for({picture}, 1, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    wxString old_copy;
+    {
+        const auto first = copies_ahead::take({picture, true, ""});
+        ASSERT_TRUE(first);
+        old_copy = first->path();
+    }
+    picture_files::write(picture.utf8_string(), sideways(120, 60));
+    copies_ahead::make_for({picture}, 1, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    EXPECT_EQ(copies_ahead::count(), 1u);
+    EXPECT_FALSE(wxFileName::FileExists(old_copy));
+    const auto now = copies_ahead::take({picture, true, ""});
+    ASSERT_TRUE(now);
+    // Upright and cut square from the picture as it is now: 60 x 60.
+    const wxImage made = platform::decode_picture(now->path().utf8_string(), {});
+    EXPECT_EQ(made.GetSize(), wxSize(60, 60));
+}
+
+// At most `kept` copies stay; one an upload holds outlives the end of the
+// store, and its file and the folder go when it is let go. Nothing is made
+// after the end.
+TEST(CopiesAhead, TheCopiesAreBoundedAndAHeldOneOutlivesTheEnd)
+{
+    pictures_folder f;
+    std::vector<wxString> pictures;
+    for (size_t i = 0; i < copies_ahead::kept + 4; ++i)
+        pictures.push_back(f.write("p" + std::to_string(i) + ".jpg", sideways(16, 8)));
+    copies_ahead::make_for(pictures, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    EXPECT_EQ(copies_ahead::count(), copies_ahead::kept);
+    auto held = copies_ahead::take({pictures.back(), false, ""});
+    ASSERT_TRUE(held);
+    const wxString path = held->path();
+    const wxString folder = wxFileName(path).GetPath();
+
+    copies_ahead::finish();
+    EXPECT_EQ(copies_ahead::count(), 0u);
+    EXPECT_TRUE(wxFileName::FileExists(path));
+    held.reset();
+    EXPECT_FALSE(wxFileName::FileExists(path));
+    EXPECT_FALSE(wxFileName::DirExists(folder));
+
+    copies_ahead::make_for(pictures, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    EXPECT_EQ(copies_ahead::count(), 0u);
+    EXPECT_FALSE(copies_ahead::take({pictures.back(), false, ""}));
+}

@@ -48,6 +48,7 @@ std::string access_token()
 }
 
 // Temporary picture copies, removed when the upload ends however it ends.
+// make() may be called from several threads at once.
 class temp_copies {
 public:
     ~temp_copies()
@@ -64,6 +65,7 @@ public:
         wxString reserved = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/");
         if (reserved.empty())
             return {};
+        std::lock_guard<std::mutex> lock(mutex_);
         paths_.push_back(reserved);
         wxString name = reserved + "." + wxFileName(like).GetExt();
         paths_.push_back(name);
@@ -71,6 +73,7 @@ public:
     }
 
 private:
+    std::mutex mutex_;
     std::vector<wxString> paths_;
 };
 
@@ -146,9 +149,10 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
 // and waits for the others.
 class listing_upload::picture_transfers {
 public:
-    // The watermark read from its file.
+    // The watermark as it is read from its file (invalid: none), which only
+    // the first picture waits for.
     struct mark {
-        wxImage picture;
+        std::shared_future<wxImage> picture;
         wxString file;
     };
     picture_transfers(const std::vector<wxString>& files, size_t first_index, const mark& watermark, int crop,
@@ -161,12 +165,6 @@ public:
             job& j = jobs_.emplace_back();
             j.source = files[i];
             j.index = static_cast<int>(first_index + i);
-            j.mark = watermark_.IsOk() && j.index == 0;
-            // A picture with an EXIF orientation goes up upright, as the
-            // prepared ones do, so that the set agrees however eBay reads the tag.
-            j.prepare = j.mark || crop != 0 || !picture_uploads_as_stored(j.source);
-            if (j.prepare)
-                j.prepared = copies_.make(j.source);
             j.ready = j.done.get_future().share();
         }
         running_.resize(jobs_.size());
@@ -197,10 +195,10 @@ public:
 private:
     struct job {
         wxString source;
-        bool prepare = false;   // goes up as a copy turned, cropped or watermarked
-        wxString prepared;      // the copy's name
         int index = 0;
+        // Set by its preparer before `done`, read by its transfers after.
         bool mark = false;
+        wxString prepared;   // the copy's name
         // Set by its preparer before `done`, read by its transfers after.
         std::string unprepared;   // why the copy could not be made: it goes as stored
         std::string refused;      // why the picture may not be sent at all
@@ -238,12 +236,24 @@ private:
     {
         for (size_t k; (k = next_to_prepare_++) < jobs_.size();) {
             job& j = jobs_[k];
-            if (!cancelled_ && j.prepare)
-                prepare(j);
-            else if (!cancelled_)
-                check(j);
+            try {
+                if (!cancelled_ && needs_copy(j))
+                    prepare(j);
+                else if (!cancelled_)
+                    check(j);
+            } catch (const std::exception& e) {
+                refuse(j, e.what());
+            }
             j.done.set_value();
         }
+    }
+    // Whether the picture goes up as a copy turned, cropped or watermarked.
+    bool needs_copy(job& j)
+    {
+        j.mark = j.index == 0 && watermark_.get().IsOk();
+        // A picture with an EXIF orientation goes up upright, as the
+        // prepared ones do, so that the set agrees however eBay reads the tag.
+        return j.mark || crop_ != 0 || !picture_uploads_as_stored(j.source);
     }
     void check(job& j)
     {
@@ -263,13 +273,14 @@ private:
             j.source = j.ahead->path();
             return;
         }
+        j.prepared = copies_.make(j.source);
         if (j.prepared.empty()) {
             j.unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
             return;
         }
         std::string error, refused;
         try {
-            if (prepare_picture(j.source, j.index, crop_, j.mark ? watermark_ : wxImage(), j.prepared, &error,
+            if (prepare_picture(j.source, j.index, crop_, j.mark ? watermark_.get() : wxImage(), j.prepared, &error,
                                 &refused)) {
                 j.source = j.prepared;
                 return;
@@ -299,7 +310,7 @@ private:
     // they are joined.
     temp_copies copies_;
     std::vector<job> jobs_;
-    const wxImage watermark_;
+    const std::shared_future<wxImage> watermark_;
     const wxString watermark_file_;
     const int crop_;
     std::counting_semaphore<64> slots_;
@@ -347,25 +358,29 @@ upload_copies listing_upload::copies() const
     return {listing_.item, model_, part_, description_, donor_};
 }
 
-wxImage listing_upload::load_watermark(const wxString& watermark_path)
+void listing_upload::tell_watermark_problem(const wxString& watermark_path, const std::string& problem)
 {
-    if (watermark_path.empty())
-        return wxImage();
-    std::string problem;
-    const wxImage watermark = load_watermark_picture(watermark_path, &problem);
-    if (!watermark.IsOk())
-        ask("Failed to load watermark at " + to_utf8(watermark_path) + ": " +
-            (problem.empty() ? std::string(platform::picture_unreadable_problem) : problem) +
-            ".\nThe pictures go up without it.");
-    return watermark;
+    ask("Failed to load watermark at " + to_utf8(watermark_path) + ": " +
+        (problem.empty() ? std::string(platform::picture_unreadable_problem) : problem) +
+        ".\nThe pictures go up without it.");
 }
 
 void listing_upload::upload_pictures()
 {
     ebay::item& it = listing_.item;
-    const wxString watermark_path = setting::watermark.get();
-    const wxImage watermark = load_watermark(watermark_path);
-    picture_transfers transfers(it.picture_files, it.pictures.size(), {watermark, watermark_path},
+    // The watermark is read beside the pictures that do not carry it.
+    const wxString watermark_path = setting::watermark.get().Clone();
+    auto watermark = std::make_shared<std::string>();
+    std::shared_future<wxImage> read_watermark =
+        std::async(std::launch::async, [watermark_path, problem = watermark] {
+            try {
+                return watermark_path.empty() ? wxImage() : load_watermark_picture(watermark_path, problem.get());
+            } catch (const std::exception& e) {
+                *problem = e.what();
+                return wxImage();
+            }
+        }).share();
+    picture_transfers transfers(it.picture_files, it.pictures.size(), {read_watermark, watermark_path},
                                 setting::auto_crop.get(), services_.transfers, services_.preparations);
     const int total = static_cast<int>(transfers.size());
     entry_.update([total](running_upload& u) {
@@ -375,6 +390,8 @@ void listing_upload::upload_pictures()
     });
     for (size_t i = 0; i < transfers.size(); ++i)
         transfers.start(i, {});
+    if (!watermark_path.empty() && !read_watermark.get().IsOk())
+        tell_watermark_problem(watermark_path, *watermark);
     for (size_t i = 0; i < transfers.size(); ++i)
         receive_picture(transfers, i, total);
 }

@@ -102,9 +102,9 @@ private:
     // The pictures and the video, and their addresses in the description.
     void upload_media();
     void upload_pictures();
-    // The watermark of the first picture, from its file (empty: none); not
-    // valid when there is none (a watermark that cannot be read is said).
-    wxImage load_watermark(const wxString& watermark_path);
+    // Says that the watermark of the first picture could not be read (why):
+    // the pictures go up without it.
+    void tell_watermark_problem(const wxString& watermark_path, const std::string& problem);
     // Waits for the transfer of picture `index` (of `total`), trying again
     // as retry_transfer says, and keeps its address.
     void receive_picture(picture_transfers& transfers, size_t index, int total);

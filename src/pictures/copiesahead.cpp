@@ -87,6 +87,7 @@ struct plan {
     std::vector<wxString> pictures;
     int mode = 0;
     wxString watermark;
+    std::uint64_t asked = 0;   // the how-manieth asked for
 };
 
 // Shared by every thread; never destroyed, so that a thread still ending
@@ -96,6 +97,8 @@ struct store {
     std::condition_variable changed;
     std::list<entry> entries;   // in the order asked for
     std::optional<plan> pending;
+    std::uint64_t plans_asked = 0;
+    std::uint64_t plan_taken_up = 0;   // the last plan whose copies are queued
     unsigned running = 0;   // threads making copies or plans
     bool finished = false;
     std::string folder;   // made with the first copy
@@ -242,9 +245,12 @@ void run()
             } catch (const std::exception&) {
             }
             lock.lock();
-            // A newer plan replaces this one before it is applied.
-            if (!s.pending && !s.finished)
+            // A newer plan replaces this one: one still waiting, and one
+            // another thread read sooner and took up already.
+            if (!s.pending && !s.finished && p.asked > s.plan_taken_up) {
                 take_plan(s, wanted);
+                s.plan_taken_up = p.asked;
+            }
             spawn(s);
             continue;
         }
@@ -347,6 +353,7 @@ void make_for(const std::vector<wxString>& pictures, int mode, const wxString& w
         p.pictures.push_back(picture.Clone());
     p.mode = mode;
     p.watermark = watermark.Clone();
+    p.asked = ++s.plans_asked;
     s.pending = std::move(p);
     spawn(s);
 }

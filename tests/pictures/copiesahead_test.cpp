@@ -6,10 +6,15 @@
 #include "pictures/pictureops.h"
 #include "platform/picturedecode.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -219,4 +225,68 @@ TEST(CopiesAhead, TheCopiesAreBoundedAndAHeldOneOutlivesTheEnd)
     ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
     EXPECT_EQ(copies_ahead::count(), 0u);
     EXPECT_FALSE(copies_ahead::take({pictures.back(), false, ""}));
+}
+
+// Two lists asked for one after the other may be read at once (reading a
+// list's picture headers takes a while): the list asked for last is the one
+// the copies follow, even when the one before it is read last. The first
+// list holds a named pipe that the test writes into only when it says, so
+// that its reading ends after the second list's copies are made.
+TEST(CopiesAhead, AListAskedForEarlierIsNotTakenUpAfterALaterOne)
+{
+    // The second list is read by a thread already making copies: at least
+    // two at a time.
+    if (std::thread::hardware_concurrency() < 4)
+        GTEST_SKIP() << "one copy is made at a time here";
+    pictures_folder f;
+    // Copies that take a while, so that their threads are still at work when
+    // the lists are asked for.
+    const std::string slow = sideways(1600, 1200);
+    std::vector<wxString> busy;
+    for (int i = 0; i < 12; ++i)
+        busy.push_back(f.write("busy" + std::to_string(i) + ".jpg", slow));
+    const wxString later = f.write("later.jpg", sideways());
+    const wxString earlier = f.write("earlier.jpg", sideways());
+    const std::string pipe = f.home.path() + "/pipe.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // However the test ends, the pipe gives way to a picture and its reader
+    // goes on.
+    struct opened_pipe {
+        const pictures_folder& f;
+        std::string path;
+        int writer = -1;
+        bool reader_waits()
+        {
+            writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        }
+        ~opened_pipe()
+        {
+            if (writer < 0)
+                writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            f.write("picture", sideways());
+            std::filesystem::rename(f.home.path() + "/picture", path);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    };
+
+    copies_ahead::make_for(busy, 0, "");
+    ASSERT_TRUE(testing_support::eventually([] { return copies_ahead::count() > 0; }));
+    {
+        opened_pipe opened{f, pipe};
+        // The earlier list: its reading waits at the pipe.
+        copies_ahead::make_for({wxString::FromUTF8(pipe), earlier}, 0, "");
+        ASSERT_TRUE(testing_support::eventually([&] { return opened.reader_waits(); }));
+        // The later list is read and its copies made meanwhile.
+        std::vector<wxString> now = busy;
+        now.push_back(later);
+        copies_ahead::make_for(now, 0, "");
+        ASSERT_TRUE(testing_support::eventually([&] { return copies_ahead::count() == now.size(); }));
+    }
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+
+    EXPECT_EQ(copies_ahead::count(), busy.size() + 1);
+    EXPECT_TRUE(copies_ahead::take({later, false, ""}));
+    EXPECT_FALSE(copies_ahead::take({earlier, false, ""})) << "a copy made for the list asked for before";
 }

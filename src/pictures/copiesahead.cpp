@@ -171,13 +171,16 @@ void keep_newest(store& s)
 void take_plan(store& s, const std::vector<key>& wanted)
 {
     // What is queued and no longer wanted goes; so does every copy of a
-    // picture whose file has changed since.
+    // picture whose file has changed since, and every copy whose file is
+    // gone (its folder removed under the program): one still wanted is made
+    // anew.
     for (auto it = s.entries.begin(); it != s.entries.end();) {
         const bool still_wanted = std::find(wanted.begin(), wanted.end(), it->k) != wanted.end();
         const bool stale = std::any_of(wanted.begin(), wanted.end(), [&](const key& w) {
             return w.shape.picture == it->k.shape.picture && !(w.picture == it->k.picture);
         });
-        if (it->now != state::making && ((it->now == state::queued && !still_wanted) || stale))
+        const bool gone = it->now == state::made && !wxFileName::FileExists(it->made->path());
+        if (it->now != state::making && ((it->now == state::queued && !still_wanted) || stale || gone))
             it = s.entries.erase(it);
         else
             ++it;

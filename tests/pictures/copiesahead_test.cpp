@@ -290,3 +290,30 @@ TEST(CopiesAhead, AListAskedForEarlierIsNotTakenUpAfterALaterOne)
     EXPECT_TRUE(copies_ahead::take({later, false, ""}));
     EXPECT_FALSE(copies_ahead::take({earlier, false, ""})) << "a copy made for the list asked for before";
 }
+
+// The copies' folder removed under the program (the temporary folder
+// cleaned): the copies it held are made anew when the list asks again, in a
+// folder made anew.
+TEST(CopiesAhead, CopiesWhoseFolderWasRemovedAreMadeAnew)
+{
+    pictures_folder f;
+    const std::vector<wxString> pictures{f.write("a.jpg", sideways()), f.write("b.jpg", sideways(80, 40))};
+    copies_ahead::make_for(pictures, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    wxString folder;
+    {
+        const auto made = copies_ahead::take({pictures[0], false, ""});
+        ASSERT_TRUE(made);
+        folder = wxFileName(made->path()).GetPath();
+    }
+    std::filesystem::remove_all(folder.utf8_string());
+
+    copies_ahead::make_for(pictures, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    for (const wxString& picture : pictures) {
+        SCOPED_TRACE(picture.utf8_string());
+        const auto made = copies_ahead::take({picture, false, ""});
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(wxFileName::FileExists(made->path()));
+    }
+}

@@ -206,27 +206,41 @@ std::vector<key> keys_of(const plan& p)
     return keys;
 }
 
-// Makes the copy of k at target; false when it cannot be made, or the files
-// changed while it was.
-bool make(const key& k, const wxString& target)
+// How making a copy ended.
+enum class made_as {
+    made,
+    // Never of this key: the picture's own problem, a watermark that cannot
+    // be read, or files changed while it was made.
+    failed,
+    // Its file could not be written (the temporary folder): tried again
+    // when the list asks again.
+    unwritten,
+};
+
+// Makes the copy of k at target.
+made_as make(const key& k, const wxString& target)
 {
+    if (target.empty())
+        return made_as::unwritten;
     wxImage watermark;
     if (!k.shape.watermark.empty()) {
         watermark = load_watermark_picture(k.shape.watermark);
         if (!watermark.IsOk())
-            return false;
+            return made_as::failed;
     }
     // Index 0 carries the watermark; mode 1 cuts every picture square.
     bool made = false;
+    std::string refused;
     try {
-        made = prepare_picture(k.shape.picture, 0, k.shape.square ? 1 : 0, watermark, target);
+        made = prepare_picture(k.shape.picture, 0, k.shape.square ? 1 : 0, watermark, target, nullptr, &refused);
     } catch (const std::exception&) {
         made = false;
     }
-    if (made && key_of(k.shape) == std::optional<key>(k))
-        return true;
+    const bool as_asked = key_of(k.shape) == std::optional<key>(k);
+    if (made && as_asked)
+        return made_as::made;
     ::unlink(target.utf8_string().c_str());
-    return false;
+    return made || !refused.empty() || !as_asked ? made_as::failed : made_as::unwritten;
 }
 
 void spawn(store& s);
@@ -266,13 +280,16 @@ void run()
         const key k = next->k;
         const wxString target = new_copy_name(s, k.shape.picture);
         lock.unlock();
-        const bool made = !target.empty() && make(k, target);
+        const made_as outcome = make(k, target);
+        const bool made = outcome == made_as::made;
         auto done = made ? std::make_shared<const copy>(target) : nullptr;
         lock.lock();
         // The entry stays in the list while it is being made.
         const auto it = std::find_if(s.entries.begin(), s.entries.end(),
                                      [&](const entry& e) { return e.k == k && e.now == state::making; });
-        if (it != s.entries.end()) {
+        if (it != s.entries.end() && outcome == made_as::unwritten) {
+            s.entries.erase(it);
+        } else if (it != s.entries.end()) {
             it->now = made ? state::made : state::failed;
             it->made = std::move(done);
         }

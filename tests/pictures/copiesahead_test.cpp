@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -316,4 +318,43 @@ TEST(CopiesAhead, CopiesWhoseFolderWasRemovedAreMadeAnew)
         ASSERT_TRUE(made);
         EXPECT_TRUE(wxFileName::FileExists(made->path()));
     }
+}
+
+// A copy that could not be written (its folder could not be made in the
+// temporary folder) is tried again when the list asks again, once a folder
+// can be made.
+TEST(CopiesAhead, ACopyThatCouldNotBeWrittenIsTriedAgain)
+{
+    pictures_folder f;
+    const wxString picture = f.write("a.jpg", sideways());
+    struct temp_dir {
+        const char* old = std::getenv("TMPDIR");
+        std::string kept = old ? old : "";
+        void point(const std::string& to) { ::setenv("TMPDIR", to.c_str(), 1); }
+        ~temp_dir()
+        {
+            if (old)
+                ::setenv("TMPDIR", kept.c_str(), 1);
+            else
+                ::unsetenv("TMPDIR");
+        }
+    } temp;
+    // A temporary folder whose name leaves no room for a folder in it.
+    std::string full = f.home.path();
+    while (full.size() < PATH_MAX - 20)
+        full += "/" + std::string(std::min<size_t>(200, PATH_MAX - 21 - full.size()), 'd');
+    std::filesystem::create_directories(full);
+    temp.point(full);
+    copies_ahead::make_for({picture}, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    ASSERT_FALSE(copies_ahead::take({picture, false, ""}));
+
+    const std::string roomy = f.home.path() + "/temp";
+    std::filesystem::create_directories(roomy);
+    temp.point(roomy);
+    copies_ahead::make_for({picture}, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    const auto made = copies_ahead::take({picture, false, ""});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->path().utf8_string().rfind(roomy + "/", 0), 0u) << made->path();
 }

@@ -245,7 +245,7 @@ TEST(CopiesAhead, AListAskedForEarlierIsNotTakenUpAfterALaterOne)
     // the lists are asked for.
     const std::string slow = sideways(1600, 1200);
     std::vector<wxString> busy;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 24; ++i)
         busy.push_back(f.write("busy" + std::to_string(i) + ".jpg", slow));
     const wxString later = f.write("later.jpg", sideways());
     const wxString earlier = f.write("earlier.jpg", sideways());

@@ -87,6 +87,7 @@ struct plan {
     std::vector<wxString> pictures;
     int mode = 0;
     wxString watermark;
+    std::uint64_t asked = 0;   // the how-manieth asked for
 };
 
 // Shared by every thread; never destroyed, so that a thread still ending
@@ -96,6 +97,8 @@ struct store {
     std::condition_variable changed;
     std::list<entry> entries;   // in the order asked for
     std::optional<plan> pending;
+    std::uint64_t plans_asked = 0;
+    std::uint64_t plan_taken_up = 0;   // the last plan whose copies are queued
     unsigned running = 0;   // threads making copies or plans
     bool finished = false;
     std::string folder;   // made with the first copy
@@ -168,13 +171,16 @@ void keep_newest(store& s)
 void take_plan(store& s, const std::vector<key>& wanted)
 {
     // What is queued and no longer wanted goes; so does every copy of a
-    // picture whose file has changed since.
+    // picture whose file has changed since, and every copy whose file is
+    // gone (its folder removed under the program): one still wanted is made
+    // anew.
     for (auto it = s.entries.begin(); it != s.entries.end();) {
         const bool still_wanted = std::find(wanted.begin(), wanted.end(), it->k) != wanted.end();
         const bool stale = std::any_of(wanted.begin(), wanted.end(), [&](const key& w) {
             return w.shape.picture == it->k.shape.picture && !(w.picture == it->k.picture);
         });
-        if (it->now != state::making && ((it->now == state::queued && !still_wanted) || stale))
+        const bool gone = it->now == state::made && !wxFileName::FileExists(it->made->path());
+        if (it->now != state::making && ((it->now == state::queued && !still_wanted) || stale || gone))
             it = s.entries.erase(it);
         else
             ++it;
@@ -200,27 +206,41 @@ std::vector<key> keys_of(const plan& p)
     return keys;
 }
 
-// Makes the copy of k at target; false when it cannot be made, or the files
-// changed while it was.
-bool make(const key& k, const wxString& target)
+// How making a copy ended.
+enum class made_as {
+    made,
+    // Never of this key: the picture's own problem, a watermark that cannot
+    // be read, or files changed while it was made.
+    failed,
+    // Its file could not be written (the temporary folder): tried again
+    // when the list asks again.
+    unwritten,
+};
+
+// Makes the copy of k at target.
+made_as make(const key& k, const wxString& target)
 {
+    if (target.empty())
+        return made_as::unwritten;
     wxImage watermark;
     if (!k.shape.watermark.empty()) {
         watermark = load_watermark_picture(k.shape.watermark);
         if (!watermark.IsOk())
-            return false;
+            return made_as::failed;
     }
     // Index 0 carries the watermark; mode 1 cuts every picture square.
     bool made = false;
+    std::string refused;
     try {
-        made = prepare_picture(k.shape.picture, 0, k.shape.square ? 1 : 0, watermark, target);
+        made = prepare_picture(k.shape.picture, 0, k.shape.square ? 1 : 0, watermark, target, nullptr, &refused);
     } catch (const std::exception&) {
         made = false;
     }
-    if (made && key_of(k.shape) == std::optional<key>(k))
-        return true;
+    const bool as_asked = key_of(k.shape) == std::optional<key>(k);
+    if (made && as_asked)
+        return made_as::made;
     ::unlink(target.utf8_string().c_str());
-    return false;
+    return made || !refused.empty() || !as_asked ? made_as::failed : made_as::unwritten;
 }
 
 void spawn(store& s);
@@ -242,9 +262,12 @@ void run()
             } catch (const std::exception&) {
             }
             lock.lock();
-            // A newer plan replaces this one before it is applied.
-            if (!s.pending && !s.finished)
+            // A newer plan replaces this one: one still waiting, and one
+            // another thread read sooner and took up already.
+            if (!s.pending && !s.finished && p.asked > s.plan_taken_up) {
                 take_plan(s, wanted);
+                s.plan_taken_up = p.asked;
+            }
             spawn(s);
             continue;
         }
@@ -257,13 +280,16 @@ void run()
         const key k = next->k;
         const wxString target = new_copy_name(s, k.shape.picture);
         lock.unlock();
-        const bool made = !target.empty() && make(k, target);
+        const made_as outcome = make(k, target);
+        const bool made = outcome == made_as::made;
         auto done = made ? std::make_shared<const copy>(target) : nullptr;
         lock.lock();
         // The entry stays in the list while it is being made.
         const auto it = std::find_if(s.entries.begin(), s.entries.end(),
                                      [&](const entry& e) { return e.k == k && e.now == state::making; });
-        if (it != s.entries.end()) {
+        if (it != s.entries.end() && outcome == made_as::unwritten) {
+            s.entries.erase(it);
+        } else if (it != s.entries.end()) {
             it->now = made ? state::made : state::failed;
             it->made = std::move(done);
         }
@@ -347,6 +373,7 @@ void make_for(const std::vector<wxString>& pictures, int mode, const wxString& w
         p.pictures.push_back(picture.Clone());
     p.mode = mode;
     p.watermark = watermark.Clone();
+    p.asked = ++s.plans_asked;
     s.pending = std::move(p);
     spawn(s);
 }

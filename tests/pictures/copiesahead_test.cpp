@@ -6,17 +6,25 @@
 #include "pictures/pictureops.h"
 #include "platform/picturedecode.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -219,4 +227,134 @@ TEST(CopiesAhead, TheCopiesAreBoundedAndAHeldOneOutlivesTheEnd)
     ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
     EXPECT_EQ(copies_ahead::count(), 0u);
     EXPECT_FALSE(copies_ahead::take({pictures.back(), false, ""}));
+}
+
+// Two lists asked for one after the other may be read at once (reading a
+// list's picture headers takes a while): the list asked for last is the one
+// the copies follow, even when the one before it is read last. The first
+// list holds a named pipe that the test writes into only when it says, so
+// that its reading ends after the second list's copies are made.
+TEST(CopiesAhead, AListAskedForEarlierIsNotTakenUpAfterALaterOne)
+{
+    // The second list is read by a thread already making copies: at least
+    // two at a time.
+    if (std::thread::hardware_concurrency() < 4)
+        GTEST_SKIP() << "one copy is made at a time here";
+    pictures_folder f;
+    // Copies that take a while, so that their threads are still at work when
+    // the lists are asked for.
+    const std::string slow = sideways(1600, 1200);
+    std::vector<wxString> busy;
+    for (int i = 0; i < 24; ++i)
+        busy.push_back(f.write("busy" + std::to_string(i) + ".jpg", slow));
+    const wxString later = f.write("later.jpg", sideways());
+    const wxString earlier = f.write("earlier.jpg", sideways());
+    const std::string pipe = f.home.path() + "/pipe.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // However the test ends, the pipe gives way to a picture and its reader
+    // goes on.
+    struct opened_pipe {
+        const pictures_folder& f;
+        std::string path;
+        int writer = -1;
+        bool reader_waits()
+        {
+            writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        }
+        ~opened_pipe()
+        {
+            if (writer < 0)
+                writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            f.write("picture", sideways());
+            std::filesystem::rename(f.home.path() + "/picture", path);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    };
+
+    copies_ahead::make_for(busy, 0, "");
+    ASSERT_TRUE(testing_support::eventually([] { return copies_ahead::count() > 0; }));
+    {
+        opened_pipe opened{f, pipe};
+        // The earlier list: its reading waits at the pipe.
+        copies_ahead::make_for({wxString::FromUTF8(pipe), earlier}, 0, "");
+        ASSERT_TRUE(testing_support::eventually([&] { return opened.reader_waits(); }));
+        // The later list is read and its copies made meanwhile.
+        std::vector<wxString> now = busy;
+        now.push_back(later);
+        copies_ahead::make_for(now, 0, "");
+        ASSERT_TRUE(testing_support::eventually([&] { return copies_ahead::count() == now.size(); }));
+    }
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+
+    EXPECT_EQ(copies_ahead::count(), busy.size() + 1);
+    EXPECT_TRUE(copies_ahead::take({later, false, ""}));
+    EXPECT_FALSE(copies_ahead::take({earlier, false, ""})) << "a copy made for the list asked for before";
+}
+
+// The copies' folder removed under the program (the temporary folder
+// cleaned): the copies it held are made anew when the list asks again, in a
+// folder made anew.
+TEST(CopiesAhead, CopiesWhoseFolderWasRemovedAreMadeAnew)
+{
+    pictures_folder f;
+    const std::vector<wxString> pictures{f.write("a.jpg", sideways()), f.write("b.jpg", sideways(80, 40))};
+    copies_ahead::make_for(pictures, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    wxString folder;
+    {
+        const auto made = copies_ahead::take({pictures[0], false, ""});
+        ASSERT_TRUE(made);
+        folder = wxFileName(made->path()).GetPath();
+    }
+    std::filesystem::remove_all(folder.utf8_string());
+
+    copies_ahead::make_for(pictures, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    for (const wxString& picture : pictures) {
+        SCOPED_TRACE(picture.utf8_string());
+        const auto made = copies_ahead::take({picture, false, ""});
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(wxFileName::FileExists(made->path()));
+    }
+}
+
+// A copy that could not be written (its folder could not be made in the
+// temporary folder) is tried again when the list asks again, once a folder
+// can be made.
+TEST(CopiesAhead, ACopyThatCouldNotBeWrittenIsTriedAgain)
+{
+    pictures_folder f;
+    const wxString picture = f.write("a.jpg", sideways());
+    struct temp_dir {
+        const char* old = std::getenv("TMPDIR");
+        std::string kept = old ? old : "";
+        void point(const std::string& to) { ::setenv("TMPDIR", to.c_str(), 1); }
+        ~temp_dir()
+        {
+            if (old)
+                ::setenv("TMPDIR", kept.c_str(), 1);
+            else
+                ::unsetenv("TMPDIR");
+        }
+    } temp;
+    // A temporary folder whose name leaves no room for a folder in it.
+    std::string full = f.home.path();
+    while (full.size() < PATH_MAX - 20)
+        full += "/" + std::string(std::min<size_t>(200, PATH_MAX - 21 - full.size()), 'd');
+    std::filesystem::create_directories(full);
+    temp.point(full);
+    copies_ahead::make_for({picture}, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    ASSERT_FALSE(copies_ahead::take({picture, false, ""}));
+
+    const std::string roomy = f.home.path() + "/temp";
+    std::filesystem::create_directories(roomy);
+    temp.point(roomy);
+    copies_ahead::make_for({picture}, 0, "");
+    ASSERT_TRUE(copies_ahead::wait_until_idle(settle_limit));
+    const auto made = copies_ahead::take({picture, false, ""});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->path().utf8_string().rfind(roomy + "/", 0), 0u) << made->path();
 }

@@ -381,7 +381,7 @@ void listing_upload::upload_pictures()
             }
         }).share();
     picture_transfers transfers(it.picture_files, it.pictures.size(), {read_watermark, watermark_path},
-                                setting::auto_crop.get(), services_.transfers, services_.preparations);
+                                auto_crop_mode(), services_.transfers, services_.preparations);
     const int total = static_cast<int>(transfers.size());
     entry_.update([total](running_upload& u) {
         u.step = upload_step::pictures;

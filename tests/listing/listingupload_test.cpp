@@ -808,6 +808,52 @@ TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
     EXPECT_FALSE(wxDir(wxString::FromUTF8(temp)).HasFiles());
 }
 
+// Each automatic-crop mode as the photo list shows it: 0 sends the pictures
+// as they are stored, 1 cuts each square, 2 only the first; a value the
+// setting should never hold counts as 0, as the photo list counts it (no
+// copy made of a picture that goes up as it is stored).
+TEST(ListingUpload, TheAutomaticCropModeShapesThePicturesAsThePhotoListShowsIt)
+{
+    const struct {
+        int mode;
+        const char* sent;   // each picture's size, "as stored" when its bytes went unchanged
+    } table[] = {
+        {0, "80x40 as stored, 80x40 as stored"},
+        {1, "40x40, 40x40"},
+        {2, "40x40, 80x40"},
+        {3, "80x40 as stored, 80x40 as stored"},
+        {-1, "80x40 as stored, 80x40 as stored"},
+    };
+    for (const auto& r : table) {
+        SCOPED_TRACE(r.mode);
+        upload_env env;
+        write_registry_dword("Auto Crop", r.mode);
+        listing l = fender_listing(env, 0);
+        std::vector<std::string> stored;
+        for (int i = 1; i <= 2; ++i) {
+            stored.push_back(picture_files::jpeg_bytes(picture_files::quarters(80, 40)));
+            l.item.picture_files.push_back(
+                wxString::FromUTF8(env.write_picture("w" + std::to_string(i) + ".jpg", stored.back())));
+        }
+        listing_upload up = make_upload(env, l);
+        ASSERT_EQ(up.run(), 0);
+        std::string sent;
+        const std::string prefix = env.standin.base_url() + "/images/g/";
+        const auto& pictures = up.result().item.pictures;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const std::string& url = pictures[i];
+            const std::string n = url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size());
+            const std::string bytes = env.server().get("ebay/image/" + n).value_or("");
+            const wxImage got = platform::decode_picture_bytes(bytes);
+            sent += sent.empty() ? "" : ", ";
+            sent += std::to_string(got.GetWidth()) + "x" + std::to_string(got.GetHeight());
+            if (bytes == stored[i])
+                sent += " as stored";
+        }
+        EXPECT_EQ(sent, r.sent);
+    }
+}
+
 // The tag's picture is the first picture upright, read at the size a label
 // takes (never decoded whole to be shrunk afterwards).
 TEST(ListingUpload, TheTagsPictureIsTheFirstPictureReadAtTheLabelsSize)

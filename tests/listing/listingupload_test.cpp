@@ -1025,6 +1025,71 @@ TEST(ListingUpload, EveryPathOfAPictureTakesItOnlyWhole)
         }
 }
 
+// A watermark that cannot be read is said before anything the pictures have
+// to say, although their transfers began while it was read: before a
+// transfer's Retry question, a copy that could not be made, a picture
+// refused; each said once, one after the other.
+TEST(ListingUpload, AWatermarkThatCannotBeReadIsSaidBeforeWhatThePicturesSay)
+{
+    const std::string path = "/commerce/media/v1_beta/image/create_image_from_file";
+    const std::string good = picture_bytes(1);
+    struct row {
+        const char* what;
+        std::function<void(upload_env&, listing&)> arrange;
+        std::vector<int> answers;
+        const char* said;   // the questions, each by its first words
+        bool lists;
+    };
+    const std::vector<row> table{
+        {"a transfer refused, tried again",
+         [&](upload_env& env, listing&) {
+             env.server().script("POST", path, {400, rest_error(190002), "application/json", {}, 1});
+         },
+         {wxID_YES}, "watermark; retry", true},
+        {"a transfer refused, not tried again",
+         [&](upload_env& env, listing&) {
+             env.server().script("POST", path, {400, rest_error(190002), "application/json", {}, 1});
+         },
+         {wxID_NO}, "watermark; retry", false},
+        {"a copy that cannot be made",
+         [&](upload_env& env, listing& l) {
+             write_registry_dword("Auto Crop", 1);
+             l.item.picture_files[0] = wxString::FromUTF8(env.write_picture("p.unknown", good));
+         },
+         {}, "watermark; picture as stored", true},
+        {"a later picture cut short",
+         [&](upload_env& env, listing& l) {
+             l.item.picture_files[2] = wxString::FromUTF8(env.write_picture("cut.jpg", good.substr(0, good.size() / 2)));
+         },
+         {}, "watermark", false},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.what);
+        upload_env env;
+        write_registry_string(wxString::FromUTF8(env.write_picture("mark.jpg", "not a picture at all")), "Watermark");
+        listing l = fender_listing(env, 3);
+        r.arrange(env, l);
+        env.gui->answers.assign(r.answers.begin(), r.answers.end());
+        listing_upload up = make_upload(env, l);
+        bool listed = false;
+        try {
+            listed = up.run() == 0;
+        } catch (const std::exception&) {
+        }
+        std::string said;
+        for (const std::string& q : env.gui->texts()) {
+            said += said.empty() ? "" : "; ";
+            said += q.rfind("Failed to load watermark at ", 0) == 0 ? "watermark"
+                    : q.rfind("Failed to upload picture:", 0) == 0 ? "retry"
+                    : q.find("goes up as it is stored") != std::string::npos ? "picture as stored"
+                                                                              : q;
+        }
+        EXPECT_EQ(said, r.said);
+        EXPECT_EQ(listed, r.lists);
+        EXPECT_EQ(add_item_calls(env.server()).size(), r.lists ? 1u : 0u);
+    }
+}
+
 // The refusal is still settled when eBay answers the compatibility probe
 // with an error (the vehicle then counts as unknown): its text is shown,
 // then the question comes.

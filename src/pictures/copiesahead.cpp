@@ -1,7 +1,7 @@
 #include "pictures/copiesahead.h"
 
 #include "pictures/pictureops.h"
-#include "platform/background.h"
+#include "platform/offthread.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace copies_ahead {
@@ -298,8 +299,6 @@ void run()
     }
     --s.running;
     s.changed.notify_all();
-    lock.unlock();
-    platform::background_work_ended();
 }
 
 // Starts threads for the work waiting, up to the most at a time. Under the
@@ -313,12 +312,10 @@ void spawn(store& s)
     const size_t wanted = std::min<size_t>(most_threads(), queued + (s.pending ? 1 : 0));
     while (s.running < wanted) {
         ++s.running;
-        platform::background_work_started();
         try {
-            std::thread(run).detach();
+            platform::run_in_background(run);
         } catch (const std::system_error&) {
             --s.running;
-            platform::background_work_ended();
             return;
         }
     }
@@ -330,6 +327,18 @@ void settle(store& s, std::unique_lock<std::mutex>& lock)
     s.pending.reset();
     s.entries.remove_if([](const entry& e) { return e.now == state::queued; });
     s.changed.wait(lock, [&] { return s.running == 0; });
+}
+
+// Ends the store: nothing more is made, what is queued is dropped, what is
+// being made is waited for, and every copy no upload holds goes with the
+// folder. Under the lock.
+void end_store(store& s, std::unique_lock<std::mutex>& lock)
+{
+    s.finished = true;
+    settle(s, lock);
+    s.entries.clear();
+    if (!s.folder.empty())
+        ::rmdir(s.folder.c_str());
 }
 
 }
@@ -428,23 +437,15 @@ void finish()
 {
     store& s = the_store();
     std::unique_lock<std::mutex> lock(s.mutex);
-    s.finished = true;
     finished_store = true;
-    settle(s, lock);
-    s.entries.clear();
-    if (!s.folder.empty())
-        ::rmdir(s.folder.c_str());
+    end_store(s, lock);
 }
 
 void reset()
 {
     store& s = the_store();
     std::unique_lock<std::mutex> lock(s.mutex);
-    s.finished = true;
-    settle(s, lock);
-    s.entries.clear();
-    if (!s.folder.empty())
-        ::rmdir(s.folder.c_str());
+    end_store(s, lock);
     s.folder.clear();
     s.finished = false;
     finished_store = false;

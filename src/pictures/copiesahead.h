@@ -17,7 +17,7 @@
 //
 // Threads: any. The copies are made on threads of their own, as many at a
 // time as half the machine's cores (one at least, four at most), counted
-// as background work (platform/background.h) while they run.
+// as background work (platform::run_in_background) while they run.
 #include <wx/string.h>
 
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/appenv.h"
+#include "app/mainframe.h"
 #include "app/programend.h"
 #include "app/programsinks.h"
 #include "app/startingwindow.h"
@@ -49,6 +50,9 @@ constexpr std::chrono::milliseconds end_wait_for_workers{3000};
 
 // True until start-up has ended (GUI thread only).
 bool starting_up = true;
+// An end signal came while start-up still ran with the main window up
+// (GUI thread only).
+bool end_signal_during_start = false;
 
 // About when the process started (static initialisation); the toolkit's own
 // start comes after it.
@@ -88,10 +92,29 @@ void close_program_windows()
         w->Close(true);
 }
 
+bool main_window_shown()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<mainframe*>(w) && w->IsShown())
+            return true;
+    return false;
+}
+
 void on_end_signal(int)
 {
-    if (starting_up)
-        end_failed_start();
+    if (starting_up) {
+        // Before the main window shows, the start ends at once, as Cancel
+        // does, whatever request start-up waits for.
+        if (!main_window_shown())
+            end_failed_start();
+        // The seller already sees the main window: start-up's last steps
+        // end first (a question they ask is closed as its close box would),
+        // then the windows close and the program ends normally; a start
+        // the server refused meanwhile still ends as a failed start.
+        end_signal_during_start = true;
+        platform::end_modal_dialogs();
+        return;
+    }
     if (wxTheApp)
         wxTheApp->CallAfter(&close_program_windows);
 }
@@ -167,6 +190,8 @@ bool app::OnInit()
     const bool started = run_beside_event_loop([&env] { return run_startup(env); });
     starting.close();
     starting_up = false;
+    if (started && end_signal_during_start)
+        CallAfter(&close_program_windows);
     // A failed start ends the process now: the web engine's libraries,
     // which start-up began to load, are not cut off halfway.
     if (!started)

@@ -444,6 +444,24 @@ const entry_row entry_rows[] = {
 
 enum class column { at_hand, on_its_way, failed, gone, dropped_as_it_came };
 
+// The column as a test's name.
+const char* column_id(column c)
+{
+    switch (c) {
+    case column::at_hand:
+        return "at_hand";
+    case column::on_its_way:
+        return "on_its_way";
+    case column::failed:
+        return "failed";
+    case column::gone:
+        return "gone";
+    case column::dropped_as_it_came:
+        return "dropped_as_it_came";
+    }
+    return "";
+}
+
 const char* column_name(column c)
 {
     switch (c) {
@@ -478,86 +496,93 @@ std::vector<std::string> messages(waits_env& e)
 
 }
 
-TEST(CatalogueWaits, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
+// A test of its own for each column, so that the matrix runs in shares.
+class CatalogueWaitsMatrix : public testing::TestWithParam<column> {};
+
+TEST_P(CatalogueWaitsMatrix, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
 {
+    const column c = GetParam();
     for (const entry_row& row : entry_rows) {
-        for (column c : {column::at_hand, column::on_its_way, column::failed, column::gone, column::dropped_as_it_came}) {
-            SCOPED_TRACE(std::string(row.name) + ", " + column_name(c));
-            waits_env e;
-            row.open(e);
-            if (testing::Test::HasFatalFailure())
-                return;
-            // Nothing of the lists' first reads is left to answer.
-            platform::wait_for_background_work();
-            pump_events();
-            ASSERT_FALSE(row.done(e)) << "done before the action";
-            if (c == column::at_hand) {
-                row.act(e);
-                EXPECT_TRUE(wait_until([&] { return row.done(e); }));
-                EXPECT_TRUE(messages(e).empty()) << messages(e).front();
-                continue;
-            }
-            if (c == column::dropped_as_it_came) {
-                // A reset of the catalogue; the list is downloaded again, and
-                // reset once more (the Reset command's answer) before the
-                // download's outcome reaches the GUI thread.
-                reset_database();
-                struct outcomes_held {
-                    outcomes_held() { platform::hold_outcomes_for_tests(); }
-                    ~outcomes_held() { platform::release_outcomes_for_tests(); }
-                };
-                {
-                    outcomes_held held;
-                    row.act(e);
-                    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() >= 1; }))
-                        << "the list was not loaded off the GUI thread";
-                    reset_database();
-                }
-                EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came again";
-                EXPECT_TRUE(testing_support::wait_for_background_outcomes());
-                pump_events();
-                const std::vector<std::string> told = messages(e);
-                EXPECT_TRUE(told.empty()) << told.front();
-                continue;
-            }
-            if (c == column::failed) {
-                e.standin.server().script("GET", row.path, {500, "down", "text/plain", {}, -1});
-            } else {
-                e.server.hold(row.path);
-                waits_env::serve_from(e.server.base_url());
-            }
-            // A reset of the catalogue: the list is downloaded again.
-            reset_database();
-            testing_support::gui_thread_probe probe;
+        SCOPED_TRACE(std::string(row.name) + ", " + column_name(c));
+        waits_env e;
+        row.open(e);
+        if (testing::Test::HasFatalFailure())
+            return;
+        // Nothing of the lists' first reads is left to answer.
+        platform::wait_for_background_work();
+        pump_events();
+        ASSERT_FALSE(row.done(e)) << "done before the action";
+        if (c == column::at_hand) {
             row.act(e);
-            if (c == column::failed) {
-                EXPECT_TRUE(testing_support::wait_for_background_outcomes());
-                pump_events();
-                EXPECT_FALSE(row.done(e));
-                const std::vector<std::string> told = messages(e);
-                EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
-                continue;
+            EXPECT_TRUE(wait_until([&] { return row.done(e); }));
+            EXPECT_TRUE(messages(e).empty()) << messages(e).front();
+            continue;
+        }
+        if (c == column::dropped_as_it_came) {
+            // A reset of the catalogue; the list is downloaded again, and
+            // reset once more (the Reset command's answer) before the
+            // download's outcome reaches the GUI thread.
+            reset_database();
+            struct outcomes_held {
+                outcomes_held() { platform::hold_outcomes_for_tests(); }
+                ~outcomes_held() { platform::release_outcomes_for_tests(); }
+            };
+            {
+                outcomes_held held;
+                row.act(e);
+                ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() >= 1; }))
+                    << "the list was not loaded off the GUI thread";
+                reset_database();
             }
-            ASSERT_TRUE(wait_until([&] { return e.server.waiting() >= 1; })) << "the list was not asked for";
-            waits_env::serve_from(e.standin.base_url());
-            probe.watch_for(300ms);
-            EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap)
-                << "the GUI thread waited for the download";
-            EXPECT_FALSE(row.done(e)) << "done without the list";
-            if (c == column::gone)
-                row.leave(e);
-            e.server.release();
+            EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came again";
             EXPECT_TRUE(testing_support::wait_for_background_outcomes());
             pump_events();
-            if (c == column::on_its_way)
-                EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came";
-            else
-                EXPECT_FALSE(row.done(e)) << "done for a page that went";
             const std::vector<std::string> told = messages(e);
             EXPECT_TRUE(told.empty()) << told.front();
+            continue;
         }
+        if (c == column::failed) {
+            e.standin.server().script("GET", row.path, {500, "down", "text/plain", {}, -1});
+        } else {
+            e.server.hold(row.path);
+            waits_env::serve_from(e.server.base_url());
+        }
+        // A reset of the catalogue: the list is downloaded again.
+        reset_database();
+        testing_support::gui_thread_probe probe;
+        row.act(e);
+        if (c == column::failed) {
+            EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+            pump_events();
+            EXPECT_FALSE(row.done(e));
+            const std::vector<std::string> told = messages(e);
+            EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
+            continue;
+        }
+        ASSERT_TRUE(wait_until([&] { return e.server.waiting() >= 1; })) << "the list was not asked for";
+        waits_env::serve_from(e.standin.base_url());
+        probe.watch_for(300ms);
+        EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap)
+            << "the GUI thread waited for the download";
+        EXPECT_FALSE(row.done(e)) << "done without the list";
+        if (c == column::gone)
+            row.leave(e);
+        e.server.release();
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        pump_events();
+        if (c == column::on_its_way)
+            EXPECT_TRUE(wait_until([&] { return row.done(e); })) << "not done once the list came";
+        else
+            EXPECT_FALSE(row.done(e)) << "done for a page that went";
+        const std::vector<std::string> told = messages(e);
+        EXPECT_TRUE(told.empty()) << told.front();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, CatalogueWaitsMatrix,
+                         testing::Values(column::at_hand, column::on_its_way, column::failed, column::gone,
+                                         column::dropped_as_it_came),
+                         [](const testing::TestParamInfo<column>& info) { return std::string(column_id(info.param)); });
 
 namespace {
 

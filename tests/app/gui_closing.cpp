@@ -20,6 +20,7 @@
 #include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
 #include "pictures/picturefiles.h"
+#include "support/pageseen.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/stalledserver.h"
@@ -172,6 +173,7 @@ TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
     closing_frame open;
     mainframe& frame = *open.frame;
     listing_page* page = typed_listing_page(frame);
+    const testing_support::page_seen seen(page);
     auto other = std::make_unique<running_upload_entry>("Honda mirror");
     window_upload_gui gui;
     auto ended = testing_support::bounded_async([&gui] { gui.end_process(-1); });
@@ -190,7 +192,7 @@ TEST(ClosingWindow, AnEndAskedByAnUploadTellsTheSellerAndAsksAsACloseDoes)
     EXPECT_EQ(questions.asked, std::vector<std::string>{discard_question});
     pump_events();
     ASSERT_TRUE(open.window);
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(seen.in_view(frame));
     EXPECT_EQ(status(frame), "Closing Partwright was called off.");
     EXPECT_EQ(last_exit_request(), -1);
     note_exit_request(0);

@@ -21,6 +21,7 @@
 #include "core/users.h"
 #include "editors/fitment.h"
 #include "listing/specificaspects.h"
+#include "support/pageseen.h"
 #include "support/gtkcriticals.h"
 #include "support/guiprobe.h"
 #include "support/guitest.h"
@@ -1043,6 +1044,7 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     frame->show_conditions(true);
     conditionspage* page = conditions_shown(*frame.frame);
     ASSERT_NE(page, nullptr);
+    const testing_support::page_seen seen(page);
     EXPECT_FALSE(page->loaded());
     EXPECT_NE(page->FindWindow("loading"), nullptr);
     EXPECT_GT(conditions_list_of(*frame.frame)->GetCount(), 0u);
@@ -1052,7 +1054,7 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     conditions_list_of(*frame.frame)->Check(0);
     const std::string before = session_text(frame->current_session());
     click_tool(*frame, banner_tool::next);
-    EXPECT_EQ(conditions_shown(*frame.frame), page);
+    EXPECT_TRUE(seen.is(conditions_shown(*frame.frame)));
     EXPECT_EQ(page->choice().session.specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
     EXPECT_EQ(session_text(frame->current_session()), before);
 
@@ -1181,6 +1183,7 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     conditionspage* page = conditions_shown(*frame.frame);
+    const testing_support::page_seen seen(page);
 
     held_server maker;
     maker.hold("/lookup-mpn/",
@@ -1196,7 +1199,7 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
     ASSERT_TRUE(wait_until([&] { return maker.asked.load(); }));
     EXPECT_LT(maker.noticed_after(), std::chrono::seconds(30));
     EXPECT_TRUE(gui_thread_free());
-    EXPECT_EQ(conditions_shown(*frame.frame), page);
+    EXPECT_TRUE(seen.is(conditions_shown(*frame.frame)));
 
     maker.let_go();
     ASSERT_TRUE(wait_until([&] { return frame->kind() == page_kind::listing; }));
@@ -1473,11 +1476,12 @@ TEST(ConditionsPage, ARebuildAskedInsideADialogKeepsTheTicksOnceItHasClosed)
     } hook;
     hook.page = conditions_shown(*frame.frame);
     ASSERT_NE(hook.page, nullptr);
+    const testing_support::page_seen shown(hook.page);
     {
         wxDialog dialog(frame.frame, wxID_ANY, "Any dialog");
         dialog.ShowModal();
     }
-    ASSERT_TRUE(wait_until([&] { return conditions_shown(*frame.frame) != hook.page && tags_list_of(*frame.frame); }));
+    ASSERT_TRUE(wait_until([&] { return !shown.is(conditions_shown(*frame.frame)) && tags_list_of(*frame.frame); }));
     checklist* again = tags_list_of(*frame.frame);
     bool still_ticked = false;
     for (unsigned n = 0; n < again->GetCount(); ++n)

@@ -45,6 +45,7 @@
 #include "platform/contextmenu.h"
 #include "platform/modaldialogs.h"
 #include "platform/offthread.h"
+#include "support/pageseen.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -520,10 +521,11 @@ const std::vector<completion>& completions()
                      row = int(r);
              }
              ASSERT_GE(row, 0);
+             const testing_support::page_seen shown(page);
              run_tag_entry(*page, tags, "tags", row, tag_entry::hide);
              // The page shows the change at once; the save waits for its answer.
              ASSERT_TRUE(wait_until([&] { return c.maker->waiting() == 1 && !c.frame.moves_held(); }));
-             ASSERT_TRUE(wait_until([&] { return conditions_shown(c.frame) && conditions_shown(c.frame) != page; }));
+             ASSERT_TRUE(wait_until([&] { return conditions_shown(c.frame) && !shown.is(conditions_shown(c.frame)); }));
              c.first = c.frame.page_in_view();
          },
          [](cell& c) { c.maker->release(); }, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
@@ -539,6 +541,24 @@ const std::vector<completion>& completions()
 }
 
 enum class loop_kind { dialog, message_box, file_chooser, popup_menu, verification_page };
+
+// The kind as a test's name.
+const char* id_of(loop_kind kind)
+{
+    switch (kind) {
+    case loop_kind::dialog:
+        return "dialog";
+    case loop_kind::message_box:
+        return "message_box";
+    case loop_kind::file_chooser:
+        return "file_chooser";
+    case loop_kind::popup_menu:
+        return "popup_menu";
+    case loop_kind::verification_page:
+        return "verification_page";
+    }
+    return "";
+}
 
 const char* name_of(loop_kind kind)
 {
@@ -619,55 +639,62 @@ void run_loop(loop_kind kind, mainframe& frame, const std::function<void()>& ins
 
 }
 
-TEST(LoopGate, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
+// A test of its own for each loop kind, so that the matrix runs in shares.
+class LoopGateMatrix : public testing::TestWithParam<loop_kind> {};
+
+TEST_P(LoopGateMatrix, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
 {
+    const loop_kind kind = GetParam();
     for (const completion& row : completions()) {
-        for (loop_kind kind : {loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
-                               loop_kind::popup_menu, loop_kind::verification_page}) {
-            SCOPED_TRACE(std::string(row.what) + " inside " + name_of(kind));
-            gate_env env;
-            if (row.before_window)
-                row.before_window();
-            cell c(env);
-            row.start(c);
-            if (testing::Test::HasFatalFailure())
-                return;
-            // The loop opens over the page in view; its continuation touches
-            // that page, as the program's continuations do.
-            wxWindow* const page = c.frame.page_in_view();
-            const wxWindowList before = c.frame.GetChildren();
-            // Held: it has not come before the loop.
-            pump_events();
-            ASSERT_FALSE(row.arrived(c));
-            bool went_inside = true;
-            run_loop(kind, c.frame, [&] {
-                row.release(c);
-                // Inside the loop the completion comes and asks; nothing goes.
-                wait_until([&] { return c.frame.moves_held() > 0 || !c.open.window || c.frame.page_in_view() != page; },
-                           row.closes ? 1500 : testing_support::fault_deadline_ms);
-                went_inside = !c.open.window || c.frame.page_in_view() != page;
-            });
-            if (page)
-                page->GetName();   // the continuation (a use after free under ASan when it went)
-            EXPECT_FALSE(went_inside);
-            // A close asks its questions once the loop has ended: Yes.
-            testing_support::question_answers yes(true);
-            yes.answers = {wxID_YES, wxID_YES};
-            ASSERT_TRUE(wait_until([&] { return row.arrived(c); }));
-            pump_events();
-            if (row.closes)
-                continue;
-            // Once: one page came, the one in view.
-            int new_pages = 0;
-            for (wxWindow* child : c.frame.GetChildren())
-                if (!child->IsTopLevel() && c.frame.IsClientAreaChild(child) && !child->IsBeingDeleted()
-                    && !before.Find(child))
-                    ++new_pages;
-            EXPECT_EQ(new_pages, 1);
-            EXPECT_EQ(c.frame.moves_held(), 0u);
-        }
+        SCOPED_TRACE(std::string(row.what) + " inside " + name_of(kind));
+        gate_env env;
+        if (row.before_window)
+            row.before_window();
+        cell c(env);
+        row.start(c);
+        if (testing::Test::HasFatalFailure())
+            return;
+        // The loop opens over the page in view; its continuation touches
+        // that page, as the program's continuations do.
+        wxWindow* const page = c.frame.page_in_view();
+        const testing_support::page_seen seen(page);
+        const wxWindowList before = c.frame.GetChildren();
+        // Held: it has not come before the loop.
+        pump_events();
+        ASSERT_FALSE(row.arrived(c));
+        bool went_inside = true;
+        run_loop(kind, c.frame, [&] {
+            row.release(c);
+            // Inside the loop the completion comes and asks; nothing goes.
+            wait_until([&] { return c.frame.moves_held() > 0 || !c.open.window || !seen.in_view(c.frame); },
+                       row.closes ? 1500 : testing_support::fault_deadline_ms);
+            went_inside = !c.open.window || !seen.in_view(c.frame);
+        });
+        if (page)
+            page->GetName();   // the continuation (a use after free under ASan when it went)
+        EXPECT_FALSE(went_inside);
+        // A close asks its questions once the loop has ended: Yes.
+        testing_support::question_answers yes(true);
+        yes.answers = {wxID_YES, wxID_YES};
+        ASSERT_TRUE(wait_until([&] { return row.arrived(c); }));
+        pump_events();
+        if (row.closes)
+            continue;
+        // Once: one page came, the one in view.
+        int new_pages = 0;
+        for (wxWindow* child : c.frame.GetChildren())
+            if (!child->IsTopLevel() && c.frame.IsClientAreaChild(child) && !child->IsBeingDeleted()
+                && !before.Find(child))
+                ++new_pages;
+        EXPECT_EQ(new_pages, 1);
+        EXPECT_EQ(c.frame.moves_held(), 0u);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inside, LoopGateMatrix,
+                         testing::Values(loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
+                                         loop_kind::popup_menu, loop_kind::verification_page),
+                         [](const testing::TestParamInfo<loop_kind>& info) { return std::string(id_of(info.param)); });
 
 // The tag editor opened from the conditions page's list menu, the composed
 // title arriving while it is open, the seller's new tag confirmed: the tag

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "platform/gtkwidgets.h"
+#include "support/pageseen.h"
 #include "support/guitest.h"
 #include "windowenv.h"
 
@@ -248,8 +249,8 @@ TEST(MainFrame, TheSessionHandedOnTakesEffectOnlyWithItsPage)
 {
     window_env env;
     open_frame open;
-    wxWindow* home = open->page_in_view();
-    ASSERT_NE(home, nullptr);
+    const testing_support::page_seen home(open->page_in_view());
+    ASSERT_TRUE(home.alive());
     const page_kind home_kind = open->kind();
     const listing_session before = open->current_session();
 
@@ -267,7 +268,7 @@ TEST(MainFrame, TheSessionHandedOnTakesEffectOnlyWithItsPage)
                  std::runtime_error);
     pump_events();
     EXPECT_FALSE(made);
-    EXPECT_EQ(open->page_in_view(), home);
+    EXPECT_TRUE(home.in_view(*open.frame));
     EXPECT_EQ(open->kind(), home_kind);
     EXPECT_EQ(open->current_session().part_group, before.part_group);
     EXPECT_EQ(open->current_session().vehicle.make, before.vehicle.make);
@@ -276,8 +277,9 @@ TEST(MainFrame, TheSessionHandedOnTakesEffectOnlyWithItsPage)
         EXPECT_EQ(next.session.part_group, "Exhaust");
         return new wxPanel(&next.frame);
     });
+    const testing_support::page_seen built_seen(built);
     pump_events();
-    EXPECT_EQ(open->page_in_view(), built);
+    EXPECT_TRUE(built_seen.in_view(*open.frame));
     EXPECT_EQ(open->kind(), page_kind::tiles);
     EXPECT_EQ(open->current_session().part_group, "Exhaust");
     EXPECT_EQ(open->current_session().vehicle.make, "Honda");

@@ -35,6 +35,7 @@
 #include "platform/httprequest.h"
 #include "platform/weblinks.h"
 #include "standin/standin.h"
+#include "support/pageseen.h"
 #include "support/deadline.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
@@ -1185,11 +1186,11 @@ TEST(ModelMenu, ModelLineAndSubmodelTilesAskForTheMenuAndFindNoModel)
             EXPECT_EQ(t->has_menu(), named) << t->GetLabel();
             if (!named)
                 continue;
-            wxWindow* page = m.frame->page_in_view();
+            const testing_support::page_seen page(m.frame->page_in_view());
             m.right_click(t);
             m.key(t, WXK_MENU);
             EXPECT_TRUE(m.offered.empty()) << t->GetLabel();
-            EXPECT_EQ(m.frame->page_in_view(), page);
+            EXPECT_TRUE(page.in_view(*m.frame));
         }
     };
 

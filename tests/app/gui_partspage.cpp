@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "platform/knownfolders.h"
 #include "standin/standin.h"
+#include "support/pageseen.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "windowenv.h"
@@ -519,7 +520,7 @@ TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
     p.frame->show_parts();
     write_registry_string("", "eBay Access Token");
     write_registry_dword("eBay Access Token Expires At", 0);
-    wxWindow* page = p.frame->page_in_view();
+    const testing_support::page_seen page(p.frame->page_in_view());
     const std::uint32_t fuel_tank = static_cast<std::uint32_t>(p.list()->GetItemData(p.row_of("Fuel Tank")));
     dialog_answerer answers;
     testing_support::notice_recorder notices;
@@ -528,7 +529,7 @@ TEST(PartsPage, WithoutTokenTheWindowClosesAndNothingElseRuns)
     EXPECT_EQ(notices.texts(), std::vector<std::string>{"eBay token expired. Please log-in again."});
     EXPECT_TRUE(answers.messages.empty());
     EXPECT_FALSE(p.frame->current_session().chosen_part);
-    EXPECT_EQ(p.frame->page_in_view(), page) << "no conditions page";
+    EXPECT_TRUE(page.in_view(*p.frame)) << "no conditions page";
     EXPECT_TRUE(wait_until([&] { return !window; })) << "the window closes";
     p.frame = nullptr;
 }

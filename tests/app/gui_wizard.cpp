@@ -29,6 +29,7 @@
 #include "pictures/camera.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
+#include "support/pageseen.h"
 #include "support/camerafake.h"
 #include "platform/background.h"
 #include "platform/knownfolders.h"
@@ -182,10 +183,11 @@ TEST(WizardWindow, NextChecksShowTheirMessagesAndKeepThePage)
         m.ranges = r.ranges;
         edit_session(frame)->set_current_model(m);
         wxWindow* page = frame.page_in_view();
+        const testing_support::page_seen seen(page);
         env.messages.clear();
         open.next();
         EXPECT_EQ(env.messages, std::vector<std::string>{r.message});
-        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_TRUE(seen.in_view(frame));
     }
 
     // No make: the makes of every type, with the type filter cleared.
@@ -210,10 +212,11 @@ TEST(WizardWindow, ConditionsNextHandsTheComposedTitleToTheListingPage)
     // the window's session is left as it was (no page was built from it).
     conditions_lists::tick(tags_list_of(frame), "Front");
     wxWindow* page = frame.page_in_view();
+    const testing_support::page_seen seen(page);
     const std::string before = session_text(frame.current_session());
     open.next();
     EXPECT_EQ(env.messages, std::vector<std::string>{"Please select a condition to continue."});
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(seen.in_view(frame));
     EXPECT_EQ(tags_list_of(frame)->checked_rows().size(), 1u);
     EXPECT_EQ(session_text(frame.current_session()), before);
 
@@ -335,10 +338,11 @@ TEST(WizardWindow, OemBrandQuestion)
     prepare();
     env.oem = {false, false};
     wxWindow* page = frame.page_in_view();
+    const testing_support::page_seen seen(page);
     const std::string before = session_text(frame.current_session());
     open.next();
     EXPECT_EQ(env.oem_questions.size(), 1u);
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(seen.in_view(frame));
     EXPECT_EQ(session_text(frame.current_session()), before);
     EXPECT_NE(conditions_list_of(frame), nullptr);
 
@@ -1054,11 +1058,14 @@ struct listing_window {
     mainframe& frame = *open.frame;
     std::shared_ptr<held_next> hold = std::make_shared<held_next>();
     listing_page* page = nullptr;
+    // The page as the test remembers it: a page built after it may take its address.
+    testing_support::page_seen seen{nullptr};
 
     explicit listing_window(bool in_lookups)
     {
         choose_vehicle_and_part(frame, "177945");
         page = held_listing_page(frame, hold, in_lookups);
+        seen = testing_support::page_seen(page);
     }
     // Next, until the assembly reached its hold.
     bool next()
@@ -1083,11 +1090,11 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         questions.asked.clear();
         questions.answers = {wxID_YES};
         listing_window w(true);
-        auto& [open, frame, hold, page] = w;
+        auto& [open, frame, hold, page, seen] = w;
         ASSERT_TRUE(w.next());
         EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Preparing the listing...");
         open.press(tool);
-        EXPECT_NE(frame.page_in_view(), page);
+        EXPECT_FALSE(seen.in_view(frame));
         hold->release();
         background_work_done();
         pump_events();
@@ -1101,13 +1108,13 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
         questions.asked.clear();
         questions.answers = {wxID_NO};
         listing_window w(true);
-        auto& [open, frame, hold, page] = w;
+        auto& [open, frame, hold, page, seen] = w;
         ASSERT_TRUE(w.next());
         open.back();
-        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_TRUE(seen.in_view(frame));
         hold->release();
         ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !seen.in_view(frame); }));
         EXPECT_EQ(hold->told, 1);
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Stop listing this part?"});
         questions.asked.clear();
@@ -1115,16 +1122,16 @@ TEST(WizardWindow, BackAndHomeWhileNextAssemblesLoseNothing)
     {
         SCOPED_TRACE("while it tells the stock number");
         listing_window w(false);
-        auto& [open, frame, hold, page] = w;
+        auto& [open, frame, hold, page, seen] = w;
         ASSERT_TRUE(w.next());
         open.back();
-        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_TRUE(seen.in_view(frame));
         EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
         open.press(banner_tool::home);
-        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_TRUE(seen.in_view(frame));
         hold->release();
         ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !seen.in_view(frame); }));
         EXPECT_EQ(hold->told, 1);
         EXPECT_FALSE(frame.current_session().chosen_part);
         EXPECT_TRUE(questions.asked.empty());
@@ -1151,7 +1158,7 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         questions.asked.clear();
         questions.answers = {wxID_YES};
         listing_window w(false);
-        auto& [open, frame, hold, page] = w;
+        auto& [open, frame, hold, page, seen] = w;
         std::filesystem::create_directories(platform::photos_folder());
         const std::string path = platform::photos_folder() + "/big.png";
         ASSERT_TRUE(wxImage(1600, 1200).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
@@ -1165,7 +1172,7 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         if (c.next_first)
             click_tool(frame, banner_tool::next);
         click_tool(frame, banner_tool::back);
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !seen.in_view(frame); }));
         EXPECT_EQ(frame.kind(), page_kind::conditions);
         hold->release();
         background_work_done();
@@ -1189,14 +1196,15 @@ TEST(WizardWindow, HomeDuringTheHandOverFollowsIt)
     edit_session(frame)->vehicle.keywords = "Honda CBR600RR";   // the hand-over leads to the parts page
     auto hold = std::make_shared<held_next>();
     listing_page* page = held_listing_page(frame, hold, false);
+    const testing_support::page_seen seen(page);
     click_tool(frame, banner_tool::next);
     ASSERT_TRUE(hold->has_reached());
     click_tool(frame, banner_tool::home);
     pump_events();
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(seen.in_view(frame));
     EXPECT_EQ(frame.GetStatusBar()->GetStatusText(), "Handing the listing to its upload...");
     hold->release();
-    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1 && frame.page_in_view() != page; }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1 && !seen.in_view(frame); }));
     ASSERT_TRUE(testing_support::wait_until([&] { return frame.kind() == page_kind::home; }));
     pump_events();
     EXPECT_EQ(frame.kind(), page_kind::home);
@@ -1272,14 +1280,14 @@ TEST(WizardWindow, PicturesBackTookAlongAreNotDroppedWithoutAQuestion)
         questions.asked.clear();
         questions.answers = {wxID_NO};
         listing_window w(false);
-        auto& [open, frame, hold, page] = w;
+        auto& [open, frame, hold, page, seen] = w;
         std::filesystem::create_directories(platform::photos_folder());
         const std::string path = platform::photos_folder() + "/kept.png";
         ASSERT_TRUE(wxImage(60, 40).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
         page->photos()->add_picture(wxString::FromUTF8(path));
         ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
         click_tool(frame, banner_tool::back);
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        ASSERT_TRUE(testing_support::wait_until([&] { return !seen.in_view(frame); }));
         ASSERT_EQ(frame.kind(), page_kind::conditions);
         EXPECT_TRUE(questions.asked.empty());   // the pictures went along
         hold->release();
@@ -1300,7 +1308,7 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
     wizard_env env;
     question_answers questions;
     listing_window w(true);
-    auto& [open, frame, hold, page] = w;
+    auto& [open, frame, hold, page, seen] = w;
     std::filesystem::create_directories(platform::photos_folder());
     std::vector<wxString> checked;
     for (const char* name : {"a.png", "b.png"}) {
@@ -1318,7 +1326,7 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
     EXPECT_EQ(page->photos()->pictures(), checked);
     hold->release();
     ASSERT_TRUE(testing_support::wait_until([&] { return hold->uploads == 1; }));
-    ASSERT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !seen.in_view(frame); }));
     ASSERT_EQ(hold->sessions.size(), 1u);
     EXPECT_EQ(hold->sessions[0].pictures, checked);
     ASSERT_EQ(hold->pictures.size(), 1u);
@@ -1337,11 +1345,11 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
     {
         SCOPED_TRACE("typed");
         listing_window w(false);
-        auto& [open, frame, hold, page] = w;
+        auto& [open, frame, hold, page, seen] = w;
         page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
         questions.answers = {wxID_NO};
         relist_from_history(frame, record);
-        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_TRUE(seen.in_view(frame));
         EXPECT_EQ(page->form()->title_box()->GetValue(), "Honda CBR600RR caliper, typed");
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
     }
@@ -1349,13 +1357,13 @@ TEST(WizardWindow, TryAgainAsksBeforeItReplacesTheListingPage)
         SCOPED_TRACE("during Next");
         questions.asked.clear();
         listing_window w(true);
-        auto& [open, frame, hold, page] = w;
+        auto& [open, frame, hold, page, seen] = w;
         ASSERT_TRUE(w.next());
         questions.answers = {wxID_NO, wxID_YES};
         relist_from_history(frame, record);
-        EXPECT_EQ(frame.page_in_view(), page);
+        EXPECT_TRUE(seen.in_view(frame));
         relist_from_history(frame, record);
-        EXPECT_TRUE(testing_support::wait_until([&] { return frame.page_in_view() != page; }));
+        EXPECT_TRUE(testing_support::wait_until([&] { return !seen.in_view(frame); }));
         EXPECT_EQ(frame.kind(), page_kind::listing);
         hold->release();
         background_work_done();
@@ -1527,27 +1535,29 @@ TEST(WizardWindow, LeavingATypedListingAsksFirst)
     choose_vehicle_and_part(frame, "177945");
     auto hold = std::make_shared<held_next>();
     listing_page* page = held_listing_page(frame, hold, false);
+    const testing_support::page_seen seen(page);
     // Untouched: Back asks nothing.
     open.back();
-    EXPECT_NE(frame.page_in_view(), page);
+    EXPECT_FALSE(seen.in_view(frame));
     EXPECT_TRUE(questions.asked.empty());
 
     page = held_listing_page(frame, hold, false);
+    const testing_support::page_seen typed(page);
     page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
     for (banner_tool tool : {banner_tool::back, banner_tool::home}) {
         questions.answers = {wxID_NO};
         open.press(tool);
-        EXPECT_EQ(frame.page_in_view(), page) << int(tool);
+        EXPECT_TRUE(typed.in_view(frame)) << int(tool);
     }
     questions.answers = {wxID_NO};
     EXPECT_FALSE(frame.Close());
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(typed.in_view(frame));
     ASSERT_EQ(questions.asked.size(), 3u);
     for (const std::string& text : questions.asked)
         EXPECT_EQ(text, "Discard the changes to this listing?");
     questions.answers = {wxID_YES};
     open.press(banner_tool::home);
-    EXPECT_NE(frame.page_in_view(), page);
+    EXPECT_FALSE(typed.in_view(frame));
 }
 
 // Pictures taken or added are the seller's work: with pictures on the page
@@ -1562,6 +1572,7 @@ TEST(WizardWindow, LeavingWithPicturesOnlyAsksWhereThePicturesWouldGo)
     choose_vehicle_and_part(frame, "177945");
     auto hold = std::make_shared<held_next>();
     listing_page* page = held_listing_page(frame, hold, false);
+    const testing_support::page_seen seen(page);
     wxImage picture(64, 48);
     picture.SetRGB(wxRect(0, 0, 64, 48), 40, 90, 200);
     const std::string file = env.home.path() + "/added.png";
@@ -1573,17 +1584,17 @@ TEST(WizardWindow, LeavingWithPicturesOnlyAsksWhereThePicturesWouldGo)
 
     questions.answers = {wxID_NO};
     EXPECT_FALSE(frame.Close());
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(seen.in_view(frame));
     questions.answers = {wxID_NO};
     open.press(banner_tool::home);
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(seen.in_view(frame));
     ASSERT_EQ(questions.asked.size(), 2u);
     for (const std::string& text : questions.asked)
         EXPECT_EQ(text, "Discard the changes to this listing?");
 
     wxWeakRef<wxWindow> left(page);
     open.press(banner_tool::back);
-    ASSERT_TRUE(testing_support::wait_until([&] { return !left || frame.page_in_view() != page; }));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !left || !seen.in_view(frame); }));
     EXPECT_EQ(questions.asked.size(), 2u);
     EXPECT_EQ(frame.current_session().pictures.size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "core/cataloguereset.h"
+#include "support/pageseen.h"
 #include "support/guitest.h"
 #include "support/waiting.h"
 #include "windowenv.h"
@@ -158,7 +159,7 @@ TEST(WorkerRequests, AModelWhosePartsPageFailsLeavesTheSession)
     window_env env;
     open_frame open;
     edit_session(*open.frame)->vehicle.make = "kept";
-    wxWindow* page = open->page_in_view();
+    const testing_support::page_seen page(open->page_in_view());
     const std::string before = session_text(open->current_session());
     testing_support::take_handler_exceptions();
     reset_parts_for_tests();
@@ -176,7 +177,7 @@ TEST(WorkerRequests, AModelWhosePartsPageFailsLeavesTheSession)
     testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); });
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
     EXPECT_EQ(testing_support::take_handler_exceptions().size(), 1u);
-    EXPECT_EQ(open->page_in_view(), page);
+    EXPECT_TRUE(page.in_view(*open.frame));
     EXPECT_EQ(session_text(open->current_session()), before);
     env.standin.server().clear_scripts();
     reset_parts_for_tests();

@@ -45,6 +45,9 @@ install_missing_packages() {
 # build_tree DIR [cmake options...] [-- targets...]: configures (once) and
 # builds with all cores: everything, or only the targets named after "--".
 build_tree() {
+    # A checkout in another folder (a fresh clone, CI's) shares the compiler
+    # cache: paths below the checkout are cached as relative ones.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     local dir=$1
     shift
     local options=() targets=()

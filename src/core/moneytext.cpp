@@ -267,11 +267,31 @@ std::string money_range_text(money_range range)
            money_shown(largest_amount);
 }
 
+namespace {
+
+// Whether an amount read_money took has a decimal beyond the cents that is
+// not 0 ("12.345", "0.005"): to the cent it would be another amount.
+bool beyond_cents(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return false;
+    for (std::size_t i = point + 3; i < text.size() && digit(text[i]); ++i)
+        if (text[i] != '0')
+            return true;
+    return false;
+}
+
+}
+
 money_box_reading read_money_box(std::string_view text, std::string_view box, money_range range)
 {
     const money_reading r = read_money(text);
     if (r.kind != money_kind::empty && r.kind != money_kind::amount)
         return {std::nullopt, std::string(box) + " is invalid."};
+    // What the seller typed is what is listed, never an amount rounded to it.
+    if (r.kind == money_kind::amount && beyond_cents(text))
+        return {std::nullopt, std::string(box) + " must have at most two decimals."};
     // An amount too large for money at all lies outside the range too.
     const std::optional<money> amount = r.kind == money_kind::empty ? money() : money_value(text);
     const money lowest = range == money_range::above_zero ? money::from_cents(1) : money();

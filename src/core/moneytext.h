@@ -68,8 +68,11 @@ std::string money_range_text(money_range range);
 
 // A money box's text read: the amount, or the box's own message. Nothing
 // but blanks is 0 (refused where the range is above zero). A text that holds
-// no amount is "<box> is invalid."; an amount outside the range is "<box>
-// must be <range text>.".
+// no amount is "<box> is invalid."; an amount with a decimal beyond the
+// cents that is not 0 ("12.345"; "12.340" is 12.34) is "<box> must have at
+// most two decimals."; an amount outside the range is "<box> must be <range
+// text>.". For what the seller types: a peer's page or a stored value is
+// read by money_value, to the nearest cent.
 struct money_box_reading {
     std::optional<money> amount;
     std::string refusal;   // empty when read

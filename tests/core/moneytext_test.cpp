@@ -181,3 +181,36 @@ TEST(MoneyText, MoneyBoxesRefuseWhatLiesOutsideTheirRange)
         EXPECT_EQ(read.refusal, r.refusal) << r.text;
     }
 }
+
+// What the seller may type into a money box (the listing's prices and
+// shipping rates, the part template's bounds, the research bounds, "Enter
+// new price", the purchase price, the handling charge, the surcharge bands:
+// each reads its box here) and the answer each gets: an amount that cents
+// cannot hold is refused, never listed rounded to the cent.
+TEST(MoneyText, MoneyBoxesTakeWhatTheSellerTypedOrSayWhy)
+{
+    const std::string decimals = "Price must have at most two decimals.";
+    const struct {
+        const char* text;
+        std::optional<money> amount;
+        std::string refusal;
+    } rows[] = {
+        {"12.345", std::nullopt, decimals},
+        {"0.005", std::nullopt, decimals},
+        {"$12.3451", std::nullopt, decimals},
+        {"1,500", 1500_usd, ""},
+        {"1.500,00", std::nullopt, "Price is invalid."},
+        {" 7 ", 7_usd, ""},
+        {"-5", std::nullopt, "Price must be more than 0 and at most 21474836.47."},
+        {"12.340", 12.34_usd, ""},   // the same cents
+        {"12.5", 12.5_usd, ""},
+    };
+    for (const auto& r : rows) {
+        const money_box_reading read = read_money_box(r.text, "Price", money_range::above_zero);
+        EXPECT_EQ(read.amount, r.amount) << r.text;
+        EXPECT_EQ(read.refusal, r.refusal) << r.text;
+    }
+    // A peer's page or a stored value is read to the nearest cent.
+    EXPECT_EQ(money_value("12.345"), 12.35_usd);
+    EXPECT_EQ(money_value("0.005"), 0.01_usd);
+}

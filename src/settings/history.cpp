@@ -11,6 +11,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/defs.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/scrolwin.h>
@@ -22,6 +23,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,12 +62,28 @@ history::~history()
 
 void history::on_uploads_changed()
 {
-    for (const std::string& key : uploading_rows)
-        if (!running_uploads::sends_listing_of(history_record::key_of(key))) {
-            wxCommandEvent event;
-            build(event);
-            return;
-        }
+    // A row is built again when its upload ended, and when an upload began to
+    // send the listing of a row that offers "Try again" and "Delete".
+    const auto sending = [](const std::string& key) {
+        return running_uploads::sends_listing_of(history_record::key_of(key));
+    };
+    if (std::any_of(uploading_rows.begin(), uploading_rows.end(), std::not_fn(sending)) ||
+        std::any_of(failed_rows.begin(), failed_rows.end(), sending)) {
+        wxCommandEvent event;
+        build(event);
+    }
+}
+
+bool history::refused_while_sent(const std::string& key)
+{
+    if (!running_uploads::sends_listing_of(history_record::key_of(key)))
+        return false;
+    wxCommandEvent event;
+    build(event);
+    platform::message_box("This listing is being uploaded now: it can be tried again or deleted once its upload "
+                          "has ended.",
+                          "History", wxOK | wxICON_INFORMATION, this);
+    return true;
 }
 
 void history::build(wxCommandEvent&)
@@ -94,6 +112,7 @@ void history::build(wxCommandEvent&)
     std::vector<std::string> picture_files;
     std::vector<wxWeakRef<wxStaticBitmap>> picture_cells;
     uploading_rows.clear();
+    failed_rows.clear();
     for (const history_row& row : history_rows(errors_only->GetValue())) {
         if (row.picture.empty()) {
             grid->Add(1, 1);
@@ -130,6 +149,7 @@ void history::build(wxCommandEvent&)
             add_button("View", &history::on_view);
             add_button("Reprint", &history::on_reprint);
         } else {
+            failed_rows.push_back(key);
             add_button("Try again", &history::on_try_again);
             add_button("Delete", &history::on_delete);
         }
@@ -168,7 +188,7 @@ void history::on_reprint(const std::string& key)
 
 void history::on_try_again(const std::string& key)
 {
-    if (running_uploads::sends_listing_of(history_record::key_of(key)))
+    if (refused_while_sent(key))
         return;
     chosen = wxString::FromUTF8(key);
     if (IsModal())
@@ -179,7 +199,7 @@ void history::on_try_again(const std::string& key)
 
 void history::on_delete(const std::string& key)
 {
-    if (running_uploads::sends_listing_of(history_record::key_of(key)))
+    if (refused_while_sent(key))
         return;
     delete_history_record(key);
     wxCommandEvent event;

@@ -2,6 +2,7 @@
 // and the filter, View, Try again, Delete from its own button, item tags for
 // typed numbers.
 #include "core/runninguploads.h"
+#include "core/settingkeys.h"
 #include "core/settings.h"
 #include "platform/settingsstore.h"
 #include "platform/weblinks.h"
@@ -147,11 +148,19 @@ TEST_F(HistoryDialog, ARecordBeingUploadedOffersNoTryAgainUntilItsUploadEnds)
     testing_support::set_check(dialog.errors_only, true);
     EXPECT_EQ(cells(dialog), with_header({"-", "", "Failed Fender", "[Try again]", "[Delete]"}));
     testing_support::set_check(dialog.errors_only, false);
-    // A click that reached a row before it was built again does nothing.
-    dialog.on_delete("1700000400");
-    dialog.on_try_again("1700000400");
+    // A click that reached a row before it was built again does nothing
+    // but say why, once for each click.
+    {
+        testing_support::box_recorder boxes;
+        dialog.on_delete("1700000400");
+        dialog.on_try_again("1700000400");
+        const std::string why = "History: This listing is being uploaded now: it can be tried again or deleted once "
+                                "its upload has ended.";
+        EXPECT_EQ(boxes.boxes, (std::vector<std::string>{why, why}));
+    }
     EXPECT_TRUE(dialog.chosen.empty());
     EXPECT_EQ(cells(dialog), while_running);
+    EXPECT_TRUE(history_record::exists("1700000400"));
 
     write_registry_string("History\\1700000400", "335207641999", "id");
     std::thread([&entry] { entry.reset(); }).join();
@@ -159,6 +168,36 @@ TEST_F(HistoryDialog, ARecordBeingUploadedOffersNoTryAgainUntilItsUploadEnds)
         return cells(dialog) == with_header({"-", "", "Failed Fender", "[Try again]", "[Delete]",
                                              "-", "335207641999", "Running Caliper", "[View]", "[Reprint]"});
     }));
+}
+
+// An upload that begins to send the listing of a row offering "Try again"
+// and "Delete" (an earlier try of the listing sent again) takes the buttons
+// from the row; a click that came first says why it does nothing.
+TEST_F(HistoryDialog, ARowWhoseListingBeginsToBeSentOffersNoTryAgain)
+{
+    seed_record("1700000300", "", "Failed Fender");
+    history dialog(0);
+    const auto offered = with_header({"-", "", "Failed Fender", "[Try again]", "[Delete]"});
+    ASSERT_EQ(cells(dialog), offered);
+    wxButton* try_again = button(dialog, 1, "Try again");
+    ASSERT_NE(try_again, nullptr);
+    std::unique_ptr<running_upload_entry> entry;
+    std::thread([&entry] {
+        entry = std::make_unique<running_upload_entry>("Failed Fender");
+        entry->update([](running_upload& u) { u.history_key = "History\\1700000300"; });
+    }).join();
+    {
+        testing_support::box_recorder boxes;
+        click(try_again);
+        pump_events();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+    }
+    EXPECT_TRUE(dialog.chosen.empty());
+    ASSERT_TRUE(testing_support::wait_until([&] {
+        return cells(dialog) == with_header({"-", "", "Failed Fender", "Being uploaded...", "-"});
+    }));
+    std::thread([&entry] { entry.reset(); }).join();
+    ASSERT_TRUE(testing_support::wait_until([&] { return cells(dialog) == offered; }));
 }
 
 TEST_F(HistoryDialog, ViewOpensOnlyWebAddresses)

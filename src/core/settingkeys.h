@@ -143,6 +143,9 @@ inline constexpr const char* old_tags_key = "Tags";
 // Subkey of the listing reports the maker's server has not taken yet, each
 // kept until it goes (listing/keptreports.h).
 inline constexpr const char* unsent_reports_key = "Unsent Reports";
+// Subkey of the kept reports the server refused: set aside there, never sent
+// again.
+inline constexpr const char* refused_reports_key = "Refused Reports";
 
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/serverrequest.h"
 #include "core/settingkeys.h"
+#include "platform/httprequest.h"
+#include "platform/outages.h"
 #include "platform/settingsstore.h"
 
 #include <nlohmann/json.hpp>
@@ -9,13 +11,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const char* const kept_key = setting::unsent_reports_key;
+const char* const refused_key = setting::refused_reports_key;
 
 // One sender at a time: a kept report goes once, whichever upload sends it.
 std::mutex& sending()
@@ -24,12 +29,12 @@ std::mutex& sending()
     return *m;
 }
 
-// Kept reports are named by a number of nine digits, so that their names sort
-// as they were kept.
-std::vector<std::pair<std::string, listing_report>> read_kept()
+// Reports are named by a number of nine digits, so that their names sort as
+// they were kept.
+std::vector<std::pair<std::string, listing_report>> read_reports(const char* key)
 {
     std::vector<std::pair<std::string, listing_report>> out;
-    for (auto& [name, value] : platform::reg_values(kept_key)) {
+    for (auto& [name, value] : platform::reg_values(key)) {
         const nlohmann::json j = nlohmann::json::parse(value.text, nullptr, false);
         if (!j.is_object() || !j.contains("path") || !j["path"].is_string())
             continue;
@@ -45,50 +50,110 @@ std::vector<std::pair<std::string, listing_report>> read_kept()
     return out;
 }
 
-void keep(const listing_report& report)
+void keep(const char* key, const listing_report& report)
 {
     unsigned long last = 0;
-    for (const auto& [name, r] : read_kept())
+    for (const auto& [name, r] : read_reports(key))
         last = std::max(last, std::strtoul(name.c_str(), nullptr, 10));
     char name[16];
     std::snprintf(name, sizeof name, "%09lu", last + 1);
     const nlohmann::json j{{"path", report.path}, {"fields", report.fields}};
-    platform::reg_set(kept_key, name, platform::reg_value::of_text(j.dump()));
+    platform::reg_set(key, name, platform::reg_value::of_text(j.dump()));
 }
 
-void send_once(const listing_report& report)
+// The eBay item id the report's query names.
+std::string item_of(const listing_report& report)
+{
+    const size_t at = report.path.find("&id=");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + 4;
+    return report.path.substr(from, report.path.find('&', from) - from);
+}
+
+// Sends the report once. With `refusal`, a refusal of the server (a 4xx)
+// puts its status there instead of throwing; any other failure throws.
+void send_once(const listing_report& report, const char* not_done, unsigned* refusal = nullptr)
 {
     ServerRequest request(report.path, true);
-    request.not_done = "the listing was not reported (the report is kept and goes with the next listing)";
+    request.not_done = not_done;
     request.not_known = "it is not known whether the server has the report of the listing (it goes again with the "
                         "next listing)";
     expect_text(request);
     request.set_multipart(report.fields);
-    request.send();
+    std::string reply;
+    if (refusal)
+        *refusal = send_unless_refused(request, reply);
+    else
+        request.send();
+}
+
+std::string set_aside_text(const listing_report& report, unsigned status)
+{
+    return "The maker's server refused the report of eBay item " + item_of(report) +
+           ", kept since an earlier listing (HTTP status " + std::to_string(status) +
+           "): it is set aside and not sent again.";
+}
+
+void add_line(std::string& text, const std::string& line)
+{
+    text += (text.empty() ? "" : "\n") + line;
 }
 
 }
 
-void send_listing_report(const listing_report& report)
+std::string send_listing_report(const listing_report& report)
 {
     std::lock_guard lock(sending());
+    std::string told;
     try {
-        for (const auto& [name, kept] : read_kept()) {
-            send_once(kept);
-            platform::reg_delete_value(kept_key, name);
+        for (const auto& [name, kept] : read_reports(kept_key)) {
+            try {
+                unsigned refusal = 0;
+                send_once(kept,
+                          "the reports of earlier listings were not sent (they are kept and go with the next listing)",
+                          &refusal);
+                if (refusal != 0) {
+                    keep(refused_key, kept);
+                    add_line(told, set_aside_text(kept, refusal));
+                }
+                platform::reg_delete_value(kept_key, name);
+            } catch (const platform::unreachable_error&) {
+                throw;
+            } catch (const platform::transfer_stopped&) {
+                throw;
+            } catch (const std::exception&) {
+                // Not taken this time (a reply that broke off, a web page in
+                // place of the answer): it goes again with the next listing.
+            }
         }
-        send_once(report);
-    } catch (...) {
-        keep(report);
+        send_once(report, "the listing was not reported (the report is kept and goes with the next listing)");
+    } catch (const platform::unreachable_error&) {
+        keep(kept_key, report);
+    } catch (const platform::transfer_stopped&) {
+        keep(kept_key, report);
         throw;
+    } catch (const std::exception& e) {
+        keep(kept_key, report);
+        add_line(told, e.what());
     }
+    return told;
 }
 
 std::vector<listing_report> kept_reports()
 {
     std::lock_guard lock(sending());
     std::vector<listing_report> out;
-    for (auto& [name, r] : read_kept())
+    for (auto& [name, r] : read_reports(kept_key))
+        out.push_back(std::move(r));
+    return out;
+}
+
+std::vector<listing_report> refused_reports()
+{
+    std::lock_guard lock(sending());
+    std::vector<listing_report> out;
+    for (auto& [name, r] : read_reports(refused_key))
         out.push_back(std::move(r));
     return out;
 }

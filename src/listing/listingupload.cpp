@@ -676,9 +676,10 @@ void listing_upload::send_report(const std::map<std::string, std::string>& field
     // A report the server does not take is kept and goes with the next
     // listing's: the item is listed whatever the server says.
     try {
-        send_listing_report({report_path(to_utf8(get_ebay_user()), listing_.item, stock_number), fields});
-    } catch (const platform::unreachable_error&) {
-        // The outage's notice told it.
+        if (const std::string told =
+                send_listing_report({report_path(to_utf8(get_ebay_user()), listing_.item, stock_number), fields});
+            !told.empty())
+            ask(told);
     } catch (const std::exception& e) {
         ask(e.what());
     }

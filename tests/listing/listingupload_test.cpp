@@ -370,6 +370,8 @@ TEST(ListingUpload, AReportTheServerDoesNotTakeIsKeptAndGoesWithTheNextListing)
         {"out of service", false, {503, "busy"}, 0, 1},
         {"refused", false, {400, "missing username or id"}, 1, 0},
         {"a web page", false, {200, "<html><body>Sign in to the network</body></html>", "text/html"}, 1, 0},
+        // The server may have taken it: sent again, it names the same item.
+        {"the answer broke off", false, {200, "ok", "text/plain", {}, -1, 0}, 1, 0},
     };
     for (const row& r : table) {
         SCOPED_TRACE(r.name);
@@ -412,6 +414,48 @@ TEST(ListingUpload, AReportTheServerDoesNotTakeIsKeptAndGoesWithTheNextListing)
         EXPECT_TRUE(kept_reports().empty());
         platform::forget_outages();
     }
+}
+
+// A kept report the server refuses is set aside and told once: it holds
+// back no later listing's report, and is never sent again.
+TEST(ListingUpload, AKeptReportTheServerRefusesIsSetAsideAndTheNewOneGoes)
+{
+    platform::forget_outages();
+    upload_env env;
+    env.server().script("POST", "/additem", {400, "missing username or id", "text/plain", {}, 1});
+    listing_upload a = make_upload(env, fender_listing(env, 0));
+    EXPECT_EQ(a.run(), 0);
+    const std::string a_id = a.result().item.item_id;
+    ASSERT_EQ(kept_reports().size(), 1u);
+    ASSERT_EQ(env.gui->texts().size(), 1u);
+
+    // B: A's kept report is refused again; B's own report goes all the same.
+    env.server().script("POST", "/additem", {400, "missing username or id", "text/plain", {}, 1});
+    env.now += 10;
+    listing_upload b = make_upload(env, fender_listing(env, 0));
+    EXPECT_EQ(b.run(), 0);
+    const std::string b_id = b.result().item.item_id;
+    EXPECT_TRUE(env.server().get("maker/report/" + b_id).has_value()) << "B's report reached the server";
+    EXPECT_TRUE(kept_reports().empty());
+    const std::vector<listing_report> refused = refused_reports();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused[0].path.find("&id=" + a_id), std::string::npos);
+    const std::vector<std::string> told = env.gui->texts();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("report of eBay item " + a_id), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("set aside and not sent again"), std::string::npos) << told[1];
+    EXPECT_EQ(told[1].find("goes with the next listing"), std::string::npos) << told[1];
+
+    // C: only its own report goes, without a word.
+    env.server().clear_received();
+    env.now += 10;
+    listing_upload c = make_upload(env, fender_listing(env, 0));
+    EXPECT_EQ(c.run(), 0);
+    const auto reports = env.server().received("/additem");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].target.find("&id=" + c.result().item.item_id), std::string::npos);
+    EXPECT_EQ(env.gui->texts().size(), 2u);
+    EXPECT_TRUE(env.notices.texts().empty());
 }
 
 TEST(ListingUpload, RefusalsAreSettledByTheirCodes)

@@ -186,6 +186,11 @@ inline constexpr text_value stock_number{"stock number"};
 // listing sent again from this record carries the same one, so that eBay
 // refuses it when the first AddItem listed it after all.
 inline constexpr text_value uuid{"uuid"};
+// 1 from the moment an AddItem of the record's listing is sent until eBay's
+// answer is read (listed or refused): while it is 1 and the record has no
+// "id", whether the part is on eBay is not known, and the record's UUID is
+// what keeps it from being listed twice. The pruning keeps such a record.
+inline constexpr number_value outcome_unknown{"outcome unknown"};
 // The listing's own values (title, description, SKU, prices, quantity, the
 // first shipping rows, the package) are kept under the names their listing
 // fields declare (ebay/listingrecord.h).

@@ -4,6 +4,7 @@
 #include "core/modelstore.h"
 #include "core/moneytext.h"
 #include "core/serverrequest.h"
+#include "core/settingkeys.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/categories.h"
@@ -796,10 +797,21 @@ void listing_upload::add_to_ebay(int site)
 {
     ebay::item& it = listing_.item;
     const ebay::item sent = it;
+    // Until eBay's answer is read, whether the part is listed is not known:
+    // the record, with the UUID that keeps it from being listed twice, is
+    // kept. A refusal is an answer (the part is not listed).
+    history_record::outcome_unknown.set(history_key_, 1);
+    ebay::add_result added{};
+    try {
+        added = ebay::add_item(access_token(), it, site);
+    } catch (const ebay::error&) {
+        history_record::outcome_unknown.set(history_key_, 0);
+        throw;
+    }
     // An earlier try of this listing was listed (its answer was lost): the
     // listing is made, as that item, and goes on as listed, with the values
     // eBay keeps for it.
-    if (ebay::add_item(access_token(), it, site) == ebay::add_result::listed_before)
+    if (added == ebay::add_result::listed_before)
         ask("\"" + it.title + "\" was already listed as item " + it.item_id +
             " by an earlier try: it is not listed twice." + changes_not_on_ebay(sent, it));
 }

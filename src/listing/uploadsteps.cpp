@@ -168,6 +168,11 @@ void write_history_values(const std::string& key, const upload_copies& c)
 
 }
 
+bool outcome_not_known(const std::string& key)
+{
+    return history_record::outcome_unknown.get(key) != 0 && history_record::item_id.get(key).empty();
+}
+
 std::string write_history_record(std::int64_t now, const upload_copies& c,
                                  const std::function<void(const std::string& key)>& claim)
 {
@@ -192,7 +197,8 @@ std::string write_history_record(std::int64_t now, const upload_copies& c,
     std::sort(keys.begin(), keys.end());
     size_t excess = keys.size() > 10 ? keys.size() - 10 : 0;
     for (size_t i = 0; i < keys.size() && excess > 0; ++i) {
-        if (running_uploads::writes_record(history_record::key_of(keys[i])))
+        const std::string record = history_record::key_of(keys[i]);
+        if (running_uploads::writes_record(record) || outcome_not_known(record))
             continue;
         history_record::remove(keys[i]);
         --excess;
@@ -208,6 +214,7 @@ void complete_history_record(const std::string& key, const ebay::item& it, const
     history_record::item_id.set(key, wxString::FromUTF8(it.item_id));
     history_record::url.set(key, wxString::FromUTF8(it.view_url));
     history_record::stock_number.set(key, wxString::FromUTF8(stock_number));
+    history_record::outcome_unknown.set(key, 0);
     write_listing_fields(key, it, {});
     batch.commit();
 }

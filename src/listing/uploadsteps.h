@@ -59,13 +59,18 @@ std::string stock_number_text(const ebay::item& it, bool incremental);
 // second get two records and the newest always sorts last.
 // `claim` is given the key before anything is written under it. Then removes
 // the records whose keys sort first until ten are left, but never the record
-// of an upload still running.
+// of an upload still running nor one whose outcome is not known (until it
+// is, or the seller deletes it).
 std::string write_history_record(std::int64_t now, const upload_copies& c,
                                  const std::function<void(const std::string& key)>& claim = {});
 
+// Whether an AddItem of the record's listing was sent and it is not known
+// whether eBay listed it (history_record::outcome_unknown, without an "id").
+bool outcome_not_known(const std::string& key);
+
 // Adds "id", "url" and "stock number" to the record, and writes the item's
 // listing values into it again: the record says what eBay has, also where
-// eBay kept an earlier try's values.
+// eBay kept an earlier try's values. Its outcome is known then.
 void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number);
 // The listing is on eBay as it.item_id: every other record of it (the
 // earlier tries that carried its UUID, whose answers were refused or lost) is

@@ -295,6 +295,54 @@ TEST(RunningUploads, ALostAddItemAnswerThenTryAgainSendsTheSameUuid)
     EXPECT_EQ(uuid_of(all[2].body).size(), 32u);
 }
 
+// Pruning History to its last ten records keeps a record whose outcome is
+// not known (its AddItem's answer was lost): its UUID is what keeps "Try
+// again" from listing the part twice. A listing eBay refused is known not to
+// be listed: its record goes as any other. So does the lost one once a later
+// try of it was listed.
+TEST(RunningUploads, PruningKeepsARecordWhoseOutcomeIsNotKnown)
+{
+    upload_env env;
+    standin::scripted_reply cut{200, "<?xml version=\"1.0\"?><AddItemResponse>", "text/xml", {}, 1};
+    cut.cut_after = 10;
+    env.server().script("POST", "/ws/api.dll", cut);
+    const listing first = small_listing(env, 0);
+    auto lost = make_upload(env, first);
+    EXPECT_ANY_THROW(lost->run());
+    lost->end_run();
+    const std::string lost_key = lost->history_key();
+    EXPECT_TRUE(outcome_not_known(lost_key));
+
+    env.server().put("ebay/refuse additem", "5");
+    env.gui->answers = {wxID_CANCEL};
+    env.now += 1;
+    auto refused = make_upload(env, small_listing(env, 0));
+    EXPECT_EQ(refused->run(), 0);
+    const std::string refused_key = refused->history_key();
+    EXPECT_FALSE(outcome_not_known(refused_key));
+    env.server().put("ebay/refuse additem", "");
+
+    model m;
+    part p;
+    const auto others = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            write_history_record(env.now += 1, upload_copies{small_listing(env, 0).item, m, p, ""});
+    };
+    others(12);
+    EXPECT_TRUE(history_record::exists(lost_key.substr(8)));
+    EXPECT_FALSE(history_record::exists(refused_key.substr(8)));
+    EXPECT_EQ(history_record::ids().size(), 10u);
+
+    // "Try again" lists it: both tries are known to be listed, and go in turn.
+    listing again = small_listing(env, 0);
+    again.item.uuid = read_history_listing(lost_key.substr(8))->uuid;
+    env.now += 1;
+    ASSERT_EQ(make_upload(env, again)->run(), 0);
+    EXPECT_FALSE(outcome_not_known(lost_key));
+    others(10);
+    EXPECT_FALSE(history_record::exists(lost_key.substr(8)));
+}
+
 // While a picture waits for another try, the running uploads say which
 // listing, which picture and when the next try starts; the silent tries of
 // one picture end within their time after its first failure (here each

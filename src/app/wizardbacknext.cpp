@@ -207,7 +207,7 @@ void mainframe::hand_over_done(const listing_session& submitted)
     next.tag_specifics.clear();
     next.pictures.clear();
     next.picture_sources.clear();
-    next.listing_uuid.clear();
+    next.take_listing_uuid({});
     if (!next.vehicle.keywords.empty())
         show_parts(next);
     else

@@ -49,15 +49,16 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
       services(std::move(page_services)),
       requests(std::make_unique<listing_requests>(this, services, next_hooks()))
 {
+    // The listing's UUID from here to its last AddItem, through Back and Next;
+    // one that came with another part or vehicle is not this listing's (one
+    // that was sent, only with another part template chosen).
+    chosen.drop_uuid_of_another_listing();
+    if (chosen.listing_uuid.empty())
+        chosen.take_listing_uuid(ebay::new_uuid());
     // The wizard opens the page for a chosen part; a page opened without one
     // works on an empty template.
     if (!chosen.chosen_part)
         chosen.chosen_part.emplace();
-    // The listing's UUID from here to its last AddItem, through Back and Next;
-    // one that came with another part or vehicle is not this listing's.
-    chosen.drop_uuid_of_another_listing();
-    if (chosen.listing_uuid.empty())
-        chosen.take_listing_uuid(ebay::new_uuid());
     // Every source of pictures writes into the photos folder.
     const std::string photos_folder = platform::photos_folder();
     if (!platform::create_folders(photos_folder))

@@ -31,12 +31,34 @@ void listing_session::take_listing_uuid(std::string uuid)
 {
     listing_uuid = std::move(uuid);
     listing_uuid_of = listing_identity();
+    listing_uuid_sent = false;
+    listing_uuid_part_title.clear();
+    listing_uuid_part_record = 0;
+    listing_uuid_part_id = 0;
+}
+
+void listing_session::take_sent_listing_uuid(std::string uuid, const wxString& part_title)
+{
+    take_listing_uuid(std::move(uuid));
+    listing_uuid_sent = !listing_uuid.empty();
+    listing_uuid_part_title = part_title;
+    if (chosen_part) {
+        listing_uuid_part_record = chosen_part->record;
+        listing_uuid_part_id = chosen_part->id;
+    }
 }
 
 void listing_session::drop_uuid_of_another_listing()
 {
-    if (listing_uuid_of != listing_identity()) {
-        listing_uuid.clear();
-        listing_uuid_of.clear();
-    }
+    const bool another = [this] {
+        if (!listing_uuid_sent)
+            return listing_uuid_of != listing_identity();
+        // The seller chose another part template: neither the one the record
+        // names nor the one chosen with it, however renamed since.
+        return chosen_part && chosen_part->title != listing_uuid_part_title &&
+               chosen_part->record != listing_uuid_part_record &&
+               (chosen_part->id == 0 || chosen_part->id != listing_uuid_part_id);
+    }();
+    if (another)
+        take_listing_uuid({});
 }

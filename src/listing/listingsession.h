@@ -10,6 +10,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,13 +67,29 @@ struct listing_session {
     std::string listing_uuid;
     // The listing the UUID belongs to: listing_identity() when it was taken.
     std::string listing_uuid_of;
+    // An AddItem carried the UUID already (it came from the record of a
+    // listing sent before): whether that try listed the part may not be
+    // known, and the UUID is what keeps eBay from listing it twice. It stays
+    // through a correction of the vehicle or its years and a renamed
+    // template, and goes only when the seller chooses another part template.
+    bool listing_uuid_sent = false;
+    // The part template it was sent with: the title the record names, and
+    // the template chosen when the UUID was taken (record and server id;
+    // they stay through a rename).
+    wxString listing_uuid_part_title;
+    std::uint64_t listing_uuid_part_record = 0;
+    int listing_uuid_part_id = 0;
 
     // The listing chosen, as one text: the part's title and the vehicle's
     // models and years.
     std::string listing_identity() const;
     // `uuid` becomes the UUID of the listing now chosen.
     void take_listing_uuid(std::string uuid);
-    // The UUID goes when it belongs to another listing than the one chosen.
+    // `uuid`, which an AddItem of the listing sent with the part template
+    // titled `part_title` carried, becomes the UUID of the listing now chosen.
+    void take_sent_listing_uuid(std::string uuid, const wxString& part_title);
+    // The UUID goes when it belongs to another listing than the one chosen;
+    // one that was sent, only when another part template is chosen.
     void drop_uuid_of_another_listing();
 
     // `vehicle` becomes m, with no model line chosen.

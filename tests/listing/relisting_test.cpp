@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 TEST(Relisting, TheRecordsPartVehicleAndPicturesWhereTheCatalogueHoldsThem)
 {
     part caliper;
@@ -46,4 +49,66 @@ TEST(Relisting, TheRecordsPartVehicleAndPicturesWhereTheCatalogueHoldsThem)
     EXPECT_EQ(kept.chosen_part->title, "Rear Fender");
     EXPECT_TRUE(kept.vehicle.ranges.empty());
     EXPECT_EQ(kept.pictures, record.pictures);
+}
+
+// The UUID of a listing sent before ("Try again" of its record) stays with it
+// through a correction of the vehicle's years, another vehicle and a renamed
+// template: the part may be on eBay already, and only that UUID keeps eBay
+// from listing it twice. It goes when the seller chooses another part
+// template. A UUID no AddItem carried yet goes with any change.
+TEST(Relisting, TheUuidOfASentListingGoesOnlyWithAnotherPartTemplate)
+{
+    part headlight;
+    headlight.title = "Headlight";
+    headlight.id = 41;
+    part muffler;
+    muffler.title = "Muffler";
+    model cbr;
+    cbr.make = "Honda";
+    cbr.ranges.push_back({"CBR600RR", "", 2003, 2004});
+    model vtx;
+    vtx.make = "Honda";
+    vtx.ranges.push_back({"VTX1300", "R", 2004, 2008});
+
+    history_listing record;
+    record.part = "Headlight";
+    record.make = "Honda";
+    record.models = wxString::FromUTF8(cbr.models_text());
+    record.years = "2003-2004";
+    record.uuid = "0123456789abcdef0123456789abcdef";
+
+    const struct {
+        const char* change;
+        std::function<void(listing_session&)> apply;
+        bool kept_when_sent;
+    } rows[] = {
+        {"nothing", [](listing_session&) {}, true},
+        {"the years corrected", [](listing_session& s) { s.vehicle.ranges[0].lastyear = 2005; }, true},
+        {"the template renamed", [](listing_session& s) { s.chosen_part->title = "Head Light"; }, true},
+        {"the renamed template as the catalogue gives it again",
+         [&](listing_session& s) {
+             part renamed = headlight;
+             renamed.record = part::new_record();
+             renamed.title = "Head Light";
+             s.chosen_part = renamed;
+         },
+         true},
+        {"another vehicle", [&](listing_session& s) { s.set_current_model(vtx); }, true},
+        {"another part template", [&](listing_session& s) { s.chosen_part = muffler; }, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.change);
+        listing_session sent = session_from_history({}, record, {muffler, headlight}, {cbr});
+        ASSERT_EQ(sent.listing_uuid, record.uuid);
+        r.apply(sent);
+        sent.drop_uuid_of_another_listing();
+        EXPECT_EQ(sent.listing_uuid == record.uuid, r.kept_when_sent);
+
+        // The same listing, its UUID drawn on the page and not sent yet.
+        listing_session drawn = session_from_history({}, record, {muffler, headlight}, {cbr});
+        drawn.take_listing_uuid("fedcba9876543210fedcba9876543210");
+        r.apply(drawn);
+        drawn.drop_uuid_of_another_listing();
+        EXPECT_EQ(drawn.listing_uuid.empty(), std::string(r.change) != "nothing");
+    }
 }

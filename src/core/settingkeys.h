@@ -179,6 +179,9 @@ inline constexpr text_value make{"make"};
 inline constexpr text_value model{"model"};
 inline constexpr text_value years{"years"};
 inline constexpr text_value part{"part"};       // the part template's title
+// The part template's server id (0 or missing: none known): it names the
+// template however it was renamed since.
+inline constexpr number_value part_id{"part id"};
 inline constexpr text_value item_id{"id"};      // written once eBay accepted the listing
 inline constexpr text_value url{"url"};
 inline constexpr text_value stock_number{"stock number"};

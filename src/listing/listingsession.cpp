@@ -37,14 +37,16 @@ void listing_session::take_listing_uuid(std::string uuid)
     listing_uuid_part_id = 0;
 }
 
-void listing_session::take_sent_listing_uuid(std::string uuid, const wxString& part_title)
+void listing_session::take_sent_listing_uuid(std::string uuid, const wxString& part_title, int part_id)
 {
     take_listing_uuid(std::move(uuid));
     listing_uuid_sent = !listing_uuid.empty();
     listing_uuid_part_title = part_title;
+    listing_uuid_part_id = part_id;
     if (chosen_part) {
         listing_uuid_part_record = chosen_part->record;
-        listing_uuid_part_id = chosen_part->id;
+        if (part_id == 0)
+            listing_uuid_part_id = chosen_part->id;
     }
 }
 

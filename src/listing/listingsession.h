@@ -73,9 +73,9 @@ struct listing_session {
     // through a correction of the vehicle or its years and a renamed
     // template, and goes only when the seller chooses another part template.
     bool listing_uuid_sent = false;
-    // The part template it was sent with: the title the record names, and
-    // the template chosen when the UUID was taken (record and server id;
-    // they stay through a rename).
+    // The part template it was sent with: the title and server id the record
+    // names, and the template chosen when the UUID was taken (its record
+    // stays through a rename).
     wxString listing_uuid_part_title;
     std::uint64_t listing_uuid_part_record = 0;
     int listing_uuid_part_id = 0;
@@ -86,8 +86,9 @@ struct listing_session {
     // `uuid` becomes the UUID of the listing now chosen.
     void take_listing_uuid(std::string uuid);
     // `uuid`, which an AddItem of the listing sent with the part template
-    // titled `part_title` carried, becomes the UUID of the listing now chosen.
-    void take_sent_listing_uuid(std::string uuid, const wxString& part_title);
+    // named `part_title` and `part_id` (0: not known) carried, becomes the
+    // UUID of the listing now chosen.
+    void take_sent_listing_uuid(std::string uuid, const wxString& part_title, int part_id);
     // The UUID goes when it belongs to another listing than the one chosen;
     // one that was sent, only when another part template is chosen.
     void drop_uuid_of_another_listing();

@@ -12,7 +12,7 @@ listing_session session_from_history(listing_session current, const history_list
     }
     s.pictures = record.pictures;
     // Sent again with the UUID of its first AddItem: eBay lists it once.
-    s.take_sent_listing_uuid(record.uuid, record.part);
+    s.take_sent_listing_uuid(record.uuid, record.part, record.part_id);
     s.picture_sources.clear();
     s.specifics.clear();
     s.condition_rows.clear();

@@ -159,6 +159,8 @@ void write_history_values(const std::string& key, const upload_copies& c)
     h::model.set(key, wxString::FromUTF8(c.vehicle.models_text()));
     h::years.set(key, c.vehicle.years_text());
     h::part.set(key, c.templ.title);
+    if (c.templ.id != 0)
+        h::part_id.set(key, c.templ.id);
     if (!it.uuid.empty())
         h::uuid.set(key, wxString::FromUTF8(it.uuid));
     // The item carries the description expanded into the template: the

@@ -107,6 +107,7 @@ std::optional<history_listing> read_history_listing(const std::string& key)
         return std::nullopt;
     history_listing out;
     out.part = h::part.get(record);
+    out.part_id = h::part_id.get(record);
     out.make = h::make.get(record);
     out.models = h::model.get(record);
     out.years = h::years.get(record);
@@ -123,6 +124,12 @@ std::optional<history_listing> read_history_listing(const std::string& key)
 
 const part* find_history_part(const std::vector<part>& parts, const history_listing& record)
 {
+    // The template of the record's id, however renamed since; else the
+    // first of its title.
+    if (record.part_id != 0)
+        for (const part& p : parts)
+            if (p.id == record.part_id)
+                return &p;
     for (const part& p : parts)
         if (p.title == record.part)
             return &p;

@@ -68,6 +68,7 @@ struct history_listing {
     wxString title;                // the title and description fields' texts
     wxString description;
     wxString part;                 // the part template's title
+    int part_id = 0;               // its server id; 0: not known
     wxString make;
     wxString models;               // the vehicle's models text (model::models_text)
     wxString years;                // the vehicle's years text (model::years_text)
@@ -83,8 +84,9 @@ struct history_listing {
 // the record is gone.
 std::optional<history_listing> read_history_listing(const std::string& key);
 
-// The catalogue's first part template titled like the record's part; null
-// when none is.
+// The catalogue's part template of the record's part id (however renamed
+// since), else its first template titled like the record's part; null when
+// none is.
 const part* find_history_part(const std::vector<part>& parts, const history_listing& record);
 
 // The catalogue's first model whose models text is the record's and, within

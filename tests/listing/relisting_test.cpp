@@ -112,3 +112,31 @@ TEST(Relisting, TheUuidOfASentListingGoesOnlyWithAnotherPartTemplate)
         EXPECT_EQ(drawn.listing_uuid.empty(), std::string(r.change) != "nothing");
     }
 }
+
+// A template renamed before "Try again" is found by the server id its record
+// keeps, and is the listing's part: chosen again, it keeps the UUID.
+TEST(Relisting, ATemplateRenamedBeforeTryAgainIsFoundByItsId)
+{
+    part renamed;
+    renamed.title = "Head Light";
+    renamed.id = 41;
+    part other;
+    other.title = "Headlight";   // another template has the old title now
+    other.id = 42;
+    history_listing record;
+    record.part = "Headlight";
+    record.part_id = 41;
+    record.uuid = "0123456789abcdef0123456789abcdef";
+    listing_session s = session_from_history({}, record, {other, renamed}, {});
+    ASSERT_TRUE(s.chosen_part);
+    EXPECT_EQ(s.chosen_part->id, 41);
+    part again = renamed;   // as a fresh catalogue gives it
+    again.record = part::new_record();
+    s.chosen_part = again;
+    s.drop_uuid_of_another_listing();
+    EXPECT_EQ(s.listing_uuid, record.uuid);
+
+    // A record without the id: its title.
+    record.part_id = 0;
+    EXPECT_EQ(session_from_history({}, record, {renamed, other}, {}).chosen_part->id, 42);
+}

@@ -118,6 +118,7 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
     vehicle.ranges = {modelrange{"CBR600RR", "ABS", 2007, 2012}};
     part templ;
     templ.title = "Headlight";
+    templ.id = 41;
     const std::string description = "<p>Works.</p>";
 
     ebay::item full;
@@ -157,6 +158,7 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
           {"model", v::of_text("CBR600RR ABS")},
           {"years", v::of_text("2007-2012")},
           {"part", v::of_text("Headlight")},
+          {"part id", v::of_dword(41)},
           {"description", v::of_text("<p>Works.</p>")},
           {"bin price", v::of_dword(4999)},
           {"start price", v::of_dword(1950)},
@@ -183,6 +185,7 @@ TEST(UploadSteps, HistoryRecordKeepsEveryValueUnderItsName)
           {"model", v::of_text("CBR600RR ABS")},
           {"years", v::of_text("2007-2012")},
           {"part", v::of_text("Headlight")},
+          {"part id", v::of_dword(41)},
           {"description", v::of_text("<p>Works.</p>")},
           {"bin price", v::of_dword(0)},
           {"start price", v::of_dword(0)},

@@ -63,26 +63,31 @@ history::~history()
 void history::on_uploads_changed()
 {
     // A row is built again when its upload ended, and when an upload began to
-    // send the listing of a row that offers "Try again" and "Delete".
+    // send the listing of a row that offers "Try again" and "Delete" or made
+    // way for its own record by pruning the row's.
     const auto sending = [](const std::string& key) {
         return running_uploads::sends_listing_of(history_record::key_of(key));
     };
+    const auto offered = [&sending](const std::string& key) { return history_record::exists(key) && !sending(key); };
     if (std::any_of(uploading_rows.begin(), uploading_rows.end(), std::not_fn(sending)) ||
-        std::any_of(failed_rows.begin(), failed_rows.end(), sending)) {
+        !std::all_of(failed_rows.begin(), failed_rows.end(), offered)) {
         wxCommandEvent event;
         build(event);
     }
 }
 
-bool history::refused_while_sent(const std::string& key)
+bool history::said_why_not(const std::string& key)
 {
-    if (!running_uploads::sends_listing_of(history_record::key_of(key)))
+    std::string why;
+    if (!history_record::exists(key))
+        why = "This record is no longer in History: the oldest records make way for new listings.";
+    else if (running_uploads::sends_listing_of(history_record::key_of(key)))
+        why = "This listing is being uploaded now: it can be tried again or deleted once its upload has ended.";
+    else
         return false;
     wxCommandEvent event;
     build(event);
-    platform::message_box("This listing is being uploaded now: it can be tried again or deleted once its upload "
-                          "has ended.",
-                          "History", wxOK | wxICON_INFORMATION, this);
+    platform::message_box(why, "History", wxOK | wxICON_INFORMATION, this);
     return true;
 }
 
@@ -188,7 +193,7 @@ void history::on_reprint(const std::string& key)
 
 void history::on_try_again(const std::string& key)
 {
-    if (refused_while_sent(key))
+    if (said_why_not(key))
         return;
     chosen = wxString::FromUTF8(key);
     if (IsModal())
@@ -199,7 +204,7 @@ void history::on_try_again(const std::string& key)
 
 void history::on_delete(const std::string& key)
 {
-    if (refused_while_sent(key))
+    if (said_why_not(key))
         return;
     delete_history_record(key);
     wxCommandEvent event;

@@ -4,8 +4,8 @@
 // title. A listing that reached eBay offers "View" (its page) and "Reprint"
 // (its inventory tag); one that failed offers "Try again" and "Delete"; one
 // whose upload runs now says so and offers neither, and its row is read again
-// when that upload ends (or begins). A click that reached a row just before
-// its upload began does nothing but say why.
+// when that upload ends (or begins, or prunes the record). A click that
+// reached a row just before does nothing but say why.
 // "Print for item &number..." prints item tags for typed numbers or item
 // page addresses; "See all with &errors" shows only the failed listings.
 // The row pictures are decoded off the GUI thread at row size (kept per
@@ -55,11 +55,12 @@ private:
     // when the running uploads no longer write all of them.
     std::vector<std::string> uploading_rows;
     // The keys of the rows that offer "Try again" and "Delete"; built again
-    // when an upload begins to send one of them.
+    // when an upload begins to send one of them or its record is gone.
     std::vector<std::string> failed_rows;
     int uploads_watch = 0;
     void on_uploads_changed();
-    // Whether an upload sends the record's listing now: then its row is built
-    // again and the seller reads why nothing was done.
-    bool refused_while_sent(const std::string& key);
+    // Whether the record can be neither tried again nor deleted now (it is
+    // gone, or an upload sends its listing): then the rows are built again
+    // and the seller reads why nothing was done.
+    bool said_why_not(const std::string& key);
 };

@@ -200,6 +200,31 @@ TEST_F(HistoryDialog, ARowWhoseListingBeginsToBeSentOffersNoTryAgain)
     ASSERT_TRUE(testing_support::wait_until([&] { return cells(dialog) == offered; }));
 }
 
+// A record pruned behind the open dialog (an upload made way for its own):
+// "Try again" and "Delete" on its row say so, and the row goes.
+TEST_F(HistoryDialog, ARowWhoseRecordIsGoneSaysSo)
+{
+    seed_record("1700000300", "", "Failed Fender");
+    seed_record("1700000400", "", "Failed Caliper");
+    history dialog(0);
+    for (const char* press : {"Try again", "Delete"}) {
+        SCOPED_TRACE(press);
+        seed_record("1700000300", "", "Failed Fender");
+        wxCommandEvent event;
+        dialog.build(event);
+        wxButton* b = button(dialog, 1, press);
+        ASSERT_NE(b, nullptr);
+        history_record::remove("1700000300");
+        testing_support::box_recorder boxes;
+        click(b);
+        pump_events();
+        EXPECT_EQ(boxes.boxes, std::vector<std::string>{"History: This record is no longer in History: the oldest "
+                                                        "records make way for new listings."});
+        EXPECT_TRUE(dialog.chosen.empty());
+        EXPECT_EQ(cells(dialog), with_header({"-", "", "Failed Caliper", "[Try again]", "[Delete]"}));
+    }
+}
+
 TEST_F(HistoryDialog, ViewOpensOnlyWebAddresses)
 {
     seed_record("1", "111", "A", "https://www.ebay.com/itm/111");

@@ -13,6 +13,7 @@
 #include "pictures/copiesahead.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/pictureworker.h"
+#include "platform/background.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
 #include "platform/librarystart.h"
@@ -178,6 +179,10 @@ bool app::OnInit()
     // its end.
     saves = std::make_unique<save_queues>();
     save_queues::install(saves.get());
+    // So are the upload copies made ahead; their store's start removes the
+    // copies a killed program left behind.
+    copies = std::make_unique<copies_ahead::store>();
+    copies_ahead::store::install(copies.get());
     set_upload_gui(std::make_shared<window_upload_gui>());
     SetSignalHandler(SIGTERM, on_end_signal);
     SetSignalHandler(SIGINT, on_end_signal);
@@ -222,7 +227,8 @@ int app::OnExit()
     picture_worker::wait_for_finishing();
     // The upload copies made ahead: none is begun now, those being made end,
     // and their files go (one an upload still sends goes with its upload).
-    copies_ahead::finish();
+    if (copies)
+        copies->end();
     HttpCaptureServer::wait_for_closed_servers();
     // The camera's session ends with the program (its pages are gone).
     camera::release_held();
@@ -233,7 +239,21 @@ int app::OnExit()
     // Nothing still running off the GUI thread outlives the program's
     // statics: what waits on a peer stops, the rest ends within the bound.
     finish_background_work_at_end(end_wait_for_workers);
+    let_go_of_upload_copies();
     return guarded_app::OnExit();
+}
+
+void app::let_go_of_upload_copies()
+{
+    if (!copies)
+        return;
+    copies_ahead::store::install(nullptr);
+    // Work still running may still ask it for a copy: left to the
+    // process's end.
+    if (platform::background_work_idle())
+        copies.reset();
+    else
+        static_cast<void>(copies.release());
 }
 
 void app::finish_saves()

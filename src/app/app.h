@@ -9,6 +9,9 @@
 namespace platform {
 class single_instance;
 }
+namespace copies_ahead {
+class store;
+}
 class save_queues;
 
 // One program runs per settings folder: a second start brings the running
@@ -24,7 +27,10 @@ public:
 
 private:
     void finish_saves();
+    void let_go_of_upload_copies();
     std::unique_ptr<save_queues> saves;
+    // The upload copies made ahead (pictures/copiesahead.h).
+    std::unique_ptr<copies_ahead::store> copies;
     std::unique_ptr<platform::single_instance> instance;
     bool handed_over = false;   // another process of the folder runs
 };

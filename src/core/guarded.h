@@ -10,6 +10,8 @@
 // With a recursive mutex a thread that holds the handle may take it again.
 // mutex() and unguarded() serve callers that lock the value in the same
 // shape by hand (a lock order across several stores).
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -22,6 +24,19 @@ public:
         handle(Mutex& m, T& value) : lock_(m), value_(&value) {}
         T& operator*() const { return *value_; }
         T* operator->() const { return value_; }
+        // Lets the lock go until `changed` is notified and ready(value)
+        // holds (a value that others change and announce); with a limit,
+        // false when the limit came first. For a std::mutex.
+        template <class Ready>
+        void wait(std::condition_variable& changed, Ready ready)
+        {
+            changed.wait(lock_, [&] { return ready(*value_); });
+        }
+        template <class Rep, class Period, class Ready>
+        bool wait_for(std::condition_variable& changed, const std::chrono::duration<Rep, Period>& limit, Ready ready)
+        {
+            return changed.wait_for(lock_, limit, [&] { return ready(*value_); });
+        }
 
     private:
         std::unique_lock<Mutex> lock_;

@@ -1,41 +1,32 @@
 #include "listing/listingupload.h"
 
-#include "listing/applyparttemplate.h"
-#include "core/modelstore.h"
 #include "core/moneytext.h"
 #include "core/serverrequest.h"
 #include "core/settingkeys.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/categories.h"
-#include "ebay/compatibility.h"
 #include "ebay/error.h"
 #include "ebay/listingcalls.h"
 #include "ebay/pictureupload.h"
 #include "listing/keptreports.h"
+#include "listing/picturetransfers.h"
 #include "listing/uploadsteps.h"
-#include "pictures/copiesahead.h"
 #include "pictures/pictureops.h"
+#include "platform/offthread.h"
 #include "platform/outages.h"
-#include "platform/picturedecode.h"
 #include "platform/replywords.h"
 #include "settings/inventorytags.h"
 
 #include <wx/defs.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/log.h>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <exception>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <optional>
-#include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,46 +39,6 @@ std::string access_token()
     return to_utf8(get_ebay_access_token());
 }
 
-// Temporary picture copies, removed when the upload ends however it ends.
-// make() may be called from several threads at once.
-class temp_copies {
-public:
-    ~temp_copies()
-    {
-        for (const wxString& p : paths_)
-            if (wxFileExists(p))
-                wxRemoveFile(p);
-    }
-    // A fresh name in the temporary folder with the extension of `like`;
-    // empty when no name could be reserved there.
-    wxString make(const wxString& like)
-    {
-        wxLogNull quiet;
-        wxString reserved = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/");
-        if (reserved.empty())
-            return {};
-        std::lock_guard<std::mutex> lock(mutex_);
-        paths_.push_back(reserved);
-        wxString name = reserved + "." + wxFileName(like).GetExt();
-        paths_.push_back(name);
-        return name;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<wxString> paths_;
-};
-
-// One transfer of one picture.
-struct transfer_outcome {
-    ebay::picture pic;
-    std::exception_ptr error;
-    bool via_server = false;   // went to the maker's "/uploadpic" (no retries)
-    // The copy to be turned, cropped or watermarked could not be made (why):
-    // the picture went as it is stored.
-    std::string unprepared;
-};
-
 // The first of the pictures as a tag prints it; invalid when there is none
 // or it cannot be read.
 wxImage read_tag_picture(const std::vector<wxString>& files)
@@ -99,230 +50,7 @@ wxImage read_tag_picture(const std::vector<wxString>& files)
     }
 }
 
-transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits limits)
-{
-    transfer_outcome o;
-    try {
-        std::string token = access_token();
-        if (token.empty()) {
-            o.via_server = true;
-            UploaderRequest r("/uploadpic");
-            r.not_done = "the picture was not uploaded (History can send the listing again)";
-            // The answer comes in eBay's picture form: the picture's
-            // addresses, or the errors that stopped it.
-            r.door = [](unsigned status, const std::string& reply) -> std::string {
-                if (status / 100 != 2)
-                    return "HTTP status " + std::to_string(status);
-                try {
-                    ebay::parse_upload_picture(reply);
-                } catch (const ebay::error&) {
-                } catch (const std::exception&) {
-                    return "the answer is not a picture's address";
-                }
-                return {};
-            };
-            const std::map<std::string, std::string> files{{"img", path}};
-            r.set_multipart({}, &files);
-            o.pic = ebay::parse_upload_picture(r.send());
-        } else {
-            o.pic = ebay::upload_picture(token, path, limits);
-        }
-    } catch (...) {
-        o.error = std::current_exception();
-    }
-    return o;
 }
-
-}
-
-// What each transfer sends: the picture itself, checked (not too large, a
-// picture, not cut short: stored_picture_problem), or a copy prepared
-// (turned, cropped, watermarked) from it read whole. Checks and copies are
-// made beside the transfers, in the pictures' order, as many at once as
-// the machine has cores and never more (a copy holds a decoded picture:
-// twelve camera pictures at once would hold a gigabyte), so that a
-// transfer waits only for its own picture while the others' transfers go
-// on. Each transfer takes a slot when its picture is ready and a slot is
-// free, whichever ended: the transfers run as many at a time as there are
-// slots, never in waves. A picture refused by the check cancels the
-// transfers not yet begun, and its reason ends the upload. Leaving it,
-// however it is left, cancels the transfers and preparations not yet begun
-// and waits for the others.
-class listing_upload::picture_transfers {
-public:
-    // The watermark as it is read from its file (invalid: none), which only
-    // the first picture waits for.
-    struct mark {
-        std::shared_future<wxImage> picture;
-        wxString file;
-    };
-    picture_transfers(const std::vector<wxString>& files, size_t first_index, const mark& watermark, int crop,
-                      unsigned transfers, unsigned preparations)
-        : watermark_(watermark.picture), watermark_file_(watermark.file), crop_(crop),
-          slots_(std::min(64u, std::max(1u, transfers)))
-    {
-        jobs_.reserve(files.size());
-        for (size_t i = 0; i < files.size(); ++i) {
-            job& j = jobs_.emplace_back();
-            j.source = files[i];
-            j.index = static_cast<int>(first_index + i);
-            j.ready = j.done.get_future().share();
-        }
-        running_.resize(jobs_.size());
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t preparers = std::min<size_t>(jobs_.size(), preparations ? preparations : cores);
-        for (size_t p = 0; p < preparers; ++p)
-            preparers_.emplace_back([this] { prepare_in_turn(); });
-    }
-    ~picture_transfers() { cancelled_ = true; }
-
-    size_t size() const { return jobs_.size(); }
-    // (Again) starts the transfer of picture i.
-    void start(size_t i, ebay::transfer_limits limits)
-    {
-        running_[i] = std::async(std::launch::async, [this, &j = jobs_[i], limits] { return send(j, limits); });
-    }
-    // How the transfer of picture i ended; throws why when a picture was
-    // refused (then nothing more is sent).
-    transfer_outcome outcome(size_t i)
-    {
-        transfer_outcome o = running_[i].get();
-        std::lock_guard<std::mutex> lock(refusal_lock_);
-        if (!refusal_.empty())
-            throw std::runtime_error(refusal_);
-        return o;
-    }
-
-private:
-    struct job {
-        wxString source;
-        int index = 0;
-        // Set by its preparer before `done`, read by its transfers after.
-        bool mark = false;
-        wxString prepared;   // the copy's name
-        // Set by its preparer before `done`, read by its transfers after.
-        std::string unprepared;   // why the copy could not be made: it goes as stored
-        std::string refused;      // why the picture may not be sent at all
-        std::promise<void> done;
-        std::shared_future<void> ready;
-        // The copy made ahead that it sends, held until the transfers end.
-        std::shared_ptr<const copies_ahead::copy> ahead;
-    };
-
-    static transfer_outcome cancelled()
-    {
-        return transfer_outcome{{}, std::make_exception_ptr(std::runtime_error("cancelled")), true, {}};
-    }
-
-    transfer_outcome send(job& j, ebay::transfer_limits limits)
-    {
-        j.ready.wait();
-        if (!j.refused.empty() || cancelled_)
-            return cancelled();
-        slots_.acquire();
-        struct release {
-            std::counting_semaphore<64>& s;
-            ~release() { s.release(); }
-        } r{slots_};
-        if (cancelled_)
-            return cancelled();
-        transfer_outcome o = transfer_picture(to_utf8(j.source), limits);
-        o.unprepared = j.unprepared;
-        return o;
-    }
-
-    // A preparer: the pictures not yet taken, in their order, each checked
-    // or its copy prepared (which checks it as it reads it).
-    void prepare_in_turn()
-    {
-        for (size_t k; (k = next_to_prepare_++) < jobs_.size();) {
-            job& j = jobs_[k];
-            try {
-                if (!cancelled_ && needs_copy(j))
-                    prepare(j);
-                else if (!cancelled_)
-                    check(j);
-            } catch (const std::exception& e) {
-                refuse(j, e.what());
-            }
-            j.done.set_value();
-        }
-    }
-    // Whether the picture goes up as a copy turned, cropped or watermarked.
-    bool needs_copy(job& j)
-    {
-        j.mark = j.index == 0 && watermark_.get().IsOk();
-        // A picture with an EXIF orientation goes up upright, as the
-        // prepared ones do, so that the set agrees however eBay reads the tag.
-        return j.mark || crop_ != 0 || !picture_uploads_as_stored(j.source);
-    }
-    void check(job& j)
-    {
-        if (std::string problem = stored_picture_problem(j.source); !problem.empty())
-            refuse(j, problem);
-    }
-    void prepare(job& j)
-    {
-        // Made already while the seller filled in the listing, from the
-        // files as they are now (else made here).
-        copies_ahead::copy_shape shape;
-        shape.picture = j.source;
-        shape.square = auto_crop_cuts(crop_, j.index);
-        if (j.mark)
-            shape.watermark = watermark_file_;
-        if ((j.ahead = copies_ahead::take(shape))) {
-            j.source = j.ahead->path();
-            return;
-        }
-        j.prepared = copies_.make(j.source);
-        if (j.prepared.empty()) {
-            j.unprepared = "No temporary file could be made in " + to_utf8(wxFileName::GetTempDir()) + ".";
-            return;
-        }
-        std::string error, refused;
-        try {
-            if (prepare_picture(j.source, j.index, crop_, j.mark ? watermark_.get() : wxImage(), j.prepared, &error,
-                                &refused)) {
-                j.source = j.prepared;
-                return;
-            }
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        if (!refused.empty())
-            refuse(j, refused);
-        else
-            j.unprepared = error.empty() ? "The picture could not be prepared." : error;
-    }
-    // The picture may not be sent: nothing more is, and the upload ends
-    // with why.
-    void refuse(job& j, const std::string& problem)
-    {
-        j.refused = problem;
-        std::lock_guard<std::mutex> lock(refusal_lock_);
-        if (refusal_.empty())
-            refusal_ = "The picture " + to_utf8(j.source) + " cannot be uploaded: " + problem +
-                       ".\nNothing was listed: replace or remove the picture, then list the item again "
-                       "(Tools > History).";
-        cancelled_ = true;
-    }
-
-    // Declared before the preparers and the transfers, which use them until
-    // they are joined.
-    temp_copies copies_;
-    std::vector<job> jobs_;
-    const std::shared_future<wxImage> watermark_;
-    const wxString watermark_file_;
-    const int crop_;
-    std::counting_semaphore<64> slots_;
-    std::atomic<bool> cancelled_{false};
-    std::mutex refusal_lock_;
-    std::string refusal_;
-    std::atomic<size_t> next_to_prepare_{0};
-    // Joined after the transfers have ended (which wait for their copies).
-    std::vector<std::jthread> preparers_;
-    std::vector<std::future<transfer_outcome>> running_;
-};
 
 upload_services upload_services::standard()
 {
@@ -359,77 +87,44 @@ upload_copies listing_upload::copies() const
     return {listing_.item, model_, part_, description_, donor_};
 }
 
-void listing_upload::tell_watermark_problem(const wxString& watermark_path, const std::string& problem)
-{
-    ask("Failed to load watermark at " + to_utf8(watermark_path) + ": " +
-        (problem.empty() ? std::string(platform::picture_unreadable_problem) : problem) +
-        ".\nThe pictures go up without it.");
-}
-
 void listing_upload::upload_pictures()
 {
     ebay::item& it = listing_.item;
-    // The watermark is read beside the pictures that do not carry it.
-    const wxString watermark_path = setting::watermark.get().Clone();
-    auto watermark = std::make_shared<std::string>();
-    std::shared_future<wxImage> read_watermark =
-        std::async(std::launch::async, [watermark_path, problem = watermark] {
-            try {
-                return watermark_path.empty() ? wxImage() : load_watermark_picture(watermark_path, problem.get());
-            } catch (const std::exception& e) {
-                *problem = e.what();
-                return wxImage();
-            }
-        }).share();
-    picture_transfers transfers(it.picture_files, it.pictures.size(), {read_watermark, watermark_path},
-                                auto_crop_mode(), services_.transfers, services_.preparations);
-    const int total = static_cast<int>(transfers.size());
-    entry_.update([total](running_upload& u) {
-        u.step = upload_step::pictures;
-        u.pictures_done = 0;
-        u.pictures_total = total;
-    });
-    for (size_t i = 0; i < transfers.size(); ++i)
-        transfers.start(i, {});
-    if (!watermark_path.empty() && !read_watermark.get().IsOk())
-        tell_watermark_problem(watermark_path, *watermark);
-    for (size_t i = 0; i < transfers.size(); ++i)
-        receive_picture(transfers, i, total);
-}
-
-void listing_upload::receive_picture(picture_transfers& transfers, size_t index, int total)
-{
-    ebay::item& it = listing_.item;
-    bool told_unprepared = false;
-    std::int64_t first_failure = 0;
-    for (int counter = 0;; ++counter) {
-        transfer_outcome o = transfers.outcome(index);
-        // Said once, also when the transfer is tried again.
-        if (!o.unprepared.empty() && !told_unprepared) {
-            told_unprepared = true;
-            ask("Failed to load " + to_utf8(it.picture_files[index]) + "\n" + o.unprepared +
-                "\nThe picture goes up as it is stored: not turned upright, cropped or watermarked.");
-        }
-        if (!o.error) {
-            it.pictures.push_back(o.pic.url);
-            addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(o.pic);
-            entry_.update([](running_upload& u) { ++u.pictures_done; });
-            return;
-        }
-        if (o.via_server) {
-            // An outage of the maker's server was told by its notice, which
-            // says what was not done.
-            if (platform::told_as_outage(o.error))
-                throw upload_told_failure("The maker's server cannot be reached: the pictures were not uploaded.");
-            std::rethrow_exception(o.error);
-        }
-        if (counter == 0)
-            first_failure = services_.now();
-        retry_transfer(o.error, counter, first_failure,
-                       "picture " + std::to_string(index + 1) + " of " + std::to_string(total),
-                       "Failed to upload picture:\n");
-        transfers.start(index, services_.retry_limits);
-    }
+    picture_upload_plan plan;
+    plan.files = it.picture_files;
+    plan.first_place = it.pictures.size();
+    plan.crop = auto_crop_mode();
+    plan.watermark = setting::watermark.get().Clone();
+    plan.transfers = services_.transfers;
+    plan.preparations = services_.preparations;
+    picture_upload_steps steps;
+    steps.tell = [this](const std::string& text) { ask(text); };
+    steps.begun = [this](int total) {
+        entry_.update([total](running_upload& u) {
+            u.step = upload_step::pictures;
+            u.pictures_done = 0;
+            u.pictures_total = total;
+        });
+    };
+    steps.received = [this, &it](const ebay::picture& sent) {
+        it.pictures.push_back(sent.url);
+        addresses_[static_cast<int>(addresses_.size()) + 1] = best_picture_address(sent);
+        entry_.update([](running_upload& u) { ++u.pictures_done; });
+    };
+    steps.retry = [this](std::exception_ptr failure, int counter, std::int64_t first_failure, const std::string& what,
+                         const std::string& question) {
+        retry_transfer(failure, counter, first_failure, what, question);
+    };
+    steps.server_failed = [](std::exception_ptr failure) {
+        // An outage of the maker's server was told by its notice, which
+        // says what was not done.
+        if (platform::told_as_outage(failure))
+            throw upload_told_failure("The maker's server cannot be reached: the pictures were not uploaded.");
+        std::rethrow_exception(failure);
+    };
+    steps.now = services_.now;
+    steps.retry_limits = services_.retry_limits;
+    send_pictures(plan, steps);
 }
 
 void listing_upload::retry_transfer(std::exception_ptr failure, int counter, std::int64_t first_failure,
@@ -548,7 +243,7 @@ int listing_upload::run()
 void listing_upload::start_tag_picture()
 {
     // Its own copy of the names: the thread outlives nothing it reads.
-    tag_picture_ = std::async(std::launch::async, [files = listing_.item.picture_files] {
+    tag_picture_ = platform::result_in_background([files = listing_.item.picture_files] {
                        return read_tag_picture(files);
                    }).share();
 }
@@ -686,113 +381,6 @@ void listing_upload::send_report(const std::map<std::string, std::string>& field
     }
 }
 
-bool listing_upload::recover(const ebay::error& refused)
-{
-    upload_question q;
-    q.caption = "Partwright";
-    q.kind = upload_question::buttons::yes_no_cancel;
-    bool settled = false;
-    switch (classify_refusal(refused)) {
-    case refusal::compatibility:
-        settled = settle_compatibility_refusal(q);
-        break;
-    case refusal::category:
-        settled = settle_category_refusal(q);
-        break;
-    case refusal::other:
-        settled = settle_other_refusal(refused, q);
-        break;
-    }
-    if (!settled)
-        return false;
-    add_to_ebay(100);
-    return true;
-}
-
-bool listing_upload::compatibility_known()
-{
-    const ebay::item& it = listing_.item;
-    if (it.compatibility.empty() || it.compatibility.begin()->second.empty())
-        return false;
-    const std::string make = it.compatibility.begin()->first;
-    const std::string name = it.compatibility.begin()->second.begin()->first;
-    // A probe answered with an error gives no values: the vehicle does not
-    // count as known, and the seller reads why (an outage of eBay was told
-    // by its notice).
-    try {
-        return !ebay::get_compatibility_values(access_token(), "10063", make, name, nullptr).empty() ||
-               !ebay::get_compatibility_values(access_token(), "6763", make, name, nullptr).empty();
-    } catch (const platform::unreachable_error&) {
-        return false;
-    } catch (const std::exception& e) {
-        ask(e.what());
-        return false;
-    }
-}
-
-bool listing_upload::settle_compatibility_refusal(upload_question q)
-{
-    const bool known = compatibility_known();
-    q.text = known ? "Part compatibility inputs invalid for selected ebay category" : "Part Compatibility inputs invalid.";
-    q.yes_label = "Continue &without compatibility";
-    q.no_label = known ? "Change c&ategory" : "&Edit vehicle";
-    return settle(
-        q, [this] { listing_.item.compatibility.clear(); },
-        [this, known] {
-            if (known)
-                request_category();
-            else
-                request_model_edit();
-        });
-}
-
-bool listing_upload::settle_category_refusal(upload_question q)
-{
-    q.text = "eBay category selected for the part is not valid";
-    q.yes_label = "&List in \"Other Parts\" category";
-    q.no_label = "&Edit part";
-    return settle(q, [this] { listing_.item.category_id = "6755"; }, [this] { request_part_edit(); });
-}
-
-void listing_upload::report_refusal(const ebay::error& refused)
-{
-    // The seller settles the refusal whether or not the maker's server
-    // hears of it.
-    try {
-        AuthorizedRequest report("/addfaileditem", true);
-        report.not_done = "eBay's refusal of \"" + listing_.item.title + "\" was not reported";
-        expect_text(report);
-        report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
-        report.send();
-    } catch (const platform::unreachable_error&) {
-        // The outage's notice told it.
-    } catch (const std::exception& e) {
-        ask(e.what());
-    }
-}
-
-bool listing_upload::settle_other_refusal(const ebay::error& refused, upload_question q)
-{
-    report_refusal(refused);
-    q.text = refused.what();
-    q.yes_label = "&Edit model";
-    q.no_label = "&Edit part";
-    return settle(q, [this] { request_model_edit(); }, [this] { request_part_edit(); });
-}
-
-bool listing_upload::settle(const upload_question& q, const std::function<void()>& yes,
-                            const std::function<void()>& no)
-{
-    const int answer = gui_->ask(q);
-    if (answer == wxID_YES)
-        yes();
-    else if (answer == wxID_NO)
-        no();
-    else
-        return false;
-    return true;
-}
-
 void listing_upload::add_to_ebay(int site)
 {
     ebay::item& it = listing_.item;
@@ -816,57 +404,3 @@ void listing_upload::add_to_ebay(int site)
             " by an earlier try: it is not listed twice." + changes_not_on_ebay(sent, it));
 }
 
-void listing_upload::request_model_edit()
-{
-    ebay::item& it = listing_.item;
-    if (it.compatibility.empty() || it.compatibility.begin()->second.empty())
-        return;
-    const std::string make = it.compatibility.begin()->first;
-    const auto& first_model = *it.compatibility.begin()->second.begin();
-    const std::string name = first_model.first;
-    int year = 0;
-    if (!first_model.second.empty() && !first_model.second.begin()->second.empty())
-        year = static_cast<int>(*first_model.second.begin()->second.begin());
-
-    std::vector<model> models = get_models();
-    for (model& m : models) {
-        if (to_utf8(m.make) != make)
-            continue;
-        for (size_t r = 0; r < m.ranges.size(); ++r) {
-            const modelrange& range = m.ranges[r];
-            if (to_utf8(range.name) != name || range.firstyear > year || year > range.lastyear)
-                continue;
-            const std::uint32_t opened = m.hash();
-            if (!gui_->edit_model(m))
-                continue;
-            if (!save_edited_model(opened, m)) {
-                ask(model_edit_not_kept(m));
-                return;
-            }
-            it.compatibility.clear();
-            auto& submodels = it.compatibility[to_utf8(m.make)];
-            if (!m.ranges.empty()) {
-                const modelrange& edited = m.ranges.front();
-                // "--" marks a model line without submodel.
-                const std::string submodel = edited.submodel == "--" ? std::string() : to_utf8(edited.submodel);
-                auto& years = submodels[to_utf8(edited.name)][submodel];
-                for (int y = edited.firstyear; y <= edited.lastyear; ++y)
-                    years.insert(static_cast<unsigned>(y));
-            }
-            return;
-        }
-    }
-}
-
-void listing_upload::request_part_edit()
-{
-    if (std::optional<part> edited = gui_->edit_part(part_.record))
-        apply_part_template(*edited, listing_.item);
-}
-
-void listing_upload::request_category()
-{
-    const unsigned current = static_cast<unsigned>(std::atoi(listing_.item.category_id.c_str()));
-    if (std::optional<unsigned> chosen = gui_->choose_category(current, part_.record))
-        listing_.item.category_id = std::to_string(*chosen);
-}

@@ -84,7 +84,6 @@ public:
     void request_category();
 
 private:
-    class picture_transfers;
     // How the listing was sent: the stock number the tag shows, and whether
     // run ends at once (the seller cancelled a refusal: 0).
     struct sent_listing {
@@ -102,12 +101,6 @@ private:
     // The pictures and the video, and their addresses in the description.
     void upload_media();
     void upload_pictures();
-    // Says that the watermark of the first picture could not be read (why):
-    // the pictures go up without it.
-    void tell_watermark_problem(const wxString& watermark_path, const std::string& problem);
-    // Waits for the transfer of picture `index` (of `total`), trying again
-    // as retry_transfer says, and keeps its address.
-    void receive_picture(picture_transfers& transfers, size_t index, int total);
     // After a failed transfer (attempt `counter`, from 0, whose first
     // failure came at `first_failure`): pauses before the next attempt,
     // silently while the service is busy and the silent tries can end within

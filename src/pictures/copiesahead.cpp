@@ -1,5 +1,7 @@
 #include "pictures/copiesahead.h"
 
+#include "core/guarded.h"
+#include "pictures/copiesfolder.h"
 #include "pictures/pictureops.h"
 #include "platform/offthread.h"
 
@@ -12,18 +14,19 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
-#include <cstdlib>
+#include <exception>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace copies_ahead {
 
-namespace {
+// The store's own types, named outside the file's anonymous namespace for
+// the store's inside to hold them.
+namespace store_detail {
 
 // A file as it is now: another file, or the same one written since, has
 // another stamp.
@@ -75,13 +78,14 @@ std::optional<key> key_of(const copy_shape& shape)
     return k;
 }
 
-enum class state { queued, making, made, failed };
+enum class progress { queued, making, made, failed };
 
 struct entry {
     key k;
-    state now = state::queued;
+    progress now = progress::queued;
     std::shared_ptr<const copy> made;
-    std::uint64_t used = 0;   // when last asked for or taken: the oldest go first
+    std::uint64_t bytes = 0;   // of the copy made
+    std::uint64_t used = 0;    // when last asked for or taken: the oldest go first
 };
 
 struct plan {
@@ -91,85 +95,90 @@ struct plan {
     std::uint64_t asked = 0;   // the how-manieth asked for
 };
 
-// Shared by every thread; never destroyed, so that a thread still ending
-// as the program's statics go finds it.
-struct store {
-    std::mutex mutex;
-    std::condition_variable changed;
+// A store's copies and work, under its lock.
+struct state {
     std::list<entry> entries;   // in the order asked for
     std::optional<plan> pending;
     std::uint64_t plans_asked = 0;
     std::uint64_t plan_taken_up = 0;   // the last plan whose copies are queued
-    unsigned running = 0;   // threads making copies or plans
+    unsigned running = 0;              // pieces of work making copies or plans
+    bool removing_left = false;        // the start's removal of left folders runs
     bool finished = false;
-    std::string folder;   // made with the first copy
+    std::shared_ptr<copies_folder> folder;   // made with the first copy
     std::uint64_t clock = 0;
-    std::uint64_t next_name = 0;
 };
 
-// Whether finish() has run: the copies held then take their folder with
-// the last of them. Read by copies as they go, which may be under the
-// store's lock.
-std::atomic<bool> finished_store{false};
-
-store& the_store()
-{
-    static store* s = new store;
-    return *s;
 }
+
+using namespace store_detail;
+
+namespace {
 
 unsigned most_threads()
 {
     return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
 }
 
-bool working(const store& s)
+bool working(const state& s)
 {
-    return s.running > 0 || s.pending.has_value();
+    return s.running > 0 || s.pending.has_value() || s.removing_left;
 }
 
+}
+
+struct store_inside {
+    explicit store_inside(bounds b) : most(b) {}
+    const bounds most;
+    guarded<state> now;
+    std::condition_variable changed;
+};
+
+namespace {
+
+using inside = store_inside;
+using handle = guarded<state>::handle;
+
 // A name for a new copy of `picture` in the copies' folder (made when
-// needed); empty when the folder cannot be made. Under the store's lock.
-wxString new_copy_name(store& s, const wxString& picture)
+// needed), and the folder; empty when the folder cannot be made.
+std::pair<wxString, std::shared_ptr<copies_folder>> new_copy_name(state& s, const wxString& picture)
 {
     // A folder removed under the program (a test's temporary folder gone)
     // is made anew.
-    struct stat st {};
-    if (!s.folder.empty() && (::stat(s.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-        s.folder.clear();
-    if (s.folder.empty()) {
-        std::string folder = (wxFileName::GetTempDir() + "/partwright-copies-XXXXXX").utf8_string();
-        if (!::mkdtemp(folder.data()))
-            return {};
-        s.folder = folder;
-    }
+    if (s.folder && !s.folder->exists())
+        s.folder.reset();
+    if (!s.folder)
+        s.folder = copies_folder::make(wxFileName::GetTempDir());
+    if (!s.folder)
+        return {};
     wxString ext = wxFileName(picture).GetExt();
     if (ext.empty())
         ext = "jpg";
-    return wxString::FromUTF8(s.folder) + "/copy-" + std::to_string(++s.next_name) + "." + ext;
+    return {s.folder->new_file(ext), s.folder};
 }
 
-// Drops the oldest copies made past `kept`. Under the store's lock.
-void keep_newest(store& s)
+// Drops the oldest copies made past the bounds.
+void keep_within_bounds(state& s, const bounds& most)
 {
     for (;;) {
         size_t made = 0;
+        std::uint64_t bytes = 0;
         auto oldest = s.entries.end();
         for (auto it = s.entries.begin(); it != s.entries.end(); ++it) {
-            if (it->now != state::made)
+            if (it->now != progress::made)
                 continue;
             ++made;
+            bytes += it->bytes;
             if (oldest == s.entries.end() || it->used < oldest->used)
                 oldest = it;
         }
-        if (made <= kept)
+        if (made <= most.copies && bytes <= most.bytes)
             return;
         s.entries.erase(oldest);
     }
 }
 
-// Takes the plan's shapes into the queue. Under the store's lock.
-void take_plan(store& s, const std::vector<key>& wanted)
+// Takes the plan's shapes into the queue.
+void take_plan(state& s, const std::vector<key>& wanted)
 {
     // What is queued and no longer wanted goes; so does every copy of a
     // picture whose file has changed since, and every copy whose file is
@@ -180,8 +189,8 @@ void take_plan(store& s, const std::vector<key>& wanted)
         const bool stale = std::any_of(wanted.begin(), wanted.end(), [&](const key& w) {
             return w.shape.picture == it->k.shape.picture && !(w.picture == it->k.picture);
         });
-        const bool gone = it->now == state::made && !wxFileName::FileExists(it->made->path());
-        if (it->now != state::making && ((it->now == state::queued && !still_wanted) || stale || gone))
+        const bool gone = it->now == progress::made && !wxFileName::FileExists(it->made->path());
+        if (it->now != progress::making && ((it->now == progress::queued && !still_wanted) || stale || gone))
             it = s.entries.erase(it);
         else
             ++it;
@@ -229,11 +238,10 @@ made_as make(const key& k, const wxString& target)
         if (!watermark.IsOk())
             return made_as::failed;
     }
-    // Index 0 carries the watermark; mode 1 cuts every picture square.
     bool made = false;
     std::string refused;
     try {
-        made = prepare_picture(k.shape.picture, 0, k.shape.square ? 1 : 0, watermark, target, nullptr, &refused);
+        made = make_copy(k.shape, watermark, target, nullptr, &refused);
     } catch (const std::exception&) {
         made = false;
     }
@@ -244,76 +252,90 @@ made_as make(const key& k, const wxString& target)
     return made || !refused.empty() || !as_asked ? made_as::failed : made_as::unwritten;
 }
 
-void spawn(store& s);
-
-// One thread: the newest plan first, then the copies queued, in their
-// order, until none is left.
-void run()
+std::uint64_t file_bytes(const wxString& path)
 {
-    store& s = the_store();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    for (;;) {
-        if (s.pending && !s.finished) {
-            plan p = std::move(*s.pending);
-            s.pending.reset();
-            lock.unlock();
-            std::vector<key> wanted;
-            try {
-                wanted = keys_of(p);
-            } catch (const std::exception&) {
-            }
-            lock.lock();
-            // A newer plan replaces this one: one still waiting, and one
-            // another thread read sooner and took up already.
-            if (!s.pending && !s.finished && p.asked > s.plan_taken_up) {
-                take_plan(s, wanted);
-                s.plan_taken_up = p.asked;
-            }
-            spawn(s);
-            continue;
-        }
-        const auto next = s.finished ? s.entries.end()
-                                     : std::find_if(s.entries.begin(), s.entries.end(),
-                                                    [](const entry& e) { return e.now == state::queued; });
-        if (next == s.entries.end())
-            break;
-        next->now = state::making;
-        const key k = next->k;
-        const wxString target = new_copy_name(s, k.shape.picture);
-        lock.unlock();
-        const made_as outcome = make(k, target);
-        const bool made = outcome == made_as::made;
-        auto done = made ? std::make_shared<const copy>(target) : nullptr;
-        lock.lock();
-        // The entry stays in the list while it is being made.
-        const auto it = std::find_if(s.entries.begin(), s.entries.end(),
-                                     [&](const entry& e) { return e.k == k && e.now == state::making; });
-        if (it != s.entries.end() && outcome == made_as::unwritten) {
-            s.entries.erase(it);
-        } else if (it != s.entries.end()) {
-            it->now = made ? state::made : state::failed;
-            it->made = std::move(done);
-        }
-        keep_newest(s);
-        s.changed.notify_all();
-    }
-    --s.running;
-    s.changed.notify_all();
+    struct stat st {};
+    return ::stat(path.utf8_string().c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
 }
 
-// Starts threads for the work waiting, up to the most at a time. Under the
-// store's lock.
-void spawn(store& s)
+void spawn(inside& in, state& s);
+
+// One piece of background work: the newest plan first, then the copies
+// queued, in their order, until none is left.
+void run(inside& in)
+{
+    for (;;) {
+        std::optional<plan> p;
+        std::optional<key> k;
+        std::pair<wxString, std::shared_ptr<copies_folder>> target;
+        {
+            handle s = in.now.locked();
+            if (s->pending && !s->finished) {
+                p = std::move(s->pending);
+                s->pending.reset();
+            } else {
+                const auto next =
+                    s->finished ? s->entries.end()
+                                : std::find_if(s->entries.begin(), s->entries.end(),
+                                               [](const entry& e) { return e.now == progress::queued; });
+                if (next == s->entries.end()) {
+                    --s->running;
+                    in.changed.notify_all();
+                    return;
+                }
+                next->now = progress::making;
+                k = next->k;
+                target = new_copy_name(*s, k->shape.picture);
+            }
+        }
+        if (p) {
+            std::vector<key> wanted;
+            try {
+                wanted = keys_of(*p);
+            } catch (const std::exception&) {
+            }
+            handle s = in.now.locked();
+            // A newer plan replaces this one: one still waiting, and one
+            // another piece read sooner and took up already.
+            if (!s->pending && !s->finished && p->asked > s->plan_taken_up) {
+                take_plan(*s, wanted);
+                s->plan_taken_up = p->asked;
+            }
+            spawn(in, *s);
+            continue;
+        }
+        const made_as outcome = make(*k, target.first);
+        const bool made = outcome == made_as::made;
+        auto done = made ? std::make_shared<const copy>(target.first, target.second) : nullptr;
+        const std::uint64_t bytes = made ? file_bytes(target.first) : 0;
+        handle s = in.now.locked();
+        // The entry stays in the list while it is being made.
+        const auto it = std::find_if(s->entries.begin(), s->entries.end(),
+                                     [&](const entry& e) { return e.k == *k && e.now == progress::making; });
+        if (it != s->entries.end() && outcome == made_as::unwritten) {
+            s->entries.erase(it);
+        } else if (it != s->entries.end()) {
+            it->now = made ? progress::made : progress::failed;
+            it->made = std::move(done);
+            it->bytes = bytes;
+        }
+        keep_within_bounds(*s, in.most);
+        in.changed.notify_all();
+    }
+}
+
+// Starts pieces for the work waiting, up to the most at a time.
+void spawn(inside& in, state& s)
 {
     if (s.finished)
         return;
     const size_t queued = static_cast<size_t>(
-        std::count_if(s.entries.begin(), s.entries.end(), [](const entry& e) { return e.now == state::queued; }));
+        std::count_if(s.entries.begin(), s.entries.end(), [](const entry& e) { return e.now == progress::queued; }));
     const size_t wanted = std::min<size_t>(most_threads(), queued + (s.pending ? 1 : 0));
     while (s.running < wanted) {
         ++s.running;
         try {
-            platform::run_in_background(run);
+            platform::run_in_background([&in] { run(in); });
         } catch (const std::system_error&) {
             --s.running;
             return;
@@ -321,134 +343,203 @@ void spawn(store& s)
     }
 }
 
-// Drops what is queued and waits for what is being made. Under the lock.
-void settle(store& s, std::unique_lock<std::mutex>& lock)
+// Ends the store: nothing more is made, what is queued is dropped, the work
+// running is waited for, and every copy no upload holds goes (the folder
+// with the last).
+void end_store(inside& in, handle& s)
 {
-    s.pending.reset();
-    s.entries.remove_if([](const entry& e) { return e.now == state::queued; });
-    s.changed.wait(lock, [&] { return s.running == 0; });
+    s->finished = true;
+    s->pending.reset();
+    s->entries.remove_if([](const entry& e) { return e.now == progress::queued; });
+    s.wait(in.changed, [](const state& now) { return now.running == 0 && !now.removing_left; });
+    s->entries.clear();
+    s->folder.reset();
 }
 
-// Ends the store: nothing more is made, what is queued is dropped, what is
-// being made is waited for, and every copy no upload holds goes with the
-// folder. Under the lock.
-void end_store(store& s, std::unique_lock<std::mutex>& lock)
+std::atomic<store*>& installed()
 {
-    s.finished = true;
-    settle(s, lock);
-    s.entries.clear();
-    if (!s.folder.empty())
-        ::rmdir(s.folder.c_str());
+    static std::atomic<store*> s{nullptr};
+    return s;
 }
 
+}
+
+copy::copy(wxString path, std::shared_ptr<copies_folder> folder) : path_(std::move(path)), folder_(std::move(folder))
+{
 }
 
 copy::~copy()
 {
     ::unlink(path_.utf8_string().c_str());
-    // The last copy held past the end takes its folder with it.
-    if (finished_store)
-        ::rmdir(wxFileName(path_).GetPath().utf8_string().c_str());
 }
 
 std::vector<copy_shape> shapes_needed(const std::vector<wxString>& pictures, int mode, const wxString& watermark)
 {
-    const bool marks = !watermark.empty() && load_watermark_picture(watermark).IsOk();
+    const auto readable = [&] {
+        return !watermark.empty() && load_watermark_picture(watermark).IsOk() ? watermark : wxString();
+    };
     std::vector<copy_shape> shapes;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const bool mark = marks && i == 0;
-        // As an upload decides it: a picture with an orientation goes up
-        // upright, so that the set agrees however eBay reads it.
-        if (!mark && mode == 0 && picture_uploads_as_stored(pictures[i]))
-            continue;
-        copy_shape shape;
-        shape.picture = pictures[i];
-        shape.square = auto_crop_cuts(mode, int(i));
-        if (mark)
-            shape.watermark = watermark;
-        shapes.push_back(std::move(shape));
-    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (auto shape = upload_copy(pictures[i], i, mode, readable))
+            shapes.push_back(std::move(*shape));
     return shapes;
 }
 
-void make_for(const std::vector<wxString>& pictures, int mode, const wxString& watermark)
+store::store(bounds most) : inside_(std::make_unique<inside>(most))
 {
-    store& s = the_store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.finished)
+    const wxString temp = wxFileName::GetTempDir();
+    handle s = inside_->now.locked();
+    s->removing_left = true;
+    inside* in = inside_.get();
+    try {
+        platform::run_in_background([in, temp = temp.Clone()] {
+            try {
+                remove_left_folders(temp);
+            } catch (const std::exception&) {
+            }
+            handle now = in->now.locked();
+            now->removing_left = false;
+            in->changed.notify_all();
+        });
+    } catch (const std::system_error&) {
+        s->removing_left = false;
+    }
+}
+
+store::~store()
+{
+    end();
+}
+
+store& store::current()
+{
+    if (store* s = installed().load())
+        return *s;
+    // Never destroyed: its work may still run while the process ends.
+    static auto* own = new store;
+    return *own;
+}
+
+void store::install(store* s)
+{
+    installed().store(s);
+}
+
+void store::make_for(const std::vector<wxString>& pictures, int mode, const wxString& watermark)
+{
+    handle s = inside_->now.locked();
+    if (s->finished)
         return;
     plan p;
     for (const wxString& picture : pictures)
         p.pictures.push_back(picture.Clone());
     p.mode = mode;
     p.watermark = watermark.Clone();
-    p.asked = ++s.plans_asked;
-    s.pending = std::move(p);
-    spawn(s);
+    p.asked = ++s->plans_asked;
+    s->pending = std::move(p);
+    spawn(*inside_, *s);
 }
 
-std::shared_ptr<const copy> take(const copy_shape& shape)
+std::shared_ptr<const copy> store::take(const copy_shape& shape)
 {
     const auto k = key_of(shape);
     if (!k)
         return nullptr;
-    store& s = the_store();
-    std::unique_lock<std::mutex> lock(s.mutex);
+    const auto find = [&](state& now) {
+        return std::find_if(now.entries.begin(), now.entries.end(), [&](const entry& e) { return e.k == *k; });
+    };
+    handle s = inside_->now.locked();
     for (;;) {
-        const auto it = std::find_if(s.entries.begin(), s.entries.end(), [&](const entry& e) { return e.k == *k; });
-        if (it == s.entries.end())
+        const auto it = find(*s);
+        if (it == s->entries.end())
             return nullptr;
         switch (it->now) {
-        case state::queued:
-            s.entries.erase(it);
+        case progress::queued:
+            s->entries.erase(it);
             return nullptr;
-        case state::making:
-            s.changed.wait(lock);
+        case progress::making:
+            s.wait(inside_->changed, [&](state& now) {
+                const auto at = find(now);
+                return at == now.entries.end() || at->now != progress::making;
+            });
             continue;
-        case state::failed:
+        case progress::failed:
             return nullptr;
-        case state::made:
+        case progress::made:
             if (!wxFileName::FileExists(it->made->path())) {
-                s.entries.erase(it);
+                s->entries.erase(it);
                 return nullptr;
             }
-            it->used = ++s.clock;
+            it->used = ++s->clock;
             return it->made;
         }
     }
 }
 
+bool store::wait_until_idle(std::chrono::milliseconds limit)
+{
+    return inside_->now.locked().wait_for(inside_->changed, limit, [](const state& s) { return !working(s); });
+}
+
+std::size_t store::count()
+{
+    return inside_->now.with([](const state& s) {
+        return static_cast<std::size_t>(std::count_if(s.entries.begin(), s.entries.end(),
+                                                      [](const entry& e) { return e.now == progress::made; }));
+    });
+}
+
+std::uint64_t store::bytes()
+{
+    return inside_->now.with([](const state& s) {
+        std::uint64_t sum = 0;
+        for (const entry& e : s.entries)
+            sum += e.now == progress::made ? e.bytes : 0;
+        return sum;
+    });
+}
+
+void store::end()
+{
+    handle s = inside_->now.locked();
+    end_store(*inside_, s);
+}
+
+void store::reset()
+{
+    handle s = inside_->now.locked();
+    end_store(*inside_, s);
+    s->finished = false;
+}
+
+void make_for(const std::vector<wxString>& pictures, int mode, const wxString& watermark)
+{
+    store::current().make_for(pictures, mode, watermark);
+}
+
+std::shared_ptr<const copy> take(const copy_shape& shape)
+{
+    return store::current().take(shape);
+}
+
 bool wait_until_idle(std::chrono::milliseconds limit)
 {
-    store& s = the_store();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    return s.changed.wait_for(lock, limit, [&] { return !working(s); });
+    return store::current().wait_until_idle(limit);
 }
 
 std::size_t count()
 {
-    store& s = the_store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    return static_cast<std::size_t>(
-        std::count_if(s.entries.begin(), s.entries.end(), [](const entry& e) { return e.now == state::made; }));
+    return store::current().count();
 }
 
 void finish()
 {
-    store& s = the_store();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    finished_store = true;
-    end_store(s, lock);
+    store::current().end();
 }
 
 void reset()
 {
-    store& s = the_store();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    end_store(s, lock);
-    s.folder.clear();
-    s.finished = false;
-    finished_store = false;
+    store::current().reset();
 }
 
 }

@@ -45,6 +45,7 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,31 @@ struct off_thread_options {
 // sender, a server closing): runs on a thread of its own and counts as
 // background work (wait_for_background_work) until it returns. Any thread.
 void run_in_background(std::function<void()> work);
+
+// The same for work whose result another thread waits for (a worker's own
+// work beside its steps): the future holds what work returned, or what it
+// threw. Throws std::system_error when no thread can be started. Any
+// thread.
+template <class F>
+auto result_in_background(F work) -> std::future<std::invoke_result_t<F&>>
+{
+    using T = std::invoke_result_t<F&>;
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    run_in_background([promise, work = std::move(work)]() mutable {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                promise->set_value();
+            } else {
+                promise->set_value(work());
+            }
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return result;
+}
 
 namespace off_thread_detail {
 

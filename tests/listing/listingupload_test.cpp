@@ -17,6 +17,7 @@
 #include "support/stalledserver.h"
 #include "support/waiting.h"
 #include "uploadenv.h"
+#include "uploadlisting.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -31,67 +32,14 @@
 #include <thread>
 #include <vector>
 
+using upload_test::fender;
+using upload_test::fender_listing;
+using upload_test::make_upload;
+using upload_test::picture_bytes;
 using upload_test::upload_env;
+using upload_test::vtx;
 
 namespace {
-
-model vtx()
-{
-    model m;
-    m.make = "Honda";
-    m.title = "VTX1300";
-    m.keywords = "vtx";
-    m.vehicle_type = "Motorcycle";
-    m.ranges.push_back({"VTX1300", "R", 2004, 2008});
-    return m;
-}
-
-part fender()
-{
-    part p;
-    p.record = 0xFE4D;   // one template, however often it is made here
-    p.title = "Rear Fender";
-    p.keywords = "fender";
-    p.min_price = 12.5_usd;
-    p.max_price = 80_usd;
-    return p;
-}
-
-// A small picture of its own for each number: the upload sends only
-// pictures that decode whole.
-std::string picture_bytes(int n)
-{
-    return picture_files::jpeg_bytes(picture_files::quarters(8 + n, 8));
-}
-
-listing fender_listing(upload_env& env, int pictures)
-{
-    listing l;
-    ebay::item& it = l.item;
-    it.title = "Honda VTX1300 Rear Fender";
-    it.category_id = "35583";
-    it.price = 89.95_usd;
-    it.sku = "PW-1042";
-    it.description = "<p>$IMAGE1|$IMAGE3|$IMAGE10</p>";
-    it.domestic.options.resize(1);
-    it.domestic.options[0].service = "UPSGround";
-    it.domestic.options[0].rate = 24.5_usd;
-    it.stock_number = 77;
-    it.compatibility["Honda"]["VTX1300"]["R"] = {2004, 2005};
-    it.specifics["Manufacturer Part Number"] = {"61100-MEA-000"};
-    for (int i = 1; i <= pictures; ++i)
-        it.picture_files.push_back(wxString::FromUTF8(env.write_picture("p" + std::to_string(i) + ".jpg",
-                                                                  picture_bytes(i))));
-    l.batch_name = "Batch 7";
-    l.stock_location = "Shelf B";
-    return l;
-}
-
-listing_upload make_upload(upload_env& env, const listing& l)
-{
-    const upload_donor donor{.year = 2004, .purchase_price = 250_usd, .speedo_mileage = 12000};
-    return listing_upload(l, "Rear fender, no cracks.", vtx(), fender(), donor, env.gui, env.services());
-}
 
 std::string history_text(const std::string& key, const char* name)
 {
@@ -944,7 +892,10 @@ TEST(ListingUpload, APictureWhoseUploadCopyCannotBeMadeIsSaidOnceWithTheReason)
     EXPECT_EQ(ended, 0);
     ASSERT_EQ(env.gui->asked.size(), 1u);
     const std::string& told = env.gui->asked[0].text;
-    EXPECT_EQ(told.rfind("Failed to load " + path + "\n", 0), 0u) << told;
+    EXPECT_EQ(told.rfind("The copy of " + path + " to be sent turned upright, cropped or watermarked could not be made:\n",
+                         0),
+              0u)
+        << told;
     EXPECT_NE(told.find("goes up as it is stored"), std::string::npos) << told;
     ASSERT_EQ(up.result().item.pictures.size(), 1u);
     const std::string prefix = env.standin.base_url() + "/images/g/";

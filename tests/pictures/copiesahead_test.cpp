@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,6 +63,20 @@ std::string sideways(int w = 60, int h = 40)
 {
     return picture_files::jpeg_with_orientation(picture_files::quarters(w, h), 6);
 }
+
+// Points TMPDIR elsewhere for as long as it lives.
+struct temp_dir {
+    const char* old = std::getenv("TMPDIR");
+    std::string kept = old ? old : "";
+    void point(const std::string& to) { ::setenv("TMPDIR", to.c_str(), 1); }
+    ~temp_dir()
+    {
+        if (old)
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+};
 
 std::string describe(const std::vector<copies_ahead::copy_shape>& shapes, const std::vector<wxString>& pictures)
 {
@@ -327,18 +343,7 @@ TEST(CopiesAhead, ACopyThatCouldNotBeWrittenIsTriedAgain)
 {
     pictures_folder f;
     const wxString picture = f.write("a.jpg", sideways());
-    struct temp_dir {
-        const char* old = std::getenv("TMPDIR");
-        std::string kept = old ? old : "";
-        void point(const std::string& to) { ::setenv("TMPDIR", to.c_str(), 1); }
-        ~temp_dir()
-        {
-            if (old)
-                ::setenv("TMPDIR", kept.c_str(), 1);
-            else
-                ::unsetenv("TMPDIR");
-        }
-    } temp;
+    temp_dir temp;
     // A temporary folder whose name leaves no room for a folder in it.
     std::string full = f.home.path();
     while (full.size() < PATH_MAX - 20)
@@ -357,4 +362,75 @@ TEST(CopiesAhead, ACopyThatCouldNotBeWrittenIsTriedAgain)
     const auto made = copies_ahead::take({picture, false, ""});
     ASSERT_TRUE(made);
     EXPECT_EQ(made->path().utf8_string().rfind(roomy + "/", 0), 0u) << made->path();
+}
+
+// The copies are bounded in bytes as well as in number: past the bytes, the
+// least recently used go, their files with them.
+TEST(CopiesAhead, TheCopiesAreBoundedInBytes)
+{
+    pictures_folder f;
+    // Alike pictures make copies of one size.
+    const std::string bytes = sideways(64, 48);
+    std::vector<wxString> pictures;
+    for (int i = 0; i < 6; ++i)
+        pictures.push_back(f.write("p" + std::to_string(i) + ".jpg", bytes));
+    std::uint64_t one = 0;
+    {
+        copies_ahead::store measuring;
+        measuring.make_for({pictures[0]}, 0, "");
+        ASSERT_TRUE(measuring.wait_until_idle(settle_limit));
+        one = measuring.bytes();
+        ASSERT_GT(one, 0u);
+    }
+    copies_ahead::store bounded({copies_ahead::kept, 3 * one + one / 2});
+    bounded.make_for(pictures, 0, "");
+    ASSERT_TRUE(bounded.wait_until_idle(settle_limit));
+    EXPECT_EQ(bounded.count(), 3u);
+    EXPECT_EQ(bounded.bytes(), 3 * one);
+    EXPECT_FALSE(bounded.take({pictures[0], false, ""})) << "the oldest went";
+    const auto newest = bounded.take({pictures.back(), false, ""});
+    ASSERT_TRUE(newest);
+    // The folder holds the three copies kept and the lock of its program.
+    const auto in_folder = std::distance(std::filesystem::directory_iterator(wxFileName(newest->path()).GetPath().utf8_string()),
+                                         std::filesystem::directory_iterator());
+    EXPECT_EQ(in_folder, 4);
+}
+
+// A store's start removes the copies' folders that a program killed or
+// crashed left behind (its lock no longer held), and only those: never a
+// running program's folder, nor a folder without the lock file, nor
+// another program's folder of another name.
+TEST(CopiesAhead, AStartRemovesTheFoldersOfEndedProgramsOnly)
+{
+    pictures_folder f;
+    temp_dir temp;
+    const std::string tmp = f.home.path() + "/tmp";
+    std::filesystem::create_directories(tmp);
+    temp.point(tmp);
+    const auto plant = [&](const std::string& name, bool lock_file) {
+        const std::string folder = tmp + "/" + name;
+        std::filesystem::create_directories(folder);
+        picture_files::write(folder + "/copy-1.jpg", upright());
+        if (lock_file)
+            picture_files::write(folder + "/running", "");
+        return folder;
+    };
+    // Another program of ours, running: its copies made in its own folder.
+    copies_ahead::store running;
+    const wxString picture = f.write("p.jpg", sideways());
+    running.make_for({picture}, 0, "");
+    ASSERT_TRUE(running.wait_until_idle(settle_limit));
+    const auto held = running.take({picture, false, ""});
+    ASSERT_TRUE(held);
+    const std::string killed = plant("partwright-copies-Ab12Cd", true);
+    const std::string unlocked_elsewhere = plant("partwright-copies-Ef34Gh", false);
+    const std::string not_ours = plant("someone-elses-Ij56Kl", true);
+
+    copies_ahead::store starting;
+    ASSERT_TRUE(starting.wait_until_idle(settle_limit));
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(unlocked_elsewhere + "/copy-1.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(not_ours + "/copy-1.jpg"));
+    EXPECT_TRUE(wxFileName::FileExists(held->path()));
+    EXPECT_TRUE(running.take({picture, false, ""})) << "the running program's copy is still there";
 }

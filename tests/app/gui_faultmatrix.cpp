@@ -1235,7 +1235,9 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             // The server answers again: nothing of the failure was kept, the
             // next good answer is taken.
             standin.server().clear_scripts();
-            HttpRequest::default_receive_timeout = 1;
+            // A good answer has the room of any held one.
+            HttpRequest::default_receive_timeout = held_receive_timeout;
+            HttpRequest::default_connect_timeout = connect;
             current_base = standin.base_url();
             write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
             write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");

@@ -786,12 +786,11 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         ASSERT_NE(service->GetSelection(), wxNOT_FOUND) << service->GetCount() << " services";
         open.next();
         ASSERT_TRUE(testing_support::wait_until(
-            [&] { return dynamic_cast<listing_page*>(open.frame->page_in_view()) == nullptr; }, 20000))
+            [&] { return dynamic_cast<listing_page*>(open.frame->page_in_view()) == nullptr; }))
             << (notices.texts().empty() ? std::string() : notices.texts().back());
         EXPECT_FALSE(open.frame->current_session().chosen_part);
         EXPECT_TRUE(open.frame->current_session().pictures.empty());
-        ASSERT_TRUE(testing_support::wait_until([&] { return !env.standin.server().received("/additem").empty(); },
-                                                20000))
+        ASSERT_TRUE(testing_support::wait_until([&] { return !env.standin.server().received("/additem").empty(); }))
             << (notices.texts().empty() ? std::string() : notices.texts().front());
         bool added = false;
         for (const auto& call : env.standin.server().received("/ws/api.dll"))
@@ -877,8 +876,8 @@ TEST(WizardWindow, BackAndNextKeepTheListingsUuidToItsAddItem)
             ASSERT_TRUE(page->photos()->add_picture(file));
         }
         open.next();
-        ASSERT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() == nullptr; }, 20000));
-        ASSERT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }, 20000));
+        ASSERT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() == nullptr; }));
+        ASSERT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }));
         std::vector<std::string> sent;
         for (const auto& call : env.standin.server().received("/ws/api.dll"))
             if (call.header("X-EBAY-API-CALL-NAME") == "AddItem")
@@ -983,7 +982,7 @@ bool background_work_done()
 {
     auto done = testing_support::bounded_async([] { platform::wait_for_background_work(); });
     return testing_support::wait_until(
-        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
 }
 
 // Holds a listing page's assembly at its stock-number report (after it has

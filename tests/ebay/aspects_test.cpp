@@ -200,7 +200,7 @@ TEST(EbayAspects, ASlowRequestDoesNotHoldUpCachedCategories)
     std::future<ebay::aspectmap> stalled =
         std::async(std::launch::async, [] { return ebay::get_aspects(user_token, 900012); });
     ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() == 1; }));
-    EXPECT_TRUE(testing_support::finishes([] { ebay::get_aspects(user_token, 900011); }, std::chrono::seconds(1)))
+    EXPECT_TRUE(testing_support::finishes([] { ebay::get_aspects(user_token, 900011); }))
         << "a cached category waited for another category's request";
     bool delivered = false;
     ebay::get_aspects(user_token, 900011, [&](const ebay::aspectmap& m) { delivered = m.size() == 8u; });

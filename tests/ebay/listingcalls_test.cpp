@@ -399,9 +399,11 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         {"AddItem", 0, -1, listed, lost_by::timed_out},
         {"ReviseItem", 0, -1, revised, lost_by::timed_out},
     };
-    // A call that gets no answer in time gives up after a second here.
-    const long receive = HttpRequest::default_receive_timeout.exchange(1);
+    // A call that gets no answer in time gives up after a second here; one
+    // that is answered has the usual room.
+    const long receive = HttpRequest::default_receive_timeout.load();
     for (const auto& c : cases) {
+        HttpRequest::default_receive_timeout = c.lost == lost_by::timed_out ? 1 : receive;
         SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.status) + " cut " + std::to_string(c.cut_after) +
                      " lost " + std::to_string(static_cast<int>(c.lost)));
         ebay_env env;

@@ -804,7 +804,7 @@ bool background_work_done()
 {
     auto done = testing_support::bounded_async([] { platform::wait_for_background_work(); });
     return testing_support::wait_until(
-        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000);
+        [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
 }
 
 enum class hold_at { nowhere, lookups, stock_number };

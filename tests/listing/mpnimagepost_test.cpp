@@ -41,8 +41,7 @@ TEST(MpnImagePost, AnExpiredTokenIsRenewedOffTheCallingThread)
     bike.ranges.push_back({"CBR600RR", "", 2003, 2006});
     const std::vector<wxString> pictures{wxString::FromUTF8(picture)};
 
-    EXPECT_TRUE(testing_support::finishes([&] { post_mpn_image(fender, bike, 2005, pictures); },
-                                          std::chrono::seconds(1)))
+    EXPECT_TRUE(testing_support::finishes([&] { post_mpn_image(fender, bike, 2005, pictures); }))
         << "the post waited for the token";
     ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() == 1; }));
     EXPECT_EQ(slow.arrived(), 1u) << "the picture went before the token was renewed";

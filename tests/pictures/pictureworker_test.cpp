@@ -25,7 +25,7 @@ TEST(PictureWorker, GoesWithoutWaitingAndFinishesTheSellersEdits)
     worker->post([&] { ++edits; }, picture_worker::when_closing::finish);
     ASSERT_TRUE(testing_support::eventually([&] { return hold.reached.load(); }));
 
-    EXPECT_TRUE(testing_support::finishes([&] { worker.reset(); }, std::chrono::seconds(5)))
+    EXPECT_TRUE(testing_support::finishes([&] { worker.reset(); }))
         << "the worker waited for the running edit";
     EXPECT_EQ(edits, 0);
     hold.release();

@@ -167,6 +167,12 @@ public:
         const auto height = word();   // no comment is skipped between the two
         if (!height)
             return std::nullopt;
+        // The toolkit divides every sample by the largest value, which it
+        // keeps in 16 bits: 0, or a value that wraps to 0, ends the program.
+        // A comment before it is skipped by the toolkit, not here: none.
+        const auto largest = word();
+        if (!largest || *largest == 0 || *largest > 65535)
+            return std::nullopt;
         return toolkit_picture_size{wxBITMAP_TYPE_PNM, toolkit_header_pixels(*width, *height)};
     }
 

@@ -17,7 +17,9 @@
 //   or 11, 8, 16, 24 or 32 bits a pixel; width and height at 12 and 14.
 // - PNM (P2, P3, P5, P6, after any comment lines): the toolkit skips the
 //   rest of the line of the magic number, then comment lines, then reads
-//   width and height as two words. Anything it might read differently (a
+//   width, height and the largest sample value as three words; the largest
+//   value must lie in 1..65535 (the toolkit divides by it, kept in 16
+//   bits). Anything it might read differently (a
 //   word that is not plain decimal digits, a byte outside ASCII, a header
 //   not complete within the first 64 KiB) is not a size.
 // - IFF ILBM ("FORM" .... "ILBM"): every BMHD chunk before the first BODY,

@@ -265,29 +265,50 @@ TEST_F(ToolkitPictures, FormatsWhoseSizeTheLoaderCannotReadAreRefused)
     }
 }
 
-// A PNM header without its largest sample value, or with one the toolkit
-// keeps as 0, once ended the program (the toolkit divides every sample by
-// it): such a file is no picture, wherever it comes from.
-TEST_F(ToolkitPictures, APnmWithoutAUsableLargestValueIsRefused)
+// A header whose fields the toolkit divides by once ended the program: a PNM
+// without its largest sample value or with one it keeps as 0, an ILBM of no
+// width or of no bit planes. Such a file is no picture, wherever it comes
+// from; one of many planes, whose colour map alone would take megabytes,
+// neither.
+TEST_F(ToolkitPictures, AHeaderTheToolkitWouldDivideByNothingIsRefused)
 {
-    const char* const table[] = {
-        "P6\n1 1\n",        "P5\n2 2\n",           "P2\n1 1\n",         "P3\n1 1\n",
-        "P6\n1 1 ",          "P6\n1 1\n0\n\x01\x02\x03", "P3\n1 1\n0\n1 2 3\n", "P2\n1 1\n00 7\n",
-        "P6\n1 1\n65536\n\x01\x02\x03",
+    const auto with_planes = [](std::string ilbm, char planes) {
+        ilbm[28] = planes;   // FORM, its length, ILBM, BMHD, its length, then 8 bytes
+        return ilbm;
     };
-    for (const char* bytes : table) {
-        SCOPED_TRACE(bytes);
-        const wxString path = put("broken.ppm", bytes);
+    const std::string body(16, '\x55');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } table[] = {
+        {"P6 without largest value", "P6\n1 1\n"},
+        {"P5 without largest value", "P5\n2 2\n"},
+        {"P2 without largest value", "P2\n1 1\n"},
+        {"P3 without largest value", "P3\n1 1\n"},
+        {"P6 ended after the height", "P6\n1 1 "},
+        {"P6 largest value 0", "P6\n1 1\n0\n\x01\x02\x03"},
+        {"P3 largest value 0", "P3\n1 1\n0\n1 2 3\n"},
+        {"P2 largest value 00", "P2\n1 1\n00 7\n"},
+        {"P6 largest value 65536 (0 in 16 bits)", "P6\n1 1\n65536\n\x01\x02\x03"},
+        {"ILBM of no width", iff_picture(0, 2, body)},
+        {"ILBM of no bit planes", with_planes(iff_picture(4, 2, body), 0)},
+        {"ILBM of 20 bit planes", with_planes(iff_picture(4, 2, body), 20)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const wxString path = put("broken.pic", row.bytes);
         EXPECT_FALSE(load_picture(path).IsOk());
         EXPECT_EQ(platform::whole_picture_problem(path.utf8_string()), "it cannot be read as a picture");
-        EXPECT_EQ(platform::whole_picture_bytes_problem(bytes, platform::maker_picture_formats),
+        EXPECT_EQ(platform::whole_picture_bytes_problem(row.bytes, platform::maker_picture_formats),
                   "it cannot be read as a picture");
     }
-    // With a largest value other than 255 the samples are scaled by it.
+    // With a largest value other than 255 the samples are scaled by it; an
+    // ILBM of 24 planes is a picture too.
     const wxImage scaled = load_picture(put("scaled.pgm", "P2\n2 1\n15\n15 0\n"));
     ASSERT_EQ(scaled.GetSize(), wxSize(2, 1));
     EXPECT_EQ(scaled.GetRed(0, 0), 255);
     EXPECT_EQ(scaled.GetRed(1, 0), 0);
+    EXPECT_TRUE(load_picture(put("deep.iff", with_planes(iff_picture(16, 1, std::string(48, '\xff')), 24))).IsOk());
 }
 
 // Each picture door takes the formats its server sends and refuses every

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <wx/image.h>
 #include <unistd.h>
 
 namespace fuzz {
@@ -55,6 +57,21 @@ void enter_scratch_folder()
         return true;
     }();
     (void)entered;
+}
+
+void add_picture_handlers()
+{
+    static const bool added = [] {
+        wxInitAllImageHandlers();
+        return true;
+    }();
+    (void)added;
+}
+
+void write_file(const char* name, const std::string& bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
 
 }

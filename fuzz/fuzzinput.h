@@ -20,6 +20,14 @@ namespace fuzz {
 // Called once; later calls do nothing.
 void enter_scratch_folder();
 
+// The toolkit's image handlers, as the program adds them at its start (a
+// picture target decodes what they decode). Called once; later calls do
+// nothing.
+void add_picture_handlers();
+
+// The input as a file of that name in the scratch folder.
+void write_file(const char* name, const std::string& bytes);
+
 inline std::string text(const std::uint8_t* data, std::size_t size)
 {
     return std::string(reinterpret_cast<const char*>(data), size);

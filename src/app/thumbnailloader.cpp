@@ -100,7 +100,7 @@ void start_download(const shared_state& state, const thumbnail_job& job, const w
         auto request = std::make_unique<ServerRequest>(media_request_path(job.image), true);
         // A failure leaves the tile without its picture; an outage is told once.
         // Only a whole picture becomes the template's file.
-        platform::expect_picture(*request);
+        platform::expect_picture(*request, platform::maker_picture_formats);
         request->quiet = true;
         request->not_done = "the parts' pictures were not loaded";
         const std::uint32_t key = job.key;

@@ -10,6 +10,8 @@
 #include <wx/base64.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <mutex>
 
 namespace ebay {
@@ -76,19 +78,44 @@ std::string text_value(const nlohmann::json& j)
     return j.is_string() ? j.get<std::string>() : j.dump();
 }
 
+// The deepest nesting of arrays and objects in JSON text, brackets within
+// strings left out: one pass, before the text is parsed.
+std::size_t json_nesting(const std::string& text)
+{
+    std::size_t depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 // The token endpoint's and Commerce Identity's replies are flat objects. One
-// nested deeper than any of them is refused while it is read: its values end
-// up in messages, writing a deeply nested value out takes stack in proportion
-// to its depth, and building one costs far more than its bytes suggest.
+// nested deeper than any of them is refused before it is read: its values
+// end up in messages, writing a deeply nested value out takes stack in
+// proportion to its depth, and building one costs far more than its bytes
+// suggest. (The JSON library's parse with a callback would check as it
+// reads, but its work grows with the square of an array's length.)
 nlohmann::json parse_flat_reply(const std::string& reply, const char* what)
 {
-    constexpr int max_depth = 32;
-    return nlohmann::json::parse(reply, [what](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > max_depth)
-            throw std::runtime_error(std::string("The ") + what + " nests more than " + std::to_string(max_depth) +
-                                     " levels deep");
-        return true;
-    });
+    constexpr std::size_t max_depth = 32;
+    if (json_nesting(reply) > max_depth)
+        throw std::runtime_error(std::string("The ") + what + " nests more than " + std::to_string(max_depth) +
+                                 " levels deep");
+    return nlohmann::json::parse(reply);
 }
 
 nlohmann::json parse_token_reply(const std::string& reply)

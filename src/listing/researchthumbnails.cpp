@@ -39,7 +39,7 @@ void fetch_research_thumbnail(const std::string& address, std::function<bool()> 
     request->port = uri.HasPort() ? wxAtoi(uri.GetPort()) : (request->secure ? 443 : 80);
     // Many thumbnails fail together when the network does: not one message each.
     request->quiet = true;
-    platform::expect_picture(*request);
+    platform::expect_picture(*request, platform::ebay_picture_formats);
     auto tell_missing = [wanted, post, missing] {
         if (missing)
             post([wanted, missing] {

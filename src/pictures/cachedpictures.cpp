@@ -99,7 +99,7 @@ wxString cache_server_picture(const wxString& path)
     try {
         ServerRequest request(server_picture_request(path), true);
         // Only a whole picture is kept; an outage is told once, by its notice.
-        platform::expect_picture(request);
+        platform::expect_picture(request, platform::maker_picture_formats);
         request.quiet = true;
         request.not_done = "a picture was not loaded";
         replace_file(file, request.send());

@@ -181,7 +181,7 @@ void on_ccapi_events(const std::shared_ptr<const ccapi_chain>& chain, HttpReques
         auto* get = new HttpRequest(chain->target.host, path, true);
         get->port = chain->target.port;
         get->max_reply_size = ccapi_max_picture_size;
-        platform::expect_picture(*get);
+        platform::expect_picture(*get, platform::camera_picture_formats);
         // Its failure is told here, in the seller's words.
         get->quiet = true;
         get->send_async([b, path](HttpRequest*, const std::string& data) { on_ccapi_download(b, path, data); },

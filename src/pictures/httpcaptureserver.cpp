@@ -122,6 +122,9 @@ bool HttpCaptureServer::start()
     o.max_body_bytes = options_.max_body_bytes;
     o.read_timeout = options_.read_timeout;
     o.request_timeout = options_.request_timeout;
+    o.head_timeout = options_.head_timeout;
+    o.body_start_timeout = options_.head_timeout;
+    o.max_connections_per_address = options_.max_connections_per_address;
     server_ = std::make_unique<platform::local_server>(o);
 
     const std::string page = load_resource("HTML", capture_page_id);

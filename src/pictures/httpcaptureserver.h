@@ -16,7 +16,10 @@
 // signature of a picture, or does not decode whole, or has more than 100
 // megapixels (nothing is kept then); 500 when the file could not be written (nothing is
 // handed over then). Request head and body are capped and every connection
-// has its deadlines (platform/localserver.h).
+// has its deadlines (platform/localserver.h); a body announced over the cap
+// gets 413 once its head is read, after the token's check. Connections from
+// one address past a few are closed at once, so that one machine on the
+// network cannot keep a phone out.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -35,6 +38,12 @@ struct capture_server_options {
     std::size_t max_body_bytes = 50 * 1024 * 1024;
     std::chrono::milliseconds read_timeout{10000};       // silence allowed between two reads
     std::chrono::milliseconds request_timeout{120000};   // the whole request, head and body
+    // Anyone on the network may connect: what a connection that has not
+    // shown the token may hold is bounded. A phone sends its head at once
+    // and its body right behind it, and its browser opens at most six
+    // connections to a server.
+    std::chrono::milliseconds head_timeout{5000};   // the head, and again the wait for the body's first byte
+    int max_connections_per_address = 8;
     // Whether a saved picture may reach the listing (on a server thread);
     // empty: it decodes whole within 100 megapixels (check_added_picture).
     std::function<bool(const std::string& path)> picture_usable;

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <set>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -95,7 +99,8 @@ void address_of(int fd, bool peer, std::string& ip, int& port)
 class connection_stream final : public httplib::Stream {
 public:
     connection_stream(int fd, const local_server_options& o)
-        : fd_(fd), options_(o), deadline_(clock_type::now() + o.request_timeout)
+        : fd_(fd), options_(o), deadline_(clock_type::now() + o.request_timeout),
+          phase_deadline_(clock_type::now() + o.head_timeout)
     {
     }
 
@@ -123,6 +128,7 @@ public:
                 if (matched_ == 4) {
                     n = i + 1;
                     header_bytes_ = consumed_ + n;
+                    phase_deadline_ = clock_type::now() + options_.body_start_timeout;
                     break;
                 }
             }
@@ -173,6 +179,8 @@ private:
     int fd_;
     const local_server_options& options_;
     clock_type::time_point deadline_;
+    // The end of the head's time, then of the wait for the body's first byte.
+    clock_type::time_point phase_deadline_;
     char buffer_[4096];
     size_t pos_ = 0;
     size_t len_ = 0;
@@ -185,8 +193,12 @@ private:
 
     long long read_wait() const
     {
-        const long long left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - clock_type::now()).count();
+        const auto now = clock_type::now();
+        // Until the head has ended and the body begun, the shorter deadline
+        // of that phase holds too.
+        const bool waiting_phase = header_bytes_ == 0 || consumed_ == header_bytes_;
+        const auto until = waiting_phase ? std::min(deadline_, phase_deadline_) : deadline_;
+        const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         return std::min<long long>(left, options_.read_timeout.count());
     }
 
@@ -247,9 +259,66 @@ private:
 
 }
 
+namespace {
+
+// Each connection on a thread of its own, started at once (the library's
+// pool would leave a connection waiting behind those in hand, however idle
+// they are); local_server::core closes those past its caps. Its end waits
+// for every thread.
+class connection_threads final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++running_;
+        }
+        try {
+            std::thread([this, fn] {
+                fn();
+                ended();
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: served here, the accepting waits.
+            fn();
+            ended();
+        }
+    }
+
+    void shutdown() override
+    {
+        std::unique_lock lock(mutex_);
+        all_ended_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable all_ended_;
+    int running_ = 0;
+
+    void ended()
+    {
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0)
+            all_ended_.notify_all();
+    }
+};
+
+}
+
 class local_server::core : public httplib::Server {
 public:
     explicit core(const local_server_options& options) : options_(options) {}
+
+    // The library listens with a queue of five connections not yet taken:
+    // a burst of connections (a client opening many at once) would find it
+    // full and wait for the system's retry, a second or more each.
+    void widen_queue()
+    {
+        const socket_t s = svr_sock_;
+        if (s != INVALID_SOCKET)
+            ::listen(s, SOMAXCONN);
+    }
 
     // Closes a socket that was bound but never served.
     void close_unserved()
@@ -273,37 +342,90 @@ private:
     const local_server_options& options_;
     std::mutex connections_mutex_;
     std::set<int> connections_;
+    std::map<std::string, int> per_address_;   // connections in hand by client address
     bool stopping_ = false;
+
+    static std::string client_address(int fd)
+    {
+        std::string ip;
+        int port = 0;
+        address_of(fd, true, ip, port);
+        return ip;
+    }
+
+    // Takes the connection into hand; false (and it is closed) when that
+    // would go past a cap.
+    bool take(int sock, const std::string& address)
+    {
+        std::lock_guard lock(connections_mutex_);
+        const int from_address = per_address_.count(address) ? per_address_[address] : 0;
+        if (int(connections_.size()) >= options_.max_connections ||
+            (options_.max_connections_per_address > 0 && from_address >= options_.max_connections_per_address)) {
+            ::close(sock);
+            return false;
+        }
+        connections_.insert(sock);
+        ++per_address_[address];
+        if (stopping_)
+            ::shutdown(sock, SHUT_RD);
+        return true;
+    }
 
     bool process_and_close_socket(socket_t sock) override
     {
-        {
-            std::lock_guard lock(connections_mutex_);
-            connections_.insert(sock);
-            if (stopping_)
-                ::shutdown(sock, SHUT_RD);
-        }
+        const std::string address = client_address(sock);
+        if (!take(sock, address))
+            return false;
         bool ok;
         {
             connection_stream stream(sock, options_);
             bool closed = false;
             ok = process_request(stream, true, closed, [](httplib::Request&) {});
         }
-        // Let the client read the whole reply: end the sending side, read
-        // once, and only then close.
+        // Let the client read the whole reply: end the sending side, take
+        // what it still sends (a body refused unread) until it closes, for
+        // two seconds at most, and only then close: a close with bytes
+        // unread would reset the connection and could lose the reply.
         ::shutdown(sock, SHUT_WR);
-        if (wait_for(sock, POLLIN, std::min<long long>(options_.read_timeout.count(), 2000))) {
-            char scrap[1024];
-            (void)!::recv(sock, scrap, sizeof scrap, 0);
+        const auto linger_end =
+            clock_type::now() + std::chrono::milliseconds(std::min<long long>(options_.read_timeout.count(), 2000));
+        for (;;) {
+            const long long left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(linger_end - clock_type::now()).count();
+            char scrap[4096];
+            if (!wait_for(sock, POLLIN, left) || ::recv(sock, scrap, sizeof scrap, 0) <= 0)
+                break;
         }
         {
             std::lock_guard lock(connections_mutex_);
             connections_.erase(sock);
+            if (--per_address_[address] == 0)
+                per_address_.erase(address);
             ::close(sock);
         }
         return ok;
     }
 };
+
+namespace {
+
+// The body's length as its Content-Length announces it; 0 without one, the
+// largest value for one that is no plain number.
+std::size_t announced_length(const httplib::Request& req)
+{
+    if (!req.has_header("Content-Length"))
+        return 0;
+    const std::string text = req.get_header_value("Content-Length");
+    std::size_t length = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || length > (std::numeric_limits<std::size_t>::max() - 9) / 10)
+            return std::numeric_limits<std::size_t>::max();
+        length = length * 10 + std::size_t(c - '0');
+    }
+    return text.empty() ? std::numeric_limits<std::size_t>::max() : length;
+}
+
+}
 
 std::string http10_header_block(const std::string& block)
 {
@@ -343,8 +465,7 @@ std::string http10_header_block(const std::string& block)
 local_server::local_server(local_server_options options)
     : options_(std::move(options)), http_(std::make_unique<core>(options_))
 {
-    const int threads = std::max(1, options_.threads);
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    http_->new_task_queue = [] { return new connection_threads; };
     // Never SO_REUSEPORT: no other socket may listen on this port beside us.
     http_->set_socket_options([](socket_t sock) {
         int yes = 1;
@@ -366,8 +487,14 @@ local_server::local_server(local_server_options options)
         }
         const std::string method = req.method == "HEAD" ? "GET" : req.method;
         for (const auto& [route_method, pattern] : routes_)
-            if (route_method == method && std::regex_match(req.path, pattern))
+            if (route_method == method && std::regex_match(req.path, pattern)) {
+                // A body announced over the cap is refused now, not read.
+                if (announced_length(req) > options_.max_body_bytes) {
+                    res.status = 413;
+                    return httplib::Server::HandlerResponse::Handled;
+                }
                 return httplib::Server::HandlerResponse::Unhandled;
+            }
         res.status = 404;
         return httplib::Server::HandlerResponse::Handled;
     });
@@ -419,6 +546,7 @@ bool local_server::bind()
             return false;
         port_ = options_.port;
     }
+    http_->widen_queue();
     bound_ = true;
     return true;
 }

@@ -7,11 +7,18 @@
 // any other headers the handler set, a blank line and the body. After the
 // reply the server shuts down its sending side, reads once and closes.
 //
+// Each connection is served on a thread of its own, so that one that waits
+// holds nothing but itself; past the caps on the connections in hand (in
+// all, and from one address) a new one is closed at once, unanswered.
+//
 // A connection is dropped without a reply when it sends nothing for the read
-// time-out, when its whole request takes longer than the request time-out, or
-// when its header or body goes past the caps; a body that announces more than
-// the body cap gets 413. Nothing a client does can hold the server longer
-// than those time-outs.
+// time-out, when its head (request line and headers) is not complete within
+// the head time-out, when its body has not begun within the body start
+// time-out after the head, when its whole request takes longer than the
+// request time-out, or when its header or body goes past the caps. A body
+// that announces more than the body cap gets 413 as soon as its head is read
+// (a request for no registered path gets 404 first, its body unread).
+// Nothing a client does can hold the server longer than those time-outs.
 //
 // The listening socket never shares its port: while it listens nobody else
 // can bind the same address and port (no SO_REUSEPORT). SO_REUSEADDR is set
@@ -38,10 +45,13 @@ struct local_server_options {
     std::string host = "127.0.0.1";   // "0.0.0.0" listens on every local IPv4 address
     int port = 0;                     // 0: a free port the system chooses
     bool sequential = false;          // handlers run one at a time, in order of arrival
-    int threads = 4;                  // connections read and answered at the same time
+    int max_connections = 64;         // connections in hand at once
+    int max_connections_per_address = 0;   // from one client address at once; 0: no cap but max_connections
     std::size_t max_header_bytes = 16 * 1024;   // request line and headers
     std::size_t max_body_bytes = 64 * 1024;
     std::chrono::milliseconds read_timeout{10000};      // silence allowed between two reads
+    std::chrono::milliseconds head_timeout{10000};      // from taking the connection up to the head's end
+    std::chrono::milliseconds body_start_timeout{10000};   // from the head's end up to the body's first byte
     std::chrono::milliseconds request_timeout{30000};   // from taking the connection up to the request's last byte
     std::chrono::milliseconds write_timeout{10000};
     // Called on the server's thread when it stops serving on its own (its

@@ -9,12 +9,14 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -470,9 +472,47 @@ std::optional<vips::VImage> open_picture(const std::string& path, const picture_
     }
 }
 
-std::string whole_picture_problem(const std::string& path)
+namespace {
+
+struct picture_format_name {
+    picture_format format;
+    const char* loader_word;   // in vips's loader's class name, lower-cased
+    const char* name;
+};
+constexpr picture_format_name picture_format_names[] = {
+    {jpeg_picture, "jpeg", "JPEG"}, {png_picture, "png", "PNG"}, {webp_picture, "webp", "WebP"},
+    {gif_picture, "gif", "GIF"},    {bmp_picture, "", "BMP"},
+};
+
+// The format of a picture whose header was read; 0 for one of no format a
+// server may send.
+picture_formats format_of(const picture_header& header)
 {
-    const picture_header header = read_picture_header(path);
+    if (!header.loader)
+        return header.toolkit_type == wxBITMAP_TYPE_BMP ? bmp_picture : 0;
+    std::string loader = header.loader;
+    std::transform(loader.begin(), loader.end(), loader.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const auto& f : picture_format_names)
+        if (*f.loader_word && loader.find(f.loader_word) != std::string::npos)
+            return f.format;
+    return 0;
+}
+
+// "a JPEG, PNG or BMP picture"
+std::string formats_words(picture_formats formats)
+{
+    std::vector<const char*> names;
+    for (const auto& f : picture_format_names)
+        if (formats & f.format)
+            names.push_back(f.name);
+    std::string words = std::string(names.size() == 0 ? "a picture of no format" : "a ");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        words += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return words + " picture";
+}
+
+std::string whole_picture_problem(const std::string& path, const picture_header& header)
+{
     if (!header.ok())
         return header.problem;
     try {
@@ -489,6 +529,13 @@ std::string whole_picture_problem(const std::string& path)
         vips_error_clear();
         return picture_incomplete_problem;
     }
+}
+
+}
+
+std::string whole_picture_problem(const std::string& path)
+{
+    return whole_picture_problem(path, read_picture_header(path));
 }
 
 std::string sent_picture_problem(const std::string& path)
@@ -585,14 +632,17 @@ wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& ho
     return decode_picture(file.path(), how, problem);
 }
 
-std::string whole_picture_bytes_problem(const std::string& bytes)
+std::string whole_picture_bytes_problem(const std::string& bytes, picture_formats taken)
 {
     if (bytes.empty())
         return picture_unreadable_problem;
     const temporary_picture file(bytes);
     if (file.path().empty())
         return picture_unreadable_problem;
-    return whole_picture_problem(file.path());
+    const picture_header header = read_picture_header(file.path());
+    if (header.ok() && !(format_of(header) & taken))
+        return "it is not " + formats_words(taken);
+    return whole_picture_problem(file.path(), header);
 }
 
 vips::VImage upright_by_orientation(const vips::VImage& image, int orientation)

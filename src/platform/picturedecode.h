@@ -129,9 +129,23 @@ wxImage decode_toolkit_picture(const std::string& path, wxBitmapType type, std::
 wxImage decode_picture_bytes(const std::string& bytes, const picture_reading& how = {},
                              std::string* problem = nullptr);
 
+// The formats a picture from a server may come in, or-ed into a set: a
+// server is taken at its word only for the formats it sends (each reader of
+// the toolkit's other formats is one more way for a reply to harm).
+enum picture_format : unsigned {
+    jpeg_picture = 1u << 0,
+    png_picture = 1u << 1,
+    webp_picture = 1u << 2,
+    gif_picture = 1u << 3,
+    bmp_picture = 1u << 4,
+};
+using picture_formats = unsigned;
+
 // whole_picture_problem of picture bytes (a reply from a server): empty when
-// they are a picture that decodes whole.
-std::string whole_picture_bytes_problem(const std::string& bytes);
+// they are a picture of one of the formats `taken` that decodes whole. A
+// picture of another format is refused by its header, before a pixel is
+// decoded ("it is not a JPEG or PNG picture").
+std::string whole_picture_bytes_problem(const std::string& bytes, picture_formats taken);
 
 // The image turned and mirrored by an EXIF orientation (see above), without
 // the orientation in its metadata.

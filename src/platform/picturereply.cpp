@@ -1,21 +1,20 @@
 #include "platform/picturereply.h"
 
 #include "platform/httprequest.h"
-#include "platform/picturedecode.h"
 
 #include <string>
 
 namespace platform {
 
-void expect_picture(HttpRequest& request)
+void expect_picture(HttpRequest& request, picture_formats taken)
 {
-    request.door = [](unsigned status, const std::string& reply) -> std::string {
+    request.door = [taken](unsigned status, const std::string& reply) -> std::string {
         if (status / 100 != 2)
             return "HTTP status " + std::to_string(status);
         const std::size_t first = reply.find_first_not_of(" \t\r\n");
         if (first != std::string::npos && reply[first] == '<')
             return "a web page came instead of the picture";
-        const std::string problem = whole_picture_bytes_problem(reply);
+        const std::string problem = whole_picture_bytes_problem(reply, taken);
         if (!problem.empty())
             return "the answer is no picture: " + problem;
         return {};

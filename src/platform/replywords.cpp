@@ -44,12 +44,16 @@ bool reply_is_web_page(const std::string& reply)
 namespace {
 
 // Tags in plain text: a '<' that opens a tag (a letter, '/' or '!' after it)
-// with a '>' after it.
+// with a '>' after it. One pass: a '<' has a '>' after it when it lies
+// before the last '>'.
 bool has_tags(const std::string& text)
 {
-    for (std::size_t at = text.find('<'); at != std::string::npos && at + 1 < text.size(); at = text.find('<', at + 1)) {
+    const std::size_t last_close = text.rfind('>');
+    if (last_close == std::string::npos)
+        return false;
+    for (std::size_t at = text.find('<'); at != std::string::npos && at < last_close; at = text.find('<', at + 1)) {
         const unsigned char next = static_cast<unsigned char>(text[at + 1]);
-        if ((std::isalpha(next) || next == '/' || next == '!') && text.find('>', at) != std::string::npos)
+        if (std::isalpha(next) || next == '/' || next == '!')
             return true;
     }
     return false;
@@ -60,6 +64,10 @@ bool continues_a_character(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// A UTF-8 character is at most four bytes: a run of continuing bytes longer
+// than that is no character, and a cut goes through it.
+constexpr std::size_t longest_continuation = 3;
+
 }
 
 std::string cut_words(const std::string& text, std::size_t bytes)
@@ -67,8 +75,10 @@ std::string cut_words(const std::string& text, std::size_t bytes)
     if (text.size() <= bytes)
         return text;
     std::size_t end = bytes;
-    while (end > 0 && continues_a_character(text[end]))
+    while (end > 0 && bytes - end < longest_continuation && continues_a_character(text[end]))
         --end;
+    if (continues_a_character(text[end]))
+        end = bytes;
     return text.substr(0, end) + "...";
 }
 
@@ -80,7 +90,8 @@ std::string folded_words(const std::string& reply)
     const std::size_t start = text_start(reply);
     for (std::size_t at = start; at < reply.size(); ++at) {
         const char c = reply[at];
-        if (words.size() >= quoted_bytes && !continues_a_character(c)) {
+        if (words.size() >= quoted_bytes &&
+            (!continues_a_character(c) || words.size() >= quoted_bytes + longest_continuation)) {
             words += "...";
             break;
         }

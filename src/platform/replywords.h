@@ -20,12 +20,14 @@ inline constexpr const char* web_page_words = "(a web page came instead of the a
 bool reply_is_markup(const std::string& reply);
 
 // The start of `text` of at most `bytes` bytes, never cut inside a UTF-8
-// character; "..." after a cut.
+// character (bytes that are no character are cut at `bytes`); "..." after a
+// cut.
 std::string cut_words(const std::string& text, std::size_t bytes);
 
 // The reply's text: what lies outside its markup (the contents of scripts
 // and styles left out too), blanks folded, at most 200 bytes ("..." after a
-// cut, never inside a character).
+// cut, never inside a character: a character begun within them is kept
+// whole, at most three bytes more).
 std::string folded_words(const std::string& reply);
 
 // Whether the reply is a web page: markup whose start names html, head or

@@ -167,6 +167,12 @@ public:
         const auto height = word();   // no comment is skipped between the two
         if (!height)
             return std::nullopt;
+        // The toolkit divides every sample by the largest value, which it
+        // keeps in 16 bits: 0, or a value that wraps to 0, ends the program.
+        // A comment before it is skipped by the toolkit, not here: none.
+        const auto largest = word();
+        if (!largest || *largest == 0 || *largest > 65535)
+            return std::nullopt;
         return toolkit_picture_size{wxBITMAP_TYPE_PNM, toolkit_header_pixels(*width, *height)};
     }
 
@@ -245,21 +251,31 @@ std::optional<toolkit_picture_size> iff_picture_size(toolkit_header_file& file)
     // The toolkit's walk over the chunks: it stops at the first BODY (and
     // decodes it by the last BMHD before it), at a chunk that runs past the
     // end, or at a BMHD too short to hold the header.
+    // It divides the BODY's length by the bytes of a row of every bit
+    // plane, and makes a colour map of 2 to the power of the planes: the
+    // BMHD it decodes by must have a width and 1 to 8 planes, or 24.
     std::optional<std::uint64_t> largest;
+    std::uint32_t width = 0, planes = 0;
     std::uint64_t at = 12;
     while (at + 8 <= file.size()) {
-        const std::string chunk = file.read(at, 8 + 4);
+        const std::string chunk = file.read(at, 8 + 9);
         if (chunk.size() < 8)
             break;
         const std::uint64_t length = (std::uint64_t(toolkit_header_be32(chunk, 4)) + 1) & 0xfffffffe;
         const bool truncated = at + 8 + length > file.size();
-        if (chunk.compare(0, 4, "BODY") == 0 || truncated)
+        if (chunk.compare(0, 4, "BODY") == 0) {
+            if (largest && (width == 0 || planes == 0 || (planes > 8 && planes != 24)))
+                return std::nullopt;
+            break;
+        }
+        if (truncated)
             break;
         if (chunk.compare(0, 4, "BMHD") == 0) {
-            if (length < 14 || chunk.size() < 12)
+            if (length < 14 || chunk.size() < 17)
                 break;
-            const std::uint64_t pixels =
-                toolkit_header_pixels(toolkit_header_be16(chunk, 8), toolkit_header_be16(chunk, 10));
+            width = toolkit_header_be16(chunk, 8);
+            planes = toolkit_header_byte(chunk, 16);
+            const std::uint64_t pixels = toolkit_header_pixels(width, toolkit_header_be16(chunk, 10));
             largest = std::max(largest.value_or(0), pixels);
         }
         at += 8 + length;

@@ -17,11 +17,15 @@
 //   or 11, 8, 16, 24 or 32 bits a pixel; width and height at 12 and 14.
 // - PNM (P2, P3, P5, P6, after any comment lines): the toolkit skips the
 //   rest of the line of the magic number, then comment lines, then reads
-//   width and height as two words. Anything it might read differently (a
+//   width, height and the largest sample value as three words; the largest
+//   value must lie in 1..65535 (the toolkit divides by it, kept in 16
+//   bits). Anything it might read differently (a
 //   word that is not plain decimal digits, a byte outside ASCII, a header
 //   not complete within the first 64 KiB) is not a size.
 // - IFF ILBM ("FORM" .... "ILBM"): every BMHD chunk before the first BODY,
-//   the largest counting.
+//   the largest counting; the last of them, which the toolkit decodes by,
+//   must have a width and 1 to 8 bit planes, or 24 (it divides by the
+//   bytes of a row of all planes and makes a colour map by their number).
 // - ICO and CUR (reserved 0, type 1 or 2, at least one image): every image
 //   of the directory, the largest counting; an image stored as PNG by its
 //   IHDR, one stored as a DIB by its info header (the height there covers

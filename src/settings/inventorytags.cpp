@@ -107,7 +107,7 @@ wxImage fetch_picture(const std::string& url)
     request.secure = a.secure;
     request.port = a.port;
     request.quiet = true;
-    platform::expect_picture(request);
+    platform::expect_picture(request, platform::ebay_picture_formats);
     std::string bytes;
     try {
         bytes = request.send();

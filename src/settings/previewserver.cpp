@@ -30,7 +30,6 @@ bool preview_server::start()
     platform::local_server_options options;
     options.host = "127.0.0.1";
     options.port = 0;
-    options.threads = 2;
     options.read_timeout = std::chrono::milliseconds(2000);
     options.request_timeout = std::chrono::milliseconds(5000);
     options.write_timeout = std::chrono::milliseconds(5000);

@@ -2,6 +2,8 @@
 #include "ebay/oauth.h"
 #include "ebay/xml.h"
 #include "ebaytest.h"
+#include "support/craftedinput.h"
+#include "support/processortime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -284,6 +286,30 @@ TEST(EbayOAuth, TokenRepliesOutOfShapeAreRefusedWithAMessage)
         R"({"access_token":"a","refresh_token":"r","expires_in":7200.9,"refresh_token_expires_in":0})");
     EXPECT_EQ(info.expires_in, 7200);
     EXPECT_EQ(info.refresh_token_expires_in, 0);
+}
+
+// The sign-in and identity replies are read in one pass: an array of many
+// small objects, or a long string of brackets, costs in proportion to its
+// size (a linear reader takes a fraction of the budget at 1 MiB, with the
+// sanitizers).
+TEST(EbayOAuth, RepliesAreReadInTimeLinearInTheirSize)
+{
+    const struct {
+        const char* name;
+        std::string head, piece, tail;
+    } shapes[] = {
+        {"many small objects", R"({"username":"seller","x":[{}, )", R"({"a":1},)", "{}]}"},
+        {"brackets in a string", R"({"username":"seller","x":")", "[{", "\"}"},
+    };
+    for (const auto& shape : shapes)
+        for (const std::size_t size : testing_support::timed_sizes) {
+            const std::string reply = testing_support::crafted(shape.head, shape.piece, size, shape.tail);
+            std::string user;
+            const double seconds =
+                testing_support::processor_seconds([&] { user = ebay::read_identity_username(reply); });
+            EXPECT_EQ(user, "seller") << shape.name;
+            EXPECT_LE(seconds, testing_support::budget_seconds(size, 1.0)) << shape.name << " at " << size << " bytes";
+        }
 }
 
 TEST(EbayOAuth, SellerWithoutPhoneFailsTheExchange)

@@ -12,11 +12,13 @@
 #include "platform/localserver.h"
 #include "support/rawclient.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 #include "qrdecode.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -399,6 +401,110 @@ TEST(PhoneCapture, SlowClientIsCutAtItsDeadlineAndOthersAreServed)
     dribble.join();
     EXPECT_EQ(f.files(), std::set<std::string>{"quick.jpg"});
     EXPECT_EQ(f.paths().size(), 1u);
+}
+
+// Anyone on the network may connect: connections that never show the token,
+// silent or sending a byte now and then, keep no phone out. Each connection
+// is served on a thread of its own and one address holds at most eight; the
+// deadlines here lie far beyond the test's waits, so that the caps alone are
+// what answers the phone.
+TEST(PhoneCapture, IdleAndTricklingConnectionsKeepNoPhoneOut)
+{
+    capture_server_options o = capture_fixture::quick();
+    o.read_timeout = 60s;
+    o.head_timeout = 60s;
+    o.request_timeout = 120s;
+    capture_fixture f(o);
+    ASSERT_TRUE(f.server.start());
+    std::vector<std::unique_ptr<raw_connection>> idle, trickling;
+    for (int i = 0; i < 50; ++i) {
+        idle.push_back(std::make_unique<raw_connection>(f.server.port(), "127.0.0.2"));
+        trickling.push_back(std::make_unique<raw_connection>(f.server.port(), "127.0.0.3"));
+        ASSERT_TRUE(idle.back()->connected() && trickling.back()->connected());
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        const std::string head = "GET /" + HttpCaptureServer::token() + "/ HTTP/1.0\r\n";
+        for (size_t i = 0; !done; i = (i + 1) % head.size()) {
+            for (auto& c : trickling)
+                c->send(head.substr(i, 1));
+            for (int wait = 0; wait < 10 && !done; ++wait)
+                std::this_thread::sleep_for(50ms);
+        }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const auto reply = parse_raw_reply(raw_get(f.server.port(), f.page()));
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_LT(waited, 5s) << "the phone's page waited "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+    // Past eight from one address, a connection is closed at once.
+    std::vector<bool> closed(idle.size(), false);
+    const auto count_closed = [&] {
+        for (size_t i = 0; i < idle.size(); ++i)
+            closed[i] = closed[i] || idle[i]->closed_within(10ms);
+        return std::count(closed.begin(), closed.end(), true);
+    };
+    EXPECT_TRUE(testing_support::eventually([&] { return count_closed() >= 42; }));
+    EXPECT_EQ(count_closed(), 42);
+    done = true;
+    trickle.join();
+}
+
+// What a connection may hold before it has shown the token is bounded by
+// the head's deadline, and a body that does not begin by a deadline of its
+// own; a body announced over the cap is answered with 413 as soon as its
+// head is read, a request without the token with 404, never read either.
+TEST(PhoneCapture, AHeadOrABodyThatDoesNotComeIsCutAtItsOwnDeadline)
+{
+    capture_server_options o = capture_fixture::quick();
+    o.read_timeout = 30s;
+    o.request_timeout = 60s;
+    o.head_timeout = 500ms;
+    o.max_body_bytes = 64 * 1024;
+    capture_fixture f(o);
+    ASSERT_TRUE(f.server.start());
+    const std::string head = "POST " + f.page() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: multipart/form-data; boundary=BoUnD\r\n";
+    {
+        SCOPED_TRACE("a head sent a byte every 100 ms");
+        raw_connection slow(f.server.port());
+        const auto began = std::chrono::steady_clock::now();
+        bool closed = false;
+        for (size_t i = 0; i < head.size() && !closed; ++i)
+            closed = !slow.send(head.substr(i, 1)) || slow.closed_within(100ms);
+        EXPECT_TRUE(closed || slow.closed_within(10s));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    }
+    {
+        SCOPED_TRACE("a whole head, and then no body");
+        raw_connection waiting(f.server.port());
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(waiting.send(head + "Content-Length: 1000\r\n\r\n"));
+        EXPECT_TRUE(waiting.closed_within(20s));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    }
+    const struct {
+        const char* what;
+        std::string target;
+        int status;
+    } announced[] = {
+        {"40 MB announced", f.page(), 413},
+        {"40 MB announced without the token", "/", 404},
+    };
+    for (const auto& a : announced) {
+        SCOPED_TRACE(a.what);
+        raw_connection big(f.server.port());
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(big.send("POST " + a.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: multipart/form-data; boundary=BoUnD\r\n"
+                             "Content-Length: 41943040\r\n\r\n--BoUnD\r\n"));
+        std::string reply;
+        EXPECT_TRUE(big.closed_within(20s, &reply));
+        EXPECT_EQ(parse_raw_reply(reply).status, a.status) << reply;
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+    }
+    EXPECT_TRUE(f.files().empty());
 }
 
 TEST(PhoneCapture, PictureThatCannotBeWrittenGets500AndIsNotHandedOver)

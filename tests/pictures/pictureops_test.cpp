@@ -776,5 +776,7 @@ TEST(picture_bytes, are_a_picture_only_when_they_decode_whole)
         {"nothing", "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::whole_picture_bytes_problem(c.bytes).empty(), c.picture) << c.what;
+        EXPECT_EQ(platform::whole_picture_bytes_problem(c.bytes, platform::jpeg_picture | platform::png_picture).empty(),
+                  c.picture)
+            << c.what;
 }

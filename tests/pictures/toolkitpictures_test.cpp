@@ -5,7 +5,10 @@
 #include "pictures/pictureops.h"
 
 #include "picturefiles.h"
+#include "platform/httprequest.h"
 #include "platform/picturedecode.h"
+#include "platform/picturereply.h"
+#include "platform/vipsimage.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -259,5 +262,97 @@ TEST_F(ToolkitPictures, FormatsWhoseSizeTheLoaderCannotReadAreRefused)
         }
         EXPECT_FALSE(load_picture(path).IsOk());
         EXPECT_EQ(check_added_picture(path, 0, 0).problem, "it cannot be read as a picture");
+    }
+}
+
+// A header whose fields the toolkit divides by once ended the program: a PNM
+// without its largest sample value or with one it keeps as 0, an ILBM of no
+// width or of no bit planes. Such a file is no picture, wherever it comes
+// from; one of many planes, whose colour map alone would take megabytes,
+// neither.
+TEST_F(ToolkitPictures, AHeaderTheToolkitWouldDivideByNothingIsRefused)
+{
+    const auto with_planes = [](std::string ilbm, char planes) {
+        ilbm[28] = planes;   // FORM, its length, ILBM, BMHD, its length, then 8 bytes
+        return ilbm;
+    };
+    const std::string body(16, '\x55');
+    const struct {
+        const char* name;
+        std::string bytes;
+    } table[] = {
+        {"P6 without largest value", "P6\n1 1\n"},
+        {"P5 without largest value", "P5\n2 2\n"},
+        {"P2 without largest value", "P2\n1 1\n"},
+        {"P3 without largest value", "P3\n1 1\n"},
+        {"P6 ended after the height", "P6\n1 1 "},
+        {"P6 largest value 0", "P6\n1 1\n0\n\x01\x02\x03"},
+        {"P3 largest value 0", "P3\n1 1\n0\n1 2 3\n"},
+        {"P2 largest value 00", "P2\n1 1\n00 7\n"},
+        {"P6 largest value 65536 (0 in 16 bits)", "P6\n1 1\n65536\n\x01\x02\x03"},
+        {"ILBM of no width", iff_picture(0, 2, body)},
+        {"ILBM of no bit planes", with_planes(iff_picture(4, 2, body), 0)},
+        {"ILBM of 20 bit planes", with_planes(iff_picture(4, 2, body), 20)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const wxString path = put("broken.pic", row.bytes);
+        EXPECT_FALSE(load_picture(path).IsOk());
+        EXPECT_EQ(platform::whole_picture_problem(path.utf8_string()), "it cannot be read as a picture");
+        EXPECT_EQ(platform::whole_picture_bytes_problem(row.bytes, platform::maker_picture_formats),
+                  "it cannot be read as a picture");
+    }
+    // With a largest value other than 255 the samples are scaled by it; an
+    // ILBM of 24 planes is a picture too.
+    const wxImage scaled = load_picture(put("scaled.pgm", "P2\n2 1\n15\n15 0\n"));
+    ASSERT_EQ(scaled.GetSize(), wxSize(2, 1));
+    EXPECT_EQ(scaled.GetRed(0, 0), 255);
+    EXPECT_EQ(scaled.GetRed(1, 0), 0);
+    EXPECT_TRUE(load_picture(put("deep.iff", with_planes(iff_picture(16, 1, std::string(48, '\xff')), 24))).IsOk());
+}
+
+// Each picture door takes the formats its server sends and refuses every
+// other one by its header, saying which it takes.
+TEST_F(ToolkitPictures, APictureDoorTakesOnlyTheFormatsOfItsServer)
+{
+    platform::start_vips();
+    const wxImage picture = quarters(40, 20);
+    const auto vips_bytes = [](const wxImage& image, const char* suffix) {
+        const vips::VImage v = platform::to_vips_image(image, false);
+        void* buffer = nullptr;
+        size_t size = 0;
+        v.write_to_buffer(suffix, &buffer, &size);
+        std::string bytes(static_cast<const char*>(buffer), size);
+        g_free(buffer);
+        return bytes;
+    };
+    const std::string jpeg = jpeg_bytes(picture), png = png_bytes(picture), bmp = saved(picture, wxBITMAP_TYPE_BMP);
+    const std::string webp = vips_bytes(picture, ".webp"), gif = vips_bytes(picture, ".gif");
+    const std::string others[] = {saved(picture, wxBITMAP_TYPE_PNM), saved(picture, wxBITMAP_TYPE_PCX),
+                                  saved(picture, wxBITMAP_TYPE_TGA), saved(picture, wxBITMAP_TYPE_ICO),
+                                  vips_bytes(picture, ".tif")};
+    const struct {
+        const char* door;
+        platform::picture_formats formats;
+        std::vector<std::string> taken;
+        std::vector<std::string> refused;
+        const char* words;
+    } doors[] = {
+        {"maker", platform::maker_picture_formats, {jpeg, png, bmp}, {webp, gif}, "it is not a JPEG, PNG or BMP picture"},
+        {"eBay", platform::ebay_picture_formats, {jpeg, png, webp, gif}, {bmp},
+         "it is not a JPEG, PNG, WebP or GIF picture"},
+        {"camera", platform::camera_picture_formats, {jpeg}, {png, webp, gif, bmp}, "it is not a JPEG picture"},
+    };
+    for (const auto& d : doors) {
+        SCOPED_TRACE(d.door);
+        HttpRequest request("127.0.0.1", "/picture", true);
+        platform::expect_picture(request, d.formats);
+        for (const auto& bytes : d.taken)
+            EXPECT_EQ(request.door(200, bytes), "") << bytes.substr(0, 4);
+        auto refused = d.refused;
+        refused.insert(refused.end(), std::begin(others), std::end(others));
+        for (const auto& bytes : refused)
+            EXPECT_EQ(request.door(200, bytes), std::string("the answer is no picture: ") + d.words) << bytes.substr(0, 4);
+        EXPECT_EQ(request.door(404, jpeg), "HTTP status 404");
     }
 }

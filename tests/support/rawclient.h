@@ -8,8 +8,10 @@ namespace testing_support {
 
 class raw_connection {
 public:
-    // Connects to 127.0.0.1:port; connected() tells whether it worked.
-    explicit raw_connection(int port);
+    // Connects to 127.0.0.1:port, from the loopback address `from` (any of
+    // 127.0.0.0/8: a client of another address as the server sees it);
+    // connected() tells whether it worked.
+    explicit raw_connection(int port, const char* from = "127.0.0.1");
     ~raw_connection();
     raw_connection(const raw_connection&) = delete;
     raw_connection& operator=(const raw_connection&) = delete;

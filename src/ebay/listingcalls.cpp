@@ -188,7 +188,7 @@ add_result add_item(const std::string& token, item& it, int site_id)
             take_listed_values(reply, read_back);
         it = std::move(read_back);
     } catch (const platform::unreachable_error& e) {
-        platform::show_notice(platform::press_word(e, read_back_press.take(), {}));
+        platform::tell_outage_failure(e);
     } catch (const std::exception& e) {
         platform::notice n;
         n.text = "The item was listed on eBay as " + item_id +

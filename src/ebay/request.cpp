@@ -229,16 +229,18 @@ std::string call(const std::string& token, const char* call_name, const std::str
     std::string reply;
     try {
         reply = request.send();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // No answer to a call that changes an item, after it may have
         // reached eBay: the seller reads what is not known, as for a lost
         // answer below.
         if (request.not_known.empty() || !request.lost_on_the_way())
             throw;
         platform::write_failure_files(body, {});
+        const auto* outage = dynamic_cast<const platform::unreachable_error*>(&e);
         throw platform::unreachable_error(
             name + " failed: no answer came from eBay.\n" + sentence_of(request.not_known),
-            platform::outage_text(request.server_name, server_address(request), request.not_known, {}));
+            platform::outage_text(request.server_name, server_address(request), request.not_known, {}),
+            outage && outage->began());
     }
     const unsigned status = request.status_code();
     std::string problem = trading_reply_problem(call_name, status, reply);
@@ -256,12 +258,14 @@ std::string call(const std::string& token, const char* call_name, const std::str
         text += "\n" + sentence_of(request.not_known);
     // eBay out of service is an outage like an unreachable eBay.
     if (out_of_service) {
-        platform::server_unreachable(request.server_name, server_address(request),
-                                     unknown ? request.not_known : request.not_done,
-                                     problem + " " + request.status_text().utf8_string());
+        const bool began = platform::server_unreachable(request.server_name, server_address(request),
+                                                        unknown ? request.not_known : request.not_done,
+                                                        problem + " " + request.status_text().utf8_string());
         throw platform::unreachable_error(
-            text, platform::outage_text(request.server_name, server_address(request),
-                                        unknown ? request.not_known : request.not_done, {}));
+            text,
+            platform::outage_text(request.server_name, server_address(request),
+                                  unknown ? request.not_known : request.not_done, {}),
+            began);
     }
     throw std::runtime_error(text);
 }

@@ -3,7 +3,6 @@
 #include <wx/defs.h>
 
 #include "core/runninguploads.h"
-#include "platform/notices.h"
 #include "platform/outages.h"
 
 int upload_threads_running()
@@ -31,7 +30,7 @@ int run_upload(listing_upload& upload, upload_gui& gui)
         upload.end_run();
         return 0;
     } catch (const platform::unreachable_error& e) {
-        platform::show_notice(platform::press_word(e, press.take(), {}));
+        platform::tell_outage_failure(e);
         upload.end_run();
         return 0;
     } catch (const std::exception& e) {

@@ -24,6 +24,7 @@ struct owner_watch {
     wxWeakRef<wxWindow> owner;
     bool has_owner = false;
     bool busy_cursor = false;
+    bool asked = true;
     std::unique_ptr<window_busy_cursor> busy_window;
 
     bool alive() const { return !has_owner || owner; }
@@ -49,6 +50,7 @@ std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_optio
     watch->owner = owner;
     watch->has_owner = owner != nullptr;
     watch->busy_cursor = options.busy_cursor;
+    watch->asked = options.asked;
     if (options.busy_cursor)
         wxBeginBusyCursor();
     if (options.busy_window)
@@ -210,7 +212,9 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
             const outage_detail::word_scope words(&word);
             failed(off_thread_error_text(error));
         }
-        if (!word.text.empty())
+        // Work the seller did not ask for adds no line to an outage told before.
+        const bool line = word.kind == notice_kind::notification;
+        if (!word.text.empty() && (watch->asked || !line))
             show_notice(std::move(word));
     });
     // The application has ended: what the work held is still said.

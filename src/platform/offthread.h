@@ -31,8 +31,9 @@
 //   failed() with platform::failure_already_told() true (the handler's boxes
 //   answered unseen, its notices dropped; it may add to the word or take it,
 //   add_to_press_word, take_press_word), and the word is shown when failed()
-//   returns; it is never rethrown. An outage that began in work that did not
-//   fail with it is told as the outcome is handed back.
+//   returns; it is never rethrown (options.asked: when false, the line of an
+//   outage told before is not shown). An outage that began in work that did
+//   not fail with it is told as the outcome is handed back.
 //   What done() or failed() throw reaches the main loop's report the same
 //   way. No error is dropped while the application runs.
 // - options.busy_cursor: the busy cursor shows from the call until the
@@ -65,6 +66,10 @@ namespace platform {
 struct off_thread_options {
     bool busy_cursor = false;
     wxWindow* busy_window = nullptr;
+    // The seller asked for the work (a press): its failure in an outage told
+    // before is one line. False for work the program starts by itself (a
+    // lookup as the seller types), whose failure then says nothing more.
+    bool asked = true;
 };
 
 // Work the program owns that hands nothing back to a window (a save queue's

@@ -63,8 +63,8 @@ bool server_unreachable(const std::string& server, const std::string& address, c
     return true;
 }
 
-unreachable_error::unreachable_error(const std::string& text, std::string line)
-    : std::runtime_error(text), line_(line.empty() ? first_line(text) : std::move(line))
+unreachable_error::unreachable_error(const std::string& text, std::string line, bool began)
+    : std::runtime_error(text), line_(line.empty() ? first_line(text) : std::move(line)), began_(began)
 {
 }
 
@@ -103,6 +103,8 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
         add_paragraph(n.text, words);
         return n;
     }
+    if (e.began())
+        return n;   // its notice was shown as the outage began
     n.kind = notice_kind::notification;
     n.text = e.line();
     if (!words.empty())
@@ -110,9 +112,17 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
     return n;
 }
 
+void tell_outage_failure(const unreachable_error& e, const std::string& words)
+{
+    notice word = press_word(e, take_held_outage_notices(), words);
+    if (!word.text.empty())
+        show_notice(std::move(word));
+}
+
 void add_to_press_word(const std::string& words)
 {
-    if (!press_word_now || words.empty())
+    // An empty word: the failure's notice was shown as its outage began.
+    if (!press_word_now || press_word_now->text.empty() || words.empty())
         return;
     if (press_word_now->kind == notice_kind::notification)
         press_word_now->text += " " + words;

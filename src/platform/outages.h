@@ -47,20 +47,23 @@ public:
     // `line`: the failure on one line, in the seller's words ("eBay at
     // 127.0.0.1:6390 cannot be reached: the item was not listed."), what a
     // later press in the same outage is told; empty: the text's first line.
-    explicit unreachable_error(const std::string& text, std::string line = {});
+    // `began`: this failure began the outage (server_unreachable said so).
+    explicit unreachable_error(const std::string& text, std::string line = {}, bool began = false);
     const std::string& line() const { return line_; }
+    bool began() const { return began_; }
 
 private:
     std::string line_;
+    bool began_;
 };
 
 // Whether the exception is an unreachable_error.
 bool told_as_outage(const std::exception_ptr& error);
 
 // True on the GUI thread while a failure handler of run_off_gui_thread runs
-// for an unreachable_error, which the user has been told about already:
-// meanwhile the handler's message boxes are answered unseen and its notices
-// dropped (the failure's one message was the outage's). False elsewhere.
+// for an unreachable_error, whose one word (press_word) is told when the
+// handler returns: meanwhile the handler's message boxes are answered unseen
+// and its notices dropped. False elsewhere.
 bool failure_already_told();
 
 namespace outage_detail {
@@ -106,11 +109,19 @@ std::string take_held_outage_notices();
 // How a press whose work met an outage is told, once: `held` is what its
 // scope held (the outage began in this press): that notice, `words` (what
 // the press did not do, empty: nothing to add) on a line of its own after it,
-// in one message box. Without `held` the outage was told before: one line,
-// never a box (a desktop notification, or the main window's status line),
-// the failure's line and `words`. The one way a failure in an outage is put
-// to the seller.
+// in one message box. Without `held`, when the failure began the outage
+// outside any press scope, its notice was shown as it began: nothing more
+// (an empty text). Else the outage was told before: one line, never a box
+// (a desktop notification, or the main window's status line), the
+// failure's line and `words`. The one way a failure in an outage is put to
+// the seller.
 notice press_word(const unreachable_error& e, const std::string& held, const std::string& words);
+
+// Tells a failure in an outage met by the work of the press under way on
+// this thread, at once: press_word with what this thread's press scope
+// holds (take_held_outage_notices), unless that word is empty. For work that goes on after the failure
+// (an upload past its report), or that has no scope to end it.
+void tell_outage_failure(const unreachable_error& e, const std::string& words = {});
 
 // In a failure handler of run_off_gui_thread for an unreachable_error (GUI
 // thread, while failure_already_told() holds): the press's one word is shown

@@ -4,7 +4,8 @@
 // none that quotes the peer's reply or names the transport.
 //
 // Rows: the seller's presses that send a request, driven as the press runs
-// them (the upload as Next's upload thread runs it; the inventory dialog's
+// them (the upload as Next's upload thread runs it, with each request it
+// makes that can fail alone: AddItem, its read-back, the report; the inventory dialog's
 // own Enter and "Print item tag"; the answer to "Enter new price"; a
 // catalogue editor's OK, which queues its save). Columns: the ways the peer
 // fails (cannot be reached, a gateway's 502 and 504, each an outage), and
@@ -297,6 +298,8 @@ std::vector<press_row> press_rows()
         // Not listed, or not known whether it was listed.
         {"list_additem", false, "AddItem", list_item, false, {"listed"}},
         {"list_read_back", false, "GetItem", list_item, true, {"110000000001"}},
+        // The report of the listing to the maker's server, after AddItem.
+        {"listing_report", true, "/additem", list_item, false, {"report"}},
         {"print_item_tag", false, "GetItem", print_item_tags, false,
          {"110000000011", "110000000012", "110000000013"}},
         {"inventory_scan", false, "GetItem", scan_item, false, {"110000000021"}},

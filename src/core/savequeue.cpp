@@ -11,19 +11,23 @@
 namespace {
 
 // The one failure path of every save: what a refused save tells the seller.
-// A save its server's outage stopped says nothing of its own: the outage's
-// one notice told it. Call inside the catch block of the send.
-std::optional<std::string> refusal_of_failed_send(const std::string& what)
+// A save its server's outage stopped is told by the outage's one word
+// (platform::press_word): the outage's notice, when the save began it,
+// else one line. Call inside the catch block of the send, with what the
+// save's press scope held.
+platform::notice refusal_of_failed_send(const std::string& what, const std::string& held)
 {
+    platform::notice n;
     try {
         throw;
-    } catch (const platform::unreachable_error&) {
-        return std::nullopt;
+    } catch (const platform::unreachable_error& e) {
+        return platform::press_word(e, held, {});
     } catch (const std::exception& e) {
-        return "Failed to save " + what + ": " + e.what();
+        n.text = "Failed to save " + what + ": " + e.what();
     } catch (...) {
-        return "Failed to save " + what;
+        n.text = "Failed to save " + what;
     }
+    return n;
 }
 
 }
@@ -87,14 +91,21 @@ void save_queue::run()
             std::lock_guard lock(mutex_);
             current = jobs_.front();
         }
-        std::optional<std::string> refused;
+        std::optional<platform::notice> refused;
         bool failed = false;   // refused, maybe without a message of its own
-        try {
-            refused = current.send();
-            failed = refused.has_value();
-        } catch (...) {
-            refused = refusal_of_failed_send(what_);
-            failed = true;
+        {
+            // An outage that begins in the save is told by its one word.
+            platform::press_scope press;
+            try {
+                if (std::optional<std::string> text = current.send()) {
+                    refused.emplace();
+                    refused->text = std::move(*text);
+                }
+                failed = refused.has_value();
+            } catch (...) {
+                refused = refusal_of_failed_send(what_, press.take());
+                failed = true;
+            }
         }
         std::vector<job> ended;
         {
@@ -116,8 +127,13 @@ void save_queue::run()
         }
         // Told before the queue is idle: whoever waits for it (a close, the
         // program's end) comes after the word.
-        if (refused)
-            platform::show_message(with_dropped_saves(*refused, ended.size() - 1));
+        if (refused) {
+            const std::string dropped = with_dropped_saves({}, ended.size() - 1);
+            refused->text += refused->kind == platform::notice_kind::notification && !dropped.empty()
+                                 ? " " + dropped.substr(1)
+                                 : dropped;
+            platform::show_notice(std::move(*refused));
+        }
         for (job& j : ended) {
             if (j.after) {
                 try {

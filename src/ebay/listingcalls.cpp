@@ -7,6 +7,7 @@
 #include "ebay/xml.h"
 #include "platform/failurefiles.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -174,13 +175,20 @@ add_result add_item(const std::string& token, item& it, int site_id)
     // look like a failed listing: that would invite listing it twice.
     it.view_url.clear();
     it.listing_status.clear();
+    // An outage met here is told as the listing's one word: that the item
+    // was listed, and what is not known of it.
+    platform::press_scope read_back_press;
     try {
         item read_back = it;
-        const std::string reply = call(token, "GetItem", get_item_request(item_id), 100);
+        const std::string reply =
+            call(token, "GetItem", get_item_request(item_id), 100,
+                 "the item was listed on eBay as " + item_id + ", but its page address was not read from eBay");
         parse_item(reply, read_back);
         if (result == add_result::listed_before)
             take_listed_values(reply, read_back);
         it = std::move(read_back);
+    } catch (const platform::unreachable_error& e) {
+        platform::tell_outage_failure(e);
     } catch (const std::exception& e) {
         platform::notice n;
         n.text = "The item was listed on eBay as " + item_id +

@@ -189,7 +189,7 @@ std::string call_not_done(const std::string& call_name)
     if (call_name == "ReviseItem")
         return "items were not changed on eBay";
     if (call_name == "AddItem")
-        return "the item was not listed";
+        return "the item was not listed: \"Try again\" in History lists it";
     return "eBay's " + call_name + " was not answered";
 }
 
@@ -214,12 +214,13 @@ std::string sentence_of(std::string words)
 
 }
 
-std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id)
+std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id,
+                 const std::string& not_done)
 {
     const std::string name = call_name ? call_name : "";
     TradingRequest request(token, call_name, site_id);
     request.body = body;
-    request.not_done = call_not_done(name);
+    request.not_done = not_done.empty() ? call_not_done(name) : not_done;
     request.not_known = call_not_known(name);
     // The call reads its replies itself (below), the outcome of a cut one
     // included, and tells it in its one message.
@@ -228,15 +229,18 @@ std::string call(const std::string& token, const char* call_name, const std::str
     std::string reply;
     try {
         reply = request.send();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // No answer to a call that changes an item, after it may have
         // reached eBay: the seller reads what is not known, as for a lost
         // answer below.
         if (request.not_known.empty() || !request.lost_on_the_way())
             throw;
         platform::write_failure_files(body, {});
-        throw platform::unreachable_error(name + " failed: no answer came from eBay.\n" +
-                                          sentence_of(request.not_known));
+        const auto* outage = dynamic_cast<const platform::unreachable_error*>(&e);
+        throw platform::unreachable_error(
+            name + " failed: no answer came from eBay.\n" + sentence_of(request.not_known),
+            platform::outage_text(request.server_name, server_address(request), request.not_known, {}),
+            outage && outage->began());
     }
     const unsigned status = request.status_code();
     std::string problem = trading_reply_problem(call_name, status, reply);
@@ -254,10 +258,14 @@ std::string call(const std::string& token, const char* call_name, const std::str
         text += "\n" + sentence_of(request.not_known);
     // eBay out of service is an outage like an unreachable eBay.
     if (out_of_service) {
-        platform::server_unreachable(request.server_name, server_address(request),
-                                     unknown ? request.not_known : request.not_done,
-                                     problem + " " + request.status_text().utf8_string());
-        throw platform::unreachable_error(text);
+        const bool began = platform::server_unreachable(request.server_name, server_address(request),
+                                                        unknown ? request.not_known : request.not_done,
+                                                        problem + " " + request.status_text().utf8_string());
+        throw platform::unreachable_error(
+            text,
+            platform::outage_text(request.server_name, server_address(request),
+                                  unknown ? request.not_known : request.not_done, {}),
+            began);
     }
     throw std::runtime_error(text);
 }

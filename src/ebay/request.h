@@ -66,8 +66,11 @@ public:
 // 503, a reply cut off, a transfer that broke off after it began), the
 // failure and the outage's notice say that the outcome is not known. An
 // answer may still carry eBay's Errors: the caller reads them.
-// Transport failures raise HttpRequest's errors.
-std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id);
+// Transport failures raise HttpRequest's errors. `not_done`: what is left
+// undone when eBay cannot be reached, for the outage's notice (empty: the
+// call's own words, "items were not read from eBay").
+std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id,
+                 const std::string& not_done = {});
 
 // Why a reply with this HTTP status is no answer to the Trading call; empty
 // when it is one. No answer: a status outside 200-299, a body that is not

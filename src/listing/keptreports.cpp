@@ -128,8 +128,10 @@ std::string send_listing_report(const listing_report& report)
             }
         }
         send_once(report, "the listing was not reported (the report is kept and goes with the next listing)");
-    } catch (const platform::unreachable_error&) {
+    } catch (const platform::unreachable_error& e) {
         keep(kept_key, report);
+        // One word: the outage's notice, or a line when it was told before.
+        platform::tell_outage_failure(e);
     } catch (const platform::transfer_stopped&) {
         keep(kept_key, report);
         throw;

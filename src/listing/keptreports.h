@@ -23,8 +23,9 @@ struct listing_report {
 // the maker's plain-text door. A kept report the server refuses is set aside;
 // one that does not go for another reason stays kept. This report is sent
 // whatever became of the kept ones, but for an outage, which stops the
-// sending: what is left is kept untried, and the outage's notice tells it
-// (platform::unreachable_error is not thrown). This report is kept when it
+// sending: what is left is kept untried, and the outage is told in one word
+// (platform::tell_outage_failure: its notice, or one line when it was told
+// before; platform::unreachable_error is not thrown). This report is kept when it
 // does not go. Returns what the seller is to read of it, in one text: the
 // reports set aside now and this report's failure; empty when there is
 // nothing to tell. The program's end (platform::transfer_stopped) is thrown

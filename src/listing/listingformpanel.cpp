@@ -384,7 +384,9 @@ void listing_form_panel::start_fitment_lookup(bool first)
             fits->SetLabel(fits_label(0));
             if (!platform::failure_already_told())
                 platform::show_message("Fitment lookup failed: " + error, "Exception");
-        });
+        },
+        // Looked up as the seller types: an outage told before adds nothing.
+        {.asked = false});
 }
 
 void listing_form_panel::on_fits_button()

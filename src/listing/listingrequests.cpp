@@ -6,6 +6,7 @@
 #include "pictures/photopanel.h"
 #include "platform/guithread.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 #include "platform/programname.h"
 
 #include <atomic>
@@ -302,8 +303,11 @@ void listing_requests::list_item(std::function<void(const listing_session&)> sub
         [this, page_there, this_gate](const std::string& error) {
             if (page_there.wanted())
                 assembly_ended(this_gate);
-            if (!this_gate->abandoned())
-                platform::show_message(error, "Exception");
+            if (this_gate->abandoned())
+                return;
+            // An outage's one word says what became of the listing.
+            platform::add_to_press_word("The listing was stopped and is kept on the page.");
+            platform::show_message(error, "Exception");
         },
         busy);
 }

@@ -301,8 +301,9 @@ listing_upload::sent_listing listing_upload::send_draft(const std::map<std::stri
         } else {
             ask("Upload item failed:" + platform::reply_words(reply));
         }
-    } catch (const platform::unreachable_error&) {
-        // The outage's notice told it.
+    } catch (const platform::unreachable_error& e) {
+        // One word: the outage's notice, or a line when it was told before.
+        platform::tell_outage_failure(e);
     } catch (const std::exception& e) {
         ask(e.what());
     }

@@ -59,7 +59,8 @@ bool listing_upload::compatibility_known()
     try {
         return !ebay::get_compatibility_values(to_utf8(get_ebay_access_token()), "10063", make, name, nullptr).empty() ||
                !ebay::get_compatibility_values(to_utf8(get_ebay_access_token()), "6763", make, name, nullptr).empty();
-    } catch (const platform::unreachable_error&) {
+    } catch (const platform::unreachable_error& e) {
+        platform::tell_outage_failure(e);
         return false;
     } catch (const std::exception& e) {
         ask(e.what());
@@ -101,8 +102,9 @@ void listing_upload::report_refusal(const ebay::error& refused)
         expect_text(report);
         report.set_multipart({{"request", refused.request}, {"response", refused.reply}});
         report.send();
-    } catch (const platform::unreachable_error&) {
-        // The outage's notice told it.
+    } catch (const platform::unreachable_error& e) {
+        // One word: the outage's notice, or a line when it was told before.
+        platform::tell_outage_failure(e);
     } catch (const std::exception& e) {
         ask(e.what());
     }

@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include "core/runninguploads.h"
+#include "platform/outages.h"
 
 int upload_threads_running()
 {
@@ -19,9 +20,17 @@ UploadThread::~UploadThread() = default;
 
 int run_upload(listing_upload& upload, upload_gui& gui)
 {
+    // One press of Next, one word: an outage that begins in the upload is
+    // told as its failure, or, when the upload goes on without what it left
+    // undone, once the upload has ended.
+    platform::press_scope press;
     try {
         return upload.run();
     } catch (const upload_told_failure&) {
+        upload.end_run();
+        return 0;
+    } catch (const platform::unreachable_error& e) {
+        platform::tell_outage_failure(e);
         upload.end_run();
         return 0;
     } catch (const std::exception& e) {

@@ -32,5 +32,6 @@ int upload_threads_running();
 
 // The body of UploadThread::Entry, usable without a thread: runs the upload
 // and shows an escaping std::exception's text through the GUI (but for an
-// upload_told_failure, told already).
+// upload_told_failure, told already); an outage met on the way is told by
+// its one word (platform::press_word), never beside it.
 int run_upload(listing_upload& upload, upload_gui& gui);

@@ -548,8 +548,8 @@ bool out_of_service(unsigned status)
 }
 
 // Tells the outage place how the transfer went; true when the failure is an
-// outage's, told there.
-bool note_outage(const HttpRequest& r, unsigned status, int rc)
+// outage's, told there (`began`, when given: the failure began the outage).
+bool note_outage(const HttpRequest& r, unsigned status, int rc, bool* began = nullptr)
 {
     if (r.server_name.empty())
         return false;
@@ -566,7 +566,9 @@ bool note_outage(const HttpRequest& r, unsigned status, int rc)
     const std::string not_done =
         maybe_arrived && !r.not_known.empty() ? r.not_known
                                                 : not_done_text(r);
-    platform::server_unreachable(r.server_name, server_address(r), not_done, unreachable_reason(rc));
+    const bool first = platform::server_unreachable(r.server_name, server_address(r), not_done, unreachable_reason(rc));
+    if (began)
+        *began = first;
     return true;
 }
 
@@ -611,9 +613,9 @@ std::string door_problem(const HttpRequest& r, unsigned status, int rc, const st
 {
     platform::write_failure_files(r.body, reply);
     if (outage && !r.server_name.empty()) {
-        platform::server_unreachable(r.server_name, server_address(r), not_done_text(r), problem);
+        const bool began = platform::server_unreachable(r.server_name, server_address(r), not_done_text(r), problem);
         throw platform::unreachable_error(
-            platform::outage_text(r.server_name, server_address(r), not_done_text(r), problem));
+            platform::outage_text(r.server_name, server_address(r), not_done_text(r), problem), {}, began);
     }
     throw platform::unusable_reply(r, problem);
 }
@@ -725,9 +727,11 @@ std::string HttpRequest::send()
     if (rc == CURLE_ABORTED_BY_CALLBACK && transfers_stopped.load())
         throw platform::transfer_stopped();
     lost_on_the_way_ = may_have_arrived(rc);
-    if (note_outage(*this, status_, rc))
+    bool began = false;
+    if (note_outage(*this, status_, rc, &began))
         throw platform::unreachable_error(
-            platform::outage_text(server_name, server_address(*this), not_done_text(*this), unreachable_reason(rc)));
+            platform::outage_text(server_name, server_address(*this), not_done_text(*this), unreachable_reason(rc)), {},
+            began);
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE)
         throw std::runtime_error(transfer_failure_text(*this, rc, error));
     bool outage = false;

@@ -24,6 +24,7 @@ struct owner_watch {
     wxWeakRef<wxWindow> owner;
     bool has_owner = false;
     bool busy_cursor = false;
+    bool asked = true;
     std::unique_ptr<window_busy_cursor> busy_window;
 
     bool alive() const { return !has_owner || owner; }
@@ -49,6 +50,7 @@ std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_optio
     watch->owner = owner;
     watch->has_owner = owner != nullptr;
     watch->busy_cursor = options.busy_cursor;
+    watch->asked = options.asked;
     if (options.busy_cursor)
         wxBeginBusyCursor();
     if (options.busy_window)
@@ -156,39 +158,72 @@ protected:
 
 }
 
-void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::function<void()> ok,
-               std::function<void(const std::string&)> failed)
+void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::string held,
+               std::function<void()> ok, std::function<void(const std::string&)> failed)
 {
     wait_while_outcomes_held();
-    post_to_gui_thread([watch = std::move(watch), error, ok = std::move(ok), failed = std::move(failed)] {
+    const bool posted = post_to_gui_thread([watch = std::move(watch), error, held, ok = std::move(ok),
+                                            failed = std::move(failed)] {
         // The window's own busy cursor goes first: done() and failed() may
         // ask or tell over that window.
         watch->busy_window.reset();
         off_thread_busy_end busy{watch->busy_cursor};
-        // An outage's failure has been told by the outage place.
-        const bool told = told_as_outage(error);
-        if (!watch->alive()) {
-            if (error && !told) {
+        // An outage's failure is told by the press's one word.
+        const unreachable_error* outage = nullptr;
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const unreachable_error& e) {
+            outage = &e;
+        } catch (...) {
+        }
+        if (!outage) {
+            // An outage that began in work that went on without it.
+            if (!held.empty()) {
                 notice n;
-                n.text = off_thread_error_text(error);
-                n.caption = "Exception";
+                n.text = held;
                 n.error_icon = true;
                 show_notice(std::move(n));
             }
+            if (!watch->alive()) {
+                if (error) {
+                    notice n;
+                    n.text = off_thread_error_text(error);
+                    n.caption = "Exception";
+                    n.error_icon = true;
+                    show_notice(std::move(n));
+                }
+                return;
+            }
+            if (!error) {
+                if (ok)
+                    ok();
+            } else if (failed) {
+                failed(off_thread_error_text(error));
+            } else {
+                std::rethrow_exception(error);
+            }
             return;
         }
-        if (!error) {
-            if (ok)
-                ok();
-        } else if (failed) {
-            if (told)
-                told_failure_boxes::install();
-            const outage_detail::told_scope scope(told);
+        notice word = press_word(*outage, held, {});
+        if (watch->alive() && failed) {
+            told_failure_boxes::install();
+            const outage_detail::told_scope scope(true);
+            const outage_detail::word_scope words(&word);
             failed(off_thread_error_text(error));
-        } else if (!told) {
-            std::rethrow_exception(error);
         }
+        // Work the seller did not ask for adds no line to an outage told before.
+        const bool line = word.kind == notice_kind::notification;
+        if (!word.text.empty() && (watch->asked || !line))
+            show_notice(std::move(word));
     });
+    // The application has ended: what the work held is still said.
+    if (!posted && !held.empty()) {
+        notice n;
+        n.text = held;
+        n.error_icon = true;
+        show_notice(std::move(n));
+    }
 }
 
 }

@@ -25,9 +25,15 @@
 //     page stays as it was;
 //   - when the owner is gone by then, the text still reaches the user, as a
 //     notice with the caption "Exception".
-//   A platform::unreachable_error (platform/outages.h) has been told by the
-//   outage place: it goes to failed() with platform::failure_already_told()
-//   true, and is neither rethrown nor made a notice.
+//   A platform::unreachable_error (platform/outages.h) is told by the
+//   press's one word (platform::press_word): the outage's notice when the
+//   outage began in this work (held until now), else one line. It goes to
+//   failed() with platform::failure_already_told() true (the handler's boxes
+//   answered unseen, its notices dropped; it may add to the word or take it,
+//   add_to_press_word, take_press_word), and the word is shown when failed()
+//   returns; it is never rethrown (options.asked: when false, the line of an
+//   outage told before is not shown). An outage that began in work that did
+//   not fail with it is told as the outcome is handed back.
 //   What done() or failed() throw reaches the main loop's report the same
 //   way. No error is dropped while the application runs.
 // - options.busy_cursor: the busy cursor shows from the call until the
@@ -42,6 +48,7 @@
 //   application has ended before the outcome could be queued, it is dropped.
 // The call: GUI thread.
 #include "platform/background.h"
+#include "platform/outages.h"
 
 #include <exception>
 #include <functional>
@@ -59,6 +66,10 @@ namespace platform {
 struct off_thread_options {
     bool busy_cursor = false;
     wxWindow* busy_window = nullptr;
+    // The seller asked for the work (a press): its failure in an outage told
+    // before is one line. False for work the program starts by itself (a
+    // lookup as the seller types), whose failure then says nothing more.
+    bool asked = true;
 };
 
 // Work the program owns that hands nothing back to a window (a save queue's
@@ -104,9 +115,10 @@ std::shared_ptr<owner_watch> watch_owner(wxWindow* owner, const off_thread_optio
 void start_thread(std::function<void()> body);
 
 // Worker side: queues the outcome to the GUI thread, where ok() runs or the
-// error is handled as the contract says.
-void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::function<void()> ok,
-               std::function<void(const std::string&)> failed);
+// error is handled as the contract says; `held`: the notices of the outages
+// that began in the work (press_scope), told there.
+void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::string held,
+               std::function<void()> ok, std::function<void(const std::string&)> failed);
 
 template <class T>
 struct done_of {
@@ -173,22 +185,33 @@ void run_off_gui_thread(wxWindow* owner, std::function<T()> work, off_thread_det
     off_thread_detail::start_thread([watch = std::move(watch), work = std::move(work), done = std::move(done),
                                      failed = std::move(failed)]() mutable {
         std::exception_ptr error;
+        // An outage that begins in the work is told by the outcome's one word.
+        std::string held;
         if constexpr (std::is_void_v<T>) {
-            try {
-                work();
-            } catch (...) {
-                error = std::current_exception();
+            {
+                press_scope press;
+                try {
+                    work();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                held = press.take();
             }
-            off_thread_detail::hand_back(std::move(watch), error, std::move(done), std::move(failed));
+            off_thread_detail::hand_back(std::move(watch), error, std::move(held), std::move(done),
+                                         std::move(failed));
         } else {
             auto result = std::make_shared<std::optional<T>>();
-            try {
-                result->emplace(work());
-            } catch (...) {
-                error = std::current_exception();
+            {
+                press_scope press;
+                try {
+                    result->emplace(work());
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                held = press.take();
             }
             off_thread_detail::hand_back(
-                std::move(watch), error,
+                std::move(watch), error, std::move(held),
                 [result, done = std::move(done)] {
                     if (done)
                         done(**result);

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace platform {
 
@@ -12,6 +13,23 @@ namespace {
 std::mutex outage_mutex;
 std::set<std::string> outages;   // names of servers in an outage
 thread_local bool told_now = false;   // set on the GUI thread only
+thread_local press_scope* innermost_press = nullptr;
+thread_local notice* press_word_now = nullptr;   // GUI thread, in a failure handler
+
+std::string first_line(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// Two texts as paragraphs of one message.
+void add_paragraph(std::string& text, const std::string& more)
+{
+    if (more.empty())
+        return;
+    if (!text.empty())
+        text += "\n\n";
+    text += more;
+}
 
 }
 
@@ -33,11 +51,100 @@ bool server_unreachable(const std::string& server, const std::string& address, c
         if (!outages.insert(server).second)
             return false;
     }
+    const std::string text = outage_text(server, address, not_done, reason);
+    if (innermost_press) {
+        add_paragraph(innermost_press->held_, text);
+        return true;
+    }
     notice n;
-    n.text = outage_text(server, address, not_done, reason);
+    n.text = text;
     n.error_icon = true;
     show_notice(std::move(n));
     return true;
+}
+
+unreachable_error::unreachable_error(const std::string& text, std::string line, bool began)
+    : std::runtime_error(text), line_(line.empty() ? first_line(text) : std::move(line)), began_(began)
+{
+}
+
+press_scope::press_scope() : outer_(innermost_press)
+{
+    innermost_press = this;
+}
+
+press_scope::~press_scope()
+{
+    innermost_press = outer_;
+    if (held_.empty())
+        return;
+    notice n;
+    n.text = std::move(held_);
+    n.error_icon = true;
+    show_notice(std::move(n));
+}
+
+std::string press_scope::take()
+{
+    return std::exchange(held_, {});
+}
+
+std::string take_held_outage_notices()
+{
+    return innermost_press ? innermost_press->take() : std::string();
+}
+
+notice press_word(const unreachable_error& e, const std::string& held, const std::string& words)
+{
+    notice n;
+    n.error_icon = true;
+    if (!held.empty()) {
+        n.text = held;
+        add_paragraph(n.text, words);
+        return n;
+    }
+    if (e.began())
+        return n;   // its notice was shown as the outage began
+    n.kind = notice_kind::notification;
+    n.text = e.line();
+    if (!words.empty())
+        n.text += " " + words;
+    return n;
+}
+
+void tell_outage_failure(const unreachable_error& e, const std::string& words)
+{
+    notice word = press_word(e, take_held_outage_notices(), words);
+    if (!word.text.empty())
+        show_notice(std::move(word));
+}
+
+void add_to_press_word(const std::string& words)
+{
+    // An empty word: the failure's notice was shown as its outage began.
+    if (!press_word_now || press_word_now->text.empty() || words.empty())
+        return;
+    if (press_word_now->kind == notice_kind::notification)
+        press_word_now->text += " " + words;
+    else
+        add_paragraph(press_word_now->text, words);
+}
+
+std::string take_press_word()
+{
+    if (!press_word_now)
+        return {};
+    return std::exchange(press_word_now->text, {});
+}
+
+outage_detail::word_scope::word_scope(notice* word) : previous(press_word_now)
+{
+    press_word_now = word;
+}
+
+outage_detail::word_scope::~word_scope()
+{
+    press_word_now = previous;
 }
 
 void server_answered(const std::string& server)

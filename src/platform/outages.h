@@ -10,6 +10,8 @@
 //
 // HttpRequest reports here by itself for every request that names its server
 // (HttpRequest::server_name): the maker's server and eBay.
+#include "platform/notices.h"
+
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -37,20 +39,31 @@ std::string outage_text(const std::string& server, const std::string& address, c
                         const std::string& reason);
 
 // A request failed because its server cannot be reached; the outage place
-// has told the user (or the outage was told before). Callers leave their
-// work undone and show nothing more.
+// has told the user (or holds its notice for the press's one word, below),
+// or the outage was told before. Callers leave their work undone and show
+// nothing of their own: the press's one word says it (press_word).
 class unreachable_error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // `line`: the failure on one line, in the seller's words ("eBay at
+    // 127.0.0.1:6390 cannot be reached: the item was not listed."), what a
+    // later press in the same outage is told; empty: the text's first line.
+    // `began`: this failure began the outage (server_unreachable said so).
+    explicit unreachable_error(const std::string& text, std::string line = {}, bool began = false);
+    const std::string& line() const { return line_; }
+    bool began() const { return began_; }
+
+private:
+    std::string line_;
+    bool began_;
 };
 
 // Whether the exception is an unreachable_error.
 bool told_as_outage(const std::exception_ptr& error);
 
 // True on the GUI thread while a failure handler of run_off_gui_thread runs
-// for an unreachable_error, which the user has been told about already:
-// meanwhile the handler's message boxes are answered unseen and its notices
-// dropped (the failure's one message was the outage's). False elsewhere.
+// for an unreachable_error, whose one word (press_word) is told when the
+// handler returns: meanwhile the handler's message boxes are answered unseen
+// and its notices dropped. False elsewhere.
 bool failure_already_told();
 
 namespace outage_detail {
@@ -61,6 +74,72 @@ struct told_scope {
     told_scope(const told_scope&) = delete;
     told_scope& operator=(const told_scope&) = delete;
     bool previous;
+};
+}
+
+// --- One press, one word ---------------------------------------------------
+// The work of one press of the seller, on the thread that does it: an
+// outage that begins there is not shown as it begins; its notice is held
+// for the press's one word (press_word), which the end of the press tells.
+// run_off_gui_thread holds them so for every piece of its work, run_upload
+// for an upload, a save queue for each save. A notice held and not taken is
+// shown when the scope ends: an outage is never left untold. Scopes nest: the
+// innermost holds. Any thread; a scope stays on the thread that made it.
+class press_scope {
+public:
+    press_scope();
+    ~press_scope();
+    press_scope(const press_scope&) = delete;
+    press_scope& operator=(const press_scope&) = delete;
+    // Takes what the scope holds: the notices of the outages that began in
+    // it (empty: none began).
+    std::string take();
+
+private:
+    press_scope* outer_;
+    std::string held_;
+    friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
+                                   const std::string&);
+};
+
+// Takes what the innermost press scope on this thread holds (empty: there is
+// none, or it holds nothing).
+std::string take_held_outage_notices();
+
+// How a press whose work met an outage is told, once: `held` is what its
+// scope held (the outage began in this press): that notice, `words` (what
+// the press did not do, empty: nothing to add) on a line of its own after it,
+// in one message box. Without `held`, when the failure began the outage
+// outside any press scope, its notice was shown as it began: nothing more
+// (an empty text). Else the outage was told before: one line, never a box
+// (a desktop notification, or the main window's status line), the
+// failure's line and `words`. The one way a failure in an outage is put to
+// the seller.
+notice press_word(const unreachable_error& e, const std::string& held, const std::string& words);
+
+// Tells a failure in an outage met by the work of the press under way on
+// this thread, at once: press_word with what this thread's press scope
+// holds (take_held_outage_notices), unless that word is empty. For work that goes on after the failure
+// (an upload past its report), or that has no scope to end it.
+void tell_outage_failure(const unreachable_error& e, const std::string& words = {});
+
+// In a failure handler of run_off_gui_thread for an unreachable_error (GUI
+// thread, while failure_already_told() holds): the press's one word is shown
+// when the handler returns. The handler may add what its press did not do
+// ("The listing was stopped and is kept on the page."), or take the word to
+// tell it in its own window (a dialog's status line), and then it is not
+// shown. Elsewhere: adding does nothing, taking gives nothing.
+void add_to_press_word(const std::string& words);
+std::string take_press_word();
+
+namespace outage_detail {
+// Set by run_off_gui_thread around such a failure handler.
+struct word_scope {
+    explicit word_scope(notice* word);
+    ~word_scope();
+    word_scope(const word_scope&) = delete;
+    word_scope& operator=(const word_scope&) = delete;
+    notice* previous;
 };
 }
 

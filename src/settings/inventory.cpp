@@ -190,6 +190,8 @@ void inventory::on_lookup(wxCommandEvent&)
                 // the scanner goes on. No box: the scanner's next Enter
                 // would close it unread and be lost as a scan.
                 std::uint64_t& shown = shown_turns[number];
+                // An outage too is told here, not in a box of its own.
+                platform::take_press_word();
                 if (taken < shown)
                     return;   // a later scan of the item has been answered
                 shown = taken + 1;

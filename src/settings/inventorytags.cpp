@@ -10,6 +10,7 @@
 #include "platform/labelfile.h"
 #include "platform/labelprinters.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 #include "platform/programfolder.h"
 #include "settings/labelprompts.h"
 
@@ -19,6 +20,8 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -123,13 +126,12 @@ wxImage fetch_picture(const std::string& url)
 
 void print_item_tags_later(wxWindow* owner, std::vector<std::string> items)
 {
+    // The numbers whose tags an outage of eBay left unprinted, for the press's
+    // one word.
+    auto not_printed = std::make_shared<std::string>();
     platform::run_off_gui_thread<void>(
-        owner,
-        [items = std::move(items)] {
-            for (const std::string& number : items)
-                print_item_tag(number);
-        },
-        {}, {}, {.busy_cursor = true});
+        owner, [items = std::move(items), not_printed] { print_item_tags(items, *not_printed); }, {},
+        [not_printed](const std::string&) { platform::add_to_press_word(*not_printed); }, {.busy_cursor = true});
 }
 
 wxString label_template_path(int n)
@@ -223,34 +225,86 @@ void print_inventory_tag(const inventory_tag& tag)
     }
 }
 
-void print_item_tag(const std::string& number)
+namespace {
+
+// The tag of the item as eBay has it; throws why it could not be read. A
+// picture that could not be had is said in `picture_problem`, and the tag
+// goes without.
+inventory_tag item_tag_from_ebay(const std::string& number, std::string& picture_problem)
 {
-    const label_prompts prompts = get_label_prompts();
+    if (number.size() < 4)
+        throw std::runtime_error("the item number \"" + number + "\" is too short.");
     inventory_tag tag;
-    try {
-        if (number.size() < 4)
-            throw std::runtime_error("the item number \"" + number + "\" is too short.");
-        ebay::item it;
-        it.item_id = number;
-        ebay::get_item(get_ebay_access_token().utf8_string(), it);
-        tag.title = wxString::FromUTF8(it.title);
-        tag.url = wxString::FromUTF8(it.view_url);
-        tag.label = wxString::FromUTF8(it.sku);
-        if (!it.pictures.empty()) {
-            const std::string& address = it.pictures.front();
-            wxImage fetched;
-            if (is_http_address(wxString::FromUTF8(address)))
-                fetched = fetch_picture(address);
-            if (fetched.IsOk())
-                tag.picture = fetched;
-            else
-                prompts.message("Failed to download image from " + wxString::FromUTF8(address), "Message");
-        }
-    } catch (const std::exception& e) {
-        prompts.message("Failed to fetch item:" + wxString::FromUTF8(e.what()), "Partwright");
-        return;
+    ebay::item it;
+    it.item_id = number;
+    ebay::get_item(get_ebay_access_token().utf8_string(), it);
+    tag.title = wxString::FromUTF8(it.title);
+    tag.url = wxString::FromUTF8(it.view_url);
+    tag.label = wxString::FromUTF8(it.sku);
+    if (!it.pictures.empty()) {
+        const std::string& address = it.pictures.front();
+        wxImage fetched;
+        if (is_http_address(wxString::FromUTF8(address)))
+            fetched = fetch_picture(address);
+        if (fetched.IsOk())
+            tag.picture = fetched;
+        else
+            picture_problem = "Failed to download image from " + address;
     }
     tag.item = wxString::FromUTF8(number);
     tag.stock_number = wxString::FromUTF8(number.substr(number.size() - 4));
-    print_inventory_tag(tag);
+    return tag;
+}
+
+// "1, 2 and 3".
+std::string numbers_text(const std::vector<std::string>& numbers)
+{
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == numbers.size() ? " and " : ", ";
+        text += numbers[i];
+    }
+    return text;
+}
+
+}
+
+void print_item_tags(const std::vector<std::string>& numbers, std::string& not_printed)
+{
+    const label_prompts prompts = get_label_prompts();
+    std::vector<std::string> failed;   // the numbers whose tags were not printed
+    std::string said;                  // why, one line for each
+    bool fetch_failed = false;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const std::string& number = numbers[i];
+        std::string picture_problem;
+        inventory_tag tag;
+        try {
+            tag = item_tag_from_ebay(number, picture_problem);
+        } catch (const platform::unreachable_error&) {
+            // eBay cannot be reached: the rest are not tried; the press's one
+            // word (the outage's) names every tag not printed.
+            failed.insert(failed.end(), numbers.begin() + static_cast<std::ptrdiff_t>(i), numbers.end());
+            not_printed = (failed.size() == 1 ? "The tag of item " : "The tags of items ") + numbers_text(failed) +
+                          (failed.size() == 1 ? " was" : " were") + " not printed.";
+            throw;
+        } catch (const std::exception& e) {
+            failed.push_back(number);
+            said += (said.empty() ? "" : "\n") + std::string("Failed to fetch item:") + e.what();
+            fetch_failed = true;
+            continue;
+        }
+        if (!picture_problem.empty())
+            said += (said.empty() ? "" : "\n") + picture_problem;
+        print_inventory_tag(tag);
+    }
+    if (!said.empty())
+        prompts.message(wxString::FromUTF8(said), fetch_failed ? "Partwright" : "Message");
+}
+
+void print_item_tag(const std::string& number)
+{
+    std::string not_printed;
+    print_item_tags({number}, not_printed);
 }

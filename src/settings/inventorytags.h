@@ -46,14 +46,22 @@ struct inventory_tag {
 // unless "Printer Alert" is 0.
 void print_inventory_tag(const inventory_tag& tag);
 
-// Reads the item from eBay (GetItem) and prints its tag through
+// Reads each item from eBay (GetItem) and prints its tag through
 // print_inventory_tag, with the item's first picture, and the last four
-// characters of the item number as its stock number. Its failures show
-// "Failed to fetch item:" and the error; nothing is printed then.
+// characters of the item number as its stock number. What went wrong is
+// one message for all the numbers: a line "Failed to fetch item:" and the
+// error for a tag not printed, "Failed to download image from ..." for a tag
+// printed without its picture. An outage of eBay ends it: the outage is
+// thrown (platform::unreachable_error), `not_printed` saying which tags were
+// not printed, for the press's one word; the message of the numbers before
+// is then not shown.
+void print_item_tags(const std::vector<std::string>& numbers, std::string& not_printed);
+// The same for one item.
 void print_item_tag(const std::string& item);
 
 // Prints the tags of the items, in order, off the GUI thread under the busy
-// cursor: the dialog that asked stays responsive. GUI thread.
+// cursor: the dialog that asked stays responsive; an outage is told in one
+// word with the tags not printed. GUI thread.
 void print_item_tags_later(wxWindow* owner, std::vector<std::string> items);
 
 // The layout of tag file n: 0 "custom.label", 1 to 4 "template0.label" to

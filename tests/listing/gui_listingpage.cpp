@@ -17,6 +17,7 @@
 #include "pictures/photolayout.h"
 #include "pictures/photopanel.h"
 #include "platform/background.h"
+#include "platform/notices.h"
 #include "platform/outages.h"
 #include "platform/weblinks.h"
 #include "support/ebayreplies.h"
@@ -818,6 +819,8 @@ struct next_env {
     std::shared_ptr<assembly_hold> hold = std::make_shared<assembly_hold>();
     std::shared_ptr<std::atomic<int>> told = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> uploads = std::make_shared<std::atomic<int>>(0);
+    // Runs as the assembly looks the item's conditions up (a failure of the lookup).
+    std::shared_ptr<std::function<void()>> lookup = std::make_shared<std::function<void()>>();
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "listing", wxDefaultPosition, wxSize(1280, 800));
     listing_page* page = nullptr;
     // The status line the page writes.
@@ -831,12 +834,14 @@ struct next_env {
         listing_page_services s = fake.make();
         auto held = hold;
         auto stock = told;
-        s.assembly = [held, stock, where](question_parent parent) {
+        s.assembly = [held, stock, where, lookup = lookup](question_parent parent) {
             listing_services a = default_listing_services(std::move(parent));
             a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
-            a.condition_values = [held, where] {
+            a.condition_values = [held, where, lookup] {
                 if (where == hold_at::lookups)
                     held->wait();
+                if (*lookup)
+                    (*lookup)();
                 return std::map<int, std::string>{{3000, "Used"}};
             };
             a.store_categories = [] { return std::map<wxString, std::string>{}; };
@@ -978,6 +983,41 @@ TEST(ListingPage, LeavingWhileNextAssemblesLosesNothingAndHalfDoesNothing)
         ASSERT_TRUE(testing_support::wait_until([&] { return env.uploads->load() == 1; }));
         EXPECT_EQ(*env.told, 1);
     }
+}
+
+// Next in an outage of eBay: one word, which says that the listing was
+// stopped and is kept on the page; the outage's box the first time, one
+// line (no box) for a second Next in the same outage.
+TEST(ListingPage, NextInAnOutageSaysTheListingWasStoppedAndKept)
+{
+    next_env env(hold_at::nowhere);
+    testing_support::box_recorder boxes;
+    platform::forget_outages();
+    *env.lookup = [] {
+        platform::server_unreachable("eBay", "127.0.0.1:9", "the item's conditions were not read",
+                                     "It is out of service.");
+        throw platform::unreachable_error(
+            platform::outage_text("eBay", "127.0.0.1:9", "the item's conditions were not read", "It is out of service."));
+    };
+    for (const platform::notice_kind kind : {platform::notice_kind::message, platform::notice_kind::notification}) {
+        SCOPED_TRACE(kind == platform::notice_kind::message ? "first Next" : "second Next");
+        env.notices.texts();
+        const size_t before = env.notices.notices().size();
+        env.page->list_item(nullptr);
+        ASSERT_TRUE(testing_support::wait_until([&] { return !env.page->assembling(); }));
+        background_work_done();
+        testing_support::pump_events();
+        const std::vector<platform::notice> said = env.notices.notices();
+        ASSERT_EQ(said.size(), before + 1);
+        EXPECT_EQ(said.back().kind, kind);
+        EXPECT_NE(said.back().text.find("eBay"), std::string::npos) << said.back().text;
+        EXPECT_NE(said.back().text.find("The listing was stopped and is kept on the page."), std::string::npos)
+            << said.back().text;
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(*env.uploads, 0);
+        EXPECT_TRUE(env.page->form()->IsEnabled());
+    }
+    platform::forget_outages();
 }
 
 // While Next assembles, the page shows the busy cursor and holds the form;

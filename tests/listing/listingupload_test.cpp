@@ -606,14 +606,17 @@ TEST(ListingUpload, ALostAddItemAnswerSaysTheOutcomeIsNotKnown)
         env.server().script("POST", "/ws/api.dll", lost);
         listing_upload up = make_upload(env, fender_listing(env, 0));
         EXPECT_EQ(run_upload(up, *env.gui), 0);
-        const std::vector<std::string> told = env.gui->texts();
+        // One word: the outage's notice of a gateway's error, the upload's
+        // message of a reply cut off.
+        std::vector<std::string> told = env.gui->texts();
+        for (const std::string& notice : env.notices.texts())
+            told.push_back(notice);
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find("It is not known whether the item was listed: \"Try again\" in History will not list "
+        EXPECT_NE(told[0].find("not known whether the item was listed: \"Try again\" in History will not list "
                                "it twice."),
                   std::string::npos)
             << told[0];
-        for (const std::string& notice : env.notices.texts())
-            EXPECT_EQ(notice.find("was not listed"), std::string::npos) << notice;
+        EXPECT_EQ(told[0].find("was not listed"), std::string::npos) << told[0];
         EXPECT_EQ(history_text(up.history_key(), "id"), "<none>");
         EXPECT_NE(history_text(up.history_key(), "uuid"), "<none>");
         EXPECT_TRUE(env.server().received("/additem").empty());

@@ -2,6 +2,8 @@
 // only while its owner window lives, and an error is never dropped.
 #include "platform/offthread.h"
 
+#include "platform/notices.h"
+#include "platform/outages.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/threadhold.h"
@@ -12,6 +14,7 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -146,6 +149,86 @@ TEST(OffGuiThread, AnErrorTakesTheOnePolicy)
             EXPECT_EQ(notices.notices()[i].caption, "Exception");
         }
     }
+}
+
+// An outage met by the work is told in one word, by the one failure path:
+// the outage's notice (held while the work ran) with what the handler adds,
+// in one box, when the outage began in the work; one line (never a box) when
+// it was told before; nothing beside it when the handler tells it in its
+// own window; and an outage the work went on without is told as it ends.
+TEST(OffGuiThread, AnOutageIsToldInTheOneWordOfItsPress)
+{
+    struct row {
+        const char* name;
+        bool told_before;
+        bool swallowed;   // the work went on without what the outage left undone
+        bool close_first;
+        bool take;        // the handler tells the word itself
+        size_t notices;
+        platform::notice_kind kind;
+        std::string ends;   // the word's last words
+    };
+    const std::string address = "127.0.0.1:9";
+    const std::string outage = "eBay at " + address + " cannot be reached: items were not changed on eBay.";
+    const row rows[] = {
+        {"began in the work", false, false, false, false, 1, platform::notice_kind::message, "It was not done."},
+        {"told before", true, false, false, false, 1, platform::notice_kind::notification,
+         outage + " It was not done."},
+        {"told in the window", false, false, false, true, 0, platform::notice_kind::message, ""},
+        {"owner gone", false, false, true, false, 1, platform::notice_kind::message, "It is out of service."},
+        {"went on without", false, true, false, false, 1, platform::notice_kind::message, "It is out of service."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::forget_outages();
+        if (r.told_before)
+            platform::server_unreachable("eBay", address, "the price was not read", "It is out of service.");
+        testing_support::notice_recorder notices;
+        auto hold = std::make_shared<thread_hold>();
+        owner_frame owner;
+        int failures = 0;
+        bool done_ran = false;
+        platform::run_off_gui_thread<int>(
+            owner.frame,
+            [hold, address, swallowed = r.swallowed]() -> int {
+                hold->wait();
+                platform::server_unreachable("eBay", address, "items were not changed on eBay", "It is out of service.");
+                if (swallowed)
+                    return 1;
+                throw platform::unreachable_error(platform::outage_text(
+                    "eBay", address, "items were not changed on eBay", "It is out of service."));
+            },
+            [&](int&) { done_ran = true; },
+            [&, take = r.take](const std::string&) {
+                ++failures;
+                EXPECT_TRUE(platform::failure_already_told());
+                // Its own message is not shown beside the word.
+                platform::show_message("Failed to change the price.");
+                if (take)
+                    EXPECT_FALSE(platform::take_press_word().empty());
+                else
+                    platform::add_to_press_word("It was not done.");
+            });
+        ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+        if (r.close_first)
+            owner.close();
+        hold->release();
+        platform::wait_for_background_work();
+        pump_events();
+        EXPECT_EQ(done_ran, r.swallowed);
+        EXPECT_EQ(failures, r.swallowed || r.close_first ? 0 : 1);
+        const std::vector<platform::notice> said = notices.notices();
+        ASSERT_EQ(said.size(), r.notices);
+        if (r.notices == 0)
+            continue;
+        const platform::notice& word = said[0];
+        EXPECT_EQ(word.kind, r.kind);
+        if (!r.told_before)
+            EXPECT_EQ(word.text.rfind(outage, 0), 0u) << word.text;
+        EXPECT_EQ(word.text.substr(word.text.size() - std::min(word.text.size(), r.ends.size())), r.ends)
+            << word.text;
+    }
+    platform::forget_outages();
 }
 
 // The busy cursor over one window: that window alone shows it (the program

@@ -277,7 +277,8 @@ TEST_F(HistoryDialog, DeleteFromItsOwnButtonRemovesTheRecordAndRebuilds)
 
 TEST_F(HistoryDialog, PrintForItemNumberAsksForTagsOfEachNumber)
 {
-    // eBay is not reachable: each tag reports its own failure, with its number.
+    // Numbers too short to be items: each tag's failure, with its number, in
+    // the one message of the press.
     write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "eBay URL");
     history dialog(0);
     for (const char* answer : {"", "111, https://www.ebay.com/itm/222?x=1"}) {
@@ -287,9 +288,10 @@ TEST_F(HistoryDialog, PrintForItemNumberAsksForTagsOfEachNumber)
     }
     // The tags print off the GUI thread.
     ASSERT_TRUE(testing_support::wait_for_background_outcomes());
-    ASSERT_EQ(env.prompts->messages.size(), 2u);
-    EXPECT_NE(env.prompts->messages[0].first.find("\"111\""), std::string::npos) << env.prompts->messages[0].first;
-    EXPECT_NE(env.prompts->messages[1].first.find("\"222\""), std::string::npos) << env.prompts->messages[1].first;
+    ASSERT_EQ(env.prompts->messages.size(), 1u);
+    const std::string& said = env.prompts->messages[0].first;
+    EXPECT_LT(said.find("\"111\""), said.find("\"222\"")) << said;
+    EXPECT_NE(said.find("\"222\""), std::string::npos) << said;
 }
 
 }

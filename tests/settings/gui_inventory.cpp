@@ -328,16 +328,17 @@ TEST_F(InventoryDialog, ActivatingAnItemRowOpensItsPage)
 
 TEST_F(InventoryDialog, ItemTagsPrintForEachCommaPartInOrder)
 {
-    // eBay is not reachable, so every tag reports its own failure, in order.
+    // Every tag's failure, in order, in the one message of the press.
     write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "eBay URL");
     dialog->item_tag->SetValue("12,3\\,4");
     wxCommandEvent click;
     dialog->on_print_item_tag(click);
     EXPECT_TRUE(dialog->item_tag->IsEmpty());
     finish_lookups();
-    ASSERT_EQ(env.prompts->messages.size(), 2u);
-    EXPECT_NE(env.prompts->messages[0].first.find("\"12\""), std::string::npos) << env.prompts->messages[0].first;
-    EXPECT_NE(env.prompts->messages[1].first.find("\"3,4\""), std::string::npos) << env.prompts->messages[1].first;
+    ASSERT_EQ(env.prompts->messages.size(), 1u);
+    const std::string& said = env.prompts->messages[0].first;
+    EXPECT_LT(said.find("\"12\""), said.find("\"3,4\"")) << said;
+    EXPECT_NE(said.find("\"3,4\""), std::string::npos) << said;
     EXPECT_TRUE(env.printing->jobs.empty());
 }
 

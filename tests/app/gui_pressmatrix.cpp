@@ -1,0 +1,389 @@
+// What the seller sees for one press that reaches a peer in an outage:
+// exactly one word (a message box, a notice, a line, a row and the status
+// line of the dialog the press was made in), never two, never none, and
+// none that quotes the peer's reply or names the transport.
+//
+// Rows: the seller's presses that send a request, driven as the press runs
+// them (the upload as Next's upload thread runs it, with each request it
+// makes that can fail alone: AddItem, its read-back, the report; the inventory dialog's
+// own Enter and "Print item tag"; the answer to "Enter new price"; a
+// catalogue editor's OK, which queues its save). Columns: the ways the peer
+// fails (cannot be reached, a gateway's 502 and 504, each an outage), and
+// "told before": a second press in the same outage, whose one word is a
+// line (never a second box of the outage).
+#include "core/model.h"
+#include "core/modelstore.h"
+#include "core/savequeues.h"
+#include "core/settings.h"
+#include "core/money.h"
+#include "listing/researchlists.h"
+#include "listing/researchmenu.h"
+#include "listing/uploadenv.h"
+#include "listing/uploadthread.h"
+#include "platform/httprequest.h"
+#include "platform/notices.h"
+#include "platform/outages.h"
+#include "settings/inventory.h"
+#include "settings/labelprompts.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/tempsettings.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class fault { unreachable, status_502, status_504 };
+
+const char* fault_name(fault f)
+{
+    switch (f) {
+    case fault::unreachable: return "cannot be reached";
+    case fault::status_502: return "502";
+    case fault::status_504: return "504";
+    }
+    return "";
+}
+
+// A gateway's own error page: never quoted to the seller (its status line,
+// "502 Bad Gateway", is the program's to name).
+const char* const gateway_page = "<html><body><h1>Proxy Error</h1>upstream gave no answer</body></html>";
+
+const char* const trading_ns = "urn:ebay:apis:eBLBaseComponents";
+
+// eBay's Trading calls as the presses make them: each call answers well,
+// or with the status the cell gives it.
+class fake_ebay {
+public:
+    fake_ebay()
+    {
+        server_.http().Post("/ws/api.dll", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string call = req.get_header_value("X-EBAY-API-CALL-NAME");
+            {
+                std::lock_guard lock(mutex_);
+                auto failing = failing_.find(call);
+                if (failing != failing_.end()) {
+                    res.status = failing->second;
+                    res.set_content(gateway_page, "text/html");
+                    return;
+                }
+            }
+            res.set_content(good_reply(call, req.body), "text/xml");
+        });
+        server_.start();
+    }
+    void fail(const std::string& call, int status)
+    {
+        std::lock_guard lock(mutex_);
+        failing_[call] = status;
+    }
+    std::string base_url() const { return server_.base_url(); }
+
+private:
+    static std::string item_id_of(const std::string& body)
+    {
+        const size_t open = body.find("<ItemID>"), close = body.find("</ItemID>");
+        return open == std::string::npos || close == std::string::npos ? "" : body.substr(open + 8, close - open - 8);
+    }
+    static std::string good_reply(const std::string& call, const std::string& body)
+    {
+        const std::string head = "<" + call + "Response xmlns=\"" + trading_ns + "\"><Ack>Success</Ack>";
+        const std::string tail = "</" + call + "Response>";
+        if (call == "AddItem")
+            return head + "<ItemID>110000000001</ItemID><Fees></Fees>" + tail;
+        if (call == "GetItem") {
+            const std::string id = item_id_of(body);
+            return head + "<Item><ItemID>" + id + "</ItemID><Title>Front Brake Caliper</Title><SKU>SKU-77</SKU>" +
+                   "<ListingDetails><ViewItemURL>https://www.ebay.com/itm/" + id +
+                   "</ViewItemURL></ListingDetails><SellingStatus><ListingStatus>Active</ListingStatus>" +
+                   "</SellingStatus></Item>" + tail;
+        }
+        return head + tail;
+    }
+    testing_support::loopback_server server_;
+    std::mutex mutex_;
+    std::map<std::string, int> failing_;
+};
+
+// What the seller saw of one press.
+struct seen {
+    std::vector<std::string> boxes;   // message boxes and notices shown as boxes
+    std::vector<std::string> lines;   // lines: notifications, a dialog's status line
+    size_t words() const { return boxes.size() + lines.size(); }
+    std::string all() const
+    {
+        std::string text;
+        for (const std::string& b : boxes)
+            text += "[box] " + b + "\n";
+        for (const std::string& l : lines)
+            text += "[line] " + l + "\n";
+        return text;
+    }
+};
+
+// The cell's world: eBay and the maker's server, one of them failing.
+struct press_env {
+    testing_support::standin_fixture maker;
+    fake_ebay ebay;
+    std::string nowhere = testing_support::nowhere();
+    // Where the failing peer is: "eBay URL" or "Server URL".
+    const char* failing_setting = "eBay URL";
+    // What the row's press left beside the boxes and notices.
+    std::vector<std::string> own_words;
+};
+
+// One press of a row: made in `env`, it adds what it showed of its own
+// (the upload's questions, a dialog's status line, the label prompts) to
+// env.own_words as lines.
+struct press_row {
+    const char* name;
+    // The peer that fails and the call or path that fails.
+    bool maker = false;
+    const char* call;   // eBay's Trading call, or the maker's path
+    std::function<void(press_env&)> press;
+    // The call follows another call of the same peer in the press, whose
+    // answer ends the outage: only the statuses fail this call alone, and a
+    // second press meets a new outage (its word may be a box again).
+    bool after_an_answer = false;
+    // Words the first press's word names.
+    std::vector<std::string> named;
+};
+
+void PrintTo(const press_row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool names_transport_or_reply(const std::string& text)
+{
+    for (const char* words : {"HttpSendRequest", "curl", "Couldn't", "Failed to connect", "timed out", "Recv failure",
+                              "Proxy Error", "upstream", "<html", "</", "xmlns"})
+        if (lower(text).find(lower(words)) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The listing uploaded as Next's upload thread runs it (run_upload).
+void list_item(press_env& env)
+{
+    setting::use_salvagedesk.set(false);
+    setting::incremental_inventory.set(false);
+    set_ebay_access_token("seller-token");
+    set_ebay_user("matrix seller");
+    listing l;
+    l.item.title = "Honda VTX1300 Rear Fender";
+    l.item.category_id = "35583";
+    l.item.price = 89.95_usd;
+    l.item.sku = "PW-1042";
+    l.item.description = "<p>Rear fender</p>";
+    l.item.domestic.options.resize(1);
+    l.item.domestic.options[0].service = "UPSGround";
+    l.item.domestic.options[0].rate = 24.5_usd;
+    model vtx;
+    vtx.make = "Honda";
+    vtx.title = "VTX1300";
+    vtx.ranges.push_back({"VTX1300", "R", 2004, 2008});
+    part fender;
+    fender.title = "Rear Fender";
+    upload_services services;
+    services.pause = [](int) {};
+    services.now = [] { return std::int64_t(1'800'000'000); };
+    services.print_tag = [](const inventory_tag&) {};
+    auto gui = std::make_shared<upload_test::scripted_gui>();
+    listing_upload up(l, "Rear fender, no cracks.", vtx, fender, {.year = 2004}, gui, services);
+    testing_support::off_gui_thread([&] { return run_upload(up, *gui); });
+    for (const std::string& text : gui->texts())
+        env.own_words.push_back(text);
+}
+
+// The inventory dialog's own presses: its words are its status line and
+// the label prompts' messages.
+struct inventory_press {
+    std::unique_ptr<inventory> dialog = std::make_unique<inventory>(nullptr);
+    std::vector<std::string> prompted;
+    label_prompts previous;
+    inventory_press()
+    {
+        label_prompts recorder;
+        recorder.message = [this](const wxString& text, const wxString&) { prompted.push_back(text.utf8_string()); };
+        recorder.printer_alert = [this](const wxString& text, bool) {
+            prompted.push_back(text.utf8_string());
+            return false;
+        };
+        recorder.open_page = [](const wxString&) {};
+        previous = set_label_prompts(recorder);
+    }
+    ~inventory_press() { set_label_prompts(previous); }
+    void finish(press_env& env)
+    {
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        testing_support::pump_events();
+        for (const std::string& text : prompted)
+            env.own_words.push_back(text);
+        const std::string status = dialog->status_line->GetLabel().utf8_string();
+        if (!status.empty())
+            env.own_words.push_back(status);
+    }
+};
+
+void print_item_tags(press_env& env)
+{
+    setting::inventory_options.set(0);
+    inventory_press p;
+    p.dialog->item_tag->SetValue("110000000011,110000000012,110000000013");
+    wxCommandEvent click;
+    p.dialog->on_print_item_tag(click);
+    p.finish(env);
+}
+
+void scan_item(press_env& env)
+{
+    inventory_press p;
+    p.dialog->lookup->SetValue("110000000021");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, p.dialog->lookup->GetId());
+    enter.SetEventObject(p.dialog->lookup);
+    p.dialog->lookup->GetEventHandler()->ProcessEvent(enter);
+    p.finish(env);
+}
+
+// The answer to "Enter new price:" sent, as the research list's menu sends it.
+void enter_new_price(press_env&)
+{
+    set_ebay_access_token("seller-token");
+    auto* page = new wxFrame(nullptr, wxID_ANY, "research");
+    page->Show();
+    research_row record;
+    record.item_id = "110000000031";
+    send_new_price(record, money::from_cents(4500), page);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    page->Destroy();
+    testing_support::pump_events();
+}
+
+// A catalogue editor's OK: the models saved through their queue.
+void save_catalogue(press_env&)
+{
+    model m;
+    m.make = "Honda";
+    m.title = "Press Matrix 7";
+    save_models({m}, true);
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    testing_support::pump_events();
+}
+
+std::vector<press_row> press_rows()
+{
+    return {
+        // Not listed, or not known whether it was listed.
+        {"list_additem", false, "AddItem", list_item, false, {"listed"}},
+        {"list_read_back", false, "GetItem", list_item, true, {"110000000001"}},
+        // The report of the listing to the maker's server, after AddItem.
+        {"listing_report", true, "/additem", list_item, false, {"report"}},
+        {"print_item_tag", false, "GetItem", print_item_tags, false,
+         {"110000000011", "110000000012", "110000000013"}},
+        {"inventory_scan", false, "GetItem", scan_item, false, {"110000000021"}},
+        {"enter_new_price", false, "ReviseItem", enter_new_price, false, {}},
+        {"catalogue_save", true, "/models.json", save_catalogue, false, {}},
+    };
+}
+
+class PressMatrix : public testing::TestWithParam<press_row> {};
+
+// A notice counts as a box but for a notification (a line that goes by
+// itself); a message box is a box.
+seen press_once(const press_row& row, press_env& env)
+{
+    testing_support::notice_recorder notices;
+    testing_support::box_recorder boxes;
+    env.own_words.clear();
+    row.press(env);
+    testing_support::pump_events();
+    seen s;
+    for (const platform::notice& n : notices.notices())
+        (n.kind == platform::notice_kind::notification ? s.lines : s.boxes).push_back(n.text);
+    for (const std::string& b : boxes.boxes)
+        s.boxes.push_back(b);
+    for (const std::string& w : env.own_words)
+        s.lines.push_back(w);
+    return s;
+}
+
+}
+
+TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
+{
+    const press_row& row = GetParam();
+    for (fault f : {fault::unreachable, fault::status_502, fault::status_504}) {
+        if (row.after_an_answer && f == fault::unreachable)
+            continue;
+        const std::string cell = std::string(row.name) + " / " + fault_name(f);
+        SCOPED_TRACE(cell);
+        testing_support::temp_home home;
+        press_env env;
+        const long receive = HttpRequest::default_receive_timeout.exchange(10);
+        platform::forget_outages();
+        write_registry_string(wxString::FromUTF8(env.maker.base_url()), "Server URL");
+        write_registry_string(wxString::FromUTF8(env.ebay.base_url()), "eBay URL");
+        const int status = f == fault::status_502 ? 502 : 504;
+        if (f == fault::unreachable)
+            write_registry_string(wxString::FromUTF8(env.nowhere), row.maker ? "Server URL" : "eBay URL");
+        else if (row.maker) {
+            standin::scripted_reply failing;
+            failing.status = status;
+            failing.body = gateway_page;
+            failing.content_type = "text/html";
+            env.maker.server().script("POST", row.call, failing);
+        }
+        else
+            env.ebay.fail(row.call, status);
+
+        // The first press: the outage begins, and its one word is the press's.
+        const seen first = press_once(row, env);
+        EXPECT_EQ(first.words(), 1u) << first.all();
+        for (const std::string& name : row.named)
+            EXPECT_NE(first.all().find(name), std::string::npos) << name << " is not named:\n" << first.all();
+        // The second press in the same outage: one line, no box.
+        const seen again = press_once(row, env);
+        EXPECT_EQ(again.words(), 1u) << again.all();
+        if (!row.after_an_answer)
+            EXPECT_TRUE(again.boxes.empty()) << "a second box of the outage:\n" << again.all();
+        for (const seen* s : {&first, &again})
+            for (const auto* texts : {&s->boxes, &s->lines})
+                for (const std::string& text : *texts)
+                    EXPECT_FALSE(names_transport_or_reply(text)) << text;
+        HttpRequest::default_receive_timeout = receive;
+        platform::forget_outages();
+    }
+}
+
+namespace {
+
+std::string row_name(const testing::TestParamInfo<press_row>& info)
+{
+    return info.param.name;
+}
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PressMatrix, testing::ValuesIn(press_rows()), row_name);

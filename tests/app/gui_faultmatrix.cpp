@@ -242,7 +242,6 @@ struct startup_windows : startup_env {
     }
     void open_url(const std::string&) override {}
     void start_vehicles_download() override {}
-    void warm_web_engine() override {}
     void create_main_window() override {}
     void start_shipping_discount_profiles() override {}
     void make_top_window() override {}

@@ -1335,8 +1335,8 @@ TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
         ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
         const std::vector<tag>& kept = refuse_second ? after_first : expected;
         {
-            std::lock_guard lock(taglock());
-            EXPECT_EQ(write_tag_list_json(taglists()["conditions"]), write_tag_list_json(kept)) << refuse_second;
+            EXPECT_EQ(write_tag_list_json((*tag_store().locked())["conditions"]), write_tag_list_json(kept))
+                << refuse_second;
         }
         EXPECT_EQ(write_tag_list_json(get_conditions()), write_tag_list_json(kept)) << refuse_second;
         if (refuse_second) {

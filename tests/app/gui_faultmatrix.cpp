@@ -365,8 +365,8 @@ std::vector<request_row> maker_rows()
              save_models({m}, true);
              EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
              // Taken: the saved list became the cached one.
-             std::lock_guard lock(modellock());
-             return modellist().size() == 1 && modellist()[0].title == "Fault Matrix 7";
+             auto models = model_store().locked();
+             return models->list.size() == 1 && models->list[0].title == "Fault Matrix 7";
          }},
         {"vehicles_download", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {

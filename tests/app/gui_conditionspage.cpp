@@ -826,8 +826,8 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     EXPECT_EQ(rows[0].name->GetValue(), "Color");
     EXPECT_EQ(rows[0].value->GetValue(), "Black");
     {
-        std::lock_guard lock(mpnlock());
-        const auto& specs = mpndatabase()["front brake caliper"]["honda"]["cbr600rr"][""][2004].specifics;
+        auto data = mpn_store().locked();
+        const auto& specs = data->tree["front brake caliper"]["honda"]["cbr600rr"][""][2004].specifics;
         ASSERT_FALSE(specs.empty());
         EXPECT_EQ(specs.back().name, "Brand");
         EXPECT_EQ(specs.back().value, "Nissin");

@@ -414,9 +414,7 @@ std::vector<request_row> maker_rows()
         {"mpn_database_of_a_part", peer::maker, "GET", "/media/mpn/by-part/carburetor.json",
          "{\"Honda\":\"CRF450R\"}",
          [] {
-             const mpnmakes& tree = get_mpn_database("carburetor");
-             std::lock_guard lock(mpnlock());
-             return !tree.empty();
+             return !get_mpn_database("carburetor")->empty();
          }},
         {"mpn_picture", peer::maker, "POST", "/mpn-images/", "{\"saved\":true}", post_first_picture, false},
     };
@@ -430,8 +428,8 @@ bool save_new_mpn_entry()
     entry.variations.push_back({"Left", "45100-MEE-099", "", "https://example.com/caliper", 0});
     save_mpn(2005, entry, "Fault Matrix Caliper", "Honda", "CBR600RR", "");
     EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
-    std::lock_guard lock(mpnlock());
-    const mpnmakes& makes = mpndatabase()["fault matrix caliper"];
+    auto data = mpn_store().locked();
+    const mpnmakes& makes = data->tree["fault matrix caliper"];
     auto make = makes.find("honda");
     if (make == makes.end())
         return false;

@@ -108,8 +108,8 @@ struct page_env {
         static const char* things[] = {"Bumper", "Caliper", "Fender", "Handle", "Mirror", "Rotor", "Tank", "Cover"};
         const std::string folder = platform::images_folder();
         platform::create_folders(folder);
-        std::lock_guard lock(partlock());
-        partlist().clear();
+        auto parts = part_store().locked();
+        parts->list.clear();
         for (int i = 0; i < template_count; ++i) {
             part p;
             p.title = wxString::Format("%s %s %s %d", words[i % 8], words[(i / 8) % 8], things[(i / 64) % 8], i);
@@ -120,7 +120,7 @@ struct page_env {
             wxImage picture(64, 64);
             picture.SetRGB(wxRect(0, 0, 64, 64), i % 256, (i * 7) % 256, (i * 13) % 256);
             picture.SaveFile(p.image_file(), wxBITMAP_TYPE_BMP);
-            partlist().push_back(std::move(p));
+            parts->list.push_back(std::move(p));
         }
     }
 

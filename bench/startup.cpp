@@ -2,8 +2,13 @@
 // the stand-in on loopback as the maker's server and eBay and a settings
 // folder that lets the program start straight into its main window (a
 // profile, tokens, the reference data and the category tree in place). The
-// figure to hold: under 0.35 s; the counter of_bound is the mean time over
-// that bound, measured in the same run. Needs a display: run under xvfb-run.
+// figures to hold: under 0.35 s (the counter of_bound: the mean time over
+// that bound), and within 1.5 times the floor, the least wxWidgets program
+// showing one frame (bench/floor), started alternately with the program in
+// the same run (of_floor: the ratio of their medians; floor_ms and
+// program_ms the medians themselves). Needs a display: run under xvfb-run.
+#include "median.h"
+
 #include "standin/standin.h"
 
 #include <benchmark/benchmark.h>
@@ -21,12 +26,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const double bound_seconds = 0.35;
+const double floor_bound = 1.5;
 
 std::string hex(long long value)
 {
@@ -70,7 +77,7 @@ void write_settings(const std::string& home, const std::string& url, int port)
                   fs::copy_options::overwrite_existing);
 }
 
-pid_t start_program(const std::string& home)
+pid_t start_program(const char* program, const std::string& home)
 {
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -83,7 +90,7 @@ pid_t start_program(const std::string& home)
     ::setenv("GTK_A11Y", "none", 1);
     if (::chdir(home.c_str()) != 0)
         ::_exit(127);
-    ::execl(PARTWRIGHT_PROGRAM, PARTWRIGHT_PROGRAM, static_cast<char*>(nullptr));
+    ::execl(program, program, static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
@@ -149,6 +156,19 @@ void stop_program(pid_t pid)
     ::waitpid(pid, &status, 0);
 }
 
+// Starts the program with the settings folder and times it until its main
+// window is mapped, then ends it; negative when it ended first.
+double seconds_to_main_window(Display* display, const char* program, const std::string& home)
+{
+    XSync(display, True);   // no map of an earlier run is counted
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = start_program(program, home);
+    const bool mapped = wait_for_main_window(display, pid);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stop_program(pid);
+    return mapped ? seconds : -1;
+}
+
 void BM_StartUpToMainWindow(benchmark::State& state)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -161,24 +181,34 @@ void BM_StartUpToMainWindow(benchmark::State& state)
     const int port = server.start();
     char folder[] = "/tmp/pw-bench-startup-XXXXXX";
     const std::string home = ::mkdtemp(folder);
-    double total = 0;
+    std::vector<double> program, floor;
     for (auto _ : state) {
+        // The two alternate which goes first, so that neither always finds
+        // the machine's caches warmed by the other.
+        const bool floor_first = program.size() % 2 == 1;
         write_settings(home, server.base_url(), port);
-        XSync(display, True);   // no map of an earlier run is counted
-        const auto started = std::chrono::steady_clock::now();
-        const pid_t pid = start_program(home);
-        const bool mapped = wait_for_main_window(display, pid);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        stop_program(pid);
-        if (!mapped) {
-            state.SkipWithError("the program ended before its main window showed");
+        const double floor_before = floor_first ? seconds_to_main_window(display, ONE_FRAME_PROGRAM, home) : 0;
+        const double seconds = seconds_to_main_window(display, PARTWRIGHT_PROGRAM, home);
+        const double floor_after = floor_first ? 0 : seconds_to_main_window(display, ONE_FRAME_PROGRAM, home);
+        if (seconds < 0 || floor_before < 0 || floor_after < 0) {
+            state.SkipWithError(seconds < 0 ? "the program ended before its main window showed"
+                                            : "the one-frame program ended before its window showed");
             break;
         }
+        state.SetIterationTime(seconds);
+        program.push_back(seconds);
+        floor.push_back(floor_first ? floor_before : floor_after);
     }
-    if (state.iterations() > 0)
-        state.counters["of_bound"] = total / double(state.iterations()) / bound_seconds;
+    if (!program.empty()) {
+        double total = 0;
+        for (double seconds : program)
+            total += seconds;
+        state.counters["of_bound"] = total / double(program.size()) / bound_seconds;
+        state.counters["program_ms"] = 1000 * median(program);
+        state.counters["floor_ms"] = 1000 * median(floor);
+        state.counters["of_floor"] = median(program) / median(floor);
+        state.counters["of_floor_bound"] = median(program) / median(floor) / floor_bound;
+    }
     std::error_code ignored;
     fs::remove_all(home, ignored);
     XCloseDisplay(display);

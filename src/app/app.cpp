@@ -148,8 +148,9 @@ app::~app() = default;
 
 bool app::OnInit()
 {
-    // On the main thread, before any other thread runs.
-    platform::start_libraries();
+    // On the main thread, before any other thread runs (libvips starts
+    // once the main window is on the screen: app_env::create_main_window).
+    platform::start_network_library();
     // Before anything reads or writes the settings: a second process of the
     // folder hands over to the first.
     instance = std::make_unique<platform::single_instance>(settings_folder());

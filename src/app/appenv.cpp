@@ -17,6 +17,8 @@
 #include "platform/messageboxes.h"
 #include "platform/nobrowser.h"
 #include "platform/camerasdk.h"
+#include "platform/firstdraw.h"
+#include "platform/librarystart.h"
 #include "platform/programname.h"
 #include "platform/webview.h"
 
@@ -171,20 +173,21 @@ void app_env::start_vehicles_download()
     }
 }
 
-void app_env::warm_web_engine()
-{
-    call_on_gui_thread([] { platform::warm_web_engine(nullptr); });
-}
-
 void app_env::create_main_window()
 {
     call_on_gui_thread([this] {
         frame = new mainframe;
         frame->Show();
-        // The web engine's warm-up, begun as start-up began, goes with the
-        // main window now, so that a page in a web view (Settings' preview)
-        // shows at once.
-        platform::warm_web_engine(frame);
+        // What the window does not need begins once it is on the screen:
+        // libvips, which loads its modules as it starts (on the main thread,
+        // before any picture work), and the web engine's warm-up, whose
+        // libraries would otherwise hold the system loader while the window
+        // is made, so that a page in a web view (Settings' preview) shows at
+        // once.
+        platform::after_first_draw(frame, [frame = frame] {
+            platform::start_picture_library();
+            platform::warm_web_engine(frame);
+        });
         install_catalogue_move_question();
         if (starting)
             starting->close();

@@ -23,7 +23,6 @@ public:
     bool ask(const std::string& message, bool password, std::string& answer) override;
     void open_url(const std::string& url) override;
     void start_vehicles_download() override;
-    void warm_web_engine() override;
     void create_main_window() override;
     void start_shipping_discount_profiles() override;
     void make_top_window() override;

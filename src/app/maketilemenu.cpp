@@ -7,12 +7,14 @@
 #include "core/modelstore.h"
 #include "platform/filedialog.h"
 #include "platform/contextmenu.h"
+#include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,24 @@ void set_make_hidden(const page_context& ctx, const wxString& make, bool hidden)
         save_models(models, true);
         model_list_page::refresh_navigation(ctx);
     });
+}
+
+// The picture chosen is the catalogue's: taken whatever became of the page
+// (the main window's work); the page is built again only while it is still
+// there. A photo from a slow stick is read off the GUI thread.
+void set_picture_of_page(const page_context& ctx, const platform::window_link& page, const wxString& label,
+                         const wxString& file)
+{
+    platform::run_off_gui_thread<std::string>(
+        &ctx.frame, [label = label.Clone(), file = file.Clone()] { return set_tile_picture_file(label, file); },
+        [ctx, page, label = label.Clone(), file = file.Clone()](std::string& problem) {
+            if (!problem.empty())
+                platform::message_box("The picture " + file + " was not set as the picture of " + label + ": " +
+                                          wxString::FromUTF8(problem) + ".",
+                                      "Message", wxOK | wxICON_WARNING, &ctx.frame);
+            if (page.alive())
+                rebuild_after_picture_change(ctx);
+        });
 }
 
 }
@@ -72,13 +92,16 @@ void on_set_image(const page_context& ctx, const wxString& label)
     wxFileDialog dialog(&ctx.frame, "Select a file", "", "", platform::image_files_wildcard(),
                         wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     platform::fit_file_dialog(dialog);
-    // The picture chosen is the catalogue's: taken whatever became of the
-    // page; the page is built again only while it is still there.
     const platform::window_link page(ctx.owner());
     if (dialog.ShowModal() == wxID_OK)
-        copy_tile_picture(label, dialog.GetPath());
-    if (page.alive())
+        set_picture_of_page(ctx, page, label, dialog.GetPath());
+    else if (page.alive())
         rebuild_after_picture_change(ctx);
+}
+
+void set_tile_picture(const page_context& ctx, const wxString& label, const wxString& file)
+{
+    set_picture_of_page(ctx, platform::window_link(ctx.owner()), label, file);
 }
 
 void on_delete_image(const page_context& ctx, const wxString& label)

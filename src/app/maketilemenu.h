@@ -11,6 +11,10 @@
 void on_tile_menu(const page_context& ctx, const tile_pick* pick);
 // The menu's actions, for the tile with that label.
 void on_set_image(const page_context& ctx, const wxString& label);
+// "&Set Image" once a file is chosen: the file becomes the tile's picture
+// (set_tile_picture_file, off the GUI thread); a picture refused or a copy
+// that failed is told, and the old picture stays.
+void set_tile_picture(const page_context& ctx, const wxString& label, const wxString& file);
 void on_delete_image(const page_context& ctx, const wxString& label);
 void on_show_make(const page_context& ctx, const wxString& label);
 void on_hide_make(const page_context& ctx, const wxString& label);

@@ -131,22 +131,16 @@ double group_font_scale(int width, int natural)
 
 std::optional<wxString> mpn_make_of(const wxString& part_title, const wxString& mpn)
 {
-    std::vector<std::string> names;
-    get_mpn_parts();
-    {
-        std::lock_guard lock(mpnlock());
-        names = mpnparts();
-    }
+    const std::vector<std::string> names = get_mpn_parts();
     const wxString wanted = part_title.Lower();
     if (std::none_of(names.begin(), names.end(),
                      [&](const std::string& name) { return from_utf8(name).Lower() == wanted; }))
         return std::nullopt;
     // The download (when the tree is not there yet) comes first; the lock is
     // only for reading the tree.
-    const mpnmakes& makes = get_mpn_database(to_utf8(part_title).c_str());
-    std::lock_guard lock(mpnlock());
+    const mpn_tree_ref makes = get_mpn_database(to_utf8(part_title).c_str());
     std::optional<wxString> found;
-    for (const auto& [make, models] : makes)
+    for (const auto& [make, models] : *makes)
         for (const auto& [model_name, submodels] : models)
             for (const auto& [submodel, years] : submodels)
                 for (const auto& [year, entry] : years)

@@ -113,7 +113,6 @@ bool uploader_login(startup_env& env)
 
 bool run_startup(startup_env& env)
 {
-    env.warm_web_engine();
     if (env.init_camera() != 0)
         env.message("Failed to initialize SDK.", "Message");
 

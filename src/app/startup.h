@@ -11,9 +11,6 @@ class startup_env {
 public:
     virtual ~startup_env() = default;
 
-    // Begins making the web engine ready (its web process starting while
-    // start-up waits for the server), before the main window is there.
-    virtual void warm_web_engine() = 0;
     // Prepares the camera layer; non-zero means it failed.
     virtual int init_camera() = 0;
     // Whether the stored eBay category tree is empty.

@@ -2,9 +2,11 @@
 
 #include "controls/tilewindow.h"
 #include "core/textutil.h"
+#include "pictures/pictureops.h"
 #include "platform/knownfolders.h"
 #include "platform/offthread.h"
 #include "platform/picturedecode.h"
+#include "platform/replacefile.h"
 
 #include <wx/bitmap.h>
 #include <wx/display.h>
@@ -60,14 +62,35 @@ void show_tile_picture(tilewindow* tile, const std::string& file)
         });
 }
 
-bool copy_tile_picture(const wxString& name, const wxString& source)
+std::string set_tile_picture_file(const wxString& name, const wxString& source)
 {
     if (!platform::create_folders(platform::images_folder()))
-        return false;
-    std::error_code error;
-    std::filesystem::copy_file(std::filesystem::path(to_utf8(source)), tile_picture_path(name),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    return !error;
+        return "the folder " + platform::images_folder() + " cannot be made";
+    // Copied beside the old picture and checked there (the file the seller
+    // chose may change meanwhile), then renamed over it: a copy cut off or a
+    // picture cut short never takes the old picture's place.
+    std::string problem, failure;
+    const bool replaced = platform::replace_file(
+        tile_picture_path(name),
+        [&](const std::string& temp) {
+            std::error_code error;
+            std::filesystem::copy_file(std::filesystem::path(to_utf8(source)), temp,
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (error) {
+                problem = error.message();
+                return false;
+            }
+            // Read as a picture added to a listing is, shrunk to a screen's
+            // size (every pixel still decoded once).
+            platform::picture_reading how;
+            how.fit = wxSize(1920, 1920);
+            problem = read_checked_picture(wxString::FromUTF8(temp), how).problem;
+            return problem.empty();
+        },
+        &failure);
+    if (replaced)
+        return {};
+    return problem.empty() ? failure : problem;
 }
 
 void delete_tile_picture(const wxString& name)

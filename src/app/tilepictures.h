@@ -25,8 +25,12 @@ std::string existing_tile_picture(const wxString& name);
 void show_tile_picture(tilewindow* tile, const std::string& file);
 
 // Copies the file at source byte for byte to the tile's picture file
-// (creating the folder, replacing an older picture). True on success.
-bool copy_tile_picture(const wxString& name, const wxString& source);
+// (creating the folder), checked as a picture added to a listing is (one
+// that does not decode whole, a file cut short, is refused): the copy is
+// written to a new file beside the old picture and renamed over it, so that
+// whatever fails leaves the old picture as it was. Empty on success, else
+// why not. It reads the whole picture: any thread but the GUI thread.
+std::string set_tile_picture_file(const wxString& name, const wxString& source);
 
 // Removes the tile's picture file; a missing file is no error.
 void delete_tile_picture(const wxString& name);

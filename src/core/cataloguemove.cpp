@@ -115,10 +115,9 @@ std::vector<model> move_older_catalogue(std::vector<model> older)
     const catalogue_move_prompt prompt = current_prompt();
     const catalogue_move_answer answer = prompt.ask("Partwright", catalogue_move_question());
     if (answer == catalogue_move_answer::later) {
-        std::lock_guard lock(modellock());
-        modellist() = std::move(older);
-        models_read() = true;
-        return modellist();
+        auto models = model_store().locked();
+        *models = {std::move(older), true};
+        return models->list;
     }
     if (answer == catalogue_move_answer::yes)
         upload_older_catalogue(older, prompt);
@@ -127,8 +126,7 @@ std::vector<model> move_older_catalogue(std::vector<model> older)
     platform::reg_delete_key(setting::old_tags_key);
     reset_database();
     std::vector<model> downloaded = download_models();
-    std::lock_guard lock(modellock());
-    modellist() = std::move(downloaded);
-    models_read() = true;
-    return modellist();
+    auto models = model_store().locked();
+    *models = {std::move(downloaded), true};
+    return models->list;
 }

@@ -48,6 +48,6 @@ int export_registry(const std::string& path);
 
 // Offers the move for the older models and returns the models that are now
 // cached: the older ones while the user postpones, else the server's.
-// Called by get_models, one load at a time (modellock is taken only to keep
+// Called by get_models, one load at a time (the models' lock is taken only to keep
 // the list, never while the seller is asked or the server answers).
 std::vector<model> move_older_catalogue(std::vector<model> older);

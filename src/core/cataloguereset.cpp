@@ -4,13 +4,11 @@
 
 void reset_database()
 {
-    std::lock_guard models(modellock());
-    std::lock_guard parts(partlock());
-    std::lock_guard tags(taglock());
-    modellist().clear();
-    models_read() = false;
-    partlist().clear();
-    parts_read() = false;
-    taglists().clear();
+    auto models = model_store().locked();
+    auto parts = part_store().locked();
+    auto tags = tag_store().locked();
+    *models = {};
+    *parts = {};
+    tags->clear();
     ++catalogue_reset_count();
 }

@@ -25,7 +25,7 @@ namespace {
 const char* const models_path = "/models.json";
 
 // Held while the models are loaded (downloaded, or moved from the older
-// catalogue): one load at a time, without modellock.
+// catalogue): one load at a time, without the models' lock.
 std::mutex& models_loading()
 {
     static auto* m = new std::mutex;
@@ -61,9 +61,7 @@ std::optional<std::string> post_models(const std::vector<model>& models)
 void keep_models(const std::vector<model>& models)
 {
     {
-        std::lock_guard lock(modellock());
-        modellist() = models;
-        models_read() = true;
+        *model_store().locked() = {models, true};
     }
     platform::reg_delete_value(old_models_key, "0 Make");
 }
@@ -86,8 +84,8 @@ std::vector<model> get_models()
     // on the GUI thread, whose windows take the models through with_models
     // (catalogueforwindow.h).
     platform::refuse_wait_on_gui_thread(models_path);
-    // One load at a time; modellock is held only to read and to keep the
-    // list, never while the server is asked.
+    // One load at a time; the models' lock is held only to read and to keep
+    // the list, never while the server is asked.
     std::lock_guard loading(models_loading());
     if (std::optional<std::vector<model>> loaded = models_at_hand())
         return *loaded;
@@ -96,26 +94,24 @@ std::vector<model> get_models()
         return move_older_catalogue(std::move(older));
     const unsigned resets = catalogue_reset_count();
     std::vector<model> downloaded = download_models();
-    std::lock_guard lock(modellock());
+    auto models = model_store().locked();
     // Kept unless the catalogue was reset meanwhile (then it is read again
     // when next needed).
     if (resets != catalogue_reset_count())
         return downloaded;
-    if (modellist().empty() && !models_read()) {
-        modellist() = std::move(downloaded);
-        models_read() = true;
-    }
-    return modellist();
+    if (models->list.empty() && !models->read)
+        *models = {std::move(downloaded), true};
+    return models->list;
 }
 
 std::optional<std::vector<model>> models_at_hand()
 {
     if (auto pending = model_saves().pending())
         return *pending;
-    std::lock_guard lock(modellock());
-    if (modellist().empty() && !models_read())
+    auto models = model_store().locked();
+    if (models->list.empty() && !models->read)
         return std::nullopt;
-    return modellist();
+    return models->list;
 }
 
 bool save_edited_model(std::uint32_t editing, const model& edited)

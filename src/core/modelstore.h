@@ -13,7 +13,7 @@
 // first when the cache is empty: from the older registry catalogue while it
 // holds models (offering to move it, cataloguemove.h), else from the server.
 // Throws what the request, the JSON reader or the move throw; the cache is
-// then unchanged. One load at a time; modellock is not held while the server
+// then unchanged. One load at a time; the models' lock is not held while the server
 // is asked. On the GUI thread only models at hand are given: a load there is
 // refused (platform::refuse_wait_on_gui_thread); a window takes the models
 // through with_models (catalogueforwindow.h).
@@ -22,7 +22,7 @@ std::vector<model> get_models();
 // A copy of what get_models gives when it can be had without asking the
 // server (the pending copy, or the cached models); nothing when the models
 // must be loaded first (get_models, off the GUI thread). Never waits for the
-// server (modellock is only ever held briefly). Any thread.
+// server (the models' lock is only ever held briefly). Any thread.
 std::optional<std::vector<model>> models_at_hand();
 
 // Posts the list to the server; once the server answered "ok" it is the

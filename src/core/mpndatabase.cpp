@@ -46,15 +46,15 @@ const mpnentry* entry_in(const mpnmakes& tree, const mpnplace& place)
     return year == submodel->second.end() ? nullptr : &year->second;
 }
 
-mpnentry& entry_at(const mpnplace& place)
+mpnentry& entry_at(mpn_data& data, const mpnplace& place)
 {
-    return mpndatabase()[place.part][place.make][place.model][place.submodel][place.year];
+    return data.tree[place.part][place.make][place.model][place.submodel][place.year];
 }
 
 // Removes the entry at a place, and the levels below the part it leaves empty.
-void erase_entry(const mpnplace& place)
+void erase_entry(mpn_data& data, const mpnplace& place)
 {
-    mpnmakes& tree = mpndatabase()[place.part];
+    mpnmakes& tree = data.tree[place.part];
     auto make = tree.find(place.make);
     if (make == tree.end())
         return;
@@ -73,42 +73,9 @@ void erase_entry(const mpnplace& place)
         tree.erase(make);
 }
 
-using place_key = std::tuple<wxString, wxString, wxString, wxString, int>;
-
-place_key key_of(const mpnplace& p)
+mpn_place_key key_of(const mpnplace& p)
 {
     return {p.part, p.make, p.model, p.submodel, p.year};
-}
-
-// An entry with saves on their way: what the server holds (nothing for an
-// entry it does not have yet) and the entry as the seller last saved it.
-struct outstanding_entry {
-    std::optional<mpnentry> held;
-    mpnentry latest;
-};
-
-// What the MPN store keeps, under one lock (mpnlock).
-struct mpn_store {
-    mpntree tree;
-    // The parts whose tree holds a whole answer of the server (a save's
-    // entry alone does not make a part loaded).
-    std::set<wxString> loaded;
-    std::vector<std::string> parts;
-    // Emptied whenever the saves are all answered.
-    std::map<place_key, outstanding_entry> outstanding;
-};
-
-// Never destroyed: a save may still run while the process ends.
-guarded<mpn_store, std::recursive_mutex>& store()
-{
-    static auto* s = new guarded<mpn_store, std::recursive_mutex>;
-    return *s;
-}
-
-// Under mpnlock.
-std::map<place_key, outstanding_entry>& outstanding()
-{
-    return store().unguarded().outstanding;
 }
 
 // The saves of the entries, one at a time, in the order the seller made
@@ -117,8 +84,7 @@ save_queue& mpn_saves()
 {
     return save_queues::current().get<save_queue>("MPN", [] {
         return std::make_unique<save_queue>("MPN", [] {
-            std::lock_guard lock(mpnlock());
-            outstanding().clear();
+            mpn_store().locked()->outstanding.clear();
         });
     });
 }
@@ -128,14 +94,14 @@ save_queue& mpn_saves()
 // request it took (the part is loaded from now on).
 void put_in_place(const std::string& part, mpnmakes fresh, bool whole)
 {
-    std::lock_guard lock(mpnlock());
+    auto data = mpn_store().locked();
     const wxString name = from_utf8(part);
-    mpndatabase()[name] = std::move(fresh);
+    data->tree[name] = std::move(fresh);
     if (whole)
-        store().unguarded().loaded.insert(name);
-    for (const auto& [key, entry] : outstanding())
+        data->loaded.insert(name);
+    for (const auto& [key, entry] : data->outstanding)
         if (std::get<0>(key) == name)
-            mpndatabase()[name][std::get<1>(key)][std::get<2>(key)][std::get<3>(key)][std::get<4>(key)] =
+            data->tree[name][std::get<1>(key)][std::get<2>(key)][std::get<3>(key)][std::get<4>(key)] =
                 entry.latest;
 }
 
@@ -204,17 +170,17 @@ std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
     } catch (const std::exception& e) {
         platform::show_message(e.what());
     }
-    std::lock_guard lock(mpnlock());
+    auto data = mpn_store().locked();
     if (server_entry) {
         entry.id = server_entry->id;
         entry.image = server_entry->image;
         entry.imageby = server_entry->imageby;
-        mpnentry& shown = entry_at(place);
+        mpnentry& shown = entry_at(*data, place);
         shown.id = entry.id;
         shown.image = entry.image;
         shown.imageby = entry.imageby;
     }
-    outstanding()[key_of(place)].held = entry;
+    data->outstanding[key_of(place)].held = entry;
     return std::nullopt;
 }
 
@@ -222,40 +188,32 @@ std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
 // the server holds.
 void roll_back(const mpnplace& place)
 {
-    std::lock_guard lock(mpnlock());
-    auto it = outstanding().find(key_of(place));
-    if (it == outstanding().end())
+    auto data = mpn_store().locked();
+    auto it = data->outstanding.find(key_of(place));
+    if (it == data->outstanding.end())
         return;
     if (it->second.held)
-        entry_at(place) = *it->second.held;
+        entry_at(*data, place) = *it->second.held;
     else
-        erase_entry(place);
+        erase_entry(*data, place);
 }
 
 }
 
-std::recursive_mutex& mpnlock()
+guarded<mpn_data, std::recursive_mutex>& mpn_store()
 {
-    return store().mutex();
+    static auto* store = new guarded<mpn_data, std::recursive_mutex>;
+    return *store;
 }
 
-mpntree& mpndatabase()
-{
-    return store().unguarded().tree;
-}
+mpn_tree_ref::mpn_tree_ref(const wxString& part) : store_(mpn_store().locked()), tree_(&store_->tree[part]) {}
 
-std::vector<std::string>& mpnparts()
+std::vector<std::string> get_mpn_parts()
 {
-    return store().unguarded().parts;
-}
-
-std::vector<std::string>& get_mpn_parts()
-{
-    std::vector<std::string>& list = mpnparts();
     {
-        std::lock_guard lock(mpnlock());
-        if (!list.empty())
-            return list;
+        auto data = mpn_store().locked();
+        if (!data->parts.empty())
+            return data->parts;
     }
     // Asked without the lock; the first answer to arrive is kept.
     AuthorizedRequest request("/mpn/parts.json", false);
@@ -276,34 +234,23 @@ std::vector<std::string>& get_mpn_parts()
             }
         }
     }
-    std::lock_guard lock(mpnlock());
-    if (list.empty())
-        list = std::move(names);
-    return list;
+    auto data = mpn_store().locked();
+    if (data->parts.empty())
+        data->parts = std::move(names);
+    return data->parts;
 }
 
-mpnmakes& load_mpn_database(const char* part)
+mpn_tree_ref load_mpn_database(const char* part)
 {
-    mpnmakes* tree;
-    {
-        std::lock_guard lock(mpnlock());
-        tree = &mpndatabase()[from_utf8(part)];
-        if (mpn_part_loaded(part))
-            return *tree;
-    }
-    put_in_place(part, download_part(part), true);
-    return *tree;
+    if (!mpn_part_loaded(part))
+        put_in_place(part, download_part(part), true);
+    return mpn_tree_ref(from_utf8(part));
 }
 
-mpnmakes& get_mpn_database(const char* part)
+mpn_tree_ref get_mpn_database(const char* part)
 {
-    mpnmakes* tree;
-    {
-        std::lock_guard lock(mpnlock());
-        tree = &mpndatabase()[from_utf8(part)];
-        if (mpn_part_loaded(part))
-            return *tree;
-    }
+    if (mpn_part_loaded(part))
+        return mpn_tree_ref(from_utf8(part));
     // The message goes out after the lock is left; an outage was told where
     // it was found.
     std::string message;
@@ -315,7 +262,7 @@ mpnmakes& get_mpn_database(const char* part)
     }
     if (!message.empty())
         platform::show_message(std::move(message));
-    return *tree;
+    return mpn_tree_ref(from_utf8(part));
 }
 
 void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxString model, wxString submodel)
@@ -330,26 +277,25 @@ void save_mpn(int year, const mpnentry& entry, wxString part, wxString make, wxS
     job.send = [place, entry] { return post_mpn(place, entry); };
     job.roll_back = [place] { roll_back(place); };
     mpn_saves().push(std::move(job), [&] {
-        std::lock_guard lock(mpnlock());
-        auto [it, first] = outstanding().try_emplace(key_of(place));
+        auto data = mpn_store().locked();
+        auto [it, first] = data->outstanding.try_emplace(key_of(place));
         if (first)
-            if (const mpnentry* held = entry_in(mpndatabase()[place.part], place))
+            if (const mpnentry* held = entry_in(data->tree[place.part], place))
                 it->second.held = *held;
         it->second.latest = entry;
-        entry_at(place) = entry;
+        entry_at(*data, place) = entry;
     });
 }
 
 bool mpn_part_loaded(const char* part)
 {
-    std::lock_guard lock(mpnlock());
-    return store().unguarded().loaded.count(from_utf8(part)) != 0;
+    return mpn_store().locked()->loaded.count(from_utf8(part)) != 0;
 }
 
 void reset_mpn_for_tests()
 {
-    std::lock_guard lock(mpnlock());
-    mpndatabase().clear();
-    store().unguarded().loaded.clear();
-    mpnparts().clear();
+    auto data = mpn_store().locked();
+    data->tree.clear();
+    data->loaded.clear();
+    data->parts.clear();
 }

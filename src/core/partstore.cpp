@@ -38,7 +38,7 @@ struct parts_state {
 };
 
 // What the server holds of each template, by record, and how many saves of
-// each are not ended yet: guarded by partlock, with the list.
+// each are not ended yet: under the parts' lock, with the list.
 struct server_side {
     std::map<std::uint64_t, part> held;
     std::map<std::uint64_t, int> unended;
@@ -50,7 +50,7 @@ server_side& server_copies()
     return *s;
 }
 
-// The list as downloaded is what the server holds. Under partlock.
+// The list as downloaded is what the server holds. Under the parts' lock.
 void keep_as_held(const std::vector<part>& list)
 {
     server_side& side = server_copies();
@@ -148,7 +148,7 @@ std::optional<std::string> post_part(part copy)
     return std::nullopt;
 }
 
-// A save or deletion of the record is queued. Under partlock.
+// A save or deletion of the record is queued. Under the parts' lock.
 void save_begins(std::uint64_t record)
 {
     ++server_copies().unended[record];
@@ -200,7 +200,7 @@ std::string template_text(const part& p)
 
 }
 
-parts_ref::parts_ref() : lock_(partlock()), list_(&partlist()) {}
+parts_ref::parts_ref() : store_(part_store().locked()) {}
 
 parts_ref get_parts(bool prefetch)
 {
@@ -211,7 +211,7 @@ parts_ref get_parts(bool prefetch)
     }
     {
         parts_ref parts;
-        if (!parts->empty() || parts_read())
+        if (!parts->empty() || parts.read())
             return parts;
     }
     // What follows waits for a download: never on the GUI thread, whose
@@ -220,7 +220,7 @@ parts_ref get_parts(bool prefetch)
     s.download.wait();
     {
         parts_ref parts;
-        if (!parts->empty() || parts_read())
+        if (!parts->empty() || parts.read())
             return parts;
     }
     // Downloaded and read without the list's lock, so that completions and
@@ -243,14 +243,14 @@ parts_ref get_parts(bool prefetch)
         keep_as_held(list);
         *parts = std::move(list);
     }
-    parts_read() = true;
+    parts.read() = true;
     return parts;
 }
 
 std::optional<std::vector<part>> parts_at_hand()
 {
     parts_ref parts;
-    if (parts->empty() && !parts_read())
+    if (parts->empty() && !parts.read())
         return std::nullopt;
     return *parts;
 }
@@ -377,5 +377,5 @@ void reset_parts_for_tests()
     s.download.reset();
     s.pending.locked()->reset();
     parts_ref parts;
-    parts_read() = false;
+    parts.read() = false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The part templates of the catalogue, kept on the maker's server as
-// "/parts.json" and cached in partlist (cataloguestores.h), guarded by
-// partlock.
+// "/parts.json" and cached in part_store() (cataloguestores.h), under its
+// lock.
 //
 // The main window starts the download once while it is built
 // (get_parts(true)); every later caller waits for that download and the
@@ -10,12 +10,13 @@
 // be handled. The first get_parts(false) after a failed download downloads
 // again, synchronously.
 //
-// Every reader and writer of the list holds partlock: get_parts hands the
+// Every reader and writer of the list holds its lock: get_parts hands the
 // list out together with the lock (parts_ref). Hold it briefly and never
 // while waiting for another thread (a dialog shown by a worker request, the
 // gate): copy the template out, edit the copy, then take the list again to
 // put it back, finding it by part::record (a rename, or a refused save
 // rolled back meanwhile, changes part::hash).
+#include "core/cataloguestores.h"
 #include "core/part.h"
 
 #include <cstdint>
@@ -28,17 +29,18 @@
 
 class HttpRequest;
 
-// The template list with partlock held for the life of the object.
+// The template list with its lock held for the life of the object.
 class parts_ref {
 public:
     parts_ref();
-    std::vector<part>& operator*() const { return *list_; }
-    std::vector<part>* operator->() const { return list_; }
-    std::vector<part>& list() const { return *list_; }
+    std::vector<part>& operator*() const { return store_->list; }
+    std::vector<part>* operator->() const { return &store_->list; }
+    std::vector<part>& list() const { return store_->list; }
+    // Whether the list was read (catalogue_list::read).
+    bool& read() const { return store_->read; }
 
 private:
-    std::unique_lock<std::recursive_mutex> lock_;
-    std::vector<part>* list_;
+    catalogue_store<catalogue_list<part>>::handle store_;
 };
 
 // prefetch true: starts the background download the first time (later calls

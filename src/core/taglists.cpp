@@ -94,8 +94,7 @@ std::optional<std::string> post_tag_list(const std::string& list_name, const std
 void keep_tag_list(const std::string& list_name, const std::vector<tag>& list)
 {
     {
-        std::lock_guard lock(taglock());
-        taglists()[list_name] = list;
+        (*tag_store().locked())[list_name] = list;
     }
     if (!list_name.empty())
         remove_old_list(char(std::toupper((unsigned char)list_name[0])));
@@ -133,7 +132,7 @@ std::vector<tag> read_registry_tags(const char* letter)
 
 namespace {
 
-// Held while a list is downloaded: one download at a time, without taglock
+// Held while a list is downloaded: one download at a time, without the tags' lock
 // (which is only ever held briefly, so that the GUI thread may take it).
 std::mutex& lists_loading()
 {
@@ -143,9 +142,9 @@ std::mutex& lists_loading()
 
 std::optional<std::vector<tag>> cached_list(const char* name)
 {
-    std::lock_guard lock(taglock());
-    const auto cached = taglists().find(name);
-    if (cached == taglists().end() || cached->second.empty())
+    auto lists = tag_store().locked();
+    const auto cached = lists->find(name);
+    if (cached == lists->end() || cached->second.empty())
         return std::nullopt;
     return cached->second;
 }
@@ -176,12 +175,12 @@ std::vector<tag> get_tag_list(const char* name)
     // Read into a list of its own: a reply that breaks off part way caches nothing.
     std::vector<tag> list = read_tag_list_json(text);
     sort_by_title(list);
-    std::lock_guard lock(taglock());
+    auto lists = tag_store().locked();
     // Kept unless the catalogue was reset meanwhile (then it is read again
     // when next needed).
     if (resets != catalogue_reset_count())
         return list;
-    std::vector<tag>& cached = taglists()[name];
+    std::vector<tag>& cached = (*lists)[name];
     // A save taken meanwhile is the newer list.
     if (cached.empty())
         cached = std::move(list);

@@ -48,7 +48,7 @@ condition_lists get_condition_lists();
 // its caller to tell: platform::unreachable_error when the server cannot be
 // reached (told once by the outage place), else the failure in the seller's
 // words; so does a reply that is not a whole list. One download at a time;
-// taglock is not held while the server is asked. On the GUI thread only a
+// the tags' lock is not held while the server is asked. On the GUI thread only a
 // list at hand is given: a download there is refused
 // (platform::refuse_wait_on_gui_thread); a window takes the lists through
 // with_condition_lists (catalogueforwindow.h).

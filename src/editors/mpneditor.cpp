@@ -653,10 +653,9 @@ void edit_mpn_of_part(wxWindow* parent, const wxString& part_title, const wxStri
         [part_key, make, line, sub, year] {
             // Without the server's entries the editor would start empty and
             // its save replace them: a failed download opens no editor.
-            mpnmakes& tree = load_mpn_database(part_key.c_str());
-            std::lock_guard lock(mpnlock());
+            const mpn_tree_ref tree = load_mpn_database(part_key.c_str());
             mpnentry found;
-            if (auto m = tree.find(make); m != tree.end())
+            if (auto m = tree->find(make); m != tree->end())
                 if (auto l = m->second.find(line); l != m->second.end())
                     if (auto s = l->second.find(sub); s != l->second.end())
                         if (auto y = s->second.find(year); y != s->second.end())

@@ -20,12 +20,15 @@
 #include <wx/log.h>
 #include <wx/mimetype.h>
 #include <wx/msgdlg.h>
+#include <wx/process.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -35,35 +38,70 @@ void picture_message(wxWindow* parent, const wxString& text)
     platform::message_box(text, "Message", wxOK | wxCENTRE, parent);
 }
 
-bool run_system_editor(const wxString& path, wxWindow* asker)
+wxString system_editor_command(const wxString& path)
 {
     std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("bmp"));
-    wxString command;
-    if (type)
-        command = type->GetOpenCommand(path);
+    return type ? type->GetOpenCommand(path) : wxString();
+}
+
+picture_editor_command& editor_command()
+{
+    static picture_editor_command command = system_editor_command;
+    return command;
+}
+
+// The picture editor as a program of its own: `ended` runs on the GUI thread
+// once it has ended. The object goes with it (a program still running at the
+// end is left to the seller).
+int editors_running = 0;   // GUI thread
+
+class editor_process final : public wxProcess {
+public:
+    explicit editor_process(std::function<void()> ended) : ended_(std::move(ended)) { ++editors_running; }
+    ~editor_process() override { --editors_running; }
+
+    void OnTerminate(int, int) override
+    {
+        auto ended = std::move(ended_);
+        delete this;
+        ended();
+    }
+
+private:
+    std::function<void()> ended_;
+};
+
+// Starts the picture editor on the file without waiting for it: no loop of
+// ours runs while the seller draws, and the program's end never waits for
+// the other program. False when it could not be started (the seller was
+// told why).
+bool start_picture_editor(const wxString& path, wxWindow* asker, std::function<void()> ended)
+{
+    const wxString command = editor_command() ? editor_command()(path) : wxString();
     if (command.empty()) {
         picture_message(asker, "No picture editor is set up for BMP files.");
         return false;
     }
-    if (wxExecute(command, wxEXEC_SYNC) == -1) {
+    auto* process = new editor_process(std::move(ended));
+    if (wxExecute(command, wxEXEC_ASYNC, process) <= 0) {
+        delete process;
         picture_message(asker, "The picture editor could not be started: " + command);
         return false;
     }
     return true;
 }
 
-picture_editor_runner& editor_runner()
-{
-    static picture_editor_runner runner;
-    return runner;
 }
 
+int picture_editors_running()
+{
+    return editors_running;
 }
 
-picture_editor_runner set_picture_editor_runner(picture_editor_runner runner)
+picture_editor_command set_picture_editor_command(picture_editor_command command)
 {
-    picture_editor_runner old = std::move(editor_runner());
-    editor_runner() = std::move(runner);
+    picture_editor_command old = std::move(editor_command());
+    editor_command() = std::move(command);
     return old;
 }
 
@@ -206,10 +244,13 @@ void part_picture_section::on_draw()
         wxLogNull quiet;
         load_part_image(picture_).SaveFile(from_utf8(copy), wxBITMAP_TYPE_BMP);
     }
-    // Without an editor nothing was drawn: the picture stays as it was.
-    const bool drawn = editor_runner() ? editor_runner()(from_utf8(copy)) : run_system_editor(from_utf8(copy), dialog_);
-    if (drawn)
-        set_square_picture(from_utf8(copy));
+    // Without an editor nothing was drawn: the picture stays as it was. What
+    // the seller drew is taken once the editor has ended, while this section
+    // (its dialog) is still there.
+    start_picture_editor(from_utf8(copy), dialog_, [this, link = link_, copy] {
+        if (link.alive())
+            set_square_picture(from_utf8(copy));
+    });
 }
 
 void part_picture_section::review(const wxString& path)

@@ -19,12 +19,15 @@ class listing_camera;
 class wxButton;
 class wxWindow;
 
-// Opens a BMP file in the system's picture editor and returns when the
-// editor has ended: true, or false when no editor could be run (the seller
-// was told why). Replaceable for tests; the default runs the open command
-// the system has for BMP files and waits for it.
-using picture_editor_runner = std::function<bool(const wxString& path)>;
-picture_editor_runner set_picture_editor_runner(picture_editor_runner runner);
+// The command that opens a BMP file in the system's picture editor (empty:
+// none is set up). Replaceable for tests; the default is the open command
+// the system has for BMP files. "Draw..." runs it as a program of its own
+// and takes the picture back once it has ended.
+using picture_editor_command = std::function<wxString(const wxString& path)>;
+picture_editor_command set_picture_editor_command(picture_editor_command command);
+// How many of the picture editors "Draw..." started have not ended yet (as
+// far as the GUI thread has heard). GUI thread.
+int picture_editors_running();
 
 class part_picture_section {
 public:
@@ -48,6 +51,9 @@ public:
     void set_square_picture(const wxString& path);
     void on_browse();
     void on_capture();
+    // Draw...: the system's picture editor on a copy of the picture, started
+    // without waiting for it; the copy becomes the square picture once the
+    // editor has ended, while the section is still there.
     void on_draw();
     // The Review dialog of a photo from the camera, shown once the photo is
     // decoded (off the GUI thread, at the size the dialog shows it); OK

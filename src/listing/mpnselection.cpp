@@ -17,9 +17,7 @@ std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& v
     const wxString part = part_title.Lower();
     std::vector<std::string> names;
     try {
-        get_mpn_parts();
-        std::lock_guard lock(mpnlock());
-        names = mpnparts();
+        names = get_mpn_parts();
     } catch (const platform::unreachable_error&) {
         return {};   // told once as the server's outage
     } catch (const std::exception& e) {
@@ -33,10 +31,9 @@ std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& v
         return {};
 
     const std::string key = to_utf8(part);
-    mpnmakes& tree = get_mpn_database(key.c_str());
-    std::lock_guard lock(mpnlock());
-    auto make = tree.find(vehicle.make.Lower());
-    if (make == tree.end())
+    const mpn_tree_ref tree = get_mpn_database(key.c_str());
+    auto make = tree->find(vehicle.make.Lower());
+    if (make == tree->end())
         return {};
     auto models = make->second.find(line->name.Lower());
     if (models == make->second.end())

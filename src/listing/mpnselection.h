@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// Copies (made under mpnlock) of the entries stored for the part template
+// Copies (made under the MPN store's lock) of the entries stored for the part template
 // titled part_title under the model's make, the line's model name and the
 // year: only the line's submodel when the part's tree has it, else every
 // submodel of that model in ascending order. Empty without a line, or when

@@ -10,9 +10,8 @@ std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString& part_title)
     std::vector<mpn_vehicle_entry> out;
     // The download (when the part's tree is not there yet) comes first: the
     // lock is only for reading the tree.
-    const mpnmakes& makes = get_mpn_database(to_utf8(part_title.Lower()).c_str());
-    std::lock_guard lock(mpnlock());
-    for (const auto& [make, models] : makes) {
+    const mpn_tree_ref makes = get_mpn_database(to_utf8(part_title.Lower()).c_str());
+    for (const auto& [make, models] : *makes) {
         for (const auto& [model_name, submodels] : models) {
             if (model_name.empty())
                 continue;

@@ -9,5 +9,5 @@
 
 // Every entry of the part's MPN database with its place and numbers
 // (the database is loaded for the part when needed, without holding
-// mpnlock). Any thread.
+// the MPN store's lock). Any thread.
 std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString& part_title);

@@ -59,11 +59,13 @@ unsigned ccapi_status_of(HttpRequest* request)
 
 // Only a whole picture passes the door: a reply that broke off, a refusal,
 // a web page or bytes that are no picture never come here.
+// A download that ends after the chain stopped (the page closed) is saved
+// and handed over all the same: the camera announced the picture once, and
+// will not again; the page's adder tells the seller that it is not part of
+// the listing, as for a USB camera's or a phone's.
 void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path, const std::string& body)
 {
     const ccapi_chain& chain = *b->chain;
-    if (!*chain.running)
-        return;
     chain.download_failure.succeeded();
     const std::string name = platform::base_file_name(path);
     std::string file;
@@ -75,7 +77,7 @@ void on_ccapi_download(const std::shared_ptr<batch>& b, const std::string& path,
                                    chain.downloads.photos_folder + ".");
     } else {
         chain.folder_failure.succeeded();
-        if (*chain.running && chain.downloads.add_picture)
+        if (chain.downloads.add_picture)
             chain.downloads.add_picture(file);
     }
     b->one_done();

@@ -42,8 +42,10 @@ ccapi_target ccapi_target_from_settings();
 inline constexpr std::uint64_t ccapi_max_picture_size = std::uint64_t(100) << 20;
 
 // Where the pictures go. add_picture gets the full path of each picture that
-// was written whole, on a network thread, only while the chain runs; the page
-// queues it to itself.
+// was written whole, on a network thread; the page queues it to itself. A
+// download under way when the chain stops is still saved and handed over
+// (the camera will not announce it again): add_picture must outlive the
+// chain's requests, and tell a picture that comes once its page has gone.
 struct ccapi_downloads {
     std::string photos_folder;
     std::function<void(const std::string& path)> add_picture;

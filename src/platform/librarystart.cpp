@@ -7,8 +7,18 @@ namespace platform {
 
 void start_libraries()
 {
-    start_vips();
+    start_picture_library();
+    start_network_library();
+}
+
+void start_network_library()
+{
     start_http_client();
+}
+
+void start_picture_library()
+{
+    start_vips();
 }
 
 }

@@ -8,6 +8,14 @@
 // test's settings folder). Later calls do nothing.
 namespace platform {
 
+// Both.
 void start_libraries();
+// libcurl alone: the program's start, before any other thread runs.
+void start_network_library();
+// libvips alone: the program starts it on the main thread once its main
+// window is on the screen (libvips loads its modules as it starts, and the
+// window does not need them), before any picture work; work on a picture
+// that came first would start it where it runs.
+void start_picture_library();
 
 }

@@ -66,10 +66,11 @@ web_view* new_web_view(wxWindow* parent);
 
 // The web engine made ready ahead, so that the first web view, and every
 // later one, shows its page without waiting for the engine to load or for
-// its web process to start. Start-up calls it with no host as soon as the
-// program knows it is the one that keeps running (the web process then
-// starts while start-up waits for its server), and again with the main
-// window once it is up, which the warm-up then goes with. When the GUI
+// its web process to start. The program calls it with its main window
+// once that is on the screen (platform/firstdraw.h): its libraries loading
+// earlier held the system loader's lock while the window was made. A call
+// with no host begins it before there is one; the host given later is the
+// one the warm-up then goes with. When the GUI
 // thread is next idle, the engine's libraries load on a thread; then, in
 // an idle moment of the GUI thread, one web view is made, hidden, and its
 // web process starts. new_web_view hands that view out (moved into its

@@ -97,7 +97,7 @@ TEST(DemoCatalogue, EveryDemoPartNumberLeadsToItsPart)
         EXPECT_FALSE(filter.part_group.empty());
         for (const auto& record : reply) {
             const std::string name = record.at("part").get<std::string>();
-            EXPECT_FALSE(get_mpn_database(name.c_str()).empty()) << name;
+            EXPECT_FALSE(get_mpn_database(name.c_str())->empty()) << name;
             EXPECT_NE(env.get("/media/mpn/by-part/" + name + ".json").find(mpn), std::string::npos) << name;
             filter.mpn_parts.insert(from_utf8(name));
         }

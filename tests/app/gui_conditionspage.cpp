@@ -826,8 +826,8 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
     EXPECT_EQ(rows[0].name->GetValue(), "Color");
     EXPECT_EQ(rows[0].value->GetValue(), "Black");
     {
-        std::lock_guard lock(mpnlock());
-        const auto& specs = mpndatabase()["front brake caliper"]["honda"]["cbr600rr"][""][2004].specifics;
+        auto data = mpn_store().locked();
+        const auto& specs = data->tree["front brake caliper"]["honda"]["cbr600rr"][""][2004].specifics;
         ASSERT_FALSE(specs.empty());
         EXPECT_EQ(specs.back().name, "Brand");
         EXPECT_EQ(specs.back().value, "Nissin");
@@ -1335,8 +1335,8 @@ TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
         ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
         const std::vector<tag>& kept = refuse_second ? after_first : expected;
         {
-            std::lock_guard lock(taglock());
-            EXPECT_EQ(write_tag_list_json(taglists()["conditions"]), write_tag_list_json(kept)) << refuse_second;
+            EXPECT_EQ(write_tag_list_json((*tag_store().locked())["conditions"]), write_tag_list_json(kept))
+                << refuse_second;
         }
         EXPECT_EQ(write_tag_list_json(get_conditions()), write_tag_list_json(kept)) << refuse_second;
         if (refuse_second) {

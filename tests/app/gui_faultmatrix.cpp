@@ -242,7 +242,6 @@ struct startup_windows : startup_env {
     }
     void open_url(const std::string&) override {}
     void start_vehicles_download() override {}
-    void warm_web_engine() override {}
     void create_main_window() override {}
     void start_shipping_discount_profiles() override {}
     void make_top_window() override {}
@@ -366,8 +365,8 @@ std::vector<request_row> maker_rows()
              save_models({m}, true);
              EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
              // Taken: the saved list became the cached one.
-             std::lock_guard lock(modellock());
-             return modellist().size() == 1 && modellist()[0].title == "Fault Matrix 7";
+             auto models = model_store().locked();
+             return models->list.size() == 1 && models->list[0].title == "Fault Matrix 7";
          }},
         {"vehicles_download", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {
@@ -415,9 +414,7 @@ std::vector<request_row> maker_rows()
         {"mpn_database_of_a_part", peer::maker, "GET", "/media/mpn/by-part/carburetor.json",
          "{\"Honda\":\"CRF450R\"}",
          [] {
-             const mpnmakes& tree = get_mpn_database("carburetor");
-             std::lock_guard lock(mpnlock());
-             return !tree.empty();
+             return !get_mpn_database("carburetor")->empty();
          }},
         {"mpn_picture", peer::maker, "POST", "/mpn-images/", "{\"saved\":true}", post_first_picture, false},
     };
@@ -431,8 +428,8 @@ bool save_new_mpn_entry()
     entry.variations.push_back({"Left", "45100-MEE-099", "", "https://example.com/caliper", 0});
     save_mpn(2005, entry, "Fault Matrix Caliper", "Honda", "CBR600RR", "");
     EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
-    std::lock_guard lock(mpnlock());
-    const mpnmakes& makes = mpndatabase()["fault matrix caliper"];
+    auto data = mpn_store().locked();
+    const mpnmakes& makes = data->tree["fault matrix caliper"];
     auto make = makes.find("honda");
     if (make == makes.end())
         return false;

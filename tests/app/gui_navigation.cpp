@@ -34,9 +34,13 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::pump_events;
 using testing_support::wait_until;
@@ -396,7 +400,7 @@ TEST(VehicleRoads, ACameraPhotoSetAsATilePictureIsReadAtMostScreenSized)
     ASSERT_TRUE(platform::create_folders(platform::images_folder()));
     const wxString file = wxString::FromUTF8(platform::images_folder() + "/chosen.jpg");
     ASSERT_TRUE(wxImage(photo).SaveFile(file, wxBITMAP_TYPE_JPEG));
-    ASSERT_TRUE(copy_tile_picture("Harley-Davidson", file));
+    ASSERT_EQ(set_tile_picture_file("Harley-Davidson", file), "");
     model_list_page::refresh_navigation(env.frame->context());
     ASSERT_TRUE(wait_until([&] { return env.find("Harley-Davidson")->picture().IsOk(); }));
     const wxBitmap& shown = env.find("Harley-Davidson")->picture();
@@ -406,10 +410,57 @@ TEST(VehicleRoads, ACameraPhotoSetAsATilePictureIsReadAtMostScreenSized)
     EXPECT_NEAR(double(shown.GetWidth()) / shown.GetHeight(), 4.0 / 3.0, 0.01);
 
     ASSERT_TRUE(wxImage(40, 30).SaveFile(file, wxBITMAP_TYPE_JPEG));
-    ASSERT_TRUE(copy_tile_picture("Harley-Davidson", file));
+    ASSERT_EQ(set_tile_picture_file("Harley-Davidson", file), "");
     model_list_page::refresh_navigation(env.frame->context());
     ASSERT_TRUE(wait_until([&] { return env.find("Harley-Davidson")->picture().IsOk(); }));
     EXPECT_EQ(env.find("Harley-Davidson")->picture().GetSize(), wxSize(40, 30));
+}
+
+// "Set Image" with a file the tile cannot take: told, and the old picture
+// stays (none, where there was none). The images folder cannot be written
+// (read-only; root writes there all the same, so for root a file stands in
+// its place), or the file chosen is a photo cut short (from a stick pulled
+// out too early).
+TEST(VehicleRoads, SetImageTellsAPictureItCannotTakeAndKeepsTheOldOne)
+{
+    wxInitAllImageHandlers();
+    for (const bool cut_file : {false, true}) {
+        SCOPED_TRACE(cut_file ? "a photo cut short" : "the images folder cannot be written");
+        nav_env env;
+        env.press("My Vehicles");
+        env.press("Cruiser");
+        const std::string chosen = env.home.path() + "/photo.jpg";
+        wxImage photo(640, 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                photo.SetRGB(x, y, (unsigned char)(x + y), (unsigned char)(x * 3), (unsigned char)(y ^ x));
+        ASSERT_TRUE(photo.SaveFile(wxString::FromUTF8(chosen), wxBITMAP_TYPE_JPEG));
+        const std::string tile = tile_picture_path("Harley-Davidson");
+        std::string old;
+        if (cut_file) {
+            set_tile_picture(env.frame->context(), "Harley-Davidson", wxString::FromUTF8(chosen));
+            ASSERT_TRUE(testing_support::wait_for_background_outcomes());
+            ASSERT_TRUE(env.dialogs.messages.empty());
+            old = testing_support::read_file(tile);
+            ASSERT_FALSE(old.empty());
+            testing_support::write_file(chosen, old.substr(0, old.size() / 2));
+        } else if (::geteuid() == 0) {
+            std::filesystem::remove_all(platform::images_folder());
+            testing_support::write_file(platform::images_folder(), "");
+        } else {
+            ASSERT_TRUE(platform::create_folders(platform::images_folder()));
+            ::chmod(platform::images_folder().c_str(), 0555);
+        }
+        set_tile_picture(env.frame->context(), "Harley-Davidson", wxString::FromUTF8(chosen));
+        ASSERT_TRUE(wait_until([&] { return !env.dialogs.messages.empty(); }));
+        EXPECT_NE(env.dialogs.messages.back().find("was not set as the picture of Harley-Davidson"), std::string::npos)
+            << env.dialogs.messages.back();
+        if (cut_file)
+            EXPECT_TRUE(testing_support::read_file(tile) == old) << "the old picture changed";
+        else
+            EXPECT_FALSE(std::filesystem::is_regular_file(tile));
+        ::chmod(platform::images_folder().c_str(), 0755);
+    }
 }
 
 // A tile's picture is read off the GUI thread: the page shows at once

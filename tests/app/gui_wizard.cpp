@@ -135,13 +135,11 @@ struct extra_oem_tag {
         oem.group = group;
         oem.order = -1;
         testing_support::off_gui_thread(get_tags);
-        std::lock_guard lock(taglock());
-        taglists()["tags"].push_back(oem);
+        (*tag_store().locked())["tags"].push_back(oem);
     }
     ~extra_oem_tag()
     {
-        std::lock_guard lock(taglock());
-        taglists()["tags"].pop_back();
+        (*tag_store().locked())["tags"].pop_back();
     }
 };
 

@@ -50,14 +50,6 @@ struct fake_env : startup_env {
     }
     void open_url(const std::string& url) override { calls.push_back("open " + url); }
     void start_vehicles_download() override { calls.push_back("vehicles"); }
-    int warmed_at = -1;   // how many calls came before warm_web_engine
-    std::function<void()> on_warm;
-    void warm_web_engine() override
-    {
-        warmed_at = int(calls.size());
-        if (on_warm)
-            on_warm();
-    }
     void create_main_window() override { calls.push_back("frame"); }
     void start_shipping_discount_profiles() override { calls.push_back("discount profiles"); }
     void make_top_window() override { calls.push_back("top"); }
@@ -130,44 +122,6 @@ TEST_F(startup_fixture, StatusFailuresEndStartUp)
         EXPECT_TRUE(e.has(r.message)) << r.code;
         EXPECT_TRUE(e.has("frame"));   // the window is shown before the status is judged
         EXPECT_FALSE(e.has("top"));
-    }
-}
-
-// The web engine's warm-up begins before anything else start-up does (its
-// dialogs, its requests, the main window), however start-up then goes, so
-// that the web process starts while start-up waits for the server.
-TEST_F(startup_fixture, WebEngineWarmUpBeginsFirst)
-{
-    struct row {
-        const char* what;
-        const char* token;
-        bool setup_result;
-        bool reachable;
-        int code;
-        bool started;
-    } rows[] = {
-        {"a start that goes on", "tok", true, true, 200, true},
-        {"first-run setup", "", true, true, 200, true},
-        {"setup abandoned", "", false, true, 200, false},
-        {"server unreachable", "tok", true, false, 200, false},
-        {"status refused", "tok", true, true, 500, false},
-    };
-    const std::string server = standin.base_url();
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        standin.server().clear_received();
-        write_registry_string(r.reachable ? wxString::FromUTF8(server)
-                                          : wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()),
-                              "Server URL");
-        set_ebay_access_token(r.token);
-        fake_env e;
-        e.setup_result = r.setup_result;
-        size_t requests_before_warm = 99;
-        e.on_warm = [&] { requests_before_warm = standin.server().received("/status").size(); };
-        status_reply(r.code);
-        EXPECT_EQ(run_startup(e), r.started);
-        EXPECT_EQ(e.warmed_at, 0);
-        EXPECT_EQ(requests_before_warm, 0u);
     }
 }
 

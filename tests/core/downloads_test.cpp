@@ -248,15 +248,13 @@ TEST(CatalogueReset, EmptiesTheCataloguesOnly)
     get_users(true);
     get_users(false);
     {
-        std::lock_guard lock(partlock());
-        partlist().emplace_back();
+        part_store().locked()->list.emplace_back();
     }
     reset_database();
     {
-        std::scoped_lock lock(modellock(), partlock(), taglock());
-        EXPECT_TRUE(modellist().empty());
-        EXPECT_TRUE(partlist().empty());
-        EXPECT_TRUE(taglists().empty());
+        EXPECT_TRUE(model_store().locked()->list.empty());
+        EXPECT_TRUE(part_store().locked()->list.empty());
+        EXPECT_TRUE(tag_store().locked()->empty());
     }
     env.standin.server().clear_received();
     EXPECT_TRUE(get_vehicles(false).contains("S"));
@@ -297,6 +295,5 @@ TEST(CatalogueReset, ALoadInProgressKeepsNothingFromBeforeTheReset)
     release.set_value();
     loader.join();
     resetter.join();
-    std::lock_guard lock(modellock());
-    EXPECT_TRUE(modellist().empty());
+    EXPECT_TRUE(model_store().locked()->list.empty());
 }

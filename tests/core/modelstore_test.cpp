@@ -76,8 +76,7 @@ TEST(ModelStore, ReplyOtherThanOkIsReported)
                                                              "Failed to save models: denied"}));
     // A refused list is not cached.
     {
-        std::lock_guard lock(modellock());
-        EXPECT_TRUE(modellist().empty());
+        EXPECT_TRUE(model_store().locked()->list.empty());
     }
 
     save_models({sample("Yamaha", 2006, 2016)}, true);
@@ -124,8 +123,7 @@ TEST(ModelStore, ARefusedSaveLeavesTheCacheAndTellsTheSeller)
         EXPECT_EQ(env.notices.texts().back(), std::string(r.told) + "\nThe change made after it was not saved either.");
         EXPECT_EQ(slow.arrived(), 1u);   // the second change, built on the refused one, was not sent
         {
-            std::lock_guard lock(modellock());
-            EXPECT_EQ(write_models_json(modellist()), write_models_json(before));
+            EXPECT_EQ(write_models_json(model_store().locked()->list), write_models_json(before));
         }
         EXPECT_EQ(write_models_json(get_models()), write_models_json(before));
         catalogue_env::point_at(env.standin.base_url());
@@ -172,9 +170,7 @@ TEST(ModelStore, BadReplyThrowsAndCachesNothing)
     for (const auto& body : bad) {
         env.standin.server().script("GET", "/models.json", {200, body, "application/json", {}, 1});
         EXPECT_THROW(get_models(), std::exception);
-        std::unique_lock lock(modellock(), std::try_to_lock);   // released on the way out
-        EXPECT_TRUE(lock.owns_lock());
-        EXPECT_TRUE(modellist().empty());
+        EXPECT_TRUE(model_store().locked()->list.empty());
     }
     // The next call tries again.
     EXPECT_GE(get_models().size(), 10u);

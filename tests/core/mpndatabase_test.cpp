@@ -23,8 +23,7 @@ struct mpn_env : catalogue_env {
 mpnentry entry_at(const wxString& part, const wxString& make, const wxString& model, const wxString& submodel,
                   int year)
 {
-    std::lock_guard lock(mpnlock());
-    return mpndatabase()[part][make][model][submodel][year];
+    return mpn_store().locked()->tree[part][make][model][submodel][year];
 }
 
 mpnentry sample_entry()
@@ -148,7 +147,7 @@ TEST(MpnDatabase, PartNames)
             EXPECT_THROW(get_mpn_parts(), std::exception) << r.reply;
         else
             EXPECT_EQ(get_mpn_parts().size(), r.names) << r.reply;
-        EXPECT_TRUE(mpnparts().empty());
+        EXPECT_TRUE(mpn_store().locked()->parts.empty());
     }
 }
 
@@ -156,14 +155,13 @@ TEST(MpnDatabase, PartTreeIsDownloadedOnce)
 {
     mpn_env env;
     {
-        const mpnmakes& tree = get_mpn_database("Front Brake Caliper");
-        std::lock_guard lock(mpnlock());
-        ASSERT_EQ(tree.size(), 2u);
-        const mpnentry& e = tree.at("honda").at("cbr600rr").at("--").at(2005);
+        const mpn_tree_ref tree = get_mpn_database("Front Brake Caliper");
+        ASSERT_EQ(tree->size(), 2u);
+        const mpnentry& e = tree->at("honda").at("cbr600rr").at("--").at(2005);
         EXPECT_EQ(e.id, 602);
         ASSERT_EQ(e.variations.size(), 2u);
         EXPECT_EQ(e.variations[0].mpn, "45150-MEE-013");
-        EXPECT_EQ(tree.at("honda").at("cbr600rr").at("abs").size(), 6u);
+        EXPECT_EQ(tree->at("honda").at("cbr600rr").at("abs").size(), 6u);
     }
     get_mpn_database("Front Brake Caliper");
     const auto requests = env.received("GET", "/media/mpn/by-part/Front Brake Caliper.json");
@@ -171,7 +169,7 @@ TEST(MpnDatabase, PartTreeIsDownloadedOnce)
     EXPECT_EQ(requests[0].target, "/media/mpn/by-part/Front%20Brake%20Caliper.json");
     EXPECT_TRUE(env.notices.texts().empty());
     // The part key is the name as given: another spelling is another part.
-    EXPECT_TRUE(get_mpn_database("front brake caliper").size() == 2u);
+    EXPECT_TRUE(get_mpn_database("front brake caliper")->size() == 2u);
     EXPECT_EQ(env.standin.server().received().size(), 2u);
 }
 
@@ -183,30 +181,29 @@ TEST(MpnDatabase, PartNameIsEncodedInThePath)
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].target, "/media/mpn/by-part/A%5fC%20Pump%20%26%20%3fx%231.json");
     EXPECT_EQ(all[0].path, "/media/mpn/by-part/A_C Pump & ?x#1.json");
-    std::lock_guard lock(mpnlock());
-    EXPECT_EQ(mpndatabase().count("A/C Pump & ?x#1"), 1u);   // kept under its own name
+    EXPECT_EQ(mpn_store().locked()->tree.count("A/C Pump & ?x#1"), 1u);   // kept under its own name
 }
 
 TEST(MpnDatabase, FailedDownloadIsShownAndTriedAgain)
 {
     mpn_env env;
-    EXPECT_TRUE(get_mpn_database("Unknown").empty());
+    EXPECT_TRUE(get_mpn_database("Unknown")->empty());
     // One notice, with a blank before the name; the error page is no parse error.
     ASSERT_EQ(env.notices.texts().size(), 1u);
     EXPECT_EQ(env.notices.texts()[0], "Failed to load MPN database for part Unknown: 404");
 
     // An outage is told once, by its own notice: nothing more.
     catalogue_env::point_at("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
-    EXPECT_TRUE(get_mpn_database("Unknown").empty());
+    EXPECT_TRUE(get_mpn_database("Unknown")->empty());
     ASSERT_EQ(env.notices.texts().size(), 2u);
     EXPECT_EQ(env.notices.texts().back().rfind("The maker's server at ", 0), 0u) << env.notices.texts().back();
-    EXPECT_TRUE(get_mpn_database("Unknown").empty());
+    EXPECT_TRUE(get_mpn_database("Unknown")->empty());
     EXPECT_EQ(env.notices.texts().size(), 2u);
     catalogue_env::point_at(env.standin.base_url());
 
     env.standin.server().script("GET", "/media/mpn/by-part/Unknown.json",
                                 {200, R"({"Honda": {"X": {"": {"2001": {"id": 9}}}}})", "application/json", {}, 1});
-    EXPECT_EQ(get_mpn_database("Unknown").size(), 1u);
+    EXPECT_EQ(get_mpn_database("Unknown")->size(), 1u);
 }
 
 TEST(MpnDatabase, SaveWithAPictureThenTheServersIdComesBack)
@@ -279,9 +276,9 @@ namespace {
 // Whether the tree holds an entry at the place (without making one).
 bool has_entry(const wxString& part, const wxString& make, const wxString& model, const wxString& submodel, int year)
 {
-    std::lock_guard lock(mpnlock());
-    auto p = mpndatabase().find(part);
-    if (p == mpndatabase().end())
+    auto data = mpn_store().locked();
+    auto p = data->tree.find(part);
+    if (p == data->tree.end())
         return false;
     auto m = p->second.find(make);
     if (m == p->second.end())
@@ -296,9 +293,8 @@ bool has_entry(const wxString& part, const wxString& make, const wxString& model
 // The server's entry of the Honda CR250R "--" in that year.
 mpnentry entry_in_part(const char* part, int year)
 {
-    const mpnmakes& tree = get_mpn_database(part);
-    std::lock_guard lock(mpnlock());
-    return tree.at("honda").at("cr250r").at("--").at(year);
+    const mpn_tree_ref tree = get_mpn_database(part);
+    return tree->at("honda").at("cr250r").at("--").at(year);
 }
 
 }

@@ -111,9 +111,8 @@ TEST(SaveQueues, ARefusalDropsOnlyTheLaterSavesOfItsRecord)
          },
          [](records_env&) {
              reset_mpn_for_tests();
-             const mpnmakes& tree = get_mpn_database("fuel tank");
-             std::lock_guard lock(mpnlock());
-             return tree.at("honda").at("cr250r").at("--").at(2005).variations.at(0).mpn == "B-1";
+             const mpn_tree_ref tree = get_mpn_database("fuel tank");
+             return tree->at("honda").at("cr250r").at("--").at(2005).variations.at(0).mpn == "B-1";
          },
          "Failed to save MPN: too large\nThe change made after it was not saved either."},
     };

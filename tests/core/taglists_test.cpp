@@ -101,8 +101,7 @@ TEST(TagLists, ReplyThatBreaksOffCachesNothing)
     for (const auto& body : bad) {
         env.standin.server().script("GET", "/conditions.json", {200, body, "application/json", {}, 1});
         EXPECT_THROW(get_tag_list("conditions"), std::exception);
-        std::lock_guard lock(taglock());
-        EXPECT_TRUE(taglists()["conditions"].empty());
+        EXPECT_TRUE((*tag_store().locked())["conditions"].empty());
     }
     EXPECT_GE(get_tag_list("conditions").size(), 4u);
     EXPECT_EQ(env.received("GET", "/conditions.json").size(), 4u);

@@ -19,6 +19,7 @@
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "platform/modaldialogs.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,6 +85,39 @@ struct editor_env {
                 return p;
         ADD_FAILURE() << "no template " << title;
         return {};
+    }
+};
+
+// A picture editor of the test's own, run as the system's would be: a
+// program that waits until let go (at most 20 s), then saves a blue picture
+// over the file it was given, writes down which file, and ends.
+struct drawing_program {
+    std::string folder;
+    explicit drawing_program(std::string in) : folder(std::move(in))
+    {
+        wxImage drawn(32, 32);
+        drawn.SetRGB(wxRect(0, 0, 32, 32), 0, 0, 240);
+        EXPECT_TRUE(drawn.SaveFile(from_utf8(folder + "/drawn.bmp"), wxBITMAP_TYPE_BMP));
+        testing_support::write_file(folder + "/draw.sh",
+                                    "#!/bin/sh\n"
+                                    "i=0\n"
+                                    "while [ ! -e '" + folder + "/go' ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                    "cp '" + folder + "/drawn.bmp' \"$1\"\n"
+                                    "printf '%s' \"$1\" > '" + folder + "/edited'\n");
+        std::filesystem::permissions(folder + "/draw.sh", std::filesystem::perms::owner_all);
+    }
+    ~drawing_program() { let_go(); }
+    picture_editor_command install() const
+    {
+        return set_picture_editor_command(
+            [script = folder + "/draw.sh"](const wxString& path) { return from_utf8(script) + " " + path; });
+    }
+    void let_go() const { testing_support::write_file(folder + "/go", ""); }
+    // The file it drew on, once it has ended; empty until then.
+    std::string edited() const
+    {
+        std::error_code e;
+        return std::filesystem::exists(folder + "/edited", e) ? testing_support::read_file(folder + "/edited") : "";
     }
 };
 
@@ -914,22 +949,22 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
     EXPECT_EQ(international.rows[1].ship_to->GetLabel(), "Worldwide");
 
     // Draw starts from the stored picture (none: a blank one) and takes what the editor saved.
-    wxString edited;
-    // With no picture editor to run, nothing new is drawn.
-    auto previous = set_picture_editor_runner([&](const wxString&) { return false; });
+    {
+        // With no picture editor to run, nothing new is drawn.
+        box_recorder recorder;
+        auto previous = set_picture_editor_command([](const wxString&) { return wxString(); });
+        dialog.picture->on_draw();
+        set_picture_editor_command(previous);
+        EXPECT_TRUE(dialog.picture->new_picture().empty());
+        EXPECT_EQ(recorder.boxes, std::vector<std::string>{"Message: No picture editor is set up for BMP files."});
+    }
+    drawing_program drawing(env.home.path());
+    auto previous = drawing.install();
     dialog.picture->on_draw();
-    EXPECT_TRUE(dialog.picture->new_picture().empty());
-    set_picture_editor_runner([&](const wxString& path) {
-        edited = path;
-        wxImage drawn(32, 32);
-        drawn.SetRGB(wxRect(0, 0, 32, 32), 0, 0, 240);
-        return drawn.SaveFile(path, wxBITMAP_TYPE_BMP);
-    });
-    dialog.picture->on_draw();
-    set_picture_editor_runner(previous);
-    EXPECT_TRUE(edited.EndsWith(".bmp"));
-    ASSERT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
-    ASSERT_FALSE(dialog.picture->new_picture().empty());
+    drawing.let_go();
+    ASSERT_TRUE(wait_until([&] { return !dialog.picture->new_picture().empty() && !dialog.picture->making_picture(); }));
+    set_picture_editor_command(previous);
+    EXPECT_TRUE(drawing.edited().ends_with(".bmp")) << drawing.edited();
     wxImage square;
     ASSERT_TRUE(square.LoadFile(from_utf8(dialog.picture->new_picture()), wxBITMAP_TYPE_BMP));
     EXPECT_EQ(square.GetSize(), wxSize(64, 64));
@@ -939,4 +974,36 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
     dialog.picture->on_capture();
     EXPECT_TRUE(env.notices.wait_for(1));
     EXPECT_EQ(env.notices.texts().back(), "Camera not ready.");
+}
+
+// "Draw..." runs the picture editor as a program of its own: the part
+// template editor (and with it the program's end) goes on while the seller
+// draws, no loop of ours runs meanwhile, and a drawing that ends once the
+// template editor has gone changes nothing.
+TEST(PartEditor, TheEndGoesOnWithDrawOpen)
+{
+    editor_env env;
+    platform::track_modal_dialogs();
+    part jacket = editor_env::template_named("Riding Jacket");
+    drawing_program drawing(env.home.path());
+    auto previous = drawing.install();
+    int loops_while_drawing = -1;
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        const int result = run_modal(dialog, [&] {
+            dialog.picture->on_draw();
+            loops_while_drawing = platform::nested_loops_open();
+            // The program's end: its dialogs closed as their close box would.
+            platform::end_modal_dialogs();
+        });
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_EQ(drawing.edited(), "") << "the dialog waited for the picture editor";
+        EXPECT_TRUE(dialog.picture->new_picture().empty());
+    }
+    EXPECT_EQ(loops_while_drawing, 1) << "only the template editor's own loop";
+    EXPECT_EQ(picture_editors_running(), 1);
+    drawing.let_go();
+    EXPECT_TRUE(wait_until([&] { return picture_editors_running() == 0; }));
+    EXPECT_NE(drawing.edited(), "");
+    set_picture_editor_command(previous);
 }

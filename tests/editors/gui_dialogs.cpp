@@ -148,13 +148,13 @@ TEST(ResetDialog, AResetRunsOffTheGuiThreadAndDropsTheCaches)
     testing_support::standin_fixture standin;
     write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
     set_uploader_credentials("lister", "secret");
-    partlist().emplace_back();
+    part_store().locked()->list.emplace_back();
     yes_answerer answers;
     int dropped = 0;
     {
         backup dialog;
         dialog.on_caches_dropped = [&] {
-            EXPECT_TRUE(partlist().empty());   // called once the caches are gone
+            EXPECT_TRUE(part_store().locked()->list.empty());   // called once the caches are gone
             ++dropped;
         };
         wxWindow* parts = nullptr;
@@ -175,7 +175,7 @@ TEST(ResetDialog, AResetRunsOffTheGuiThreadAndDropsTheCaches)
                                  "Message: Reset succeeded."}));
     EXPECT_TRUE(answers.no_by_default);
     EXPECT_EQ(dropped, 1);
-    EXPECT_TRUE(partlist().empty());
+    EXPECT_TRUE(part_store().locked()->list.empty());
     set_uploader_credentials("", "");
 }
 

@@ -58,17 +58,25 @@ struct reset_env {
     void point_at(const std::string& url) { write_registry_string(wxString::FromUTF8(url), "Server URL"); }
     static void fill_caches(bool fill = true)
     {
-        modellist().clear();
-        partlist().clear();
-        taglists().clear();
+        model_store().locked()->list.clear();
+        part_store().locked()->list.clear();
+        tag_store().locked()->clear();
         if (!fill)
             return;
-        modellist().emplace_back();
-        partlist().emplace_back();
-        taglists()["conditions"].emplace_back();
+        model_store().locked()->list.emplace_back();
+        part_store().locked()->list.emplace_back();
+        (*tag_store().locked())["conditions"].emplace_back();
     }
-    static bool caches_full() { return !modellist().empty() && !partlist().empty() && !taglists().empty(); }
-    static bool caches_empty() { return modellist().empty() && partlist().empty() && taglists().empty(); }
+    static bool caches_full()
+    {
+        return !model_store().locked()->list.empty() && !part_store().locked()->list.empty() &&
+               !tag_store().locked()->empty();
+    }
+    static bool caches_empty()
+    {
+        return model_store().locked()->list.empty() && part_store().locked()->list.empty() &&
+               tag_store().locked()->empty();
+    }
 };
 
 }

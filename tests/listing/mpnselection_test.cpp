@@ -28,15 +28,15 @@ struct seeded_database {
     seeded_database()
     {
         reset_mpn_for_tests();
-        mpnparts() = {"front brake caliper", "Carburetor"};
-        std::lock_guard lock(mpnlock());
-        mpnmakes& caliper = mpndatabase()["front brake caliper"];
+        auto data = mpn_store().locked();
+        data->parts = {"front brake caliper", "Carburetor"};
+        mpnmakes& caliper = data->tree["front brake caliper"];
         caliper["honda"]["cbr600rr"]["--"][2004] = numbered("plain-2004");
         caliper["honda"]["cbr600rr"]["--"][2005] = numbered("plain-2005");
         caliper["honda"]["cbr600rr"]["abs"][2004] = numbered("abs-2004");
         caliper["honda"]["cbr600rr"]["abs"][2008] = numbered("abs-2008");
         caliper["honda"]["cbr1000rr"]["--"][2004] = numbered("big-2004");
-        mpnmakes& carburetor = mpndatabase()["carburetor"];
+        mpnmakes& carburetor = data->tree["carburetor"];
         carburetor["honda"]["crf450r"]["--"][2009] = numbered("carb-2009");
     }
     ~seeded_database() { reset_mpn_for_tests(); }
@@ -113,8 +113,7 @@ TEST(MpnSelection, EntriesAreCopies)
     std::vector<mpnentry> entries = mpn_entries_for("Front Brake Caliper", honda(), &line, 2004);
     ASSERT_EQ(entries.size(), 1u);
     entries[0].variations[0].mpn = "changed";
-    std::lock_guard lock(mpnlock());
-    EXPECT_EQ(mpndatabase()["front brake caliper"]["honda"]["cbr600rr"]["--"][2004].variations[0].mpn, "plain-2004");
+    EXPECT_EQ(mpn_store().locked()->tree["front brake caliper"]["honda"]["cbr600rr"]["--"][2004].variations[0].mpn, "plain-2004");
 }
 
 TEST(MpnSelection, LoadsFromTheServerAndSurvivesAFailedLoad)

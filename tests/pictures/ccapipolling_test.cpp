@@ -500,3 +500,38 @@ TEST_F(NetworkCamera, PicturesOfABurstThatCannotBeSavedAreToldOnce)
     ASSERT_TRUE(notices.wait_for(2)) << "told again after a picture got through";
     EXPECT_EQ(notices.texts()[1], "The picture IMG_0005.JPG from the network camera could not be saved in " + photos + ".");
 }
+
+// A picture whose download ends after the page closed (the camera announced
+// it once, and will not again) is saved and handed over all the same: the
+// page's adder tells the seller it is not part of the listing, as it tells a
+// USB camera's or a phone's.
+TEST_F(NetworkCamera, APictureWhoseDownloadEndsAfterThePageClosedIsSavedAndHandedOver)
+{
+    standin.server().put("camera hold ms", "0");
+    const std::string late = "/ccapi/ver100/contents/card1/100PICTS/LATE.JPG";
+    standin::scripted_reply picture;
+    picture.body = shot(5);
+    picture.content_type = "image/jpeg";
+    standin.server().script("GET", late, picture);
+    // The download's reply waits until the feed has stopped (or the deadline
+    // passed, when the test failed before).
+    struct gate {
+        std::atomic<bool> reached{false}, open{false};
+    };
+    auto held = std::make_shared<gate>();
+    standin.server().before_scripted_replies([held] {
+        held->reached = true;
+        testing_support::eventually([&] { return held->open.load(); });
+    });
+    start();
+    shoot("name=LATE.JPG", shot(5));
+    ASSERT_TRUE(wait_until([&] { return held->reached.load(); }));
+    std::weak_ptr<std::atomic<bool>> chain = running;
+    stop();
+    held->open = true;
+    EXPECT_TRUE(wait_until([&] { return chain.expired(); }));
+    EXPECT_EQ(added_now(), std::vector<std::string>{photos + "/LATE.JPG"});
+    EXPECT_TRUE(read_file(photos + "/LATE.JPG") == shot(5)) << "not saved whole";
+    EXPECT_TRUE(notices.texts().empty());
+    standin.server().before_scripted_replies({});
+}

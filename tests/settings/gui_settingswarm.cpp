@@ -1,6 +1,5 @@
-// The Settings dialog with the web engine warmed, as the program has it right
-// after start-up (the warm-up begun before the main window existed, then
-// given the main window): the preview is the web view that waited, moved into
+// The Settings dialog with the web engine warmed (the warm-up begun before
+// the main window existed, then given the main window): the preview is the web view that waited, moved into
 // the preview page and filling it, showing the template served, and the
 // preview waits again, with its web process, once the dialog has closed. The warm-up happens once in a
 // program: this test runs alone (a GUI group of its own).
@@ -26,8 +25,8 @@ TEST(SettingsDialogWarmed, ThePreviewIsTheViewThatWaitedAndShowsTheTemplateServe
 {
     testing_support::temp_home home;
     setting::template_html.set("<p id=\"t\">stored</p>");
-    // Start-up begins the warm-up while it waits for the server: the view
-    // waits, its web process started, before the main window is made.
+    // Begun with no host: the view waits, its web process started, before
+    // the main window is made.
     platform::warm_web_engine(nullptr);
     ASSERT_TRUE(wait_until([] { return platform::web_view_waiting(); }));
     const std::set<pid_t> waiting = testing_support::web_processes_of(::getpid());

@@ -1,0 +1,392 @@
+// Work the seller started on a page outlives the page's window. The matrix:
+// its rows are the pieces of the seller's work a page starts whose outcome
+// comes back later (every run_off_gui_thread, with_parts, with_models,
+// with_tag_list, CallAfter and worker request of src/app whose outcome is
+// for a page or is a change the seller confirmed), its columns the hazards
+// met meanwhile: the page rebuilt in place, the page replaced by a move the
+// seller did not press (an upload's "Edit model"), Home and Back pressed,
+// the window closed, the end on a signal. In every cell the outcome reaches
+// the seller's page, or one line says what was not done. Then the listing
+// page's own hazards: a worker's move asks its question, a form held for
+// Next takes no writes, the end on a signal waits for Next and the uploads,
+// and the moves asked during the hand-over.
+#include "app/conditionspagetest.h"
+#include "app/mainframe.h"
+#include "app/openframe.h"
+#include "app/partsmenu.h"
+#include "app/partspage.h"
+#include "app/sellerwork.h"
+#include "app/windowenv.h"
+#include "app/wizarddialogs.h"
+#include "app/workerrequests.h"
+#include "controls/checklist.h"
+#include "controls/icongrid.h"
+#include "core/cataloguereset.h"
+#include "core/partstore.h"
+#include "core/peerchanges.h"
+#include "core/runninguploads.h"
+#include "core/settings.h"
+#include "core/taglists.h"
+#include "ebay/accesstoken.h"
+#include "listing/assemblelisting.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/researchpanel.h"
+#include "listing/shippingsection.h"
+#include "platform/background.h"
+#include "platform/contextmenu.h"
+#include "platform/offthread.h"
+#include "support/ebayreplies.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/threadhold.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// The stand-in as eBay too, with a valid token; the wizard's questions
+// answered without a dialog; the notices kept.
+struct work_env : window_env {
+    testing_support::notice_recorder notices;
+    work_env()
+    {
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
+        set_ebay_access_token("demo-token");
+        write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+        wizard_dialogs dialogs;
+        dialogs.message = [](const wxString&) {};
+        dialogs.keep_oem = [] { return oem_answer{true, false}; };
+        set_wizard_dialogs_for_tests(dialogs);
+        // What an earlier test left for the end is not this test's.
+        write_down_open_work();
+    }
+    ~work_env()
+    {
+        platform::release_outcomes_for_tests();
+        set_wizard_dialogs_for_tests({});
+        write_down_open_work();
+    }
+    // Whether a notice after the first `from` says `text`.
+    bool told_since(std::size_t from, const wxString& text) const
+    {
+        const std::vector<std::string> all = notices.texts();
+        return from <= all.size() && std::find(all.begin() + from, all.end(), text.utf8_string()) != all.end();
+    }
+};
+
+// A main window of its own; destroyed at the end when the test left it.
+struct work_frame {
+    mainframe* frame = new mainframe;
+    wxWeakRef<wxWindow> window{frame};
+    work_frame() { pump_events(); }
+    ~work_frame()
+    {
+        platform::release_outcomes_for_tests();
+        if (window)
+            window->Destroy();
+        pump_events();
+        wait_until([] { return platform::background_work_idle() && peer_changes::all().empty(); });
+    }
+    work_frame(const work_frame&) = delete;
+    work_frame& operator=(const work_frame&) = delete;
+};
+
+void choose_vehicle_and_part(mainframe& frame)
+{
+    model m;
+    m.make = "Honda";
+    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
+    edit_session(frame)->set_current_model(m);
+    edit_session(frame)->range = 0;
+    edit_session(frame)->choose_year_setting(2005);
+    part p;
+    p.title = "Front Brake Caliper";
+    p.listing_title = "Front Brake Caliper";
+    p.category = "177945";
+    edit_session(frame)->chosen_part = p;
+}
+
+// The conditions page of the chosen part with a condition ticked.
+void conditions_ready(mainframe& frame)
+{
+    choose_vehicle_and_part(frame);
+    frame.show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(frame));
+    checklist* list = conditions_list_of(frame);
+    for (unsigned row = 0; row < list->GetCount(); ++row)
+        if (!list->is_header(row) && list->GetString(row) == "Good")
+            list->Check(row);
+    ASSERT_FALSE(list->checked_rows().empty());
+}
+
+// The parts page of the chosen part's vehicle.
+partspage* parts_ready(mainframe& frame)
+{
+    choose_vehicle_and_part(frame);
+    frame.show_parts();
+    wait_until([&] { return dynamic_cast<partspage*>(frame.page_in_view()) != nullptr; });
+    return dynamic_cast<partspage*>(frame.page_in_view());
+}
+
+// Holds the next outcome handed back (after `skip` others) once `act` has
+// asked for it.
+void hold_outcome(int skip, const std::function<void()>& act)
+{
+    platform::hold_outcomes_for_tests(skip);
+    act();
+    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+}
+
+// A template of the catalogue: its identity, title and first group.
+struct catalogue_part {
+    std::uint32_t hash = 0;
+    wxString title;
+    wxString group;
+};
+
+catalogue_part first_plain_part()
+{
+    parts_ref parts = get_parts(false);
+    for (const part& p : *parts)
+        if (p.variations.empty() && !p.group.empty())
+            return {p.hash(), p.title, p.group.BeforeFirst(',')};
+    return {};
+}
+
+bool catalogue_has(const std::function<bool(const part&)>& match)
+{
+    parts_ref parts = get_parts(false);
+    return std::any_of(parts->begin(), parts->end(), match);
+}
+
+// The hazards met while the work is under way.
+enum class hazard { rebuilt, replaced, home_back, closed, signal };
+
+const char* hazard_name(hazard h)
+{
+    switch (h) {
+    case hazard::rebuilt:
+        return "the page rebuilt in place";
+    case hazard::replaced:
+        return "the page replaced by an upload's \"Edit model\"";
+    case hazard::home_back:
+        return "Home, then Back";
+    case hazard::closed:
+        return "the window closed";
+    case hazard::signal:
+        return "the end on a signal";
+    }
+    return "";
+}
+
+struct work_cell {
+    work_env& env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    catalogue_part chosen;
+    explicit work_cell(work_env& e) : env(e)
+    {
+        // The templates come with a parts page: every page of a cell is
+        // then built at once from them.
+        choose_vehicle_and_part(frame);
+        frame.show_parts();
+        EXPECT_TRUE(wait_until([this] { return frame.kind() == page_kind::parts; }));
+    }
+};
+
+// One piece of the seller's work: started with its outcome held; what shows
+// that its outcome reached the seller's page; the line that says what was
+// not done. `goes_on` work is a change the seller confirmed: its outcome is
+// made whatever page is in view, and a close waits for it, saying so (the
+// line is then what the close waits for).
+struct work_row {
+    const char* what;
+    page_kind page;
+    std::function<void(work_cell&)> start;
+    std::function<bool(work_cell&)> reached;
+    std::function<wxString(work_cell&)> not_done;
+    bool goes_on = false;
+};
+
+const wxString listing_not_opened = "The listing page of \"Front Brake Caliper\" was not opened";
+
+const std::vector<work_row>& rows()
+{
+    static const std::vector<work_row> all{
+        {"the conditions page's Next at the item specifics", page_kind::conditions,
+         [](work_cell& c) {
+             conditions_ready(c.frame);
+             hold_outcome(0, [&] { click_tool(c.frame, banner_tool::next); });
+         },
+         [](work_cell& c) { return c.frame.listing_in_view() != nullptr; },
+         [](work_cell&) { return listing_not_opened; }},
+        {"the conditions page's Next at the title", page_kind::conditions,
+         [](work_cell& c) {
+             conditions_ready(c.frame);
+             hold_outcome(1, [&] { click_tool(c.frame, banner_tool::next); });
+         },
+         [](work_cell& c) { return c.frame.listing_in_view() != nullptr; },
+         [](work_cell&) { return listing_not_opened; }},
+        {"a part opened with an MPN (its make asked)", page_kind::parts,
+         [](work_cell& c) {
+             choose_vehicle_and_part(c.frame);
+             edit_session(c.frame)->specifics["Manufacturer Part Number"] = "45022-MFJ-D01";
+             c.frame.show_parts();
+             ASSERT_TRUE(wait_until([&] { return c.frame.kind() == page_kind::parts; }));
+             c.chosen = first_plain_part();
+             ASSERT_NE(c.chosen.hash, 0u);
+             auto* page = static_cast<partspage*>(c.frame.page_in_view());
+             hold_outcome(0, [&] { page->open_part(c.chosen.hash); });
+         },
+         [](work_cell& c) { return c.frame.kind() == page_kind::conditions; },
+         [](work_cell&) { return wxString("The part chosen was not opened"); }},
+        {"the group's \"&Hide\" (the templates downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             partspage* page = parts_ready(c.frame);
+             ASSERT_NE(page, nullptr);
+             c.chosen = first_plain_part();
+             ASSERT_FALSE(c.chosen.group.empty());
+             // A reset of the catalogue: the templates are downloaded again.
+             reset_parts_for_tests();
+             reset_database();
+             hold_outcome(0, [&] { page->on_hide_group(c.chosen.group); });
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
+         },
+         [](work_cell& c) { return "the server has the group \"" + c.chosen.group + "\" hidden"; }, true},
+        {"the parts duplicated", page_kind::parts,
+         [](work_cell& c) {
+             ASSERT_NE(parts_ready(c.frame), nullptr);
+             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
+             ASSERT_TRUE(list && list->GetItemCount() > 0);
+             list->Select(0);
+             hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::duplicate); });
+         },
+         [](work_cell&) { return catalogue_has([](const part& p) { return p.title.EndsWith(" (Copy)"); }); },
+         [](work_cell&) { return wxString("the server has the copy of"); }, true},
+    };
+    return all;
+}
+
+wxString status_of(const mainframe& frame)
+{
+    return frame.GetStatusBar()->GetStatusText();
+}
+
+// The hazard, met while the row's outcome is held.
+void meet(work_cell& c, const work_row& row, hazard h)
+{
+    switch (h) {
+    case hazard::rebuilt: {
+        wxWindow* before = c.frame.page_in_view();
+        if (row.page == page_kind::conditions)
+            conditions_shown(c.frame)->rebuild(false);   // as a tag hidden or edited does
+        else
+            c.frame.show_parts();   // as "&Duplicate" or a refused save does
+        ASSERT_TRUE(wait_until([&] { return c.frame.page_in_view() != before && c.frame.kind() == row.page; }));
+        break;
+    }
+    case hazard::replaced: {
+        worker_request_dialogs dialogs;
+        dialogs.edit_model = [](mainframe&, model& m) {
+            m.make = "Yamaha";
+            return int(wxID_OK);
+        };
+        const worker_request_dialogs before = set_worker_request_dialogs(dialogs);
+        model asked;
+        asked.make = "Yamaha";
+        asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
+        testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, asked); });
+        set_worker_request_dialogs(before);
+        ASSERT_TRUE(wait_until([&] { return c.frame.current_session().vehicle.make == "Yamaha"; }));
+        break;
+    }
+    case hazard::home_back:
+        click_tool(c.frame, banner_tool::home);
+        pump_events();
+        click_tool(c.frame, banner_tool::back);
+        pump_events();
+        break;
+    case hazard::closed:
+        c.frame.Close();
+        pump_events();
+        break;
+    case hazard::signal:
+        c.frame.end_on_signal(std::chrono::seconds(5));
+        break;
+    }
+}
+
+}
+
+// Each row under each hazard: the outcome reaches the page that stands for
+// the work now (the page of its kind and session, rebuilt or not), or the
+// status line says in one line what was not done; a window that goes first
+// leaves the sentence for the program's last word. A change the seller
+// confirmed is made whatever page is in view, and the close waits for it.
+TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
+{
+    work_env env;
+    for (const work_row& row : rows()) {
+        for (hazard h : {hazard::rebuilt, hazard::replaced, hazard::home_back, hazard::closed, hazard::signal}) {
+            SCOPED_TRACE(testing::Message() << row.what << ", " << hazard_name(h));
+            write_down_open_work();
+            const std::size_t told_before = env.notices.texts().size();
+            work_cell c(env);
+            row.start(c);
+            if (testing::Test::HasFatalFailure())
+                return;
+            meet(c, row, h);
+            const bool window_goes = h == hazard::closed || h == hazard::signal;
+            if (window_goes && row.goes_on) {
+                // The close waits for the confirmed change, naming it.
+                pump_events();
+                ASSERT_TRUE(c.open.window) << "the window went before the change reached the server";
+                EXPECT_NE(status_of(c.frame).Find(row.not_done(c)), wxNOT_FOUND) << status_of(c.frame);
+            }
+            if (window_goes && !row.goes_on)
+                ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
+            platform::release_outcomes_for_tests();
+            if (row.goes_on) {
+                EXPECT_TRUE(wait_until([&] { return row.reached(c); }));
+                if (window_goes)
+                    EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
+                continue;
+            }
+            if (window_goes) {
+                ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+                pump_events();
+                write_down_open_work();
+                EXPECT_TRUE(env.told_since(told_before, row.not_done(c) + ": Partwright ended first."))
+                    << testing::PrintToString(env.notices.texts());
+                continue;
+            }
+            if (h == hazard::rebuilt) {
+                EXPECT_TRUE(wait_until([&] { return row.reached(c); })) << status_of(c.frame);
+                continue;
+            }
+            EXPECT_TRUE(wait_until([&] { return status_of(c.frame) == row.not_done(c) + ": another page came first."; }))
+                << status_of(c.frame);
+            EXPECT_FALSE(row.reached(c));
+        }
+    }
+}

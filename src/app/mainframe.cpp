@@ -595,6 +595,9 @@ void mainframe::on_close(wxCloseEvent& event)
     if (!event.CanVeto()) {
         listing_page* page = listing_in_view();
         if (hand_over_held || (page && page->listing_requested())) {
+            // Its assembly stops where it still may: nothing is listed later.
+            if (page)
+                page->leave_assembly();
             const listing_session& listed = page ? page->session() : session;
             const wxString title = listed.chosen_part ? listed.chosen_part->title : wxString("The part");
             write_down_at_end("\"" + title +

@@ -22,6 +22,7 @@
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/money.h"
 #include "core/partstore.h"
 #include "core/peerchanges.h"
 #include "core/runninguploads.h"
@@ -50,10 +51,13 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -389,4 +393,223 @@ TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
             EXPECT_FALSE(row.reached(c));
         }
     }
+}
+
+namespace {
+
+// Holds a listing page's Next in its lookups (it may still be abandoned) or
+// at its stock number's report (the hand-over: it may not), and counts what
+// reached the upload.
+struct held_next : testing_support::thread_hold {
+    std::atomic<int> uploads{0};
+};
+
+// The listing page of the chosen part in the window, with the price and a
+// domestic service filled in and its Next held where asked.
+listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_next>& hold, bool in_lookups)
+{
+    set_my_paypal("seller@example.com");
+    set_my_postal_code("97201");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    listing_page_services s;
+    s.capture_server = false;
+    s.cameras = false;
+    s.first_research = false;
+    s.assembly = [hold, in_lookups](question_parent parent) {
+        listing_services a = default_listing_services(std::move(parent));
+        a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
+        a.condition_values = [hold, in_lookups] {
+            if (in_lookups)
+                hold->wait();
+            return std::map<int, std::string>{{3000, "Used"}};
+        };
+        a.store_categories = [] { return std::map<wxString, std::string>{}; };
+        a.needs_upc = [](const std::string&) { return false; };
+        a.upc_unavailable_text = [] { return std::string(); };
+        a.tell_stock_number = [hold, in_lookups](const std::string&) {
+            if (!in_lookups)
+                hold->wait();
+        };
+        return a;
+    };
+    s.start_upload = [hold](const listing&, const std::string&, const listing_session&) { ++hold->uploads; };
+    s.status = {[&frame](const wxString& text) { frame.show_waiting(text); },
+                [&frame](const wxString& text) { frame.withdraw_waiting(text); }};
+    choose_vehicle_and_part(frame);
+    edit_session(frame)->condition.condition = "Used";
+    auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
+    frame.show_listing_page(page);
+    page->form()->price_box()->ChangeValue("49.99");
+    wxChoice* service = page->form()->shipping()->service_box(false, 0);
+    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
+        if (service->GetClientObject(i))
+            service->SetSelection(static_cast<int>(i));
+    pump_events();
+    return page;
+}
+
+// The upload's "Edit model" request from a worker thread, answered OK with
+// the make changed; returns the worker's answer.
+int upload_edits_model()
+{
+    worker_request_dialogs dialogs;
+    dialogs.edit_model = [](mainframe&, model& m) {
+        m.make = "Yamaha";
+        return int(wxID_OK);
+    };
+    const worker_request_dialogs before = set_worker_request_dialogs(dialogs);
+    model asked;
+    asked.make = "Yamahaa";
+    asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
+    const int answer = testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, asked); });
+    set_worker_request_dialogs(before);
+    return answer;
+}
+
+}
+
+// An upload's "Edit model" answered OK while the seller fills in a listing
+// page: the worker has its answer at once (its upload saves the model), and
+// the parts page of the edited model comes only after the listing page's
+// own question; answered No, the page and what was typed stay.
+TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
+{
+    work_env env;
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        work_frame open;
+        mainframe& frame = *open.frame;
+        auto hold = std::make_shared<held_next>();
+        listing_page* page = held_listing_page(frame, hold, true);
+        page->form()->title_box()->SetValue("Caliper, typed by the seller");
+        testing_support::question_answers questions;
+        questions.answers = {answer};
+        EXPECT_EQ(upload_edits_model(), wxID_OK);
+        pump_events();
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
+        if (answer == wxID_NO) {
+            EXPECT_EQ(frame.page_in_view(), page);
+            EXPECT_EQ(page->form()->title_box()->GetValue(), "Caliper, typed by the seller");
+        } else {
+            EXPECT_TRUE(wait_until([&] { return frame.kind() == page_kind::parts; }));
+            EXPECT_EQ(frame.current_session().vehicle.make, "Yamaha");
+        }
+    }
+}
+
+// While Next prepares the listing, nothing writes into its values: "Copy
+// Title" from the research rows leaves the held form as it is, and the
+// status line says what was not done.
+TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
+{
+    work_env env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    auto hold = std::make_shared<held_next>();
+    listing_page* page = held_listing_page(frame, hold, true);
+    searchresult row;
+    row.item_id = "335207641982";
+    row.title = "Honda CBR600RR Front Brake Caliper OEM";
+    row.seller = "someone";
+    row.price = 1234.5_usd;
+    page->research()->show_results({row}, {}, "caliper", false, [] { return false; });
+    wxListCtrl* list = page->research()->list(research_kind::active);
+    ASSERT_NE(list, nullptr);
+    const platform::menu_chooser before = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+        auto found = std::find(labels.begin(), labels.end(), "Copy &Title");
+        return found == labels.end() ? -1 : static_cast<int>(found - labels.begin());
+    });
+    click_tool(frame, banner_tool::next);
+    ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+    const wxString title = page->form()->title_box()->GetValue();
+
+    list->SetItemState(1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, list->GetId());
+    menu.SetEventObject(list);
+    list->ProcessWindowEvent(menu);
+    pump_events();
+    platform::set_menu_chooser(before);
+    EXPECT_EQ(page->form()->title_box()->GetValue(), title);
+    EXPECT_EQ(status_of(frame), "The title was not copied: the listing is being prepared.");
+
+    hold->release();
+    EXPECT_TRUE(wait_until([&] { return hold->uploads == 1; }));
+}
+
+// The end on a signal while Next prepares the listing: the window stays and
+// says what it waits for; the listing reaches its upload when it is ready
+// within the end's bound, else the window goes and the program's last word
+// says the part was not listed.
+TEST(SellerWork, TheEndOnASignalWaitsForNextOrSaysThePartWasNotListed)
+{
+    work_env env;
+    for (const bool ready_in_time : {true, false}) {
+        SCOPED_TRACE(ready_in_time ? "ready within the bound" : "not ready");
+        write_down_open_work();
+        const std::size_t told_before = env.notices.texts().size();
+        work_frame open;
+        mainframe& frame = *open.frame;
+        auto hold = std::make_shared<held_next>();
+        held_listing_page(frame, hold, true);
+        click_tool(frame, banner_tool::next);
+        ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+        frame.end_on_signal(ready_in_time ? std::chrono::seconds(20) : std::chrono::milliseconds(600));
+        pump_events();
+        ASSERT_TRUE(open.window);
+        EXPECT_EQ(status_of(frame), "Partwright ends once the listing is handed to its upload.");
+        if (ready_in_time)
+            hold->release();
+        ASSERT_TRUE(wait_until([&] { return !open.window; }));
+        hold->release();
+        ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+        write_down_open_work();
+        const bool told = env.told_since(
+            told_before, "\"Front Brake Caliper\" was not listed: Partwright ended while its listing was being prepared.");
+        EXPECT_EQ(hold->uploads, ready_in_time ? 1 : 0);
+        EXPECT_EQ(told, !ready_in_time);
+    }
+}
+
+// The end on a signal during an upload: the window stays until the upload
+// has ended (within the end's bound), saying what it waits for.
+TEST(SellerWork, TheEndOnASignalKeepsTheWindowWhileAnUploadRuns)
+{
+    work_env env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    auto upload = std::make_unique<running_upload_entry>("Honda fender");
+    frame.end_on_signal(std::chrono::seconds(20));
+    pump_events();
+    ASSERT_TRUE(wait_until([&] { return status_of(frame).StartsWith("Partwright ends when"); }));
+    EXPECT_TRUE(open.window);
+    EXPECT_EQ(status_of(frame), "Partwright ends when the running uploads finish: \"Honda fender\"");
+    upload.reset();
+    EXPECT_TRUE(wait_until([&] { return !open.window; }));
+}
+
+// Home, then Back, pressed while the listing is handed to its upload: the
+// first is kept and carried out once the hand-over has ended; the second
+// says it was not carried out; the waiting text goes with the wait.
+TEST(SellerWork, TheFirstMoveAskedDuringTheHandOverIsKept)
+{
+    work_env env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    auto hold = std::make_shared<held_next>();
+    listing_page* page = held_listing_page(frame, hold, false);
+    edit_session(frame)->vehicle.keywords = "Honda CBR600RR";   // the hand-over leads to the parts page
+    click_tool(frame, banner_tool::next);
+    ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+    click_tool(frame, banner_tool::home);
+    pump_events();
+    EXPECT_EQ(status_of(frame), "Handing the listing to its upload...");
+    click_tool(frame, banner_tool::back);
+    pump_events();
+    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_EQ(status_of(frame), "Back was not carried out: Home comes once the listing is handed to its upload.");
+    hold->release();
+    ASSERT_TRUE(wait_until([&] { return hold->uploads == 1 && frame.kind() == page_kind::home; }));
+    pump_events();
+    EXPECT_EQ(frame.kind(), page_kind::home);
+    EXPECT_NE(status_of(frame), "Handing the listing to its upload...");
 }

@@ -16,6 +16,7 @@
 #include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/sellerwork.h"
+#include "app/taglistmenu.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
 #include "app/workerrequests.h"
@@ -26,6 +27,7 @@
 #include "core/partstore.h"
 #include "core/peerchanges.h"
 #include "core/runninguploads.h"
+#include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "ebay/accesstoken.h"
@@ -612,4 +614,69 @@ TEST(SellerWork, TheFirstMoveAskedDuringTheHandOverIsKept)
     pump_events();
     EXPECT_EQ(frame.kind(), page_kind::home);
     EXPECT_NE(status_of(frame), "Handing the listing to its upload...");
+}
+
+namespace {
+
+// Ticks the first tag on the conditions page whose title goes into the
+// listing title; returns its title (empty when there is none).
+wxString tick_title_tag(mainframe& frame)
+{
+    checklist* tags = tags_list_of(frame);
+    const std::vector<tag> stored = get_tags();
+    for (unsigned row = 0; tags && row < tags->GetCount(); ++row) {
+        if (tags->is_header(row))
+            continue;
+        const tag* entry = find_tag(stored, tags->row_hash(row));
+        if (!entry || entry->order == -2 || entry->title.empty() || entry->title.Lower().Contains("oem"))
+            continue;
+        tags->Check(row);
+        return entry->title;
+    }
+    return wxString();
+}
+
+wxString listing_title(const mainframe& frame)
+{
+    listing_page* page = frame.listing_in_view();
+    return page ? page->form()->title_box()->GetValue() : wxString("<no listing page>");
+}
+
+}
+
+// A tag edited while the title is composed (taken out of titles): the
+// conditions page is rebuilt with the edit, and the listing page comes with
+// the title composed from the words as they are then.
+TEST(SellerWork, ATagEditedWhileTheTitleIsComposedIsInTheTitle)
+{
+    work_env env;
+    wxString word;
+    {
+        SCOPED_TRACE("no edit: the tag's title is in the listing title");
+        work_frame open;
+        conditions_ready(*open.frame);
+        word = tick_title_tag(*open.frame);
+        ASSERT_FALSE(word.empty());
+        click_tool(*open.frame, banner_tool::next);
+        ASSERT_TRUE(wait_until([&] { return open.frame->listing_in_view() != nullptr; }));
+        ASSERT_NE(listing_title(*open.frame).Find(word), wxNOT_FOUND) << listing_title(*open.frame);
+    }
+    work_frame open;
+    mainframe& frame = *open.frame;
+    conditions_ready(frame);
+    ASSERT_EQ(tick_title_tag(frame), word);
+    hold_outcome(1, [&] { click_tool(frame, banner_tool::next); });
+    // The edit, as the tag menu's editor saves it: the list changes at once,
+    // and the page is rebuilt with its ticks.
+    std::vector<tag> list = get_tags();
+    auto edited = std::find_if(list.begin(), list.end(), [&](const tag& t) { return t.title == word; });
+    ASSERT_NE(edited, list.end());
+    edited->order = -2;   // no longer in titles
+    queue_tag_list_save("tags", list);
+    conditions_shown(frame)->rebuild(false);
+    pump_events();
+    platform::release_outcomes_for_tests();
+    ASSERT_TRUE(wait_until([&] { return frame.listing_in_view() != nullptr; }));
+    EXPECT_EQ(listing_title(frame).Find(word), wxNOT_FOUND) << listing_title(frame);
+    EXPECT_TRUE(wait_until([] { return save_queues::current().idle(); }));
 }

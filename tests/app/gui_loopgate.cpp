@@ -21,6 +21,7 @@
 #include "app/uploadwindow.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
+#include "app/workerrequests.h"
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
@@ -55,6 +56,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -64,12 +66,14 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/modalhook.h>
+#include <wx/sizer.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,7 +219,17 @@ struct cell {
     // The maker's server, for a row that holds a reply of its own.
     std::unique_ptr<testing_support::stalled_server> maker;
     std::unique_ptr<row_answers> answers;
+    // A worker's request on its way (ended before the window goes) and the
+    // dialogs that answer it.
+    std::optional<testing_support::bounded_future<int>> worker;
+    std::shared_ptr<worker_request_dialogs> replaced_dialogs;
     explicit cell(gate_env& e) : env(e) {}
+    ~cell()
+    {
+        worker.reset();
+        if (replaced_dialogs)
+            set_worker_request_dialogs(*replaced_dialogs);
+    }
 };
 
 // A completion: started and held (start), let go inside the loop (release),
@@ -529,6 +543,50 @@ const std::vector<completion>& completions()
              c.first = c.frame.page_in_view();
          },
          [](cell& c) { c.maker->release(); }, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
+        {"an upload's \"Edit model\" answered OK (the parts page of the edited model)",
+         [](cell& c) {
+             worker_request_dialogs dialogs;
+             dialogs.edit_model = [](mainframe&, model& m) {
+                 m.make = "Yamaha";
+                 return int(wxID_OK);
+             };
+             c.replaced_dialogs = std::make_shared<worker_request_dialogs>(set_worker_request_dialogs(dialogs));
+             c.first = c.frame.page_in_view();
+         },
+         [](cell& c) {
+             c.worker.emplace(testing_support::bounded_async([] {
+                 model asked;
+                 asked.make = "Yamahaa";
+                 asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
+                 return send_worker_request(edit_model_event, asked);
+             }));
+         },
+         [](cell& c) { return replaced_by(c, page_kind::parts) && c.frame.current_session().vehicle.make == "Yamaha"; }},
+        {"the MPN row saved once the part's entries are loaded (the page rebuilt)",
+         [](cell& c) {
+             // The part's entries fail to load with the page; the row's save
+             // loads them first.
+             c.env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json",
+                                           {500, "boom", "text/plain", {}, 1});
+             choose_vehicle_and_part(c.frame);
+             c.frame.show_conditions(true);
+             ASSERT_TRUE(wait_conditions_loaded(c.frame));
+             wxSizer* grid = conditions_shown(c.frame)->controls_for_tests().specifics;
+             ASSERT_GE(grid->GetItemCount(), 3u);
+             auto* name = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(0))->GetWindow());
+             auto* value = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(1))->GetWindow());
+             wxWindow* save = grid->GetItem(std::size_t(2))->GetWindow();
+             ASSERT_TRUE(name && value && save);
+             name->ChangeValue("Brand");
+             value->ChangeValue("Nissin");
+             c.first = c.frame.page_in_view();
+             hold_outcome(0, [&] {
+                 wxCommandEvent press(wxEVT_BUTTON, save->GetId());
+                 press.SetEventObject(save);
+                 save->ProcessWindowEvent(press);
+             });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
         {"\"Try again\" from History",
          [](cell& c) {
              c.history_key = write_headlight_record();

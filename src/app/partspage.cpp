@@ -374,6 +374,17 @@ namespace {
 
 const wxString part_not_opened = "The part chosen was not opened";
 
+// A step of the work that could not read the templates: the work ends, and
+// the failure takes the one failure path.
+catalogue_failure ends(const std::shared_ptr<seller_work>& work)
+{
+    return [work](const std::string& error) {
+        work->end();
+        if (!platform::failure_already_told())
+            throw std::runtime_error(error);
+    };
+}
+
 }
 
 void partspage::open_part(std::uint32_t hash)
@@ -396,7 +407,7 @@ void partspage::open_part(std::uint32_t hash)
             page->open_record(work, found->record, hash);
         else
             work->end();
-    });
+    }, ends(work));
 }
 
 void partspage::open_record(const std::shared_ptr<seller_work>& work, std::uint64_t record, std::uint32_t hash)
@@ -444,7 +455,7 @@ void partspage::open_signed_in_part(const std::shared_ptr<seller_work>& work, st
             page->open_chosen_part(work, *found);
         else
             work->end();
-    });
+    }, ends(work));
 }
 
 void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const part& chosen)
@@ -495,12 +506,7 @@ void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const
                 }
                 page->ctx.pages.show_conditions(std::move(session), true);
             },
-            [work](const std::string& error) {
-                work->end();
-                if (!platform::failure_already_told())
-                    throw std::runtime_error(error);
-            },
-            {.busy_cursor = true});
+            ends(work), {.busy_cursor = true});
         return;
     }
     work->end();
@@ -567,23 +573,23 @@ void partspage::on_delete_group(const wxString& group)
 
 void partspage::change_group(const wxString& group, void (*change)(const wxString&), const char* done)
 {
-    // The change is the catalogue's: made once the templates are at hand,
-    // whatever page is in view then, and a close waits for it meanwhile as
-    // for a change at the server. The parts page of this session shows it,
-    // also one rebuilt meanwhile.
+    // Made once the templates are at hand, for the parts page of this
+    // session in view then, also one rebuilt meanwhile; another page in view
+    // then leaves it undone, and the status line says so. A close waits for
+    // it meanwhile as for a change at the server.
     const std::string what = "The group \"" + group.utf8_string() + "\" " + done;
     auto arriving = std::make_shared<peer_change_entry>(what, "the server");
     auto work = seller_work::begin(ctx, page_kind::parts, "The group \"" + group + "\" was not " + done);
     with_parts(&ctx.frame, [work, arriving, group, change](std::vector<part>&) {
-        change(group);
-        partspage* page = work->page_if_standing<partspage>();
+        partspage* page = work->page_now<partspage>();
         if (!page)
             return;
+        change(group);
         // A chosen group that is gone from the buttons would leave the page
         // empty with no button lit.
         if (page->ctx.session.part_group.IsSameAs(group, false))
             page->on_part_group(wxString());
         else
             page->ctx.go_on_to_parts();
-    });
+    }, ends(work));
 }

@@ -79,7 +79,7 @@ public:
     void on_part_group(const wxString& group);
     void on_group_menu(const wxString& group);
     // Hide or delete the group's templates once the catalogue is at hand
-    // (with_parts), while the window lives.
+    // (with_parts), while this page, or one rebuilt in its place, is in view.
     void on_hide_group(const wxString& group);
     void on_delete_group(const wxString& group);
 

@@ -11,6 +11,7 @@
 // Next takes no writes, the end on a signal waits for Next and the uploads,
 // and the moves asked during the hand-over.
 #include "app/conditionspagetest.h"
+#include "app/pageworktest.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/partsmenu.h"
@@ -63,33 +64,24 @@
 #include <string>
 #include <vector>
 
+using page_work::choose_vehicle_and_part;
+using page_work::conditions_ready;
+using page_work::held_listing_page;
+using page_work::held_next;
+using page_work::hold_outcome;
 using testing_support::pump_events;
 using testing_support::wait_until;
 
 namespace {
 
-// The stand-in as eBay too, with a valid token; the wizard's questions
-// answered without a dialog; the notices kept.
-struct work_env : window_env {
-    testing_support::notice_recorder notices;
+// The notices of the program's last word, as they come.
+struct work_env : page_work::gate_env {
     work_env()
     {
-        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
-        set_ebay_access_token("demo-token");
-        write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
-        wizard_dialogs dialogs;
-        dialogs.message = [](const wxString&) {};
-        dialogs.keep_oem = [] { return oem_answer{true, false}; };
-        set_wizard_dialogs_for_tests(dialogs);
         // What an earlier test left for the end is not this test's.
         write_down_open_work();
     }
-    ~work_env()
-    {
-        platform::release_outcomes_for_tests();
-        set_wizard_dialogs_for_tests({});
-        write_down_open_work();
-    }
+    ~work_env() { write_down_open_work(); }
     // Whether a notice after the first `from` says `text`.
     bool told_since(std::size_t from, const wxString& text) const
     {
@@ -98,50 +90,7 @@ struct work_env : window_env {
     }
 };
 
-// A main window of its own; destroyed at the end when the test left it.
-struct work_frame {
-    mainframe* frame = new mainframe;
-    wxWeakRef<wxWindow> window{frame};
-    work_frame() { pump_events(); }
-    ~work_frame()
-    {
-        platform::release_outcomes_for_tests();
-        if (window)
-            window->Destroy();
-        pump_events();
-        wait_until([] { return platform::background_work_idle() && peer_changes::all().empty(); });
-    }
-    work_frame(const work_frame&) = delete;
-    work_frame& operator=(const work_frame&) = delete;
-};
-
-void choose_vehicle_and_part(mainframe& frame)
-{
-    model m;
-    m.make = "Honda";
-    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
-    edit_session(frame)->set_current_model(m);
-    edit_session(frame)->range = 0;
-    edit_session(frame)->choose_year_setting(2005);
-    part p;
-    p.title = "Front Brake Caliper";
-    p.listing_title = "Front Brake Caliper";
-    p.category = "177945";
-    edit_session(frame)->chosen_part = p;
-}
-
-// The conditions page of the chosen part with a condition ticked.
-void conditions_ready(mainframe& frame)
-{
-    choose_vehicle_and_part(frame);
-    frame.show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(frame));
-    checklist* list = conditions_list_of(frame);
-    for (unsigned row = 0; row < list->GetCount(); ++row)
-        if (!list->is_header(row) && list->GetString(row) == "Good")
-            list->Check(row);
-    ASSERT_FALSE(list->checked_rows().empty());
-}
+using work_frame = page_work::gate_frame;
 
 // The parts page of the chosen part's vehicle.
 partspage* parts_ready(mainframe& frame)
@@ -150,15 +99,6 @@ partspage* parts_ready(mainframe& frame)
     frame.show_parts();
     wait_until([&] { return dynamic_cast<partspage*>(frame.page_in_view()) != nullptr; });
     return dynamic_cast<partspage*>(frame.page_in_view());
-}
-
-// Holds the next outcome handed back (after `skip` others) once `act` has
-// asked for it.
-void hold_outcome(int skip, const std::function<void()>& act)
-{
-    platform::hold_outcomes_for_tests(skip);
-    act();
-    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
 }
 
 // A template of the catalogue: its identity, title and first group.
@@ -172,7 +112,7 @@ catalogue_part first_plain_part()
 {
     parts_ref parts = get_parts(false);
     for (const part& p : *parts)
-        if (p.variations.empty() && !p.group.empty())
+        if (p.variations.empty() && !p.group.empty() && !p.hidden)
             return {p.hash(), p.title, p.group.BeforeFirst(',')};
     return {};
 }
@@ -220,16 +160,17 @@ struct work_cell {
 
 // One piece of the seller's work: started with its outcome held; what shows
 // that its outcome reached the seller's page; the line that says what was
-// not done. `goes_on` work is a change the seller confirmed: its outcome is
-// made whatever page is in view, and a close waits for it, saying so (the
-// line is then what the close waits for).
+// not done when another page is in view then (empty: the work goes on
+// whatever page is in view, as the copies of "&Duplicate" join the
+// catalogue); what a close waits for, saying so (empty: the close does not
+// wait, and the program's last word says what was not done).
 struct work_row {
     const char* what;
     page_kind page;
     std::function<void(work_cell&)> start;
     std::function<bool(work_cell&)> reached;
     std::function<wxString(work_cell&)> not_done;
-    bool goes_on = false;
+    std::function<wxString(work_cell&)> close_waits_for = [](work_cell&) { return wxString(); };
 };
 
 const wxString listing_not_opened = "The listing page of \"Front Brake Caliper\" was not opened";
@@ -278,7 +219,8 @@ const std::vector<work_row>& rows()
          [](work_cell& c) {
              return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
          },
-         [](work_cell& c) { return "the server has the group \"" + c.chosen.group + "\" hidden"; }, true},
+         [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; },
+         [](work_cell& c) { return "the server has the group \"" + c.chosen.group + "\" hidden"; }},
         {"the parts duplicated", page_kind::parts,
          [](work_cell& c) {
              ASSERT_NE(parts_ready(c.frame), nullptr);
@@ -288,7 +230,7 @@ const std::vector<work_row>& rows()
              hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::duplicate); });
          },
          [](work_cell&) { return catalogue_has([](const part& p) { return p.title.EndsWith(" (Copy)"); }); },
-         [](work_cell&) { return wxString("the server has the copy of"); }, true},
+         [](work_cell&) { return wxString(); }, [](work_cell&) { return wxString("the server has the copy of"); }},
     };
     return all;
 }
@@ -347,8 +289,8 @@ void meet(work_cell& c, const work_row& row, hazard h)
 // Each row under each hazard: the outcome reaches the page that stands for
 // the work now (the page of its kind and session, rebuilt or not), or the
 // status line says in one line what was not done; a window that goes first
-// leaves the sentence for the program's last word. A change the seller
-// confirmed is made whatever page is in view, and the close waits for it.
+// leaves the sentence for the program's last word, unless the close waits
+// for the work as for a change at the server.
 TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
 {
     work_env env;
@@ -362,35 +304,36 @@ TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
             if (testing::Test::HasFatalFailure())
                 return;
             meet(c, row, h);
+            const wxString not_done = row.not_done(c);
+            const wxString waits_for = row.close_waits_for(c);
             const bool window_goes = h == hazard::closed || h == hazard::signal;
-            if (window_goes && row.goes_on) {
-                // The close waits for the confirmed change, naming it.
+            if (window_goes && !waits_for.empty()) {
+                // The close waits for the confirmed change, naming it; the
+                // change is made, and then the window goes.
                 pump_events();
                 ASSERT_TRUE(c.open.window) << "the window went before the change reached the server";
-                EXPECT_NE(status_of(c.frame).Find(row.not_done(c)), wxNOT_FOUND) << status_of(c.frame);
-            }
-            if (window_goes && !row.goes_on)
-                ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
-            platform::release_outcomes_for_tests();
-            if (row.goes_on) {
+                EXPECT_NE(status_of(c.frame).Find(waits_for), wxNOT_FOUND) << status_of(c.frame);
+                platform::release_outcomes_for_tests();
                 EXPECT_TRUE(wait_until([&] { return row.reached(c); }));
-                if (window_goes)
-                    EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
+                EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
                 continue;
             }
             if (window_goes) {
+                ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
+                platform::release_outcomes_for_tests();
                 ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
                 pump_events();
                 write_down_open_work();
-                EXPECT_TRUE(env.told_since(told_before, row.not_done(c) + ": Partwright ended first."))
+                EXPECT_TRUE(env.told_since(told_before, not_done + ": Partwright ended first."))
                     << testing::PrintToString(env.notices.texts());
                 continue;
             }
-            if (h == hazard::rebuilt) {
+            platform::release_outcomes_for_tests();
+            if (h == hazard::rebuilt || not_done.empty()) {
                 EXPECT_TRUE(wait_until([&] { return row.reached(c); })) << status_of(c.frame);
                 continue;
             }
-            EXPECT_TRUE(wait_until([&] { return status_of(c.frame) == row.not_done(c) + ": another page came first."; }))
+            EXPECT_TRUE(wait_until([&] { return status_of(c.frame) == not_done + ": another page came first."; }))
                 << status_of(c.frame);
             EXPECT_FALSE(row.reached(c));
         }
@@ -398,57 +341,6 @@ TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
 }
 
 namespace {
-
-// Holds a listing page's Next in its lookups (it may still be abandoned) or
-// at its stock number's report (the hand-over: it may not), and counts what
-// reached the upload.
-struct held_next : testing_support::thread_hold {
-    std::atomic<int> uploads{0};
-};
-
-// The listing page of the chosen part in the window, with the price and a
-// domestic service filled in and its Next held where asked.
-listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_next>& hold, bool in_lookups)
-{
-    set_my_paypal("seller@example.com");
-    set_my_postal_code("97201");
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    listing_page_services s;
-    s.capture_server = false;
-    s.cameras = false;
-    s.first_research = false;
-    s.assembly = [hold, in_lookups](question_parent parent) {
-        listing_services a = default_listing_services(std::move(parent));
-        a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
-        a.condition_values = [hold, in_lookups] {
-            if (in_lookups)
-                hold->wait();
-            return std::map<int, std::string>{{3000, "Used"}};
-        };
-        a.store_categories = [] { return std::map<wxString, std::string>{}; };
-        a.needs_upc = [](const std::string&) { return false; };
-        a.upc_unavailable_text = [] { return std::string(); };
-        a.tell_stock_number = [hold, in_lookups](const std::string&) {
-            if (!in_lookups)
-                hold->wait();
-        };
-        return a;
-    };
-    s.start_upload = [hold](const listing&, const std::string&, const listing_session&) { ++hold->uploads; };
-    s.status = {[&frame](const wxString& text) { frame.show_waiting(text); },
-                [&frame](const wxString& text) { frame.withdraw_waiting(text); }};
-    choose_vehicle_and_part(frame);
-    edit_session(frame)->condition.condition = "Used";
-    auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
-    frame.show_listing_page(page);
-    page->form()->price_box()->ChangeValue("49.99");
-    wxChoice* service = page->form()->shipping()->service_box(false, 0);
-    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
-        if (service->GetClientObject(i))
-            service->SetSelection(static_cast<int>(i));
-    pump_events();
-    return page;
-}
 
 // The upload's "Edit model" request from a worker thread, answered OK with
 // the make changed; returns the worker's answer.
@@ -482,6 +374,7 @@ TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
         work_frame open;
         mainframe& frame = *open.frame;
         auto hold = std::make_shared<held_next>();
+        choose_vehicle_and_part(frame);
         listing_page* page = held_listing_page(frame, hold, true);
         page->form()->title_box()->SetValue("Caliper, typed by the seller");
         testing_support::question_answers questions;
@@ -508,6 +401,7 @@ TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
     work_frame open;
     mainframe& frame = *open.frame;
     auto hold = std::make_shared<held_next>();
+    choose_vehicle_and_part(frame);
     listing_page* page = held_listing_page(frame, hold, true);
     searchresult row;
     row.item_id = "335207641982";
@@ -552,6 +446,7 @@ TEST(SellerWork, TheEndOnASignalWaitsForNextOrSaysThePartWasNotListed)
         work_frame open;
         mainframe& frame = *open.frame;
         auto hold = std::make_shared<held_next>();
+        choose_vehicle_and_part(frame);
         held_listing_page(frame, hold, true);
         click_tool(frame, banner_tool::next);
         ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
@@ -598,6 +493,7 @@ TEST(SellerWork, TheFirstMoveAskedDuringTheHandOverIsKept)
     work_frame open;
     mainframe& frame = *open.frame;
     auto hold = std::make_shared<held_next>();
+    choose_vehicle_and_part(frame);
     listing_page* page = held_listing_page(frame, hold, false);
     edit_session(frame)->vehicle.keywords = "Honda CBR600RR";   // the hand-over leads to the parts page
     click_tool(frame, banner_tool::next);

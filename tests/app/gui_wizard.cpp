@@ -70,6 +70,7 @@
 #include <string>
 #include <vector>
 
+using page_work::choose_vehicle_and_part;
 using page_work::held_listing_page;
 using page_work::held_next;
 using testing_support::pump_events;
@@ -147,22 +148,6 @@ struct extra_oem_tag {
         taglists()["tags"].pop_back();
     }
 };
-
-// The state the vehicle and parts pages leave for a chosen part.
-void choose_vehicle_and_part(mainframe& frame, const char* category)
-{
-    model m;
-    m.make = "Honda";
-    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
-    edit_session(frame)->set_current_model(m);
-    edit_session(frame)->range = 0;
-    edit_session(frame)->choose_year_setting(2005);
-    part p;
-    p.title = "Front Brake Caliper";
-    p.listing_title = "Front Brake Caliper";
-    p.category = category;
-    edit_session(frame)->chosen_part = p;
-}
 
 }
 

@@ -88,7 +88,9 @@ struct gate_frame {
     gate_frame& operator=(const gate_frame&) = delete;
 };
 
-inline void choose_vehicle_and_part(mainframe& frame)
+// The state the vehicle and parts pages leave for a chosen part (a front
+// brake caliper of a 2005 Honda CBR600RR) in the category given.
+inline void choose_vehicle_and_part(mainframe& frame, const char* category = "177945")
 {
     model m;
     m.make = "Honda";
@@ -99,7 +101,7 @@ inline void choose_vehicle_and_part(mainframe& frame)
     part p;
     p.title = "Front Brake Caliper";
     p.listing_title = "Front Brake Caliper";
-    p.category = "177945";
+    p.category = category;
     edit_session(frame)->chosen_part = p;
 }
 

@@ -4,6 +4,7 @@
 #include "app/mainframe.h"
 #include "app/programend.h"
 #include "app/programsinks.h"
+#include "app/sellerwork.h"
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
@@ -89,8 +90,14 @@ void close_program_windows()
         again->StartOnce(50);
         return;
     }
-    for (wxWindow* w : wxTopLevelWindows)
-        w->Close(true);
+    // The main window waits for the seller's listing work within the end's
+    // bound, saying so; the other windows close at once.
+    for (wxWindow* w : wxTopLevelWindows) {
+        if (auto* frame = dynamic_cast<mainframe*>(w))
+            frame->end_on_signal(end_wait_for_uploads);
+        else
+            w->Close(true);
+    }
 }
 
 bool main_window_shown()
@@ -237,6 +244,9 @@ int app::OnExit()
     // saves'), then the saves, which an upload may still have asked for.
     finish_uploads_at_end(end_wait_for_uploads);
     finish_saves();
+    // The seller's work the end cut off (a listing being prepared, work
+    // whose outcome never came back) is written down.
+    write_down_open_work();
     // Nothing still running off the GUI thread outlives the program's
     // statics: what waits on a peer stops, the rest ends within the bound.
     finish_background_work_at_end(end_wait_for_workers);

@@ -4,6 +4,7 @@
 // thread, and the listing page follows while the page is in view.
 #include "app/conditionspage.h"
 
+#include "app/sellerwork.h"
 #include "app/wizarddialogs.h"
 #include "app/wizardsteps.h"
 #include "core/settings.h"
@@ -17,6 +18,9 @@
 #include "platform/offthread.h"
 #include "platform/outages.h"
 
+#include <wx/frame.h>
+
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
@@ -108,6 +112,36 @@ std::string compose_title_of(const title_job& job)
 
 }
 
+namespace {
+
+const wxString aspects_waiting = "Waiting for eBay's item specifics...";
+const wxString title_waiting = "Composing the title...";
+
+wxString listing_page_not_opened(const listing_session& session)
+{
+    return "The listing page of \"" + session.chosen_part->title + "\" was not opened";
+}
+
+bool same_entries(const std::vector<tag>& a, const std::vector<tag>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const tag& x, const tag& y) {
+        return x.title == y.title && x.description == y.description && x.group == y.group &&
+               x.condition == y.condition && x.order == y.order && x.builtin == y.builtin && x.hidden == y.hidden;
+    });
+}
+
+// Whether the lists at hand now differ from those the words were gathered
+// from (lists that must be downloaded again count as unchanged: the words
+// stand as gathered).
+bool lists_changed_since(const tag_catalogue& used)
+{
+    const std::optional<condition_lists> now = condition_lists_at_hand();
+    return now && !(same_entries(now->conditions, used.conditions) && same_entries(now->damages, used.damages) &&
+                    same_entries(now->tags, used.tags));
+}
+
+}
+
 bool conditionspage::ready_for_next(const wizard_choice& chosen) const
 {
     if (chosen.session.condition_rows.empty()) {
@@ -129,9 +163,13 @@ void conditionspage::next()
         return;
     }
     const wxString category = chosen.session.chosen_part->category;
-    ctx.pages.show_waiting("Waiting for eBay's item specifics...");
+    ctx.pages.show_waiting(aspects_waiting);
+    // The outcome is for the conditions page of this part in view then,
+    // also when it was rebuilt meanwhile (a tag edited or hidden, a list's
+    // save refused); the work belongs to the window.
+    auto work = seller_work::begin(ctx, page_kind::conditions, listing_page_not_opened(chosen.session));
     platform::run_off_gui_thread<next_aspects>(
-        this,
+        &ctx.frame,
         [category] {
             next_aspects asked;
             try {
@@ -145,12 +183,14 @@ void conditionspage::next()
             asked.catalogue = stored_tag_catalogue();
             return asked;
         },
-        [this](next_aspects& asked) {
-            ctx.pages.show_waiting(wxString());
-            finish_next(asked);
+        [work, &pages = ctx.pages](next_aspects& asked) {
+            pages.withdraw_waiting(aspects_waiting);
+            if (conditionspage* page = work->page_now<conditionspage>())
+                page->finish_next(asked);
         },
-        [this](const std::string& error) {
-            ctx.pages.show_waiting(wxString());
+        [work, &pages = ctx.pages](const std::string& error) {
+            work->end();
+            pages.withdraw_waiting(aspects_waiting);
             if (!platform::failure_already_told())
                 throw std::runtime_error(error);
         },
@@ -207,12 +247,29 @@ void conditionspage::finish_next(const next_aspects& asked)
         mpns = collect_choices(rows.number_rows, rows.number_ticks, rows.typed_rows, next.specifics);
     title_job job = title_job_of(next, words.title, std::move(mpns), member_entries);
     const std::string description = listing_description(words.description);
-    ctx.pages.show_waiting("Composing the title...");
+    ctx.pages.show_waiting(title_waiting);
+    auto work = seller_work::begin(ctx, page_kind::conditions, listing_page_not_opened(next));
     platform::run_off_gui_thread<std::string>(
-        this, [job = std::move(job)] { return compose_title_of(job); },
-        [&pages = ctx.pages, next = std::move(next), description](std::string& title) {
-            pages.show_waiting(wxString());
+        &ctx.frame, [job = std::move(job)] { return compose_title_of(job); },
+        [work, &pages = ctx.pages, next = std::move(next), description, asked,
+         used = std::move(catalogue)](std::string& title) {
+            pages.withdraw_waiting(title_waiting);
+            conditionspage* page = work->page_now<conditionspage>();
+            if (!page)
+                return;
+            // A list changed while the title was composed (a tag edited):
+            // the words are gathered and the title composed again from the
+            // lists as they are now.
+            if (lists_changed_since(used)) {
+                page->finish_next(asked);
+                return;
+            }
             pages.show_listing_page(next, from_utf8(title), from_utf8(description));
         },
-        {}, {.busy_cursor = true});
+        [work](const std::string& error) {
+            work->end();
+            if (!platform::failure_already_told())
+                throw std::runtime_error(error);
+        },
+        {.busy_cursor = true});
 }

@@ -2,8 +2,10 @@
 // a button that saves the row into the MPN database. Names are suggested from
 // eBay's item aspects of the part's category, values from the aspect picked.
 #include "app/conditionspage.h"
+#include "app/sellerwork.h"
 
 #include "core/mpndatabase.h"
+#include "core/peerchanges.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -130,14 +132,19 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     const model vehicle = session.vehicle;
     const int year = session.year;
     const modelrange range = *line;
-    const auto save = [this, add, part_title, vehicle, year, range](const std::vector<mpnentry>& entries) {
+    // The row is the MPN database's: saved whatever page is in view then.
+    // The conditions page of this part shows it, also one rebuilt meanwhile.
+    auto work = seller_work::begin(ctx, page_kind::conditions,
+                                   "The row \"" + name + "\" was not saved to the MPN database");
+    const auto save = [work, add, part_title, vehicle, year, range](const std::vector<mpnentry>& entries) {
         mpnentry entry = entries.empty() ? mpnentry() : entries.front();
         add(entry);
         save_mpn(year, entry, part_title, vehicle.make, range.name, range.submodel);
         play_chime();
         notify(L"Partwright", L"MPN added");
         // The button goes with the page: rebuild once its handler is done.
-        CallAfter([this] { rebuild(false); });
+        if (conditionspage* page = work->page_if_standing<conditionspage>())
+            page->CallAfter([page] { page->rebuild(false); });
     };
     const std::string part_key = to_utf8(part_title.Lower());
     if (mpn_part_loaded(part_key.c_str())) {
@@ -146,15 +153,19 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     }
     // The part's entries were never loaded (their download failed): the row
     // would replace what the server holds. They are loaded first, off the
-    // GUI thread; a failure saves nothing and says so.
+    // GUI thread; a failure saves nothing and says so. A close meanwhile
+    // waits for the row as for a change at the server.
+    auto change = std::make_shared<peer_change_entry>(
+        "The row \"" + name.utf8_string() + "\" of the MPN database of " + part_title.utf8_string(), "the server");
     platform::run_off_gui_thread<std::vector<mpnentry>>(
-        this,
+        &ctx.frame,
         [part_key, part_title, vehicle, range, year] {
             load_mpn_database(part_key.c_str());
             return mpn_entries_for(part_title, vehicle, &range, year);
         },
-        [save](std::vector<mpnentry>& entries) { save(entries); },
-        [](const std::string& error) {
+        [save, change](std::vector<mpnentry>& entries) { save(entries); },
+        [work, change](const std::string& error) {
+            work->end();
             platform::show_message(error + "\nThe row was not saved to the MPN database.", "Message");
         },
         {.busy_cursor = true});

@@ -5,6 +5,7 @@
 #include "app/homepage.h"
 #include "app/partspage.h"
 #include "app/programend.h"
+#include "app/sellerwork.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/peerchanges.h"
@@ -306,12 +307,12 @@ wxString mainframe::close_wait_text() const
     if (!listing_work_running()) {
         const std::vector<std::string> saves = save_queues::current().unanswered();
         if (!saves.empty()) {
-            const wxString verb = waiting_to_close == close_wait::end ? "ends" : "closes";
+            const wxString verb = ending_after_uploads() ? "ends" : "closes";
             return "Partwright " + verb + " once the server has saved " +
                    wxString::FromUTF8(join_changes(saves)) + ".";
         }
         if (waits_for_peer_changes()) {
-            const wxString verb = waiting_to_close == close_wait::end ? "ends" : "closes";
+            const wxString verb = ending_after_uploads() ? "ends" : "closes";
             std::vector<std::string> arrivals;
             for (const peer_change& c : peer_changes::all())
                 arrivals.push_back(peer_changes::arrival_text(c));
@@ -319,7 +320,7 @@ wxString mainframe::close_wait_text() const
                 return "Partwright " + verb + " once " + wxString::FromUTF8(join_changes(arrivals)) + ".";
         }
     }
-    if (waiting_to_close == close_wait::end) {
+    if (ending_after_uploads()) {
         const std::vector<running_upload> uploads = running_uploads::all();
         if (uploads.empty())
             return "Partwright ends once the listing is handed to its upload.";
@@ -331,7 +332,8 @@ wxString mainframe::close_wait_text() const
 
 void mainframe::wait_to_close(close_wait why)
 {
-    if (why == close_wait::end || waiting_to_close == close_wait::none)
+    // An end outranks a close; the end on a signal outranks both.
+    if (waiting_to_close != close_wait::signal && (why != close_wait::close || waiting_to_close == close_wait::none))
         waiting_to_close = why;
     show_waiting(close_wait_text());
     close_timer.Start(250);
@@ -342,11 +344,30 @@ void mainframe::end_once_uploads_done()
     wait_to_close(close_wait::end);
 }
 
+void mainframe::end_on_signal(std::chrono::milliseconds limit)
+{
+    signal_deadline = std::chrono::steady_clock::now() + limit;
+    wait_to_close(close_wait::signal);
+}
+
 void mainframe::on_close_timer()
 {
     // Never under a running nested loop: destroying the window there takes
     // the program down.
-    if (listing_work_running() || page_gate::loops_open())
+    if (page_gate::loops_open())
+        return;
+    if (waiting_to_close == close_wait::signal) {
+        // The saves need no window: the program's end waits for them.
+        if ((listing_work_running() || waits_for_peer_changes())
+            && std::chrono::steady_clock::now() < signal_deadline) {
+            show_waiting(close_wait_text());
+            return;
+        }
+        close_timer.Stop();
+        Close(true);
+        return;
+    }
+    if (listing_work_running())
         return;
     if (!save_queues::current().idle() || waits_for_peer_changes()) {
         show_waiting(close_wait_text());
@@ -401,35 +422,65 @@ bool mainframe::held_for_loops(std::function<void()> move)
     return true;
 }
 
-bool mainframe::may_leave_listing_page_for(const std::function<void()>& again, pictures_on_leaving pictures)
+namespace {
+
+const wxString hand_over_text = "Handing the listing to its upload...";
+
+}
+
+void mainframe::wait_for_hand_over()
 {
-    const auto follow_hand_over = [this, &again] {
-        if (!handing_over())
-            return false;
-        show_waiting("Handing the listing to its upload...");
-        // The last move asked for follows the hand-over, once.
-        const bool held = static_cast<bool>(move_after_hand_over);
-        move_after_hand_over = again;
-        if (held)
-            return true;
-        page_gate::move after;
-        after.run = [this] {
-            // The wait is over: its text goes.
-            withdraw_waiting("Handing the listing to its upload...");
-            if (auto move = std::exchange(move_after_hand_over, nullptr))
-                move();
-        };
-        after.ready = [this] { return !handing_over(); };
-        gate.pass(std::move(after));
-        return true;
+    show_waiting(hand_over_text);
+    if (hand_over_wait_shown)
+        return;
+    hand_over_wait_shown = true;
+    page_gate::move after;
+    after.run = [this] {
+        // The wait is over: its text goes, and the move kept for it runs.
+        hand_over_wait_shown = false;
+        withdraw_waiting(hand_over_text);
+        move_after_hand_over_name.clear();
+        if (auto move = std::exchange(move_after_hand_over, nullptr))
+            move();
     };
-    if (follow_hand_over())
+    after.ready = [this] { return !handing_over(); };
+    gate.pass(std::move(after));
+}
+
+bool mainframe::follow_hand_over(const wxString& name, const std::function<void()>& again)
+{
+    if (!handing_over())
+        return false;
+    if (move_after_hand_over) {
+        show_waiting(name + " was not carried out: " + move_after_hand_over_name +
+                     " comes once the listing is handed to its upload.");
+        return true;
+    }
+    move_after_hand_over = again;
+    move_after_hand_over_name = name;
+    wait_for_hand_over();
+    return true;
+}
+
+bool mainframe::may_leave_listing_page_for(const wxString& name, const std::function<void()>& again,
+                                           pictures_on_leaving pictures)
+{
+    if (follow_hand_over(name, again))
         return false;
     if (may_leave_listing_page(pictures))
         return true;
     // The hand-over may have begun while the question was open.
-    follow_hand_over();
+    follow_hand_over(name, again);
     return false;
+}
+
+bool mainframe::may_replace_page_unpressed()
+{
+    if (!listing_in_view())
+        return true;
+    if (handing_over())
+        return false;
+    return may_leave_listing_page(pictures_on_leaving::dropped);
 }
 
 bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
@@ -443,7 +494,7 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
                                      this) == wxYES;
     }
     if (page->assembling() && !page->can_leave_assembly()) {
-        show_waiting("Handing the listing to its upload...");
+        wait_for_hand_over();
         return false;
     }
     // The seller who pressed Next believes the part is being listed; typed
@@ -461,7 +512,7 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
             return false;
     }
     if (!page->leave_assembly()) {
-        show_waiting("Handing the listing to its upload...");
+        wait_for_hand_over();
         return false;
     }
     return true;
@@ -536,6 +587,21 @@ void mainframe::on_close(wxCloseEvent& event)
             event.Veto();
             sign_out_on_close = false;
             return;
+        }
+    }
+    // A close that cannot be refused (the end on a signal, once its wait
+    // is over) ends a listing still being prepared: it is not listed, and
+    // the program's last word says so.
+    if (!event.CanVeto()) {
+        listing_page* page = listing_in_view();
+        if (hand_over_held || (page && page->listing_requested())) {
+            // Its assembly stops where it still may: nothing is listed later.
+            if (page)
+                page->leave_assembly();
+            const listing_session& listed = page ? page->session() : session;
+            const wxString title = listed.chosen_part ? listed.chosen_part->title : wxString("The part");
+            write_down_at_end("\"" + title +
+                              "\" was not listed: Partwright ended while its listing was being prepared.");
         }
     }
     // The close goes ahead; an upload it could not wait for (a close that
@@ -632,7 +698,7 @@ void mainframe::delete_page_in_view()
 
 void mainframe::on_home(wxCommandEvent&)
 {
-    if (!may_leave_listing_page_for([this] {
+    if (!may_leave_listing_page_for("Home", [this] {
             wxCommandEvent again(wxEVT_TOOL, wxID_HOME);
             on_home(again);
         }))

@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 
@@ -81,6 +82,12 @@ public:
     // to the page before).
     enum class pictures_on_leaving { dropped, go_along };
     bool may_leave_listing_page(pictures_on_leaving pictures = pictures_on_leaving::dropped);
+    // A move the seller did not press on the page in view (a worker's
+    // request, the completion of work, a menu command's later step): true
+    // when it may replace the page in view now. A listing page asks its own
+    // question first, as for Home; answered No, or while the listing is
+    // handed to its upload, the page stays (false).
+    bool may_replace_page_unpressed();
     // Home: no vehicle, part or specifics; the home page, or with the tracker
     // the donor vehicles.
     void go_home() override;
@@ -97,10 +104,11 @@ public:
     // A move the seller asked for that leaves the listing page in view
     // (Home, Back, "Try again"; `again` asks for it anew): true when it may
     // go on now (the page's questions answered Yes); false when it stays,
-    // or when the listing is being handed over: then it follows the
-    // hand-over (the last one asked for), and the status line says so
-    // meanwhile.
-    bool may_leave_listing_page_for(const std::function<void()>& again,
+    // or when the listing is being handed over: then the first move asked
+    // for (`name`: "Home") follows the hand-over, the status line says so
+    // meanwhile, and a later one is not carried out and says so. The wait's
+    // text goes when the wait does.
+    bool may_leave_listing_page_for(const wxString& name, const std::function<void()>& again,
                                     pictures_on_leaving pictures = pictures_on_leaving::dropped);
     // How the conditions page shows its tag list.
     conditions_view& conditions_options() override { return conditions_shown; }
@@ -115,12 +123,19 @@ public:
     // second field says what the running uploads do.
     void show_waiting(const wxString& text) override;
     void withdraw_waiting(const wxString& text) override;
+    // The program's end on a signal (the session ends, Ctrl+C): the window
+    // stays while the listing work (a Next preparing the listing, its
+    // hand-over, the uploads) and the changes at a peer go on, up to
+    // `limit`, and the status line says what it waits for, as File > Exit
+    // does; then it closes without a question. A listing still being
+    // prepared then is written down as not listed.
+    void end_on_signal(std::chrono::milliseconds limit);
     // An upload asked to end the program: the status line says so at once,
     // naming the running uploads; Next starts no listing meanwhile; once the
     // listing work is done the window closes as a close asked by the seller.
     void end_once_uploads_done();
     // Whether the program ends once the uploads are done.
-    bool ending_after_uploads() const { return waiting_to_close == close_wait::end; }
+    bool ending_after_uploads() const { return waiting_to_close == close_wait::end || waiting_to_close == close_wait::signal; }
     // A notice on the status line for three seconds (where no desktop
     // notification can be shown); then the line shows again what it showed
     // before, unless something else was put there meanwhile.
@@ -180,7 +195,15 @@ private:
     // The gate and the seller's move waiting for the hand-over.
     page_gate gate{[this](const wxString& text) { show_waiting(text); }};
     std::function<void()> move_after_hand_over;
+    wxString move_after_hand_over_name;
+    bool hand_over_wait_shown = false;
     bool hand_over_held = false;   // the hand-over after Next waits for a loop
+    // The status line says the window waits for the hand-over, until it
+    // has ended; then the move kept for it runs.
+    void wait_for_hand_over();
+    // Keeps `again` (the seller's move `name`) for after the hand-over, the
+    // first one only; false when no hand-over is under way.
+    bool follow_hand_over(const wxString& name, const std::function<void()>& again);
     bool close_held = false;
     // True when a nested loop runs: then `move` (which asks for the same
     // again) is held, to be carried out once the loops have ended while the
@@ -191,8 +214,9 @@ private:
     // A close waiting for the listing work: asked by the seller, or the end
     // an upload asked for. Log out forgets the sign-in only when its close
     // goes ahead.
-    enum class close_wait { none, close, end };
+    enum class close_wait { none, close, end, signal };
     close_wait waiting_to_close = close_wait::none;
+    std::chrono::steady_clock::time_point signal_deadline;
     bool sign_out_on_close = false;
     wxTimer close_timer;
     int uploads_watch = 0;

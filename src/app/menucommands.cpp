@@ -145,7 +145,11 @@ void mainframe::refresh_after_show_types()
     state.first_year_zero = state.has_range && session.vehicle.ranges.front().firstyear == 0;
     state.part_chosen = session.chosen_part.has_value();
     state.conditions_page = kind() == page_kind::conditions;
-    switch (page_after_show(state)) {
+    const show_refresh refresh = page_after_show(state);
+    // The page is built again only when the seller may leave it.
+    if (refresh != show_refresh::nothing && !may_replace_page_unpressed())
+        return;
+    switch (refresh) {
     case show_refresh::nothing:
         break;
     case show_refresh::makes:

@@ -4,6 +4,7 @@
 #include "app/modelroad.h"
 #include "core/catalogueforwindow.h"
 #include "core/modelstore.h"
+#include "core/peerchanges.h"
 #include "core/textutil.h"
 #include "editors/editmodel.h"
 #include "platform/contextmenu.h"
@@ -13,6 +14,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -59,7 +61,10 @@ void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint3
         }
         // The models as they are after the editor's loop, taken again (a
         // reset meanwhile dropped them).
-        with_models(&ctx.frame, [ctx, hash, edited](std::vector<model>& now) {
+        // Its save is queued once the models are here: a close waits for it
+        // meanwhile as for a change at the server.
+        auto change = std::make_shared<peer_change_entry>(peer_changes::edit_text(edited.title.utf8_string()), "the server");
+        with_models(&ctx.frame, [ctx, hash, edited, change](std::vector<model>& now) {
             if (!save_edited_model(std::move(now), hash, edited)) {
                 platform::message_box(wxString::FromUTF8(model_edit_not_kept(edited)), "Message", wxOK | wxCENTRE,
                                       &ctx.frame);

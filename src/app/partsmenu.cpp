@@ -5,6 +5,7 @@
 #include "controls/icongrid.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
+#include "core/peerchanges.h"
 #include "core/resources.h"
 #include "ebay/shippingchoice.h"
 #include "editors/bulkedit.h"
@@ -172,16 +173,19 @@ struct template_editor {
 // frame before that, `then` does not run.
 void after_editor(const std::shared_ptr<template_editor>& editor, std::function<void(template_editor&)> then)
 {
+    // Its save is queued once the templates are here: a close waits for it
+    // meanwhile as for a change at the server.
+    auto change = std::make_shared<peer_change_entry>(peer_changes::edit_text(editor->edited.title.utf8_string()), "the server");
     with_parts(
         editor->dialog.get(),
-        [editor, then = std::move(then)](std::vector<part>&) {
+        [editor, change, then = std::move(then)](std::vector<part>&) {
             struct closing {
                 template_editor& editor;
                 ~closing() { editor.close(); }
             } at_end{*editor};
             then(*editor);
         },
-        [editor](const std::string& error) {
+        [editor, change](const std::string& error) {
             editor->close();
             if (!platform::failure_already_told())
                 throw std::runtime_error(error);
@@ -357,6 +361,13 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
     if (jobs->empty())
         return;
     ensure_png_handler();   // the badge's format, added here on the GUI thread
+    // The copies reach the server only through the saves their completion
+    // queues: until then a close waits for them as for a change at the
+    // server, and the program's end writes down what did not arrive.
+    auto change = std::make_shared<peer_change_entry>(
+        jobs->size() == 1 ? "The copy of \"" + jobs->front().original.title.utf8_string() + "\""
+                          : "The copies of " + std::to_string(jobs->size()) + " templates",
+        "the server");
     platform::run_off_gui_thread<void>(
         nullptr,
         [jobs] {
@@ -366,9 +377,9 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
                     picture.SaveFile(job.copy.image_file(), wxBITMAP_TYPE_BMP);
             }
         },
-        [jobs, frame = platform::window_link(&ref.ctx.frame), &pages = ref.ctx.pages] {
+        [jobs, change, frame = platform::window_link(&ref.ctx.frame), &pages = ref.ctx.pages] {
             // The catalogue again (a reset meanwhile empties it).
-            with_parts(nullptr, [jobs, frame, &pages](std::vector<part>&) {
+            with_parts(nullptr, [jobs, change, frame, &pages](std::vector<part>&) {
                 {
                     parts_ref parts = get_parts(false);
                     for (const copy_job& job : *jobs) {

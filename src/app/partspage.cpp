@@ -5,6 +5,7 @@
 // page keeps one image list for its life: a refill (typing in the search
 // box) reuses the thumbnails already there and asks only for new ones.
 #include "app/partspage.h"
+#include "app/sellerwork.h"
 
 #include "platform/messageboxes.h"
 #include "platform/outages.h"
@@ -19,6 +20,7 @@
 #include "core/mpndatabase.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
+#include "core/peerchanges.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -362,64 +364,99 @@ void partspage::open_part(wxListEvent& event)
     CallAfter([this, hash] { open_part(hash); });
 }
 
+namespace {
+
+const wxString part_not_opened = "The part chosen was not opened";
+
+// A step of the work that could not read the templates: the work ends, and
+// the failure takes the one failure path.
+catalogue_failure ends(const std::shared_ptr<seller_work>& work)
+{
+    return [work](const std::string& error) {
+        work->end();
+        if (!platform::failure_already_told())
+            throw std::runtime_error(error);
+    };
+}
+
+}
+
 void partspage::open_part(std::uint32_t hash)
 {
+    // The opening is for the parts page of this session in view when each
+    // step comes back, also when it was rebuilt meanwhile (a template
+    // duplicated, a refused save rolled back); the work belongs to the window.
+    auto work = seller_work::begin(ctx, page_kind::parts, part_not_opened);
     // The record of the template the page shows (or, for one it does not
     // show, the catalogue's), taken before the wait.
     if (const auto shown = grid->index_of.find(hash); shown != grid->index_of.end() && shown->second < parts.size()) {
-        open_record(parts[shown->second].record, hash);
+        open_record(work, parts[shown->second].record, hash);
         return;
     }
-    with_parts(this, [this, hash](std::vector<part>& catalogue) {
+    with_parts(&ctx.frame, [work, hash](std::vector<part>& catalogue) {
+        partspage* page = work->page_now<partspage>(false);
+        if (!page)
+            return;
         if (const part* found = find_part(catalogue, hash))
-            open_record(found->record, hash);
-    });
+            page->open_record(work, found->record, hash);
+        else
+            work->end();
+    }, ends(work));
 }
 
-void partspage::open_record(std::uint64_t record, std::uint32_t hash)
+void partspage::open_record(const std::shared_ptr<seller_work>& work, std::uint64_t record, std::uint32_t hash)
 {
     // A token that must be renewed is renewed off the GUI thread; a failure
     // to renew it is told by the one failure path (an outage once).
     ebay::with_access_token(
-        this,
-        [this, record, hash](const wxString& token) {
+        &ctx.frame,
+        [work, record, hash, &frame = ctx.frame](const wxString& token) {
             if (token.empty()) {
+                work->end();
                 // The window closes whatever became of this page meanwhile;
                 // told without a loop of its own, so that nothing runs
                 // between the word and the close (the close waits for the
                 // loops open then, and asks its questions).
-                wxFrame& frame = ctx.frame;
                 platform::show_message("eBay token expired. Please log-in again.", "Message");
                 frame.Close();
                 return;
             }
-            open_signed_in_part(record, hash);
+            if (partspage* page = work->page_now<partspage>(false))
+                page->open_signed_in_part(work, record, hash);
         },
-        [this](const std::string& error) {
-            platform::message_box(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &ctx.frame);
+        [work, &frame = ctx.frame](const std::string& error) {
+            work->end();
+            platform::message_box(error, "Message", wxOK | wxICON_ERROR | wxCENTRE, &frame);
         },
         {.busy_window = this});
 }
 
-void partspage::open_signed_in_part(std::uint64_t record, std::uint32_t hash)
+void partspage::open_signed_in_part(const std::shared_ptr<seller_work>& work, std::uint64_t record,
+                                    std::uint32_t hash)
 {
     // Found again after the token's wait as its record (renamed meanwhile,
     // it is still the one). A reset meanwhile empties the catalogue, and the
     // templates read again are records of their own: the one shown is found
     // as it was shown then.
-    with_parts(this, [this, record, hash](std::vector<part>& catalogue) {
+    with_parts(&ctx.frame, [work, record, hash](std::vector<part>& catalogue) {
+        partspage* page = work->page_now<partspage>(false);
+        if (!page)
+            return;
         const part* found = find_record(catalogue, record);
         if (!found)
             found = find_part(catalogue, hash);
         if (found)
-            open_chosen_part(*found);
-    });
+            page->open_chosen_part(work, *found);
+        else
+            work->end();
+    }, ends(work));
 }
 
-void partspage::open_chosen_part(const part& chosen)
+void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const part& chosen)
 {
     listing_session session = ctx.session;
     if (!chosen.variations.empty() && (show_mask() & show_variations) == 0) {
+        work->end();
         session.variation_titles = split_list(chosen.variations);
         session.variation_groups = chosen.get_groups();
         ctx.pages.show_parts(std::move(session));
@@ -436,7 +473,7 @@ void partspage::open_chosen_part(const part& chosen)
         const wxString title = chosen.title;
         const wxString number = mpn->second;
         platform::run_off_gui_thread<std::optional<wxString>>(
-            this,
+            &ctx.frame,
             [title, number]() -> std::optional<wxString> {
                 try {
                     return mpn_make_of(title, number);
@@ -449,19 +486,24 @@ void partspage::open_chosen_part(const part& chosen)
                     return std::nullopt;
                 }
             },
-            // Another page came meanwhile: it stays.
-            [this, session](std::optional<wxString>& make) mutable {
+            // Another page came meanwhile: it stays, and the status line
+            // says the part was not opened.
+            [work, session](std::optional<wxString>& make) mutable {
+                partspage* page = work->page_now<partspage>();
+                if (!page)
+                    return;
                 session.vehicle.ranges.clear();
                 if (make) {
                     session.vehicle.make = *make;
                     session.range.reset();
                     session.choose_year_setting(0);
                 }
-                ctx.pages.show_conditions(std::move(session), true);
+                page->ctx.pages.show_conditions(std::move(session), true);
             },
-            {}, {.busy_cursor = true});
+            ends(work), {.busy_cursor = true});
         return;
     }
+    work->end();
     ctx.pages.show_conditions(std::move(session), true);
 }
 
@@ -484,51 +526,64 @@ void partspage::on_group_menu(const wxString& group)
         CallAfter([this, group] { on_delete_group(group); });
 }
 
-void partspage::on_hide_group(const wxString& group)
-{
-    with_parts(this, [this, group](std::vector<part>&) { hide_group(group); });
-}
+namespace {
 
-void partspage::hide_group(const wxString& group)
+void hide_group_templates(const wxString& group)
 {
-    {
-        parts_ref catalogue = get_parts(false);
-        for (part& p : *catalogue) {
-            if (has_group(p.group, group)) {
-                p.hidden = true;
-                p.save();
-            }
+    parts_ref catalogue = get_parts(false);
+    for (part& p : *catalogue) {
+        if (has_group(p.group, group)) {
+            p.hidden = true;
+            p.save();
         }
     }
-    // A chosen group that is gone from the buttons would leave the page
-    // empty with no button lit.
-    if (ctx.session.part_group.IsSameAs(group, false))
-        on_part_group(wxString());
-    else
-        ctx.go_on_to_parts();
+}
+
+void delete_group_templates(const wxString& group)
+{
+    parts_ref catalogue = get_parts(false);
+    for (part& p : *catalogue) {
+        if (!has_group(p.group, group))
+            continue;
+        if (p.builtin)
+            p.hidden = true;
+        else
+            p.group = without_group(p.group, group);
+        p.save();
+    }
+}
+
+}
+
+void partspage::on_hide_group(const wxString& group)
+{
+    change_group(group, hide_group_templates, "hidden");
 }
 
 void partspage::on_delete_group(const wxString& group)
 {
-    with_parts(this, [this, group](std::vector<part>&) { delete_group(group); });
+    change_group(group, delete_group_templates, "deleted");
 }
 
-void partspage::delete_group(const wxString& group)
+void partspage::change_group(const wxString& group, void (*change)(const wxString&), const char* done)
 {
-    {
-        parts_ref catalogue = get_parts(false);
-        for (part& p : *catalogue) {
-            if (!has_group(p.group, group))
-                continue;
-            if (p.builtin)
-                p.hidden = true;
-            else
-                p.group = without_group(p.group, group);
-            p.save();
-        }
-    }
-    if (ctx.session.part_group.IsSameAs(group, false))
-        on_part_group(wxString());
-    else
-        ctx.go_on_to_parts();
+    // Made once the templates are at hand, for the parts page of this
+    // session in view then, also one rebuilt meanwhile; another page in view
+    // then leaves it undone, and the status line says so. A close waits for
+    // it meanwhile as for a change at the server.
+    const std::string what = "The group \"" + group.utf8_string() + "\" " + done;
+    auto arriving = std::make_shared<peer_change_entry>(what, "the server");
+    auto work = seller_work::begin(ctx, page_kind::parts, "The group \"" + group + "\" was not " + done);
+    with_parts(&ctx.frame, [work, arriving, group, change](std::vector<part>&) {
+        partspage* page = work->page_now<partspage>();
+        if (!page)
+            return;
+        change(group);
+        // A chosen group that is gone from the buttons would leave the page
+        // empty with no button lit.
+        if (page->ctx.session.part_group.IsSameAs(group, false))
+            page->on_part_group(wxString());
+        else
+            page->ctx.go_on_to_parts();
+    }, ends(work));
 }

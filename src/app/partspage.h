@@ -21,6 +21,7 @@
 
 class icon_grid;
 class parts_list;
+class seller_work;
 class wxImageList;
 class wxListEvent;
 class wxMouseEvent;
@@ -72,12 +73,13 @@ public:
     // it is at hand (with_parts).
     void open_part(std::uint32_t part_hash);
     // Opens the part once the eBay token was found usable.
-    void open_signed_in_part(std::uint64_t record, std::uint32_t part_hash);
+    void open_signed_in_part(const std::shared_ptr<seller_work>& work, std::uint64_t record,
+                             std::uint32_t part_hash);
     // Group buttons: empty = "ALL".
     void on_part_group(const wxString& group);
     void on_group_menu(const wxString& group);
     // Hide or delete the group's templates once the catalogue is at hand
-    // (with_parts), while the page lives.
+    // (with_parts), while this page, or one rebuilt in its place, is in view.
     void on_hide_group(const wxString& group);
     void on_delete_group(const wxString& group);
 
@@ -91,10 +93,9 @@ private:
     // Item activation on the list; opens the template after the event.
     void open_part(wxListEvent& event);
     // open_part's steps: the token, then the template found again.
-    void open_record(std::uint64_t record, std::uint32_t part_hash);
-    void open_chosen_part(const part& chosen);
-    void hide_group(const wxString& group);
-    void delete_group(const wxString& group);
+    void open_record(const std::shared_ptr<seller_work>& work, std::uint64_t record, std::uint32_t part_hash);
+    void open_chosen_part(const std::shared_ptr<seller_work>& work, const part& chosen);
+    void change_group(const wxString& group, void (*change)(const wxString&), const char* done);
     void on_part_selected(wxListEvent& event);
     void on_parts_search();
     void on_parts_hover(wxMouseEvent& event);

@@ -25,7 +25,7 @@ struct relist_catalogue {
 void relist_from_history(mainframe& frame, const wxString& key)
 {
     const std::optional<history_listing> record = read_history_listing(key.utf8_string());
-    if (!record || !frame.may_leave_listing_page_for([&frame, key] { relist_from_history(frame, key); }))
+    if (!record || !frame.may_leave_listing_page_for("Try again", [&frame, key] { relist_from_history(frame, key); }))
         return;
     // The catalogue may have to be downloaded first: off the GUI thread, and
     // the page opens only while the page in view then is still there.

@@ -4,6 +4,7 @@
 #include "app/conditionspage.h"
 #include "app/wizardpage.h"
 #include "core/catalogueforwindow.h"
+#include "core/peerchanges.h"
 #include "core/taglists.h"
 #include "editors/edittag.h"
 #include "platform/contextmenu.h"
@@ -14,6 +15,7 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -81,7 +83,11 @@ void add_or_edit(conditionspage& page, const std::vector<tag>& opened, const std
     // The entry goes into the list as it is now: a change of the list refused
     // while the editor was open was rolled back, and is not sent again. The
     // list is the catalogue's: the edit is saved while the main window lives.
-    with_tag_list(&frame, name, [&frame, &pages, page_there, &page, name, edited, adding, hash](std::vector<tag>& now) {
+    // Its save is queued once the list is here (after a reset it is
+    // downloaded first): a close waits for it meanwhile as for a change at
+    // the server.
+    auto change = std::make_shared<peer_change_entry>(peer_changes::edit_text(edited.title.utf8_string()), "the server");
+    with_tag_list(&frame, name, [&frame, &pages, page_there, &page, name, edited, adding, hash, change](std::vector<tag>& now) {
         conditionspage* const shown = page_there.alive() ? &page : nullptr;
         std::optional<std::vector<tag>> edited_list = apply_tag_edit(now, edited, adding ? 0 : hash);
         if (!edited_list) {

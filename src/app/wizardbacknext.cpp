@@ -18,6 +18,8 @@
 #include "listing/listingpage.h"
 #include "platform/programname.h"
 
+#include <wx/weakref.h>
+
 #include <string>
 
 namespace {
@@ -64,8 +66,16 @@ void back_to_submodels(page_context back)
 // page in view and the session as they were.
 void mainframe::on_back(wxCommandEvent&)
 {
+    // Back asked during the hand-over is for the listing page it was asked
+    // on: gone with its listing, Back leads nowhere and says so.
+    const wxWeakRef<listing_page> asked_on(listing_in_view());
     if (!may_leave_listing_page_for(
-            [this] {
+            "Back",
+            [this, asked_on] {
+                if (asked_on.get() != listing_in_view()) {
+                    show_waiting("Back was not carried out: the listing went to its upload.");
+                    return;
+                }
                 wxCommandEvent again(wxEVT_TOOL);
                 on_back(again);
             },

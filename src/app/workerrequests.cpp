@@ -193,10 +193,22 @@ void mainframe::on_thread_edit_model(wxThreadEvent& event)
     const auto& run = get_worker_request_dialogs().edit_model;
     run_request(request, [&](model& m) { return run ? run(*this, m) : default_edit_model(*this, m); });
     // Whatever the answer, the window goes on with the worker's model: the
-    // parts page of a copy of the session current now.
-    listing_session next = session;
-    next.set_current_model(*request.data);
-    show_parts(std::move(next));
+    // parts page of a copy of the session current then. A listing page in
+    // view asks its question first, once the worker has its answer (the
+    // upload saves the edited model whatever the seller answers here).
+    const auto go_on_with = [this](const model& edited) {
+        listing_session next = session;
+        next.set_current_model(edited);
+        show_parts(std::move(next));
+    };
+    if (!listing_in_view()) {
+        go_on_with(*request.data);
+        return;
+    }
+    CallAfter([this, go_on_with, edited = *request.data] {
+        if (may_replace_page_unpressed())
+            go_on_with(edited);
+    });
 }
 
 void mainframe::on_thread_edit_part(wxThreadEvent& event)

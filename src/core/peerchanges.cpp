@@ -44,6 +44,11 @@ bool wait_until_none(std::chrono::steady_clock::time_point deadline)
     return ended.wait_until(lock, deadline, [] { return entries.empty(); });
 }
 
+std::string edit_text(const std::string& title)
+{
+    return "The edit of \"" + title + "\"";
+}
+
 std::string arrival_text(const peer_change& c)
 {
     std::string what = c.what;

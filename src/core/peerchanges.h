@@ -30,6 +30,10 @@ bool wait_until_none(std::chrono::steady_clock::time_point deadline);
 //   whether eBay has it is not known.
 std::string unfinished_text(const peer_change& change);
 
+// An editor's change confirmed with OK whose save waits for its list (read
+// again after a reset of the catalogue): The edit of "Front Fender"
+std::string edit_text(const std::string& title);
+
 // What a close waits for, to follow "Partwright closes once ":
 //   eBay has the new price of eBay item 110
 std::string arrival_text(const peer_change& change);

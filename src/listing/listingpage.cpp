@@ -173,6 +173,14 @@ listing_page::~listing_page()
     cameras.reset();
 }
 
+bool listing_page::values_held(const wxString& not_done)
+{
+    if (!form_held)
+        return false;
+    show_status(not_done + ": the listing is being prepared.");
+    return true;
+}
+
 void listing_page::show_status(const wxString& text)
 {
     const listing_page_services::status_line& line = services.status;
@@ -370,6 +378,9 @@ void listing_page::search_prices()
             // page's first run; a search the seller starts proposes again.
             if (first_run && form_panel->prices_restored())
                 return;
+            // Nor into a form held for Next.
+            if (form_held)
+                return;
             // The research's proposal is not the seller's change, and goes
             // only into a box the seller left alone since the run began.
             wxTextCtrl* price = form_panel->price_box();
@@ -406,6 +417,8 @@ void listing_page::on_research_activated(wxListEvent& event)
         on_link(event);
         return;
     }
+    if (values_held("The price was not taken from the row"))
+        return;
     const priceproposal p =
         propose_price(cents, form_panel->shipping()->first_domestic_rate(),
                       form_panel->price_box()->GetValue());
@@ -442,6 +455,7 @@ listing_requests::page_hooks listing_page::next_hooks()
     };
     hooks.session = [this] { return chosen; };
     hooks.hold = [this](bool hold) {
+        form_held = hold;
         photo_part->hold_pictures(hold);
         form_panel->Enable(!hold);
     };

@@ -152,6 +152,12 @@ private:
     // only what this page wrote there and nobody has replaced since.
     void show_status(const wxString& text);
     wxString status_written;
+    // While Next prepares the listing from the form, the form and the
+    // pictures are held: nothing writes into the listing's values. A write
+    // the seller asked for meanwhile is not made, and the status line says
+    // so (`not_done`); true then.
+    bool values_held(const wxString& not_done);
+    bool form_held = false;
 
     listing_session chosen;
     listing_page_services services;

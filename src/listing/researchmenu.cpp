@@ -154,6 +154,9 @@ void listing_page::open_research_menu(wxListCtrl* list)
         return;
     switch (*chosen) {
     case research_entry::copy_title:
+        // The hold may have begun while the menu was open.
+        if (values_held("The title was not copied"))
+            break;
         if (form_panel && form_panel->title_box())
             form_panel->title_box()->SetValue(wxString::FromUTF8(record.title));
         break;

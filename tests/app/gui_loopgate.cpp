@@ -14,6 +14,7 @@
 #include "app/mainframe.h"
 #include "app/modellistpage.h"
 #include "app/openframe.h"
+#include "app/pageworktest.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/relistcommand.h"
@@ -21,6 +22,7 @@
 #include "app/uploadwindow.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
+#include "app/workerrequests.h"
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
@@ -55,6 +57,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -64,114 +67,33 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/modalhook.h>
+#include <wx/sizer.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+using page_work::choose_vehicle_and_part;
+using page_work::conditions_ready;
+using page_work::gate_env;
+using page_work::gate_frame;
+using page_work::hold_outcome;
 using testing_support::pump_events;
 using testing_support::wait_until;
 
 namespace {
 
-// The stand-in as eBay too, with a valid token; the wizard's questions
-// answered without a dialog.
-struct gate_env : window_env {
-    testing_support::notice_recorder notices;
-    gate_env()
-    {
-        write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
-        set_ebay_access_token("demo-token");
-        write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
-        wizard_dialogs dialogs;
-        dialogs.message = [](const wxString&) {};
-        dialogs.keep_oem = [] { return oem_answer{true, false}; };
-        set_wizard_dialogs_for_tests(dialogs);
-    }
-    ~gate_env()
-    {
-        platform::release_outcomes_for_tests();
-        set_wizard_dialogs_for_tests({});
-        ebay::set_token_refresher_for_tests(nullptr);
-        // The MPN data a row loaded and the catalogue a row changed go with
-        // the cell.
-        reset_mpn_for_tests();
-        reset_database();
-    }
-};
-
-// A main window of its own; destroyed at the end when the test left it.
-struct gate_frame {
-    mainframe* frame = new mainframe;
-    wxWeakRef<wxWindow> window{frame};
-    gate_frame() { pump_events(); }
-    ~gate_frame()
-    {
-        platform::release_outcomes_for_tests();
-        if (window)
-            window->Destroy();
-        pump_events();
-        // The work the window's pages left running ends within the cell.
-        wait_until([] { return platform::background_work_idle(); });
-    }
-    gate_frame(const gate_frame&) = delete;
-    gate_frame& operator=(const gate_frame&) = delete;
-};
-
-void choose_vehicle_and_part(mainframe& frame)
-{
-    model m;
-    m.make = "Honda";
-    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
-    edit_session(frame)->set_current_model(m);
-    edit_session(frame)->range = 0;
-    edit_session(frame)->choose_year_setting(2005);
-    part p;
-    p.title = "Front Brake Caliper";
-    p.listing_title = "Front Brake Caliper";
-    p.category = "177945";
-    edit_session(frame)->chosen_part = p;
-}
-
-// The conditions page of the chosen part with a condition ticked: ready for
-// Next.
-void conditions_ready(mainframe& frame)
-{
-    choose_vehicle_and_part(frame);
-    frame.show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(frame));
-    checklist* list = conditions_list_of(frame);
-    for (unsigned row = 0; row < list->GetCount(); ++row)
-        if (!list->is_header(row) && list->GetString(row) == "Good")
-            list->Check(row);
-    ASSERT_FALSE(list->checked_rows().empty());
-}
-
 // A listing page of the chosen part in the window, with the services given
 // and the price and a shipping service filled in.
 listing_page* listing_in(mainframe& frame, listing_page_services s)
 {
-    set_my_paypal("seller@example.com");
-    set_my_postal_code("97201");
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    s.capture_server = false;
-    s.cameras = false;
-    s.first_research = false;
     choose_vehicle_and_part(frame);
-    edit_session(frame)->condition.condition = "Used";
-    auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
-    frame.show_listing_page(page);
-    page->form()->price_box()->ChangeValue("49.99");
-    wxChoice* service = page->form()->shipping()->service_box(false, 0);
-    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
-        if (service->GetClientObject(i))
-            service->SetSelection(static_cast<int>(i));
-    pump_events();
-    return page;
+    return page_work::filled_listing_page(frame, std::move(s));
 }
 
 // The assembly's lookups answered at once; the upload only counted.
@@ -215,7 +137,17 @@ struct cell {
     // The maker's server, for a row that holds a reply of its own.
     std::unique_ptr<testing_support::stalled_server> maker;
     std::unique_ptr<row_answers> answers;
+    // A worker's request on its way (ended before the window goes) and the
+    // dialogs that answer it.
+    std::optional<testing_support::bounded_future<int>> worker;
+    std::shared_ptr<worker_request_dialogs> replaced_dialogs;
     explicit cell(gate_env& e) : env(e) {}
+    ~cell()
+    {
+        worker.reset();
+        if (replaced_dialogs)
+            set_worker_request_dialogs(*replaced_dialogs);
+    }
 };
 
 // A completion: started and held (start), let go inside the loop (release),
@@ -272,14 +204,6 @@ bool replaced_by(cell& c, page_kind kind)
     return !c.first && c.frame.kind() == kind;
 }
 
-// Holds the next outcome handed back (after `skip` others) once `act` has
-// asked for it.
-void hold_outcome(int skip, const std::function<void()>& act)
-{
-    platform::hold_outcomes_for_tests(skip);
-    act();
-    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
-}
 
 void release_outcome(cell&)
 {
@@ -529,6 +453,50 @@ const std::vector<completion>& completions()
              c.first = c.frame.page_in_view();
          },
          [](cell& c) { c.maker->release(); }, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
+        {"an upload's \"Edit model\" answered OK (the parts page of the edited model)",
+         [](cell& c) {
+             worker_request_dialogs dialogs;
+             dialogs.edit_model = [](mainframe&, model& m) {
+                 m.make = "Yamaha";
+                 return int(wxID_OK);
+             };
+             c.replaced_dialogs = std::make_shared<worker_request_dialogs>(set_worker_request_dialogs(dialogs));
+             c.first = c.frame.page_in_view();
+         },
+         [](cell& c) {
+             c.worker.emplace(testing_support::bounded_async([] {
+                 model asked;
+                 asked.make = "Yamahaa";
+                 asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
+                 return send_worker_request(edit_model_event, asked);
+             }));
+         },
+         [](cell& c) { return replaced_by(c, page_kind::parts) && c.frame.current_session().vehicle.make == "Yamaha"; }},
+        {"the MPN row saved once the part's entries are loaded (the page rebuilt)",
+         [](cell& c) {
+             // The part's entries fail to load with the page; the row's save
+             // loads them first.
+             c.env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json",
+                                           {500, "boom", "text/plain", {}, 1});
+             choose_vehicle_and_part(c.frame);
+             c.frame.show_conditions(true);
+             ASSERT_TRUE(wait_conditions_loaded(c.frame));
+             wxSizer* grid = conditions_shown(c.frame)->controls_for_tests().specifics;
+             ASSERT_GE(grid->GetItemCount(), 3u);
+             auto* name = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(0))->GetWindow());
+             auto* value = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(1))->GetWindow());
+             wxWindow* save = grid->GetItem(std::size_t(2))->GetWindow();
+             ASSERT_TRUE(name && value && save);
+             name->ChangeValue("Brand");
+             value->ChangeValue("Nissin");
+             c.first = c.frame.page_in_view();
+             hold_outcome(0, [&] {
+                 wxCommandEvent press(wxEVT_BUTTON, save->GetId());
+                 press.SetEventObject(save);
+                 save->ProcessWindowEvent(press);
+             });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
         {"\"Try again\" from History",
          [](cell& c) {
              c.history_key = write_headlight_record();

@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "app/relistcommand.h"
 #include "app/openframe.h"
+#include "app/pageworktest.h"
 #include "app/conditionspagetest.h"
 
 #include "controls/checklist.h"
@@ -69,6 +70,9 @@
 #include <string>
 #include <vector>
 
+using page_work::choose_vehicle_and_part;
+using page_work::held_listing_page;
+using page_work::held_next;
 using testing_support::pump_events;
 
 namespace {
@@ -142,22 +146,6 @@ struct extra_oem_tag {
         (*tag_store().locked())["tags"].pop_back();
     }
 };
-
-// The state the vehicle and parts pages leave for a chosen part.
-void choose_vehicle_and_part(mainframe& frame, const char* category)
-{
-    model m;
-    m.make = "Honda";
-    m.ranges.push_back({"CBR600RR", "", 2005, 2006});
-    edit_session(frame)->set_current_model(m);
-    edit_session(frame)->range = 0;
-    edit_session(frame)->choose_year_setting(2005);
-    part p;
-    p.title = "Front Brake Caliper";
-    p.listing_title = "Front Brake Caliper";
-    p.category = category;
-    edit_session(frame)->chosen_part = p;
-}
 
 }
 
@@ -983,68 +971,6 @@ bool background_work_done()
         [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
 }
 
-// Holds a listing page's assembly at its stock-number report (after it has
-// begun to write) or in its lookups, until released.
-struct held_next : testing_support::thread_hold {
-    std::atomic<int> told{0};
-    std::atomic<int> uploads{0};
-    // What each upload got (GUI thread).
-    std::vector<listing_session> sessions;
-    std::vector<std::vector<wxString>> pictures;
-
-    bool has_reached()
-    {
-        return testing_support::wait_until([this] { return reached.load(); }, 10000);
-    }
-};
-
-// The listing page of the chosen part in the main window, with the price
-// and a domestic service filled in and its Next held where asked.
-listing_page* held_listing_page(mainframe& frame, const std::shared_ptr<held_next>& hold, bool in_lookups)
-{
-    set_my_paypal("seller@example.com");
-    set_my_postal_code("97201");
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    listing_page_services s;
-    s.capture_server = false;
-    s.cameras = false;
-    s.first_research = false;
-    s.assembly = [hold, in_lookups](question_parent parent) {
-        listing_services a = default_listing_services(std::move(parent));
-        a.lookup_fitment = [](const std::set<wxString>&) { return std::set<fitmentrow>{}; };
-        a.condition_values = [hold, in_lookups] {
-            if (in_lookups)
-                hold->wait();
-            return std::map<int, std::string>{{3000, "Used"}};
-        };
-        a.store_categories = [] { return std::map<wxString, std::string>{}; };
-        a.needs_upc = [](const std::string&) { return false; };
-        a.upc_unavailable_text = [] { return std::string(); };
-        a.tell_stock_number = [hold, in_lookups](const std::string&) {
-            if (!in_lookups)
-                hold->wait();
-            ++hold->told;
-        };
-        return a;
-    };
-    s.start_upload = [hold](const listing& item, const std::string&, const listing_session& session) {
-        hold->sessions.push_back(session);
-        hold->pictures.push_back(item.item.picture_files);
-        ++hold->uploads;
-    };
-    s.status = {[&frame](const wxString& text) { frame.show_waiting(text); },
-                [&frame](const wxString& text) { frame.withdraw_waiting(text); }};
-    edit_session(frame)->condition.condition = "Used";
-    auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
-    frame.show_listing_page(page);
-    page->form()->price_box()->ChangeValue("49.99");
-    wxChoice* service = page->form()->shipping()->service_box(false, 0);
-    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
-        if (service->GetClientObject(i))
-            service->SetSelection(static_cast<int>(i));
-    pump_events();
-    return page;
-}
 
 using testing_support::question_answers;
 

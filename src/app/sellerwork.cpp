@@ -1,0 +1,111 @@
+#include "app/sellerwork.h"
+
+#include "core/textutil.h"
+#include "platform/guithread.h"
+#include "platform/notices.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// The work under way by its number, and the sentences kept for the end.
+struct open_work {
+    std::mutex mutex;
+    std::uint64_t last = 0;
+    std::map<std::uint64_t, wxString> under_way;
+    std::vector<wxString> kept;
+};
+
+open_work& registry()
+{
+    static open_work* const all = new open_work;   // outlives the statics' end
+    return *all;
+}
+
+// Takes the work's entry; true when it was still there (not written down).
+bool take_entry(std::uint64_t id)
+{
+    open_work& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.under_way.erase(id) > 0;
+}
+
+}
+
+std::string page_session_key(const listing_session& s)
+{
+    std::string key = to_utf8(s.vehicle_type) + "|" + to_utf8(s.vehicle.make) + "|" + s.vehicle.models_text() + "|" +
+                      to_utf8(s.vehicle.years_text()) + "|" + (s.range ? std::to_string(*s.range) : "-") + "|" +
+                      std::to_string(s.year) + "|";
+    if (s.chosen_part)
+        key += to_utf8(s.chosen_part->title) + "#" + std::to_string(s.chosen_part->record);
+    for (const wxString& title : s.variation_titles)
+        key += "|" + to_utf8(title);
+    return key;
+}
+
+seller_work::seller_work(page_switcher& pages, page_kind kind, std::string session, wxString not_done)
+    : pages_(pages), kind_(kind), session_(std::move(session)), not_done_(std::move(not_done))
+{
+    open_work& r = registry();
+    std::lock_guard lock(r.mutex);
+    id_ = ++r.last;
+    r.under_way[id_] = not_done_;
+}
+
+std::shared_ptr<seller_work> seller_work::begin(const page_context& ctx, page_kind kind, wxString not_done)
+{
+    return std::shared_ptr<seller_work>(
+        new seller_work(ctx.pages, kind, page_session_key(ctx.session), std::move(not_done)));
+}
+
+seller_work::~seller_work()
+{
+    // Its outcome never came back: the window went first, so the program's
+    // end is on its way, and its last word says so.
+    if (!ended_ && platform::application_ending() && take_entry(id_))
+        platform::show_message((not_done_ + ": Partwright ended first.").utf8_string(), "Partwright");
+}
+
+void seller_work::end()
+{
+    ended_ = true;
+    take_entry(id_);
+}
+
+wxWindow* seller_work::standing_page(bool last, bool tell)
+{
+    if (pages_.kind() == kind_ && page_session_key(pages_.current_session()) == session_) {
+        if (last)
+            end();
+        return pages_.page_in_view();
+    }
+    end();
+    if (tell)
+        pages_.show_waiting(not_done_ + ": another page came first.");
+    return nullptr;
+}
+
+void write_down_at_end(const wxString& not_done)
+{
+    open_work& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.kept.push_back(not_done);
+}
+
+void write_down_open_work()
+{
+    std::vector<wxString> texts;
+    {
+        open_work& r = registry();
+        std::lock_guard lock(r.mutex);
+        texts = std::exchange(r.kept, {});
+        for (const auto& [id, text] : r.under_way)
+            texts.push_back(text + ": Partwright ended first.");
+        r.under_way.clear();
+    }
+    for (const wxString& text : texts)
+        platform::show_message(text.utf8_string(), "Partwright");
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Work the seller started on a page, owned by the application rather than by
+// the page's window: what it is, in the seller's words; the page it is for
+// (its kind and session: the same page however often it was rebuilt in place
+// meanwhile, as a tag edited or a template duplicated rebuild it); and its
+// end, one of three:
+// - done: its outcome reached the page that stands for it now;
+// - told: another page was in view when the outcome came (the seller went
+//   on, a move replaced the page): the status line says in one line what
+//   was not done;
+// - written down: the program ended first (a close, a signal): the
+//   program's last word says what was not done (write_down_open_work).
+//
+//   auto work = seller_work::begin(ctx, page_kind::conditions,
+//                                  "The listing page of \"Caliper\" was not opened");
+//   run_off_gui_thread<T>(&ctx.frame, ..., [work](T& r) {
+//       if (auto* page = work->page_now<conditionspage>())
+//           page->finish(r);
+//   });
+//
+// GUI thread, except where said.
+#include "app/pagecontext.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class seller_work {
+public:
+    // The work begins on the page of `kind` that ctx's session is in view
+    // with; `not_done` is its sentence when its outcome cannot be applied
+    // ("The listing page of \"Caliper\" was not opened").
+    static std::shared_ptr<seller_work> begin(const page_context& ctx, page_kind kind, wxString not_done);
+    // Any thread. Work whose outcome never came back (the window went
+    // first) stays under way for the program's last word.
+    ~seller_work();
+    seller_work(const seller_work&) = delete;
+    seller_work& operator=(const seller_work&) = delete;
+
+    // The page in view when it stands for the work: of the work's kind, for
+    // the same session. Else null: the status line tells what was not done,
+    // and the work has ended. The last step of the work ends it either way;
+    // a step that hands on to another (`last` false) keeps it under way.
+    // Page is the class the kind is built as (conditionspage for
+    // conditions, partspage for parts).
+    template <class Page>
+    Page* page_now(bool last = true)
+    {
+        return static_cast<Page*>(standing_page(last, true));
+    }
+    // The same, for work whose outcome was made whatever page is in view
+    // (a change of the catalogue): it ends, and another page in view leaves
+    // nothing to tell.
+    template <class Page>
+    Page* page_if_standing()
+    {
+        end();
+        return static_cast<Page*>(standing_page(true, false));
+    }
+    // The work ended without an outcome for its page (its failure was told
+    // its own way, or what is left of it goes on whatever page is in view).
+    void end();
+    bool ended() const { return ended_; }
+
+private:
+    seller_work(page_switcher& pages, page_kind kind, std::string session, wxString not_done);
+    wxWindow* standing_page(bool last, bool tell);
+    page_switcher& pages_;
+    page_kind kind_;
+    std::string session_;
+    wxString not_done_;
+    std::uint64_t id_ = 0;
+    bool ended_ = false;
+};
+
+// What identifies the session a page stands for: the vehicle, its model line
+// and year, the part and its variations. A page rebuilt in place keeps it.
+std::string page_session_key(const listing_session& session);
+
+// Keeps a sentence of the seller's work that the program's end cut off
+// ("\"Caliper\" was not listed: ..."), for the program's last word.
+void write_down_at_end(const wxString& not_done);
+
+// The program's end (after the application began to end): every piece of
+// the seller's work still under way, and every sentence kept, is told as
+// the program's last word (platform::show_message keeps it then). Any
+// thread.
+void write_down_open_work();

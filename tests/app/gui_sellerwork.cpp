@@ -1,0 +1,578 @@
+// Work the seller started on a page outlives the page's window. The matrix:
+// its rows are the pieces of the seller's work a page starts whose outcome
+// comes back later (every run_off_gui_thread, with_parts, with_models,
+// with_tag_list, CallAfter and worker request of src/app whose outcome is
+// for a page or is a change the seller confirmed), its columns the hazards
+// met meanwhile: the page rebuilt in place, the page replaced by a move the
+// seller did not press (an upload's "Edit model"), Home and Back pressed,
+// the window closed, the end on a signal. In every cell the outcome reaches
+// the seller's page, or one line says what was not done. Then the listing
+// page's own hazards: a worker's move asks its question, a form held for
+// Next takes no writes, the end on a signal waits for Next and the uploads,
+// and the moves asked during the hand-over.
+#include "app/conditionspagetest.h"
+#include "app/pageworktest.h"
+#include "app/mainframe.h"
+#include "app/openframe.h"
+#include "app/partsmenu.h"
+#include "app/partspage.h"
+#include "app/sellerwork.h"
+#include "app/taglistmenu.h"
+#include "app/windowenv.h"
+#include "app/wizarddialogs.h"
+#include "app/workerrequests.h"
+#include "controls/checklist.h"
+#include "controls/icongrid.h"
+#include "core/cataloguereset.h"
+#include "core/money.h"
+#include "core/partstore.h"
+#include "core/peerchanges.h"
+#include "core/runninguploads.h"
+#include "core/savequeues.h"
+#include "core/settings.h"
+#include "core/taglists.h"
+#include "ebay/accesstoken.h"
+#include "listing/assemblelisting.h"
+#include "listing/listingformpanel.h"
+#include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/researchpanel.h"
+#include "listing/shippingsection.h"
+#include "platform/background.h"
+#include "platform/contextmenu.h"
+#include "platform/offthread.h"
+#include "support/ebayreplies.h"
+#include "support/guitest.h"
+#include "support/loopback.h"
+#include "support/threadhold.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using page_work::choose_vehicle_and_part;
+using page_work::conditions_ready;
+using page_work::held_listing_page;
+using page_work::held_next;
+using page_work::hold_outcome;
+using testing_support::pump_events;
+using testing_support::wait_until;
+
+namespace {
+
+// The notices of the program's last word, as they come.
+struct work_env : page_work::gate_env {
+    work_env()
+    {
+        // What an earlier test left for the end is not this test's.
+        write_down_open_work();
+    }
+    ~work_env() { write_down_open_work(); }
+    // Whether a notice after the first `from` says `text`.
+    bool told_since(std::size_t from, const wxString& text) const
+    {
+        const std::vector<std::string> all = notices.texts();
+        return from <= all.size() && std::find(all.begin() + from, all.end(), text.utf8_string()) != all.end();
+    }
+};
+
+using work_frame = page_work::gate_frame;
+
+// The parts page of the chosen part's vehicle.
+partspage* parts_ready(mainframe& frame)
+{
+    choose_vehicle_and_part(frame);
+    frame.show_parts();
+    wait_until([&] { return dynamic_cast<partspage*>(frame.page_in_view()) != nullptr; });
+    return dynamic_cast<partspage*>(frame.page_in_view());
+}
+
+// A template of the catalogue: its identity, title and first group.
+struct catalogue_part {
+    std::uint32_t hash = 0;
+    wxString title;
+    wxString group;
+};
+
+catalogue_part first_plain_part()
+{
+    parts_ref parts = get_parts(false);
+    for (const part& p : *parts)
+        if (p.variations.empty() && !p.group.empty() && !p.hidden)
+            return {p.hash(), p.title, p.group.BeforeFirst(',')};
+    return {};
+}
+
+bool catalogue_has(const std::function<bool(const part&)>& match)
+{
+    parts_ref parts = get_parts(false);
+    return std::any_of(parts->begin(), parts->end(), match);
+}
+
+// The hazards met while the work is under way.
+enum class hazard { rebuilt, replaced, home_back, closed, signal };
+
+const char* hazard_name(hazard h)
+{
+    switch (h) {
+    case hazard::rebuilt:
+        return "the page rebuilt in place";
+    case hazard::replaced:
+        return "the page replaced by an upload's \"Edit model\"";
+    case hazard::home_back:
+        return "Home, then Back";
+    case hazard::closed:
+        return "the window closed";
+    case hazard::signal:
+        return "the end on a signal";
+    }
+    return "";
+}
+
+struct work_cell {
+    work_env& env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    catalogue_part chosen;
+    explicit work_cell(work_env& e) : env(e)
+    {
+        // The templates come with a parts page: every page of a cell is
+        // then built at once from them.
+        choose_vehicle_and_part(frame);
+        frame.show_parts();
+        EXPECT_TRUE(wait_until([this] { return frame.kind() == page_kind::parts; }));
+    }
+};
+
+// One piece of the seller's work: started with its outcome held; what shows
+// that its outcome reached the seller's page; the line that says what was
+// not done when another page is in view then (empty: the work goes on
+// whatever page is in view, as the copies of "&Duplicate" join the
+// catalogue); what a close waits for, saying so (empty: the close does not
+// wait, and the program's last word says what was not done).
+struct work_row {
+    const char* what;
+    page_kind page;
+    std::function<void(work_cell&)> start;
+    std::function<bool(work_cell&)> reached;
+    std::function<wxString(work_cell&)> not_done;
+    std::function<wxString(work_cell&)> close_waits_for = [](work_cell&) { return wxString(); };
+};
+
+const wxString listing_not_opened = "The listing page of \"Front Brake Caliper\" was not opened";
+
+const std::vector<work_row>& rows()
+{
+    static const std::vector<work_row> all{
+        {"the conditions page's Next at the item specifics", page_kind::conditions,
+         [](work_cell& c) {
+             conditions_ready(c.frame);
+             hold_outcome(0, [&] { click_tool(c.frame, banner_tool::next); });
+         },
+         [](work_cell& c) { return c.frame.listing_in_view() != nullptr; },
+         [](work_cell&) { return listing_not_opened; }},
+        {"the conditions page's Next at the title", page_kind::conditions,
+         [](work_cell& c) {
+             conditions_ready(c.frame);
+             hold_outcome(1, [&] { click_tool(c.frame, banner_tool::next); });
+         },
+         [](work_cell& c) { return c.frame.listing_in_view() != nullptr; },
+         [](work_cell&) { return listing_not_opened; }},
+        {"a part opened with an MPN (its make asked)", page_kind::parts,
+         [](work_cell& c) {
+             choose_vehicle_and_part(c.frame);
+             edit_session(c.frame)->specifics["Manufacturer Part Number"] = "45022-MFJ-D01";
+             c.frame.show_parts();
+             ASSERT_TRUE(wait_until([&] { return c.frame.kind() == page_kind::parts; }));
+             c.chosen = first_plain_part();
+             ASSERT_NE(c.chosen.hash, 0u);
+             auto* page = static_cast<partspage*>(c.frame.page_in_view());
+             hold_outcome(0, [&] { page->open_part(c.chosen.hash); });
+         },
+         [](work_cell& c) { return c.frame.kind() == page_kind::conditions; },
+         [](work_cell&) { return wxString("The part chosen was not opened"); }},
+        {"the group's \"&Hide\" (the templates downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             partspage* page = parts_ready(c.frame);
+             ASSERT_NE(page, nullptr);
+             c.chosen = first_plain_part();
+             ASSERT_FALSE(c.chosen.group.empty());
+             // A reset of the catalogue: the templates are downloaded again.
+             reset_parts_for_tests();
+             reset_database();
+             hold_outcome(0, [&] { page->on_hide_group(c.chosen.group); });
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
+         },
+         [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; },
+         [](work_cell& c) { return "the server has the group \"" + c.chosen.group + "\" hidden"; }},
+        {"the parts duplicated", page_kind::parts,
+         [](work_cell& c) {
+             ASSERT_NE(parts_ready(c.frame), nullptr);
+             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
+             ASSERT_TRUE(list && list->GetItemCount() > 0);
+             list->Select(0);
+             hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::duplicate); });
+         },
+         [](work_cell&) { return catalogue_has([](const part& p) { return p.title.EndsWith(" (Copy)"); }); },
+         [](work_cell&) { return wxString(); }, [](work_cell&) { return wxString("the server has the copy of"); }},
+    };
+    return all;
+}
+
+wxString status_of(const mainframe& frame)
+{
+    return frame.GetStatusBar()->GetStatusText();
+}
+
+// The hazard, met while the row's outcome is held.
+void meet(work_cell& c, const work_row& row, hazard h)
+{
+    switch (h) {
+    case hazard::rebuilt: {
+        wxWindow* before = c.frame.page_in_view();
+        if (row.page == page_kind::conditions)
+            conditions_shown(c.frame)->rebuild(false);   // as a tag hidden or edited does
+        else
+            c.frame.show_parts();   // as "&Duplicate" or a refused save does
+        ASSERT_TRUE(wait_until([&] { return c.frame.page_in_view() != before && c.frame.kind() == row.page; }));
+        break;
+    }
+    case hazard::replaced: {
+        worker_request_dialogs dialogs;
+        dialogs.edit_model = [](mainframe&, model& m) {
+            m.make = "Yamaha";
+            return int(wxID_OK);
+        };
+        const worker_request_dialogs before = set_worker_request_dialogs(dialogs);
+        model asked;
+        asked.make = "Yamaha";
+        asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
+        testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, asked); });
+        set_worker_request_dialogs(before);
+        ASSERT_TRUE(wait_until([&] { return c.frame.current_session().vehicle.make == "Yamaha"; }));
+        break;
+    }
+    case hazard::home_back:
+        click_tool(c.frame, banner_tool::home);
+        pump_events();
+        click_tool(c.frame, banner_tool::back);
+        pump_events();
+        break;
+    case hazard::closed:
+        c.frame.Close();
+        pump_events();
+        break;
+    case hazard::signal:
+        c.frame.end_on_signal(std::chrono::seconds(5));
+        break;
+    }
+}
+
+}
+
+// Each row under each hazard: the outcome reaches the page that stands for
+// the work now (the page of its kind and session, rebuilt or not), or the
+// status line says in one line what was not done; a window that goes first
+// leaves the sentence for the program's last word, unless the close waits
+// for the work as for a change at the server.
+TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
+{
+    work_env env;
+    for (const work_row& row : rows()) {
+        for (hazard h : {hazard::rebuilt, hazard::replaced, hazard::home_back, hazard::closed, hazard::signal}) {
+            SCOPED_TRACE(testing::Message() << row.what << ", " << hazard_name(h));
+            write_down_open_work();
+            const std::size_t told_before = env.notices.texts().size();
+            work_cell c(env);
+            row.start(c);
+            if (testing::Test::HasFatalFailure())
+                return;
+            meet(c, row, h);
+            const wxString not_done = row.not_done(c);
+            const wxString waits_for = row.close_waits_for(c);
+            const bool window_goes = h == hazard::closed || h == hazard::signal;
+            if (window_goes && !waits_for.empty()) {
+                // The close waits for the confirmed change, naming it; the
+                // change is made, and then the window goes.
+                pump_events();
+                ASSERT_TRUE(c.open.window) << "the window went before the change reached the server";
+                EXPECT_NE(status_of(c.frame).Find(waits_for), wxNOT_FOUND) << status_of(c.frame);
+                platform::release_outcomes_for_tests();
+                EXPECT_TRUE(wait_until([&] { return row.reached(c); }));
+                EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
+                continue;
+            }
+            if (window_goes) {
+                ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
+                platform::release_outcomes_for_tests();
+                ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+                pump_events();
+                write_down_open_work();
+                EXPECT_TRUE(env.told_since(told_before, not_done + ": Partwright ended first."))
+                    << testing::PrintToString(env.notices.texts());
+                continue;
+            }
+            platform::release_outcomes_for_tests();
+            if (h == hazard::rebuilt || not_done.empty()) {
+                EXPECT_TRUE(wait_until([&] { return row.reached(c); })) << status_of(c.frame);
+                continue;
+            }
+            EXPECT_TRUE(wait_until([&] { return status_of(c.frame) == not_done + ": another page came first."; }))
+                << status_of(c.frame);
+            EXPECT_FALSE(row.reached(c));
+        }
+    }
+}
+
+namespace {
+
+// The upload's "Edit model" request from a worker thread, answered OK with
+// the make changed; returns the worker's answer.
+int upload_edits_model()
+{
+    worker_request_dialogs dialogs;
+    dialogs.edit_model = [](mainframe&, model& m) {
+        m.make = "Yamaha";
+        return int(wxID_OK);
+    };
+    const worker_request_dialogs before = set_worker_request_dialogs(dialogs);
+    model asked;
+    asked.make = "Yamahaa";
+    asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
+    const int answer = testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, asked); });
+    set_worker_request_dialogs(before);
+    return answer;
+}
+
+}
+
+// An upload's "Edit model" answered OK while the seller fills in a listing
+// page: the worker has its answer at once (its upload saves the model), and
+// the parts page of the edited model comes only after the listing page's
+// own question; answered No, the page and what was typed stay.
+TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
+{
+    work_env env;
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
+        work_frame open;
+        mainframe& frame = *open.frame;
+        auto hold = std::make_shared<held_next>();
+        choose_vehicle_and_part(frame);
+        listing_page* page = held_listing_page(frame, hold, true);
+        page->form()->title_box()->SetValue("Caliper, typed by the seller");
+        testing_support::question_answers questions;
+        questions.answers = {answer};
+        EXPECT_EQ(upload_edits_model(), wxID_OK);
+        pump_events();
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
+        if (answer == wxID_NO) {
+            EXPECT_EQ(frame.page_in_view(), page);
+            EXPECT_EQ(page->form()->title_box()->GetValue(), "Caliper, typed by the seller");
+        } else {
+            EXPECT_TRUE(wait_until([&] { return frame.kind() == page_kind::parts; }));
+            EXPECT_EQ(frame.current_session().vehicle.make, "Yamaha");
+        }
+    }
+}
+
+// While Next prepares the listing, nothing writes into its values: "Copy
+// Title" from the research rows leaves the held form as it is, and the
+// status line says what was not done.
+TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
+{
+    work_env env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    auto hold = std::make_shared<held_next>();
+    choose_vehicle_and_part(frame);
+    listing_page* page = held_listing_page(frame, hold, true);
+    searchresult row;
+    row.item_id = "335207641982";
+    row.title = "Honda CBR600RR Front Brake Caliper OEM";
+    row.seller = "someone";
+    row.price = 1234.5_usd;
+    page->research()->show_results({row}, {}, "caliper", false, [] { return false; });
+    wxListCtrl* list = page->research()->list(research_kind::active);
+    ASSERT_NE(list, nullptr);
+    const platform::menu_chooser before = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+        auto found = std::find(labels.begin(), labels.end(), "Copy &Title");
+        return found == labels.end() ? -1 : static_cast<int>(found - labels.begin());
+    });
+    click_tool(frame, banner_tool::next);
+    ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+    const wxString title = page->form()->title_box()->GetValue();
+
+    list->SetItemState(1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, list->GetId());
+    menu.SetEventObject(list);
+    list->ProcessWindowEvent(menu);
+    pump_events();
+    platform::set_menu_chooser(before);
+    EXPECT_EQ(page->form()->title_box()->GetValue(), title);
+    EXPECT_EQ(status_of(frame), "The title was not copied: the listing is being prepared.");
+
+    hold->release();
+    EXPECT_TRUE(wait_until([&] { return hold->uploads == 1; }));
+}
+
+// The end on a signal while Next prepares the listing: the window stays and
+// says what it waits for; the listing reaches its upload when it is ready
+// within the end's bound, else the window goes and the program's last word
+// says the part was not listed.
+TEST(SellerWork, TheEndOnASignalWaitsForNextOrSaysThePartWasNotListed)
+{
+    work_env env;
+    for (const bool ready_in_time : {true, false}) {
+        SCOPED_TRACE(ready_in_time ? "ready within the bound" : "not ready");
+        write_down_open_work();
+        const std::size_t told_before = env.notices.texts().size();
+        work_frame open;
+        mainframe& frame = *open.frame;
+        auto hold = std::make_shared<held_next>();
+        choose_vehicle_and_part(frame);
+        held_listing_page(frame, hold, true);
+        click_tool(frame, banner_tool::next);
+        ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+        frame.end_on_signal(ready_in_time ? std::chrono::seconds(20) : std::chrono::milliseconds(600));
+        pump_events();
+        ASSERT_TRUE(open.window);
+        EXPECT_EQ(status_of(frame), "Partwright ends once the listing is handed to its upload.");
+        if (ready_in_time)
+            hold->release();
+        ASSERT_TRUE(wait_until([&] { return !open.window; }));
+        hold->release();
+        ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+        write_down_open_work();
+        const bool told = env.told_since(
+            told_before, "\"Front Brake Caliper\" was not listed: Partwright ended while its listing was being prepared.");
+        EXPECT_EQ(hold->uploads, ready_in_time ? 1 : 0);
+        EXPECT_EQ(told, !ready_in_time);
+    }
+}
+
+// The end on a signal during an upload: the window stays until the upload
+// has ended (within the end's bound), saying what it waits for.
+TEST(SellerWork, TheEndOnASignalKeepsTheWindowWhileAnUploadRuns)
+{
+    work_env env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    auto upload = std::make_unique<running_upload_entry>("Honda fender");
+    frame.end_on_signal(std::chrono::seconds(20));
+    pump_events();
+    ASSERT_TRUE(wait_until([&] { return status_of(frame).StartsWith("Partwright ends when"); }));
+    EXPECT_TRUE(open.window);
+    EXPECT_EQ(status_of(frame), "Partwright ends when the running uploads finish: \"Honda fender\"");
+    upload.reset();
+    EXPECT_TRUE(wait_until([&] { return !open.window; }));
+}
+
+// Home, then Back, pressed while the listing is handed to its upload: the
+// first is kept and carried out once the hand-over has ended; the second
+// says it was not carried out; the waiting text goes with the wait.
+TEST(SellerWork, TheFirstMoveAskedDuringTheHandOverIsKept)
+{
+    work_env env;
+    work_frame open;
+    mainframe& frame = *open.frame;
+    auto hold = std::make_shared<held_next>();
+    choose_vehicle_and_part(frame);
+    listing_page* page = held_listing_page(frame, hold, false);
+    edit_session(frame)->vehicle.keywords = "Honda CBR600RR";   // the hand-over leads to the parts page
+    click_tool(frame, banner_tool::next);
+    ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+    click_tool(frame, banner_tool::home);
+    pump_events();
+    EXPECT_EQ(status_of(frame), "Handing the listing to its upload...");
+    click_tool(frame, banner_tool::back);
+    pump_events();
+    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_EQ(status_of(frame), "Back was not carried out: Home comes once the listing is handed to its upload.");
+    hold->release();
+    ASSERT_TRUE(wait_until([&] { return hold->uploads == 1 && frame.kind() == page_kind::home; }));
+    pump_events();
+    EXPECT_EQ(frame.kind(), page_kind::home);
+    EXPECT_NE(status_of(frame), "Handing the listing to its upload...");
+}
+
+namespace {
+
+// Ticks the first tag on the conditions page whose title goes into the
+// listing title; returns its title (empty when there is none).
+wxString tick_title_tag(mainframe& frame)
+{
+    checklist* tags = tags_list_of(frame);
+    const std::vector<tag> stored = get_tags();
+    for (unsigned row = 0; tags && row < tags->GetCount(); ++row) {
+        if (tags->is_header(row))
+            continue;
+        const tag* entry = find_tag(stored, tags->row_hash(row));
+        if (!entry || entry->order == -2 || entry->title.empty() || entry->title.Lower().Contains("oem"))
+            continue;
+        tags->Check(row);
+        return entry->title;
+    }
+    return wxString();
+}
+
+wxString listing_title(const mainframe& frame)
+{
+    listing_page* page = frame.listing_in_view();
+    return page ? page->form()->title_box()->GetValue() : wxString("<no listing page>");
+}
+
+}
+
+// A tag edited while the title is composed (taken out of titles): the
+// conditions page is rebuilt with the edit, and the listing page comes with
+// the title composed from the words as they are then.
+TEST(SellerWork, ATagEditedWhileTheTitleIsComposedIsInTheTitle)
+{
+    work_env env;
+    wxString word;
+    {
+        SCOPED_TRACE("no edit: the tag's title is in the listing title");
+        work_frame open;
+        conditions_ready(*open.frame);
+        word = tick_title_tag(*open.frame);
+        ASSERT_FALSE(word.empty());
+        click_tool(*open.frame, banner_tool::next);
+        ASSERT_TRUE(wait_until([&] { return open.frame->listing_in_view() != nullptr; }));
+        ASSERT_NE(listing_title(*open.frame).Find(word), wxNOT_FOUND) << listing_title(*open.frame);
+    }
+    work_frame open;
+    mainframe& frame = *open.frame;
+    conditions_ready(frame);
+    ASSERT_EQ(tick_title_tag(frame), word);
+    hold_outcome(1, [&] { click_tool(frame, banner_tool::next); });
+    // The edit, as the tag menu's editor saves it: the list changes at once,
+    // and the page is rebuilt with its ticks.
+    std::vector<tag> list = get_tags();
+    auto edited = std::find_if(list.begin(), list.end(), [&](const tag& t) { return t.title == word; });
+    ASSERT_NE(edited, list.end());
+    edited->order = -2;   // no longer in titles
+    queue_tag_list_save("tags", list);
+    conditions_shown(frame)->rebuild(false);
+    pump_events();
+    platform::release_outcomes_for_tests();
+    ASSERT_TRUE(wait_until([&] { return frame.listing_in_view() != nullptr; }));
+    EXPECT_EQ(listing_title(frame).Find(word), wxNOT_FOUND) << listing_title(frame);
+    EXPECT_TRUE(wait_until([] { return save_queues::current().idle(); }));
+}

@@ -206,7 +206,8 @@ bool app::OnInit()
     if (started && end_signal_during_start)
         CallAfter(&close_program_windows);
     // A failed start ends the process now: the web engine's libraries,
-    // which start-up began to load, are not cut off halfway.
+    // which the main window's first drawing may have begun to load (a
+    // refused lister is told over the main window), are not cut off halfway.
     if (!started)
         platform::end_web_engine_warm_up();
     return started;

@@ -28,6 +28,7 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -37,6 +38,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -100,6 +102,14 @@ void close_program_windows()
     }
 }
 
+// What start-up asks once an end signal came: answered as the close box
+// would, never shown (GUI thread only).
+struct questions_closed : wxModalDialogHook {
+    int Enter(wxDialog*) override { return wxID_CANCEL; }
+    void Exit(wxDialog*) override {}
+};
+std::unique_ptr<questions_closed> start_questions_closed;
+
 bool main_window_shown()
 {
     for (wxWindow* w : wxTopLevelWindows)
@@ -116,10 +126,15 @@ void on_end_signal(int)
         if (!main_window_shown())
             end_failed_start();
         // The seller already sees the main window: start-up's last steps
-        // end first (a question they ask is closed as its close box would),
+        // end first (a question they ask, or asked, is closed as its close
+        // box would),
         // then the windows close and the program ends normally; a start
         // the server refused meanwhile still ends as a failed start.
         end_signal_during_start = true;
+        if (!start_questions_closed) {
+            start_questions_closed = std::make_unique<questions_closed>();
+            start_questions_closed->Register();
+        }
         platform::end_modal_dialogs();
         return;
     }
@@ -203,6 +218,10 @@ bool app::OnInit()
     const bool started = run_beside_event_loop([&env] { return run_startup(env); });
     starting.close();
     starting_up = false;
+    if (start_questions_closed) {
+        start_questions_closed->Unregister();
+        start_questions_closed.reset();
+    }
     if (started && end_signal_during_start)
         CallAfter(&close_program_windows);
     // A failed start ends the process now: the web engine's libraries,

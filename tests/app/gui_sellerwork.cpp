@@ -41,6 +41,7 @@
 #include "platform/background.h"
 #include "platform/contextmenu.h"
 #include "platform/offthread.h"
+#include "support/pageseen.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -245,12 +246,12 @@ void meet(work_cell& c, const work_row& row, hazard h)
 {
     switch (h) {
     case hazard::rebuilt: {
-        wxWindow* before = c.frame.page_in_view();
+        const testing_support::page_seen before(c.frame.page_in_view());
         if (row.page == page_kind::conditions)
             conditions_shown(c.frame)->rebuild(false);   // as a tag hidden or edited does
         else
             c.frame.show_parts();   // as "&Duplicate" or a refused save does
-        ASSERT_TRUE(wait_until([&] { return c.frame.page_in_view() != before && c.frame.kind() == row.page; }));
+        ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == row.page; }));
         break;
     }
     case hazard::replaced: {
@@ -376,6 +377,7 @@ TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
         auto hold = std::make_shared<held_next>();
         choose_vehicle_and_part(frame);
         listing_page* page = held_listing_page(frame, hold, true);
+        const testing_support::page_seen seen(page);
         page->form()->title_box()->SetValue("Caliper, typed by the seller");
         testing_support::question_answers questions;
         questions.answers = {answer};
@@ -383,7 +385,7 @@ TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
         pump_events();
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
         if (answer == wxID_NO) {
-            EXPECT_EQ(frame.page_in_view(), page);
+            ASSERT_TRUE(seen.in_view(frame));
             EXPECT_EQ(page->form()->title_box()->GetValue(), "Caliper, typed by the seller");
         } else {
             EXPECT_TRUE(wait_until([&] { return frame.kind() == page_kind::parts; }));
@@ -495,6 +497,7 @@ TEST(SellerWork, TheFirstMoveAskedDuringTheHandOverIsKept)
     auto hold = std::make_shared<held_next>();
     choose_vehicle_and_part(frame);
     listing_page* page = held_listing_page(frame, hold, false);
+    const testing_support::page_seen seen(page);
     edit_session(frame)->vehicle.keywords = "Honda CBR600RR";   // the hand-over leads to the parts page
     click_tool(frame, banner_tool::next);
     ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
@@ -503,7 +506,7 @@ TEST(SellerWork, TheFirstMoveAskedDuringTheHandOverIsKept)
     EXPECT_EQ(status_of(frame), "Handing the listing to its upload...");
     click_tool(frame, banner_tool::back);
     pump_events();
-    EXPECT_EQ(frame.page_in_view(), page);
+    EXPECT_TRUE(seen.in_view(frame));
     EXPECT_EQ(status_of(frame), "Back was not carried out: Home comes once the listing is handed to its upload.");
     hold->release();
     ASSERT_TRUE(wait_until([&] { return hold->uploads == 1 && frame.kind() == page_kind::home; }));

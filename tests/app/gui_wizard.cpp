@@ -30,6 +30,7 @@
 #include "pictures/camera.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/photopanel.h"
+#include "pictures/picturefiles.h"
 #include "support/pageseen.h"
 #include "support/camerafake.h"
 #include "platform/background.h"
@@ -748,8 +749,10 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
         wait_for_camera_thread();
         camera_backend->queue_shot("USB.PNG", png);
         take_picture(true);
+        // The network camera sends its pictures as JPEG.
         httplib::Client("127.0.0.1", env.standin.port())
-            .Post("/standin/camera/shoot?name=NET.PNG", png, "image/png");
+            .Post("/standin/camera/shoot?name=NET.JPG", picture_files::jpeg_bytes(picture_files::quarters(64, 48)),
+                  "image/jpeg");
         ASSERT_TRUE(testing_support::wait_until([&] { return page->photos()->pictures().size() == 3; }))
             << page->photos()->pictures().size();
 

@@ -139,7 +139,7 @@ struct held_next : testing_support::thread_hold {
 
     bool has_reached()
     {
-        return testing_support::wait_until([this] { return reached.load(); }, 10000);
+        return testing_support::wait_until([this] { return reached.load(); });
     }
 };
 

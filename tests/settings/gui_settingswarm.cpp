@@ -11,6 +11,7 @@
 #include "support/webprocesses.h"
 
 #include <gtest/gtest.h>
+#include <wx/weakref.h>
 #include <wx/frame.h>
 #include <wx/log.h>
 
@@ -38,7 +39,8 @@ TEST(SettingsDialogWarmed, ThePreviewIsTheViewThatWaitedAndShowsTheTemplateServe
     ASSERT_TRUE(wait_until([&] { return main_window->IsShownOnScreen(); }));
     EXPECT_TRUE(platform::web_view_waiting());
     EXPECT_EQ(testing_support::web_processes_of(::getpid()), waiting);
-    wxWindow* kept = nullptr;
+    // A weak reference: a view made anew may take the address of one that went.
+    wxWeakRef<wxWindow> kept;
     pid_t kept_process = 0;
     {
         settingsdlg dialog(main_window);
@@ -88,7 +90,8 @@ TEST(SettingsDialogWarmed, ThePreviewIsTheViewThatWaitedAndShowsTheTemplateServe
         settingsdlg again(main_window);
         again.Show();
         ASSERT_TRUE(wait_until([&] { return again.preview != nullptr; }));
-        EXPECT_EQ(again.preview->window(), kept);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(again.preview->window(), kept.get());
         EXPECT_EQ(kept->GetParent(), again.FindWindow("preview page"));
         EXPECT_TRUE(testing_support::web_processes_of(::getpid()).count(kept_process));
         wxLogNull quiet;

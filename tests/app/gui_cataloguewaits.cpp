@@ -41,6 +41,7 @@
 #include "platform/contextmenu.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
+#include "support/testname.h"
 #include "support/guiprobe.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
@@ -444,24 +445,6 @@ const entry_row entry_rows[] = {
 
 enum class column { at_hand, on_its_way, failed, gone, dropped_as_it_came };
 
-// The column as a test's name.
-const char* column_id(column c)
-{
-    switch (c) {
-    case column::at_hand:
-        return "at_hand";
-    case column::on_its_way:
-        return "on_its_way";
-    case column::failed:
-        return "failed";
-    case column::gone:
-        return "gone";
-    case column::dropped_as_it_came:
-        return "dropped_as_it_came";
-    }
-    return "";
-}
-
 const char* column_name(column c)
 {
     switch (c) {
@@ -582,7 +565,7 @@ TEST_P(CatalogueWaitsMatrix, EveryEntryThatNeedsAListWaitsForItOffTheGuiThread)
 INSTANTIATE_TEST_SUITE_P(Each, CatalogueWaitsMatrix,
                          testing::Values(column::at_hand, column::on_its_way, column::failed, column::gone,
                                          column::dropped_as_it_came),
-                         [](const testing::TestParamInfo<column>& info) { return std::string(column_id(info.param)); });
+                         [](const testing::TestParamInfo<column>& info) { return testing_support::as_test_name(column_name(info.param)); });
 
 namespace {
 

@@ -48,6 +48,7 @@
 #include "platform/modaldialogs.h"
 #include "platform/offthread.h"
 #include "support/pageseen.h"
+#include "support/testname.h"
 #include "support/ebayreplies.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -510,24 +511,6 @@ const std::vector<completion>& completions()
 
 enum class loop_kind { dialog, message_box, file_chooser, popup_menu, verification_page };
 
-// The kind as a test's name.
-const char* id_of(loop_kind kind)
-{
-    switch (kind) {
-    case loop_kind::dialog:
-        return "dialog";
-    case loop_kind::message_box:
-        return "message_box";
-    case loop_kind::file_chooser:
-        return "file_chooser";
-    case loop_kind::popup_menu:
-        return "popup_menu";
-    case loop_kind::verification_page:
-        return "verification_page";
-    }
-    return "";
-}
-
 const char* name_of(loop_kind kind)
 {
     switch (kind) {
@@ -662,7 +645,7 @@ TEST_P(LoopGateMatrix, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
 INSTANTIATE_TEST_SUITE_P(Inside, LoopGateMatrix,
                          testing::Values(loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
                                          loop_kind::popup_menu, loop_kind::verification_page),
-                         [](const testing::TestParamInfo<loop_kind>& info) { return std::string(id_of(info.param)); });
+                         [](const testing::TestParamInfo<loop_kind>& info) { return testing_support::as_test_name(name_of(info.param)); });
 
 // The tag editor opened from the conditions page's list menu, the composed
 // title arriving while it is open, the seller's new tag confirmed: the tag

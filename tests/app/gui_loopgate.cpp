@@ -2,7 +2,8 @@
 // completion that replaces the page in view or closes the main window,
 // arriving inside every kind of loop (a modal dialog of the window, a message
 // box, the file chooser, a popup menu over the page in view, eBay's
-// verification page over the research), waits until
+// verification page over the research, a web view's wait for its engine),
+// waits until
 // the loop has ended and then happens once. Under AddressSanitizer the
 // loop's continuation, which touches the page it was opened over, finds it
 // still there.
@@ -47,6 +48,7 @@
 #include "platform/contextmenu.h"
 #include "platform/modaldialogs.h"
 #include "platform/offthread.h"
+#include "platform/webview.h"
 #include "support/pageseen.h"
 #include "support/testname.h"
 #include "support/ebayreplies.h"
@@ -62,6 +64,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -509,7 +512,7 @@ const std::vector<completion>& completions()
     return rows;
 }
 
-enum class loop_kind { dialog, message_box, file_chooser, popup_menu, verification_page };
+enum class loop_kind { dialog, message_box, file_chooser, popup_menu, verification_page, web_view_wait };
 
 const char* name_of(loop_kind kind)
 {
@@ -524,8 +527,63 @@ const char* name_of(loop_kind kind)
         return "a popup menu";
     case loop_kind::verification_page:
         return "the verification page";
+    case loop_kind::web_view_wait:
+        return "the web view's wait";
     }
     return "";
+}
+
+// The wait of a web view for its engine's answer (a script's result, the
+// page's source), which runs the program's events as a nested loop: no
+// close or other end breaks it off. The view is in a window of the main
+// window's, as the verification page's is; the script's answer is a request
+// the test's server answers once `inside` has returned.
+void run_web_view_wait(mainframe& frame, const std::function<void()>& inside)
+{
+    testing_support::thread_hold answer;
+    testing_support::loopback_server server;
+    server.http().Get("/search", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html><body>search</body></html>", "text/html");
+    });
+    server.http().Get("/answer", [&answer](const httplib::Request&, httplib::Response& res) {
+        answer.wait();
+        res.set_content("answered", "text/plain");
+    });
+    // One request a connection: no idle connection of the view's holds the
+    // server's end.
+    server.http().set_keep_alive_max_count(1);
+    server.start();
+    struct let_go {
+        testing_support::thread_hold& answer;
+        ~let_go() { answer.release(); }
+    } before_the_server_ends{answer};
+
+    const wxWeakRef<wxWindow> holder(new wxDialog(&frame, wxID_ANY, "Search"));
+    struct destroyed_after {
+        const wxWeakRef<wxWindow>& window;
+        ~destroyed_after()
+        {
+            if (window)
+                window->Destroy();
+        }
+    } at_end{holder};
+    platform::web_view* view = platform::new_web_view(holder.get());
+    ASSERT_NE(view, nullptr) << "no web engine";
+    holder->Show();
+    const wxString page = wxString::FromUTF8(server.base_url() + "/search");
+    bool settled = false;
+    view->on_settled = [&settled, page](const wxString& url) { settled = settled || url == page; };
+    view->load_url(page);
+    ASSERT_TRUE(wait_until([&] { return settled && !view->is_busy(); }));
+    wxTheApp->CallAfter([&] {
+        inside();
+        answer.release();
+    });
+    wxString answered;
+    EXPECT_TRUE(view->run_script("var r = new XMLHttpRequest(); r.open('GET', '/answer', false); r.send(null); "
+                                 "r.responseText",
+                                 &answered));
+    EXPECT_EQ(answered, "answered") << "the wait ended before its answer came";
 }
 
 // Runs a loop of the kind over the window and `inside` within it; the loop
@@ -584,6 +642,9 @@ void run_loop(loop_kind kind, mainframe& frame, const std::function<void()>& ins
             platform::end_modal_dialogs();
         });
         show_verification_page(&frame, "/sch/i.html?_nkw=caliper", 0);
+        break;
+    case loop_kind::web_view_wait:
+        run_web_view_wait(frame, inside);
         break;
     }
 }
@@ -644,7 +705,8 @@ TEST_P(LoopGateMatrix, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
 
 INSTANTIATE_TEST_SUITE_P(Inside, LoopGateMatrix,
                          testing::Values(loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
-                                         loop_kind::popup_menu, loop_kind::verification_page),
+                                         loop_kind::popup_menu, loop_kind::verification_page,
+                                         loop_kind::web_view_wait),
                          [](const testing::TestParamInfo<loop_kind>& info) { return testing_support::as_test_name(name_of(info.param)); });
 
 // The tag editor opened from the conditions page's list menu, the composed

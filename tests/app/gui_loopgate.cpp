@@ -14,12 +14,14 @@
 #include "app/homepage.h"
 #include "app/mainframe.h"
 #include "app/modellistpage.h"
+#include "app/modelmenu.h"
 #include "app/openframe.h"
 #include "app/pageworktest.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/relistcommand.h"
 #include "app/taglistmenu.h"
+#include "app/tile.h"
 #include "app/uploadwindow.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
@@ -27,6 +29,7 @@
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/modelstore.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/runninguploads.h"
@@ -36,7 +39,10 @@
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
 #include "editors/backup.h"
+#include "editors/customize.h"
 #include "editors/dialogdriver.h"
+#include "editors/editmodel.h"
+#include "editors/editpartdlg.h"
 #include "editors/edittag.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
@@ -212,6 +218,19 @@ bool replaced_by(cell& c, page_kind kind)
 void release_outcome(cell&)
 {
     platform::release_outcomes_for_tests();
+}
+
+// Answers the editor of that class as the seller does when the catalogue
+// was reset while it was up: the reset, then OK.
+template <class Editor>
+std::unique_ptr<row_answers> reset_then_ok()
+{
+    return std::make_unique<row_answers>([](wxDialog* dialog) {
+        if (!dynamic_cast<Editor*>(dialog))
+            return int(wxID_NONE);
+        reset_database();
+        return int(wxID_OK);
+    });
 }
 
 // The rows: every way back to the GUI thread in src (run_off_gui_thread,
@@ -501,6 +520,76 @@ const std::vector<completion>& completions()
              });
          },
          release_outcome, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
+        {"the template editor's OK after a catalogue reset (the templates loaded again, the parts page built again)",
+         [](cell& c) {
+             ASSERT_NE(parts_page_in(c.frame), nullptr);
+             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
+             ASSERT_TRUE(list && list->GetItemCount() > 0);
+             list->Select(0);
+             c.first = c.frame.page_in_view();
+             const auto answers = reset_then_ok<editpartdlg>();
+             hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::edit); });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
+        {"the Show filter's OK after a catalogue reset (the templates loaded again, the parts page built again)",
+         [](cell& c) {
+             ASSERT_NE(parts_page_in(c.frame), nullptr);
+             edit_session(c.frame)->chosen_part.reset();   // the parts page is then the one shown again
+             c.first = c.frame.page_in_view();
+             const auto answers = reset_then_ok<customize>();
+             hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
+        {"the model editor's OK after a catalogue reset (the models loaded again, the model's page next)",
+         [](cell& c) {
+             c.frame.go_home();
+             const tile_pick honda{"Honda", std::nullopt};
+             const testing_support::page_seen home(c.frame.page_in_view());
+             model_list_page::on_make_tile(c.frame.context(), &honda);
+             ASSERT_TRUE(wait_until([&] { return !home.in_view(c.frame); }));
+             std::uint32_t hash = 0;
+             {
+                 const std::optional<std::vector<model>> models = models_at_hand();
+                 ASSERT_TRUE(models);
+                 for (const model& m : *models)
+                     if (m.make == "Honda" && m.title == "Honda CBR600RR")
+                         hash = m.hash();
+             }
+             ASSERT_NE(hash, 0u);
+             c.first = c.frame.page_in_view();
+             const auto answers = reset_then_ok<editmodel>();
+             hold_outcome(0, [&] { run_model_entry(c.frame.context(), hash, model_menu_entry::edit); });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::tiles); }},
+        {"the tag editor's OK after a catalogue reset (the list loaded again, the conditions page built again)",
+         [](cell& c) {
+             conditions_ready(c.frame);
+             conditionspage* page = conditions_shown(c.frame);
+             ASSERT_NE(page, nullptr);
+             c.first = c.frame.page_in_view();
+             // The editor is on the screen when the reset comes; the seller
+             // names the new tag and presses OK.
+             row_answers answers([](wxDialog* dialog) {
+                 if (auto* editor = dynamic_cast<edittag*>(dialog))
+                     editor->CallAfter([editor] {
+                         reset_database();
+                         for (wxWindow* child : editor->GetChildren())
+                             if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+                                 text->ChangeValue("Reset-proof");   // the title
+                                 break;
+                             }
+                         testing_support::press(*editor, wxID_OK);
+                     });
+                 return wxID_NONE;
+             });
+             hold_outcome(0, [&] { run_tag_entry(*page, tags_list_of(c.frame), "tags", -1, tag_entry::add); });
+         },
+         release_outcome,
+         [](cell& c) {
+             const std::optional<std::vector<tag>> tags = list_named_at_hand("tags");
+             return replaced_by(c, page_kind::conditions) && tags
+                    && std::any_of(tags->begin(), tags->end(), [](const tag& t) { return t.title == "Reset-proof"; });
+         }},
         {"\"Try again\" from History",
          [](cell& c) {
              c.history_key = write_headlight_record();

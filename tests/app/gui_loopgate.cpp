@@ -207,6 +207,30 @@ partspage* parts_page_in(mainframe& frame)
     return dynamic_cast<partspage*>(frame.page_in_view());
 }
 
+// The list of that parts page with its first template selected; null when
+// the page or a template did not come.
+icon_grid* first_template_selected(mainframe& frame)
+{
+    if (!parts_page_in(frame))
+        return nullptr;
+    auto* list = dynamic_cast<icon_grid*>(frame.FindWindow("listCtrl"));
+    if (!list || list->GetItemCount() == 0)
+        return nullptr;
+    list->Select(0);
+    return list;
+}
+
+// The seller names the entry in the tag editor and presses OK.
+void confirm_tag_titled(wxDialog& editor, const wxString& title)
+{
+    for (wxWindow* child : editor.GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+            text->ChangeValue(title);   // the title
+            break;
+        }
+    testing_support::press(editor, wxID_OK);
+}
+
 // Whether the page in view is of that kind and another than the one in view
 // before the completion.
 bool replaced_by(cell& c, page_kind kind)
@@ -422,10 +446,8 @@ const std::vector<completion>& completions()
          release_outcome, [](cell& c) { return c.frame.kind() == page_kind::parts; }},
         {"the parts duplicated",
          [](cell& c) {
-             ASSERT_NE(parts_page_in(c.frame), nullptr);
-             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
-             ASSERT_TRUE(list && list->GetItemCount() > 0);
-             list->Select(0);
+             icon_grid* list = first_template_selected(c.frame);
+             ASSERT_NE(list, nullptr);
              c.first = c.frame.page_in_view();
              hold_outcome(0, [&] {
                  run_parts_entry(c.frame.context(), list, parts_entry::duplicate);
@@ -522,10 +544,8 @@ const std::vector<completion>& completions()
          release_outcome, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
         {"the template editor's OK after a catalogue reset (the templates loaded again, the parts page built again)",
          [](cell& c) {
-             ASSERT_NE(parts_page_in(c.frame), nullptr);
-             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
-             ASSERT_TRUE(list && list->GetItemCount() > 0);
-             list->Select(0);
+             icon_grid* list = first_template_selected(c.frame);
+             ASSERT_NE(list, nullptr);
              c.first = c.frame.page_in_view();
              const auto answers = reset_then_ok<editpartdlg>();
              hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::edit); });
@@ -573,12 +593,7 @@ const std::vector<completion>& completions()
                  if (auto* editor = dynamic_cast<edittag*>(dialog))
                      editor->CallAfter([editor] {
                          reset_database();
-                         for (wxWindow* child : editor->GetChildren())
-                             if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
-                                 text->ChangeValue("Reset-proof");   // the title
-                                 break;
-                             }
-                         testing_support::press(*editor, wxID_OK);
+                         confirm_tag_titled(*editor, "Reset-proof");
                      });
                  return wxID_NONE;
              });
@@ -823,12 +838,7 @@ TEST(LoopGate, AnEditConfirmedWhileItsPageIsAskedToGoIsSaved)
             dialog->CallAfter([this, dialog] {
                 platform::release_outcomes_for_tests();
                 held_inside = wait_until([&] { return frame.moves_held() > 0; });
-                for (wxWindow* child : dialog->GetChildren())
-                    if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
-                        text->ChangeValue("Loop-proof");   // the title
-                        break;
-                    }
-                testing_support::press(*dialog, wxID_OK);
+                confirm_tag_titled(*dialog, "Loop-proof");
                 if (dialog->IsModal())
                     dialog->EndModal(wxID_CANCEL);
             });

@@ -547,6 +547,8 @@ const std::vector<completion>& completions()
              icon_grid* list = first_template_selected(c.frame);
              ASSERT_NE(list, nullptr);
              c.first = c.frame.page_in_view();
+             // The page's own loads have come: the outcome held is the editor's.
+             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              const auto answers = reset_then_ok<editpartdlg>();
              hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::edit); });
          },
@@ -556,6 +558,7 @@ const std::vector<completion>& completions()
              ASSERT_NE(parts_page_in(c.frame), nullptr);
              edit_session(c.frame)->chosen_part.reset();   // the parts page is then the one shown again
              c.first = c.frame.page_in_view();
+             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              const auto answers = reset_then_ok<customize>();
              hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
          },
@@ -577,6 +580,7 @@ const std::vector<completion>& completions()
              }
              ASSERT_NE(hash, 0u);
              c.first = c.frame.page_in_view();
+             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              const auto answers = reset_then_ok<editmodel>();
              hold_outcome(0, [&] { run_model_entry(c.frame.context(), hash, model_menu_entry::edit); });
          },
@@ -587,6 +591,7 @@ const std::vector<completion>& completions()
              conditionspage* page = conditions_shown(c.frame);
              ASSERT_NE(page, nullptr);
              c.first = c.frame.page_in_view();
+             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              // The editor is on the screen when the reset comes; the seller
              // names the new tag and presses OK.
              row_answers answers([](wxDialog* dialog) {

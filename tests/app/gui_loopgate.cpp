@@ -645,8 +645,9 @@ const char* name_of(loop_kind kind)
 // The wait of a web view for its engine's answer (a script's result, the
 // page's source), which runs the program's events as a nested loop: no
 // close or other end breaks it off. The view is in a window of the main
-// window's, as the verification page's is; the script's answer is a request
-// the test's server answers once `inside` has returned.
+// window's, as the verification page's is (hidden: nothing needs drawing);
+// the script's answer is a request the test's server answers once `inside`
+// has returned.
 void run_web_view_wait(mainframe& frame, const std::function<void()>& inside)
 {
     testing_support::thread_hold answer;
@@ -678,7 +679,6 @@ void run_web_view_wait(mainframe& frame, const std::function<void()>& inside)
     } at_end{holder};
     platform::web_view* view = platform::new_web_view(holder.get());
     ASSERT_NE(view, nullptr) << "no web engine";
-    holder->Show();
     const wxString page = wxString::FromUTF8(server.base_url() + "/search");
     bool settled = false;
     view->on_settled = [&settled, page](const wxString& url) { settled = settled || url == page; };

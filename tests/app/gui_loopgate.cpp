@@ -244,6 +244,16 @@ void release_outcome(cell&)
     platform::release_outcomes_for_tests();
 }
 
+// The catalogue reset while an editor is up: once the editor's own loads
+// have come, so that from here on the one outcome held is the list its OK
+// loads again.
+void reset_under_editor()
+{
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    reset_database();
+    platform::hold_outcomes_for_tests();
+}
+
 // Answers the editor of that class as the seller does when the catalogue
 // was reset while it was up: the reset, then OK.
 template <class Editor>
@@ -252,9 +262,17 @@ std::unique_ptr<row_answers> reset_then_ok()
     return std::make_unique<row_answers>([](wxDialog* dialog) {
         if (!dynamic_cast<Editor*>(dialog))
             return int(wxID_NONE);
-        reset_database();
+        reset_under_editor();
         return int(wxID_OK);
     });
+}
+
+// Opens an editor answered after a reset (open), and waits for its list's
+// outcome, held.
+void editor_list_held(const std::function<void()>& open)
+{
+    open();
+    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
 }
 
 // The rows: every way back to the GUI thread in src (run_off_gui_thread,
@@ -547,10 +565,8 @@ const std::vector<completion>& completions()
              icon_grid* list = first_template_selected(c.frame);
              ASSERT_NE(list, nullptr);
              c.first = c.frame.page_in_view();
-             // The page's own loads have come: the outcome held is the editor's.
-             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              const auto answers = reset_then_ok<editpartdlg>();
-             hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::edit); });
+             editor_list_held([&] { run_parts_entry(c.frame.context(), list, parts_entry::edit); });
          },
          release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
         {"the Show filter's OK after a catalogue reset (the templates loaded again, the parts page built again)",
@@ -558,9 +574,8 @@ const std::vector<completion>& completions()
              ASSERT_NE(parts_page_in(c.frame), nullptr);
              edit_session(c.frame)->chosen_part.reset();   // the parts page is then the one shown again
              c.first = c.frame.page_in_view();
-             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              const auto answers = reset_then_ok<customize>();
-             hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
+             editor_list_held([&] { menu_command(c.frame, "Tools", "Show"); });
          },
          release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
         {"the model editor's OK after a catalogue reset (the models loaded again, the model's page next)",
@@ -580,9 +595,8 @@ const std::vector<completion>& completions()
              }
              ASSERT_NE(hash, 0u);
              c.first = c.frame.page_in_view();
-             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              const auto answers = reset_then_ok<editmodel>();
-             hold_outcome(0, [&] { run_model_entry(c.frame.context(), hash, model_menu_entry::edit); });
+             editor_list_held([&] { run_model_entry(c.frame.context(), hash, model_menu_entry::edit); });
          },
          release_outcome, [](cell& c) { return replaced_by(c, page_kind::tiles); }},
         {"the tag editor's OK after a catalogue reset (the list loaded again, the conditions page built again)",
@@ -591,18 +605,17 @@ const std::vector<completion>& completions()
              conditionspage* page = conditions_shown(c.frame);
              ASSERT_NE(page, nullptr);
              c.first = c.frame.page_in_view();
-             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
              // The editor is on the screen when the reset comes; the seller
              // names the new tag and presses OK.
              row_answers answers([](wxDialog* dialog) {
                  if (auto* editor = dynamic_cast<edittag*>(dialog))
                      editor->CallAfter([editor] {
-                         reset_database();
+                         reset_under_editor();
                          confirm_tag_titled(*editor, "Reset-proof");
                      });
                  return wxID_NONE;
              });
-             hold_outcome(0, [&] { run_tag_entry(*page, tags_list_of(c.frame), "tags", -1, tag_entry::add); });
+             editor_list_held([&] { run_tag_entry(*page, tags_list_of(c.frame), "tags", -1, tag_entry::add); });
          },
          release_outcome,
          [](cell& c) {

@@ -189,8 +189,8 @@ bool finish_before_end(std::chrono::milliseconds limit)
     for (const running_upload& u : left)
         platform::show_message(unfinished_text(u), "Partwright");
     std::vector<peer_change> changes;
-    if (!peer_changes::wait_until_none(deadline))
-        changes = peer_changes::all();
+    if (!peer_change_list::current().wait_until_none(deadline))
+        changes = peer_change_list::current().all();
     for (const peer_change& c : changes)
         platform::show_message(peer_changes::unfinished_text(c), "Partwright");
     return left.empty() && changes.empty();

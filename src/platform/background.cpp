@@ -1,17 +1,17 @@
 #include "platform/background.h"
 
+#include "platform/guarded.h"
+
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
 struct running_work {
-    std::mutex mutex;
+    guarded<int> count;
     std::condition_variable ended;
-    int count = 0;
 };
 
 running_work& running()
@@ -25,36 +25,32 @@ running_work& running()
 
 void background_work_started()
 {
-    std::lock_guard lock(running().mutex);
-    ++running().count;
+    ++*running().count.locked();
 }
 
 void background_work_ended()
 {
     running_work& r = running();
-    std::lock_guard lock(r.mutex);
-    if (--r.count == 0)
+    auto count = r.count.locked();
+    if (--*count == 0)
         r.ended.notify_all();
 }
 
 bool background_work_idle()
 {
-    std::lock_guard lock(running().mutex);
-    return running().count == 0;
+    return running().count.copy() == 0;
 }
 
 void wait_for_background_work()
 {
     running_work& r = running();
-    std::unique_lock lock(r.mutex);
-    r.ended.wait(lock, [&r] { return r.count == 0; });
+    r.count.locked().wait(r.ended, [](int count) { return count == 0; });
 }
 
 bool wait_for_background_work(std::chrono::milliseconds limit)
 {
     running_work& r = running();
-    std::unique_lock lock(r.mutex);
-    return r.ended.wait_for(lock, limit, [&r] { return r.count == 0; });
+    return r.count.locked().wait_for(r.ended, limit, [](int count) { return count == 0; });
 }
 
 }

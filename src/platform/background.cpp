@@ -1,23 +1,17 @@
 #include "platform/background.h"
 
-#include "platform/guarded.h"
+#include "platform/runningcount.h"
 
 #include <chrono>
-#include <condition_variable>
 
 namespace platform {
 
 namespace {
 
-struct running_work {
-    guarded<int> count;
-    std::condition_variable ended;
-};
-
-running_work& running()
+running_count& running()
 {
     // Never destroyed: a worker's thread may end after the statics.
-    static auto* r = new running_work;
+    static auto* r = new running_count;
     return *r;
 }
 
@@ -25,32 +19,27 @@ running_work& running()
 
 void background_work_started()
 {
-    ++*running().count.locked();
+    running().started();
 }
 
 void background_work_ended()
 {
-    running_work& r = running();
-    auto count = r.count.locked();
-    if (--*count == 0)
-        r.ended.notify_all();
+    running().ended();
 }
 
 bool background_work_idle()
 {
-    return running().count.copy() == 0;
+    return running().none();
 }
 
 void wait_for_background_work()
 {
-    running_work& r = running();
-    r.count.locked().wait(r.ended, [](int count) { return count == 0; });
+    running().wait_until_none();
 }
 
 bool wait_for_background_work(std::chrono::milliseconds limit)
 {
-    running_work& r = running();
-    return r.count.locked().wait_for(r.ended, limit, [](int count) { return count == 0; });
+    return running().wait_until_none(limit);
 }
 
 }

@@ -82,14 +82,12 @@ int preview_server::port() const
 
 void preview_server::set_page(std::string utf8)
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    page_ = std::move(utf8);
+    *page_.locked() = std::move(utf8);
 }
 
 std::string preview_server::page() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    return page_;
+    return page_.copy();
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/outages.h"
 
+#include "platform/guarded.h"
 #include "platform/notices.h"
 
-#include <mutex>
 #include <set>
 #include <utility>
 
@@ -10,8 +10,7 @@ namespace platform {
 
 namespace {
 
-std::mutex outage_mutex;
-std::set<std::string> outages;   // names of servers in an outage
+guarded<std::set<std::string>> outages;   // names of servers in an outage
 thread_local bool told_now = false;   // set on the GUI thread only
 thread_local press_scope* innermost_press = nullptr;
 thread_local notice* press_word_now = nullptr;   // GUI thread, in a failure handler
@@ -47,8 +46,7 @@ bool server_unreachable(const std::string& server, const std::string& address, c
                         const std::string& reason)
 {
     {
-        std::lock_guard lock(outage_mutex);
-        if (!outages.insert(server).second)
+        if (!outages.locked()->insert(server).second)
             return false;
     }
     const std::string text = outage_text(server, address, not_done, reason);
@@ -149,14 +147,12 @@ outage_detail::word_scope::~word_scope()
 
 void server_answered(const std::string& server)
 {
-    std::lock_guard lock(outage_mutex);
-    outages.erase(server);
+    outages.locked()->erase(server);
 }
 
 bool server_in_outage(const std::string& server)
 {
-    std::lock_guard lock(outage_mutex);
-    return outages.count(server) != 0;
+    return outages.locked()->count(server) != 0;
 }
 
 bool told_as_outage(const std::exception_ptr& error)
@@ -189,8 +185,7 @@ outage_detail::told_scope::~told_scope()
 
 void forget_outages()
 {
-    std::lock_guard lock(outage_mutex);
-    outages.clear();
+    outages.locked()->clear();
 }
 
 }

@@ -16,6 +16,7 @@
 #include "app/openframe.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
+#include "app/relistcommand.h"
 #include "app/sellerwork.h"
 #include "app/taglistmenu.h"
 #include "app/windowenv.h"
@@ -149,6 +150,7 @@ struct work_cell {
     work_frame open;
     mainframe& frame = *open.frame;
     catalogue_part chosen;
+    wxString history_key;
     explicit work_cell(work_env& e) : env(e)
     {
         // The templates come with a parts page: every page of a cell is
@@ -232,6 +234,13 @@ const std::vector<work_row>& rows()
          },
          [](work_cell&) { return catalogue_has([](const part& p) { return p.title.EndsWith(" (Copy)"); }); },
          [](work_cell&) { return wxString(); }, [](work_cell&) { return wxString("the server has the copy of"); }},
+        {"History's \"Try again\" (the catalogue downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             c.history_key = write_headlight_record();
+             hold_outcome(0, [&] { relist_from_history(c.frame, c.history_key); });
+         },
+         [](work_cell& c) { return c.frame.listing_in_view() != nullptr; },
+         [](work_cell&) { return wxString("The listing page of \"2009 Honda CBR600RR Headlight\" was not opened"); }},
     };
     return all;
 }

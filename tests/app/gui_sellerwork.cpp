@@ -404,8 +404,8 @@ TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
 }
 
 // While Next prepares the listing, nothing writes into its values: "Copy
-// Title" from the research rows leaves the held form as it is, and the
-// status line says what was not done.
+// Title" from the research rows and a row's double-click price leave the
+// held form as it is, and the status line says what was not done.
 TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
 {
     work_env env;
@@ -438,6 +438,17 @@ TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
     platform::set_menu_chooser(before);
     EXPECT_EQ(page->form()->title_box()->GetValue(), title);
     EXPECT_EQ(status_of(frame), "The title was not copied: the listing is being prepared.");
+
+    // A row picked (the first click of a double-click) proposes its price:
+    // not into the held form.
+    const wxString price = page->form()->price_box()->GetValue();
+    wxListEvent picked(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+    picked.SetEventObject(list);
+    picked.SetIndex(1);
+    list->ProcessWindowEvent(picked);
+    pump_events();
+    EXPECT_EQ(page->form()->price_box()->GetValue(), price);
+    EXPECT_EQ(status_of(frame), "The price was not taken from the row: the listing is being prepared.");
 
     hold->release();
     EXPECT_TRUE(wait_until([&] { return hold->uploads == 1; }));

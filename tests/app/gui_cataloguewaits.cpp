@@ -6,7 +6,6 @@
 // its work once the list came, a failure is one message, and nothing runs
 // for a page or window that went.
 #include "app/bannertools.h"
-#include "app/conditionspage.h"
 #include "app/conditionspagetest.h"
 #include "app/maketilemenu.h"
 #include "app/mainframe.h"
@@ -53,12 +52,10 @@
 #include "support/tempsettings.h"
 
 #include <wx/choice.h>
-#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
-#include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -301,6 +298,18 @@ wxWeakRef<wxWindow> page_before;
 std::uint32_t cbr_identity = 0;
 std::uint32_t headlight_hash = 0;
 
+// The parts page, and the identity of the demo "Honda CBR600RR" for its
+// model tile.
+void parts_and_cbr_identity(waits_env& e)
+{
+    e.show_parts();
+    const std::optional<std::vector<model>> models = models_at_hand();
+    ASSERT_TRUE(models);
+    const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
+    ASSERT_TRUE(cbr);
+    cbr_identity = cbr->hash();
+}
+
 // The rows: the seller's entries that take a list through with_parts,
 // with_models or with_tag_list (catalogueforwindow.h), and Next on the
 // conditions page, which reads the lists with eBay's aspects. A continuation
@@ -422,14 +431,7 @@ const entry_row entry_rows[] = {
      },
      [](waits_env&) { return model_hidden("Honda CBR600RR"); }, leave_for_home},
     {"a model tile's menu, \"&Hide\"", "/models.json",
-     [](waits_env& e) {
-         e.show_parts();
-         const std::optional<std::vector<model>> models = models_at_hand();
-         ASSERT_TRUE(models);
-         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
-         ASSERT_TRUE(cbr);
-         cbr_identity = cbr->hash();
-     },
+     parts_and_cbr_identity,
      [](waits_env& e) {
          e.pick = "&Hide";
          const tile_pick pick{"CBR600RR", cbr_identity};
@@ -704,15 +706,7 @@ const loop_row loop_rows[] = {
          on_tile_menu(e.frame->context(), &pick);
      },
      [](waits_env&) { return model_hidden("Honda CBR600RR"); }},
-    {"a model tile's menu, \"&Hide\"",
-     [](waits_env& e) {
-         e.show_parts();
-         const std::optional<std::vector<model>> models = models_at_hand();
-         ASSERT_TRUE(models);
-         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
-         ASSERT_TRUE(cbr);
-         cbr_identity = cbr->hash();
-     },
+    {"a model tile's menu, \"&Hide\"", parts_and_cbr_identity,
      [](waits_env& e) {
          e.pick = "&Hide";
          e.drop_in_menu = true;
@@ -722,12 +716,7 @@ const loop_row loop_rows[] = {
      [](waits_env&) { return model_hidden("Honda CBR600RR"); }},
     {"a model tile's menu, \"&Edit\" (the editor's OK)",
      [](waits_env& e) {
-         e.show_parts();
-         const std::optional<std::vector<model>> models = models_at_hand();
-         ASSERT_TRUE(models);
-         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
-         ASSERT_TRUE(cbr);
-         cbr_identity = cbr->hash();
+         parts_and_cbr_identity(e);
          page_before = e.frame->page_in_view();
      },
      [](waits_env& e) {
@@ -832,16 +821,7 @@ struct titled_tag_ok : wxModalDialogHook {
         if (!dynamic_cast<edittag*>(dialog))
             return wxID_NONE;
         reset_database();
-        dialog->CallAfter([dialog] {
-            for (wxWindow* child : dialog->GetChildren())
-                if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
-                    text->ChangeValue("Close-proof");   // the title
-                    break;
-                }
-            testing_support::press(*dialog, wxID_OK);
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-        });
+        dialog->CallAfter([dialog] { testing_support::ok_with_title(*dialog, "Close-proof"); });
         return wxID_NONE;
     }
     void Exit(wxDialog*) override {}
@@ -870,14 +850,7 @@ const close_row close_rows[] = {
      },
      "the server has the edit of \"Headlight\""},
     {"a model tile's menu, \"&Edit\" (the model editor's OK)",
-     [](waits_env& e) {
-         e.show_parts();
-         const std::optional<std::vector<model>> models = models_at_hand();
-         ASSERT_TRUE(models);
-         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
-         ASSERT_TRUE(cbr);
-         cbr_identity = cbr->hash();
-     },
+     parts_and_cbr_identity,
      [](waits_env& e) {
          drop_then_ok<editmodel> ok;
          e.pick = "&Edit";
@@ -900,19 +873,7 @@ const close_row close_rows[] = {
          e.standin.server().script("GET", "/media/mpn/by-part/fuel tank.json", {500, "boom", "text/plain", {}, 1});
          e.show_conditions();
      },
-     [](waits_env& e) {
-         wxSizer* grid = conditions_shown(*e.frame)->controls_for_tests().specifics;
-         ASSERT_GE(grid->GetItemCount(), 3u);
-         auto* name = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(0))->GetWindow());
-         auto* value = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(1))->GetWindow());
-         wxWindow* save = grid->GetItem(std::size_t(2))->GetWindow();
-         ASSERT_TRUE(name && value && save);
-         name->ChangeValue("Brand");
-         value->ChangeValue("Acerbis");
-         wxCommandEvent press(wxEVT_BUTTON, save->GetId());
-         press.SetEventObject(save);
-         save->ProcessWindowEvent(press);
-     },
+     [](waits_env& e) { add_first_row_to_mpn_database(*e.frame, "Brand", "Acerbis"); },
      "the server has the row \"Brand\" of the MPN database of Fuel Tank"},
 };
 

@@ -266,10 +266,5 @@ void conditionspage::finish_next(const next_aspects& asked)
             }
             pages.show_listing_page(next, from_utf8(title), from_utf8(description));
         },
-        [work](const std::string& error) {
-            work->end();
-            if (!platform::failure_already_told())
-                throw std::runtime_error(error);
-        },
-        {.busy_cursor = true});
+        seller_work::ends_on_failure(work), {.busy_cursor = true});
 }

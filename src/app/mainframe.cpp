@@ -4,14 +4,10 @@
 #include "app/donorvehiclespage.h"
 #include "app/homepage.h"
 #include "app/partspage.h"
-#include "app/programend.h"
-#include "app/sellerwork.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
-#include "core/peerchanges.h"
 #include "core/resources.h"
 #include "core/runninguploads.h"
-#include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "platform/gtkwidgets.h"
@@ -21,7 +17,6 @@
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/mpnselection.h"
-#include "listing/uploadthread.h"
 #include "platform/programname.h"
 #include "settings/inventory.h"
 
@@ -36,7 +31,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,18 +44,6 @@ std::vector<wxWindow*> client_pages(const wxFrame& frame)
     for (wxWindow* child : frame.GetChildren())
         if (!child->IsTopLevel() && frame.IsClientAreaChild(child) && !child->IsBeingDeleted())
             out.push_back(child);
-    return out;
-}
-
-// Leaving the pictures Back took along from the listing page.
-const char* const pictures_question = "Discard the pictures taken for this listing?";
-
-// "a, b and c": the changes a close waits for.
-std::string join_changes(const std::vector<std::string>& changes)
-{
-    std::string out;
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == changes.size() ? " and " : ", ") + changes[i];
     return out;
 }
 
@@ -80,8 +62,7 @@ mainframe::mainframe()
     build_menus();
     build_toolbar();
     CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "statusbar");
-    Bind(wxEVT_CLOSE_WINDOW, &mainframe::on_close, this);
-    close_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { on_close_timer(); });
+    Bind(wxEVT_CLOSE_WINDOW, &window_close::on_close, &closing);
     // A close waits for the dialogs open then.
     platform::track_modal_dialogs();
     uploads_watch = running_uploads::watch([link = platform::window_link(this), this] {
@@ -111,7 +92,6 @@ mainframe::mainframe()
 mainframe::~mainframe()
 {
     gate.drop_all();
-    close_timer.Stop();
     running_uploads::unwatch(uploads_watch);
     watch_template_roll_backs({});
     notice_timer.Stop();
@@ -271,7 +251,7 @@ void mainframe::record_page(const built_page& built, page_kind kind)
     shown.wizard = built.wizard;
     shown.listing = built.listing;
     // What the page before waited for is over.
-    if (waiting_to_close == close_wait::none)
+    if (!closing.waiting())
         show_waiting(wxString());
     // The keyboard goes on in the new page: one that chose no control of its
     // own gets the focus on its first, else it would stay with the page
@@ -297,86 +277,7 @@ void mainframe::show_uploads()
 {
     if (GetStatusBar())
         SetStatusText(wxString::FromUTF8(running_uploads::describe(running_uploads::all())), 1);
-    if (waiting_to_close != close_wait::none)
-        show_waiting(close_wait_text());
-}
-
-wxString mainframe::close_wait_text() const
-{
-    // The listing work comes first; then the catalogue's saves.
-    if (!listing_work_running()) {
-        const std::vector<std::string> saves = save_queues::current().unanswered();
-        if (!saves.empty()) {
-            const wxString verb = ending_after_uploads() ? "ends" : "closes";
-            return "Partwright " + verb + " once the server has saved " +
-                   wxString::FromUTF8(join_changes(saves)) + ".";
-        }
-        if (waits_for_peer_changes()) {
-            const wxString verb = ending_after_uploads() ? "ends" : "closes";
-            std::vector<std::string> arrivals;
-            for (const peer_change& c : peer_change_list::current().all())
-                arrivals.push_back(peer_changes::arrival_text(c));
-            if (!arrivals.empty())
-                return "Partwright " + verb + " once " + wxString::FromUTF8(join_changes(arrivals)) + ".";
-        }
-    }
-    if (ending_after_uploads()) {
-        const std::vector<running_upload> uploads = running_uploads::all();
-        if (uploads.empty())
-            return "Partwright ends once the listing is handed to its upload.";
-        return "Partwright ends when the running uploads finish: " + wxString::FromUTF8(running_uploads::titles(uploads));
-    }
-    return sign_out_on_close ? "Partwright logs out and closes once the listing is uploaded."
-                             : "Partwright closes once the listing is uploaded.";
-}
-
-void mainframe::wait_to_close(close_wait why)
-{
-    // An end outranks a close; the end on a signal outranks both.
-    if (waiting_to_close != close_wait::signal && (why != close_wait::close || waiting_to_close == close_wait::none))
-        waiting_to_close = why;
-    show_waiting(close_wait_text());
-    close_timer.Start(250);
-}
-
-void mainframe::end_once_uploads_done()
-{
-    wait_to_close(close_wait::end);
-}
-
-void mainframe::end_on_signal(std::chrono::milliseconds limit)
-{
-    signal_deadline = std::chrono::steady_clock::now() + limit;
-    wait_to_close(close_wait::signal);
-}
-
-void mainframe::on_close_timer()
-{
-    // Never under a running nested loop: destroying the window there takes
-    // the program down.
-    if (page_gate::loops_open())
-        return;
-    if (waiting_to_close == close_wait::signal) {
-        // The saves need no window: the program's end waits for them.
-        if ((listing_work_running() || waits_for_peer_changes())
-            && std::chrono::steady_clock::now() < signal_deadline) {
-            show_waiting(close_wait_text());
-            return;
-        }
-        close_timer.Stop();
-        Close(true);
-        return;
-    }
-    if (listing_work_running())
-        return;
-    if (!save_queues::current().idle() || waits_for_peer_changes()) {
-        show_waiting(close_wait_text());
-        return;
-    }
-    close_timer.Stop();
-    waiting_to_close = close_wait::none;
-    if (!Close())
-        show_waiting("Closing Partwright was called off.");
+    closing.uploads_changed();
 }
 
 void mainframe::show_notice_line(const wxString& text)
@@ -389,16 +290,6 @@ void mainframe::show_notice_line(const wxString& text)
     notice_shown = text;
     SetStatusText(text);
     notice_timer.StartOnce(3000);
-}
-
-bool mainframe::listing_work_running() const
-{
-    if (upload_threads_running() > 0 || hand_over_held)
-        return true;
-    // A Next waiting for the seller's queued picture edits is listing work
-    // as much as its assembly.
-    listing_page* page = listing_in_view();
-    return page && page->listing_requested();
 }
 
 bool mainframe::handing_over() const
@@ -505,7 +396,7 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
     if (listing || work) {
         wxWeakRef<wxWindow> asked(page);
         const int answer =
-            platform::message_box(listing ? "Stop listing this part?" : "Discard the changes to this listing?",
+            platform::message_box(listing ? "Stop listing this part?" : discard_changes_question,
                                   wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
         // The page may have been submitted meanwhile.
         if (answer != wxYES || !asked || asked.get() != page_in_view())
@@ -515,139 +406,6 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
         wait_for_hand_over();
         return false;
     }
-    return true;
-}
-
-void mainframe::on_close(wxCloseEvent& event)
-{
-    // Never inside a nested loop (a dialog, a message box, a file chooser, a
-    // popup menu): the close is asked again, once, when the loops have
-    // ended, and goes through its questions then.
-    if (event.CanVeto() && page_gate::loops_open()) {
-        event.Veto();
-        if (close_held)
-            return;
-        close_held = true;
-        gate.pass({[this] {
-                       close_held = false;
-                       if (!Close() && waiting_to_close == close_wait::none)
-                           show_waiting("Closing Partwright was called off.");
-                   },
-                   {}, {}, {}});
-        return;
-    }
-    if (event.CanVeto() && listing_work_running()) {
-        event.Veto();
-        if (waiting_to_close != close_wait::none)
-            return;
-        const int answer =
-            platform::message_box("A listing is still being prepared or uploaded.\n"
-                                  "Close Partwright once it is done?",
-                                  wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this);
-        if (answer != wxYES) {
-            sign_out_on_close = false;
-            return;
-        }
-        wait_to_close(close_wait::close);
-        return;
-    }
-    // The catalogue's saves still on their way: the close waits for them;
-    // a second close asks whether to end without them.
-    if (event.CanVeto() && !save_queues::current().idle() && !save_queues::current().given_up_at_end()) {
-        event.Veto();
-        if (waiting_to_close == close_wait::none) {
-            wait_to_close(close_wait::close);
-            return;
-        }
-        if (ask_to_end_without_saves())
-            CallAfter([this] { Close(); });
-        return;
-    }
-    // The same for the changes at a peer under way (a new price, a SKU, a
-    // donor vehicle, a picture of the part numbers).
-    if (event.CanVeto() && waits_for_peer_changes()) {
-        event.Veto();
-        if (waiting_to_close == close_wait::none) {
-            wait_to_close(close_wait::close);
-            return;
-        }
-        if (ask_to_end_without_peer_changes())
-            CallAfter([this] { Close(); });
-        return;
-    }
-    if (event.CanVeto()) {
-        // The seller's work: on the listing page in view, or the pictures
-        // Back took along into the session.
-        listing_page* page = listing_in_view();
-        const wxString question = page ? (page->has_sellers_work() ? "Discard the changes to this listing?" : "")
-                                       : (session.pictures.empty() ? "" : pictures_question);
-        if (!question.empty()
-            && platform::message_box(question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, this)
-                   != wxYES) {
-            event.Veto();
-            sign_out_on_close = false;
-            return;
-        }
-    }
-    // A close that cannot be refused (the end on a signal, once its wait
-    // is over) ends a listing still being prepared: it is not listed, and
-    // the program's last word says so.
-    if (!event.CanVeto()) {
-        listing_page* page = listing_in_view();
-        if (hand_over_held || (page && page->listing_requested())) {
-            // Its assembly stops where it still may: nothing is listed later.
-            if (page)
-                page->leave_assembly();
-            const listing_session& listed = page ? page->session() : session;
-            const wxString title = listed.chosen_part ? listed.chosen_part->title : wxString("The part");
-            write_down_at_end("\"" + title +
-                              "\" was not listed: Partwright ended while its listing was being prepared.");
-        }
-    }
-    // The close goes ahead; an upload it could not wait for (a close that
-    // cannot be refused, the program's end on a signal) keeps the sign-in
-    // until it has ended.
-    if (std::exchange(sign_out_on_close, false))
-        sign_out_once_uploads_end();
-    event.Skip();
-}
-
-bool mainframe::ask_to_end_without_saves()
-{
-    const std::vector<std::string> saves = save_queues::current().unanswered();
-    if (saves.empty())
-        return false;
-    const int answer =
-        platform::message_box("The server has not saved " + wxString::FromUTF8(join_changes(saves)) +
-                                  " yet.\nClose Partwright now and lose these changes?",
-                              wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
-    if (answer != wxYES)
-        return false;
-    save_queues::current().give_up_at_end();
-    return true;
-}
-
-bool mainframe::waits_for_peer_changes() const
-{
-    return !peer_changes_given_up && !peer_change_list::current().all().empty();
-}
-
-bool mainframe::ask_to_end_without_peer_changes()
-{
-    const std::vector<peer_change> changes = peer_change_list::current().all();
-    if (changes.empty())
-        return false;
-    wxString text;
-    for (const peer_change& c : changes)
-        text += wxString::FromUTF8(c.what + " has not reached " + c.peer + " yet.\n");
-    text += changes.size() == 1 ? wxString::FromUTF8("Close Partwright now? The change may then never reach " +
-                                                     changes.front().peer + ".")
-                                : wxString("Close Partwright now? These changes may then never arrive.");
-    const int answer =
-        platform::message_box(text, wxString::FromUTF8(programname), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this);
-    if (answer != wxYES)
-        return false;
-    peer_changes_given_up = true;
     return true;
 }
 

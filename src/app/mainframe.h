@@ -13,6 +13,7 @@
 // platform::run_off_gui_thread, only while its owner window lives.
 #include "app/pagecontext.h"
 #include "app/pagegate.h"
+#include "app/windowclose.h"
 #include "core/model.h"
 #include "listing/listingsession.h"
 
@@ -26,9 +27,13 @@
 #include <set>
 
 class listing_page;
-class wxCloseEvent;
 class wxToolBar;
 class wxToolBarToolBase;
+
+// The questions before the seller's work on the listing page, or the
+// pictures Back took along from it, go.
+inline constexpr char discard_changes_question[] = "Discard the changes to this listing?";
+inline constexpr char pictures_question[] = "Discard the pictures taken for this listing?";
 
 class mainframe : public wxFrame, public page_switcher {
 public:
@@ -117,25 +122,22 @@ public:
     // Log out: closes the window (through the questions of a close) and
     // forgets the sign-in once the close goes ahead; File > Logout asks first.
     void logout(wxCommandEvent& event);
-    // A listing assembled by Next or an upload still running.
-    bool listing_work_running() const;
     // The status line: what the window is waiting for (empty: nothing). Its
     // second field says what the running uploads do.
     void show_waiting(const wxString& text) override;
     void withdraw_waiting(const wxString& text) override;
-    // The program's end on a signal (the session ends, Ctrl+C): the window
-    // stays while the listing work (a Next preparing the listing, its
-    // hand-over, the uploads) and the changes at a peer go on, up to
-    // `limit`, and the status line says what it waits for, as File > Exit
-    // does; then it closes without a question. A listing still being
-    // prepared then is written down as not listed.
-    void end_on_signal(std::chrono::milliseconds limit);
-    // An upload asked to end the program: the status line says so at once,
-    // naming the running uploads; Next starts no listing meanwhile; once the
-    // listing work is done the window closes as a close asked by the seller.
-    void end_once_uploads_done();
-    // Whether the program ends once the uploads are done.
-    bool ending_after_uploads() const { return waiting_to_close == close_wait::end || waiting_to_close == close_wait::signal; }
+    // The window's close and the program's end (windowclose.h): the end on
+    // a signal (the session ends, Ctrl+C), waiting up to `limit`; the end an
+    // upload asked for; whether the program ends once the uploads are done.
+    void end_on_signal(std::chrono::milliseconds limit) { closing.end_on_signal(limit); }
+    void end_once_uploads_done() { closing.end_once_uploads_done(); }
+    bool ending_after_uploads() const { return closing.ending(); }
+    // Whether the listing handed over by Next waits for a nested loop to end
+    // before it goes to its upload.
+    bool hand_over_waits_for_loop() const { return hand_over_held; }
+    // Runs `run` once the nested loops have ended (at once when none runs),
+    // through the gate every move of this window passes.
+    void after_loops(std::function<void()> run) { gate.pass({std::move(run), {}, {}, {}}); }
     // A notice on the status line for three seconds (where no desktop
     // notification can be shown); then the line shows again what it showed
     // before, unless something else was put there meanwhile.
@@ -165,12 +167,6 @@ private:
     void on_back(wxCommandEvent& event);
     void on_home(wxCommandEvent& event);
     void on_next(wxCommandEvent& event);
-    // Closing the window while a listing is assembled or uploaded asks, and
-    // then closes only once that work is done and no dialog is open any
-    // more, through the questions of a normal close; it never cuts an upload.
-    // A close that these questions call off says so on the status line.
-    void on_close(wxCloseEvent& event);
-
     // --- worker-to-window requests ------------------------------------------
     void on_thread_edit_model(wxThreadEvent& event);
     void on_thread_edit_part(wxThreadEvent& event);
@@ -204,37 +200,15 @@ private:
     // Keeps `again` (the seller's move `name`) for after the hand-over, the
     // first one only; false when no hand-over is under way.
     bool follow_hand_over(const wxString& name, const std::function<void()>& again);
-    bool close_held = false;
     // True when a nested loop runs: then `move` (which asks for the same
     // again) is held, to be carried out once the loops have ended while the
     // page in view is still of the kind it is now; false: go on now.
     bool held_for_loops(std::function<void()> move);
     void build_menus();
     void build_toolbar();
-    // A close waiting for the listing work: asked by the seller, or the end
-    // an upload asked for. Log out forgets the sign-in only when its close
-    // goes ahead.
-    enum class close_wait { none, close, end, signal };
-    close_wait waiting_to_close = close_wait::none;
-    std::chrono::steady_clock::time_point signal_deadline;
-    bool sign_out_on_close = false;
-    wxTimer close_timer;
+    // The window's close and the program's end.
+    window_close closing{*this};
     int uploads_watch = 0;
-    void wait_to_close(close_wait why);
-    void on_close_timer();
-    // A second close while the catalogue's saves are on their way: true when
-    // the seller chose to close without them (the program's end then does not
-    // wait for them).
-    bool ask_to_end_without_saves();
-    // The changes at a peer under way (core/peerchanges.h) the close waits
-    // for, unless the seller chose to close without them.
-    bool peer_changes_given_up = false;
-    bool waits_for_peer_changes() const;
-    // A second close while they are on their way: true when the seller chose
-    // to close without them (the program's end then waits for them a bounded
-    // time and writes down what did not finish).
-    bool ask_to_end_without_peer_changes();
-    wxString close_wait_text() const;
     void show_uploads();
     wxTimer notice_timer;
     wxString notice_shown;          // the notice on the status line

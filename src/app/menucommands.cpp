@@ -89,11 +89,7 @@ void mainframe::on_logout(wxCommandEvent& event)
 
 void mainframe::logout(wxCommandEvent&)
 {
-    // The sign-in is forgotten when the close goes ahead (on_close): until
-    // then the seller may still say No, and a running upload still needs it.
-    sign_out_on_close = true;
-    if (!Close() && waiting_to_close == close_wait::none)
-        show_waiting("Logging out was called off.");
+    closing.log_out();
 }
 
 void mainframe::on_history(wxCommandEvent&)

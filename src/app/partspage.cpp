@@ -368,17 +368,6 @@ namespace {
 
 const wxString part_not_opened = "The part chosen was not opened";
 
-// A step of the work that could not read the templates: the work ends, and
-// the failure takes the one failure path.
-catalogue_failure ends(const std::shared_ptr<seller_work>& work)
-{
-    return [work](const std::string& error) {
-        work->end();
-        if (!platform::failure_already_told())
-            throw std::runtime_error(error);
-    };
-}
-
 }
 
 void partspage::open_part(std::uint32_t hash)
@@ -401,7 +390,7 @@ void partspage::open_part(std::uint32_t hash)
             page->open_record(work, found->record, hash);
         else
             work->end();
-    }, ends(work));
+    }, seller_work::ends_on_failure(work));
 }
 
 void partspage::open_record(const std::shared_ptr<seller_work>& work, std::uint64_t record, std::uint32_t hash)
@@ -449,7 +438,7 @@ void partspage::open_signed_in_part(const std::shared_ptr<seller_work>& work, st
             page->open_chosen_part(work, *found);
         else
             work->end();
-    }, ends(work));
+    }, seller_work::ends_on_failure(work));
 }
 
 void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const part& chosen)
@@ -500,7 +489,7 @@ void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const
                 }
                 page->ctx.pages.show_conditions(std::move(session), true);
             },
-            ends(work), {.busy_cursor = true});
+            seller_work::ends_on_failure(work), {.busy_cursor = true});
         return;
     }
     work->end();
@@ -585,5 +574,5 @@ void partspage::change_group(const wxString& group, void (*change)(const wxStrin
             page->on_part_group(wxString());
         else
             page->ctx.go_on_to_parts();
-    }, ends(work));
+    }, seller_work::ends_on_failure(work));
 }

@@ -1,6 +1,8 @@
 #include "app/relistcommand.h"
 
 #include "app/mainframe.h"
+#include "app/pagecontext.h"
+#include "app/sellerwork.h"
 #include "core/modelstore.h"
 #include "core/partstore.h"
 #include "listing/listingformpanel.h"
@@ -27,11 +29,15 @@ void relist_from_history(mainframe& frame, const wxString& key)
     const std::optional<history_listing> record = read_history_listing(key.utf8_string());
     if (!record || !frame.may_leave_listing_page_for("Try again", [&frame, key] { relist_from_history(frame, key); }))
         return;
-    // The catalogue may have to be downloaded first: off the GUI thread, and
-    // the page opens only while the page in view then is still there.
-    wxWindow* owner = frame.page_in_view() ? frame.page_in_view() : &frame;
+    // The catalogue may have to be downloaded first: off the GUI thread. The
+    // page opens in place of the page Try again was asked on, however often
+    // that was rebuilt meanwhile; when another page came first, the status
+    // line says the listing was not opened.
+    const page_context asked = frame.context();
+    auto work = seller_work::begin(asked, asked.pages.kind(),
+                                   "The listing page of \"" + record->title + "\" was not opened");
     platform::run_off_gui_thread<relist_catalogue>(
-        owner,
+        &frame,
         [] {
             relist_catalogue catalogue;
             {
@@ -41,7 +47,9 @@ void relist_from_history(mainframe& frame, const wxString& key)
             catalogue.models = get_models();
             return catalogue;
         },
-        [&frame, record](relist_catalogue& catalogue) {
+        [&frame, record, work](relist_catalogue& catalogue) {
+            if (!work->stands_now())
+                return;
             // The page opens the way Next opens it, from a copy of the
             // current session, and filled from the record before it is
             // shown; only then does the copy become the current session.
@@ -52,5 +60,5 @@ void relist_from_history(mainframe& frame, const wxString& key)
                         page.form()->restore(*record);
                 });
         },
-        {}, {.busy_cursor = true});
+        seller_work::ends_on_failure(work), {.busy_cursor = true});
 }

@@ -4,8 +4,10 @@
 #include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -71,17 +73,26 @@ void seller_work::end()
     take_entry(id_);
 }
 
-wxWindow* seller_work::standing_page(bool last, bool tell)
+bool seller_work::standing(bool last, bool tell)
 {
     if (pages_.kind() == kind_ && page_session_key(pages_.current_session()) == session_) {
         if (last)
             end();
-        return pages_.page_in_view();
+        return true;
     }
     end();
     if (tell)
         pages_.show_waiting(not_done_ + ": another page came first.");
-    return nullptr;
+    return false;
+}
+
+std::function<void(const std::string&)> seller_work::ends_on_failure(std::shared_ptr<seller_work> work)
+{
+    return [work = std::move(work)](const std::string& error) {
+        work->end();
+        if (!platform::failure_already_told())
+            throw std::runtime_error(error);
+    };
 }
 
 void write_down_at_end(const wxString& not_done)

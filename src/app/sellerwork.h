@@ -24,6 +24,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +50,11 @@ public:
     template <class Page>
     Page* page_now(bool last = true)
     {
-        return static_cast<Page*>(standing_page(last, true));
+        return standing(last, true) ? static_cast<Page*>(pages_.page_in_view()) : nullptr;
     }
+    // The same for work whose outcome replaces the page that stands for it
+    // (also none, when no page was in view): whether it still stands.
+    bool stands_now() { return standing(true, true); }
     // The same, for work whose outcome was made whatever page is in view
     // (a change of the catalogue): it ends, and another page in view leaves
     // nothing to tell.
@@ -58,16 +62,20 @@ public:
     Page* page_if_standing()
     {
         end();
-        return static_cast<Page*>(standing_page(true, false));
+        return standing(true, false) ? static_cast<Page*>(pages_.page_in_view()) : nullptr;
     }
     // The work ended without an outcome for its page (its failure was told
     // its own way, or what is left of it goes on whatever page is in view).
     void end();
     bool ended() const { return ended_; }
+    // The failure of a step off the GUI thread (run_off_gui_thread's
+    // failed): the work ends, and the failure is told as every failure is
+    // (rethrown to the main loop's report, unless it was told already).
+    static std::function<void(const std::string&)> ends_on_failure(std::shared_ptr<seller_work> work);
 
 private:
     seller_work(page_switcher& pages, page_kind kind, std::string session, wxString not_done);
-    wxWindow* standing_page(bool last, bool tell);
+    bool standing(bool last, bool tell);
     page_switcher& pages_;
     page_kind kind_;
     std::string session_;

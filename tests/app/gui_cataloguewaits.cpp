@@ -32,6 +32,8 @@
 #include "editors/customize.h"
 #include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
+#include "editors/dialogdriver.h"
+#include "editors/edittag.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/listingpageservices.h"
@@ -54,6 +56,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -295,6 +298,18 @@ wxWeakRef<wxWindow> page_before;
 std::uint32_t cbr_identity = 0;
 std::uint32_t headlight_hash = 0;
 
+// The parts page, and the identity of the demo "Honda CBR600RR" for its
+// model tile.
+void parts_and_cbr_identity(waits_env& e)
+{
+    e.show_parts();
+    const std::optional<std::vector<model>> models = models_at_hand();
+    ASSERT_TRUE(models);
+    const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
+    ASSERT_TRUE(cbr);
+    cbr_identity = cbr->hash();
+}
+
 // The rows: the seller's entries that take a list through with_parts,
 // with_models or with_tag_list (catalogueforwindow.h), and Next on the
 // conditions page, which reads the lists with eBay's aspects. A continuation
@@ -416,14 +431,7 @@ const entry_row entry_rows[] = {
      },
      [](waits_env&) { return model_hidden("Honda CBR600RR"); }, leave_for_home},
     {"a model tile's menu, \"&Hide\"", "/models.json",
-     [](waits_env& e) {
-         e.show_parts();
-         const std::optional<std::vector<model>> models = models_at_hand();
-         ASSERT_TRUE(models);
-         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
-         ASSERT_TRUE(cbr);
-         cbr_identity = cbr->hash();
-     },
+     parts_and_cbr_identity,
      [](waits_env& e) {
          e.pick = "&Hide";
          const tile_pick pick{"CBR600RR", cbr_identity};
@@ -698,15 +706,7 @@ const loop_row loop_rows[] = {
          on_tile_menu(e.frame->context(), &pick);
      },
      [](waits_env&) { return model_hidden("Honda CBR600RR"); }},
-    {"a model tile's menu, \"&Hide\"",
-     [](waits_env& e) {
-         e.show_parts();
-         const std::optional<std::vector<model>> models = models_at_hand();
-         ASSERT_TRUE(models);
-         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
-         ASSERT_TRUE(cbr);
-         cbr_identity = cbr->hash();
-     },
+    {"a model tile's menu, \"&Hide\"", parts_and_cbr_identity,
      [](waits_env& e) {
          e.pick = "&Hide";
          e.drop_in_menu = true;
@@ -716,12 +716,7 @@ const loop_row loop_rows[] = {
      [](waits_env&) { return model_hidden("Honda CBR600RR"); }},
     {"a model tile's menu, \"&Edit\" (the editor's OK)",
      [](waits_env& e) {
-         e.show_parts();
-         const std::optional<std::vector<model>> models = models_at_hand();
-         ASSERT_TRUE(models);
-         const std::optional<model> cbr = find_titled(*models, "Honda CBR600RR");
-         ASSERT_TRUE(cbr);
-         cbr_identity = cbr->hash();
+         parts_and_cbr_identity(e);
          page_before = e.frame->page_in_view();
      },
      [](waits_env& e) {
@@ -812,4 +807,105 @@ TEST(CatalogueWaits, AnOutcomeAfterAResetGivesTheListReadSinceNotTheCopyBeforeIt
                             [](const part& p) { return p.title == "Read since the reset"; }));
     owner->Destroy();
     pump_events();
+}
+
+namespace {
+
+// The tag editor answered OK with the title given, the catalogue reset
+// first (as drop_then_ok, for an editor whose OK checks its title).
+struct titled_tag_ok : wxModalDialogHook {
+    titled_tag_ok() { Register(); }
+    ~titled_tag_ok() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<edittag*>(dialog))
+            return wxID_NONE;
+        reset_database();
+        dialog->CallAfter([dialog] { testing_support::ok_with_title(*dialog, "Close-proof"); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The seller's work whose save only its completion queues: the list it
+// needs (or the MPN entries of its part) comes off the GUI thread first.
+struct close_row {
+    const char* name;
+    std::function<void(waits_env&)> open;
+    std::function<void(waits_env&)> act;
+    const char* awaited;   // "Partwright closes once ..."
+};
+
+const close_row close_rows[] = {
+    {"the parts list's menu, \"&Edit...\" (the template editor's OK)",
+     [](waits_env& e) {
+         e.show_parts();
+         e.select("Headlight");
+     },
+     [](waits_env& e) {
+         drop_then_ok<editpartdlg> ok;
+         e.pick = "&Edit...";
+         e.key_menu(e.parts_list());
+         EXPECT_EQ(ok.seen, 1);
+     },
+     "the server has the edit of \"Headlight\""},
+    {"a model tile's menu, \"&Edit\" (the model editor's OK)",
+     parts_and_cbr_identity,
+     [](waits_env& e) {
+         drop_then_ok<editmodel> ok;
+         e.pick = "&Edit";
+         const tile_pick pick{"CBR600RR", cbr_identity};
+         on_model_menu(e.frame->context(), &pick);
+         EXPECT_EQ(ok.seen, 1);
+     },
+     "the server has the edit of \"Honda CBR600RR\""},
+    {"the tag list's menu, \"&Add\" (the tag editor's OK)", [](waits_env& e) { select_tag(e, "OEM"); },
+     [](waits_env& e) {
+         titled_tag_ok ok;
+         e.pick = "&Add";
+         e.key_menu(tags_list_of(*e.frame));
+     },
+     "the server has the edit of \"Close-proof\""},
+    {"the MPN row saved once its part's entries are loaded",
+     [](waits_env& e) {
+         // The part's entries fail to load with the page; the row's save
+         // loads them first.
+         e.standin.server().script("GET", "/media/mpn/by-part/fuel tank.json", {500, "boom", "text/plain", {}, 1});
+         e.show_conditions();
+     },
+     [](waits_env& e) { add_first_row_to_mpn_database(*e.frame, "Brand", "Acerbis"); },
+     "the server has the row \"Brand\" of the MPN database of Fuel Tank"},
+};
+
+}
+
+// The close asked while the seller's confirmed work waits for its list:
+// the window stays, the status line names what it waits for, and the
+// window goes once the work's saves are queued and answered.
+TEST(CatalogueWaits, TheCloseWaitsForWorkWhoseSaveItsCompletionQueuesAndNamesIt)
+{
+    for (const close_row& row : close_rows) {
+        SCOPED_TRACE(row.name);
+        waits_env e;
+        row.open(e);
+        if (testing::Test::HasFatalFailure())
+            return;
+        platform::wait_for_background_work();
+        pump_events();
+        platform::hold_outcomes_for_tests();
+        struct released {
+            ~released() { platform::release_outcomes_for_tests(); }
+        } at_end;
+        row.act(e);
+        if (testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() >= 1; }));
+        EXPECT_FALSE(e.frame->Close());
+        pump_events();
+        ASSERT_TRUE(e.frame);
+        EXPECT_EQ(e.frame->GetStatusBar()->GetStatusText().utf8_string(),
+                  std::string("Partwright closes once ") + row.awaited + ".");
+        platform::release_outcomes_for_tests();
+        EXPECT_TRUE(wait_until([&] { return !e.frame; })) << "the window did not close once the work was done";
+    }
 }

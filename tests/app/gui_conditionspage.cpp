@@ -1397,14 +1397,7 @@ TEST(ConditionsPage, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
                 return wxID_NONE;
             dialog->CallAfter([this, dialog] {
                 meanwhile();
-                for (wxWindow* child : dialog->GetChildren())
-                    if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
-                        text->ChangeValue("Added While Refused");   // the title
-                        break;
-                    }
-                testing_support::press(*dialog, wxID_OK);
-                if (dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
+                testing_support::ok_with_title(*dialog, "Added While Refused");
             });
             return wxID_NONE;
         }

@@ -66,7 +66,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -77,7 +76,6 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 #include <wx/modalhook.h>
-#include <wx/sizer.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -544,20 +542,8 @@ const std::vector<completion>& completions()
              choose_vehicle_and_part(c.frame);
              c.frame.show_conditions(true);
              ASSERT_TRUE(wait_conditions_loaded(c.frame));
-             wxSizer* grid = conditions_shown(c.frame)->controls_for_tests().specifics;
-             ASSERT_GE(grid->GetItemCount(), 3u);
-             auto* name = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(0))->GetWindow());
-             auto* value = dynamic_cast<wxComboBox*>(grid->GetItem(std::size_t(1))->GetWindow());
-             wxWindow* save = grid->GetItem(std::size_t(2))->GetWindow();
-             ASSERT_TRUE(name && value && save);
-             name->ChangeValue("Brand");
-             value->ChangeValue("Nissin");
              c.first = c.frame.page_in_view();
-             hold_outcome(0, [&] {
-                 wxCommandEvent press(wxEVT_BUTTON, save->GetId());
-                 press.SetEventObject(save);
-                 save->ProcessWindowEvent(press);
-             });
+             hold_outcome(0, [&] { add_first_row_to_mpn_database(c.frame, "Brand", "Nissin"); });
          },
          release_outcome, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
         {"the template editor's OK after a catalogue reset (the templates loaded again, the parts page built again)",

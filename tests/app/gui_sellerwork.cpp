@@ -16,6 +16,7 @@
 #include "app/openframe.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
+#include "app/relistcommand.h"
 #include "app/sellerwork.h"
 #include "app/taglistmenu.h"
 #include "app/windowenv.h"
@@ -149,6 +150,7 @@ struct work_cell {
     work_frame open;
     mainframe& frame = *open.frame;
     catalogue_part chosen;
+    wxString history_key;
     explicit work_cell(work_env& e) : env(e)
     {
         // The templates come with a parts page: every page of a cell is
@@ -232,6 +234,13 @@ const std::vector<work_row>& rows()
          },
          [](work_cell&) { return catalogue_has([](const part& p) { return p.title.EndsWith(" (Copy)"); }); },
          [](work_cell&) { return wxString(); }, [](work_cell&) { return wxString("the server has the copy of"); }},
+        {"History's \"Try again\" (the catalogue downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             c.history_key = write_headlight_record();
+             hold_outcome(0, [&] { relist_from_history(c.frame, c.history_key); });
+         },
+         [](work_cell& c) { return c.frame.listing_in_view() != nullptr; },
+         [](work_cell&) { return wxString("The listing page of \"2009 Honda CBR600RR Headlight\" was not opened"); }},
     };
     return all;
 }
@@ -395,8 +404,8 @@ TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
 }
 
 // While Next prepares the listing, nothing writes into its values: "Copy
-// Title" from the research rows leaves the held form as it is, and the
-// status line says what was not done.
+// Title" from the research rows and a row's double-click price leave the
+// held form as it is, and the status line says what was not done.
 TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
 {
     work_env env;
@@ -429,6 +438,17 @@ TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
     platform::set_menu_chooser(before);
     EXPECT_EQ(page->form()->title_box()->GetValue(), title);
     EXPECT_EQ(status_of(frame), "The title was not copied: the listing is being prepared.");
+
+    // A row picked (the first click of a double-click) proposes its price:
+    // not into the held form.
+    const wxString price = page->form()->price_box()->GetValue();
+    wxListEvent picked(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+    picked.SetEventObject(list);
+    picked.SetIndex(1);
+    list->ProcessWindowEvent(picked);
+    pump_events();
+    EXPECT_EQ(page->form()->price_box()->GetValue(), price);
+    EXPECT_EQ(status_of(frame), "The price was not taken from the row: the listing is being prepared.");
 
     hold->release();
     EXPECT_TRUE(wait_until([&] { return hold->uploads == 1; }));

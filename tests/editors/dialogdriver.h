@@ -3,6 +3,8 @@
 // dialog is shown, and press() clicks one of its buttons as the user would.
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/string.h>
+#include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,20 @@ inline void press(wxDialog& dialog, int id)
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+}
+
+// Types `title` into the dialog's first text box (a tag's title) and presses
+// OK, as the seller does; a dialog the OK left open is ended with Cancel.
+inline void ok_with_title(wxDialog& dialog, const wxString& title)
+{
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+            text->ChangeValue(title);
+            break;
+        }
+    press(dialog, wxID_OK);
+    if (dialog.IsModal())
+        dialog.EndModal(wxID_CANCEL);
 }
 
 }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -316,11 +318,18 @@ TEST(MpnDatabase, ARefusedSaveLeavesWhatTheServerHolds)
     for (const auto& r : rows) {
         const size_t told_before = env.notices.texts().size();
         env.standin.server().script("POST", "/mpn.json", {400, "boom", "text/plain", {}, -1});
+        // The refusal waits until the second save is queued behind the first:
+        // a second save queued after the refusal was told is one of its own.
+        auto queued = std::make_shared<std::atomic<bool>>(false);
+        env.standin.server().before_scripted_replies(
+            [queued] { testing_support::eventually([&] { return queued->load(); }); });
         mpnentry e = sample_entry();
         save_mpn(r.year, e, "Carburetor", "Honda", "CRF450R", "--");
         e.assembly = false;
         save_mpn(r.year, e, "Carburetor", "Honda", "CRF450R", "--");
+        *queued = true;
         platform::wait_for_background_work();
+        env.standin.server().before_scripted_replies({});
         ASSERT_EQ(env.notices.texts().size(), told_before + 1) << r.year;
         EXPECT_EQ(env.notices.texts().back(), "Failed to save MPN: boom\nThe change made after it was not saved either.");
         EXPECT_EQ(has_entry("carburetor", "honda", "crf450r", "--", r.year), r.existed) << r.year;

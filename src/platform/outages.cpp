@@ -14,7 +14,8 @@ std::mutex outage_mutex;
 std::set<std::string> outages;   // names of servers in an outage
 thread_local bool told_now = false;   // set on the GUI thread only
 thread_local press_scope* innermost_press = nullptr;
-thread_local notice* press_word_now = nullptr;   // GUI thread, in a failure handler
+thread_local notice* press_word_now = nullptr;   // GUI thread, in a handler whose word waits
+thread_local bool folding = false;               // GUI thread, in a fold_scope
 
 std::string first_line(const std::string& text)
 {
@@ -94,6 +95,20 @@ std::string take_held_outage_notices()
     return innermost_press ? innermost_press->take() : std::string();
 }
 
+void hold_outage_notices(const std::string& held)
+{
+    if (held.empty())
+        return;
+    if (innermost_press) {
+        add_paragraph(innermost_press->held_, held);
+        return;
+    }
+    notice n;
+    n.text = held;
+    n.error_icon = true;
+    show_notice(std::move(n));
+}
+
 notice press_word(const unreachable_error& e, const std::string& held, const std::string& words)
 {
     notice n;
@@ -114,9 +129,29 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
 
 void tell_outage_failure(const unreachable_error& e, const std::string& words)
 {
+    // The press's word waits on this thread with the outage's notice: the
+    // words join it.
+    if (press_word_now && !press_word_now->text.empty()) {
+        add_to_press_word(words);
+        return;
+    }
     notice word = press_word(e, take_held_outage_notices(), words);
     if (!word.text.empty())
         show_notice(std::move(word));
+}
+
+bool tell_if_outage(const std::exception_ptr& error, const std::string& words)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const unreachable_error& e) {
+        tell_outage_failure(e, words);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void add_to_press_word(const std::string& words)
@@ -145,6 +180,25 @@ outage_detail::word_scope::word_scope(notice* word) : previous(press_word_now)
 outage_detail::word_scope::~word_scope()
 {
     press_word_now = previous;
+}
+
+outage_detail::fold_scope::fold_scope() : previous(folding)
+{
+    folding = true;
+}
+
+outage_detail::fold_scope::~fold_scope()
+{
+    folding = previous;
+}
+
+bool outage_detail::fold_into_press_word(const std::string& text)
+{
+    if (!folding || !press_word_now)
+        return false;
+    if (press_word_now->text.find(text) == std::string::npos)
+        add_paragraph(press_word_now->text, text);
+    return true;
 }
 
 void server_answered(const std::string& server)

@@ -85,6 +85,8 @@ struct told_scope {
 // for an upload, a save queue for each save. A notice held and not taken is
 // shown when the scope ends: an outage is never left untold. Scopes nest: the
 // innermost holds. Any thread; a scope stays on the thread that made it.
+void hold_outage_notices(const std::string& held);
+
 class press_scope {
 public:
     press_scope();
@@ -100,11 +102,17 @@ private:
     std::string held_;
     friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
                                    const std::string&);
+    friend void hold_outage_notices(const std::string&);
 };
 
 // Takes what the innermost press scope on this thread holds (empty: there is
 // none, or it holds nothing).
 std::string take_held_outage_notices();
+
+// What a piece of a press's work on a thread of its own held (its press
+// scope's take()), handed to the thread that tells the press's word: held by
+// this thread's innermost press scope, or shown at once when there is none.
+void hold_outage_notices(const std::string& held);
 
 // How a press whose work met an outage is told, once: `held` is what its
 // scope held (the outage began in this press): that notice, `words` (what
@@ -120,8 +128,15 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
 // Tells a failure in an outage met by the work of the press under way on
 // this thread, at once: press_word with what this thread's press scope
 // holds (take_held_outage_notices), unless that word is empty. For work that goes on after the failure
-// (an upload past its report), or that has no scope to end it.
+// (an upload past its report), or that has no scope to end it. On the GUI
+// thread while the press's word waits to be told (in a handler of
+// run_off_gui_thread whose work held the outage's notice): `words` join that
+// word instead.
 void tell_outage_failure(const unreachable_error& e, const std::string& words = {});
+
+// tell_outage_failure(e, words) when `error` is an unreachable_error e: true.
+// False, telling nothing, for any other error (or none).
+bool tell_if_outage(const std::exception_ptr& error, const std::string& words = {});
 
 // In a failure handler of run_off_gui_thread for an unreachable_error (GUI
 // thread, while failure_already_told() holds): the press's one word is shown
@@ -133,7 +148,7 @@ void add_to_press_word(const std::string& words);
 std::string take_press_word();
 
 namespace outage_detail {
-// Set by run_off_gui_thread around such a failure handler.
+// Set by run_off_gui_thread around a handler whose press's word waits.
 struct word_scope {
     explicit word_scope(notice* word);
     ~word_scope();
@@ -141,6 +156,21 @@ struct word_scope {
     word_scope& operator=(const word_scope&) = delete;
     notice* previous;
 };
+// Set by run_off_gui_thread around the failure handler of a failure that is
+// not the outage whose notice its work held: what the handler tells (its
+// message boxes, notices, what it throws) joins the press's word, whose one
+// box says both.
+struct fold_scope {
+    fold_scope();
+    ~fold_scope();
+    fold_scope(const fold_scope&) = delete;
+    fold_scope& operator=(const fold_scope&) = delete;
+    bool previous;
+};
+// In a fold_scope: adds `text` to the press's word as a paragraph of its
+// own (nothing when the word says it already) and returns true. False
+// elsewhere.
+bool fold_into_press_word(const std::string& text);
 }
 
 // Tests: forgets every outage.

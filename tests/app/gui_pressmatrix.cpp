@@ -11,6 +11,9 @@
 // fails (cannot be reached, a gateway's 502 and 504, each an outage), and
 // "told before": a second press in the same outage, whose one word is a
 // line (never a second box of the outage).
+#include "app/openframe.h"
+#include "app/pageworktest.h"
+#include "app/wizarddialogs.h"
 #include "core/model.h"
 #include "core/modelstore.h"
 #include "core/savequeues.h"
@@ -161,6 +164,9 @@ struct press_row {
     bool after_an_answer = false;
     // Words the first press's word names.
     std::vector<std::string> named;
+    // How the call fails with a status, when not as eBay's Trading call or
+    // the maker's POST: the peer played by the stand-in.
+    std::function<void(press_env&, int status)> fail_with;
 };
 
 void PrintTo(const press_row& row, std::ostream* out)
@@ -292,6 +298,53 @@ void save_catalogue(press_env&)
     testing_support::pump_events();
 }
 
+// eBay's taxonomy as the stand-in plays it, asked for the category's aspects.
+const char* const aspects_path = "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category";
+
+void fail_aspects(press_env& env, int status)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    standin::scripted_reply failing;
+    failing.status = status;
+    failing.body = gateway_page;
+    failing.content_type = "text/html";
+    env.maker.server().script("GET", aspects_path, failing);
+}
+
+// Next on the conditions page of a chosen part with a condition ticked: the
+// words are what it showed beside the listing page that follows.
+void conditions_next(press_env& env)
+{
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    wizard_dialogs dialogs;
+    dialogs.message = [&env](const wxString& text) { env.own_words.push_back(text.utf8_string()); };
+    dialogs.keep_oem = [] { return oem_answer{true, false}; };
+    set_wizard_dialogs_for_tests(dialogs);
+    {
+        open_frame open;
+        // Showing the page asks eBay too (its specifics' names): that is the
+        // parts page's press, whose words are not this row's; its outage is
+        // forgotten unless it was told before this press.
+        const bool told_before = platform::server_in_outage("eBay");
+        {
+            testing_support::notice_recorder page_notices;
+            testing_support::box_recorder page_boxes;
+            page_work::conditions_ready(*open);
+            EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+            testing_support::pump_events();
+        }
+        if (!told_before)
+            platform::forget_outages();
+        open.next();
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        testing_support::pump_events();
+    }
+    set_wizard_dialogs_for_tests({});
+    reset_users_for_tests();
+    reset_parts_for_tests();
+}
+
 std::vector<press_row> press_rows()
 {
     return {
@@ -305,6 +358,8 @@ std::vector<press_row> press_rows()
         {"inventory_scan", false, "GetItem", scan_item, false, {"110000000021"}},
         {"enter_new_price", false, "ReviseItem", enter_new_price, false, {}},
         {"catalogue_save", true, "/models.json", save_catalogue, false, {}},
+        // The listing page follows without the ticked tags' words.
+        {"conditions_next", false, aspects_path, conditions_next, false, {"left out"}, fail_aspects},
     };
 }
 
@@ -348,6 +403,8 @@ TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
         const int status = f == fault::status_502 ? 502 : 504;
         if (f == fault::unreachable)
             write_registry_string(wxString::FromUTF8(env.nowhere), row.maker ? "Server URL" : "eBay URL");
+        else if (row.fail_with)
+            row.fail_with(env, status);
         else if (row.maker) {
             standin::scripted_reply failing;
             failing.status = status;

@@ -26,9 +26,9 @@
 
 namespace ebay { class error; }
 
-// Ends an upload whose failure the seller was told of already (an outage of
-// the maker's server, whose notice says what was not done): run_upload
-// shows nothing more.
+// Ends an upload whose failure the seller was told of already (the Retry
+// question the seller declined, which said the failure): run_upload shows
+// nothing more.
 class upload_told_failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

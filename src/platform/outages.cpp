@@ -47,15 +47,18 @@ std::string outage_text(const std::string& server, const std::string& address, c
 bool server_unreachable(const std::string& server, const std::string& address, const std::string& not_done,
                         const std::string& reason)
 {
+    const std::string text = outage_text(server, address, not_done, reason);
     {
+        // Held under the same lock: a failure of the same outage seen on
+        // another thread of the press finds the notice held.
         std::lock_guard lock(outage_mutex);
         if (!outages.insert(server).second)
             return false;
-    }
-    const std::string text = outage_text(server, address, not_done, reason);
-    if (innermost_press) {
-        add_paragraph(innermost_press->held_, text);
-        return true;
+        if (innermost_press) {
+            press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
+            add_paragraph(holder->held_, text);
+            return true;
+        }
     }
     notice n;
     n.text = text;
@@ -74,39 +77,36 @@ press_scope::press_scope() : outer_(innermost_press)
     innermost_press = this;
 }
 
+press_scope::press_scope(press_scope* press) : press_scope()
+{
+    joins_ = press && press->joins_ ? press->joins_ : press;
+}
+
 press_scope::~press_scope()
 {
     innermost_press = outer_;
-    if (held_.empty())
-        return;
     notice n;
-    n.text = std::move(held_);
+    n.text = take();
+    if (n.text.empty())
+        return;
     n.error_icon = true;
     show_notice(std::move(n));
 }
 
 std::string press_scope::take()
 {
+    std::lock_guard lock(outage_mutex);
     return std::exchange(held_, {});
+}
+
+press_scope* current_press_scope()
+{
+    return innermost_press;
 }
 
 std::string take_held_outage_notices()
 {
     return innermost_press ? innermost_press->take() : std::string();
-}
-
-void hold_outage_notices(const std::string& held)
-{
-    if (held.empty())
-        return;
-    if (innermost_press) {
-        add_paragraph(innermost_press->held_, held);
-        return;
-    }
-    notice n;
-    n.text = held;
-    n.error_icon = true;
-    show_notice(std::move(n));
 }
 
 notice press_word(const unreachable_error& e, const std::string& held, const std::string& words)

@@ -85,11 +85,14 @@ struct told_scope {
 // for an upload, a save queue for each save. A notice held and not taken is
 // shown when the scope ends: an outage is never left untold. Scopes nest: the
 // innermost holds. Any thread; a scope stays on the thread that made it.
-void hold_outage_notices(const std::string& held);
-
 class press_scope {
 public:
     press_scope();
+    // The scope of a piece of the work of `press` that runs on a thread of
+    // its own (a picture's transfer beside its upload): an outage that
+    // begins here is held by `press`, which outlives this scope, at once.
+    // Null: an ordinary scope.
+    explicit press_scope(press_scope* press);
     ~press_scope();
     press_scope(const press_scope&) = delete;
     press_scope& operator=(const press_scope&) = delete;
@@ -99,20 +102,18 @@ public:
 
 private:
     press_scope* outer_;
-    std::string held_;
+    press_scope* joins_ = nullptr;
+    std::string held_;   // under the outages' lock: a piece's thread adds to it
     friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
                                    const std::string&);
-    friend void hold_outage_notices(const std::string&);
 };
+
+// The innermost press scope on this thread; null when there is none.
+press_scope* current_press_scope();
 
 // Takes what the innermost press scope on this thread holds (empty: there is
 // none, or it holds nothing).
 std::string take_held_outage_notices();
-
-// What a piece of a press's work on a thread of its own held (its press
-// scope's take()), handed to the thread that tells the press's word: held by
-// this thread's innermost press scope, or shown at once when there is none.
-void hold_outage_notices(const std::string& held);
 
 // How a press whose work met an outage is told, once: `held` is what its
 // scope held (the outage began in this press): that notice, `words` (what

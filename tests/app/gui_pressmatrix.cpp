@@ -22,6 +22,7 @@
 #include "listing/researchlists.h"
 #include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
+#include "listing/uploadlisting.h"
 #include "listing/uploadthread.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -189,14 +191,20 @@ bool names_transport_or_reply(const std::string& text)
     return false;
 }
 
-// The listing uploaded as Next's upload thread runs it (run_upload).
-void list_item(press_env& env)
+// The listing uploaded as Next's upload thread runs it (run_upload), with
+// its pictures; without an eBay token they go through the maker's server.
+void upload_as_next(press_env& env, int pictures, bool ebay_token)
 {
     setting::use_salvagedesk.set(false);
     setting::incremental_inventory.set(false);
-    set_ebay_access_token("seller-token");
+    set_ebay_access_token(ebay_token ? "seller-token" : "");
     set_ebay_user("matrix seller");
     listing l;
+    for (int i = 1; i <= pictures; ++i) {
+        const std::string file = std::string(std::getenv("HOME")) + "/listed" + std::to_string(i) + ".jpg";
+        testing_support::write_file(file, upload_test::picture_bytes(i));
+        l.item.picture_files.push_back(wxString::FromUTF8(file));
+    }
     l.item.title = "Honda VTX1300 Rear Fender";
     l.item.category_id = "35583";
     l.item.price = 89.95_usd;
@@ -214,12 +222,41 @@ void list_item(press_env& env)
     upload_services services;
     services.pause = [](int) {};
     services.now = [] { return std::int64_t(1'800'000'000); };
+    services.retry_limits = {1, 1};
     services.print_tag = [](const inventory_tag&) {};
     auto gui = std::make_shared<upload_test::scripted_gui>();
     listing_upload up(l, "Rear fender, no cracks.", vtx, fender, {.year = 2004}, gui, services);
     testing_support::off_gui_thread([&] { return run_upload(up, *gui); });
     for (const std::string& text : gui->texts())
         env.own_words.push_back(text);
+}
+
+void list_item(press_env& env)
+{
+    upload_as_next(env, 0, true);
+}
+
+void list_pictures_on_ebay(press_env& env)
+{
+    upload_as_next(env, 2, true);
+}
+
+void list_pictures_through_maker(press_env& env)
+{
+    upload_as_next(env, 2, false);
+}
+
+// eBay's media service as the stand-in plays it, answering the pictures.
+const char* const media_path = "/commerce/media/v1_beta/image/create_image_from_file";
+
+void fail_media(press_env& env, int status)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    standin::scripted_reply failing;
+    failing.status = status;
+    failing.body = gateway_page;
+    failing.content_type = "text/html";
+    env.maker.server().script("POST", media_path, failing);
 }
 
 // The inventory dialog's own presses: its words are its status line and
@@ -358,6 +395,11 @@ std::vector<press_row> press_rows()
         {"inventory_scan", false, "GetItem", scan_item, false, {"110000000021"}},
         {"enter_new_price", false, "ReviseItem", enter_new_price, false, {}},
         {"catalogue_save", true, "/models.json", save_catalogue, false, {}},
+        // The pictures' transfers: eBay's media service is tried again
+        // silently, then the seller is asked once; the maker's server is not
+        // tried again.
+        {"list_pictures_ebay", false, media_path, list_pictures_on_ebay, false, {"Retry"}, fail_media},
+        {"list_pictures_maker", true, "/uploadpic", list_pictures_through_maker, false, {"picture"}},
         // The listing page follows without the ticked tags' words.
         {"conditions_next", false, aspects_path, conditions_next, false, {"left out"}, fail_aspects},
     };

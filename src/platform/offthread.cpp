@@ -182,6 +182,8 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
         } catch (...) {
         }
         if (!outage && held.empty()) {
+            // No word of this press waits: what the handlers tell is their own.
+            const outage_detail::word_scope no_word(nullptr);
             if (!watch->alive()) {
                 if (error) {
                     notice n;
@@ -216,7 +218,10 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
             const outage_detail::word_scope words(&word);
             try {
                 if (!error) {
-                    // The work went on without what the outage left undone.
+                    // The work went on without what the outage left undone:
+                    // what its completion tells of other failures (a notice;
+                    // its questions are asked) joins the word.
+                    const outage_detail::fold_scope fold;
                     if (watch->alive() && ok)
                         ok();
                 } else {

@@ -157,10 +157,11 @@ struct word_scope {
     word_scope& operator=(const word_scope&) = delete;
     notice* previous;
 };
-// Set by run_off_gui_thread around the failure handler of a failure that is
-// not the outage whose notice its work held: what the handler tells (its
-// message boxes, notices, what it throws) joins the press's word, whose one
-// box says both.
+// Set by run_off_gui_thread around the handler of work that held an
+// outage's notice and failed otherwise, or went on without what the outage
+// left undone: what the handler tells of another failure (its notices; a
+// failure handler's message boxes and what it throws) joins the press's
+// word, whose one box says both.
 struct fold_scope {
     fold_scope();
     ~fold_scope();

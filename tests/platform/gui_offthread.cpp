@@ -233,15 +233,16 @@ TEST(OffGuiThread, AnOutageIsToldInTheOneWordOfItsPress)
     platform::forget_outages();
 }
 
-// The press ends in one word when its failure handler does more than add to
-// it: a handler that throws in an outage keeps the outage's word (what it
+// The press ends in one word when its handler does more than add to it: a
+// failure handler that throws in an outage keeps the outage's word (what it
 // threw joins the word unless the word says it), and a failure other than
 // the outage whose notice the work held is told in the same box as that
 // notice, whatever the handler does with it (a box of its own, a throw, no
-// handler at all).
+// handler at all), as is one that the completion of work that went on
+// without what the outage left undone tells.
 TEST(OffGuiThread, AFailureHandlerThatThrowsOrTellsAnotherFailureLeavesOneWord)
 {
-    enum class handler { throws_other, throws_its_error, box, none };
+    enum class handler { throws_other, throws_its_error, box, none, done_tells };
     struct row {
         const char* name;
         bool outage;   // the work failed with the outage (else it swallowed it)
@@ -256,6 +257,8 @@ TEST(OffGuiThread, AFailureHandlerThatThrowsOrTellsAnotherFailureLeavesOneWord)
         {"swallowed outage, then a refusal told in a box", false, handler::box, "Failed to save: refused."},
         {"swallowed outage, then a refusal the handler throws", false, handler::throws_its_error, "refused."},
         {"swallowed outage, then a refusal with no handler", false, handler::none, "refused."},
+        {"swallowed outage, the completion tells another failure", false, handler::done_tells,
+         "The price was not read."},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -277,18 +280,21 @@ TEST(OffGuiThread, AFailureHandlerThatThrowsOrTellsAnotherFailureLeavesOneWord)
             };
             break;
         case handler::none:
+        case handler::done_tells:
             break;
         }
         platform::run_off_gui_thread<int>(
             owner.frame,
-            [address, in_outage = r.outage]() -> int {
+            [address, in_outage = r.outage, goes_on = r.does == handler::done_tells]() -> int {
                 platform::server_unreachable("eBay", address, "items were not changed on eBay", "It is out of service.");
                 if (in_outage)
                     throw platform::unreachable_error(platform::outage_text(
                         "eBay", address, "items were not changed on eBay", "It is out of service."));
+                if (goes_on)
+                    return 1;
                 throw std::runtime_error("refused.");
             },
-            [](int&) {}, failed);
+            [](int&) { platform::show_message("The price was not read."); }, failed);
         platform::wait_for_background_work();
         pump_events();
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();

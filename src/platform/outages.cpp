@@ -99,6 +99,19 @@ std::string press_scope::take()
     return std::exchange(held_, {});
 }
 
+bool hold_beside_outage(const notice& n)
+{
+    if (!innermost_press || n.kind == notice_kind::notification || n.text.empty())
+        return false;
+    press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
+    std::lock_guard lock(outage_mutex);
+    if (holder->held_.empty())
+        return false;
+    if (holder->held_.find(n.text) == std::string::npos)
+        add_paragraph(holder->held_, n.text);
+    return true;
+}
+
 press_scope* current_press_scope()
 {
     return innermost_press;

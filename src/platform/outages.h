@@ -106,7 +106,13 @@ private:
     std::string held_;   // under the outages' lock: a piece's thread adds to it
     friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
                                    const std::string&);
+    friend bool hold_beside_outage(const notice&);
 };
+
+// A notice raised by the work of a press whose scope on this thread holds an
+// outage's notice: it joins that notice, so that the press ends in one word
+// (true). False elsewhere, and for a notification (it goes by itself).
+bool hold_beside_outage(const notice& n);
 
 // The innermost press scope on this thread; null when there is none.
 press_scope* current_press_scope();

@@ -246,17 +246,24 @@ void list_pictures_through_maker(press_env& env)
     upload_as_next(env, 2, false);
 }
 
-// eBay's media service as the stand-in plays it, answering the pictures.
-const char* const media_path = "/commerce/media/v1_beta/image/create_image_from_file";
-
-void fail_media(press_env& env, int status)
+// eBay played by the stand-in, whose request `method` `path` fails with the
+// status.
+void fail_on_standin_ebay(press_env& env, const char* method, const char* path, int status)
 {
     write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
     standin::scripted_reply failing;
     failing.status = status;
     failing.body = gateway_page;
     failing.content_type = "text/html";
-    env.maker.server().script("POST", media_path, failing);
+    env.maker.server().script(method, path, failing);
+}
+
+// eBay's media service, answering the pictures.
+const char* const media_path = "/commerce/media/v1_beta/image/create_image_from_file";
+
+void fail_media(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "POST", media_path, status);
 }
 
 // The inventory dialog's own presses: its words are its status line and
@@ -335,17 +342,12 @@ void save_catalogue(press_env&)
     testing_support::pump_events();
 }
 
-// eBay's taxonomy as the stand-in plays it, asked for the category's aspects.
+// eBay's taxonomy, asked for the category's aspects.
 const char* const aspects_path = "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category";
 
 void fail_aspects(press_env& env, int status)
 {
-    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
-    standin::scripted_reply failing;
-    failing.status = status;
-    failing.body = gateway_page;
-    failing.content_type = "text/html";
-    env.maker.server().script("GET", aspects_path, failing);
+    fail_on_standin_ebay(env, "GET", aspects_path, status);
 }
 
 // Next on the conditions page of a chosen part with a condition ticked: the

@@ -8,6 +8,7 @@
 #include "app/startingwindow.h"
 #include "app/startupthread.h"
 #include "app/uploadwindow.h"
+#include "core/peerchanges.h"
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "pictures/camera.h"
@@ -17,6 +18,7 @@
 #include "platform/background.h"
 #include "platform/crashreport.h"
 #include "platform/guithread.h"
+#include "platform/httptransfers.h"
 #include "platform/librarystart.h"
 #include "platform/messageboxes.h"
 #include "platform/modaldialogs.h"
@@ -166,13 +168,22 @@ std::string settings_folder()
 }
 
 app::app() = default;
-app::~app() = default;
+
+app::~app()
+{
+    // A start that failed never came to OnExit's end: what may still run is
+    // left to the process's end.
+    let_go(transfers, false);
+    let_go(peer_changes, false);
+}
 
 bool app::OnInit()
 {
     // On the main thread, before any other thread runs (libvips starts
     // once the main window is on the screen: app_env::create_main_window).
     platform::start_network_library();
+    transfers = std::make_unique<platform::http_transfers>();
+    platform::http_transfers::install(transfers.get());
     // Before anything reads or writes the settings: a second process of the
     // folder hands over to the first.
     instance = std::make_unique<platform::single_instance>(settings_folder());
@@ -202,6 +213,9 @@ bool app::OnInit()
     // its end.
     saves = std::make_unique<save_queues>();
     save_queues::install(saves.get());
+    // The changes at a peer outside an upload, which its end waits for too.
+    peer_changes = std::make_unique<peer_change_list>();
+    peer_change_list::install(peer_changes.get());
     // So are the upload copies made ahead; their store's start removes the
     // copies a killed program left behind.
     copies = std::make_unique<copies_ahead::store>();
@@ -270,21 +284,31 @@ int app::OnExit()
     // Nothing still running off the GUI thread outlives the program's
     // statics: what waits on a peer stops, the rest ends within the bound.
     finish_background_work_at_end(end_wait_for_workers);
-    let_go_of_upload_copies();
+    // Work still running may still ask for a copy, start a change at a
+    // peer or send a request.
+    const bool work_ended = platform::background_work_idle();
+    let_go(copies, work_ended);
+    let_go(peer_changes, work_ended && peer_changes && peer_changes->all().empty());
+    // The transfers were stopped and waited for: the network threads end
+    // once none is left.
+    const bool transfers_ended = work_ended && transfers && transfers->wait_idle(std::chrono::milliseconds(0));
+    if (transfers_ended)
+        transfers->end();
+    let_go(transfers, transfers_ended);
     return guarded_app::OnExit();
 }
 
-void app::let_go_of_upload_copies()
+template <class T>
+void app::let_go(std::unique_ptr<T>& value, bool unused)
 {
-    if (!copies)
+    if (!value)
         return;
-    copies_ahead::store::install(nullptr);
-    // Work still running may still ask it for a copy: left to the
-    // process's end.
-    if (platform::background_work_idle())
-        copies.reset();
-    else
-        static_cast<void>(copies.release());
+    if (unused) {
+        T::install(nullptr);
+        value.reset();
+        return;
+    }
+    static_cast<void>(value.release());
 }
 
 void app::finish_saves()
@@ -294,13 +318,8 @@ void app::finish_saves()
     // A close waited for the saves unless the seller chose to end without
     // them; an end on a signal waits a while. What did not reach the server
     // is written to the failure files.
-    if (finish_saves_before_end(*saves, end_wait_for_saves)) {
-        save_queues::install(nullptr);
-        saves.reset();
-        return;
-    }
     // A save still running keeps its queue: left to the process's end.
-    static_cast<void>(saves.release());
+    let_go(saves, finish_saves_before_end(*saves, end_wait_for_saves));
 }
 
 void app::OnUnhandledException()

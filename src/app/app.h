@@ -7,11 +7,13 @@
 #include <memory>
 
 namespace platform {
+class http_transfers;
 class single_instance;
 }
 namespace copies_ahead {
 class store;
 }
+class peer_change_list;
 class save_queues;
 
 // One program runs per settings folder: a second start brings the running
@@ -27,10 +29,19 @@ public:
 
 private:
     void finish_saves();
-    void let_go_of_upload_copies();
+    // What the program owns for the process (platform/installed.h) is
+    // ended once nothing can reach it any more, else left, installed, to
+    // the process's end.
+    template <class T>
+    static void let_go(std::unique_ptr<T>& value, bool unused);
     std::unique_ptr<save_queues> saves;
     // The upload copies made ahead (pictures/copiesahead.h).
     std::unique_ptr<copies_ahead::store> copies;
+    // The network threads and the stop of the transfers
+    // (platform/httptransfers.h).
+    std::unique_ptr<platform::http_transfers> transfers;
+    // The changes at a peer under way outside an upload (core/peerchanges.h).
+    std::unique_ptr<peer_change_list> peer_changes;
     std::unique_ptr<platform::single_instance> instance;
     bool handed_over = false;   // another process of the folder runs
 };

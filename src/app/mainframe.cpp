@@ -314,7 +314,7 @@ wxString mainframe::close_wait_text() const
         if (waits_for_peer_changes()) {
             const wxString verb = ending_after_uploads() ? "ends" : "closes";
             std::vector<std::string> arrivals;
-            for (const peer_change& c : peer_changes::all())
+            for (const peer_change& c : peer_change_list::current().all())
                 arrivals.push_back(peer_changes::arrival_text(c));
             if (!arrivals.empty())
                 return "Partwright " + verb + " once " + wxString::FromUTF8(join_changes(arrivals)) + ".";
@@ -629,12 +629,12 @@ bool mainframe::ask_to_end_without_saves()
 
 bool mainframe::waits_for_peer_changes() const
 {
-    return !peer_changes_given_up && !peer_changes::all().empty();
+    return !peer_changes_given_up && !peer_change_list::current().all().empty();
 }
 
 bool mainframe::ask_to_end_without_peer_changes()
 {
-    const std::vector<peer_change> changes = peer_changes::all();
+    const std::vector<peer_change> changes = peer_change_list::current().all();
     if (changes.empty())
         return false;
     wxString text;

@@ -3,7 +3,7 @@
 #include "app/signout.h"
 #include "core/runninguploads.h"
 #include "platform/background.h"
-#include "platform/httprequest.h"
+#include "platform/httptransfers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,9 +34,10 @@ bool finish_uploads_at_end(std::chrono::milliseconds limit)
 
 bool finish_background_work_at_end(std::chrono::milliseconds limit)
 {
-    platform::stop_transfers();
+    platform::http_transfers& network = platform::http_transfers::current();
+    network.stop();
     const auto until = std::chrono::steady_clock::now() + limit;
-    const bool transfers = platform::wait_for_transfers(limit);
+    const bool transfers = network.wait_idle(limit);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     const bool work = platform::wait_for_background_work(std::max(left, std::chrono::milliseconds(0)));
     // An upload given up at its own bound (finish_uploads_at_end) has had

@@ -19,7 +19,7 @@ void sign_out_once_uploads_end();
 bool finish_uploads_at_end(std::chrono::milliseconds limit);
 
 // The program's last wait, after the uploads and the saves: the transfers
-// still under way stop (platform::stop_transfers), and the work still
+// still under way stop (platform::http_transfers::stop), and the work still
 // running off the GUI thread (run_off_gui_thread, run_in_background, the
 // network threads' completions: a price research reading a page, a
 // download; an upload its own bound gave up) is waited for up to `limit`, so that none of it reads what the

@@ -1,35 +1,32 @@
 #include "app/sellerwork.h"
 
 #include "core/textutil.h"
+#include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/notices.h"
 
 #include <map>
-#include <mutex>
 #include <utility>
 
 namespace {
 
 // The work under way by its number, and the sentences kept for the end.
 struct open_work {
-    std::mutex mutex;
     std::uint64_t last = 0;
     std::map<std::uint64_t, wxString> under_way;
     std::vector<wxString> kept;
 };
 
-open_work& registry()
+guarded<open_work>& registry()
 {
-    static open_work* const all = new open_work;   // outlives the statics' end
+    static auto* const all = new guarded<open_work>;   // outlives the statics' end
     return *all;
 }
 
 // Takes the work's entry; true when it was still there (not written down).
 bool take_entry(std::uint64_t id)
 {
-    open_work& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.under_way.erase(id) > 0;
+    return registry().locked()->under_way.erase(id) > 0;
 }
 
 }
@@ -49,10 +46,9 @@ std::string page_session_key(const listing_session& s)
 seller_work::seller_work(page_switcher& pages, page_kind kind, std::string session, wxString not_done)
     : pages_(pages), kind_(kind), session_(std::move(session)), not_done_(std::move(not_done))
 {
-    open_work& r = registry();
-    std::lock_guard lock(r.mutex);
-    id_ = ++r.last;
-    r.under_way[id_] = not_done_;
+    auto r = registry().locked();
+    id_ = ++r->last;
+    r->under_way[id_] = not_done_;
 }
 
 std::shared_ptr<seller_work> seller_work::begin(const page_context& ctx, page_kind kind, wxString not_done)
@@ -90,21 +86,18 @@ wxWindow* seller_work::standing_page(bool last, bool tell)
 
 void write_down_at_end(const wxString& not_done)
 {
-    open_work& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.kept.push_back(not_done);
+    registry().locked()->kept.push_back(not_done);
 }
 
 void write_down_open_work()
 {
     std::vector<wxString> texts;
     {
-        open_work& r = registry();
-        std::lock_guard lock(r.mutex);
-        texts = std::exchange(r.kept, {});
-        for (const auto& [id, text] : r.under_way)
+        auto r = registry().locked();
+        texts = std::exchange(r->kept, {});
+        for (const auto& [id, text] : r->under_way)
             texts.push_back(text + ": Partwright ended first.");
-        r.under_way.clear();
+        r->under_way.clear();
     }
     for (const wxString& text : texts)
         platform::show_message(text.utf8_string(), "Partwright");

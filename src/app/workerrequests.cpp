@@ -8,6 +8,7 @@
 #include "editors/treedlg.h"
 
 #include "platform/background.h"
+#include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/messageboxes.h"
 
@@ -15,7 +16,6 @@
 #include <wx/msgdlg.h>
 
 #include <exception>
-#include <mutex>
 
 wxDEFINE_EVENT(edit_model_event, wxThreadEvent);
 wxDEFINE_EVENT(edit_part_event, wxThreadEvent);
@@ -25,13 +25,11 @@ wxDEFINE_EVENT(question_event, wxThreadEvent);
 namespace {
 
 // The window that answers (GUI thread reads it as each request runs).
-std::mutex port_mutex;
-wxEvtHandler* request_window = nullptr;
+guarded<wxEvtHandler*> request_window;
 
 wxEvtHandler* current_request_window()
 {
-    std::lock_guard lock(port_mutex);
-    return request_window;
+    return request_window.copy();
 }
 
 template <class T>
@@ -154,25 +152,25 @@ void on_thread_question(wxThreadEvent& event)
 
 void set_request_window(wxEvtHandler* window)
 {
-    std::lock_guard lock(port_mutex);
-    if (request_window != window) {
-        platform::decline_gui_calls(request_window);
-        if (request_window)
-            request_window->Unbind(question_event, on_thread_question);
+    auto now = request_window.locked();
+    if (*now != window) {
+        platform::decline_gui_calls(*now);
+        if (*now)
+            (*now)->Unbind(question_event, on_thread_question);
         if (window)
             window->Bind(question_event, on_thread_question);
     }
-    request_window = window;
+    *now = window;
 }
 
 void clear_request_window(wxEvtHandler* window)
 {
-    std::lock_guard lock(port_mutex);
-    if (request_window != window)
+    auto now = request_window.locked();
+    if (*now != window)
         return;
     platform::decline_gui_calls(window);
-    request_window->Unbind(question_event, on_thread_question);
-    request_window = nullptr;
+    window->Unbind(question_event, on_thread_question);
+    *now = nullptr;
 }
 
 worker_request_dialogs set_worker_request_dialogs(worker_request_dialogs replacement)

@@ -6,33 +6,28 @@
 #include "core/partstore.h"
 #include "core/settingkeys.h"
 #include "core/taglists.h"
+#include "platform/guarded.h"
 #include "platform/knownfolders.h"
 #include "platform/settingsstore.h"
 
 
 #include <memory>
-#include <mutex>
+#include <utility>
 
 namespace {
 
 const int upload_steps = 5;
 
-std::mutex& prompt_mutex()
+// Never destroyed: an upload may still ask while the process ends.
+guarded<catalogue_move_prompt>& installed_prompt()
 {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-catalogue_move_prompt& installed_prompt()
-{
-    static auto* p = new catalogue_move_prompt;
+    static auto* p = new guarded<catalogue_move_prompt>;
     return *p;
 }
 
 catalogue_move_prompt current_prompt()
 {
-    std::lock_guard lock(prompt_mutex());
-    catalogue_move_prompt p = installed_prompt();
+    catalogue_move_prompt p = installed_prompt().copy();
     if (!p.ask)
         p.ask = [](const wxString&, const wxString&) { return catalogue_move_answer::later; };
     if (!p.progress)
@@ -79,10 +74,8 @@ catalogue_move_answer catalogue_move_answer_of(int code)
 
 catalogue_move_prompt set_catalogue_move_prompt(catalogue_move_prompt prompt)
 {
-    std::lock_guard lock(prompt_mutex());
-    catalogue_move_prompt previous = std::move(installed_prompt());
-    installed_prompt() = std::move(prompt);
-    return previous;
+    std::swap(prompt, *installed_prompt().locked());
+    return prompt;
 }
 
 wxString catalogue_move_question()

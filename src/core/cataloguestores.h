@@ -1,10 +1,10 @@
 #pragma once
 // The process-wide catalogue caches, each a value with its lock
-// (core/guarded.h): reached only through a handle that holds the lock.
+// (platform/guarded.h): reached only through a handle that holds the lock.
 //
 // Lock order: the models, then the parts, then the tags. Whoever holds more
 // than one takes them in this order; the locks are recursive.
-#include "core/guarded.h"
+#include "platform/guarded.h"
 #include "core/model.h"
 #include "core/part.h"
 #include "core/tag.h"

@@ -18,10 +18,10 @@ gated_download::gated_download(std::string path, bool reload, completion on_load
 void gated_download::start()
 {
     {
-        std::lock_guard lock(lock_);
-        if (started_)
+        auto started = started_.locked();
+        if (*started)
             return;
-        started_ = true;
+        *started = true;
         ready_.reset();
     }
     if (platform::on_gui_thread()) {
@@ -93,15 +93,14 @@ void gated_download::send()
 
 void gated_download::forget_failure()
 {
-    std::lock_guard lock(lock_);
-    started_ = false;
+    auto started = started_.locked();
+    *started = false;
     ready_.set();
 }
 
 bool gated_download::started()
 {
-    std::lock_guard lock(lock_);
-    return started_;
+    return started_.copy();
 }
 
 bool gated_download::wait()
@@ -119,7 +118,7 @@ void gated_download::reset()
 {
     if (started())
         ready_.wait();
-    std::lock_guard lock(lock_);
-    started_ = false;
+    auto started = started_.locked();
+    *started = false;
     ready_.reset();
 }

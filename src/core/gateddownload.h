@@ -16,9 +16,9 @@
 // forgotten once its gate opens: nothing of it is kept, and the next start()
 // downloads again.
 #include "core/waitevent.h"
+#include "platform/guarded.h"
 
 #include <functional>
-#include <mutex>
 #include <string>
 
 class HttpRequest;
@@ -60,8 +60,7 @@ private:
     const completion on_loaded_;
     const telling told_;
     wait_event ready_{true, false};   // manual reset, not signalled
-    std::mutex lock_;                 // guards started_
-    bool started_ = false;
+    guarded<bool> started_;
 
     bool started();
     // Makes the request and sends it; the gate opens however that ends.

@@ -2,14 +2,12 @@
 
 std::uint64_t key_turns::take(const std::string& key)
 {
-    std::lock_guard lock(mutex_);
-    return taken_[key]++;
+    return turns_.locked()->taken[key]++;
 }
 
 key_turns::turn key_turns::wait(const std::string& key, std::uint64_t taken)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return serving_[key] == taken; });
+    turns_.locked().wait(changed_, [&](state& s) { return s.serving[key] == taken; });
     return turn(*this, key);
 }
 
@@ -17,7 +15,7 @@ key_turns::turn::~turn()
 {
     if (!owner_)
         return;
-    std::lock_guard lock(owner_->mutex_);
-    ++owner_->serving_[key_];
+    auto turns = owner_->turns_.locked();
+    ++turns->serving[key_];
     owner_->changed_.notify_all();
 }

@@ -11,10 +11,11 @@
 //
 // Every turn taken must be waited for and ended (its work may fail: the turn
 // still ends), else the later turns of its key wait for ever.
+#include "platform/guarded.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -41,8 +42,10 @@ public:
     turn wait(const std::string& key, std::uint64_t taken);
 
 private:
-    std::mutex mutex_;
+    struct state {
+        std::map<std::string, std::uint64_t> taken;    // turns handed out per key
+        std::map<std::string, std::uint64_t> serving;  // the turn that may run now
+    };
+    guarded<state> turns_;
     std::condition_variable changed_;
-    std::map<std::string, std::uint64_t> taken_;    // turns handed out per key
-    std::map<std::string, std::uint64_t> serving_;  // the turn that may run now
 };

@@ -1,6 +1,6 @@
 #include "core/mpndatabase.h"
 
-#include "core/guarded.h"
+#include "platform/guarded.h"
 #include "core/jsonread.h"
 #include "core/savequeues.h"
 #include "core/serverrequest.h"

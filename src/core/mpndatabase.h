@@ -4,14 +4,14 @@
 // process-wide store (mpn_store), and saved back one entry at a time.
 //
 // The store (tree, part names and the saves' bookkeeping) is one guarded
-// value with a recursive lock (core/guarded.h). get_mpn_database and
+// value with a recursive lock (platform/guarded.h). get_mpn_database and
 // save_mpn take it while they change the tree, and so do the saves, which
 // write the server's id and picture address into the saved entry, or put
 // back what the server holds when it refused the save. Readers hold it while
 // they read the tree or entries in it (mpn_tree_ref): a refused new entry is
 // removed again, and a part's tree is replaced whole by its download (the
 // part's own tree object stays).
-#include "core/guarded.h"
+#include "platform/guarded.h"
 #include "core/mpnjson.h"
 
 #include <map>

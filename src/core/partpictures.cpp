@@ -3,6 +3,7 @@
 #include "core/part.h"
 #include "core/resources.h"
 #include "core/textutil.h"
+#include "platform/guarded.h"
 #include "platform/knownfolders.h"
 #include "platform/notices.h"
 #include "platform/picturedecode.h"
@@ -54,13 +55,9 @@ void ensure_bmp_handler()
 // Reports a picture that could not be loaded, once per path.
 void report_once(const wxString& path)
 {
-    static std::mutex mutex;
-    static auto* reported = new std::set<wxString>;
-    {
-        std::lock_guard lock(mutex);
-        if (!reported->insert(path).second)
-            return;
-    }
+    static auto* reported = new guarded<std::set<wxString>>;
+    if (!reported->locked()->insert(path).second)
+        return;
     platform::notice n;
     n.text = "Failed to load " + to_utf8(path);
     platform::show_notice(std::move(n));

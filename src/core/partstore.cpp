@@ -3,7 +3,7 @@
 #include "core/cataloguestores.h"
 #include "core/moneytext.h"
 #include "core/gateddownload.h"
-#include "core/guarded.h"
+#include "platform/guarded.h"
 #include "core/oldparts.h"
 #include "core/partjson.h"
 #include "core/savequeues.h"

@@ -1,48 +1,33 @@
 #include "core/peerchanges.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <mutex>
-
-namespace peer_changes {
-
-namespace {
-
-std::mutex mutex;
-std::condition_variable ended;
-std::uint64_t last_id = 0;
-std::vector<peer_change> entries;
-
-}
-
-std::uint64_t add(const std::string& what, const std::string& peer)
+std::uint64_t peer_change_list::add(const std::string& what, const std::string& peer)
 {
-    std::lock_guard lock(mutex);
-    entries.push_back({++last_id, what, peer});
-    return last_id;
+    auto s = state_.locked();
+    s->entries.push_back({++s->last_id, what, peer});
+    return s->last_id;
 }
 
-void remove(std::uint64_t id)
+void peer_change_list::remove(std::uint64_t id)
 {
     {
-        std::lock_guard lock(mutex);
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [id](const peer_change& c) { return c.id == id; }),
-                      entries.end());
+        auto s = state_.locked();
+        std::erase_if(s->entries, [id](const peer_change& c) { return c.id == id; });
     }
-    ended.notify_all();
+    ended_.notify_all();
 }
 
-std::vector<peer_change> all()
+std::vector<peer_change> peer_change_list::all()
 {
-    std::lock_guard lock(mutex);
-    return entries;
+    return state_.locked()->entries;
 }
 
-bool wait_until_none(std::chrono::steady_clock::time_point deadline)
+bool peer_change_list::wait_until_none(std::chrono::steady_clock::time_point deadline)
 {
-    std::unique_lock lock(mutex);
-    return ended.wait_until(lock, deadline, [] { return entries.empty(); });
+    return state_.locked().wait_for(ended_, deadline - std::chrono::steady_clock::now(),
+                                    [](const state& s) { return s.entries.empty(); });
 }
+
+namespace peer_changes {
 
 std::string edit_text(const std::string& title)
 {

@@ -5,7 +5,11 @@
 // its request is sent until its answer is in. The program's end waits for
 // them with the uploads (core/runninguploads.h finish_before_end) and writes
 // down those that had not finished. Any thread.
+#include "platform/guarded.h"
+#include "platform/installed.h"
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,13 +21,26 @@ struct peer_change {
     std::string peer;   // "eBay", "the server"
 };
 
-namespace peer_changes {
+// The changes under way. The application owns the list
+// (platform/installed.h) and ends it once none is under way.
+class peer_change_list : public platform::installed<peer_change_list> {
+public:
+    std::uint64_t add(const std::string& what, const std::string& peer);
+    void remove(std::uint64_t id);
+    std::vector<peer_change> all();   // oldest first
+    // Waits until none is under way or the deadline has passed; true when none is.
+    bool wait_until_none(std::chrono::steady_clock::time_point deadline);
 
-std::uint64_t add(const std::string& what, const std::string& peer);
-void remove(std::uint64_t id);
-std::vector<peer_change> all();   // oldest first
-// Waits until none is under way or the deadline has passed; true when none is.
-bool wait_until_none(std::chrono::steady_clock::time_point deadline);
+private:
+    struct state {
+        std::uint64_t last_id = 0;
+        std::vector<peer_change> entries;
+    };
+    guarded<state> state_;
+    std::condition_variable ended_;
+};
+
+namespace peer_changes {
 
 // What a change still under way at the end left unknown:
 //   The new price of eBay item 110 did not finish when Partwright ended:
@@ -40,14 +57,18 @@ std::string arrival_text(const peer_change& change);
 
 }
 
-// The entry of one change until this goes.
+// The entry of one change, in the list in use when it began, until this goes.
 class peer_change_entry {
 public:
-    peer_change_entry(const std::string& what, const std::string& peer) : id_(peer_changes::add(what, peer)) {}
-    ~peer_change_entry() { peer_changes::remove(id_); }
+    peer_change_entry(const std::string& what, const std::string& peer)
+        : list_(peer_change_list::current()), id_(list_.add(what, peer))
+    {
+    }
+    ~peer_change_entry() { list_.remove(id_); }
     peer_change_entry(const peer_change_entry&) = delete;
     peer_change_entry& operator=(const peer_change_entry&) = delete;
 
 private:
+    peer_change_list& list_;
     std::uint64_t id_;
 };

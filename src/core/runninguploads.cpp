@@ -2,6 +2,7 @@
 
 #include "core/peerchanges.h"
 #include "core/settingkeys.h"
+#include "platform/guarded.h"
 #include "platform/notices.h"
 
 #include <wx/string.h>
@@ -10,25 +11,26 @@
 #include <condition_variable>
 #include <ctime>
 #include <map>
-#include <mutex>
 
 namespace running_uploads {
 
 namespace {
 
-std::mutex mutex;
+struct state {
+    std::uint64_t last_id = 0;
+    std::vector<running_upload> entries;
+    int last_watch = 0;
+    std::map<int, std::function<void()>> watchers;
+};
+guarded<state> running_list;
 std::condition_variable ended;   // an upload was removed
-std::uint64_t last_id = 0;
-std::vector<running_upload> entries;
-int last_watch = 0;
-std::map<int, std::function<void()>> watchers;
 
 void tell_watchers()
 {
     std::vector<std::function<void()>> copies;
     {
-        std::lock_guard lock(mutex);
-        for (const auto& [handle, fn] : watchers)
+        auto s = running_list.locked();
+        for (const auto& [handle, fn] : s->watchers)
             copies.push_back(fn);
     }
     for (const auto& fn : copies)
@@ -71,12 +73,12 @@ std::uint64_t add(const std::string& title)
 {
     std::uint64_t id;
     {
-        std::lock_guard lock(mutex);
-        id = ++last_id;
+        auto s = running_list.locked();
+        id = ++s->last_id;
         running_upload u;
         u.id = id;
         u.title = title;
-        entries.push_back(std::move(u));
+        s->entries.push_back(std::move(u));
     }
     tell_watchers();
     return id;
@@ -85,9 +87,9 @@ std::uint64_t add(const std::string& title)
 void update(std::uint64_t id, const std::function<void(running_upload&)>& change)
 {
     {
-        std::lock_guard lock(mutex);
-        auto at = std::find_if(entries.begin(), entries.end(), [id](const running_upload& u) { return u.id == id; });
-        if (at == entries.end())
+        auto s = running_list.locked();
+        auto at = std::find_if(s->entries.begin(), s->entries.end(), [id](const running_upload& u) { return u.id == id; });
+        if (at == s->entries.end())
             return;
         change(*at);
     }
@@ -97,8 +99,7 @@ void update(std::uint64_t id, const std::function<void(running_upload&)>& change
 void remove(std::uint64_t id)
 {
     {
-        std::lock_guard lock(mutex);
-        std::erase_if(entries, [id](const running_upload& u) { return u.id == id; });
+        std::erase_if(running_list.locked()->entries, [id](const running_upload& u) { return u.id == id; });
     }
     ended.notify_all();
     tell_watchers();
@@ -106,20 +107,18 @@ void remove(std::uint64_t id)
 
 std::vector<running_upload> all()
 {
-    std::lock_guard lock(mutex);
-    return entries;
+    return running_list.locked()->entries;
 }
 
 std::size_t count()
 {
-    std::lock_guard lock(mutex);
-    return entries.size();
+    return running_list.locked()->entries.size();
 }
 
 bool writes_record(const std::string& history_key)
 {
-    std::lock_guard lock(mutex);
-    return !history_key.empty() && std::any_of(entries.begin(), entries.end(), [&](const running_upload& u) {
+    auto s = running_list.locked();
+    return !history_key.empty() && std::any_of(s->entries.begin(), s->entries.end(), [&](const running_upload& u) {
         return u.history_key == history_key;
     });
 }
@@ -130,8 +129,8 @@ bool sends_listing_of(const std::string& history_key)
         return false;
     std::vector<std::string> running;
     {
-        std::lock_guard lock(mutex);
-        for (const running_upload& u : entries)
+        auto s = running_list.locked();
+        for (const running_upload& u : s->entries)
             if (!u.history_key.empty())
                 running.push_back(u.history_key);
     }
@@ -146,8 +145,7 @@ bool sends_listing_of(const std::string& history_key)
 
 bool wait_until_none(std::chrono::milliseconds limit)
 {
-    std::unique_lock lock(mutex);
-    return ended.wait_for(lock, limit, [] { return entries.empty(); });
+    return running_list.locked().wait_for(ended, limit, [](const state& s) { return s.entries.empty(); });
 }
 
 std::string unfinished_text(const running_upload& u)
@@ -189,8 +187,8 @@ bool finish_before_end(std::chrono::milliseconds limit)
     for (const running_upload& u : left)
         platform::show_message(unfinished_text(u), "Partwright");
     std::vector<peer_change> changes;
-    if (!peer_changes::wait_until_none(deadline))
-        changes = peer_changes::all();
+    if (!peer_change_list::current().wait_until_none(deadline))
+        changes = peer_change_list::current().all();
     for (const peer_change& c : changes)
         platform::show_message(peer_changes::unfinished_text(c), "Partwright");
     return left.empty() && changes.empty();
@@ -198,15 +196,14 @@ bool finish_before_end(std::chrono::milliseconds limit)
 
 int watch(std::function<void()> changed)
 {
-    std::lock_guard lock(mutex);
-    watchers[++last_watch] = std::move(changed);
-    return last_watch;
+    auto s = running_list.locked();
+    s->watchers[++s->last_watch] = std::move(changed);
+    return s->last_watch;
 }
 
 void unwatch(int handle)
 {
-    std::lock_guard lock(mutex);
-    watchers.erase(handle);
+    running_list.locked()->watchers.erase(handle);
 }
 
 std::string describe(const std::vector<running_upload>& uploads)

@@ -3,40 +3,14 @@
 #include "platform/failurefiles.h"
 #include "platform/notices.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<save_queues*>& installed()
-{
-    static std::atomic<save_queues*> queues{nullptr};
-    return queues;
-}
-
-}
-
 save_queues::save_queues() = default;
 save_queues::~save_queues() = default;
 
-save_queues& save_queues::current()
-{
-    if (save_queues* q = installed().load())
-        return *q;
-    // Never destroyed: its saves may still run while the process ends.
-    static auto* own = new save_queues;
-    return *own;
-}
-
-void save_queues::install(save_queues* queues)
-{
-    installed().store(queues);
-}
-
 std::vector<save_queue*> save_queues::all()
 {
-    std::lock_guard lock(mutex_);
+    auto queues = queues_.locked();
     std::vector<save_queue*> out;
-    for (auto& [name, h] : queues_)
+    for (auto& [name, h] : *queues)
         out.push_back(h.queue);
     return out;
 }

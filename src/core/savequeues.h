@@ -6,36 +6,31 @@
 // program without an application (the tests, the tools) gets a set of its
 // own that lives as long as the process.
 #include "core/savequeue.h"
+#include "platform/guarded.h"
+#include "platform/installed.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-class save_queues {
+class save_queues : public platform::installed<save_queues> {
 public:
     save_queues();
     ~save_queues();
     save_queues(const save_queues&) = delete;
     save_queues& operator=(const save_queues&) = delete;
 
-    // The set in use: the installed one, else the process's own.
-    static save_queues& current();
-    // Installs a set (nullptr: back to the process's own). The application,
-    // before any save, and again at its end.
-    static void install(save_queues* queues);
-
     // The queue of that name, made by make on first use; Q is save_queue or
     // a whole_list_saves. Any thread.
     template <class Q>
     Q& get(const std::string& name, const std::function<std::unique_ptr<Q>()>& make)
     {
-        std::lock_guard lock(mutex_);
-        held& h = queues_[name];
+        auto queues = queues_.locked();
+        held& h = (*queues)[name];
         if (!h.owner) {
             std::unique_ptr<Q> made = make();
             h.queue = &queue_of(*made);
@@ -68,8 +63,7 @@ private:
     };
     std::vector<save_queue*> all();
 
-    std::mutex mutex_;
-    std::map<std::string, held> queues_;
+    guarded<std::map<std::string, held>> queues_;
     std::atomic<bool> given_up_{false};
 };
 

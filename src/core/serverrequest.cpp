@@ -1,27 +1,22 @@
 #include "core/serverrequest.h"
 
 #include "core/settings.h"
+#include "platform/guarded.h"
 #include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <stdexcept>
 
 namespace {
 
-struct credentials_store {
-    std::mutex lock;
-    uploader_credentials value;
-};
-
 // Never destroyed: a request on a network thread may still read it while the
 // process ends.
-credentials_store& stored_credentials()
+guarded<uploader_credentials>& stored_credentials()
 {
-    static auto* s = new credentials_store;
+    static auto* s = new guarded<uploader_credentials>;
     return *s;
 }
 
@@ -160,16 +155,12 @@ std::string version_header_line()
 
 uploader_credentials get_uploader_credentials()
 {
-    credentials_store& s = stored_credentials();
-    std::lock_guard lock(s.lock);
-    return s.value;
+    return stored_credentials().copy();
 }
 
 void set_uploader_credentials(const std::string& user, const std::string& password)
 {
-    credentials_store& s = stored_credentials();
-    std::lock_guard lock(s.lock);
-    s.value = {user, password};
+    *stored_credentials().locked() = {user, password};
 }
 
 ServerRequest::ServerRequest(const std::string& path_, bool reload_) : HttpRequest(std::string(), path_, reload_)

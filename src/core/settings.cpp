@@ -1,9 +1,10 @@
 #include "core/settings.h"
 
+#include "platform/guarded.h"
 #include "platform/settingsstore.h"
 
 #include <chrono>
-#include <mutex>
+#include <functional>
 
 namespace {
 
@@ -39,9 +40,12 @@ std::string unescape_text(const std::string& s)
     return out;
 }
 
-std::mutex seam_mutex;
-std::function<std::int64_t()> clock_override;
-std::function<wxString()> token_source;
+// The tests' clock and the access token's source in place of the setting.
+struct seams {
+    std::function<std::int64_t()> clock;
+    std::function<wxString()> token_source;
+};
+guarded<seams> overrides;
 
 std::string setting_text_or(const text_setting& s, const char* def)
 {
@@ -163,9 +167,9 @@ wxString get_template()
 std::int64_t settings_now()
 {
     {
-        std::lock_guard lock(seam_mutex);
-        if (clock_override)
-            return clock_override();
+        auto seams = overrides.locked();
+        if (seams->clock)
+            return seams->clock();
     }
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -173,14 +177,12 @@ std::int64_t settings_now()
 
 void set_clock_for_tests(std::function<std::int64_t()> now)
 {
-    std::lock_guard lock(seam_mutex);
-    clock_override = std::move(now);
+    overrides.locked()->clock = std::move(now);
 }
 
 void set_access_token_source(std::function<wxString()> source)
 {
-    std::lock_guard lock(seam_mutex);
-    token_source = std::move(source);
+    overrides.locked()->token_source = std::move(source);
 }
 
 wxString get_stored_ebay_access_token()
@@ -190,11 +192,7 @@ wxString get_stored_ebay_access_token()
 
 wxString get_ebay_access_token()
 {
-    std::function<wxString()> source;
-    {
-        std::lock_guard lock(seam_mutex);
-        source = token_source;
-    }
+    const std::function<wxString()> source = overrides.locked()->token_source;
     return source ? source() : get_stored_ebay_access_token();
 }
 

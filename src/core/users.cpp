@@ -2,16 +2,19 @@
 
 #include "core/gateddownload.h"
 #include "core/jsonread.h"
+#include "platform/guarded.h"
 
-#include <mutex>
+#include <utility>
 
 namespace {
 
 struct users_state {
     gated_download download{"/api/users/", true, on_users_loaded, {.not_done = "the users were not loaded"}};
-    std::mutex lock;   // guards list and loaded
-    std::map<int, user> list;
-    bool loaded = false;   // a download's reply was read whole
+    struct users {
+        std::map<int, user> list;
+        bool loaded = false;   // a download's reply was read whole
+    };
+    guarded<users> now;
 };
 
 // Never destroyed: a completion may still run while the process ends.
@@ -43,22 +46,14 @@ std::map<int, user> get_users(bool prefetch)
 {
     users_state& s = shared_users_state();
     s.download.start();
-    if (prefetch) {
-        std::lock_guard lock(s.lock);
-        return s.list;
-    }
+    if (prefetch)
+        return s.now.locked()->list;
     s.download.wait();
-    std::map<int, user> list;
-    bool loaded = false;
-    {
-        std::lock_guard lock(s.lock);
-        list = s.list;
-        loaded = s.loaded;
-    }
+    users_state::users got = s.now.copy();
     // A download that failed is forgotten, so that the next call asks again.
-    if (!loaded)
+    if (!got.loaded)
         s.download.reset();
-    return list;
+    return got.list;
 }
 
 void on_users_loaded(HttpRequest*, const std::string& reply)
@@ -66,17 +61,15 @@ void on_users_loaded(HttpRequest*, const std::string& reply)
     // The whole reply is read before anything is kept.
     std::map<int, user> users = read_users_json(reply);
     users_state& s = shared_users_state();
-    std::lock_guard lock(s.lock);
+    auto now = s.now.locked();
     for (auto& [id, u] : users)
-        s.list[id] = std::move(u);
-    s.loaded = true;
+        now->list[id] = std::move(u);
+    now->loaded = true;
 }
 
 void reset_users_for_tests()
 {
     users_state& s = shared_users_state();
     s.download.reset();
-    std::lock_guard lock(s.lock);
-    s.list.clear();
-    s.loaded = false;
+    *s.now.locked() = {};
 }

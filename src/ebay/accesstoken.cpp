@@ -1,9 +1,11 @@
 #include "ebay/accesstoken.h"
 
 #include "core/settings.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -13,15 +15,11 @@ namespace {
 
 const char* const token_renewal_address = "the renewal of the eBay access token";
 
-std::mutex& seam_mutex()
+// The tests' renewal in place of eBay's. Never destroyed: a renewal may
+// still run while the process ends.
+guarded<std::function<accesstoken(const std::string&)>>& refresher_override()
 {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::function<accesstoken(const std::string&)>& refresher_override()
-{
-    static auto* f = new std::function<accesstoken(const std::string&)>;
+    static auto* f = new guarded<std::function<accesstoken(const std::string&)>>;
     return *f;
 }
 
@@ -37,8 +35,7 @@ std::mutex& renewal_mutex()
 
 void set_token_refresher_for_tests(std::function<accesstoken(const std::string&)> refresher)
 {
-    std::lock_guard lock(seam_mutex());
-    refresher_override() = std::move(refresher);
+    *refresher_override().locked() = std::move(refresher);
 }
 
 wxString access_token()
@@ -58,11 +55,7 @@ wxString access_token()
             const int refresh_expires = setting::ebay_refresh_token_expires_at.get();
             if (settings_now() > refresh_expires)
                 return {};
-            std::function<accesstoken(const std::string&)> renew;
-            {
-                std::lock_guard lock(seam_mutex());
-                renew = refresher_override();
-            }
+            const std::function<accesstoken(const std::string&)> renew = refresher_override().copy();
             const accesstoken t = renew ? renew(refresh) : refresh_token(refresh);
             set_ebay_access_token(t.access_token);
             setting::ebay_access_token_expires_at.set(static_cast<int>(static_cast<std::int32_t>(t.expires_at)));

@@ -1,20 +1,19 @@
 #include "ebay/aspects.h"
 
 #include "ebay/request.h"
+#include "platform/guarded.h"
 
 #include <nlohmann/json.hpp>
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace ebay {
 
 namespace {
 
-struct aspect_cache {
-    std::recursive_mutex lock;
-    std::map<unsigned, aspectmap> entries;
-};
+using aspect_cache = guarded<std::map<unsigned, aspectmap>, std::recursive_mutex>;
 
 // Never destroyed: a completion on a network thread may still fill it while
 // the process ends.
@@ -26,11 +25,10 @@ aspect_cache& cache()
 
 void forget(unsigned category_id)
 {
-    aspect_cache& c = cache();
-    std::lock_guard guard(c.lock);
-    auto it = c.entries.find(category_id);
-    if (it != c.entries.end() && it->second.empty())
-        c.entries.erase(it);
+    auto entries = cache().locked();
+    auto it = entries->find(category_id);
+    if (it != entries->end() && it->second.empty())
+        entries->erase(it);
 }
 
 void check_status(const HttpRequest& request)
@@ -59,9 +57,7 @@ void expect_aspects(HttpRequest& request)
 
 void forget_aspects_for_tests()
 {
-    aspect_cache& c = cache();
-    std::lock_guard guard(c.lock);
-    c.entries.clear();
+    cache().locked()->clear();
 }
 
 aspectmap parse_aspects(const std::string& reply)
@@ -92,11 +88,7 @@ void on_aspects(HttpRequest* request, const std::string& reply, unsigned categor
         forget(category_id);
         throw;
     }
-    {
-        aspect_cache& c = cache();
-        std::lock_guard guard(c.lock);
-        c.entries[category_id] = aspects;
-    }
+    (*cache().locked())[category_id] = aspects;
     if (done)
         done(aspects);
 }
@@ -106,28 +98,29 @@ aspectmap get_aspects(const char* token, unsigned category_id, std::function<voi
     aspect_cache& c = cache();
     const std::string path =
         "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category?category_id=" + std::to_string(category_id);
+    std::optional<aspectmap> cached;
     {
-        std::unique_lock guard(c.lock);
-        auto it = c.entries.find(category_id);
-        if (it != c.entries.end()) {
-            aspectmap cached = it->second;
-            guard.unlock();
-            if (done)
-                done(cached);
-            return cached;
-        }
-        if (done) {
-            c.entries[category_id];   // the empty entry until the answer arrives
-            guard.unlock();
-            auto* request = new RestRequest(service::api, path, token ? token : "");
-            expect_aspects(*request);
-            request->send_async(
-                [category_id, done = std::move(done)](HttpRequest* r, const std::string& reply) {
-                    on_aspects(r, reply, category_id, done);
-                },
-                [category_id](HttpRequest*, const std::string&) { forget(category_id); });
-            return {};
-        }
+        auto entries = c.locked();
+        auto it = entries->find(category_id);
+        if (it != entries->end())
+            cached = it->second;
+        else if (done)
+            (*entries)[category_id];   // the empty entry until the answer arrives
+    }
+    if (cached) {
+        if (done)
+            done(*cached);
+        return *cached;
+    }
+    if (done) {
+        auto* request = new RestRequest(service::api, path, token ? token : "");
+        expect_aspects(*request);
+        request->send_async(
+            [category_id, done = std::move(done)](HttpRequest* r, const std::string& reply) {
+                on_aspects(r, reply, category_id, done);
+            },
+            [category_id](HttpRequest*, const std::string&) { forget(category_id); });
+        return {};
     }
     // Asked without the lock: a request stalled here must not hold up a call
     // that finds its category cached. Two threads that miss together both
@@ -137,10 +130,7 @@ aspectmap get_aspects(const char* token, unsigned category_id, std::function<voi
     const std::string reply = request.send();
     check_status(request);
     aspectmap aspects = parse_aspects(reply);
-    {
-        std::lock_guard guard(c.lock);
-        c.entries[category_id] = aspects;
-    }
+    (*c.locked())[category_id] = aspects;
     return aspects;
 }
 

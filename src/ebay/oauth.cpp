@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "ebay/request.h"
 #include "ebay/xml.h"
+#include "platform/guarded.h"
 #include "platform/randomtext.h"
 
 #include <curl/curl.h>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <mutex>
 
 namespace ebay {
 
@@ -36,8 +36,8 @@ const char* const scope_names[] = {
     "/commerce.notification.subscription.readonly",
 };
 
-std::mutex state_mutex;
-std::string current_state;
+// The state of the consent page opened last (begin_login).
+guarded<std::string> current_state;
 
 // Percent-encodes everything but letters, digits and "-._~".
 std::string encode(const std::string& text)
@@ -165,8 +165,7 @@ std::string consent_url(const std::string& state)
 
 std::string login_state()
 {
-    std::lock_guard lock(state_mutex);
-    return current_state;
+    return current_state.copy();
 }
 
 bool is_login_state(const std::string& state)
@@ -183,10 +182,7 @@ bool is_login_state(const std::string& state)
 std::string begin_login()
 {
     const std::string state = platform::random_hex(16);
-    {
-        std::lock_guard lock(state_mutex);
-        current_state = state;
-    }
+    *current_state.locked() = state;
     return consent_url(state);
 }
 

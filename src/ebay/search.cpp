@@ -9,15 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 
-std::map<std::string, std::vector<searchresult>> searchcache;
-
-namespace {
-std::mutex searchcache_mutex;
-}
+guarded<std::map<std::string, std::vector<searchresult>>> searchcache;
 
 bool has_shipping_options(const nlohmann::json& summary)
 {
@@ -209,15 +204,14 @@ std::vector<searchresult> search_cached(const std::string& token, const char* qu
 {
     std::string key = search_key(query ? query : "", min_price, max_price, used);
     {
-        std::lock_guard lock(searchcache_mutex);
-        auto found = searchcache.find(key);
-        if (found != searchcache.end())
+        auto cache = searchcache.locked();
+        auto found = cache->find(key);
+        if (found != cache->end())
             return found->second;
     }
     search_reply reply = search_once(token, query, postal_code, min_price, max_price, used);
     if (!reply.errors) {
-        std::lock_guard lock(searchcache_mutex);
-        searchcache[key] = reply.rows;
+        (*searchcache.locked())[key] = reply.rows;
     }
     return reply.rows;
 }

@@ -2,6 +2,7 @@
 // Current offers on eBay (Browse item_summary search) for the price
 // research, with a process-wide memo of the searches already made.
 #include "core/money.h"
+#include "platform/guarded.h"
 
 #include <map>
 #include <optional>
@@ -28,8 +29,8 @@ struct searchresult {
 };
 
 // Search key -> rows. Filled by ebay::search_cached, which may run on any
-// thread and guards its own use; lives for the process.
-extern std::map<std::string, std::vector<searchresult>> searchcache;
+// thread; lives for the process.
+extern guarded<std::map<std::string, std::vector<searchresult>>> searchcache;
 
 // True when the item summary is an object with "shippingOptions".
 bool has_shipping_options(const nlohmann::json& summary);

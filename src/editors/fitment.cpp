@@ -4,6 +4,7 @@
 #include "core/model.h"
 #include "core/serverrequest.h"
 #include "core/textutil.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
@@ -22,15 +23,11 @@
 #include <stdexcept>
 #include <iterator>
 #include <map>
-#include <mutex>
 
 namespace {
 
 // The rows of every set answered so far. Only whole row sets enter it.
-struct fitment_cache {
-    std::mutex mutex;
-    std::map<std::set<wxString>, std::set<fitmentrow>> rows;
-};
+using fitment_cache = guarded<std::map<std::set<wxString>, std::set<fitmentrow>>>;
 
 fitment_cache& cache()
 {
@@ -83,9 +80,8 @@ std::optional<std::set<fitmentrow>> cached_fitment(const std::set<wxString>& mpn
 {
     if (mpns.empty())
         return std::set<fitmentrow>{};
-    fitment_cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    if (auto it = c.rows.find(mpns); it != c.rows.end())
+    auto rows = cache().locked();
+    if (auto it = rows->find(mpns); it != rows->end())
         return it->second;
     return std::nullopt;
 }
@@ -103,9 +99,7 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
         return {};
     }
     std::set<fitmentrow> rows = read_fitment_rows(jsonread::parse(reply));
-    fitment_cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.rows.emplace(mpns, rows);
+    cache().locked()->emplace(mpns, rows);
     return rows;
 }
 
@@ -183,9 +177,7 @@ void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& ea
 
 void reset_fitment_for_tests()
 {
-    fitment_cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.rows.clear();
+    cache().locked()->clear();
 }
 
 fitment::fitment(wxWindow* parent, const std::set<wxString>& mpns, const model* current_)

@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
 #include "ebay/aspectchoices.h"
+#include "platform/guarded.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/selleredits.h"
@@ -21,15 +22,9 @@
 
 namespace {
 
-std::recursive_mutex& aspect_cache_lock()
+guarded<std::map<wxString, ebay::aspectmap>, std::recursive_mutex>& aspect_cache()
 {
-    static auto* m = new std::recursive_mutex;
-    return *m;
-}
-
-std::map<wxString, ebay::aspectmap>& aspect_cache()
-{
-    static auto* cache = new std::map<wxString, ebay::aspectmap>;
+    static auto* cache = new guarded<std::map<wxString, ebay::aspectmap>, std::recursive_mutex>;
     return *cache;
 }
 
@@ -37,14 +32,12 @@ std::map<wxString, ebay::aspectmap>& aspect_cache()
 
 ebay::aspectmap kept_aspects(const wxString& category)
 {
-    std::lock_guard lock(aspect_cache_lock());
-    return aspect_cache()[category];
+    return (*aspect_cache().locked())[category];
 }
 
 void keep_aspects(const wxString& category, const ebay::aspectmap& aspects)
 {
-    std::lock_guard lock(aspect_cache_lock());
-    aspect_cache()[category] = aspects;
+    (*aspect_cache().locked())[category] = aspects;
 }
 
 part_specifics_section::part_specifics_section(wxWindow* dialog, const wxString& category,

@@ -4,13 +4,13 @@
 #include "listing/mpnimagepost.h"
 #include "listing/uploadthread.h"
 #include "pictures/photopanel.h"
+#include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "platform/programname.h"
 
 #include <atomic>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -42,23 +42,21 @@ std::function<bool()> listing_requests::ticket::check() const
 // Whether Back or Home may still abandon the assembly: the assembly asks
 // once before it writes anything (proceed), the page before it goes.
 struct listing_requests::assembly_gate {
-    std::mutex mutex;
-    bool left = false;        // the seller left the page: the assembly stops
-    bool committed = false;   // the assembly writes and tells the server
+    struct state {
+        bool left = false;        // the seller left the page: the assembly stops
+        bool committed = false;   // the assembly writes and tells the server
+    };
+    guarded<state> now;
 
     bool proceed()
     {
-        std::lock_guard lock(mutex);
-        if (left)
+        auto s = now.locked();
+        if (s->left)
             return false;
-        committed = true;
+        s->committed = true;
         return true;
     }
-    bool abandoned()
-    {
-        std::lock_guard lock(mutex);
-        return left;
-    }
+    bool abandoned() { return now.locked()->left; }
     // A stop of the assembly is said, unless the seller left the page before
     // it wrote anything; true when the outcome is a stop.
     bool told_stop(const listing_result& result)
@@ -184,10 +182,10 @@ bool listing_requests::leave_assembly()
     }
     if (!running || !gate)
         return true;
-    std::lock_guard lock(gate->mutex);
-    if (gate->committed)
+    auto s = gate->now.locked();
+    if (s->committed)
         return false;
-    gate->left = true;
+    s->left = true;
     return true;
 }
 
@@ -195,8 +193,7 @@ bool listing_requests::can_leave_assembly() const
 {
     if (!running || !gate)
         return true;
-    std::lock_guard lock(gate->mutex);
-    return !gate->committed;
+    return !gate->now.locked()->committed;
 }
 
 listing_services listing_requests::assembly_for(const std::shared_ptr<assembly_gate>& this_gate) const

@@ -1,6 +1,6 @@
 #include "listing/picturetransfers.h"
 
-#include "core/guarded.h"
+#include "platform/guarded.h"
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"

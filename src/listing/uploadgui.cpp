@@ -1,11 +1,12 @@
 #include "listing/uploadgui.h"
 
+#include "platform/guarded.h"
 #include "platform/notices.h"
 
 #include <wx/defs.h>
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 
 namespace {
 
@@ -22,23 +23,20 @@ public:
     void end_process(int code) override { exit_request = code; }
 };
 
-std::mutex gui_mutex;
-std::shared_ptr<upload_gui> current_gui;
+guarded<std::shared_ptr<upload_gui>> current_gui;
 
 }
 
 void set_upload_gui(std::shared_ptr<upload_gui> gui)
 {
-    std::lock_guard lock(gui_mutex);
-    current_gui = std::move(gui);
+    *current_gui.locked() = std::move(gui);
 }
 
 std::shared_ptr<upload_gui> get_upload_gui()
 {
-    std::lock_guard lock(gui_mutex);
-    if (!current_gui)
-        return std::make_shared<no_window_gui>();
-    return current_gui;
+    if (std::shared_ptr<upload_gui> gui = current_gui.copy())
+        return gui;
+    return std::make_shared<no_window_gui>();
 }
 
 int answer_without_window(const upload_question& question)

@@ -2,6 +2,7 @@
 
 #include "pictures/owedshots.h"
 
+#include "platform/guarded.h"
 #include "platform/knownfolders.h"
 #include "platform/newfile.h"
 #include "platform/notices.h"
@@ -98,15 +99,9 @@ private:
 // These live for the whole process (never destroyed at exit, where the
 // camera thread may still use them): the held camera is ended by
 // camera::release_held, which the program's end calls.
-std::mutex& holder_mutex()
+guarded<std::unique_ptr<camera>>& held()
 {
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-std::unique_ptr<camera>& held()
-{
-    static auto* h = new std::unique_ptr<camera>;
+    static auto* h = new guarded<std::unique_ptr<camera>>;
     return *h;
 }
 
@@ -115,27 +110,29 @@ struct handler_entry {
     camera::object_handler handler;
 };
 
-std::mutex& handlers_mutex()
-{
-    static auto* m = new std::mutex;
-    return *m;
-}
+struct object_handlers {
+    std::uint64_t next_id = 1;
+    std::vector<handler_entry> list;   // the newest last
+};
 
-std::vector<handler_entry>& handlers()
+guarded<object_handlers>& handlers()
 {
-    static auto* v = new std::vector<handler_entry>;
-    return *v;
+    static auto* h = new guarded<object_handlers>;
+    return *h;
 }
-
-std::uint64_t next_handler_id = 1;
 
 // Pictures a take-picture command has asked for whose transfer request has
 // not arrived yet: the session that owes them is not ended before they come
-// (owedshots.h: each is waited for owed_lifetime after its command).
-std::mutex& owed_mutex()
+// (owedshots.h: each is waited for its lifetime after its command).
+struct owed_pictures {
+    owed_shots shots;
+    std::chrono::milliseconds lifetime = default_owed_capture_lifetime;
+};
+
+guarded<owed_pictures>& owed()
 {
-    static auto* m = new std::mutex;
-    return *m;
+    static auto* o = new guarded<owed_pictures>;
+    return *o;
 }
 
 std::condition_variable& owed_changed()
@@ -144,38 +141,24 @@ std::condition_variable& owed_changed()
     return *c;
 }
 
-owed_shots& owed()
-{
-    static auto* o = new owed_shots;
-    return *o;
-}
-
-std::chrono::milliseconds owed_lifetime = default_owed_capture_lifetime;
-
 // Owed from before the command goes out: the camera may send the picture
 // before the command has returned.
 void capture_owed()
 {
-    std::lock_guard lock(owed_mutex());
-    owed().owe(owed_shots::clock::now(), owed_lifetime);
+    auto o = owed().locked();
+    o->shots.owe(owed_shots::clock::now(), o->lifetime);
 }
 
 // The command that would have owed the newest shot failed.
 void capture_not_owed()
 {
-    {
-        std::lock_guard lock(owed_mutex());
-        owed().not_owed();
-    }
+    owed().locked()->shots.not_owed();
     owed_changed().notify_all();
 }
 
 void capture_arrived()
 {
-    {
-        std::lock_guard lock(owed_mutex());
-        owed().arrived(owed_shots::clock::now());
-    }
+    owed().locked()->shots.arrived(owed_shots::clock::now());
     owed_changed().notify_all();
 }
 
@@ -184,25 +167,26 @@ void capture_arrived()
 // next one up longer than the shot's own lifetime. The session ends next.
 void wait_for_owed_captures()
 {
-    std::unique_lock lock(owed_mutex());
+    auto o = owed().locked();
     for (;;) {
-        const auto until = owed().waited_until(owed_shots::clock::now());
+        const auto until = o->shots.waited_until(owed_shots::clock::now());
         if (!until)
             break;
-        owed_changed().wait_until(lock, *until);
+        // Until that shot's time is up or the shots owed change.
+        o.wait_for(owed_changed(), *until - owed_shots::clock::now(), [&until](owed_pictures& now) {
+            return now.shots.waited_until(owed_shots::clock::now()) != until;
+        });
     }
-    owed().clear();
+    o->shots.clear();
 }
 
 // The last reason a camera could not be opened that was said; said again
 // only after a camera opened or for another reason.
-std::mutex& open_failure_mutex()
+guarded<std::string>& said_open_failure()
 {
-    static auto* m = new std::mutex;
-    return *m;
+    static auto* s = new guarded<std::string>;
+    return *s;
 }
-
-std::string said_open_failure;
 
 void report_open_failure(camsdk::error e)
 {
@@ -217,24 +201,22 @@ void report_open_failure(camsdk::error e)
         reason = text;
     }
     {
-        std::lock_guard lock(open_failure_mutex());
-        if (reason == said_open_failure)
+        auto said = said_open_failure().locked();
+        if (reason == *said)
             return;
-        said_open_failure = reason;
+        *said = reason;
     }
     message(reason);
 }
 
 std::string said_open_failure_now()
 {
-    std::lock_guard lock(open_failure_mutex());
-    return said_open_failure;
+    return said_open_failure().copy();
 }
 
 void camera_opened()
 {
-    std::lock_guard lock(open_failure_mutex());
-    said_open_failure.clear();
+    said_open_failure().locked()->clear();
 }
 
 // Set on every camera that has handlers: hands the event to the newest
@@ -245,9 +227,9 @@ camsdk::error dispatch_object_event(std::uint32_t event, camsdk::ref item, void*
         capture_arrived();
     camera::object_handler handler;
     {
-        std::lock_guard lock(handlers_mutex());
-        if (!handlers().empty())
-            handler = handlers().back().handler;
+        auto h = handlers().locked();
+        if (!h->list.empty())
+            handler = h->list.back().handler;
     }
     if (handler)
         handler(event, item);
@@ -347,20 +329,20 @@ camera::~camera()
 
 camera* camera::reset()
 {
-    std::lock_guard lock(holder_mutex());
-    if (held() && held()->ref)
+    auto h = held().locked();
+    if (*h && (*h)->ref)
         wait_for_owed_captures();
-    held().reset();
-    held() = std::make_unique<camera>();
-    return held().get();
+    h->reset();
+    *h = std::make_unique<camera>();
+    return h->get();
 }
 
 camera* camera::current()
 {
     {
-        std::lock_guard lock(holder_mutex());
-        if (held() && held()->ref)
-            return held().get();
+        auto h = held().locked();
+        if (*h && (*h)->ref)
+            return h->get();
     }
     return reset();
 }
@@ -370,17 +352,14 @@ void camera::release_held()
     // On the camera thread, after the jobs queued before: a job still
     // shooting with the held camera ends before the camera does.
     run_on_camera_thread([] {
-        std::lock_guard lock(holder_mutex());
-        held().reset();
+        held().locked()->reset();
     });
     wait_for_camera_thread();
 }
 
 camera::registration::~registration()
 {
-    std::lock_guard lock(handlers_mutex());
-    auto& v = handlers();
-    v.erase(std::remove_if(v.begin(), v.end(), [this](const handler_entry& e) { return e.id == id_; }), v.end());
+    std::erase_if(handlers().locked()->list, [this](const handler_entry& e) { return e.id == id_; });
 }
 
 std::unique_ptr<camera::registration> camera::register_object_handler(object_handler handler,
@@ -388,12 +367,12 @@ std::unique_ptr<camera::registration> camera::register_object_handler(object_han
 {
     std::unique_ptr<registration> token(new registration);
     {
-        std::lock_guard lock(handlers_mutex());
-        token->id_ = next_handler_id++;
-        handlers().push_back({token->id_, std::move(handler)});
+        auto h = handlers().locked();
+        token->id_ = h->next_id++;
+        h->list.push_back({token->id_, std::move(handler)});
     }
-    std::lock_guard lock(holder_mutex());
-    camsdk::ref ref = held() ? held()->ref : nullptr;
+    auto h = held().locked();
+    camsdk::ref ref = *h ? (*h)->ref : nullptr;
     camsdk::error e = camsdk::set_object_event_handler(ref, camsdk::object_event_all, dispatch_object_event, nullptr);
     if (result)
         *result = e;
@@ -402,8 +381,7 @@ std::unique_ptr<camera::registration> camera::register_object_handler(object_han
 
 int camera::registered_handlers()
 {
-    std::lock_guard lock(handlers_mutex());
-    return int(handlers().size());
+    return int(handlers().locked()->list.size());
 }
 
 unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* context)
@@ -464,8 +442,7 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
 
 void set_owed_capture_lifetime(std::chrono::milliseconds lifetime)
 {
-    std::lock_guard lock(owed_mutex());
-    owed_lifetime = lifetime;
+    owed().locked()->lifetime = lifetime;
 }
 
 void take_picture(bool camera_present)

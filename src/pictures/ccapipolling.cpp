@@ -1,6 +1,7 @@
 #include "pictures/ccapipolling.h"
 
 #include "core/settings.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 #include "platform/knownfolders.h"
 #include "platform/newfile.h"
@@ -10,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 #include <string>
 #include <cctype>
@@ -101,10 +101,8 @@ void on_ccapi_download_failed(const std::shared_ptr<batch>& b, const std::string
 // polls it.
 bool first_telling(const char* what, const ccapi_target& target)
 {
-    static std::mutex mutex;
-    static std::set<std::string>* told = new std::set<std::string>;
-    std::lock_guard lock(mutex);
-    return told->insert(std::string(what) + " " + target.host + ":" + std::to_string(target.port)).second;
+    static auto* told = new guarded<std::set<std::string>>;
+    return told->locked()->insert(std::string(what) + " " + target.host + ":" + std::to_string(target.port)).second;
 }
 
 std::string camera_address(const ccapi_target& target)

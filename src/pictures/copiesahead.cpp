@@ -1,8 +1,8 @@
 #include "pictures/copiesahead.h"
 
-#include "core/guarded.h"
 #include "pictures/copiesfolder.h"
 #include "pictures/pictureops.h"
+#include "platform/guarded.h"
 #include "platform/offthread.h"
 
 #include <wx/filename.h>
@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <list>
@@ -356,12 +355,6 @@ void end_store(inside& in, handle& s)
     s->folder.reset();
 }
 
-std::atomic<store*>& installed()
-{
-    static std::atomic<store*> s{nullptr};
-    return s;
-}
-
 }
 
 copy::copy(wxString path, std::shared_ptr<copies_folder> folder) : path_(std::move(path)), folder_(std::move(folder))
@@ -409,20 +402,6 @@ store::store(bounds most) : inside_(std::make_unique<inside>(most))
 store::~store()
 {
     end();
-}
-
-store& store::current()
-{
-    if (store* s = installed().load())
-        return *s;
-    // Never destroyed: its work may still run while the process ends.
-    static auto* own = new store;
-    return *own;
-}
-
-void store::install(store* s)
-{
-    installed().store(s);
 }
 
 void store::make_for(const std::vector<wxString>& pictures, int mode, const wxString& watermark)

@@ -24,6 +24,7 @@
 // work (platform::run_in_background), as many at a time as half the
 // machine's cores (one at least, four at most).
 #include "pictures/uploadcopy.h"
+#include "platform/installed.h"
 
 #include <wx/string.h>
 
@@ -75,7 +76,7 @@ struct bounds {
     std::uint64_t bytes = kept_bytes;
 };
 
-class store {
+class store : public platform::installed<store> {
 public:
     // Starts removing, in the background, the copies' folders in the
     // temporary folder whose programs have ended.
@@ -84,12 +85,6 @@ public:
     ~store();
     store(const store&) = delete;
     store& operator=(const store&) = delete;
-
-    // The store in use: the installed one, else the process's own.
-    static store& current();
-    // Installs a store (nullptr: back to the process's own). The
-    // application, at its start and at its end.
-    static void install(store* s);
 
     // Starts making, in the background, the copies the pictures will need
     // (shapes_needed), in their order; copies asked for before and not yet

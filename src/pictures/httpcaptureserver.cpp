@@ -8,6 +8,7 @@
 #include "platform/knownfolders.h"
 #include "platform/localserver.h"
 #include "platform/randomtext.h"
+#include "platform/runningcount.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,9 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <condition_variable>
 #include <ctime>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -53,15 +52,9 @@ std::string bind_failure(const std::string& host, int port)
 }
 
 // Servers destroyed whose threads are still ending.
-struct closing_servers {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int count = 0;
-};
-
-closing_servers& closing()
+platform::running_count& closing()
 {
-    static auto* c = new closing_servers;   // never destroyed: a closing thread may outlive exit's destructors
+    static auto* c = new platform::running_count;   // never destroyed: a closing thread may outlive exit's destructors
     return *c;
 }
 
@@ -92,24 +85,16 @@ HttpCaptureServer::~HttpCaptureServer()
         return;
     server_->stop_accepting();
     // The handlers hold nothing of this object: the threads end on their own.
-    {
-        std::lock_guard lock(closing().mutex);
-        ++closing().count;
-    }
+    closing().started();
     platform::run_in_background([server = std::shared_ptr(std::move(server_))]() mutable {
         server.reset();
-        {
-            std::lock_guard lock(closing().mutex);
-            --closing().count;
-        }
-        closing().ended.notify_all();
+        closing().ended();
     });
 }
 
 void HttpCaptureServer::wait_for_closed_servers()
 {
-    std::unique_lock lock(closing().mutex);
-    closing().ended.wait(lock, [] { return closing().count == 0; });
+    closing().wait_until_none();
 }
 
 bool HttpCaptureServer::start()

@@ -1,5 +1,7 @@
 #include "pictures/pictureworker.h"
 
+#include "platform/runningcount.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -7,15 +9,9 @@ namespace {
 
 // The threads of destroyed picture workers that have not ended yet, for
 // wait_for_finishing.
-struct picture_worker_threads {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int finishing = 0;
-};
-
-picture_worker_threads& picture_threads()
+platform::running_count& finishing_threads()
 {
-    static auto* threads = new picture_worker_threads;   // never destroyed: threads may end after exit
+    static auto* threads = new platform::running_count;   // never destroyed: threads may end after exit
     return *threads;
 }
 
@@ -27,19 +23,13 @@ picture_worker::picture_worker() : state(std::make_shared<queue_state>())
     // has gone and the jobs that must finish are done.
     std::thread([s = state] {
         run(s);
-        picture_worker_threads& threads = picture_threads();
-        std::lock_guard lock(threads.mutex);
-        --threads.finishing;   // run ends only once its worker has gone
-        threads.ended.notify_all();
+        finishing_threads().ended();   // run ends only once its worker has gone
     }).detach();
 }
 
 picture_worker::~picture_worker()
 {
-    {
-        std::lock_guard lock(picture_threads().mutex);
-        ++picture_threads().finishing;
-    }
+    finishing_threads().started();
     {
         std::lock_guard lock(state->mutex);
         state->stopping = true;
@@ -61,9 +51,7 @@ void picture_worker::post(std::function<void()> job, when_closing closing)
 
 void picture_worker::wait_for_finishing()
 {
-    picture_worker_threads& threads = picture_threads();
-    std::unique_lock lock(threads.mutex);
-    threads.ended.wait(lock, [&] { return threads.finishing == 0; });
+    finishing_threads().wait_until_none();
 }
 
 void picture_worker::run(std::shared_ptr<queue_state> s)

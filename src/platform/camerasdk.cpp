@@ -1,10 +1,14 @@
 #include "platform/camerasdk.h"
 
+#include "platform/guarded.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <unordered_set>
+#include <utility>
 
 namespace camsdk {
 
@@ -21,46 +25,36 @@ struct stream_object : object {
     int fd = -1;
 };
 
-// The layer's statics live for the whole process: the held camera is ended
-// by a static destructor at exit and still needs them.
-std::mutex& layer_lock()
-{
-    static auto* m = new std::mutex;
-    return *m;
-}
+// The layer's state lives for the whole process: the held camera is ended
+// by a static destructor at exit and still needs it.
+struct layer_state {
+    std::unordered_set<object*> live;   // every object handed out and not yet released
+    std::shared_ptr<backend> installed;
+};
 
-// Every object handed out and not yet released; guarded by layer_lock().
-std::unordered_set<object*>& live()
+guarded<layer_state>& layer()
 {
-    static auto* set = new std::unordered_set<object*>;
-    return *set;
-}
-
-std::shared_ptr<backend>& installed()
-{
-    static auto* b = new std::shared_ptr<backend>;
-    return *b;
+    static auto* s = new guarded<layer_state>;
+    return *s;
 }
 
 std::shared_ptr<backend> current()
 {
-    std::lock_guard lock(layer_lock());
-    auto& b = installed();
-    if (!b)
-        b = make_gphoto2_backend();
-    return b;
+    auto s = layer().locked();
+    if (!s->installed)
+        s->installed = make_gphoto2_backend();
+    return s->installed;
 }
 
 void adopt(object* o)
 {
-    std::lock_guard lock(layer_lock());
-    live().insert(o);
+    layer().locked()->live.insert(o);
 }
 
 bool valid(ref r, object::kind k)
 {
-    std::lock_guard lock(layer_lock());
-    return r && live().count(r) && r->what == k;
+    auto s = layer().locked();
+    return r && s->live.count(r) && r->what == k;
 }
 
 camera_object* as_camera(ref r)
@@ -72,10 +66,8 @@ camera_object* as_camera(ref r)
 
 std::shared_ptr<backend> set_backend(std::shared_ptr<backend> b)
 {
-    std::lock_guard lock(layer_lock());
-    auto previous = std::move(installed());
-    installed() = std::move(b);
-    return previous;
+    std::swap(b, layer().locked()->installed);
+    return b;
 }
 
 error initialize()
@@ -233,8 +225,8 @@ error download_complete(ref item)
 
 int retain(ref r)
 {
-    std::lock_guard lock(layer_lock());
-    if (!r || !live().count(r))
+    auto s = layer().locked();
+    if (!r || !s->live.count(r))
         return 0;
     return ++r->refs;
 }
@@ -242,12 +234,12 @@ int retain(ref r)
 int release(ref r)
 {
     {
-        std::lock_guard lock(layer_lock());
-        if (!r || !live().count(r))
+        auto s = layer().locked();
+        if (!r || !s->live.count(r))
             return 0;
         if (--r->refs > 0)
             return r->refs;
-        live().erase(r);
+        s->live.erase(r);
     }
     delete r;
     return 0;
@@ -255,8 +247,7 @@ int release(ref r)
 
 int live_object_count()
 {
-    std::lock_guard lock(layer_lock());
-    return int(live().size());
+    return int(layer().locked()->live.size());
 }
 
 void deliver_object_event(ref camera, std::uint32_t event, ref item)

@@ -1,5 +1,6 @@
 #include "platform/cookiestore.h"
 
+#include "platform/guarded.h"
 #include "platform/knownfolders.h"
 
 #include <fstream>
@@ -13,31 +14,24 @@ namespace platform {
 
 namespace {
 
-std::mutex path_mutex;
-std::optional<std::string>& path_value()
-{
-    static std::optional<std::string> path;   // unset: the default file
-    return path;
-}
+guarded<std::optional<std::string>> path_value;   // unset: the default file
 
 }
 
 void set_cookie_file(std::string path)
 {
-    std::lock_guard lock(path_mutex);
-    path_value() = std::move(path);
+    *path_value.locked() = std::move(path);
 }
 
 void use_default_cookie_file()
 {
-    std::lock_guard lock(path_mutex);
-    path_value().reset();
+    path_value.locked()->reset();
 }
 
 std::string cookie_file()
 {
-    std::lock_guard lock(path_mutex);
-    return path_value() ? *path_value() : default_cookie_file();
+    const std::optional<std::string> path = path_value.copy();
+    return path ? *path : default_cookie_file();
 }
 
 std::string default_cookie_file()

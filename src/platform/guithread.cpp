@@ -1,5 +1,6 @@
 #include "platform/guithread.h"
 #include "platform/background.h"
+#include "platform/guarded.h"
 
 #include <wx/app.h>
 #include <wx/thread.h>
@@ -9,7 +10,6 @@
 #include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -23,13 +23,15 @@ struct pending_gui_call {
     std::exception_ptr failure;
 };
 
-// Every call's state changes under this one mutex; waiters share one
-// condition (calls are few and rare).
-struct gui_call_registry {
-    std::mutex mutex;
-    std::condition_variable changed;
+// Every call's state changes under the registry's one lock; waiters share
+// one condition (calls are few and rare).
+struct waiting_gui_calls {
     bool ending = false;
     std::vector<std::shared_ptr<pending_gui_call>> waiting;
+};
+struct gui_call_registry {
+    guarded<waiting_gui_calls> calls;
+    std::condition_variable changed;
 };
 
 gui_call_registry& gui_calls()
@@ -38,12 +40,11 @@ gui_call_registry& gui_calls()
     return r;
 }
 
-// Under the registry's mutex.
 template <class Match>
-void decline_waiting_gui_calls(gui_call_registry& r, Match match)
+void decline_waiting_gui_calls(gui_call_registry& r, const guarded<waiting_gui_calls>::handle& calls, Match match)
 {
     bool any = false;
-    for (const auto& call : r.waiting) {
+    for (const auto& call : calls->waiting) {
         if (call->now == pending_gui_call::state::queued && match(*call)) {
             call->now = pending_gui_call::state::declined;
             any = true;
@@ -72,15 +73,15 @@ bool call_on_gui_thread_in(const void* group, const std::function<void()>& fn)
     auto call = std::make_shared<pending_gui_call>();
     call->group = group;
     {
-        std::lock_guard lock(r.mutex);
+        auto calls = r.calls.locked();
         wxAppConsole* app = wxAppConsole::GetInstance();
-        if (!app || r.ending)
+        if (!app || calls->ending)
             return false;
-        r.waiting.push_back(call);
+        calls->waiting.push_back(call);
         app->CallAfter([call, fn] {
             gui_call_registry& reg = gui_calls();
             {
-                std::lock_guard running_lock(reg.mutex);
+                auto running = reg.calls.locked();
                 if (call->now != pending_gui_call::state::queued)
                     return;   // declined meanwhile: its worker has gone on
                 call->now = pending_gui_call::state::running;
@@ -91,23 +92,23 @@ bool call_on_gui_thread_in(const void* group, const std::function<void()>& fn)
             } catch (...) {
                 failure = std::current_exception();
             }
-            std::lock_guard ran_lock(reg.mutex);
+            auto ran = reg.calls.locked();
             call->failure = failure;
             call->now = pending_gui_call::state::ran;
             reg.changed.notify_all();
         });
     }
-    std::unique_lock lock(r.mutex);
-    const auto settled = [&] {
+    auto calls = r.calls.locked();
+    const auto settled = [&](const waiting_gui_calls&) {
         return call->now == pending_gui_call::state::ran || call->now == pending_gui_call::state::declined;
     };
     // The application may also go without having said it ends (a test's
     // toolkit torn down): then the queued call is gone with it.
-    while (!r.changed.wait_for(lock, std::chrono::milliseconds(250), settled)) {
+    while (!calls.wait_for(r.changed, std::chrono::milliseconds(250), settled)) {
         if (!wxAppConsole::GetInstance() && call->now == pending_gui_call::state::queued)
             call->now = pending_gui_call::state::declined;
     }
-    r.waiting.erase(std::find(r.waiting.begin(), r.waiting.end(), call));
+    calls->waiting.erase(std::find(calls->waiting.begin(), calls->waiting.end(), call));
     if (call->now == pending_gui_call::state::declined)
         return false;
     if (call->failure)
@@ -118,30 +119,25 @@ bool call_on_gui_thread_in(const void* group, const std::function<void()>& fn)
 void decline_gui_calls(const void* group)
 {
     gui_call_registry& r = gui_calls();
-    std::lock_guard lock(r.mutex);
-    decline_waiting_gui_calls(r, [group](const pending_gui_call& c) { return c.group == group; });
+    decline_waiting_gui_calls(r, r.calls.locked(), [group](const pending_gui_call& c) { return c.group == group; });
 }
 
 void begin_application_end()
 {
     gui_call_registry& r = gui_calls();
-    std::lock_guard lock(r.mutex);
-    r.ending = true;
-    decline_waiting_gui_calls(r, [](const pending_gui_call&) { return true; });
+    auto calls = r.calls.locked();
+    calls->ending = true;
+    decline_waiting_gui_calls(r, calls, [](const pending_gui_call&) { return true; });
 }
 
 void end_application_end()
 {
-    gui_call_registry& r = gui_calls();
-    std::lock_guard lock(r.mutex);
-    r.ending = false;
+    gui_calls().calls.locked()->ending = false;
 }
 
 bool application_ending()
 {
-    gui_call_registry& r = gui_calls();
-    std::lock_guard lock(r.mutex);
-    return r.ending;
+    return gui_calls().calls.locked()->ending;
 }
 
 bool post_to_gui_thread(std::function<void()> fn)

@@ -2,6 +2,8 @@
 
 #include "platform/cookiestore.h"
 #include "platform/failurefiles.h"
+#include "platform/guarded.h"
+#include "platform/httptransfers.h"
 #include "platform/largepages.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
@@ -14,15 +16,12 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -35,81 +34,11 @@ namespace {
 const char* const boundary = "MIME_boundary";
 
 
-// The network threads: a fixed set that runs asynchronous requests from one
-// queue. The pool lives for the whole process (it is never destroyed, so no
-// thread can outlive it at exit).
-// The stop at the program's end (stop_transfers) and the asynchronous
-// requests handled now (wait_for_transfers).
-std::atomic<bool> transfers_stopped{false};
-struct deliveries {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int running = 0;
-};
-deliveries& running_deliveries()
-{
-    static auto* d = new deliveries;   // never destroyed: network threads outlive statics
-    return *d;
-}
-
 // curl's look at the stop while a transfer waits or moves data.
 int stop_check(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return transfers_stopped.load() ? 1 : 0;
+    return platform::http_transfers::current().stopped() ? 1 : 0;
 }
-
-class worker_pool {
-public:
-    static worker_pool& instance()
-    {
-        static worker_pool* pool = new worker_pool(http_worker_count());
-        return *pool;
-    }
-
-    void post(HttpRequest* request)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(request);
-        }
-        ready_.notify_one();
-    }
-
-private:
-    explicit worker_pool(unsigned n)
-    {
-        for (unsigned i = 0; i < n; ++i)
-            std::thread([this] { run(); }).detach();
-    }
-
-    void run()
-    {
-        for (;;) {
-            HttpRequest* request;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !queue_.empty(); });
-                request = queue_.front();
-                queue_.pop_front();
-            }
-            deliveries& d = running_deliveries();
-            {
-                std::lock_guard lock(d.mutex);
-                ++d.running;
-            }
-            request->deliver();
-            {
-                std::lock_guard lock(d.mutex);
-                if (--d.running == 0)
-                    d.ended.notify_all();
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<HttpRequest*> queue_;
-};
 
 std::string file_name_of(const std::string& path)
 {
@@ -442,7 +371,7 @@ int HttpRequest::perform(std::string& out, std::string& error)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    CURLcode rc = transfers_stopped.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(curl);
+    CURLcode rc = platform::http_transfers::current().stopped() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(curl);
     for (int hop = 0; rc == CURLE_OK && guarded && hop < 10; ++hop) {
         char* location = nullptr;
         if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
@@ -620,8 +549,8 @@ std::string door_problem(const HttpRequest& r, unsigned status, int rc, const st
     throw platform::unusable_reply(r, problem);
 }
 
-std::mutex gui_hook_mutex;
-platform::gui_thread_request_hook gui_hook;
+// The tests' hook (set_gui_thread_request_hook).
+guarded<platform::gui_thread_request_hook> gui_hook;
 
 // A synchronous request on the GUI thread would hold every window until the
 // server answers (up to the connect limit when it cannot be reached): while
@@ -663,8 +592,7 @@ bool on_gui_thread()
 
 gui_thread_request_hook set_gui_thread_request_hook(gui_thread_request_hook hook)
 {
-    std::lock_guard lock(gui_hook_mutex);
-    std::swap(hook, gui_hook);
+    std::swap(hook, *gui_hook.locked());
     return hook;
 }
 
@@ -672,11 +600,7 @@ bool gui_thread_request_seen(const std::string& address)
 {
     if (!on_gui_thread())
         return false;
-    gui_thread_request_hook hook;
-    {
-        std::lock_guard lock(gui_hook_mutex);
-        hook = gui_hook;
-    }
+    const gui_thread_request_hook hook = gui_hook.copy();
     if (!hook)
         return false;
     hook(address);
@@ -689,27 +613,10 @@ void refuse_wait_on_gui_thread(const std::string& address)
         throw gui_thread_request_error(address);
 }
 
-void stop_transfers()
-{
-    transfers_stopped = true;
-}
-
 void start_http_client()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-void allow_transfers()
-{
-    transfers_stopped = false;
-}
-
-bool wait_for_transfers(std::chrono::milliseconds limit)
-{
-    deliveries& d = running_deliveries();
-    std::unique_lock lock(d.mutex);
-    return d.ended.wait_for(lock, limit, [&d] { return d.running == 0; });
 }
 
 }
@@ -717,14 +624,14 @@ bool wait_for_transfers(std::chrono::milliseconds limit)
 std::string HttpRequest::send()
 {
     if (callback) {
-        worker_pool::instance().post(this);
+        platform::http_transfers::current().post(this);
         return {};
     }
     refuse_on_gui_thread(*this);
     std::string out;
     std::string error;
     int rc = perform(out, error);
-    if (rc == CURLE_ABORTED_BY_CALLBACK && transfers_stopped.load())
+    if (rc == CURLE_ABORTED_BY_CALLBACK && platform::http_transfers::current().stopped())
         throw platform::transfer_stopped();
     lost_on_the_way_ = may_have_arrived(rc);
     bool began = false;
@@ -754,7 +661,7 @@ void HttpRequest::deliver()
 {
     std::string error;
     int rc = perform(reply, error);
-    if (rc == CURLE_ABORTED_BY_CALLBACK && transfers_stopped.load()) {
+    if (rc == CURLE_ABORTED_BY_CALLBACK && platform::http_transfers::current().stopped()) {
         // The program ends: whoever waits for the reply is let go, unheard.
         if (on_failure) {
             try {

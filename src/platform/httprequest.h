@@ -11,10 +11,11 @@
 // When a transfer fails the completion is not called; the optional failure
 // callback is called instead, exactly once, so that nobody waits for ever.
 //
-// The network threads live as long as the program. Their one way back to a
-// window is the window's platform::window_link (platform/offthread.h): a
-// completion that must reach the GUI thread posts there, and it runs only
-// while the window lives.
+// The network threads, the count of requests they handle and the stop at
+// the program's end are one set the application owns (httptransfers.h).
+// Their one way back to a window is the window's platform::window_link
+// (platform/offthread.h): a completion that must reach the GUI thread posts
+// there, and it runs only while the window lives.
 #include <wx/string.h>
 
 #include <atomic>
@@ -241,27 +242,17 @@ bool gui_thread_request_seen(const std::string& address);
 // the wait would really happen. Any thread: elsewhere it returns.
 void refuse_wait_on_gui_thread(const std::string& address);
 
-// The program's end: every transfer under way or begun from now on stops
-// (within about a second: curl looks at the stop while it waits for data)
-// and fails with transfer_stopped, which tells no one, marks no outage and
-// goes to an asynchronous request's on_failure without a notice. Any thread.
-void stop_transfers();
-// Tests: transfers go again.
-void allow_transfers();
-
 // Starts libcurl once for the process (later calls do nothing). Its start
 // reads the environment, which is not safe while another thread changes
 // it: the program starts it on the main thread before any other thread
 // runs (librarystart.h). The first request starts it too.
 void start_http_client();
+// A transfer stopped at the program's end (http_transfers::stop,
+// platform/httptransfers.h).
 class transfer_stopped : public std::runtime_error {
 public:
     transfer_stopped() : std::runtime_error("The transfer was stopped as the program ended.") {}
 };
-// Waits up to `limit` until no asynchronous request is being sent or
-// handled on the network threads (their completions run there too); true
-// when none is.
-bool wait_for_transfers(std::chrono::milliseconds limit);
 
 }
 

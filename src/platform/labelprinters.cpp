@@ -1,13 +1,14 @@
 #include "platform/labelprinters.h"
 
+#include "platform/guarded.h"
 #include "platform/labelrender.h"
 
 #include <cups/cups.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
+#include <utility>
 
 namespace label {
 
@@ -103,12 +104,7 @@ private:
     std::string failure_;   // why the destinations could not be read
 };
 
-std::mutex factory_mutex;
-printing_system_factory& factory()
-{
-    static printing_system_factory f;
-    return f;
-}
+guarded<printing_system_factory> factory;   // tests: empty, CUPS
 
 }
 
@@ -140,20 +136,14 @@ std::unique_ptr<printing_system> connect_to_cups()
 
 std::unique_ptr<printing_system> connect_printing_system()
 {
-    printing_system_factory f;
-    {
-        std::lock_guard lock(factory_mutex);
-        f = factory();
-    }
+    const printing_system_factory f = factory.copy();
     return f ? f() : connect_to_cups();
 }
 
 printing_system_factory set_printing_system_factory(printing_system_factory replacement)
 {
-    std::lock_guard lock(factory_mutex);
-    printing_system_factory old = std::move(factory());
-    factory() = std::move(replacement);
-    return old;
+    std::swap(replacement, *factory.locked());
+    return replacement;
 }
 
 }

@@ -1,10 +1,10 @@
 #include "platform/notices.h"
 
+#include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/outages.h"
 
 #include <cstdio>
-#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -12,7 +12,6 @@ namespace platform {
 namespace {
 
 struct sink_state {
-    std::mutex lock;
     notice_sink sink = write_to_stderr;
     std::vector<std::string> untold;
 
@@ -20,9 +19,9 @@ struct sink_state {
 };
 
 // Never destroyed: network threads raise notices until the process ends.
-sink_state& state()
+guarded<sink_state>& state()
 {
-    static auto* s = new sink_state;
+    static auto* s = new guarded<sink_state>;
     return *s;
 }
 
@@ -30,11 +29,8 @@ sink_state& state()
 
 notice_sink set_notice_sink(notice_sink sink)
 {
-    sink_state& s = state();
-    std::lock_guard lock(s.lock);
-    notice_sink old = std::move(s.sink);
-    s.sink = std::move(sink);
-    return old;
+    std::swap(sink, state().locked()->sink);
+    return sink;
 }
 
 void show_notice(notice n)
@@ -45,13 +41,12 @@ void show_notice(notice n)
         return;
     notice_sink sink;
     {
-        sink_state& s = state();
-        std::lock_guard lock(s.lock);
+        auto s = state().locked();
         if (application_ending()) {
-            s.untold.push_back(n.text);
+            s->untold.push_back(n.text);
             sink = sink_state::write_to_stderr;
         } else {
-            sink = s.sink;
+            sink = s->sink;
         }
     }
     try {
@@ -63,9 +58,7 @@ void show_notice(notice n)
 
 std::vector<std::string> take_untold_notices()
 {
-    sink_state& s = state();
-    std::lock_guard lock(s.lock);
-    return std::exchange(s.untold, {});
+    return std::exchange(state().locked()->untold, {});
 }
 
 void show_message(std::string text, std::string caption)

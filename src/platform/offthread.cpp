@@ -1,5 +1,6 @@
 #include "platform/offthread.h"
 
+#include "platform/guarded.h"
 #include "platform/handlerexceptions.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -84,11 +84,13 @@ std::string off_thread_error_text(const std::exception_ptr& error)
 
 // The tests' hold on outcomes (hold_outcomes_for_tests).
 struct outcome_hold {
-    std::mutex mutex;
+    struct state {
+        bool armed = false;
+        int skip = 0;
+        int waiting = 0;
+    };
+    guarded<state> now;
     std::condition_variable changed;
-    bool armed = false;
-    int skip = 0;
-    int waiting = 0;
 };
 
 outcome_hold& outcomes_hold()
@@ -100,16 +102,16 @@ outcome_hold& outcomes_hold()
 void wait_while_outcomes_held()
 {
     outcome_hold& hold = outcomes_hold();
-    std::unique_lock lock(hold.mutex);
-    if (!hold.armed)
+    auto now = hold.now.locked();
+    if (!now->armed)
         return;
-    if (hold.skip > 0) {
-        --hold.skip;
+    if (now->skip > 0) {
+        --now->skip;
         return;
     }
-    ++hold.waiting;
-    hold.changed.wait(lock, [&hold] { return !hold.armed; });
-    --hold.waiting;
+    ++now->waiting;
+    now.wait(hold.changed, [](const outcome_hold::state& s) { return !s.armed; });
+    --now->waiting;
 }
 
 // Ends the busy cursor however the outcome is handled.
@@ -268,28 +270,25 @@ namespace platform {
 
 void hold_outcomes_for_tests(int skip)
 {
-    auto& hold = off_thread_detail::outcomes_hold();
-    std::lock_guard lock(hold.mutex);
-    hold.armed = true;
-    hold.skip = skip;
+    auto now = off_thread_detail::outcomes_hold().now.locked();
+    now->armed = true;
+    now->skip = skip;
 }
 
 void release_outcomes_for_tests()
 {
     auto& hold = off_thread_detail::outcomes_hold();
     {
-        std::lock_guard lock(hold.mutex);
-        hold.armed = false;
-        hold.skip = 0;
+        auto now = hold.now.locked();
+        now->armed = false;
+        now->skip = 0;
     }
     hold.changed.notify_all();
 }
 
 int outcomes_held_for_tests()
 {
-    auto& hold = off_thread_detail::outcomes_hold();
-    std::lock_guard lock(hold.mutex);
-    return hold.waiting;
+    return off_thread_detail::outcomes_hold().now.locked()->waiting;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/outages.h"
 
+#include "platform/guarded.h"
 #include "platform/notices.h"
 
-#include <mutex>
 #include <set>
 #include <utility>
 
@@ -10,8 +10,7 @@ namespace platform {
 
 namespace {
 
-std::mutex outage_mutex;
-std::set<std::string> outages;   // names of servers in an outage
+guarded<std::set<std::string>> outages;   // names of servers in an outage
 thread_local bool told_now = false;   // set on the GUI thread only
 thread_local press_scope* innermost_press = nullptr;
 thread_local notice* press_word_now = nullptr;   // GUI thread, in a handler whose word waits
@@ -49,14 +48,14 @@ bool server_unreachable(const std::string& server, const std::string& address, c
 {
     const std::string text = outage_text(server, address, not_done, reason);
     {
-        // Held under the same lock: a failure of the same outage seen on
-        // another thread of the press finds the notice held.
-        std::lock_guard lock(outage_mutex);
-        if (!outages.insert(server).second)
+        // Held before the outages let go: a failure of the same outage seen
+        // on another thread of the press finds the notice held.
+        auto servers = outages.locked();
+        if (!servers->insert(server).second)
             return false;
         if (innermost_press) {
             press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
-            add_paragraph(holder->held_, text);
+            add_paragraph(*holder->held_.locked(), text);
             return true;
         }
     }
@@ -95,8 +94,7 @@ press_scope::~press_scope()
 
 std::string press_scope::take()
 {
-    std::lock_guard lock(outage_mutex);
-    return std::exchange(held_, {});
+    return std::exchange(*held_.locked(), {});
 }
 
 bool hold_beside_outage(const notice& n)
@@ -104,11 +102,11 @@ bool hold_beside_outage(const notice& n)
     if (!innermost_press || n.kind == notice_kind::notification || n.text.empty())
         return false;
     press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
-    std::lock_guard lock(outage_mutex);
-    if (holder->held_.empty())
+    auto held = holder->held_.locked();
+    if (held->empty())
         return false;
-    if (holder->held_.find(n.text) == std::string::npos)
-        add_paragraph(holder->held_, n.text);
+    if (held->find(n.text) == std::string::npos)
+        add_paragraph(*held, n.text);
     return true;
 }
 
@@ -216,14 +214,12 @@ bool outage_detail::fold_into_press_word(const std::string& text)
 
 void server_answered(const std::string& server)
 {
-    std::lock_guard lock(outage_mutex);
-    outages.erase(server);
+    outages.locked()->erase(server);
 }
 
 bool server_in_outage(const std::string& server)
 {
-    std::lock_guard lock(outage_mutex);
-    return outages.count(server) != 0;
+    return outages.locked()->count(server) != 0;
 }
 
 bool told_as_outage(const std::exception_ptr& error)
@@ -256,8 +252,7 @@ outage_detail::told_scope::~told_scope()
 
 void forget_outages()
 {
-    std::lock_guard lock(outage_mutex);
-    outages.clear();
+    outages.locked()->clear();
 }
 
 }

@@ -10,6 +10,7 @@
 //
 // HttpRequest reports here by itself for every request that names its server
 // (HttpRequest::server_name): the maker's server and eBay.
+#include "platform/guarded.h"
 #include "platform/notices.h"
 
 #include <exception>
@@ -103,7 +104,7 @@ public:
 private:
     press_scope* outer_;
     press_scope* joins_ = nullptr;
-    std::string held_;   // under the outages' lock: a piece's thread adds to it
+    guarded<std::string> held_;   // a piece's thread adds to it
     friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
                                    const std::string&);
     friend bool hold_beside_outage(const notice&);

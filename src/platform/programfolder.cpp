@@ -1,30 +1,25 @@
 #include "platform/programfolder.h"
 
+#include "platform/guarded.h"
+
 #include <limits.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <string>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
-std::mutex override_mutex;
-std::string& override_folder()
-{
-    static std::string folder;
-    return folder;
-}
+guarded<std::string> override_folder;   // tests: empty, the program's own
 
 }
 
 std::string program_folder()
 {
-    {
-        std::lock_guard lock(override_mutex);
-        if (!override_folder().empty())
-            return override_folder();
-    }
+    if (std::string folder = override_folder.copy(); !folder.empty())
+        return folder;
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     const std::string program = n > 0 ? std::string(path, size_t(n)) : std::string();
@@ -34,8 +29,7 @@ std::string program_folder()
 
 void set_program_folder_for_tests(std::string folder)
 {
-    std::lock_guard lock(override_mutex);
-    override_folder() = std::move(folder);
+    *override_folder.locked() = std::move(folder);
 }
 
 }

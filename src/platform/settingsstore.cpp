@@ -3,6 +3,7 @@
 #include "platform/asciitext.h"
 
 #include "platform/failurefiles.h"
+#include "platform/guarded.h"
 #include "platform/notices.h"
 
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <mutex>
 #include <thread>
 #include <sstream>
 #include <stdexcept>
@@ -141,13 +141,12 @@ bool read_quoted(const std::string& line, size_t& pos, std::string& out)
 
 class store {
 public:
-    static store& instance()
+    // Reached only under its lock.
+    static guarded<store>& instance()
     {
-        static store* s = new store();   // lives for the whole process
+        static auto* s = new guarded<store>;   // lives for the whole process
         return *s;
     }
-
-    std::mutex mutex;
 
     // Makes sure the cached tree is the file's current content.
     void refresh()
@@ -432,10 +431,9 @@ std::string settings_file_path()
 
 std::optional<reg_value> reg_get(const std::string& key, const std::string& name)
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
-    if (key_entry* k = s.find(key))
+    auto s = store::instance().locked();
+    s->refresh();
+    if (key_entry* k = s->find(key))
         if (const reg_value* v = k->value(name))
             return *v;
     return std::nullopt;
@@ -443,55 +441,51 @@ std::optional<reg_value> reg_get(const std::string& key, const std::string& name
 
 void reg_set(const std::string& key, const std::string& name, const reg_value& value)
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
-    auto before = s.keys();
-    key_entry* k = s.find_or_create(key);
+    auto s = store::instance().locked();
+    s->refresh();
+    auto before = s->keys();
+    key_entry* k = s->find_or_create(key);
     if (!k)   // it could not be read back
         throw std::runtime_error("Failed to write registry key: " + name);
     k->set(name, value);
     try {
-        s.save(name);
+        s->save(name);
     } catch (...) {
-        s.restore(std::move(before));
+        s->restore(std::move(before));
         throw;
     }
 }
 
 void reg_delete_value(const std::string& key, const std::string& name)
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
-    key_entry* k = s.find(key);
+    auto s = store::instance().locked();
+    s->refresh();
+    key_entry* k = s->find(key);
     if (!k || !k->value(name))
         return;
-    auto before = s.keys();
+    auto before = s->keys();
     k->erase(name);
     try {
-        s.save(name);
+        s->save(name);
     } catch (...) {
-        s.restore(std::move(before));
+        s->restore(std::move(before));
         throw;
     }
 }
 
 bool reg_key_exists(const std::string& key)
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
-    return s.find(key) != nullptr;
+    auto s = store::instance().locked();
+    s->refresh();
+    return s->find(key) != nullptr;
 }
 
 std::vector<std::string> reg_subkeys(const std::string& key)
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
+    auto s = store::instance().locked();
+    s->refresh();
     std::vector<std::string> out;
-    for (const auto& k : s.keys()) {
+    for (const auto& k : s->keys()) {
         if (!is_under(k.path, key))
             continue;
         std::string rest = key.empty() ? k.path : k.path.substr(key.size() + 1);
@@ -503,55 +497,51 @@ std::vector<std::string> reg_subkeys(const std::string& key)
 
 std::vector<std::pair<std::string, reg_value>> reg_values(const std::string& key)
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
-    if (key_entry* k = s.find(key))
+    auto s = store::instance().locked();
+    s->refresh();
+    if (key_entry* k = s->find(key))
         return k->values;
     return {};
 }
 
 void reg_delete_key(const std::string& key)
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
-    auto before = s.keys();
-    s.erase_key(key);
-    if (!key.empty() && s.keys().size() == before.size())
+    auto s = store::instance().locked();
+    s->refresh();
+    auto before = s->keys();
+    s->erase_key(key);
+    if (!key.empty() && s->keys().size() == before.size())
         return;
     try {
-        s.save(key);
+        s->save(key);
     } catch (...) {
-        s.restore(std::move(before));
+        s->restore(std::move(before));
         throw;
     }
 }
 
 std::string reg_export_text()
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    s.refresh();
-    return s.serialize();
+    auto s = store::instance().locked();
+    s->refresh();
+    return s->serialize();
 }
 
 reg_batch::reg_batch()
 {
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
-    if (s.batch_depth > 0 && s.batch_thread == std::this_thread::get_id()) {
-        ++s.batch_depth;   // inside an outer batch: that one writes
+    auto s = store::instance().locked();
+    if (s->batch_depth > 0 && s->batch_thread == std::this_thread::get_id()) {
+        ++s->batch_depth;   // inside an outer batch: that one writes
         return;
     }
     // Another thread's batch: this one waits for no one and writes at once.
-    if (s.batch_depth > 0)
+    if (s->batch_depth > 0)
         return;
-    s.refresh();
-    s.batch_depth = 1;
-    s.batch_thread = std::this_thread::get_id();
-    s.batch_pending = false;
-    s.batch_before = s.keys();
+    s->refresh();
+    s->batch_depth = 1;
+    s->batch_thread = std::this_thread::get_id();
+    s->batch_pending = false;
+    s->batch_before = s->keys();
     owner_ = true;
 }
 
@@ -570,23 +560,22 @@ void reg_batch::commit()
     if (done_)
         return;
     done_ = true;
-    auto& s = store::instance();
-    std::lock_guard lock(s.mutex);
+    auto s = store::instance().locked();
     if (!owner_) {
-        if (s.batch_depth > 1 && s.batch_thread == std::this_thread::get_id())
-            --s.batch_depth;
+        if (s->batch_depth > 1 && s->batch_thread == std::this_thread::get_id())
+            --s->batch_depth;
         return;
     }
-    s.batch_depth = 0;
-    std::vector<key_entry> before = std::move(s.batch_before);
-    s.batch_before.clear();
-    if (!s.batch_pending)
+    s->batch_depth = 0;
+    std::vector<key_entry> before = std::move(s->batch_before);
+    s->batch_before.clear();
+    if (!s->batch_pending)
         return;
-    s.batch_pending = false;
+    s->batch_pending = false;
     try {
-        s.write_now(s.batch_name);
+        s->write_now(s->batch_name);
     } catch (...) {
-        s.restore(std::move(before));
+        s->restore(std::move(before));
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "settings/historythumbnails.h"
 
+#include "platform/guarded.h"
 #include "platform/picturedecode.h"
 
 #include <wx/log.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -26,10 +26,7 @@ struct history_thumbnail_pixels {
     std::vector<unsigned char> alpha;   // empty without alpha
 };
 
-struct history_thumbnail_cache {
-    std::mutex mutex;
-    std::map<std::string, history_thumbnail_pixels> files;
-};
+using history_thumbnail_cache = guarded<std::map<std::string, history_thumbnail_pixels>>;
 
 history_thumbnail_cache& history_thumbnails()
 {
@@ -85,9 +82,9 @@ wxImage history_thumbnail(const std::string& path)
     const long long size = info.st_size;
     history_thumbnail_cache& cache = history_thumbnails();
     {
-        std::lock_guard lock(cache.mutex);
-        auto found = cache.files.find(path);
-        if (found != cache.files.end() && found->second.mtime_ns == mtime_ns && found->second.size == size)
+        auto files = cache.locked();
+        auto found = files->find(path);
+        if (found != files->end() && found->second.mtime_ns == mtime_ns && found->second.size == size)
             return history_image_of(found->second);
     }
     // Decoded without the lock: other rows' pictures are not held up.
@@ -95,9 +92,6 @@ wxImage history_thumbnail(const std::string& path)
     history_thumbnail_pixels pixels = decoded.IsOk() ? history_pixels_of(decoded) : history_thumbnail_pixels{};
     pixels.mtime_ns = mtime_ns;
     pixels.size = size;
-    {
-        std::lock_guard lock(cache.mutex);
-        cache.files[path] = pixels;
-    }
+    (*cache.locked())[path] = pixels;
     return history_image_of(pixels);
 }

@@ -1,5 +1,6 @@
 #include "settings/labelprompts.h"
 
+#include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/messageboxes.h"
 #include "platform/weblinks.h"
@@ -11,7 +12,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -43,20 +43,15 @@ void to_stderr(const wxString& caption, const wxString& text)
     std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
 }
 
-std::mutex prompts_mutex;
-label_prompts& current()
-{
-    static label_prompts p{show_message, show_printer_alert, open_in_browser};
-    return p;
-}
+guarded<label_prompts> current(std::in_place, show_message, show_printer_alert, open_in_browser);
 
 }
 
 label_prompts set_label_prompts(label_prompts prompts)
 {
-    std::lock_guard lock(prompts_mutex);
-    label_prompts old = current();
-    current() = label_prompts{prompts.message ? std::move(prompts.message) : show_message,
+    auto now = current.locked();
+    label_prompts old = *now;
+    *now = label_prompts{prompts.message ? std::move(prompts.message) : show_message,
                               prompts.printer_alert ? std::move(prompts.printer_alert) : show_printer_alert,
                               prompts.open_page ? std::move(prompts.open_page) : open_in_browser};
     return old;
@@ -66,8 +61,7 @@ label_prompts get_label_prompts()
 {
     label_prompts presenters;
     {
-        std::lock_guard lock(prompts_mutex);
-        presenters = current();
+        presenters = current.copy();
     }
     label_prompts callers;
     callers.message = [show = presenters.message](const wxString& text, const wxString& caption) {

@@ -1,6 +1,7 @@
 #include "settings/previewserver.h"
 
 #include "core/textutil.h"
+#include "platform/guarded.h"
 #include "platform/localserver.h"
 #include "platform/notices.h"
 #include "platform/randomtext.h"
@@ -81,20 +82,17 @@ int preview_server::port() const
 
 void preview_server::set_page(std::string utf8)
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    page_ = std::move(utf8);
+    *page_.locked() = std::move(utf8);
 }
 
 std::string preview_server::page() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    return page_;
+    return page_.copy();
 }
 
 namespace {
 
-std::mutex running_lock;
-std::unique_ptr<preview_server> running;
+guarded<std::unique_ptr<preview_server>> running_server;
 
 // Stops the server when the toolkit cleans up, before static destruction.
 class preview_server_module : public wxModule {
@@ -115,18 +113,18 @@ std::string show_in_preview(const std::string& utf8_page)
     std::unique_ptr<preview_server> ended;
     std::string address;
     {
-        std::lock_guard<std::mutex> hold(running_lock);
+        auto running = running_server.locked();
         // A server that stopped serving (and said so) gives way to a new one.
-        if (running && !running->serving())
-            ended = std::move(running);
-        if (!running) {
+        if (*running && !(*running)->serving())
+            ended = std::move(*running);
+        if (!*running) {
             auto server = std::make_unique<preview_server>();
             if (server->start())
-                running = std::move(server);
+                *running = std::move(server);
         }
-        if (running) {
-            running->set_page(utf8_page);
-            address = running->address();
+        if (*running) {
+            (*running)->set_page(utf8_page);
+            address = (*running)->address();
         }
     }
     if (ended)
@@ -136,24 +134,20 @@ std::string show_in_preview(const std::string& utf8_page)
 
 void set_preview_page(const std::string& utf8_page)
 {
-    std::lock_guard<std::mutex> hold(running_lock);
-    if (running)
-        running->set_page(utf8_page);
+    auto running = running_server.locked();
+    if (*running)
+        (*running)->set_page(utf8_page);
 }
 
 int preview_port()
 {
-    std::lock_guard<std::mutex> hold(running_lock);
-    return running ? running->port() : 0;
+    auto running = running_server.locked();
+    return *running ? (*running)->port() : 0;
 }
 
 void stop_preview_server()
 {
-    std::unique_ptr<preview_server> server;
-    {
-        std::lock_guard<std::mutex> hold(running_lock);
-        server = std::move(running);
-    }
+    std::unique_ptr<preview_server> server = std::move(*running_server.locked());
     if (server)
         server->stop();
 }

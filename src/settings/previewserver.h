@@ -11,8 +11,9 @@
 // at any time from any thread; a reply carries one whole version. When its
 // listening socket fails it stops and shows "Accept() failed. Error code:
 // 0x<error number in hex>" (caption "Message").
+#include "platform/guarded.h"
+
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace platform {
@@ -43,8 +44,7 @@ public:
     std::string page() const;
 
 private:
-    mutable std::mutex lock_;
-    std::string page_;
+    mutable guarded<std::string> page_;
     std::unique_ptr<platform::local_server> server_;
 };
 

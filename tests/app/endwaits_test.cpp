@@ -8,6 +8,7 @@
 #include "platform/background.h"
 #include "platform/guithread.h"
 #include "platform/httprequest.h"
+#include "platform/httptransfers.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 #include "support/deadline.h"
@@ -153,13 +154,13 @@ TEST(EndWaits, WorkStillReadingAReplyIsStoppedAndEndsBeforeTheProgram)
             EXPECT_TRUE(all_ended);
             EXPECT_TRUE(ended->load()) << "the work ended before the end returned";
             EXPECT_TRUE(platform::background_work_idle());
-            EXPECT_TRUE(platform::wait_for_transfers(std::chrono::milliseconds(0)));
+            EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::milliseconds(0)));
             EXPECT_TRUE(platform::take_untold_notices().empty());
             EXPECT_TRUE(running_uploads::wait_until_none(std::chrono::milliseconds(0)));
         }
         if (upload.joinable())
             upload.join();
-        platform::allow_transfers();
+        platform::http_transfers::current().allow();
         platform::end_application_end();
     }
 }

@@ -176,7 +176,7 @@ void clear_caches()
     reset_vehicles_for_tests();
     reset_mpn_for_tests();
     reset_parts_for_tests();
-    searchcache.clear();
+    searchcache.locked()->clear();
     ebay::forget_aspects_for_tests();
     reset_fitment_for_tests();
     reset_users_for_tests();

@@ -2,7 +2,8 @@
 // completion that replaces the page in view or closes the main window,
 // arriving inside every kind of loop (a modal dialog of the window, a message
 // box, the file chooser, a popup menu over the page in view, eBay's
-// verification page over the research), waits until
+// verification page over the research, a web view's wait for its engine),
+// waits until
 // the loop has ended and then happens once. Under AddressSanitizer the
 // loop's continuation, which touches the page it was opened over, finds it
 // still there.
@@ -13,12 +14,14 @@
 #include "app/homepage.h"
 #include "app/mainframe.h"
 #include "app/modellistpage.h"
+#include "app/modelmenu.h"
 #include "app/openframe.h"
 #include "app/pageworktest.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/relistcommand.h"
 #include "app/taglistmenu.h"
+#include "app/tile.h"
 #include "app/uploadwindow.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
@@ -26,6 +29,7 @@
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/modelstore.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/runninguploads.h"
@@ -35,7 +39,10 @@
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
 #include "editors/backup.h"
+#include "editors/customize.h"
 #include "editors/dialogdriver.h"
+#include "editors/editmodel.h"
+#include "editors/editpartdlg.h"
 #include "editors/edittag.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
@@ -47,6 +54,7 @@
 #include "platform/contextmenu.h"
 #include "platform/modaldialogs.h"
 #include "platform/offthread.h"
+#include "platform/webview.h"
 #include "support/pageseen.h"
 #include "support/testname.h"
 #include "support/ebayreplies.h"
@@ -62,6 +70,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -198,6 +207,30 @@ partspage* parts_page_in(mainframe& frame)
     return dynamic_cast<partspage*>(frame.page_in_view());
 }
 
+// The list of that parts page with its first template selected; null when
+// the page or a template did not come.
+icon_grid* first_template_selected(mainframe& frame)
+{
+    if (!parts_page_in(frame))
+        return nullptr;
+    auto* list = dynamic_cast<icon_grid*>(frame.FindWindow("listCtrl"));
+    if (!list || list->GetItemCount() == 0)
+        return nullptr;
+    list->Select(0);
+    return list;
+}
+
+// The seller names the entry in the tag editor and presses OK.
+void confirm_tag_titled(wxDialog& editor, const wxString& title)
+{
+    for (wxWindow* child : editor.GetChildren())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
+            text->ChangeValue(title);   // the title
+            break;
+        }
+    testing_support::press(editor, wxID_OK);
+}
+
 // Whether the page in view is of that kind and another than the one in view
 // before the completion.
 bool replaced_by(cell& c, page_kind kind)
@@ -209,6 +242,37 @@ bool replaced_by(cell& c, page_kind kind)
 void release_outcome(cell&)
 {
     platform::release_outcomes_for_tests();
+}
+
+// The catalogue reset while an editor is up: once the editor's own loads
+// have come, so that from here on the one outcome held is the list its OK
+// loads again.
+void reset_under_editor()
+{
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    reset_database();
+    platform::hold_outcomes_for_tests();
+}
+
+// Answers the editor of that class as the seller does when the catalogue
+// was reset while it was up: the reset, then OK.
+template <class Editor>
+std::unique_ptr<row_answers> reset_then_ok()
+{
+    return std::make_unique<row_answers>([](wxDialog* dialog) {
+        if (!dynamic_cast<Editor*>(dialog))
+            return int(wxID_NONE);
+        reset_under_editor();
+        return int(wxID_OK);
+    });
+}
+
+// Opens an editor answered after a reset (open), and waits for its list's
+// outcome, held.
+void editor_list_held(const std::function<void()>& open)
+{
+    open();
+    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
 }
 
 // The rows: every way back to the GUI thread in src (run_off_gui_thread,
@@ -400,10 +464,8 @@ const std::vector<completion>& completions()
          release_outcome, [](cell& c) { return c.frame.kind() == page_kind::parts; }},
         {"the parts duplicated",
          [](cell& c) {
-             ASSERT_NE(parts_page_in(c.frame), nullptr);
-             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
-             ASSERT_TRUE(list && list->GetItemCount() > 0);
-             list->Select(0);
+             icon_grid* list = first_template_selected(c.frame);
+             ASSERT_NE(list, nullptr);
              c.first = c.frame.page_in_view();
              hold_outcome(0, [&] {
                  run_parts_entry(c.frame.context(), list, parts_entry::duplicate);
@@ -498,6 +560,69 @@ const std::vector<completion>& completions()
              });
          },
          release_outcome, [](cell& c) { return replaced_by(c, page_kind::conditions); }},
+        {"the template editor's OK after a catalogue reset (the templates loaded again, the parts page built again)",
+         [](cell& c) {
+             icon_grid* list = first_template_selected(c.frame);
+             ASSERT_NE(list, nullptr);
+             c.first = c.frame.page_in_view();
+             const auto answers = reset_then_ok<editpartdlg>();
+             editor_list_held([&] { run_parts_entry(c.frame.context(), list, parts_entry::edit); });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
+        {"the Show filter's OK after a catalogue reset (the templates loaded again, the parts page built again)",
+         [](cell& c) {
+             ASSERT_NE(parts_page_in(c.frame), nullptr);
+             edit_session(c.frame)->chosen_part.reset();   // the parts page is then the one shown again
+             c.first = c.frame.page_in_view();
+             const auto answers = reset_then_ok<customize>();
+             editor_list_held([&] { menu_command(c.frame, "Tools", "Show"); });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::parts); }},
+        {"the model editor's OK after a catalogue reset (the models loaded again, the model's page next)",
+         [](cell& c) {
+             c.frame.go_home();
+             const tile_pick honda{"Honda", std::nullopt};
+             const testing_support::page_seen home(c.frame.page_in_view());
+             model_list_page::on_make_tile(c.frame.context(), &honda);
+             ASSERT_TRUE(wait_until([&] { return !home.in_view(c.frame); }));
+             std::uint32_t hash = 0;
+             {
+                 const std::optional<std::vector<model>> models = models_at_hand();
+                 ASSERT_TRUE(models);
+                 for (const model& m : *models)
+                     if (m.make == "Honda" && m.title == "Honda CBR600RR")
+                         hash = m.hash();
+             }
+             ASSERT_NE(hash, 0u);
+             c.first = c.frame.page_in_view();
+             const auto answers = reset_then_ok<editmodel>();
+             editor_list_held([&] { run_model_entry(c.frame.context(), hash, model_menu_entry::edit); });
+         },
+         release_outcome, [](cell& c) { return replaced_by(c, page_kind::tiles); }},
+        {"the tag editor's OK after a catalogue reset (the list loaded again, the conditions page built again)",
+         [](cell& c) {
+             conditions_ready(c.frame);
+             conditionspage* page = conditions_shown(c.frame);
+             ASSERT_NE(page, nullptr);
+             c.first = c.frame.page_in_view();
+             // The editor is on the screen when the reset comes; the seller
+             // names the new tag and presses OK.
+             row_answers answers([](wxDialog* dialog) {
+                 if (auto* editor = dynamic_cast<edittag*>(dialog))
+                     editor->CallAfter([editor] {
+                         reset_under_editor();
+                         confirm_tag_titled(*editor, "Reset-proof");
+                     });
+                 return wxID_NONE;
+             });
+             editor_list_held([&] { run_tag_entry(*page, tags_list_of(c.frame), "tags", -1, tag_entry::add); });
+         },
+         release_outcome,
+         [](cell& c) {
+             const std::optional<std::vector<tag>> tags = list_named_at_hand("tags");
+             return replaced_by(c, page_kind::conditions) && tags
+                    && std::any_of(tags->begin(), tags->end(), [](const tag& t) { return t.title == "Reset-proof"; });
+         }},
         {"\"Try again\" from History",
          [](cell& c) {
              c.history_key = write_headlight_record();
@@ -509,7 +634,7 @@ const std::vector<completion>& completions()
     return rows;
 }
 
-enum class loop_kind { dialog, message_box, file_chooser, popup_menu, verification_page };
+enum class loop_kind { dialog, message_box, file_chooser, popup_menu, verification_page, web_view_wait };
 
 const char* name_of(loop_kind kind)
 {
@@ -524,8 +649,63 @@ const char* name_of(loop_kind kind)
         return "a popup menu";
     case loop_kind::verification_page:
         return "the verification page";
+    case loop_kind::web_view_wait:
+        return "the web view's wait";
     }
     return "";
+}
+
+// The wait of a web view for its engine's answer (a script's result, the
+// page's source), which runs the program's events as a nested loop: no
+// close or other end breaks it off. The view is in a window of the main
+// window's, as the verification page's is (hidden: nothing needs drawing);
+// the script's answer is a request the test's server answers once `inside`
+// has returned.
+void run_web_view_wait(mainframe& frame, const std::function<void()>& inside)
+{
+    testing_support::thread_hold answer;
+    testing_support::loopback_server server;
+    server.http().Get("/search", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("<html><body>search</body></html>", "text/html");
+    });
+    server.http().Get("/answer", [&answer](const httplib::Request&, httplib::Response& res) {
+        answer.wait();
+        res.set_content("answered", "text/plain");
+    });
+    // One request a connection: no idle connection of the view's holds the
+    // server's end.
+    server.http().set_keep_alive_max_count(1);
+    server.start();
+    struct let_go {
+        testing_support::thread_hold& answer;
+        ~let_go() { answer.release(); }
+    } before_the_server_ends{answer};
+
+    const wxWeakRef<wxWindow> holder(new wxDialog(&frame, wxID_ANY, "Search"));
+    struct destroyed_after {
+        const wxWeakRef<wxWindow>& window;
+        ~destroyed_after()
+        {
+            if (window)
+                window->Destroy();
+        }
+    } at_end{holder};
+    platform::web_view* view = platform::new_web_view(holder.get());
+    ASSERT_NE(view, nullptr) << "no web engine";
+    const wxString page = wxString::FromUTF8(server.base_url() + "/search");
+    bool settled = false;
+    view->on_settled = [&settled, page](const wxString& url) { settled = settled || url == page; };
+    view->load_url(page);
+    ASSERT_TRUE(wait_until([&] { return settled && !view->is_busy(); }));
+    wxTheApp->CallAfter([&] {
+        inside();
+        answer.release();
+    });
+    wxString answered;
+    EXPECT_TRUE(view->run_script("var r = new XMLHttpRequest(); r.open('GET', '/answer', false); r.send(null); "
+                                 "r.responseText",
+                                 &answered));
+    EXPECT_EQ(answered, "answered") << "the wait ended before its answer came";
 }
 
 // Runs a loop of the kind over the window and `inside` within it; the loop
@@ -584,6 +764,9 @@ void run_loop(loop_kind kind, mainframe& frame, const std::function<void()>& ins
             platform::end_modal_dialogs();
         });
         show_verification_page(&frame, "/sch/i.html?_nkw=caliper", 0);
+        break;
+    case loop_kind::web_view_wait:
+        run_web_view_wait(frame, inside);
         break;
     }
 }
@@ -644,7 +827,8 @@ TEST_P(LoopGateMatrix, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
 
 INSTANTIATE_TEST_SUITE_P(Inside, LoopGateMatrix,
                          testing::Values(loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
-                                         loop_kind::popup_menu, loop_kind::verification_page),
+                                         loop_kind::popup_menu, loop_kind::verification_page,
+                                         loop_kind::web_view_wait),
                          [](const testing::TestParamInfo<loop_kind>& info) { return testing_support::as_test_name(name_of(info.param)); });
 
 // The tag editor opened from the conditions page's list menu, the composed
@@ -672,12 +856,7 @@ TEST(LoopGate, AnEditConfirmedWhileItsPageIsAskedToGoIsSaved)
             dialog->CallAfter([this, dialog] {
                 platform::release_outcomes_for_tests();
                 held_inside = wait_until([&] { return frame.moves_held() > 0; });
-                for (wxWindow* child : dialog->GetChildren())
-                    if (auto* text = dynamic_cast<wxTextCtrl*>(child)) {
-                        text->ChangeValue("Loop-proof");   // the title
-                        break;
-                    }
-                testing_support::press(*dialog, wxID_OK);
+                confirm_tag_titled(*dialog, "Loop-proof");
                 if (dialog->IsModal())
                     dialog->EndModal(wxID_CANCEL);
             });

@@ -82,7 +82,7 @@ struct gate_frame {
             window->Destroy();
         pump_events();
         // The work the window's pages left running ends within the cell.
-        wait_until([] { return platform::background_work_idle() && peer_changes::all().empty(); });
+        wait_until([] { return platform::background_work_idle() && peer_change_list::current().all().empty(); });
     }
     gate_frame(const gate_frame&) = delete;
     gate_frame& operator=(const gate_frame&) = delete;

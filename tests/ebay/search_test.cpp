@@ -160,7 +160,7 @@ TEST(SearchItems, ErrorReplyIsShown)
 TEST(SearchCached, OneRequestPerSearch)
 {
     ebay_env env;
-    searchcache.clear();
+    searchcache.locked()->clear();
     auto count = [&env] { return env.server().received(search_path).size(); };
 
     auto first = ebay::search_cached("t", "caliper", "a", "43215", 25_usd, 50_usd, true);
@@ -190,5 +190,5 @@ TEST(SearchCached, OneRequestPerSearch)
     EXPECT_THROW(ebay::search_cached("t", "broken", "", "", 0_usd, 0_usd, false), platform::reply_error);
     EXPECT_EQ(ebay::search_cached("t", "broken", "", "", 0_usd, 0_usd, false).size(), 32u);
     EXPECT_EQ(count(), 8u);
-    searchcache.clear();
+    searchcache.locked()->clear();
 }

@@ -202,7 +202,7 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
     platform::forget_outages();
     set_ebay_access_token("demo-token");
     write_registry_dword("eBay Access Token Expires At", 2000000000);
-    searchcache.clear();
+    searchcache.locked()->clear();
     listing_page_services services = default_listing_page_services();
     services.capture_server = false;
     services.cameras = false;
@@ -260,7 +260,7 @@ TEST(ResearchPage, AnOutageShowsAtMostOneMessage)
         << testing::PrintToString(told);
     frame->Destroy();
     pump_events();
-    searchcache.clear();
+    searchcache.locked()->clear();
 }
 
 // The fitment lookup of a part with an MPN fails in an outage of the maker's

@@ -46,7 +46,7 @@ struct research_env {
     {
         write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
         set_ebay_access_token("demo-token");
-        searchcache.clear();
+        searchcache.locked()->clear();
         frame = new wxFrame(nullptr, wxID_ANY, "research", wxDefaultPosition, wxSize(1000, 700));
         panel = new research_panel(frame);
         frame->Show();
@@ -58,7 +58,7 @@ struct research_env {
         pump_events();
         // Downloads still under way end before the stand-in stops.
         EXPECT_TRUE(downloads_ended());
-        searchcache.clear();
+        searchcache.locked()->clear();
     }
     // The panel's wanted(), tracked.
     std::function<bool()> tracked(std::function<bool()> wanted)

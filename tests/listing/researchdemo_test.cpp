@@ -22,9 +22,9 @@ struct demo_env {
         write_registry_string(wxString::FromUTF8(standin.base_url()), "eBay URL");
         set_ebay_access_token("demo-token");
         set_my_postal_code("43215");
-        searchcache.clear();
+        searchcache.locked()->clear();
     }
-    ~demo_env() { searchcache.clear(); }
+    ~demo_env() { searchcache.locked()->clear(); }
 };
 
 }

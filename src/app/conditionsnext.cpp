@@ -33,7 +33,7 @@
 // The category's item aspects as asked at Next, or why they could not be had.
 struct conditionspage::next_aspects {
     ebay::aspectmap aspects;
-    std::string failure;
+    std::exception_ptr failure;   // why the aspects were not read
     // The condition, damage and tag lists, read with the aspects off the GUI
     // thread (after a reset of the catalogue they are downloaded again).
     tag_catalogue catalogue;
@@ -175,8 +175,8 @@ void conditionspage::next()
             try {
                 const std::string token = to_utf8(ebay::access_token());
                 asked.aspects = ebay::get_aspects(token.c_str(), static_cast<unsigned>(leading_int(category)));
-            } catch (const std::exception& e) {
-                asked.failure = e.what();
+            } catch (const std::exception&) {
+                asked.failure = std::current_exception();
             }
             // A list that cannot be read stops Next: its failure is told
             // once, by the failure path (an outage by its notice).
@@ -213,12 +213,19 @@ void conditionspage::finish_next(const next_aspects& asked)
     next.specifics.clear();
     listing_word_sources sources;
     sources.aspects = [&asked] {
-        if (!asked.failure.empty())
-            throw std::runtime_error(asked.failure);
+        if (asked.failure)
+            std::rethrow_exception(asked.failure);
         return asked.aspects;
     };
     sources.keep_oem = keep_oem_brand;
-    sources.failed = report_item_specifics_failure;
+    // An outage of eBay is told by the press's one word, with what it left
+    // out; other failures by their own notice.
+    sources.failed = [&asked](const std::string& what) {
+        if (!platform::tell_if_outage(asked.failure,
+                                      "The ticked tags were left out of the title, the description and the item "
+                                      "specifics."))
+            report_item_specifics_failure(what);
+    };
     // The lists as they are now when they are at hand (the seller may have
     // changed one meanwhile), else as they were read with the aspects.
     tag_catalogue catalogue;

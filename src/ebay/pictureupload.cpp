@@ -177,6 +177,7 @@ picture upload_picture(const std::string& token, const std::string& path, transf
             throw std::runtime_error("Failed to read picture " + path);
     }
     RestRequest r(service::media, "/commerce/media/v1_beta/image/create_image_from_file", token);
+    r.not_done = "the picture was not uploaded";
     apply_limits(r, limits);
     std::map<std::string, std::string> files{{"image", path}};
     r.set_multipart({}, &files);
@@ -189,6 +190,7 @@ created_video create_video(const std::string& token, const std::string& path, tr
     const std::string bytes = read_whole_file(path, "video");
 
     RestRequest create(service::media, "/commerce/media/v1_beta/video", token);
+    create.not_done = "the video was not uploaded";
     apply_limits(create, limits);
     create.headers += "Content-Type: application/json\r\n";
     create.verb = "POST";
@@ -216,6 +218,7 @@ void send_video(const std::string& token, const created_video& video, const std:
                 transfer_limits limits)
 {
     RestRequest upload(service::media, video.upload_path + "/upload", token);
+    upload.not_done = "the video was not uploaded";
     apply_limits(upload, limits);
     upload.headers += "Content-Type: application/octet-stream\r\n";
     upload.verb = "POST";

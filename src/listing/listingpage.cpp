@@ -363,9 +363,10 @@ void listing_page::search_prices()
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
         last_active, [this, words, first_run, asked](research_outcome outcome, listing_requests::ticket rows_wanted) {
             research_lists->end_searching();
-            // The searches' failures are told whatever the price step did.
-            if (!outcome.failures.empty())
-                platform::show_message(research_failure_message(outcome.failures), "Partwright");
+            // The searches' failures, and an outage the run began, are told
+            // whatever the price step did, in one message.
+            if (const std::string said = research_words(outcome); !said.empty())
+                platform::show_message(said, "Partwright");
             if (!outcome.price_error.empty()) {
                 platform::show_message(outcome.price_error, "Exception");
                 return;

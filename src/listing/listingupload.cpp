@@ -115,13 +115,9 @@ void listing_upload::upload_pictures()
                          const std::string& question) {
         retry_transfer(failure, counter, first_failure, what, question);
     };
-    steps.server_failed = [](std::exception_ptr failure) {
-        // An outage of the maker's server was told by its notice, which
-        // says what was not done.
-        if (platform::told_as_outage(failure))
-            throw upload_told_failure("The maker's server cannot be reached: the pictures were not uploaded.");
-        std::rethrow_exception(failure);
-    };
+    // An outage of the maker's server ends the upload as it was thrown:
+    // run_upload tells it by the press's one word.
+    steps.server_failed = [](std::exception_ptr failure) { std::rethrow_exception(failure); };
     steps.now = services_.now;
     steps.retry_limits = services_.retry_limits;
     send_pictures(plan, steps);
@@ -156,12 +152,16 @@ void listing_upload::retry_transfer(std::exception_ptr failure, int counter, std
             return;
         }
     }
+    // The question is the press's one word: an outage the tries began is
+    // told in it (its notice says what was not done), and a No ends the
+    // upload without another word.
+    const std::string outage = platform::take_held_outage_notices();
     upload_question q;
-    q.text = question + text + "\n\nRetry?";
+    q.text = (outage.empty() ? question + text : outage) + "\n\nRetry?";
     q.caption = "Partwright";
     q.kind = upload_question::buttons::yes_no;
     if (gui_->ask(q) != wxID_YES)
-        std::rethrow_exception(failure);
+        throw upload_told_failure(q.text);
     pause_before_retry(1000, what);
 }
 

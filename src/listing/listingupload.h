@@ -26,9 +26,9 @@
 
 namespace ebay { class error; }
 
-// Ends an upload whose failure the seller was told of already (an outage of
-// the maker's server, whose notice says what was not done): run_upload
-// shows nothing more.
+// Ends an upload whose failure the seller was told of already (the Retry
+// question the seller declined, which said the failure, or an outage told
+// with what it left undone): run_upload shows nothing more.
 class upload_told_failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -129,7 +129,8 @@ private:
     // Asks q: Yes and No run their edit, Cancel settles nothing (false).
     bool settle(const upload_question& q, const std::function<void()>& yes, const std::function<void()>& no);
     // Whether eBay knows the vehicle of the listing's first compatibility;
-    // an error of the probe is said and counts as not known.
+    // an error of the probe is said and counts as not known; an outage of
+    // eBay is told and ends the upload (upload_told_failure).
     bool compatibility_known();
     void report_refusal(const ebay::error& refused);
     // The inventory tag of the listed item.

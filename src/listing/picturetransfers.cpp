@@ -9,6 +9,7 @@
 #include "pictures/pictureops.h"
 #include "pictures/uploadcopy.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 #include "platform/picturedecode.h"
 
 #include <wx/filefn.h>
@@ -70,9 +71,12 @@ struct transfer_outcome {
     std::string unprepared;
 };
 
-transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits limits)
+// An outage the transfer begins is held by the upload's press, whose one
+// word tells it (`press`: the upload's scope).
+transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits limits, platform::press_scope* press)
 {
     transfer_outcome o;
+    const platform::press_scope piece(press);
     try {
         std::string token = to_utf8(get_ebay_access_token());
         if (token.empty()) {
@@ -243,7 +247,7 @@ private:
 
     void send(size_t i, ebay::transfer_limits limits)
     {
-        transfer_outcome o = transfer_picture(to_utf8(jobs_[i].source), limits);
+        transfer_outcome o = transfer_picture(to_utf8(jobs_[i].source), limits, press_);
         o.unprepared = jobs_[i].unprepared;
         auto s = schedule_.locked();
         picture& p = s->pictures[i];
@@ -333,6 +337,9 @@ private:
     const std::shared_future<wxImage> watermark_;
     const wxString watermark_file_;
     const int crop_;
+    // The press of the thread that sends the pictures (the upload's), which
+    // outlives the transfers: it holds the outages they begin.
+    platform::press_scope* const press_ = platform::current_press_scope();
     guarded<schedule> schedule_;
     std::condition_variable changed_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "listing/researchlists.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
 
@@ -47,6 +48,15 @@ research_services ebay_research_services()
     };
     s.sold.fetch = fetch_ebay_page;
     return s;
+}
+
+std::string research_words(const research_outcome& outcome)
+{
+    std::string words = outcome.outage;
+    const std::string failed = research_failure_message(outcome.failures);
+    if (!failed.empty())
+        words += (words.empty() ? "" : "\n\n") + failed;
+    return words;
 }
 
 std::string research_failure_message(const std::vector<std::string>& failures)
@@ -208,9 +218,14 @@ std::uint64_t research_runner::start(research_request request, research_services
             }
             if (st->generation.load() != gen)
                 return;
+            // An outage the run began is told with its failures, in one word.
+            outcome->outage = platform::take_held_outage_notices();
             post([st, gen, wanted, done, outcome] {
-                if (!wanted())
+                if (!wanted()) {
+                    if (!outcome->outage.empty())
+                        platform::show_message(outcome->outage);
                     return;
+                }
                 st->running = 0;
                 done(std::move(*outcome));
             });

@@ -91,7 +91,14 @@ struct research_outcome {
     // were and the error is shown with the caption "Exception").
     price_texts prices;
     std::string price_error;
+    // The notice of an outage the run began (platform/outages.h): the run's
+    // one word tells it with the failures (research_words).
+    std::string outage;
 };
+
+// The one message of a run's outage and failures: the outage's notice, then
+// research_failure_message. "" when there is neither.
+std::string research_words(const research_outcome& outcome);
 
 // The one message for a run's failures: "Search failed: " and their texts,
 // one a line, each text once. "" when there are none.

@@ -54,14 +54,17 @@ bool listing_upload::compatibility_known()
     const std::string make = it.compatibility.begin()->first;
     const std::string name = it.compatibility.begin()->second.begin()->first;
     // A probe answered with an error gives no values: the vehicle does not
-    // count as known, and the seller reads why (an outage of eBay was told
-    // by its notice).
+    // count as known, and the seller reads why. An outage of eBay is no
+    // answer about the vehicle: the upload ends in the outage's one word
+    // instead of a question about inputs that may well be valid.
     try {
         return !ebay::get_compatibility_values(to_utf8(get_ebay_access_token()), "10063", make, name, nullptr).empty() ||
                !ebay::get_compatibility_values(to_utf8(get_ebay_access_token()), "6763", make, name, nullptr).empty();
     } catch (const platform::unreachable_error& e) {
-        platform::tell_outage_failure(e);
-        return false;
+        platform::tell_outage_failure(e, "eBay refused the vehicle compatibility of \"" + listing_.item.title +
+                                             "\", and whether eBay knows the vehicle could not be checked: the item "
+                                             "was not listed. List it again from Tools > History once eBay answers.");
+        throw upload_told_failure(e.what());
     } catch (const std::exception& e) {
         ask(e.what());
         return false;

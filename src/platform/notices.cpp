@@ -35,8 +35,9 @@ notice_sink set_notice_sink(notice_sink sink)
 
 void show_notice(notice n)
 {
-    // A failure already told as its server's outage says nothing more.
-    if (failure_already_told())
+    // A failure already told as its server's outage says nothing more; what
+    // a handler tells beside an outage its work held joins the press's word.
+    if (outage_detail::fold_into_press_word(n.text) || failure_already_told() || hold_beside_outage(n))
         return;
     notice_sink sink;
     {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,8 @@ namespace {
 // While a failure handler runs for a failure already told as its server's
 // outage, its message boxes are answered unseen: the outage's notice was
 // the failure's one message. A question is answered as closing it would.
+// Beside an outage its work held, a handler's box for another failure is
+// answered so too, and its text joins the press's word.
 class told_failure_boxes : public wxModalDialogHook {
 public:
     static void install()
@@ -148,6 +151,7 @@ protected:
         auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         if (!box || !failure_already_told())
             return wxID_NONE;
+        outage_detail::fold_into_press_word(box->GetMessage().utf8_string());
         const long style = box->GetMessageDialogStyle();
         if (style & wxCANCEL)
             return wxID_CANCEL;
@@ -179,14 +183,9 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
             outage = &e;
         } catch (...) {
         }
-        if (!outage) {
-            // An outage that began in work that went on without it.
-            if (!held.empty()) {
-                notice n;
-                n.text = held;
-                n.error_icon = true;
-                show_notice(std::move(n));
-            }
+        if (!outage && held.empty()) {
+            // No word of this press waits: what the handlers tell is their own.
+            const outage_detail::word_scope no_word(nullptr);
             if (!watch->alive()) {
                 if (error) {
                     notice n;
@@ -207,12 +206,49 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
             }
             return;
         }
-        notice word = press_word(*outage, held, {});
-        if (watch->alive() && failed) {
-            told_failure_boxes::install();
-            const outage_detail::told_scope scope(true);
+        // The press's one word: the outage's notice held by the work (or its
+        // line, when it was told before), and what the handler adds to it.
+        notice word;
+        if (outage) {
+            word = press_word(*outage, held, {});
+        } else {
+            word.text = held;
+            word.error_icon = true;
+        }
+        const std::string error_text = error ? off_thread_error_text(error) : std::string();
+        {
             const outage_detail::word_scope words(&word);
-            failed(off_thread_error_text(error));
+            try {
+                if (!error) {
+                    // The work went on without what the outage left undone:
+                    // what its completion tells of other failures (a notice;
+                    // its questions are asked) joins the word.
+                    const outage_detail::fold_scope fold;
+                    if (watch->alive() && ok)
+                        ok();
+                } else {
+                    told_failure_boxes::install();
+                    const outage_detail::told_scope scope(true);
+                    // Another failure beside the outage its work held: one box says both.
+                    std::optional<outage_detail::fold_scope> fold;
+                    if (!outage)
+                        fold.emplace();
+                    if (watch->alive() && failed)
+                        failed(error_text);
+                    if (!outage && word.text == held)
+                        outage_detail::fold_into_press_word(error_text);
+                }
+            } catch (...) {
+                // What a handler throws is not lost beside the word, nor
+                // told in a box of its own.
+                const std::string thrown = current_exception_text();
+                if (thrown != error_text || !outage) {
+                    if (word.text.find(thrown) == std::string::npos)
+                        word.text += (word.text.empty() ? "" : "\n\n") + thrown;
+                    word.kind = notice_kind::message;
+                    word.error_icon = true;
+                }
+            }
         }
         // Work the seller did not ask for adds no line to an outage told before.
         const bool line = word.kind == notice_kind::notification;

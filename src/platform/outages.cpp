@@ -13,7 +13,8 @@ namespace {
 guarded<std::set<std::string>> outages;   // names of servers in an outage
 thread_local bool told_now = false;   // set on the GUI thread only
 thread_local press_scope* innermost_press = nullptr;
-thread_local notice* press_word_now = nullptr;   // GUI thread, in a failure handler
+thread_local notice* press_word_now = nullptr;   // GUI thread, in a handler whose word waits
+thread_local bool folding = false;               // GUI thread, in a fold_scope
 
 std::string first_line(const std::string& text)
 {
@@ -45,14 +46,18 @@ std::string outage_text(const std::string& server, const std::string& address, c
 bool server_unreachable(const std::string& server, const std::string& address, const std::string& not_done,
                         const std::string& reason)
 {
-    {
-        if (!outages.locked()->insert(server).second)
-            return false;
-    }
     const std::string text = outage_text(server, address, not_done, reason);
-    if (innermost_press) {
-        add_paragraph(innermost_press->held_, text);
-        return true;
+    {
+        // Held before the outages let go: a failure of the same outage seen
+        // on another thread of the press finds the notice held.
+        auto servers = outages.locked();
+        if (!servers->insert(server).second)
+            return false;
+        if (innermost_press) {
+            press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
+            add_paragraph(*holder->held_.locked(), text);
+            return true;
+        }
     }
     notice n;
     n.text = text;
@@ -71,20 +76,43 @@ press_scope::press_scope() : outer_(innermost_press)
     innermost_press = this;
 }
 
+press_scope::press_scope(press_scope* press) : press_scope()
+{
+    joins_ = press && press->joins_ ? press->joins_ : press;
+}
+
 press_scope::~press_scope()
 {
     innermost_press = outer_;
-    if (held_.empty())
-        return;
     notice n;
-    n.text = std::move(held_);
+    n.text = take();
+    if (n.text.empty())
+        return;
     n.error_icon = true;
     show_notice(std::move(n));
 }
 
 std::string press_scope::take()
 {
-    return std::exchange(held_, {});
+    return std::exchange(*held_.locked(), {});
+}
+
+bool hold_beside_outage(const notice& n)
+{
+    if (!innermost_press || n.kind == notice_kind::notification || n.text.empty())
+        return false;
+    press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
+    auto held = holder->held_.locked();
+    if (held->empty())
+        return false;
+    if (held->find(n.text) == std::string::npos)
+        add_paragraph(*held, n.text);
+    return true;
+}
+
+press_scope* current_press_scope()
+{
+    return innermost_press;
 }
 
 std::string take_held_outage_notices()
@@ -112,9 +140,29 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
 
 void tell_outage_failure(const unreachable_error& e, const std::string& words)
 {
+    // The press's word waits on this thread with the outage's notice: the
+    // words join it.
+    if (press_word_now && !press_word_now->text.empty()) {
+        add_to_press_word(words);
+        return;
+    }
     notice word = press_word(e, take_held_outage_notices(), words);
     if (!word.text.empty())
         show_notice(std::move(word));
+}
+
+bool tell_if_outage(const std::exception_ptr& error, const std::string& words)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const unreachable_error& e) {
+        tell_outage_failure(e, words);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void add_to_press_word(const std::string& words)
@@ -143,6 +191,25 @@ outage_detail::word_scope::word_scope(notice* word) : previous(press_word_now)
 outage_detail::word_scope::~word_scope()
 {
     press_word_now = previous;
+}
+
+outage_detail::fold_scope::fold_scope() : previous(folding)
+{
+    folding = true;
+}
+
+outage_detail::fold_scope::~fold_scope()
+{
+    folding = previous;
+}
+
+bool outage_detail::fold_into_press_word(const std::string& text)
+{
+    if (!folding || !press_word_now)
+        return false;
+    if (press_word_now->text.find(text) == std::string::npos)
+        add_paragraph(press_word_now->text, text);
+    return true;
 }
 
 void server_answered(const std::string& server)

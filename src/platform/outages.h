@@ -10,6 +10,7 @@
 //
 // HttpRequest reports here by itself for every request that names its server
 // (HttpRequest::server_name): the maker's server and eBay.
+#include "platform/guarded.h"
 #include "platform/notices.h"
 
 #include <exception>
@@ -88,6 +89,11 @@ struct told_scope {
 class press_scope {
 public:
     press_scope();
+    // The scope of a piece of the work of `press` that runs on a thread of
+    // its own (a picture's transfer beside its upload): an outage that
+    // begins here is held by `press`, which outlives this scope, at once.
+    // Null: an ordinary scope.
+    explicit press_scope(press_scope* press);
     ~press_scope();
     press_scope(const press_scope&) = delete;
     press_scope& operator=(const press_scope&) = delete;
@@ -97,10 +103,20 @@ public:
 
 private:
     press_scope* outer_;
-    std::string held_;
+    press_scope* joins_ = nullptr;
+    guarded<std::string> held_;   // a piece's thread adds to it
     friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
                                    const std::string&);
+    friend bool hold_beside_outage(const notice&);
 };
+
+// A notice raised by the work of a press whose scope on this thread holds an
+// outage's notice: it joins that notice, so that the press ends in one word
+// (true). False elsewhere, and for a notification (it goes by itself).
+bool hold_beside_outage(const notice& n);
+
+// The innermost press scope on this thread; null when there is none.
+press_scope* current_press_scope();
 
 // Takes what the innermost press scope on this thread holds (empty: there is
 // none, or it holds nothing).
@@ -120,8 +136,15 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
 // Tells a failure in an outage met by the work of the press under way on
 // this thread, at once: press_word with what this thread's press scope
 // holds (take_held_outage_notices), unless that word is empty. For work that goes on after the failure
-// (an upload past its report), or that has no scope to end it.
+// (an upload past its report), or that has no scope to end it. On the GUI
+// thread while the press's word waits to be told (in a handler of
+// run_off_gui_thread whose work held the outage's notice): `words` join that
+// word instead.
 void tell_outage_failure(const unreachable_error& e, const std::string& words = {});
+
+// tell_outage_failure(e, words) when `error` is an unreachable_error e: true.
+// False, telling nothing, for any other error (or none).
+bool tell_if_outage(const std::exception_ptr& error, const std::string& words = {});
 
 // In a failure handler of run_off_gui_thread for an unreachable_error (GUI
 // thread, while failure_already_told() holds): the press's one word is shown
@@ -133,7 +156,7 @@ void add_to_press_word(const std::string& words);
 std::string take_press_word();
 
 namespace outage_detail {
-// Set by run_off_gui_thread around such a failure handler.
+// Set by run_off_gui_thread around a handler whose press's word waits.
 struct word_scope {
     explicit word_scope(notice* word);
     ~word_scope();
@@ -141,6 +164,22 @@ struct word_scope {
     word_scope& operator=(const word_scope&) = delete;
     notice* previous;
 };
+// Set by run_off_gui_thread around the handler of work that held an
+// outage's notice and failed otherwise, or went on without what the outage
+// left undone: what the handler tells of another failure (its notices; a
+// failure handler's message boxes and what it throws) joins the press's
+// word, whose one box says both.
+struct fold_scope {
+    fold_scope();
+    ~fold_scope();
+    fold_scope(const fold_scope&) = delete;
+    fold_scope& operator=(const fold_scope&) = delete;
+    bool previous;
+};
+// In a fold_scope: adds `text` to the press's word as a paragraph of its
+// own (nothing when the word says it already) and returns true. False
+// elsewhere.
+bool fold_into_press_word(const std::string& text);
 }
 
 // Tests: forgets every outage.

@@ -284,5 +284,11 @@ void inventory::on_print_item_tag(wxCommandEvent&)
     std::vector<std::string> numbers;
     for (const wxString& part : wxSplit(text, ',', '\\'))
         numbers.push_back(part.utf8_string());
-    print_item_tags_later(this, numbers);
+    // Told under the list, never in a box: the scanner's next Enter would
+    // close it unread.
+    print_item_tags_later(this, numbers, [this](const std::string& said) {
+        status_line->SetLabel(wxString::FromUTF8(said));
+        status_line->Wrap(list->GetSize().x);
+        Layout();
+    });
 }

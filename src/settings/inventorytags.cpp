@@ -27,9 +27,9 @@
 namespace {
 
 // Prints the selected layouts; stops at the first failure or when there is
-// no label printer.
-void print_layouts(label::printing_system& printers, int files, const std::map<std::string, wxString>& values,
-                   const std::string* picture_png, const label_prompts& prompts)
+// no label printer (false).
+bool print_layouts(label::printing_system& printers, int files, const std::map<std::string, wxString>& values,
+                   const std::string* picture_png)
 {
     for (int n = 0; n < 5; ++n) {
         if (!(files & (1 << n)))
@@ -46,12 +46,11 @@ void print_layouts(label::printing_system& printers, int files, const std::map<s
                 tag.set_text(name, value->second.utf8_string());
         }
         const std::vector<label::destination> found = printers.label_printers();
-        if (found.empty()) {
-            prompts.message("No label printers found.", "Message");
-            return;
-        }
+        if (found.empty())
+            return false;
         printers.print(tag, found.front());
     }
+    return true;
 }
 
 struct web_address {
@@ -124,16 +123,6 @@ wxImage fetch_picture(const std::string& url)
 
 }
 
-void print_item_tags_later(wxWindow* owner, std::vector<std::string> items)
-{
-    // The numbers whose tags an outage of eBay left unprinted, for the press's
-    // one word.
-    auto not_printed = std::make_shared<std::string>();
-    platform::run_off_gui_thread<void>(
-        owner, [items = std::move(items), not_printed] { print_item_tags(items, *not_printed); }, {},
-        [not_printed](const std::string&) { platform::add_to_press_word(*not_printed); }, {.busy_cursor = true});
-}
-
 wxString label_template_path(int n)
 {
     const std::string folder = platform::program_folder();
@@ -178,23 +167,33 @@ std::string label_picture_png(const wxImage& picture)
     return bytes;
 }
 
-void print_inventory_tag(const inventory_tag& tag)
+namespace {
+
+// How printing one tag ended: why it was not printed (empty: it was, or no
+// layout is chosen) and the caption of its message, or that the printing
+// system cannot be reached.
+struct tag_printing {
+    std::string text;
+    std::string caption = "Message";
+    bool no_printing_system = false;
+};
+
+tag_printing print_tag_layouts(const inventory_tag& tag, const label_prompts& prompts)
 {
-    const label_prompts prompts = get_label_prompts();
+    tag_printing out;
     try {
         const int options = setting::inventory_options.get();
         if ((options & 1) && is_http_address(tag.url))
             prompts.open_page(tag.url);
         const int files = (options >> 1) & 0x1f;
         if (!files)
-            return;
+            return out;
         std::unique_ptr<label::printing_system> printers;
         try {
             printers = label::connect_printing_system();
         } catch (const label::unavailable&) {
-            if (setting::printer_alert.on() && prompts.printer_alert(printer_alert_text(), true))
-                setting::printer_alert.set(0);
-            return;
+            out.no_printing_system = true;
+            return out;
         }
         const std::map<std::string, wxString> values = {
             {"ITEM_NUMBER", tag.item},
@@ -217,11 +216,28 @@ void print_inventory_tag(const inventory_tag& tag)
         std::string png;
         if (tag.picture)
             png = label_picture_png(*tag.picture);
-        print_layouts(*printers, files, values, tag.picture ? &png : nullptr, prompts);
+        if (!print_layouts(*printers, files, values, tag.picture ? &png : nullptr))
+            out.text = "No label printers found.";
     } catch (const label::error& e) {
-        prompts.message(wxString::FromUTF8(e.description()), wxString::FromUTF8(e.caption()));
+        out.text = e.description();
+        out.caption = e.caption();
     } catch (const std::exception& e) {
-        prompts.message(wxString::FromUTF8(e.what()), "Message");
+        out.text = e.what();
+    }
+    return out;
+}
+
+}
+
+void print_inventory_tag(const inventory_tag& tag)
+{
+    const label_prompts prompts = get_label_prompts();
+    const tag_printing printed = print_tag_layouts(tag, prompts);
+    if (printed.no_printing_system) {
+        if (setting::printer_alert.on() && prompts.printer_alert(printer_alert_text(), true))
+            setting::printer_alert.set(0);
+    } else if (!printed.text.empty()) {
+        prompts.message(wxString::FromUTF8(printed.text), wxString::FromUTF8(printed.caption));
     }
 }
 
@@ -270,7 +286,26 @@ std::string numbers_text(const std::vector<std::string>& numbers)
 
 }
 
-void print_item_tags(const std::vector<std::string>& numbers, std::string& not_printed)
+namespace {
+
+// "The tag of item 1 was" / "The tags of items 1, 2 and 3 were" not printed.
+std::string not_printed_text(const std::vector<std::string>& numbers)
+{
+    return (numbers.size() == 1 ? "The tag of item " : "The tags of items ") + numbers_text(numbers) +
+           (numbers.size() == 1 ? " was" : " were") + " not printed.";
+}
+
+void add_line(std::string& text, const std::string& line)
+{
+    // The same reason for several tags is said once.
+    if (line.empty() || ("\n" + text + "\n").find("\n" + line + "\n") != std::string::npos)
+        return;
+    text += (text.empty() ? "" : "\n") + line;
+}
+
+}
+
+item_tags_report print_item_tags(const std::vector<std::string>& numbers, std::string& not_printed)
 {
     const label_prompts prompts = get_label_prompts();
     std::vector<std::string> failed;   // the numbers whose tags were not printed
@@ -286,25 +321,68 @@ void print_item_tags(const std::vector<std::string>& numbers, std::string& not_p
             // eBay cannot be reached: the rest are not tried; the press's one
             // word (the outage's) names every tag not printed.
             failed.insert(failed.end(), numbers.begin() + static_cast<std::ptrdiff_t>(i), numbers.end());
-            not_printed = (failed.size() == 1 ? "The tag of item " : "The tags of items ") + numbers_text(failed) +
-                          (failed.size() == 1 ? " was" : " were") + " not printed.";
+            not_printed = not_printed_text(failed);
             throw;
         } catch (const std::exception& e) {
             failed.push_back(number);
-            said += (said.empty() ? "" : "\n") + std::string("Failed to fetch item:") + e.what();
+            add_line(said, std::string("Failed to fetch item:") + e.what());
             fetch_failed = true;
             continue;
         }
-        if (!picture_problem.empty())
-            said += (said.empty() ? "" : "\n") + picture_problem;
-        print_inventory_tag(tag);
+        add_line(said, picture_problem);
+        const tag_printing printed = print_tag_layouts(tag, prompts);
+        if (printed.no_printing_system) {
+            failed.push_back(number);
+            add_line(said, setting::printer_alert.on() ? printer_alert_text().ToStdString(wxConvUTF8)
+                                                       : "Partwright cannot reach the printing system.");
+        } else if (!printed.text.empty()) {
+            failed.push_back(number);
+            add_line(said, printed.text);
+        }
     }
-    if (!said.empty())
-        prompts.message(wxString::FromUTF8(said), fetch_failed ? "Partwright" : "Message");
+    item_tags_report report;
+    if (!failed.empty())
+        add_line(said, not_printed_text(failed));
+    report.text = said;
+    report.caption = fetch_failed ? "Partwright" : "Message";
+    return report;
 }
 
 void print_item_tag(const std::string& number)
 {
     std::string not_printed;
-    print_item_tags({number}, not_printed);
+    const item_tags_report report = print_item_tags({number}, not_printed);
+    if (!report.text.empty())
+        get_label_prompts().message(wxString::FromUTF8(report.text), wxString::FromUTF8(report.caption));
 }
+
+void print_item_tags_later(wxWindow* owner, std::vector<std::string> items,
+                           std::function<void(const std::string& said)> tell)
+{
+    // The numbers whose tags an outage of eBay left unprinted, for the press's
+    // one word.
+    auto not_printed = std::make_shared<std::string>();
+    platform::run_off_gui_thread<item_tags_report>(
+        owner, [items = std::move(items), not_printed] { return print_item_tags(items, *not_printed); },
+        [tell](item_tags_report& report) {
+            if (report.text.empty())
+                return;
+            if (tell)
+                tell(report.text);
+            else
+                get_label_prompts().message(wxString::FromUTF8(report.text), wxString::FromUTF8(report.caption));
+        },
+        [tell, not_printed](const std::string& error) {
+            if (!platform::failure_already_told())
+                throw std::runtime_error(error);
+            if (!tell) {
+                platform::add_to_press_word(*not_printed);
+                return;
+            }
+            // Told where the seller asked, instead of the outage's box.
+            platform::take_press_word();
+            tell("eBay cannot be reached: " + *not_printed);
+        },
+        {.busy_cursor = true});
+}
+

@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,23 +47,33 @@ struct inventory_tag {
 // unless "Printer Alert" is 0.
 void print_inventory_tag(const inventory_tag& tag);
 
-// Reads each item from eBay (GetItem) and prints its tag through
-// print_inventory_tag, with the item's first picture, and the last four
-// characters of the item number as its stock number. What went wrong is
-// one message for all the numbers: a line "Failed to fetch item:" and the
-// error for a tag not printed, "Failed to download image from ..." for a tag
-// printed without its picture. An outage of eBay ends it: the outage is
-// thrown (platform::unreachable_error), `not_printed` saying which tags were
-// not printed, for the press's one word; the message of the numbers before
-// is then not shown.
-void print_item_tags(const std::vector<std::string>& numbers, std::string& not_printed);
-// The same for one item.
+// What printing the tags of several items came to, for one word: why each
+// tag was not printed ("Failed to fetch item:" and the error, or why the
+// printing failed) or printed without its picture ("Failed to download
+// image from ..."), one line for each reason, and last the numbers of the
+// tags not printed. Empty: every tag printed whole.
+struct item_tags_report {
+    std::string text;
+    std::string caption;   // "Partwright" when an item could not be fetched, else "Message"
+};
+
+// Reads each item from eBay (GetItem) and prints its tag as
+// print_inventory_tag does, with the item's first picture, and the last
+// four characters of the item number as its stock number; says nothing
+// itself. An outage of eBay ends it: the outage is thrown
+// (platform::unreachable_error), `not_printed` saying which tags were not
+// printed, for the press's one word.
+item_tags_report print_item_tags(const std::vector<std::string>& numbers, std::string& not_printed);
+// The same for one item, its report told in a message.
 void print_item_tag(const std::string& item);
 
 // Prints the tags of the items, in order, off the GUI thread under the busy
-// cursor: the dialog that asked stays responsive; an outage is told in one
-// word with the tags not printed. GUI thread.
-void print_item_tags_later(wxWindow* owner, std::vector<std::string> items);
+// cursor: the dialog that asked stays responsive. Its report, or an outage
+// with the tags not printed, is told in one word: given `tell`, by it (a
+// dialog's status line) and never in a box; else in one message, or in the
+// outage's word. GUI thread.
+void print_item_tags_later(wxWindow* owner, std::vector<std::string> items,
+                           std::function<void(const std::string& said)> tell = {});
 
 // The layout of tag file n: 0 "custom.label", 1 to 4 "template0.label" to
 // "template3.label", in the program's folder.

@@ -11,6 +11,9 @@
 // fails (cannot be reached, a gateway's 502 and 504, each an outage), and
 // "told before": a second press in the same outage, whose one word is a
 // line (never a second box of the outage).
+#include "app/openframe.h"
+#include "app/pageworktest.h"
+#include "app/wizarddialogs.h"
 #include "core/model.h"
 #include "core/modelstore.h"
 #include "core/savequeues.h"
@@ -19,6 +22,7 @@
 #include "listing/researchlists.h"
 #include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
+#include "listing/uploadlisting.h"
 #include "listing/uploadthread.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
@@ -37,6 +41,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -161,6 +166,9 @@ struct press_row {
     bool after_an_answer = false;
     // Words the first press's word names.
     std::vector<std::string> named;
+    // How the call fails with a status, when not as eBay's Trading call or
+    // the maker's POST: the peer played by the stand-in.
+    std::function<void(press_env&, int status)> fail_with;
 };
 
 void PrintTo(const press_row& row, std::ostream* out)
@@ -183,14 +191,20 @@ bool names_transport_or_reply(const std::string& text)
     return false;
 }
 
-// The listing uploaded as Next's upload thread runs it (run_upload).
-void list_item(press_env& env)
+// The listing uploaded as Next's upload thread runs it (run_upload), with
+// its pictures; without an eBay token they go through the maker's server.
+void upload_as_next(press_env& env, int pictures, bool ebay_token)
 {
     setting::use_salvagedesk.set(false);
     setting::incremental_inventory.set(false);
-    set_ebay_access_token("seller-token");
+    set_ebay_access_token(ebay_token ? "seller-token" : "");
     set_ebay_user("matrix seller");
     listing l;
+    for (int i = 1; i <= pictures; ++i) {
+        const std::string file = std::string(std::getenv("HOME")) + "/listed" + std::to_string(i) + ".jpg";
+        testing_support::write_file(file, upload_test::picture_bytes(i));
+        l.item.picture_files.push_back(wxString::FromUTF8(file));
+    }
     l.item.title = "Honda VTX1300 Rear Fender";
     l.item.category_id = "35583";
     l.item.price = 89.95_usd;
@@ -208,12 +222,48 @@ void list_item(press_env& env)
     upload_services services;
     services.pause = [](int) {};
     services.now = [] { return std::int64_t(1'800'000'000); };
+    services.retry_limits = {1, 1};
     services.print_tag = [](const inventory_tag&) {};
     auto gui = std::make_shared<upload_test::scripted_gui>();
     listing_upload up(l, "Rear fender, no cracks.", vtx, fender, {.year = 2004}, gui, services);
     testing_support::off_gui_thread([&] { return run_upload(up, *gui); });
     for (const std::string& text : gui->texts())
         env.own_words.push_back(text);
+}
+
+void list_item(press_env& env)
+{
+    upload_as_next(env, 0, true);
+}
+
+void list_pictures_on_ebay(press_env& env)
+{
+    upload_as_next(env, 2, true);
+}
+
+void list_pictures_through_maker(press_env& env)
+{
+    upload_as_next(env, 2, false);
+}
+
+// eBay played by the stand-in, whose request `method` `path` fails with the
+// status.
+void fail_on_standin_ebay(press_env& env, const char* method, const char* path, int status)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    standin::scripted_reply failing;
+    failing.status = status;
+    failing.body = gateway_page;
+    failing.content_type = "text/html";
+    env.maker.server().script(method, path, failing);
+}
+
+// eBay's media service, answering the pictures.
+const char* const media_path = "/commerce/media/v1_beta/image/create_image_from_file";
+
+void fail_media(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "POST", media_path, status);
 }
 
 // The inventory dialog's own presses: its words are its status line and
@@ -292,6 +342,48 @@ void save_catalogue(press_env&)
     testing_support::pump_events();
 }
 
+// eBay's taxonomy, asked for the category's aspects.
+const char* const aspects_path = "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category";
+
+void fail_aspects(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "GET", aspects_path, status);
+}
+
+// Next on the conditions page of a chosen part with a condition ticked: the
+// words are what it showed beside the listing page that follows.
+void conditions_next(press_env& env)
+{
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    wizard_dialogs dialogs;
+    dialogs.message = [&env](const wxString& text) { env.own_words.push_back(text.utf8_string()); };
+    dialogs.keep_oem = [] { return oem_answer{true, false}; };
+    set_wizard_dialogs_for_tests(dialogs);
+    {
+        open_frame open;
+        // Showing the page asks eBay too (its specifics' names): that is the
+        // parts page's press, whose words are not this row's; its outage is
+        // forgotten unless it was told before this press.
+        const bool told_before = platform::server_in_outage("eBay");
+        {
+            testing_support::notice_recorder page_notices;
+            testing_support::box_recorder page_boxes;
+            page_work::conditions_ready(*open);
+            EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+            testing_support::pump_events();
+        }
+        if (!told_before)
+            platform::forget_outages();
+        open.next();
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        testing_support::pump_events();
+    }
+    set_wizard_dialogs_for_tests({});
+    reset_users_for_tests();
+    reset_parts_for_tests();
+}
+
 std::vector<press_row> press_rows()
 {
     return {
@@ -305,6 +397,13 @@ std::vector<press_row> press_rows()
         {"inventory_scan", false, "GetItem", scan_item, false, {"110000000021"}},
         {"enter_new_price", false, "ReviseItem", enter_new_price, false, {}},
         {"catalogue_save", true, "/models.json", save_catalogue, false, {}},
+        // The pictures' transfers: eBay's media service is tried again
+        // silently, then the seller is asked once; the maker's server is not
+        // tried again.
+        {"list_pictures_ebay", false, media_path, list_pictures_on_ebay, false, {"Retry"}, fail_media},
+        {"list_pictures_maker", true, "/uploadpic", list_pictures_through_maker, false, {"picture"}},
+        // The listing page follows without the ticked tags' words.
+        {"conditions_next", false, aspects_path, conditions_next, false, {"left out"}, fail_aspects},
     };
 }
 
@@ -348,6 +447,8 @@ TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
         const int status = f == fault::status_502 ? 502 : 504;
         if (f == fault::unreachable)
             write_registry_string(wxString::FromUTF8(env.nowhere), row.maker ? "Server URL" : "eBay URL");
+        else if (row.fail_with)
+            row.fail_with(env, status);
         else if (row.maker) {
             standin::scripted_reply failing;
             failing.status = status;

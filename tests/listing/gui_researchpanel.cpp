@@ -9,6 +9,7 @@
 #include "core/moneytext.h"
 #include "core/settings.h"
 #include "listing/researchtest.h"
+#include "platform/outages.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -22,6 +23,9 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using testing_support::pump_events;
 using testing_support::wait_until;
@@ -115,6 +119,37 @@ TEST(ResearchPanel, ARunFillsBothListsAndProposesAPrice)
     active->GetEventHandler()->ProcessEvent(motion);
     EXPECT_EQ(active->GetToolTipText(), wxString::FromUTF8("[] " + first->title));
     EXPECT_TRUE(env.notices.texts().empty());
+}
+
+// An outage the run began and another search's failure are one word: the
+// outage's notice is not told as the run ends, but with the failures.
+TEST(ResearchPanel, AnOutageTheRunBeganIsToldWithItsFailuresInOneWord)
+{
+    research_env env;
+    platform::forget_outages();
+    research_runner runner(post_to_gui);
+    prepared_research p = prepare_research({words, "", "", ""}, "Used", "avg", 6, research_order(research_kind::active),
+                                           research_order(research_kind::sold));
+    research_services services;
+    services.active_search = [](const std::string&, money, money, bool) -> std::vector<searchresult> {
+        const bool began = platform::server_unreachable("eBay", "127.0.0.1:9", "the active listings were not searched",
+                                                        "It is out of service.");
+        throw platform::unreachable_error(
+            platform::outage_text("eBay", "127.0.0.1:9", "the active listings were not searched", ""), {}, began);
+    };
+    services.sold.fetch = [](const std::string&) -> std::string {
+        throw std::runtime_error("The sold listings did not come.");
+    };
+    std::optional<research_outcome> got;
+    runner.start(p.request, services, nullptr, {}, [] { return true; }, [&](research_outcome o) { got = std::move(o); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+    ASSERT_TRUE(testing_support::wait_for_background_outcomes());
+    pump_events();
+    EXPECT_TRUE(env.notices.texts().empty()) << env.notices.texts().front();
+    const std::string said = research_words(*got);
+    EXPECT_EQ(said.rfind("eBay at 127.0.0.1:9 cannot be reached: the active listings were not searched.", 0), 0u) << said;
+    EXPECT_NE(said.find("Search failed: The sold listings did not come."), std::string::npos) << said;
+    platform::forget_outages();
 }
 
 TEST(ResearchPanel, LateThumbnailsAreDropped)

@@ -1093,12 +1093,11 @@ TEST(ListingUpload, AWatermarkThatCannotBeReadIsSaidBeforeWhatThePicturesSay)
 // then the question comes.
 TEST(ListingUpload, ACompatibilityProbeErrorStillLeadsToTheRecoveryQuestion)
 {
-    // eBay's refusal of the probe is said; eBay out of service is its
-    // outage's one notice, not a box of its own.
+    // eBay's refusal of the probe is said.
     const struct {
         int status;
         bool said;
-    } probes[] = {{400, true}, {500, false}};
+    } probes[] = {{400, true}};
     for (const auto& probe : probes) {
         SCOPED_TRACE(probe.status);
         upload_env env;
@@ -1126,6 +1125,37 @@ TEST(ListingUpload, ACompatibilityProbeErrorStillLeadsToTheRecoveryQuestion)
         EXPECT_EQ(calls[1].body.find("ItemCompatibilityList"), std::string::npos);
         EXPECT_FALSE(history_text(up.history_key(), "id").empty());
     }
+}
+
+// eBay out of service while the refusal's vehicle is probed: the upload
+// ends in the outage's one word, which says that the item was not listed,
+// never in a question about inputs that may be valid.
+TEST(ListingUpload, ACompatibilityProbeInAnOutageEndsInTheOutagesWord)
+{
+    for (const int status : {500, 502, 504}) {
+        SCOPED_TRACE(status);
+        platform::forget_outages();
+        upload_env env;
+        env.server().put("ebay/refuse additem", "21917122");
+        env.server().script("POST", "/sell/metadata/v1/compatibilities/get_compatibility_property_values",
+                            {status, "<html>gateway</html>", "text/html", {}, -1});
+        env.gui->answers = {wxID_YES};
+        listing l = fender_listing(env, 0);
+        listing_upload up = make_upload(env, l);
+        EXPECT_EQ(run_upload(up, *env.gui), 0);
+        EXPECT_TRUE(env.gui->asked.empty()) << env.gui->asked.front().text;
+        // Beside eBay's own refusal, which goes by as a notification.
+        std::vector<std::string> boxes;
+        for (const platform::notice& n : env.notices.notices())
+            if (n.kind != platform::notice_kind::notification)
+                boxes.push_back(n.text);
+        ASSERT_EQ(boxes.size(), 1u) << boxes.front();
+        const std::string word = boxes[0];
+        EXPECT_NE(word.find("cannot be reached: the compatibility values were not loaded"), std::string::npos) << word;
+        EXPECT_NE(word.find("the item was not listed"), std::string::npos) << word;
+        EXPECT_EQ(add_item_calls(env.server()).size(), 1u);
+    }
+    platform::forget_outages();
 }
 
 namespace {

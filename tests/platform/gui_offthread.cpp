@@ -2,6 +2,7 @@
 // only while its owner window lives, and an error is never dropped.
 #include "platform/offthread.h"
 
+#include "platform/messageboxes.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "support/guitest.h"
@@ -9,6 +10,7 @@
 #include "support/threadhold.h"
 
 #include <gtest/gtest.h>
+#include <wx/defs.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/thread.h>
@@ -227,6 +229,87 @@ TEST(OffGuiThread, AnOutageIsToldInTheOneWordOfItsPress)
             EXPECT_EQ(word.text.rfind(outage, 0), 0u) << word.text;
         EXPECT_EQ(word.text.substr(word.text.size() - std::min(word.text.size(), r.ends.size())), r.ends)
             << word.text;
+    }
+    platform::forget_outages();
+}
+
+// The press ends in one word when its handler does more than add to it: a
+// failure handler that throws in an outage keeps the outage's word (what it
+// threw joins the word unless the word says it), and a failure other than
+// the outage whose notice the work held is told in the same box as that
+// notice, whatever the handler does with it (a box of its own, a throw, no
+// handler at all), as is one that the completion of work that went on
+// without what the outage left undone tells.
+TEST(OffGuiThread, AFailureHandlerThatThrowsOrTellsAnotherFailureLeavesOneWord)
+{
+    enum class handler { throws_other, throws_its_error, box, none, done_tells };
+    struct row {
+        const char* name;
+        bool outage;   // the work failed with the outage (else it swallowed it)
+        handler does;
+        std::string also;   // the word says this after the outage's notice
+    };
+    const std::string address = "127.0.0.1:9";
+    const std::string outage = "eBay at " + address + " cannot be reached: items were not changed on eBay.";
+    const row rows[] = {
+        {"outage, the handler throws another failure", true, handler::throws_other, "The form is gone."},
+        {"outage, the handler throws its error", true, handler::throws_its_error, ""},
+        {"swallowed outage, then a refusal told in a box", false, handler::box, "Failed to save: refused."},
+        {"swallowed outage, then a refusal the handler throws", false, handler::throws_its_error, "refused."},
+        {"swallowed outage, then a refusal with no handler", false, handler::none, "refused."},
+        {"swallowed outage, the completion tells another failure", false, handler::done_tells,
+         "The price was not read."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::forget_outages();
+        testing_support::notice_recorder notices;
+        testing_support::box_recorder boxes;
+        owner_frame owner;
+        std::function<void(const std::string&)> failed;
+        switch (r.does) {
+        case handler::throws_other:
+            failed = [](const std::string&) { throw std::runtime_error("The form is gone."); };
+            break;
+        case handler::throws_its_error:
+            failed = [](const std::string& error) { throw std::runtime_error(error); };
+            break;
+        case handler::box:
+            failed = [&owner](const std::string& error) {
+                platform::message_box("Failed to save: " + error, "Message", wxOK, owner.frame);
+            };
+            break;
+        case handler::none:
+        case handler::done_tells:
+            break;
+        }
+        platform::run_off_gui_thread<int>(
+            owner.frame,
+            [address, in_outage = r.outage, goes_on = r.does == handler::done_tells]() -> int {
+                platform::server_unreachable("eBay", address, "items were not changed on eBay", "It is out of service.");
+                if (in_outage)
+                    throw platform::unreachable_error(platform::outage_text(
+                        "eBay", address, "items were not changed on eBay", "It is out of service."));
+                if (goes_on)
+                    return 1;
+                throw std::runtime_error("refused.");
+            },
+            [](int&) { platform::show_message("The price was not read."); }, failed);
+        platform::wait_for_background_work();
+        pump_events();
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+        EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
+        const std::vector<platform::notice> said = notices.notices();
+        EXPECT_EQ(said.size(), 1u);
+        if (said.size() != 1)
+            continue;
+        EXPECT_EQ(said[0].text.rfind(outage, 0), 0u) << said[0].text;
+        if (!r.also.empty())
+            EXPECT_EQ(said[0].text.substr(said[0].text.size() - std::min(said[0].text.size(), r.also.size())),
+                      r.also)
+                << said[0].text;
+        else
+            EXPECT_EQ(said[0].text.find("\n\n"), std::string::npos) << said[0].text;
     }
     platform::forget_outages();
 }

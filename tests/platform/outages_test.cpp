@@ -2,12 +2,14 @@
 // outage place, which tells the first failure and nothing more until the
 // server answers again.
 #include "platform/httprequest.h"
+#include "platform/notices.h"
 #include "platform/outages.h"
 #include "support/loopback.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
 #include <thread>
 
 namespace {
@@ -96,4 +98,45 @@ TEST(Outages, ServersWithoutANameKeepTheirOwnNotices)
     EXPECT_TRUE(notices.texts().empty());
 }
 
+}
+
+namespace {
+
+// Work of a press on a thread of its own: a failure after an outage began in
+// it, its notice raised where it was met.
+std::string press_meets(bool outage_first, const std::string& failure)
+{
+    platform::press_scope press;
+    if (outage_first)
+        platform::server_unreachable("eBay", "127.0.0.1:9", "the MPN data were not loaded", "It is out of service.");
+    platform::show_message(failure);
+    platform::show_message(failure);   // a second time: said once
+    return press.take();
+}
+
+}
+
+// A notice the work of a press raises once an outage began in it joins the
+// outage's held notice: the press ends in one word. Before any outage, and
+// as a notification, it goes out as raised.
+TEST(Outages, ANoticeBesideAnOutageTheWorkBeganJoinsItsWord)
+{
+    platform::forget_outages();
+    {
+        notice_recorder notices;
+        const std::string held =
+            std::async(std::launch::async, press_meets, true, "Failed to load MPN database: refused.").get();
+        EXPECT_TRUE(notices.texts().empty()) << notices.texts().front();
+        EXPECT_EQ(held.rfind("eBay at 127.0.0.1:9 cannot be reached: the MPN data were not loaded.", 0), 0u) << held;
+        EXPECT_EQ(held.find("Failed to load MPN database: refused."), held.rfind("Failed to load MPN database: refused."));
+        EXPECT_NE(held.find("\n\nFailed to load MPN database: refused."), std::string::npos) << held;
+    }
+    platform::forget_outages();
+    {
+        notice_recorder notices;
+        const std::string held = std::async(std::launch::async, press_meets, false, "Refused.").get();
+        EXPECT_TRUE(held.empty()) << held;
+        EXPECT_EQ(notices.texts().size(), 2u);
+    }
+    platform::forget_outages();
 }

@@ -7,13 +7,16 @@
 #include "platform/outages.h"
 #include "platform/weblinks.h"
 #include "settings/inventory.h"
+#include "settings/inventorytags.h"
 #include "support/guitest.h"
 #include "support/threadhold.h"
 #include "support/loopback.h"
+#include "support/tempsettings.h"
 
 #include "labelenv.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <wx/stattext.h>
 #include <wx/checkbox.h>
 #include <wx/datetime.h>
@@ -25,6 +28,9 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 void PrintTo(const inventory_row& row, std::ostream* out)
 {
@@ -328,18 +334,114 @@ TEST_F(InventoryDialog, ActivatingAnItemRowOpensItsPage)
 
 TEST_F(InventoryDialog, ItemTagsPrintForEachCommaPartInOrder)
 {
-    // Every tag's failure, in order, in the one message of the press.
+    // Every tag's failure, in order, in the one word of the press: the
+    // dialog's status line.
     write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "eBay URL");
     dialog->item_tag->SetValue("12,3\\,4");
     wxCommandEvent click;
     dialog->on_print_item_tag(click);
     EXPECT_TRUE(dialog->item_tag->IsEmpty());
     finish_lookups();
-    ASSERT_EQ(env.prompts->messages.size(), 1u);
-    const std::string& said = env.prompts->messages[0].first;
+    EXPECT_TRUE(env.prompts->messages.empty());
+    const std::string said = dialog->status_line->GetLabel().utf8_string();
     EXPECT_LT(said.find("\"12\""), said.find("\"3,4\"")) << said;
     EXPECT_NE(said.find("\"3,4\""), std::string::npos) << said;
     EXPECT_TRUE(env.printing->jobs.empty());
+}
+
+// eBay's Trading GetItem for "Print item tag": the items listed answer, any
+// other number is refused.
+struct tag_ebay {
+    testing_support::loopback_server server;
+    explicit tag_ebay(std::set<std::string> listed)
+    {
+        server.http().Post("/ws/api.dll", [listed](const httplib::Request& req, httplib::Response& res) {
+            const size_t open = req.body.find("<ItemID>"), close = req.body.find("</ItemID>");
+            const std::string id = open == std::string::npos ? "" : req.body.substr(open + 8, close - open - 8);
+            const std::string head = "<GetItemResponse xmlns=\"urn:ebay:apis:eBLBaseComponents\">";
+            if (!listed.count(id)) {
+                res.set_content(head + "<Ack>Failure</Ack><Errors><LongMessage>Item not found.</LongMessage></Errors>"
+                                       "</GetItemResponse>",
+                                "text/xml");
+                return;
+            }
+            res.set_content(head + "<Ack>Success</Ack><Item><ItemID>" + id + "</ItemID><Title>Caliper</Title>"
+                                   "<SellingStatus><ListingStatus>Active</ListingStatus></SellingStatus></Item>"
+                                   "</GetItemResponse>",
+                            "text/xml");
+        });
+        server.start();
+    }
+};
+
+// "Print item tag" for three numbers, whatever fails: inside the dialog the
+// press's one word is its status line, naming every tag not printed, never
+// a box (the scanner's next Enter would take it); outside it (History's
+// tags), one message for the press.
+TEST_F(InventoryDialog, PrintItemTagFailuresAreOneWordUnderTheListNeverABox)
+{
+    const std::vector<std::string> numbers{"110000000051", "110000000052", "110000000053"};
+    struct row {
+        const char* name;
+        bool listed;        // eBay has the items
+        bool reachable;     // eBay can be reached
+        bool printing;      // the printing system can be reached
+        bool printers;      // it has a label printer
+    };
+    const row rows[] = {
+        {"eBay refuses the items", false, true, true, true},
+        {"no printing system", true, true, false, true},
+        {"no label printer", true, true, true, false},
+        {"eBay cannot be reached", true, false, true, true},
+    };
+    for (const row& r : rows) {
+        for (const bool inside : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (inside ? ", inside the dialog" : ", outside it"));
+            platform::forget_outages();
+            tag_ebay tags(r.listed ? std::set<std::string>(numbers.begin(), numbers.end()) : std::set<std::string>{});
+            write_registry_string(wxString::FromUTF8(r.reachable ? tags.server.base_url() : testing_support::nowhere()),
+                                  "eBay URL");
+            set_ebay_access_token("v^1.1#test-token");
+            write_registry_dword("eBay Access Token Expires At", int(settings_now() + 3600));
+            write_registry_dword("Inventory Options", 2);
+            env.printing->reachable = r.printing;
+            if (!r.printers)
+                env.printing->destinations.clear();
+            env.prompts->messages.clear();
+            env.prompts->alerts.clear();
+            testing_support::notice_recorder notices;
+            testing_support::box_recorder boxes;
+            dialog->status_line->SetLabel("");
+            if (inside) {
+                dialog->item_tag->SetValue(wxString::FromUTF8(numbers[0] + "," + numbers[1] + "," + numbers[2]));
+                wxCommandEvent click;
+                dialog->on_print_item_tag(click);
+            } else {
+                print_item_tags_later(dialog.get(), numbers);
+            }
+            finish_lookups();
+            pump_events();
+            std::vector<std::string> words = notices.texts();
+            words.insert(words.end(), boxes.boxes.begin(), boxes.boxes.end());
+            for (const auto& m : env.prompts->messages)
+                words.push_back(m.first);
+            for (const auto& a : env.prompts->alerts)
+                words.push_back(a.first);
+            const std::string status = dialog->status_line->GetLabel().utf8_string();
+            if (inside) {
+                EXPECT_TRUE(words.empty()) << words.front();
+                words.push_back(status);
+            } else {
+                EXPECT_TRUE(status.empty()) << status;
+            }
+            EXPECT_EQ(words.size(), 1u);
+            for (const std::string& number : numbers)
+                EXPECT_NE(words.back().find(number), std::string::npos) << number << " is not named:\n" << words.back();
+            EXPECT_TRUE(env.printing->jobs.empty());
+            env.printing->destinations = label_test::printing_state().destinations;
+        }
+    }
+    platform::forget_outages();
 }
 
 TEST_F(InventoryDialog, ARefillKeepsARowWhoseLookupRunsProcessing)

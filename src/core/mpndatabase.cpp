@@ -176,6 +176,10 @@ std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
         files["img_" + key] = to_utf8(entry.imagefile);
     fields["token"] = to_utf8(get_ebay_access_token());
     ServerRequest request("/mpn.json", true);
+    const std::string what = "the MPN entry of " + to_utf8(place.part) + " for " +
+                             to_utf8(place.make + " " + place.model) + " " + std::to_string(place.year);
+    request.not_done = what + " was not saved";
+    request.not_known = "it is not known whether the server has " + what;
     request.set_multipart(std::move(fields), files.empty() ? nullptr : &files);
     const std::string reply = request.send();
     if (request.status_code() / 100 != 2)

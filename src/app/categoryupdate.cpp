@@ -30,6 +30,7 @@ std::string update_categories(const std::string& token, const std::string& ebay_
     std::optional<std::string> problem;
     if (token.empty()) {
         AuthorizedRequest request(category_proxy_path(), true);
+        request.not_done = "the categories were not updated";
         try {
             tree = request.send();
         } catch (const platform::reply_error& e) {

@@ -258,9 +258,10 @@ namespace {
 struct maker_answers {
     std::vector<mpnentry> entries;
     nlohmann::json suggestions = nlohmann::json::array();
-    // Why the suggestions are missing, in the seller's words: empty when the
-    // server answered (or its outage was told already).
-    std::string suggestions_failure;
+    // Why the members' entries or the suggestions are missing, in the
+    // seller's words, one line each: empty when the server answered (or its
+    // outage was told already).
+    std::string failures;
     wxImage picture;
 };
 
@@ -284,7 +285,14 @@ void conditionspage::start_loading()
         this,
         [=] {
             maker_answers answers;
-            answers.entries = mpn_entries_for(part_title, vehicle, vehicle.range_at(range), year);
+            // The rows come without the members' entries when these fail
+            // to load, never as if the part had none: the seller hears why.
+            try {
+                answers.entries = mpn_entries_for(part_title, vehicle, vehicle.range_at(range), year);
+            } catch (const platform::unreachable_error&) {
+            } catch (const std::exception& e) {
+                answers.failures = e.what();
+            }
             wxString picture;
             for (const mpnentry& e : answers.entries)
                 if (picture.empty() && !e.image.empty())
@@ -296,7 +304,7 @@ void conditionspage::start_loading()
                     answers.suggestions = fetch_suggestions(make, model_name, year, part_title);
                 } catch (const platform::unreachable_error&) {
                 } catch (const std::exception& e) {
-                    answers.suggestions_failure = e.what();
+                    answers.failures += (answers.failures.empty() ? "" : "\n") + std::string(e.what());
                 }
             }
             if (!picture.empty())
@@ -306,8 +314,8 @@ void conditionspage::start_loading()
         [this](maker_answers& answers) {
             show_number_rows(answers.entries, answers.suggestions, answers.picture);
             ctx.pages.show_waiting(wxString());
-            if (!answers.suggestions_failure.empty())
-                platform::show_message(answers.suggestions_failure);
+            if (!answers.failures.empty())
+                platform::show_message(answers.failures);
         },
         {}, {.busy_cursor = true});
 }

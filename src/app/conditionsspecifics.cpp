@@ -160,7 +160,7 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     platform::run_off_gui_thread<std::vector<mpnentry>>(
         &ctx.frame,
         [part_key, part_title, vehicle, range, year] {
-            load_mpn_database(part_key.c_str());
+            get_mpn_database(part_key.c_str());
             return mpn_entries_for(part_title, vehicle, &range, year);
         },
         [save, change](std::vector<mpnentry>& entries) { save(entries); },

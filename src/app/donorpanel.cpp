@@ -1,5 +1,6 @@
 #include "app/donorpanel.h"
 
+#include "core/moneytext.h"
 #include "core/textutil.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
@@ -38,7 +39,7 @@ void donor_panel::show_record(const wxString& label, const recentbike* record)
     year->SetValue(wxString::Format("%u", unsigned(r.year)));
     video->SetValue(from_utf8(r.video_url));
     speedo->SetValue(wxString::Format("%u", unsigned(r.speedo_mileage)));
-    price->SetValue(wxString::Format("%u", unsigned(r.purchase_price)));
+    price->SetValue(wxString::FromUTF8(money_text(r.purchase_price)));
 }
 
 donor_fields donor_panel::fields() const

@@ -89,7 +89,8 @@ std::set<wxString> mpn_part_names(const wxString& mpn)
         if (it == record.end() || !it->is_string())
             continue;
         const std::string name = it->get<std::string>();
-        get_mpn_database(name.c_str());
+        if (mpn_part_listed(from_utf8(name)))
+            get_mpn_database(name.c_str());
         names.insert(from_utf8(name));
     }
     return names;

@@ -28,5 +28,6 @@ nlohmann::json fetch_mpn_part(const wxString& mpn);
 wxString mpn_reply_vehicle(const nlohmann::json& reply);
 
 // The part names of a lookup of the MPN (asked again), with the MPN database
-// of each part loaded. Any thread.
+// of each part loaded; throws when the lookup or a part's database cannot be
+// had. Any thread.
 std::set<wxString> mpn_part_names(const wxString& mpn);

@@ -133,10 +133,7 @@ double group_font_scale(int width, int natural)
 
 std::optional<wxString> mpn_make_of(const wxString& part_title, const wxString& mpn)
 {
-    const std::vector<std::string> names = get_mpn_parts();
-    const wxString wanted = part_title.Lower();
-    if (std::none_of(names.begin(), names.end(),
-                     [&](const std::string& name) { return from_utf8(name).Lower() == wanted; }))
+    if (!mpn_part_listed(part_title))
         return std::nullopt;
     // The download (when the tree is not there yet) comes first; the lock is
     // only for reading the tree.
@@ -470,7 +467,7 @@ void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const
                     return std::nullopt;   // told once as the server's outage
                 } catch (const std::exception& e) {
                     platform::notice n;
-                    n.text = std::string("Failed to load MPN database: ") + e.what();
+                    n.text = e.what();
                     platform::show_notice(std::move(n));
                     return std::nullopt;
                 }

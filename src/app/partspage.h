@@ -29,7 +29,8 @@ class wxMouseEvent;
 // The make whose MPN data for the part holds the number (as its number or its
 // old number; the last such make); none when the maker's list of parts with
 // MPN data does not name the part, and then the part's data is not asked for.
-// Asks the server: never on the GUI thread. Throws when the list cannot be had.
+// Asks the server: never on the GUI thread. Throws when the list or the
+// part's data cannot be had.
 std::optional<wxString> mpn_make_of(const wxString& part_title, const wxString& mpn);
 
 // The part hashes (item data) of the selected rows of a parts list.

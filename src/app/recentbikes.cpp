@@ -4,6 +4,7 @@
 #include "core/textutil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,19 @@ std::uint32_t number(const json& record, const char* field)
     return whole_number<std::uint32_t>(record, field);
 }
 
+// An amount in dollars: a whole number as number() reads it, or a fraction
+// (what the server keeps of a price sent with its cents) to the nearest cent.
+money amount(const json& record, const char* field)
+{
+    const json& value = record.at(field);
+    if (!value.is_number_float())
+        return money::from_cents(std::int64_t(number(record, field)) * 100);
+    const double dollars = value.get<double>();
+    if (!(dollars >= 0 && dollars < double(std::numeric_limits<std::uint32_t>::max()) + 1))
+        throw std::runtime_error(std::string("The recent vehicle's \"") + field + "\" is out of range.");
+    return money::from_dollars(dollars).value();
+}
+
 // A year: 0 (not set) or a model year; anything else is refused.
 int year_of(const json& record, const char* field)
 {
@@ -80,7 +94,7 @@ std::set<wxString> apply_recent_reply(const nlohmann::json& reply, const wxArray
         std::optional<std::string> video;
         if (record.contains("video_url") && !record.at("video_url").is_null())
             video = record.at("video_url").get<std::string>();
-        const std::uint32_t purchase_price = number(record, "purchase_price");
+        const money purchase_price = amount(record, "purchase_price");
         const std::uint32_t year = year_of(record, "year");
         modelrange range;
         range.name = text(record, "model");

@@ -22,7 +22,9 @@
 // "speedo_mileage"; "video_url" is optional and, when absent or null, the address
 // kept from an earlier reply stays). A later record of the same name
 // overwrites the earlier one. Numbers are read as unsigned 32-bit values (a
-// fraction is cut off; true and false give 1 and 0); a field of another
+// fraction is cut off; true and false give 1 and 0), but "purchase_price",
+// an amount in dollars: a whole number so read, or a fraction to the nearest
+// cent (not below 0, below 2^32); a field of another
 // kind throws the JSON reader's type error, and a reply that is not an array
 // throws std::runtime_error.
 std::set<wxString> apply_recent_reply(const nlohmann::json& reply, const wxArrayString& hidden,

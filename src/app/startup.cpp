@@ -5,6 +5,7 @@
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
+#include "platform/outages.h"
 
 #include <pugixml.hpp>
 
@@ -111,6 +112,44 @@ bool uploader_login(startup_env& env)
     }
 }
 
+namespace {
+
+// The lister's sign-in of a start through the companion service: the default
+// lister of the seller's token, else the one the seller names. False when
+// the start ends: the seller gave up, or a request failed, which the start
+// tells as its one word like the status request below (the server out of
+// reach or out of service: the connection-failure dialog, whose outage
+// notice is not shown besides; any other failure: its message).
+bool sign_in_lister(startup_env& env)
+{
+    platform::press_scope start;
+    try {
+        ServerRequest lister("/listers/default", true);
+        lister.set_multipart({{"token", ebay::access_token().utf8_string()}});
+        // Nothing (no default lister) or "user:password" on one line.
+        expect_text(lister, [](const std::string& text) {
+            return text.empty() || (text.find(':') != std::string::npos && text.front() != ':' &&
+                                    text.find_first_of("\r\n") == std::string::npos);
+        }, "a lister's name and password");
+        lister.not_done = "the default lister was not signed in";
+        std::string reply = lister.send();
+        if (reply.empty())
+            return uploader_login(env);
+        std::string user, password;
+        split_lister_reply(reply, user, password);
+        set_uploader_credentials(user, password);
+        return true;
+    } catch (const platform::unreachable_error&) {
+        start.take();
+        env.connection_failure();
+    } catch (const std::exception& e) {
+        env.message(e.what(), "Message");
+    }
+    return false;
+}
+
+}
+
 bool run_startup(startup_env& env)
 {
     if (env.init_camera() != 0)
@@ -123,24 +162,8 @@ bool run_startup(startup_env& env)
 
     env.refresh_reference_data();
 
-    if (salvagedesk()) {
-        ServerRequest lister("/listers/default", true);
-        lister.set_multipart({{"token", ebay::access_token().utf8_string()}});
-        // Nothing (no default lister) or "user:password" on one line.
-        expect_text(lister, [](const std::string& text) {
-            return text.empty() || (text.find(':') != std::string::npos && text.front() != ':' &&
-                                    text.find_first_of("\r\n") == std::string::npos);
-        }, "a lister's name and password");
-        lister.not_done = "the default lister was not signed in";
-        std::string reply = lister.send();
-        if (!reply.empty()) {
-            std::string user, password;
-            split_lister_reply(reply, user, password);
-            set_uploader_credentials(user, password);
-        } else if (!uploader_login(env)) {
-            return false;
-        }
-    }
+    if (salvagedesk() && !sign_in_lister(env))
+        return false;
 
     ServerRequest status(salvagedesk() ? std::string("/ckuploader") : status_path(), true);
     if (salvagedesk()) {

@@ -148,12 +148,16 @@ bool whole_or_empty(const wxString& text)
     return read_money(to_utf8(text)).kind == money_kind::empty || read_whole_number(to_utf8(text));
 }
 
+money_box_reading purchase_price_of(const donor_fields& fields)
+{
+    return read_money_box(to_utf8(fields.price), "Purchase price", money_range::zero_or_more);
+}
+
 }
 
 wxString donor_numbers_problem(const donor_fields& fields)
 {
-    if (const money_box_reading price = read_money_box(to_utf8(fields.price), "Purchase price", money_range::zero_or_more);
-        !price.amount)
+    if (const money_box_reading price = purchase_price_of(fields); !price.amount)
         return wxString::FromUTF8(price.refusal);
     if (!whole_or_empty(fields.year))
         return "Year is invalid.";
@@ -168,7 +172,7 @@ donor_numbers donor_numbers_of(const donor_fields& fields)
 {
     donor_numbers numbers;
     numbers.speedo_mileage = whole_or_zero(fields.speedo);
-    numbers.purchase_price = money_value(to_utf8(fields.price)).value_or(money());
+    numbers.purchase_price = purchase_price_of(fields).amount.value_or(money());
     numbers.year = whole_or_zero(fields.year);
     return numbers;
 }

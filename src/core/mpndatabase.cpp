@@ -113,6 +113,27 @@ mpnmakes read_part_reply(const std::string& reply)
     return fresh;
 }
 
+// The part names of "/mpn/parts.json" (member "parts"), read whole; throws
+// what the reader throws.
+std::vector<std::string> read_part_names(const std::string& text)
+{
+    const json reply = jsonread::parse(text);
+    std::vector<std::string> names;
+    if (!reply.is_object())
+        return names;
+    auto it = reply.find("parts");
+    if (it == reply.end())
+        return names;
+    if (!it->is_array())
+        throw catalogue_format_error(std::string("member \"parts\" must be an array, not ") + it->type_name());
+    for (const json& name : *it) {
+        if (!name.is_string())
+            throw catalogue_format_error(std::string("a part name must be a string, not ") + name.type_name());
+        names.push_back(name.get<std::string>());
+    }
+    return names;
+}
+
 // A part's entries as the server holds them, read whole through the
 // maker's JSON door, or what went wrong thrown: an outage as
 // platform::unreachable_error (told where it was found), a refusal as
@@ -155,6 +176,10 @@ std::optional<std::string> post_mpn(const mpnplace& place, mpnentry entry)
         files["img_" + key] = to_utf8(entry.imagefile);
     fields["token"] = to_utf8(get_ebay_access_token());
     ServerRequest request("/mpn.json", true);
+    const std::string what = "the MPN entry of " + to_utf8(place.part) + " for " +
+                             to_utf8(place.make + " " + place.model) + " " + std::to_string(place.year);
+    request.not_done = what + " was not saved";
+    request.not_known = "it is not known whether the server has " + what;
     request.set_multipart(std::move(fields), files.empty() ? nullptr : &files);
     const std::string reply = request.send();
     if (request.status_code() / 100 != 2)
@@ -219,20 +244,12 @@ std::vector<std::string> get_mpn_parts()
     AuthorizedRequest request("/mpn/parts.json", false);
     expect_json(request);
     request.not_done = "the parts with MPNs were not loaded";
-    const json reply = jsonread::parse(request.send());
+    const std::string reply = request.send();
     std::vector<std::string> names;
-    if (reply.is_object()) {
-        if (auto it = reply.find("parts"); it != reply.end()) {
-            if (!it->is_array())
-                throw catalogue_format_error(std::string("member \"parts\" must be an array, not ") +
-                                             it->type_name());
-            for (const json& name : *it) {
-                if (!name.is_string())
-                    throw catalogue_format_error(std::string("a part name must be a string, not ") +
-                                                 name.type_name());
-                names.push_back(name.get<std::string>());
-            }
-        }
+    try {
+        names = read_part_names(reply);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Failed to load MPN database: ") + e.what());
     }
     auto data = mpn_store().locked();
     if (data->parts.empty())
@@ -240,28 +257,18 @@ std::vector<std::string> get_mpn_parts()
     return data->parts;
 }
 
-mpn_tree_ref load_mpn_database(const char* part)
+bool mpn_part_listed(const wxString& part_title)
 {
-    if (!mpn_part_loaded(part))
-        put_in_place(part, download_part(part), true);
-    return mpn_tree_ref(from_utf8(part));
+    const std::vector<std::string> names = get_mpn_parts();
+    const wxString wanted = part_title.Lower();
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return from_utf8(name).Lower() == wanted; });
 }
 
 mpn_tree_ref get_mpn_database(const char* part)
 {
-    if (mpn_part_loaded(part))
-        return mpn_tree_ref(from_utf8(part));
-    // The message goes out after the lock is left; an outage was told where
-    // it was found.
-    std::string message;
-    try {
+    if (!mpn_part_loaded(part))
         put_in_place(part, download_part(part), true);
-    } catch (const platform::unreachable_error&) {
-    } catch (const std::exception& e) {
-        message = e.what();
-    }
-    if (!message.empty())
-        platform::show_message(std::move(message));
     return mpn_tree_ref(from_utf8(part));
 }
 

@@ -72,9 +72,16 @@ private:
 
 // A copy of the part names, downloaded ("/mpn/parts.json", member "parts")
 // when the list is empty; the lock is not held while the server is asked.
-// Throws when the request fails, the reply is not JSON or a name is not a
-// text; the list then stays empty. Any thread.
+// Throws when the request fails, or "Failed to load MPN database: <why>"
+// when the reply is not JSON or a name is not a text; the list then stays
+// empty. Any thread.
 std::vector<std::string> get_mpn_parts();
+
+// Whether the maker's list of parts with MPN data (get_mpn_parts) names the
+// part, its title compared lower-cased: the server's word that a part it
+// does not name has no entries, so that its tree is not asked for. Throws
+// what get_mpn_parts throws. Any thread.
+bool mpn_part_listed(const wxString& part_title);
 
 // Whether the part's tree holds a whole answer of the server (a tree that
 // only holds entries saved meanwhile, or a refusal read, is not loaded).
@@ -84,20 +91,14 @@ bool mpn_part_loaded(const char* part);
 // the part name ('/' made '_', percent-encoded) + ".json" when it is not
 // loaded yet. Only an answer of the server (a 2xx JSON reply read whole)
 // is put in place (entries of saves still on their way stay as the seller
-// saved them), so after any failure the part stays without entries and the
-// next call downloads again. Never throws: an outage was told where it was
-// found and adds nothing; a refused reply shows "Failed to load MPN
-// database for part <name>: <status>", a reply that is no answer what the
-// maker's door says of it, one that cannot be read "Failed to load MPN
-// database: <error>"; one message each time.
+// saved them); an empty tree is the server's word that it holds none. Any
+// failure is thrown and shows nothing, so that no caller takes it for a part
+// without entries: an outage as platform::unreachable_error (told where it
+// was found), a refusal as "Failed to load MPN database for part <name>:
+// <status>", a reply that is no answer in the maker's door's words, one that
+// cannot be read as "Failed to load MPN database: <error>". The part then
+// stays without entries and the next call downloads again.
 mpn_tree_ref get_mpn_database(const char* part);
-
-// Like get_mpn_database for a caller that must not go on without the
-// server's entries (an editor whose save would replace them): throws what
-// get_mpn_database would show (platform::unreachable_error for an outage,
-// told already), and shows nothing. An empty tree read from a good reply
-// is returned.
-mpn_tree_ref load_mpn_database(const char* part);
 
 // Stores a copy of the entry under the lower-cased keys (what the readers
 // of the tree see from now on) and queues its post to the server behind the

@@ -81,6 +81,11 @@ std::map<wxString, std::string> store_categories()
 // The request that sends one template: the form fields "part" and "token",
 // and the picture file "image" when the template has no picture address and
 // its local picture exists.
+std::string template_text(const part& p)
+{
+    return "the part template \"" + to_utf8(p.title) + "\"";
+}
+
 std::unique_ptr<ServerRequest> save_request(const part& p)
 {
     const std::int64_t store_category =
@@ -96,6 +101,8 @@ std::unique_ptr<ServerRequest> save_request(const part& p)
     }
     fields["token"] = to_utf8(get_ebay_access_token());
     auto request = std::make_unique<ServerRequest>(parts_path, true);
+    request->not_done = template_text(p) + " was not saved";
+    request->not_known = "it is not known whether the server has " + template_text(p);
     request->set_multipart(std::move(fields), files.empty() ? nullptr : &files);
     return request;
 }
@@ -191,11 +198,6 @@ void save_ends(std::uint64_t record, bool taken)
 std::string record_key(const part& p)
 {
     return std::to_string(p.record);
-}
-
-std::string template_text(const part& p)
-{
-    return "the part template \"" + to_utf8(p.title) + "\"";
 }
 
 }
@@ -342,8 +344,10 @@ void part::remove() const
         }
         save_ends(record, taken);
     };
-    job.send = [body = std::move(body)]() -> std::optional<std::string> {
+    job.send = [body = std::move(body), what = template_text(*this)]() -> std::optional<std::string> {
         AuthorizedRequest request(parts_path, true);
+        request.not_done = what + " was not deleted";
+        request.not_known = "it is not known whether the server deleted " + what;
         request.verb = "DELETE";
         request.body = body;
         const std::string reply = request.send();

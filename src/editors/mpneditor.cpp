@@ -653,7 +653,7 @@ void edit_mpn_of_part(wxWindow* parent, const wxString& part_title, const wxStri
         [part_key, make, line, sub, year] {
             // Without the server's entries the editor would start empty and
             // its save replace them: a failed download opens no editor.
-            const mpn_tree_ref tree = load_mpn_database(part_key.c_str());
+            const mpn_tree_ref tree = get_mpn_database(part_key.c_str());
             mpnentry found;
             if (auto m = tree->find(make); m != tree->end())
                 if (auto l = m->second.find(line); l != m->second.end())

@@ -27,6 +27,8 @@ std::string send_catalogue_reset(const std::string& path)
             what = reset.what;
     const peer_change_entry change("The reset of " + what + " to the server's defaults", "the server");
     AuthorizedRequest request(path, true);
+    request.not_done = "the reset of " + what + " was not done";
+    request.not_known = "it is not known whether the server reset " + what;
     return request.send();
 }
 

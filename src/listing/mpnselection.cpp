@@ -1,12 +1,9 @@
 // The MPN database entries of the current part and vehicle.
 #include "listing/mpnselection.h"
 
-#include "platform/outages.h"
 #include "core/mpndatabase.h"
 #include "core/textutil.h"
-#include "platform/notices.h"
 
-#include <algorithm>
 #include <mutex>
 
 std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& vehicle, const modelrange* line,
@@ -14,21 +11,9 @@ std::vector<mpnentry> mpn_entries_for(const wxString& part_title, const model& v
 {
     if (!line)
         return {};
+    if (!mpn_part_listed(part_title))
+        return {};
     const wxString part = part_title.Lower();
-    std::vector<std::string> names;
-    try {
-        names = get_mpn_parts();
-    } catch (const platform::unreachable_error&) {
-        return {};   // told once as the server's outage
-    } catch (const std::exception& e) {
-        platform::notice n;
-        n.text = std::string("Failed to load MPN database: ") + e.what();
-        platform::show_notice(std::move(n));
-        return {};
-    }
-    if (std::none_of(names.begin(), names.end(),
-                     [&](const std::string& name) { return from_utf8(name).Lower() == part; }))
-        return {};
 
     const std::string key = to_utf8(part);
     const mpn_tree_ref tree = get_mpn_database(key.c_str());

@@ -8,6 +8,8 @@
 std::vector<mpn_vehicle_entry> mpn_vehicle_entries(const wxString& part_title)
 {
     std::vector<mpn_vehicle_entry> out;
+    if (!mpn_part_listed(part_title))
+        return out;
     // The download (when the part's tree is not there yet) comes first: the
     // lock is only for reading the tree.
     const mpn_tree_ref makes = get_mpn_database(to_utf8(part_title.Lower()).c_str());

@@ -97,7 +97,7 @@ std::map<std::string, std::string> upload_form_fields(const upload_copies& c)
         f["mpn"] = *mpn->second.begin();
     if (setting::enable_rideroster.on()) {
         f["bike_name"] = to_utf8(get_custom_label());
-        f["purchase_price"] = std::to_string(c.donor.purchase_price.cents() / 100);   // whole dollars
+        f["purchase_price"] = money_text(c.donor.purchase_price);
         f["year"] = std::to_string(c.donor.year);
         f["speedo_mileage"] = std::to_string(c.donor.speedo_mileage);
     }

@@ -5,20 +5,36 @@
 //
 // Rows: the seller's presses that send a request, driven as the press runs
 // them (the upload as Next's upload thread runs it, with each request it
-// makes that can fail alone: AddItem, its read-back, the report; the inventory dialog's
-// own Enter and "Print item tag"; the answer to "Enter new price"; a
-// catalogue editor's OK, which queues its save). Columns: the ways the peer
-// fails (cannot be reached, a gateway's 502 and 504, each an outage), and
-// "told before": a second press in the same outage, whose one word is a
-// line (never a second box of the outage).
+// makes that can fail alone: AddItem, its read-back, the pictures'
+// transfers, the report; Next on the conditions page; the inventory
+// dialog's own Enter and "Print item tag"; the answer to "Enter new price";
+// the catalogue editors' OK, which queue their saves: a model, a template,
+// a tag list, an MPN entry; the Reset dialog's resets; History's "Try
+// again"; the home page's MPN search; Home's recent donor vehicles and the
+// donor vehicle's Next; File > "Change lister", the lister's sign-in; File >
+// "Update categories"). Columns: the ways the peer fails (cannot be
+// reached, a gateway's 502 and 504, each an outage), and "told before": a
+// second press in the same outage, whose one word is a line (never a second
+// box of the outage).
+#include "app/bannertools.h"
+#include "app/donorpanel.h"
+#include "app/homepage.h"
+#include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/pageworktest.h"
+#include "app/relistcommand.h"
 #include "app/wizarddialogs.h"
+#include "core/cataloguereset.h"
 #include "core/model.h"
 #include "core/modelstore.h"
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/money.h"
+#include "core/mpndatabase.h"
+#include "core/part.h"
+#include "core/taglists.h"
+#include "core/users.h"
+#include "editors/backup.h"
 #include "listing/researchlists.h"
 #include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
@@ -30,12 +46,18 @@
 #include "settings/inventory.h"
 #include "settings/labelprompts.h"
 #include "support/guitest.h"
+#include "support/waiting.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -149,6 +171,8 @@ struct press_env {
     const char* failing_setting = "eBay URL";
     // What the row's press left beside the boxes and notices.
     std::vector<std::string> own_words;
+    // The main window of a row that is pressed in one.
+    std::unique_ptr<open_frame> window;
 };
 
 // One press of a row: made in `env`, it adds what it showed of its own
@@ -169,6 +193,8 @@ struct press_row {
     // How the call fails with a status, when not as eBay's Trading call or
     // the maker's POST: the peer played by the stand-in.
     std::function<void(press_env&, int status)> fail_with;
+    // Readies the row's world while the peers still answer (a main window).
+    std::function<void(press_env&)> prepare = {};
 };
 
 void PrintTo(const press_row& row, std::ostream* out)
@@ -182,10 +208,12 @@ std::string lower(std::string text)
     return text;
 }
 
+// The program's own words for a request, not what the seller asked for,
+// count as transport ("the request for /parts.json").
 bool names_transport_or_reply(const std::string& text)
 {
     for (const char* words : {"HttpSendRequest", "curl", "Couldn't", "Failed to connect", "timed out", "Recv failure",
-                              "Proxy Error", "upstream", "<html", "</", "xmlns"})
+                              "Proxy Error", "upstream", "<html", "</", "xmlns", "the request for /"})
         if (lower(text).find(lower(words)) != std::string::npos)
             return true;
     return false;
@@ -384,6 +412,194 @@ void conditions_next(press_env& env)
     reset_parts_for_tests();
 }
 
+// A template editor's OK: the template saved through its queue.
+void save_template(press_env&)
+{
+    part fender;
+    fender.title = "Press Matrix Fender";
+    fender.save();
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    testing_support::pump_events();
+}
+
+// The tag editor's OK: the tag list saved through its queue.
+void save_tag_list(press_env&)
+{
+    tag scratched;
+    scratched.title = "Scratched";
+    queue_tag_list_save("tags", {scratched});
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    testing_support::pump_events();
+}
+
+// The MPN editor's OK: the entry saved through its queue.
+void save_mpn_entry(press_env&)
+{
+    set_ebay_access_token("seller-token");
+    mpnentry entry;
+    entry.variations.push_back({"", "16100-MEN-A51", "", "", 0});
+    save_mpn(2009, entry, "Carburetor", "Honda", "CRF450R", "--");
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    testing_support::pump_events();
+    reset_mpn_for_tests();
+}
+
+// Answers the press's own questions as the seller does (Yes to a
+// confirmation, a text to a prompt) before the recorders see them: they
+// are the press, not what it tells.
+class press_answers : public wxModalDialogHook {
+public:
+    press_answers(std::string question, std::vector<std::string> typed)
+        : question_(std::move(question)), typed_(std::move(typed))
+    {
+        Register();
+    }
+    ~press_answers() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* prompt = dynamic_cast<wxTextEntryDialog*>(dialog); prompt && next_ < typed_.size()) {
+            prompt->SetValue(wxString::FromUTF8(typed_[next_++]));
+            return wxID_OK;
+        }
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (box && !question_.empty() && box->GetMessage().utf8_string() == question_)
+            return wxID_YES;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::string question_;
+    std::vector<std::string> typed_;
+    size_t next_ = 0;
+};
+
+// The Reset dialog's "Reset Vehicles", confirmed.
+void reset_vehicles(press_env&)
+{
+    press_answers yes("Are you sure you want to reset your database? This will alter your Vehicles.", {});
+    auto* dialog = new backup;
+    for (wxWindow* child : dialog->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "Reset Vehicles") {
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+        }
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    dialog->Destroy();
+    testing_support::pump_events();
+    reset_database();
+}
+
+// History's "Try again" of a record: the catalogue it is matched against
+// comes from the maker's server first.
+void try_again(press_env& env)
+{
+    reset_database();
+    const std::string key = "History\\1700000000";
+    write_registry_string(key, "CBR600RR/CBR600RR ABS", "model");
+    write_registry_string(key, "2007-2012", "years");
+    write_registry_string(key, "Headlight", "part");
+    write_registry_string(key, "2009 Honda CBR600RR Headlight", "title");
+    write_registry_dword(key, "bin price", 1999);
+    relist_from_history(*env.window->frame, "1700000000");
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+}
+
+// The home page's MPN search.
+void search_mpn(press_env& env)
+{
+    auto* home = dynamic_cast<homepage*>(env.window->frame->page_in_view());
+    ASSERT_NE(home, nullptr);
+    home->search_box()->ChangeValue("45100-MEE-013");
+    home->on_mpn_search();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+}
+
+// The donor vehicle's Next: its record posted to the maker's server.
+void donor_next(press_env& env)
+{
+    mainframe& frame = *env.window->frame;
+    frame.go_on(frame.current_session(), page_kind::donor_panel,
+                [](const page_context& next) { return new donor_panel(next); });
+    auto* panel = dynamic_cast<donor_panel*>(frame.page_in_view());
+    ASSERT_NE(panel, nullptr);
+    panel->show_record("Blue CBR", nullptr);
+    panel->next();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+}
+
+// Home with the tracker on: the recent donor vehicles asked of the maker's
+// server.
+void home_recent_vehicles(press_env& env)
+{
+    click_tool(*env.window->frame, banner_tool::home);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+}
+
+// A command of the main window's File menu, picked; returns once its work
+// came back.
+void pick_file_menu(press_env& env, const char* label)
+{
+    mainframe& frame = *env.window->frame;
+    const int id = frame.GetMenuBar()->FindMenuItem("&File", label);
+    ASSERT_NE(id, wxNOT_FOUND) << label;
+    wxCommandEvent pick(wxEVT_MENU, id);
+    frame.ProcessWindowEvent(pick);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+}
+
+// File > "Change lister": the new lister's name and password asked, then
+// checked at the maker's server.
+void change_lister(press_env& env)
+{
+    press_answers typed("", {"second lister", "secret"});
+    pick_file_menu(env, "&Change lister");
+}
+
+// File > "Update categories", signed in through the maker's server.
+void update_categories_menu(press_env& env)
+{
+    pick_file_menu(env, "&Update categories");
+}
+
+// The main window, made before the fault and shown once what it loads as it
+// starts has come (no press); with the tracker on for the donor vehicle's
+// panel, with the lister's menu for "Change lister".
+void main_window(press_env& env)
+{
+    env.window = std::make_unique<open_frame>();
+    (*env.window)->Show();
+    testing_support::pump_events();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+void main_window_with_tracker(press_env& env)
+{
+    setting::enable_rideroster.set(1);
+    main_window(env);
+}
+void main_window_with_listers(press_env& env)
+{
+    setting::use_salvagedesk.set(1);
+    main_window(env);
+}
+
+// The maker's request `method` `path` fails with the status.
+std::function<void(press_env&, int)> fail_maker(const char* method, const char* path)
+{
+    return [method, path](press_env& env, int status) {
+        standin::scripted_reply failing;
+        failing.status = status;
+        failing.body = gateway_page;
+        failing.content_type = "text/html";
+        env.maker.server().script(method, path, failing);
+    };
+}
+
 std::vector<press_row> press_rows()
 {
     return {
@@ -404,6 +620,22 @@ std::vector<press_row> press_rows()
         {"list_pictures_maker", true, "/uploadpic", list_pictures_through_maker, false, {"picture"}},
         // The listing page follows without the ticked tags' words.
         {"conditions_next", false, aspects_path, conditions_next, false, {"left out"}, fail_aspects},
+        // The catalogue editors' own saves, the Reset dialog, the main
+        // window's presses at the maker's server.
+        {"template_save", true, "/parts.json", save_template, false, {}},
+        {"tag_list_save", true, "/tags.json", save_tag_list, false, {}},
+        {"mpn_entry_save", true, "/mpn.json", save_mpn_entry, false, {}},
+        {"catalogue_reset", true, "/reset/models", reset_vehicles, false, {}, fail_maker("GET", "/reset/models")},
+        {"try_again", true, "/parts.json", try_again, false, {}, fail_maker("GET", "/parts.json"), main_window},
+        {"mpn_search", true, "/mpn2part/45100-MEE-013/", search_mpn, false, {},
+         fail_maker("GET", "/mpn2part/45100-MEE-013/"), main_window},
+        {"home_recent_vehicles", true, "/recent.json", home_recent_vehicles, false, {},
+         fail_maker("GET", "/recent.json"), main_window_with_tracker},
+        {"donor_next", true, "/updatebike", donor_next, false, {}, {}, main_window_with_tracker},
+        {"change_lister", true, "/ckuploader", change_lister, false, {}, fail_maker("GET", "/ckuploader"),
+         main_window_with_listers},
+        {"update_categories", true, "/apiproxy/trading", update_categories_menu, false, {},
+         fail_maker("GET", "/apiproxy/trading"), main_window},
     };
 }
 
@@ -425,6 +657,9 @@ seen press_once(const press_row& row, press_env& env)
         s.boxes.push_back(b);
     for (const std::string& w : env.own_words)
         s.lines.push_back(w);
+    // A failure rethrown to the main loop was shown as its "Exception" box,
+    // recorded above.
+    testing_support::take_handler_exceptions();
     return s;
 }
 
@@ -444,6 +679,8 @@ TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
         platform::forget_outages();
         write_registry_string(wxString::FromUTF8(env.maker.base_url()), "Server URL");
         write_registry_string(wxString::FromUTF8(env.ebay.base_url()), "eBay URL");
+        if (row.prepare)
+            row.prepare(env);
         const int status = f == fault::status_502 ? 502 : 504;
         if (f == fault::unreachable)
             write_registry_string(wxString::FromUTF8(env.nowhere), row.maker ? "Server URL" : "eBay URL");
@@ -473,6 +710,11 @@ TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
             for (const auto* texts : {&s->boxes, &s->lines})
                 for (const std::string& text : *texts)
                     EXPECT_FALSE(names_transport_or_reply(text)) << text;
+        if (env.window) {
+            EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+            env.window.reset();
+            reset_database();
+        }
         HttpRequest::default_receive_timeout = receive;
         platform::forget_outages();
     }

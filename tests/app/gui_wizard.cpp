@@ -614,6 +614,11 @@ TEST(WizardWindow, DonorVehicleNextPostsTheRecord)
     ASSERT_TRUE(testing_support::wait_until([&] { return r.has("Blue CBR"); }));
     EXPECT_NE(open.frame->kind(), page_kind::donor_panel);
     EXPECT_TRUE(r.has("Add New..."));
+
+    // The record as the server keeps it now: the price with its cents.
+    r.press("Blue CBR");
+    ASSERT_EQ(open.frame->kind(), page_kind::donor_panel);
+    EXPECT_EQ(donor_box(open.frame, 1)->GetValue(), "1750.25");
 }
 
 // The whole road on the demo back end, by the pages themselves: vehicle,

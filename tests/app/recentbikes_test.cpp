@@ -1,6 +1,7 @@
 // The tracker's "/recent.json" reply read into the donor-vehicle records, and
 // the list of hidden bike names.
 #include "app/recentbikes.h"
+#include "core/money.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(RecentBikes, AGoodRecordFillsItsEntry)
     EXPECT_EQ(bike.vehicle.ranges[0].firstyear, 2003);
     EXPECT_EQ(bike.vehicle.ranges[0].lastyear, 2006);
     EXPECT_EQ(bike.year, 2005u);
-    EXPECT_EQ(bike.purchase_price, 1800u);
+    EXPECT_EQ(bike.purchase_price, 1800_usd);
     EXPECT_EQ(bike.title_mileage, 21450u);
     EXPECT_EQ(bike.speedo_mileage, 21455u);
     EXPECT_EQ(bike.video_url, "https://v.example/1");
@@ -83,11 +84,11 @@ TEST(RecentBikes, NumbersAndMalformedFields)
 {
     std::map<std::string, recentbike> records;
     json r = record("Odd numbers");
-    r["purchase_price"] = 1799.99;   // a fraction is cut off
+    r["purchase_price"] = 1799.99;   // the price keeps its cents
     r["title_mileage"] = true;       // true is 1
     r["speedo_mileage"] = false;
     apply_recent_reply(json::array({r}), {}, records);
-    EXPECT_EQ(records["Odd numbers"].purchase_price, 1799u);
+    EXPECT_EQ(records["Odd numbers"].purchase_price, 1799.99_usd);
     EXPECT_EQ(records["Odd numbers"].title_mileage, 1u);
     EXPECT_EQ(records["Odd numbers"].speedo_mileage, 0u);
 
@@ -102,6 +103,27 @@ TEST(RecentBikes, NumbersAndMalformedFields)
     EXPECT_EQ(records.count("Wrong kind"), 0u);
     EXPECT_THROW(apply_recent_reply(json::object(), {}, records), std::runtime_error);
     EXPECT_THROW(apply_recent_reply(json(nullptr), {}, records), std::runtime_error);
+}
+
+// The purchase price is an amount: a stored whole-dollar value reads as it
+// always did, one with cents keeps them, a longer fraction is read to the
+// nearest cent.
+TEST(RecentBikes, APurchasePriceKeepsItsCents)
+{
+    const struct {
+        json stored;
+        money read;
+    } cases[] = {
+        {json(1800), 1800_usd}, {json(0), money()},        {json(1750.25), 1750.25_usd},
+        {json(0.5), 0.50_usd},  {json(12.346), 12.35_usd}, {json(4294967295u), money::from_cents(429496729500)},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, recentbike> records;
+        json r = record("Priced");
+        r["purchase_price"] = c.stored;
+        apply_recent_reply(json::array({r}), {}, records);
+        EXPECT_EQ(records["Priced"].purchase_price, c.read) << c.stored;
+    }
 }
 
 TEST(RecentBikes, YearsOutsideTheModelYearsAreRefused)
@@ -128,7 +150,7 @@ TEST(RecentBikes, FractionsBeyondWhatTheFieldHoldsAreRefused)
         const char* field;
         double value;
     } cases[] = {
-        {"speedo_mileage", 1.2e76}, {"purchase_price", 4294967296.0}, {"title_mileage", -1.0},
+        {"speedo_mileage", 1.2e76}, {"purchase_price", 4294967296.0}, {"purchase_price", -0.5}, {"title_mileage", -1.0},
         {"year", 1e30},             {"first_year", -1e19},
     };
     for (const auto& c : cases) {

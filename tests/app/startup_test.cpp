@@ -4,6 +4,7 @@
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
 #include "ebay/referencedata.h"
+#include "platform/outages.h"
 #include "support/deadline.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -289,4 +290,47 @@ TEST(Startup, ShippingDiscountProfilesStoredOnlyWhenGood)
         ASSERT_EQ(ended.get_future().wait_for(testing_support::fault_deadline), std::future_status::ready);
         EXPECT_EQ(read_registry_string("Shipping Discount Profiles").utf8_string(), r.stored ? r.body : "old") << r.body;
     }
+}
+
+// The lister's sign-in at start-up, with the server out of reach or out of
+// service at either of its requests: the connection-failure dialog, the
+// start's one word, and nothing besides.
+TEST_F(startup_fixture, SigningInTheListerInAnOutageShowsOnlyTheConnectionDialog)
+{
+    const struct {
+        const char* fault;
+        const char* path;   // the request that fails; empty: the server cannot be reached
+        int status;
+        std::deque<std::pair<bool, std::string>> answers;
+    } rows[] = {
+        {"cannot be reached", "", 0, {}},
+        {"default lister 502", "/listers/default", 502, {}},
+        {"sign-in check 504", "/ckuploader", 504, {{true, "lister"}, {true, "secret"}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.fault);
+        platform::forget_outages();
+        write_registry_dword("Use Salvagedesk", 1);
+        testing_support::notice_recorder notices;
+        fake_env e;
+        e.answers = r.answers;
+        standin.server().clear_scripts();
+        if (std::string(r.path) == "/ckuploader") {
+            standin.server().script("POST", "/listers/default", {200, "", "text/plain", {}, -1});
+            standin.server().script("GET", r.path, {r.status, "<html>Bad Gateway</html>", "text/html", {}, -1});
+        } else if (*r.path)
+            standin.server().script("POST", r.path, {r.status, "<html>Bad Gateway</html>", "text/html", {}, -1});
+        else
+            write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()),
+                                  "Server URL");
+        bool started = true;
+        EXPECT_NO_THROW(started = run_startup(e));
+        EXPECT_FALSE(started) << ::testing::PrintToString(e.calls);
+        EXPECT_TRUE(e.has("connection failure"));
+        EXPECT_FALSE(e.has("frame"));
+        EXPECT_TRUE(notices.texts().empty()) << notices.texts().front();
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+    }
+    write_registry_dword("Use Salvagedesk", 0);
+    platform::forget_outages();
 }

@@ -1,3 +1,4 @@
+#include "support/loopback.h"
 #include "support/waiting.h"
 #include "catalogue_env.h"
 
@@ -5,13 +6,15 @@
 #include "core/mpndatabase.h"
 #include "core/textutil.h"
 #include "platform/background.h"
+#include "platform/outages.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -178,6 +181,7 @@ TEST(MpnDatabase, PartTreeIsDownloadedOnce)
 TEST(MpnDatabase, PartNameIsEncodedInThePath)
 {
     mpn_env env;
+    env.standin.server().script("GET", "/media/mpn/by-part/A_C Pump & ?x#1.json", {200, "{}", "application/json", {}, 1});
     get_mpn_database("A/C Pump & ?x#1");
     const auto all = env.standin.server().received();
     ASSERT_EQ(all.size(), 1u);
@@ -186,26 +190,58 @@ TEST(MpnDatabase, PartNameIsEncodedInThePath)
     EXPECT_EQ(mpn_store().locked()->tree.count("A/C Pump & ?x#1"), 1u);   // kept under its own name
 }
 
-TEST(MpnDatabase, FailedDownloadIsShownAndTriedAgain)
+// A failed download is thrown, never handed out as a part without entries,
+// and shows nothing itself (the caller tells it; an outage was told by its
+// own notice); the next call downloads again.
+TEST(MpnDatabase, AFailedDownloadIsThrownAndTriedAgain)
 {
     mpn_env env;
-    EXPECT_TRUE(get_mpn_database("Unknown")->empty());
-    // One notice, with a blank before the name; the error page is no parse error.
-    ASSERT_EQ(env.notices.texts().size(), 1u);
-    EXPECT_EQ(env.notices.texts()[0], "Failed to load MPN database for part Unknown: 404");
+    const std::string path = "/media/mpn/by-part/Unknown.json";
+    const struct {
+        const char* fault;
+        standin::scripted_reply reply;   // status 0: the server cannot be reached
+        bool outage;
+        const char* message;   // what a failure that is no outage throws begins so
+    } rows[] = {
+        {"404", {404, "<html>no</html>", "text/html", {}, 1}, false, "Failed to load MPN database for part Unknown: 404"},
+        {"500", {500, "<html>oops</html>", "text/html", {}, 1}, true, ""},
+        {"no JSON", {200, "{\"Honda\": ", "application/json", {}, 1}, false, "The maker's server gave no usable answer"},
+        {"a member of the wrong type", {200, R"({"Honda": {"X": {"": {"2001": {"id": "x"}}}}})", "application/json", {}, 1},
+         false, "Failed to load MPN database: "},
+        {"cannot be reached", {0, "", "", {}, 0}, true, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.fault);
+        reset_mpn_for_tests();
+        platform::forget_outages();
+        const size_t before = env.notices.texts().size();
+        if (r.reply.status == 0)
+            catalogue_env::point_at("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
+        else
+            env.standin.server().script("GET", path, r.reply);
+        try {
+            get_mpn_database("Unknown");
+            ADD_FAILURE() << "a failure was handed out as a part without entries";
+        } catch (const platform::unreachable_error&) {
+            EXPECT_TRUE(r.outage);
+        } catch (const std::exception& e) {
+            EXPECT_FALSE(r.outage);
+            EXPECT_EQ(std::string(e.what()).rfind(r.message, 0), 0u) << e.what();
+        }
+        EXPECT_FALSE(mpn_part_loaded("Unknown"));
+        // Nothing shown but the outage's own notice.
+        const std::vector<std::string> all = env.notices.texts();
+        const std::vector<std::string> shown(all.begin() + before, all.end());
+        EXPECT_EQ(shown.size(), r.outage ? 1u : 0u);
+        for (const std::string& text : shown)
+            EXPECT_EQ(text.rfind("The maker's server at ", 0), 0u) << text;
+        catalogue_env::point_at(env.standin.base_url());
 
-    // An outage is told once, by its own notice: nothing more.
-    catalogue_env::point_at("http://127.0.0.1:" + std::to_string(testing_support::unused_port()));
-    EXPECT_TRUE(get_mpn_database("Unknown")->empty());
-    ASSERT_EQ(env.notices.texts().size(), 2u);
-    EXPECT_EQ(env.notices.texts().back().rfind("The maker's server at ", 0), 0u) << env.notices.texts().back();
-    EXPECT_TRUE(get_mpn_database("Unknown")->empty());
-    EXPECT_EQ(env.notices.texts().size(), 2u);
-    catalogue_env::point_at(env.standin.base_url());
-
-    env.standin.server().script("GET", "/media/mpn/by-part/Unknown.json",
-                                {200, R"({"Honda": {"X": {"": {"2001": {"id": 9}}}}})", "application/json", {}, 1});
-    EXPECT_EQ(get_mpn_database("Unknown")->size(), 1u);
+        env.standin.server().script("GET", path,
+                                    {200, R"({"Honda": {"X": {"": {"2001": {"id": 9}}}}})", "application/json", {}, 1});
+        EXPECT_EQ(get_mpn_database("Unknown")->size(), 1u);
+    }
+    platform::forget_outages();
 }
 
 TEST(MpnDatabase, SaveWithAPictureThenTheServersIdComesBack)
@@ -380,54 +416,28 @@ TEST(MpnDatabase, AReplyBrokenPartWayIsNotKept)
     mpn_env env;
     const std::string broken =
         R"({"honda": {"crf450r": {"--": {"2010": {"id": 1}}}}, "yamaha": {"yz450f": {"--": {"2010": {"id": "x"}}}}})";
-    const struct {
-        const char* how;
-        std::function<void()> load;
-    } rows[] = {
-        {"load", [] { load_mpn_database("carburetor"); }},
-        {"get", [] { get_mpn_database("carburetor"); }},
-    };
-    size_t downloads = 0;
-    for (const auto& r : rows) {
-        reset_mpn_for_tests();
-        env.standin.server().script("GET", "/media/mpn/by-part/carburetor.json",
-                                    {200, broken, "application/json", {}, 1});
-        if (std::string(r.how) == "load")
-            EXPECT_THROW(r.load(), std::runtime_error);
-        else
-            r.load();
-        EXPECT_FALSE(has_entry("carburetor", "honda", "crf450r", "--", 2010)) << r.how;
-        r.load();
-        downloads += 2;
-        EXPECT_EQ(env.received("GET", "/media/mpn/by-part/carburetor.json").size(), downloads) << r.how;
-        EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).id, 501) << r.how;
-    }
+    env.standin.server().script("GET", "/media/mpn/by-part/carburetor.json", {200, broken, "application/json", {}, 1});
+    EXPECT_THROW(get_mpn_database("carburetor"), std::runtime_error);
+    EXPECT_FALSE(has_entry("carburetor", "honda", "crf450r", "--", 2010));
+    get_mpn_database("carburetor");
+    EXPECT_EQ(env.received("GET", "/media/mpn/by-part/carburetor.json").size(), 2u);
+    EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).id, 501);
 }
 
 // An entry saved onto a part whose entries were never loaded does not make
-// the part look loaded: both readers download the part's entries, which
-// then hold the server's other entries beside the saved one.
+// the part look loaded: the reader downloads the part's entries, which then
+// hold the server's other entries beside the saved one.
 TEST(MpnDatabase, ASavedEntryAloneIsNoLoadedPart)
 {
-    const struct {
-        const char* how;
-        std::function<void()> load;
-    } rows[] = {
-        {"load", [] { load_mpn_database("carburetor"); }},
-        {"get", [] { get_mpn_database("carburetor"); }},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.how);
-        mpn_env env;
-        env.seed_token();
-        save_mpn(2015, sample_entry(), "Carburetor", "Honda", "CRF450R", "--");
-        platform::wait_for_background_work();
-        EXPECT_FALSE(mpn_part_loaded("carburetor"));
-        const size_t asked = env.received("GET", "/media/mpn/by-part/carburetor.json").size();
-        r.load();
-        EXPECT_EQ(env.received("GET", "/media/mpn/by-part/carburetor.json").size(), asked + 1);
-        EXPECT_TRUE(mpn_part_loaded("carburetor"));
-        EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).id, 501);
-        EXPECT_TRUE(has_entry("carburetor", "honda", "crf450r", "--", 2015));
-    }
+    mpn_env env;
+    env.seed_token();
+    save_mpn(2015, sample_entry(), "Carburetor", "Honda", "CRF450R", "--");
+    platform::wait_for_background_work();
+    EXPECT_FALSE(mpn_part_loaded("carburetor"));
+    const size_t asked = env.received("GET", "/media/mpn/by-part/carburetor.json").size();
+    get_mpn_database("carburetor");
+    EXPECT_EQ(env.received("GET", "/media/mpn/by-part/carburetor.json").size(), asked + 1);
+    EXPECT_TRUE(mpn_part_loaded("carburetor"));
+    EXPECT_EQ(entry_at("carburetor", "honda", "crf450r", "--", 2010).id, 501);
+    EXPECT_TRUE(has_entry("carburetor", "honda", "crf450r", "--", 2015));
 }

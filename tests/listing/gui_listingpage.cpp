@@ -2,12 +2,14 @@
 // settings, the requests it makes off the GUI thread, the fitment check and
 // the research rows' links and price proposals.
 #include "core/money.h"
+#include "core/mpndatabase.h"
 #include "core/partstore.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
+#include "listing/mpnselection.h"
 #include "listing/researchlists.h"
 #include "listing/researchpanel.h"
 #include "listing/shippingsection.h"
@@ -826,12 +828,14 @@ struct next_env {
     // The status line the page writes.
     std::shared_ptr<wxString> status_line = std::make_shared<wxString>();
 
-    explicit next_env(hold_at where)
+    // entries: the part's MPN entries as Next reads them (none: not asked).
+    explicit next_env(hold_at where, std::function<std::vector<mpnentry>()> entries = {})
     {
         set_my_paypal("seller@example.com");
         set_my_postal_code("97201");
         set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
         listing_page_services s = fake.make();
+        s.mpn_entries = std::move(entries);
         auto held = hold;
         auto stock = told;
         s.assembly = [held, stock, where, lookup = lookup](question_parent parent) {
@@ -930,6 +934,43 @@ TEST(ListingPage, AQuestionWhosePageIsGoneIsDeclined)
     EXPECT_EQ(dialogs.shown, 0);
     EXPECT_FALSE(submitted);
     EXPECT_EQ(*env.uploads, 0);
+}
+
+// The part's MPN data that the maker's server cannot give (a reply that
+// cannot be read, a refusal) stops Next with the failure, never lists the
+// part as one without members' numbers.
+TEST(ListingPage, NextStopsWhenThePartsMpnDataCannotBeLoaded)
+{
+    for (const standin::scripted_reply& reply :
+         {standin::scripted_reply{200, "{\"honda\": ", "application/json", {}, -1},
+          standin::scripted_reply{403, "no", "text/plain", {}, -1}}) {
+        SCOPED_TRACE(reply.status);
+        testing_support::standin_fixture standin;
+        reset_mpn_for_tests();
+        next_env env(hold_at::nowhere, [] {
+            model honda;
+            honda.make = "Honda";
+            const modelrange line{"CBR600RR", "", 2007, 2012};
+            return mpn_entries_for("Front Brake Caliper", honda, &line, 2009);
+        });
+        write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
+        standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json", reply);
+        testing_support::box_recorder boxes;
+        bool submitted = false;
+        env.page->list_item([&](const listing_session&) { submitted = true; });
+        ASSERT_TRUE(testing_support::wait_until([&] { return !env.page->assembling(); }));
+        background_work_done();
+        testing_support::pump_events();
+        EXPECT_FALSE(submitted);
+        EXPECT_EQ(*env.uploads, 0);
+        std::vector<std::string> told = boxes.boxes;
+        for (const std::string& text : env.notices.texts())
+            told.push_back(text);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("front brake caliper"), std::string::npos) << told[0];
+        testing_support::take_handler_exceptions();
+        reset_mpn_for_tests();
+    }
 }
 
 // Back or Home while Next assembles: during the lookups the page may go and

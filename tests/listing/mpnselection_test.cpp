@@ -3,6 +3,7 @@
 
 #include "core/mpndatabase.h"
 #include "core/settings.h"
+#include "platform/outages.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -30,6 +31,7 @@ struct seeded_database {
         reset_mpn_for_tests();
         auto data = mpn_store().locked();
         data->parts = {"front brake caliper", "Carburetor"};
+        data->loaded = {"front brake caliper", "carburetor"};
         mpnmakes& caliper = data->tree["front brake caliper"];
         caliper["honda"]["cbr600rr"]["--"][2004] = numbered("plain-2004");
         caliper["honda"]["cbr600rr"]["--"][2005] = numbered("plain-2005");
@@ -116,7 +118,7 @@ TEST(MpnSelection, EntriesAreCopies)
     EXPECT_EQ(mpn_store().locked()->tree["front brake caliper"]["honda"]["cbr600rr"]["--"][2004].variations[0].mpn, "plain-2004");
 }
 
-TEST(MpnSelection, LoadsFromTheServerAndSurvivesAFailedLoad)
+TEST(MpnSelection, LoadsFromTheServerAndThrowsAFailedLoad)
 {
     testing_support::temp_home home;
     testing_support::standin_fixture standin;
@@ -131,11 +133,28 @@ TEST(MpnSelection, LoadsFromTheServerAndSurvivesAFailedLoad)
     EXPECT_EQ(entries[0].variations.size(), 2u);
     EXPECT_EQ(standin.server().received("/media/mpn/by-part/front brake caliper.json").size(), 1u);
 
-    // The part names cannot be loaded: no entries and a notice.
-    reset_mpn_for_tests();
-    standin.server().script("GET", "/mpn/parts.json", {200, "not json", "text/plain", {}, -1});
-    EXPECT_TRUE(mpn_entries_for("Front Brake Caliper", m, &line, 2004).empty());
-    ASSERT_TRUE(notices.wait_for(1));
-    EXPECT_EQ(notices.texts()[0].rfind("Failed to load MPN database: ", 0), 0u);
+    // The part names or the part's entries cannot be loaded: a failure for
+    // the caller to tell, never "no entries", and nothing shown here but an
+    // outage's own notice (a 500 is one).
+    const struct {
+        const char* path;
+        standin::scripted_reply reply;
+    } rows[] = {
+        {"/mpn/parts.json", {200, "not json", "text/plain", {}, -1}},
+        {"/mpn/parts.json", {500, "", "text/plain", {}, -1}},
+        {"/media/mpn/by-part/front brake caliper.json", {200, "not json", "application/json", {}, -1}},
+        {"/media/mpn/by-part/front brake caliper.json", {500, "", "text/plain", {}, -1}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.path) + " " + std::to_string(r.reply.status));
+        reset_mpn_for_tests();
+        standin.server().clear_scripts();
+        standin.server().script("GET", r.path, r.reply);
+        EXPECT_THROW(mpn_entries_for("Front Brake Caliper", m, &line, 2004), std::exception);
+    }
+    for (const std::string& text : notices.texts())
+        EXPECT_EQ(text.rfind("The maker's server at ", 0), 0u) << text;
+    standin.server().clear_scripts();
+    platform::forget_outages();
     reset_mpn_for_tests();
 }

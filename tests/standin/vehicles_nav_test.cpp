@@ -31,14 +31,14 @@ TEST(StandinVehicles, UpdatesChangeTheRecentVehiclesForTheRun)
     HttpRequest update("127.0.0.1", "/updatebike", true);
     update.port = standin.port();
     update.set_multipart({{"bike_name", "Blue CBR"},
-                          {"purchase_price", "1750.000000"},
+                          {"purchase_price", "1750.250000"},
                           {"year", "2006"},
                           {"speedo_mileage", "22000"},
                           {"title_mileage", "21999"},
                           {"video_url", ""}});
     EXPECT_EQ(update.send(), "ok");
     recent = nlohmann::json::parse(standin_get(standin, "/recent.json"));
-    EXPECT_EQ(recent[0]["purchase_price"], 1750);
+    EXPECT_EQ(recent[0]["purchase_price"], 1750.25);   // kept to the cent
     EXPECT_EQ(recent[0]["year"], 2006);
     EXPECT_EQ(recent[0]["speedo_mileage"], 22000);
     EXPECT_EQ(recent[0]["title_mileage"], 21999);

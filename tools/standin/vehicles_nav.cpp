@@ -2,11 +2,12 @@
 // from demo/mpn2part.json: MPN -> its part records), the tracker's recent
 // donor vehicles ("/recent.json") and their updates ("/updatebike": the
 // posted fields change the record of that bike name, or start one that has
-// no vehicle yet; kept for the run).
+// no vehicle yet; kept for the run; the purchase price with its cents).
 #include "standin/standin.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -24,6 +25,19 @@ json recent_list(const standin::server& s)
 unsigned long long leading_number(const std::string& text)
 {
     return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+// A posted price in dollars ("1750.250000"), kept to the cent: a whole
+// number for whole dollars (1750), else a fraction (1750.25); 0 for none.
+json posted_price(const std::string& text)
+{
+    const double dollars = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(dollars))
+        return 0;
+    const long long cents = std::llround(dollars * 100);
+    if (cents % 100 == 0)
+        return cents / 100;
+    return double(cents) / 100;
 }
 
 }
@@ -59,7 +73,7 @@ STANDIN_MODULE(vehicles_nav)
             list.push_back({{"bike_name", name}});
             record = &list.back();
         }
-        (*record)["purchase_price"] = leading_number(field("purchase_price"));
+        (*record)["purchase_price"] = posted_price(field("purchase_price"));
         (*record)["year"] = leading_number(field("year"));
         (*record)["speedo_mileage"] = leading_number(field("speedo_mileage"));
         (*record)["title_mileage"] = leading_number(field("title_mileage"));

@@ -248,7 +248,7 @@ void mainframe::record_page(const built_page& built, page_kind kind)
     wxWindow* const page = built.window;
     shown.window = page;
     shown.kind = page ? kind : page_kind::none;
-    shown.wizard = built.wizard;
+    shown.wizard = built.listing ? &listing_wizard : built.wizard;
     shown.listing = built.listing;
     // What the page before waited for is over.
     if (!closing.waiting())

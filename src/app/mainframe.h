@@ -11,6 +11,7 @@
 // threads reach it only through worker requests (workerrequests.h); work the
 // window or a page sends off the GUI thread comes back through
 // platform::run_off_gui_thread, only while its owner window lives.
+#include "app/listingwizardpage.h"
 #include "app/pagecontext.h"
 #include "app/pagegate.h"
 #include "app/windowclose.h"
@@ -77,7 +78,8 @@ public:
     void show_listing_page(listing_page* page);
     // The listing page in view; null when another page is.
     listing_page* listing_in_view() const;
-    // The page in view's own Next; null when it has none.
+    // The page in view as a page of the wizard (its Back, its own Next); null
+    // when no page is in view.
     wizard_page* wizard_in_view() const override;
     // Whether the listing page in view (if any) may be left, for Back, Home
     // and "Try again": a Next under way ("Stop listing this part?") or typed
@@ -182,10 +184,12 @@ private:
     struct page_record {
         wxWeakRef<wxWindow> window;
         page_kind kind = page_kind::none;
-        wizard_page* wizard = nullptr;     // its own Next; null when it has none
+        wizard_page* wizard = nullptr;     // its Back and own Next
         listing_page* listing = nullptr;   // set when it is the listing page
     } shown;
     conditions_view conditions_shown;
+    // The listing page in view as a page of the wizard.
+    listing_wizard_page listing_wizard;
 
     void record_page(const built_page& page, page_kind kind);
     // The gate and the seller's move waiting for the hand-over.

@@ -1,7 +1,9 @@
-// Back and Next of the listing wizard. Neither keeps a page history: each
-// judges from the kind of page in view and the vehicle state which page
-// comes before or after it (wizardsteps.h). Next on a page with a Next of
-// its own (wizardpage.h) is that page's. Both run on the GUI thread.
+// Back and Next of the listing wizard. Neither keeps a page history: the
+// page in view says where its Back leads (wizardpage.h), judged from the
+// vehicle state and what the page is; Next judges from the kind of page in
+// view and the vehicle state which page comes after it (wizardsteps.h), and
+// on a page with a Next of its own is that page's. Both run on the GUI
+// thread.
 #include "app/mainframe.h"
 
 #include "app/databasepage.h"
@@ -26,14 +28,8 @@ namespace {
 
 wizard_view view_of(const mainframe& frame)
 {
-    const listing_session& session = frame.current_session();
-    wizard_view view;
-    view.vehicle = &session.vehicle;
-    view.range = session.vehicle.range_at(session.range);
-    view.part_chosen = session.chosen_part.has_value();
-    view.rideroster = setting::enable_rideroster.on();
+    wizard_view view = wizard_view_of(frame.current_session());
     view.donor_panel = frame.kind() == page_kind::donor_panel;
-    view.variations = !session.variation_titles.empty();
     view.conditions_page = frame.kind() == page_kind::conditions;
     return view;
 }
@@ -81,9 +77,14 @@ void mainframe::on_back(wxCommandEvent&)
             },
             pictures_on_leaving::go_along))
         return;
+    // With no page in view (the next one is on its way) there is nothing to
+    // go back from.
+    const wizard_page* page = wizard_in_view();
+    if (!page)
+        return;
     page_context back = context();
     listing_session& next = back.session;
-    switch (back_step_for(view_of(*this))) {
+    switch (page->back_from(session)) {
     case back_step::vehicle_types:
         // Back to the home page leaves an MPN search.
         next.specifics.erase("Manufacturer Part Number");

@@ -156,7 +156,7 @@ void mainframe::on_next(wxCommandEvent&)
 {
     // The listing in view goes to its upload once the loop it came in has
     // ended: no second Next for it.
-    if (hand_over_held)
+    if (listing_wizard.waits_for_loop())
         return;
     if (ending_after_uploads()) {
         show_waiting("No new listing is started: Partwright ends when the running uploads finish.");
@@ -176,51 +176,13 @@ void mainframe::on_next(wxCommandEvent&)
     }
     case next_step::donor_update:
     case next_step::prepare_listing:
-        // The donor panel and the conditions page run their own Next.
+    case next_step::list_item:
+        // The donor panel, the conditions page and the listing page run
+        // their own Next.
         if (wizard_page* page = wizard_in_view())
             page->next();
-        break;
-    case next_step::list_item:
-        if (listing_page* page = listing_in_view())
-            page->list_item([this](const listing_session& submitted) {
-                // Submitted: the page goes with its listing (it is not
-                // listed twice), whatever follows. The next page starts from
-                // the session current now: the model keeps what the assembly
-                // changed in memory; no part is chosen any more and the next
-                // listing starts empty. Both steps as one move: inside a
-                // loop, they come once it has ended.
-                if (!page_gate::loops_open()) {
-                    hand_over_done(submitted);
-                    return;
-                }
-                // Inside a loop: the hand-over waits for it to end, and
-                // counts as under way meanwhile (no second Next, Home and
-                // Back follow it).
-                hand_over_held = true;
-                gate.pass({[this, submitted] { hand_over_done(submitted); }, {}, {}, {}});
-            });
         break;
     default:
         break;
     }
-}
-
-void mainframe::hand_over_done(const listing_session& submitted)
-{
-    hand_over_held = false;
-    delete_page_in_view();
-    page_context after = context();
-    listing_session& next = after.session;
-    next.vehicle = submitted.vehicle;
-    next.chosen_part.reset();
-    next.variation_titles.Clear();
-    next.specifics.clear();
-    next.tag_specifics.clear();
-    next.pictures.clear();
-    next.picture_sources.clear();
-    next.take_listing_uuid({});
-    if (!next.vehicle.keywords.empty())
-        show_parts(next);
-    else
-        homepage::show_vehicle_types(after);
 }

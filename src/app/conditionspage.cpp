@@ -10,6 +10,7 @@
 #include "app/mpnpicture.h"
 #include "app/startup.h"
 #include "app/taglistrows.h"
+#include "app/wizardsteps.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
@@ -410,6 +411,13 @@ void conditionspage::build(page_context ctx, bool fresh, condition_lists lists,
             then(*page);
         return page;
     });
+}
+
+back_step conditionspage::back_from(const listing_session& current) const
+{
+    wizard_view view = wizard_view_of(current);
+    view.conditions_page = true;
+    return back_step_for(view);
 }
 
 wizard_choice conditionspage::choice() const

@@ -67,7 +67,9 @@ public:
     // What it was built from, and its own session with what was chosen so far.
     const page_context& context() const { return ctx; }
     // The session with the ticked rows of the three lists.
-    wizard_choice choice() const override;
+    wizard_choice choice() const;
+    // Back: the parts page, no part chosen.
+    back_step back_from(const listing_session& current) const override;
     // Next: with a condition ticked and the part-number rows there (until
     // then it waits, and the status line says so), the category's item
     // aspects are asked off the GUI thread; then the ticked rows become the

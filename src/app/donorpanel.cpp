@@ -1,4 +1,5 @@
 #include "app/donorpanel.h"
+#include "app/wizardsteps.h"
 
 #include "core/moneytext.h"
 #include "core/textutil.h"
@@ -57,6 +58,13 @@ donor_fields donor_panel::fields() const
 wizard_choice donor_panel::choice() const
 {
     return {ctx.session};
+}
+
+back_step donor_panel::back_from(const listing_session& current) const
+{
+    wizard_view view = wizard_view_of(current);
+    view.donor_panel = true;
+    return back_step_for(view);
 }
 
 void donor_panel::next()

@@ -23,7 +23,9 @@ public:
     // What the boxes hold.
     donor_fields fields() const;
     // The session it was built from.
-    wizard_choice choice() const override;
+    wizard_choice choice() const;
+    // Back: Home.
+    back_step back_from(const listing_session& current) const override;
     // A box that holds no number is said and the panel stays; else the
     // record goes to the maker's server off the GUI thread and the parts
     // page follows, with the donor's numbers in the session, while the

@@ -248,7 +248,7 @@ void mainframe::record_page(const built_page& built, page_kind kind)
     wxWindow* const page = built.window;
     shown.window = page;
     shown.kind = page ? kind : page_kind::none;
-    shown.wizard = built.wizard;
+    shown.wizard = built.listing ? &listing_wizard : built.wizard;
     shown.listing = built.listing;
     // What the page before waited for is over.
     if (!closing.waiting())
@@ -292,14 +292,6 @@ void mainframe::show_notice_line(const wxString& text)
     notice_timer.StartOnce(3000);
 }
 
-bool mainframe::handing_over() const
-{
-    if (hand_over_held)
-        return true;
-    listing_page* page = listing_in_view();
-    return page && page->assembling() && !page->can_leave_assembly();
-}
-
 bool mainframe::held_for_loops(std::function<void()> move)
 {
     if (!page_gate::loops_open())
@@ -313,55 +305,15 @@ bool mainframe::held_for_loops(std::function<void()> move)
     return true;
 }
 
-namespace {
-
-const wxString hand_over_text = "Handing the listing to its upload...";
-
-}
-
-void mainframe::wait_for_hand_over()
-{
-    show_waiting(hand_over_text);
-    if (hand_over_wait_shown)
-        return;
-    hand_over_wait_shown = true;
-    page_gate::move after;
-    after.run = [this] {
-        // The wait is over: its text goes, and the move kept for it runs.
-        hand_over_wait_shown = false;
-        withdraw_waiting(hand_over_text);
-        move_after_hand_over_name.clear();
-        if (auto move = std::exchange(move_after_hand_over, nullptr))
-            move();
-    };
-    after.ready = [this] { return !handing_over(); };
-    gate.pass(std::move(after));
-}
-
-bool mainframe::follow_hand_over(const wxString& name, const std::function<void()>& again)
-{
-    if (!handing_over())
-        return false;
-    if (move_after_hand_over) {
-        show_waiting(name + " was not carried out: " + move_after_hand_over_name +
-                     " comes once the listing is handed to its upload.");
-        return true;
-    }
-    move_after_hand_over = again;
-    move_after_hand_over_name = name;
-    wait_for_hand_over();
-    return true;
-}
-
 bool mainframe::may_leave_listing_page_for(const wxString& name, const std::function<void()>& again,
                                            pictures_on_leaving pictures)
 {
-    if (follow_hand_over(name, again))
+    if (listing_wizard.follow(name, again))
         return false;
     if (may_leave_listing_page(pictures))
         return true;
     // The hand-over may have begun while the question was open.
-    follow_hand_over(name, again);
+    listing_wizard.follow(name, again);
     return false;
 }
 
@@ -369,7 +321,7 @@ bool mainframe::may_replace_page_unpressed()
 {
     if (!listing_in_view())
         return true;
-    if (handing_over())
+    if (listing_wizard.handing_over())
         return false;
     return may_leave_listing_page(pictures_on_leaving::dropped);
 }
@@ -385,7 +337,7 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
                                      this) == wxYES;
     }
     if (page->assembling() && !page->can_leave_assembly()) {
-        wait_for_hand_over();
+        listing_wizard.wait();
         return false;
     }
     // The seller who pressed Next believes the part is being listed; typed
@@ -403,7 +355,7 @@ bool mainframe::may_leave_listing_page(pictures_on_leaving pictures)
             return false;
     }
     if (!page->leave_assembly()) {
-        wait_for_hand_over();
+        listing_wizard.wait();
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 // threads reach it only through worker requests (workerrequests.h); work the
 // window or a page sends off the GUI thread comes back through
 // platform::run_off_gui_thread, only while its owner window lives.
+#include "app/listingwizardpage.h"
 #include "app/pagecontext.h"
 #include "app/pagegate.h"
 #include "app/windowclose.h"
@@ -77,7 +78,8 @@ public:
     void show_listing_page(listing_page* page);
     // The listing page in view; null when another page is.
     listing_page* listing_in_view() const;
-    // The page in view's own Next; null when it has none.
+    // The page in view as a page of the wizard (its Back, its own Next); null
+    // when no page is in view.
     wizard_page* wizard_in_view() const override;
     // Whether the listing page in view (if any) may be left, for Back, Home
     // and "Try again": a Next under way ("Stop listing this part?") or typed
@@ -103,9 +105,9 @@ public:
     // window passes it: asked for while a nested loop runs, it happens once
     // the loops have ended. How many moves it holds now.
     std::size_t moves_held() const { return gate.held(); }
-    // Whether the listing page in view is being handed to its upload (past
-    // the point where it can be abandoned).
-    bool handing_over() const;
+    // The listing page in view as a page of the wizard, and the hand-over
+    // of its listing to its upload after Next (listingwizardpage.h).
+    const listing_wizard_page& listing_steps() const { return listing_wizard; }
     // A move the seller asked for that leaves the listing page in view
     // (Home, Back, "Try again"; `again` asks for it anew): true when it may
     // go on now (the page's questions answered Yes); false when it stays,
@@ -132,9 +134,6 @@ public:
     void end_on_signal(std::chrono::milliseconds limit) { closing.end_on_signal(limit); }
     void end_once_uploads_done() { closing.end_once_uploads_done(); }
     bool ending_after_uploads() const { return closing.ending(); }
-    // Whether the listing handed over by Next waits for a nested loop to end
-    // before it goes to its upload.
-    bool hand_over_waits_for_loop() const { return hand_over_held; }
     // Runs `run` once the nested loops have ended (at once when none runs),
     // through the gate every move of this window passes.
     void after_loops(std::function<void()> run) { gate.pass({std::move(run), {}, {}, {}}); }
@@ -182,24 +181,16 @@ private:
     struct page_record {
         wxWeakRef<wxWindow> window;
         page_kind kind = page_kind::none;
-        wizard_page* wizard = nullptr;     // its own Next; null when it has none
+        wizard_page* wizard = nullptr;     // its Back and own Next
         listing_page* listing = nullptr;   // set when it is the listing page
     } shown;
     conditions_view conditions_shown;
 
     void record_page(const built_page& page, page_kind kind);
-    // The gate and the seller's move waiting for the hand-over.
+    // The gate, and the listing page in view as a page of the wizard with
+    // its hand-over.
     page_gate gate{[this](const wxString& text) { show_waiting(text); }};
-    std::function<void()> move_after_hand_over;
-    wxString move_after_hand_over_name;
-    bool hand_over_wait_shown = false;
-    bool hand_over_held = false;   // the hand-over after Next waits for a loop
-    // The status line says the window waits for the hand-over, until it
-    // has ended; then the move kept for it runs.
-    void wait_for_hand_over();
-    // Keeps `again` (the seller's move `name`) for after the hand-over, the
-    // first one only; false when no hand-over is under way.
-    bool follow_hand_over(const wxString& name, const std::function<void()>& again);
+    listing_wizard_page listing_wizard{*this, gate};
     // True when a nested loop runs: then `move` (which asks for the same
     // again) is held, to be carried out once the loops have ended while the
     // page in view is still of the kind it is now; false: go on now.
@@ -218,6 +209,4 @@ private:
     // Back from the listing page: the conditions page of `next`, or of the
     // listing page's session once its picture edits are done.
     void back_to_conditions(const listing_session& next);
-    // The listing went to its upload: the page after it.
-    void hand_over_done(const listing_session& submitted);
 };

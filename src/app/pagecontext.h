@@ -40,7 +40,7 @@ struct conditions_view {
 // class it is.
 struct built_page {
     wxWindow* window = nullptr;
-    wizard_page* wizard = nullptr;     // its own Next
+    wizard_page* wizard = nullptr;     // its Back and own Next
     listing_page* listing = nullptr;   // the listing page
 
     built_page() = default;
@@ -78,8 +78,8 @@ public:
     // description; `fill` (when given) completes it before it is shown.
     virtual void show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
                                    const std::function<void(listing_page&)>& fill = {}) = 0;
-    // The page in view (null when none), its kind, and its own Next (null
-    // when it has none).
+    // The page in view (null when none), its kind, and the page as a page of
+    // the wizard (its Back and own Next).
     virtual wxWindow* page_in_view() const = 0;
     virtual page_kind kind() const = 0;
     virtual wizard_page* wizard_in_view() const = 0;

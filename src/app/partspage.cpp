@@ -17,6 +17,7 @@
 #include "platform/contextmenu.h"
 #include "app/startup.h"
 #include "app/thumbnailloader.h"
+#include "app/wizardsteps.h"
 #include "core/mpndatabase.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
@@ -267,6 +268,11 @@ partspage::partspage(const page_context& c, std::vector<part> listed, std::set<w
     }
     SetSizer(column);
     Layout();
+}
+
+back_step partspage::back_from(const listing_session& current) const
+{
+    return back_step_for(wizard_view_of(current));
 }
 
 partspage::~partspage()

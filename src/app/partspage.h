@@ -8,6 +8,7 @@
 // vehicle, the group and the variation drill-down; what the user chooses on
 // it is handed on from there. GUI thread.
 #include "app/pagecontext.h"
+#include "app/wizardpage.h"
 #include "core/part.h"
 
 #include <wx/panel.h>
@@ -36,7 +37,7 @@ std::optional<wxString> mpn_make_of(const wxString& part_title, const wxString& 
 // The part hashes (item data) of the selected rows of a parts list.
 std::set<std::uint32_t> selected_part_hashes(icon_grid* list);
 
-class partspage : public wxPanel {
+class partspage : public wxPanel, public wizard_page {
 public:
     // `listed`: the templates the Show setting lets through; `mpn_parts`: the
     // part names of an MPN lookup (empty: no MPN).
@@ -57,6 +58,9 @@ public:
     partspage(const partspage&) = delete;
     partspage& operator=(const partspage&) = delete;
 
+    // Back: the page the vehicle was chosen on (its years, submodels or
+    // donor panel), or the whole parts page from a part's variations.
+    back_step back_from(const listing_session& current) const override;
     // The templates of the page (vehicle_parts), the list and its thumbnails.
     const std::vector<part>& vehicle_parts() const { return parts; }
     icon_grid* list() const;

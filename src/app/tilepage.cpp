@@ -2,6 +2,7 @@
 
 #include "controls/tilelayout.h"
 #include "app/tilepictures.h"
+#include "app/wizardsteps.h"
 #include "controls/tilewindow.h"
 #include "platform/contextmenu.h"
 
@@ -26,6 +27,11 @@ tilepage::tile_handler page_handler(const page_context& ctx,
                                     void (*handler)(const page_context& ctx, const tile_pick* pick))
 {
     return [pages = &ctx.pages, handler](const tile_pick* pick) { handler(pages->context(), pick); };
+}
+
+back_step tilepage::back_from(const listing_session& current) const
+{
+    return back_step_for(wizard_view_of(current));
 }
 
 tilepage::tilepage(wxWindow* frame, std::vector<tile> tiles, const char* add_label, bool ascending,

@@ -12,6 +12,7 @@
 // page in view. GUI thread only.
 #include "app/pagecontext.h"
 #include "app/tile.h"
+#include "app/wizardpage.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -26,7 +27,7 @@ class wxSizer;
 // One tile per name, with the name's tile picture (tilepictures.h) when it has one.
 std::vector<tile> named_tiles(const std::set<wxString>& names);
 
-class tilepage : public wxPanel {
+class tilepage : public wxPanel, public wizard_page {
 public:
     // A tile handler gets the chosen tile, or null when called without one.
     using tile_handler = std::function<void(const tile_pick* pick)>;
@@ -38,6 +39,9 @@ public:
 
     // The grid sizer of the tiles.
     wxSizer* grid() const { return tile_grid; }
+    // Back from a tile page (the home page too): where the vehicle chosen so
+    // far leads, one level up the road it came by.
+    back_step back_from(const listing_session& current) const override;
 
     // Builds a page of class Page (a tile page taking tilepage's arguments)
     // in place of the page in view, as a page of `kind`, handing the

@@ -1,5 +1,6 @@
 #include "app/windowclose.h"
 
+#include "app/listingwizardpage.h"
 #include "app/mainframe.h"
 #include "app/pagegate.h"
 #include "app/programend.h"
@@ -47,7 +48,7 @@ window_close::~window_close()
 
 bool window_close::listing_work_running() const
 {
-    if (upload_threads_running() > 0 || frame.hand_over_waits_for_loop())
+    if (upload_threads_running() > 0 || frame.listing_steps().waits_for_loop())
         return true;
     // A Next waiting for the seller's queued picture edits is listing work
     // as much as its assembly.
@@ -221,7 +222,7 @@ bool window_close::may_discard_sellers_work()
 void window_close::write_down_unlisted()
 {
     listing_page* page = frame.listing_in_view();
-    if (!frame.hand_over_waits_for_loop() && !(page && page->listing_requested()))
+    if (!frame.listing_steps().waits_for_loop() && !(page && page->listing_requested()))
         return;
     // Its assembly stops where it still may: nothing is listed later.
     if (page)

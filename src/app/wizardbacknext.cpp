@@ -1,7 +1,9 @@
-// Back and Next of the listing wizard. Neither keeps a page history: each
-// judges from the kind of page in view and the vehicle state which page
-// comes before or after it (wizardsteps.h). Next on a page with a Next of
-// its own (wizardpage.h) is that page's. Both run on the GUI thread.
+// Back and Next of the listing wizard. Neither keeps a page history: the
+// page in view says where its Back leads (wizardpage.h), judged from the
+// vehicle state and what the page is; Next judges from the kind of page in
+// view and the vehicle state which page comes after it (wizardsteps.h), and
+// on a page with a Next of its own is that page's. Both run on the GUI
+// thread.
 #include "app/mainframe.h"
 
 #include "app/databasepage.h"
@@ -26,14 +28,8 @@ namespace {
 
 wizard_view view_of(const mainframe& frame)
 {
-    const listing_session& session = frame.current_session();
-    wizard_view view;
-    view.vehicle = &session.vehicle;
-    view.range = session.vehicle.range_at(session.range);
-    view.part_chosen = session.chosen_part.has_value();
-    view.rideroster = setting::enable_rideroster.on();
+    wizard_view view = wizard_view_of(frame.current_session());
     view.donor_panel = frame.kind() == page_kind::donor_panel;
-    view.variations = !session.variation_titles.empty();
     view.conditions_page = frame.kind() == page_kind::conditions;
     return view;
 }
@@ -81,9 +77,14 @@ void mainframe::on_back(wxCommandEvent&)
             },
             pictures_on_leaving::go_along))
         return;
+    // With no page in view (the next one is on its way) there is nothing to
+    // go back from.
+    const wizard_page* page = wizard_in_view();
+    if (!page)
+        return;
     page_context back = context();
     listing_session& next = back.session;
-    switch (back_step_for(view_of(*this))) {
+    switch (page->back_from(session)) {
     case back_step::vehicle_types:
         // Back to the home page leaves an MPN search.
         next.specifics.erase("Manufacturer Part Number");
@@ -155,7 +156,7 @@ void mainframe::on_next(wxCommandEvent&)
 {
     // The listing in view goes to its upload once the loop it came in has
     // ended: no second Next for it.
-    if (hand_over_held)
+    if (listing_wizard.waits_for_loop())
         return;
     if (ending_after_uploads()) {
         show_waiting("No new listing is started: Partwright ends when the running uploads finish.");
@@ -175,51 +176,13 @@ void mainframe::on_next(wxCommandEvent&)
     }
     case next_step::donor_update:
     case next_step::prepare_listing:
-        // The donor panel and the conditions page run their own Next.
+    case next_step::list_item:
+        // The donor panel, the conditions page and the listing page run
+        // their own Next.
         if (wizard_page* page = wizard_in_view())
             page->next();
-        break;
-    case next_step::list_item:
-        if (listing_page* page = listing_in_view())
-            page->list_item([this](const listing_session& submitted) {
-                // Submitted: the page goes with its listing (it is not
-                // listed twice), whatever follows. The next page starts from
-                // the session current now: the model keeps what the assembly
-                // changed in memory; no part is chosen any more and the next
-                // listing starts empty. Both steps as one move: inside a
-                // loop, they come once it has ended.
-                if (!page_gate::loops_open()) {
-                    hand_over_done(submitted);
-                    return;
-                }
-                // Inside a loop: the hand-over waits for it to end, and
-                // counts as under way meanwhile (no second Next, Home and
-                // Back follow it).
-                hand_over_held = true;
-                gate.pass({[this, submitted] { hand_over_done(submitted); }, {}, {}, {}});
-            });
         break;
     default:
         break;
     }
-}
-
-void mainframe::hand_over_done(const listing_session& submitted)
-{
-    hand_over_held = false;
-    delete_page_in_view();
-    page_context after = context();
-    listing_session& next = after.session;
-    next.vehicle = submitted.vehicle;
-    next.chosen_part.reset();
-    next.variation_titles.Clear();
-    next.specifics.clear();
-    next.tag_specifics.clear();
-    next.pictures.clear();
-    next.picture_sources.clear();
-    next.take_listing_uuid({});
-    if (!next.vehicle.keywords.empty())
-        show_parts(next);
-    else
-        homepage::show_vehicle_types(after);
 }

@@ -44,6 +44,17 @@ back_step back_step_for(const wizard_view& view)
     return back_step::model_tile;
 }
 
+wizard_view wizard_view_of(const listing_session& current)
+{
+    wizard_view view;
+    view.vehicle = &current.vehicle;
+    view.range = current.vehicle.range_at(current.range);
+    view.part_chosen = current.chosen_part.has_value();
+    view.rideroster = setting::enable_rideroster.on();
+    view.variations = !current.variation_titles.empty();
+    return view;
+}
+
 next_step next_step_for(const wizard_view& view)
 {
     const model& m = *view.vehicle;

@@ -4,6 +4,7 @@
 // or after it; the checks of Next with their messages; and the donor-vehicle
 // record that Next posts from the donor-vehicle panel.
 #include "core/money.h"
+#include "listing/listingsession.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/string.h>
@@ -42,6 +43,11 @@ enum class back_step {
 };
 
 back_step back_step_for(const wizard_view& view);
+
+// The view of `current` (the window's current session) from a page that is
+// neither the donor-vehicle panel nor the conditions page; those two set
+// their own flag.
+wizard_view wizard_view_of(const listing_session& current);
 
 enum class next_step {
     all_makes,               // no make: the makes of every vehicle type

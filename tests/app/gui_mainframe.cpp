@@ -285,6 +285,23 @@ TEST(MainFrame, TheSessionHandedOnTakesEffectOnlyWithItsPage)
     EXPECT_EQ(open->current_session().vehicle.make, "Honda");
 }
 
+// Back goes back from the page in view. With none in view (the next page is
+// on its way, as after a listing went to its upload) there is nothing to go
+// back from: no page comes of it, and the session stays.
+TEST(MainFrame, BackWithNoPageInViewBringsNoPage)
+{
+    window_env env;
+    open_frame open;
+    open->delete_page_in_view();
+    pump_events();
+    ASSERT_EQ(open->page_in_view(), nullptr);
+    const std::string before = session_text(open->current_session());
+    open.back();
+    EXPECT_EQ(open->page_in_view(), nullptr);
+    EXPECT_EQ(open->kind(), page_kind::none);
+    EXPECT_EQ(session_text(open->current_session()), before);
+}
+
 // The parts page's list goes before the thumbnails it shows: while it goes,
 // its image list is still whole (the sanitizer build would catch a read of a
 // freed one).

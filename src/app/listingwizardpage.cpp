@@ -1,0 +1,103 @@
+#include "app/listingwizardpage.h"
+
+#include "app/homepage.h"
+#include "app/mainframe.h"
+#include "app/pagegate.h"
+#include "app/wizardsteps.h"
+#include "listing/listingpage.h"
+
+#include <utility>
+
+namespace {
+
+const wxString hand_over_text = "Handing the listing to its upload...";
+
+}
+
+listing_wizard_page::listing_wizard_page(mainframe& f, page_gate& g) : frame(f), gate(g)
+{
+}
+
+back_step listing_wizard_page::back_from(const listing_session& current) const
+{
+    return back_step_for(wizard_view_of(current));
+}
+
+void listing_wizard_page::next()
+{
+    listing_page* page = frame.listing_in_view();
+    if (!page)
+        return;
+    page->list_item([this](const listing_session& submitted) {
+        if (!page_gate::loops_open()) {
+            done(submitted);
+            return;
+        }
+        // Inside a loop: the hand-over waits for it to end, and counts as
+        // under way meanwhile (no second Next, Home and Back follow it).
+        held = true;
+        gate.pass({[this, submitted] { done(submitted); }, {}, {}, {}});
+    });
+}
+
+void listing_wizard_page::done(const listing_session& submitted)
+{
+    held = false;
+    frame.delete_page_in_view();
+    page_context after = frame.context();
+    listing_session& next = after.session;
+    next.vehicle = submitted.vehicle;
+    next.chosen_part.reset();
+    next.variation_titles.Clear();
+    next.specifics.clear();
+    next.tag_specifics.clear();
+    next.pictures.clear();
+    next.picture_sources.clear();
+    next.take_listing_uuid({});
+    if (!next.vehicle.keywords.empty())
+        frame.show_parts(next);
+    else
+        homepage::show_vehicle_types(after);
+}
+
+bool listing_wizard_page::handing_over() const
+{
+    if (held)
+        return true;
+    listing_page* page = frame.listing_in_view();
+    return page && page->assembling() && !page->can_leave_assembly();
+}
+
+void listing_wizard_page::wait()
+{
+    frame.show_waiting(hand_over_text);
+    if (wait_shown)
+        return;
+    wait_shown = true;
+    page_gate::move after;
+    after.run = [this] {
+        // The wait is over: its text goes, and the move kept for it runs.
+        wait_shown = false;
+        frame.withdraw_waiting(hand_over_text);
+        move_after_name.clear();
+        if (auto move = std::exchange(move_after, nullptr))
+            move();
+    };
+    after.ready = [this] { return !handing_over(); };
+    gate.pass(std::move(after));
+}
+
+bool listing_wizard_page::follow(const wxString& name, const std::function<void()>& again)
+{
+    if (!handing_over())
+        return false;
+    if (move_after) {
+        frame.show_waiting(name + " was not carried out: " + move_after_name +
+                           " comes once the listing is handed to its upload.");
+        return true;
+    }
+    move_after = again;
+    move_after_name = name;
+    wait();
+    return true;
+}

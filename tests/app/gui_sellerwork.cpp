@@ -12,7 +12,9 @@
 // and the moves asked during the hand-over.
 #include "app/conditionspagetest.h"
 #include "app/pageworktest.h"
+#include "app/maketilemenu.h"
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
 #include "app/openframe.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
@@ -25,6 +27,7 @@
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/modelstore.h"
 #include "core/money.h"
 #include "core/partstore.h"
 #include "core/peerchanges.h"
@@ -62,6 +65,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +129,36 @@ bool catalogue_has(const std::function<bool(const part&)>& match)
     return std::any_of(parts->begin(), parts->end(), match);
 }
 
+// A make of the catalogue's models at hand none of whose models is hidden.
+wxString first_shown_make()
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    std::set<wxString> makes, hidden;
+    for (const model& m : models ? *models : std::vector<model>{})
+        (m.hidden ? hidden : makes).insert(m.make);
+    for (const wxString& make : makes)
+        if (!hidden.count(make))
+            return make;
+    return wxString();
+}
+
+// Whether the catalogue's models are at hand and every one of `make` is hidden.
+bool make_hidden(const wxString& make)
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    if (!models)
+        return false;
+    bool any = false;
+    for (const model& m : *models) {
+        if (m.make != make)
+            continue;
+        if (!m.hidden)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 // The hazards met while the work is under way.
 enum class hazard { rebuilt, replaced, home_back, closed, signal };
 
@@ -150,6 +184,7 @@ struct work_cell {
     work_frame open;
     mainframe& frame = *open.frame;
     catalogue_part chosen;
+    wxString make;
     wxString history_key;
     explicit work_cell(work_env& e) : env(e)
     {
@@ -224,6 +259,22 @@ const std::vector<work_row>& rows()
          },
          [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; },
          [](work_cell& c) { return "the server has the group \"" + c.chosen.group + "\" hidden"; }},
+        {"a make tile's \"&Hide\" (the models downloaded first)", page_kind::tiles,
+         [](work_cell& c) {
+             model_list_page::refresh_navigation(c.frame.context());   // the makes of the vehicle's type
+             ASSERT_TRUE(wait_until([&] { return c.frame.kind() == page_kind::tiles; }));
+             c.make = first_shown_make();   // a make an earlier cell hid stays hidden at the server
+             ASSERT_FALSE(c.make.empty());
+             // A reset of the catalogue: the models are downloaded again
+             // (the templates are at hand again first, so that a parts page
+             // comes at once meanwhile).
+             reset_database();
+             testing_support::off_gui_thread([] { return get_parts(false)->size(); });
+             hold_outcome(0, [&] { on_hide_make(c.frame.context(), c.make); });
+         },
+         [](work_cell& c) { return make_hidden(c.make); },
+         [](work_cell& c) { return "The make \"" + c.make + "\" was not hidden"; },
+         [](work_cell& c) { return "the server has the make \"" + c.make + "\" hidden"; }},
         {"the parts duplicated", page_kind::parts,
          [](work_cell& c) {
              ASSERT_NE(parts_ready(c.frame), nullptr);
@@ -258,6 +309,8 @@ void meet(work_cell& c, const work_row& row, hazard h)
         const testing_support::page_seen before(c.frame.page_in_view());
         if (row.page == page_kind::conditions)
             conditions_shown(c.frame)->rebuild(false);   // as a tag hidden or edited does
+        else if (row.page == page_kind::tiles)
+            model_list_page::refresh_navigation(c.frame.context());   // as a tile's picture set does
         else
             c.frame.show_parts();   // as "&Duplicate" or a refused save does
         ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == row.page; }));

@@ -16,6 +16,7 @@
 #include "app/mainframe.h"
 #include "app/modellistpage.h"
 #include "app/openframe.h"
+#include "app/partfilter.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/relistcommand.h"
@@ -35,6 +36,7 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "editors/customize.h"
 #include "ebay/accesstoken.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
@@ -54,6 +56,8 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -68,6 +72,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using page_work::choose_vehicle_and_part;
@@ -157,6 +162,31 @@ bool make_hidden(const wxString& make)
         any = true;
     }
     return any;
+}
+
+// The Show filter's dialog answered OK with one group unticked.
+struct show_filter_without : wxModalDialogHook {
+    wxString group;
+    explicit show_filter_without(wxString g) : group(std::move(g)) { Register(); }
+    ~show_filter_without() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* filter = dynamic_cast<customize*>(dialog);
+        if (!filter)
+            return wxID_NONE;
+        filter->groups[group] = false;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void menu_command(mainframe& frame, const char* menu, const char* item)
+{
+    const int id = frame.GetMenuBar()->FindMenuItem(menu, item);
+    ASSERT_NE(id, wxNOT_FOUND) << item;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
 }
 
 // The hazards met while the work is under way.
@@ -275,6 +305,22 @@ const std::vector<work_row>& rows()
          [](work_cell& c) { return make_hidden(c.make); },
          [](work_cell& c) { return "The make \"" + c.make + "\" was not hidden"; },
          [](work_cell& c) { return "the server has the make \"" + c.make + "\" hidden"; }},
+        {"the Show filter's OK (the templates downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             c.chosen = first_plain_part();
+             ASSERT_FALSE(c.chosen.group.empty());
+             reset_parts_for_tests();
+             reset_database();
+             show_filter_without ok(c.chosen.group);
+             hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) {
+                 return p.title == c.chosen.title && (p.hidden || !has_group(p.group, c.chosen.group));
+             });
+         },
+         [](work_cell&) { return wxString(); },
+         [](work_cell&) { return wxString("the server has the groups chosen in \"Show\""); }},
         {"the parts duplicated", page_kind::parts,
          [](work_cell& c) {
              ASSERT_NE(parts_ready(c.frame), nullptr);

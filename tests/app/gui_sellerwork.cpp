@@ -15,6 +15,8 @@
 #include "app/maketilemenu.h"
 #include "app/mainframe.h"
 #include "app/modellistpage.h"
+#include "app/modelmenu.h"
+#include "app/modelroad.h"
 #include "app/openframe.h"
 #include "app/partfilter.h"
 #include "app/partsmenu.h"
@@ -147,6 +149,23 @@ wxString first_shown_make()
     return wxString();
 }
 
+// A model of the catalogue's models at hand that is not hidden.
+std::optional<model> first_shown_model()
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    for (const model& m : models ? *models : std::vector<model>{})
+        if (!m.hidden)
+            return m;
+    return std::nullopt;
+}
+
+bool model_hidden(std::uint32_t hash)
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    const model* found = models ? find_model(*models, hash) : nullptr;
+    return found && found->hidden;
+}
+
 // Whether the catalogue's models are at hand and every one of `make` is hidden.
 bool make_hidden(const wxString& make)
 {
@@ -214,7 +233,8 @@ struct work_cell {
     work_frame open;
     mainframe& frame = *open.frame;
     catalogue_part chosen;
-    wxString make;
+    wxString make;   // or the title of a model
+    std::uint32_t model_hash = 0;
     wxString history_key;
     explicit work_cell(work_env& e) : env(e)
     {
@@ -305,6 +325,29 @@ const std::vector<work_row>& rows()
          [](work_cell& c) { return make_hidden(c.make); },
          [](work_cell& c) { return "The make \"" + c.make + "\" was not hidden"; },
          [](work_cell& c) { return "the server has the make \"" + c.make + "\" hidden"; }},
+        {"a model tile's \"&Hide\" (the models dropped in its menu)", page_kind::tiles,
+         [](work_cell& c) {
+             model_list_page::refresh_navigation(c.frame.context());
+             ASSERT_TRUE(wait_until([&] { return c.frame.kind() == page_kind::tiles; }));
+             const std::optional<model> shown = first_shown_model();   // one an earlier cell hid stays hidden
+             ASSERT_TRUE(shown);
+             c.model_hash = shown->hash();
+             c.make = shown->title;
+             // A reset of the catalogue while the menu is open: the models
+             // are downloaded again (the templates are at hand again first).
+             const platform::menu_chooser before = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+                 reset_database();
+                 testing_support::off_gui_thread([] { return get_parts(false)->size(); });
+                 auto hide = std::find(labels.begin(), labels.end(), "&Hide");
+                 return hide == labels.end() ? -1 : static_cast<int>(hide - labels.begin());
+             });
+             const tile_pick pick{"", c.model_hash};
+             hold_outcome(0, [&] { on_model_menu(c.frame.context(), &pick); });
+             platform::set_menu_chooser(before);
+         },
+         [](work_cell& c) { return model_hidden(c.model_hash); },
+         [](work_cell&) { return wxString(); },
+         [](work_cell& c) { return "the server has the model \"" + c.make + "\" hidden"; }},
         {"the Show filter's OK (the templates downloaded first)", page_kind::parts,
          [](work_cell& c) {
              c.chosen = first_plain_part();

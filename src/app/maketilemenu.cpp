@@ -2,9 +2,11 @@
 
 #include "app/modellistpage.h"
 #include "app/modelroad.h"
+#include "app/sellerwork.h"
 #include "app/tilepictures.h"
 #include "core/catalogueforwindow.h"
 #include "core/modelstore.h"
+#include "core/peerchanges.h"
 #include "platform/filedialog.h"
 #include "platform/contextmenu.h"
 #include "platform/messageboxes.h"
@@ -14,6 +16,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,17 +32,24 @@ void rebuild_after_picture_change(const page_context& ctx)
 }
 
 // The models are taken as they are after the menu's loop (a reset meanwhile
-// dropped them); the page is built again once they are changed, while it is
-// still there.
+// dropped them). The change is made once they are at hand, for the page of
+// this session in view then, also one rebuilt meanwhile, which is built
+// again; another page in view then leaves it undone, and the status line
+// says so. A close waits for it meanwhile as for a change at the server.
 void set_make_hidden(const page_context& ctx, const wxString& make, bool hidden)
 {
-    with_models(ctx.owner(), [ctx, make, hidden](std::vector<model>& models) {
+    const char* done = hidden ? "hidden" : "shown";
+    auto arriving = std::make_shared<peer_change_entry>("The make \"" + make.utf8_string() + "\" " + done, "the server");
+    auto work = seller_work::begin(ctx, ctx.pages.kind(), "The make \"" + make + "\" was not " + done);
+    with_models(&ctx.frame, [ctx, work, arriving, make, hidden](std::vector<model>& models) {
+        if (!work->stands_now())
+            return;
         for (auto& m : models)
             if (m.make == make)
                 m.hidden = hidden;
         save_models(models, true);
         model_list_page::refresh_navigation(ctx);
-    });
+    }, seller_work::ends_on_failure(work));
 }
 
 // The picture chosen is the catalogue's: taken whatever became of the page

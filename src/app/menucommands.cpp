@@ -10,6 +10,7 @@
 #include "app/signout.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
+#include "core/peerchanges.h"
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "editors/backup.h"
@@ -26,6 +27,7 @@
 #include <wx/weakref.h>
 
 #include <atomic>
+#include <memory>
 
 void mainframe::on_settings(wxCommandEvent&)
 {
@@ -120,8 +122,10 @@ void mainframe::on_show_types(wxCommandEvent&)
     setting::show.set(show_bits_from_choices(dialog, previous));
     // The templates may still be on their way (the download started with
     // the window): the groups are applied, and the page shown again, once
-    // they are here.
-    with_parts(this, [this, groups = dialog.groups](std::vector<part>&) {
+    // they are here. Their saves are queued only then: until then a close
+    // waits for them as for a change at the server.
+    auto arriving = std::make_shared<peer_change_entry>("The groups chosen in \"Show\"", "the server");
+    with_parts(this, [this, arriving, groups = dialog.groups](std::vector<part>&) {
         {
             parts_ref parts = get_parts(false);
             for (std::size_t changed : apply_group_choices(*parts, groups))

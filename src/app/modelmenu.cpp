@@ -2,6 +2,7 @@
 
 #include "app/modellistpage.h"
 #include "app/modelroad.h"
+#include "app/sellerwork.h"
 #include "core/catalogueforwindow.h"
 #include "core/modelstore.h"
 #include "core/peerchanges.h"
@@ -46,7 +47,10 @@ wxString model_menu_label(model_menu_entry entry)
 
 namespace {
 
-void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint32_t hash, model_menu_entry entry)
+// Runs the entry on the models at hand; `go_on` shows the page that follows
+// a hide, show or delete (the page in view stands for the seller's menu).
+void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint32_t hash, model_menu_entry entry,
+                  bool go_on)
 {
     auto found = std::find_if(models.begin(), models.end(), [hash](const model& m) { return m.hash() == hash; });
     if (found == models.end())
@@ -83,23 +87,67 @@ void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint3
         // The tiles of the model's text, as its year-range page showed them.
         const tile_pick text{from_utf8(found->models_text()), std::nullopt};
         save_models(models, true);
-        model_list_page::on_model_tile(ctx, &text);
+        if (go_on)
+            model_list_page::on_model_tile(ctx, &text);
         return;
     }
     case model_menu_entry::remove:
         models.erase(found);
         save_models(models, true);
-        model_list_page::refresh_navigation(ctx);
+        if (go_on)
+            model_list_page::refresh_navigation(ctx);
         return;
     }
+}
+
+const char* entry_done(model_menu_entry entry)
+{
+    switch (entry) {
+    case model_menu_entry::show:
+        return "shown";
+    case model_menu_entry::hide:
+        return "hidden";
+    case model_menu_entry::remove:
+        return "deleted";
+    case model_menu_entry::edit:
+        break;
+    }
+    return "";
+}
+
+// `title` names the model to the seller (empty: not known).
+void run_titled_entry(const page_context& ctx, std::uint32_t hash, const wxString& title, model_menu_entry entry)
+{
+    if (entry == model_menu_entry::edit) {
+        // The editor opens once the models are at hand; its OK is a change
+        // of its own.
+        with_models(&ctx.frame, [ctx, hash, entry](std::vector<model>& models) {
+            run_entry_on(ctx, std::move(models), hash, entry, true);
+        });
+        return;
+    }
+    // A hide, show or delete is the catalogue's: made once the models are
+    // at hand, whatever page is in view then; the page that follows comes
+    // only in place of the page of this session (rebuilt or not). Its save
+    // is queued only then: a close waits for it meanwhile as for a change
+    // at the server.
+    const wxString named = title.empty() ? wxString("A model") : "The model \"" + title + "\"";
+    const char* done = entry_done(entry);
+    auto arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
+    auto work = seller_work::begin(ctx, ctx.pages.kind(), named + " was not " + done);
+    with_models(&ctx.frame, [ctx, hash, entry, arriving, work](std::vector<model>& models) {
+        const bool go_on = work->stands_untold();
+        run_entry_on(ctx, std::move(models), hash, entry, go_on);
+    }, seller_work::ends_on_failure(work));
 }
 
 }
 
 void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_entry entry)
 {
-    with_models(&ctx.frame,
-                [ctx, hash, entry](std::vector<model>& models) { run_entry_on(ctx, std::move(models), hash, entry); });
+    const std::optional<std::vector<model>> models = models_at_hand();
+    const model* found = models ? find_model(*models, hash) : nullptr;
+    run_titled_entry(ctx, hash, found ? found->title : wxString(), entry);
 }
 
 void on_model_menu(const page_context& ctx, const tile_pick* pick)
@@ -110,8 +158,10 @@ void on_model_menu(const page_context& ctx, const tile_pick* pick)
     // The models may have to be downloaded first (after a reset the cache is
     // empty): fetched off the GUI thread, the busy cursor showing meanwhile.
     with_models(&ctx.frame, [ctx, hash](std::vector<model>& models) {
-        const std::vector<model_menu_entry> entries = model_menu_entries(find_model(models, hash));
+        const model* found = find_model(models, hash);
+        const std::vector<model_menu_entry> entries = model_menu_entries(found);
+        const wxString title = found ? found->title : wxString();
         if (const auto chosen = platform::popup_entry(&ctx.frame, entries, model_menu_label))
-            run_model_entry(ctx, hash, *chosen);   // the models as they are after the menu's loop
+            run_titled_entry(ctx, hash, title, *chosen);   // the models as they are after the menu's loop
     });
 }

@@ -25,7 +25,10 @@ wxString model_menu_label(model_menu_entry entry);
 // Runs one entry on the model with that identity, then shows the page that
 // follows: the model's years (edit, when accepted), its year-range tiles
 // again (show, hide) or the makes (delete). Once the models are at hand
-// (with_models), while the main window lives.
+// (with_models), while the main window lives: a hide, show or delete is made
+// whatever page is in view then, and a close waits for it meanwhile as for a
+// change at the server; the page that follows it comes only in place of the
+// page of the menu's session (rebuilt meanwhile or not).
 void run_model_entry(const page_context& ctx, std::uint32_t hash, model_menu_entry entry);
 
 // The menu of a model tile, at the mouse position, once the models are at

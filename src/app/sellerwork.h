@@ -61,8 +61,14 @@ public:
     template <class Page>
     Page* page_if_standing()
     {
+        return stands_untold() ? static_cast<Page*>(pages_.page_in_view()) : nullptr;
+    }
+    // The same as whether the page that stands for the work is in view
+    // (also none, when no page was in view).
+    bool stands_untold()
+    {
         end();
-        return standing(true, false) ? static_cast<Page*>(pages_.page_in_view()) : nullptr;
+        return standing(true, false);
     }
     // The work ended without an outcome for its page (its failure was told
     // its own way, or what is left of it goes on whatever page is in view).

@@ -12,8 +12,13 @@
 // and the moves asked during the hand-over.
 #include "app/conditionspagetest.h"
 #include "app/pageworktest.h"
+#include "app/maketilemenu.h"
 #include "app/mainframe.h"
+#include "app/modellistpage.h"
+#include "app/modelmenu.h"
+#include "app/modelroad.h"
 #include "app/openframe.h"
+#include "app/partfilter.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/relistcommand.h"
@@ -25,6 +30,7 @@
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/modelstore.h"
 #include "core/money.h"
 #include "core/partstore.h"
 #include "core/peerchanges.h"
@@ -32,6 +38,7 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "editors/customize.h"
 #include "ebay/accesstoken.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
@@ -51,6 +58,8 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -62,8 +71,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using page_work::choose_vehicle_and_part;
@@ -125,6 +136,78 @@ bool catalogue_has(const std::function<bool(const part&)>& match)
     return std::any_of(parts->begin(), parts->end(), match);
 }
 
+// A make of the catalogue's models at hand none of whose models is hidden.
+wxString first_shown_make()
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    std::set<wxString> makes, hidden;
+    for (const model& m : models ? *models : std::vector<model>{})
+        (m.hidden ? hidden : makes).insert(m.make);
+    for (const wxString& make : makes)
+        if (!hidden.count(make))
+            return make;
+    return wxString();
+}
+
+// A model of the catalogue's models at hand that is not hidden.
+std::optional<model> first_shown_model()
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    for (const model& m : models ? *models : std::vector<model>{})
+        if (!m.hidden)
+            return m;
+    return std::nullopt;
+}
+
+bool model_hidden(std::uint32_t hash)
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    const model* found = models ? find_model(*models, hash) : nullptr;
+    return found && found->hidden;
+}
+
+// Whether the catalogue's models are at hand and every one of `make` is hidden.
+bool make_hidden(const wxString& make)
+{
+    const std::optional<std::vector<model>> models = models_at_hand();
+    if (!models)
+        return false;
+    bool any = false;
+    for (const model& m : *models) {
+        if (m.make != make)
+            continue;
+        if (!m.hidden)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The Show filter's dialog answered OK with one group unticked.
+struct show_filter_without : wxModalDialogHook {
+    wxString group;
+    explicit show_filter_without(wxString g) : group(std::move(g)) { Register(); }
+    ~show_filter_without() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* filter = dynamic_cast<customize*>(dialog);
+        if (!filter)
+            return wxID_NONE;
+        filter->groups[group] = false;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void menu_command(mainframe& frame, const char* menu, const char* item)
+{
+    const int id = frame.GetMenuBar()->FindMenuItem(menu, item);
+    ASSERT_NE(id, wxNOT_FOUND) << item;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
+}
+
 // The hazards met while the work is under way.
 enum class hazard { rebuilt, replaced, home_back, closed, signal };
 
@@ -150,6 +233,8 @@ struct work_cell {
     work_frame open;
     mainframe& frame = *open.frame;
     catalogue_part chosen;
+    wxString make;   // or the title of a model
+    std::uint32_t model_hash = 0;
     wxString history_key;
     explicit work_cell(work_env& e) : env(e)
     {
@@ -224,6 +309,61 @@ const std::vector<work_row>& rows()
          },
          [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; },
          [](work_cell& c) { return "the server has the group \"" + c.chosen.group + "\" hidden"; }},
+        {"a make tile's \"&Hide\" (the models downloaded first)", page_kind::tiles,
+         [](work_cell& c) {
+             model_list_page::refresh_navigation(c.frame.context());   // the makes of the vehicle's type
+             ASSERT_TRUE(wait_until([&] { return c.frame.kind() == page_kind::tiles; }));
+             c.make = first_shown_make();   // a make an earlier cell hid stays hidden at the server
+             ASSERT_FALSE(c.make.empty());
+             // A reset of the catalogue: the models are downloaded again
+             // (the templates are at hand again first, so that a parts page
+             // comes at once meanwhile).
+             reset_database();
+             testing_support::off_gui_thread([] { return get_parts(false)->size(); });
+             hold_outcome(0, [&] { on_hide_make(c.frame.context(), c.make); });
+         },
+         [](work_cell& c) { return make_hidden(c.make); },
+         [](work_cell& c) { return "The make \"" + c.make + "\" was not hidden"; },
+         [](work_cell& c) { return "the server has the make \"" + c.make + "\" hidden"; }},
+        {"a model tile's \"&Hide\" (the models dropped in its menu)", page_kind::tiles,
+         [](work_cell& c) {
+             model_list_page::refresh_navigation(c.frame.context());
+             ASSERT_TRUE(wait_until([&] { return c.frame.kind() == page_kind::tiles; }));
+             const std::optional<model> shown = first_shown_model();   // one an earlier cell hid stays hidden
+             ASSERT_TRUE(shown);
+             c.model_hash = shown->hash();
+             c.make = shown->title;
+             // A reset of the catalogue while the menu is open: the models
+             // are downloaded again (the templates are at hand again first).
+             const platform::menu_chooser before = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+                 reset_database();
+                 testing_support::off_gui_thread([] { return get_parts(false)->size(); });
+                 auto hide = std::find(labels.begin(), labels.end(), "&Hide");
+                 return hide == labels.end() ? -1 : static_cast<int>(hide - labels.begin());
+             });
+             const tile_pick pick{"", c.model_hash};
+             hold_outcome(0, [&] { on_model_menu(c.frame.context(), &pick); });
+             platform::set_menu_chooser(before);
+         },
+         [](work_cell& c) { return model_hidden(c.model_hash); },
+         [](work_cell&) { return wxString(); },
+         [](work_cell& c) { return "the server has the model \"" + c.make + "\" hidden"; }},
+        {"the Show filter's OK (the templates downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             c.chosen = first_plain_part();
+             ASSERT_FALSE(c.chosen.group.empty());
+             reset_parts_for_tests();
+             reset_database();
+             show_filter_without ok(c.chosen.group);
+             hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) {
+                 return p.title == c.chosen.title && (p.hidden || !has_group(p.group, c.chosen.group));
+             });
+         },
+         [](work_cell&) { return wxString(); },
+         [](work_cell&) { return wxString("the server has the groups chosen in \"Show\""); }},
         {"the parts duplicated", page_kind::parts,
          [](work_cell& c) {
              ASSERT_NE(parts_ready(c.frame), nullptr);
@@ -258,6 +398,8 @@ void meet(work_cell& c, const work_row& row, hazard h)
         const testing_support::page_seen before(c.frame.page_in_view());
         if (row.page == page_kind::conditions)
             conditions_shown(c.frame)->rebuild(false);   // as a tag hidden or edited does
+        else if (row.page == page_kind::tiles)
+            model_list_page::refresh_navigation(c.frame.context());   // as a tile's picture set does
         else
             c.frame.show_parts();   // as "&Duplicate" or a refused save does
         ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == row.page; }));

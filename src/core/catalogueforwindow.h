@@ -38,8 +38,8 @@ void with_parts(wxWindow* owner, std::function<void(std::vector<part>& parts)> t
 void with_models(wxWindow* owner, std::function<void(std::vector<model>& models)> then,
                  catalogue_failure failed = {}, platform::off_thread_options options = {.busy_cursor = true});
 
-// The condition, damage and tag lists (get_condition_lists: a list whose
-// download failed is empty, its failure told by the download).
+// The condition, damage and tag lists (get_condition_lists: a list that
+// cannot be loaded is a failure, for `failed`).
 void with_condition_lists(wxWindow* owner, std::function<void(condition_lists& lists)> then,
                           catalogue_failure failed = {},
                           platform::off_thread_options options = {.busy_cursor = true});

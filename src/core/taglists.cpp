@@ -214,16 +214,6 @@ std::optional<std::vector<tag>> list_at_hand(const char* letter, const char* nam
     return cached_list(name);
 }
 
-// A list whose download failed (the download told it) is empty.
-std::vector<tag> list_or_empty(std::vector<tag> (*get)())
-{
-    try {
-        return get();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 }
 
 std::optional<condition_lists> condition_lists_at_hand()
@@ -238,7 +228,9 @@ std::optional<condition_lists> condition_lists_at_hand()
 
 condition_lists get_condition_lists()
 {
-    return condition_lists{list_or_empty(get_conditions), list_or_empty(get_damages), list_or_empty(get_tags)};
+    // A list that could not be loaded is a failure the caller tells, never
+    // an empty list: a page shown without it would offer nothing to tick.
+    return condition_lists{get_conditions(), get_damages(), get_tags()};
 }
 
 std::vector<tag> get_list_named(const std::string& name)

@@ -38,8 +38,9 @@ struct condition_lists {
 // (get_condition_lists, off the GUI thread). Never waits for the server. Any
 // thread.
 std::optional<condition_lists> condition_lists_at_hand();
-// The three, each downloaded when it is not at hand; a list whose download
-// failed (told by the download) is empty. Not on the GUI thread.
+// The three, each downloaded when it is not at hand; a list that cannot be
+// loaded throws what went wrong, for the caller to tell. Not on the GUI
+// thread.
 condition_lists get_condition_lists();
 
 // The list of that name the seller last asked for while its saves are on

@@ -141,6 +141,31 @@ std::string header_line(const std::string& name_and_separator, const std::string
     return name_and_separator + without_line_breaks(value) + "\r\n";
 }
 
+namespace {
+
+// What is left undone when a Trading call gets no answer, for the outage's
+// notice: in the seller's words, never the call's name.
+std::string call_not_done(const std::string& call_name)
+{
+    if (call_name == "GetItem")
+        return "items were not read from eBay";
+    if (call_name == "ReviseItem")
+        return "items were not changed on eBay";
+    if (call_name == "AddItem")
+        return "the item was not listed: \"Try again\" in History lists it";
+    if (call_name == "GetUser")
+        return "your eBay account was not read";
+    if (call_name == "GeteBayDetails")
+        return "eBay's shipping services and locations were not read";
+    if (call_name == "GetStore")
+        return "your eBay store's categories were not read";
+    if (call_name == "GetShippingDiscountProfiles")
+        return "your shipping discount profiles were not read from eBay";
+    return "a request to eBay was not answered";
+}
+
+}
+
 TradingRequest::TradingRequest(const std::string& token, const char* call_name, int site_id)
     : HttpRequest(std::string(), std::string(), true)
 {
@@ -152,6 +177,7 @@ TradingRequest::TradingRequest(const std::string& token, const char* call_name, 
               header_line("X-EBAY-API-DEV-NAME: ", get_ebay_dev_id()) +
               header_line("X-EBAY-API-APP-NAME: ", get_ebay_app_id()) +
               header_line("X-EBAY-API-CERT-NAME: ", get_ebay_cert_id());
+    not_done = call_not_done(call_name ? call_name : "");
     // The Trading door: a reply is the call's answer or none.
     door = [call = std::string(call_name ? call_name : "")](unsigned status, const std::string& reply) {
         return trading_reply_problem(call.c_str(), status, reply);
@@ -180,18 +206,6 @@ std::string trading_reply_problem(const char* call_name, unsigned status, const 
 }
 
 namespace {
-
-// What is left undone when a Trading call gets no answer, for the outage's notice.
-std::string call_not_done(const std::string& call_name)
-{
-    if (call_name == "GetItem")
-        return "items were not read from eBay";
-    if (call_name == "ReviseItem")
-        return "items were not changed on eBay";
-    if (call_name == "AddItem")
-        return "the item was not listed: \"Try again\" in History lists it";
-    return "eBay's " + call_name + " was not answered";
-}
 
 // What is not known when a call that changes an item may have been carried
 // out although its answer was lost.

@@ -75,12 +75,8 @@ void part_specifics_section::ask_aspects()
     platform::run_off_gui_thread<std::optional<ebay::aspectmap>>(
         dialog_,
         [id, category]() -> std::optional<ebay::aspectmap> {
-            std::string token;
-            try {
-                token = to_utf8(ebay::access_token());
-            } catch (const std::exception&) {
-                return std::nullopt;   // the rows work without suggestions
-            }
+            // A renewal that fails is told below, as the aspects' own failure.
+            const std::string token = to_utf8(ebay::access_token());
             if (token.empty())
                 return std::nullopt;
             ebay::aspectmap aspects = ebay::get_aspects(token.c_str(), static_cast<unsigned>(id));

@@ -6,7 +6,8 @@
 // Rows: the seller's presses that send a request, driven as the press runs
 // them (the upload as Next's upload thread runs it, with each request it
 // makes that can fail alone: AddItem, its read-back, the pictures'
-// transfers, the report; Next on the conditions page; the inventory
+// transfers, the report; the conditions page's lists; Next on the
+// conditions page; the inventory
 // dialog's own Enter and "Print item tag"; the answer to "Enter new price";
 // the catalogue editors' OK, which queue their saves: a model, a template,
 // a tag list, an MPN entry; the Reset dialog's resets; History's "Try
@@ -17,6 +18,7 @@
 // second press in the same outage, whose one word is a line (never a second
 // box of the outage).
 #include "app/bannertools.h"
+#include "app/conditionspage.h"
 #include "app/donorpanel.h"
 #include "app/homepage.h"
 #include "app/mainframe.h"
@@ -412,6 +414,20 @@ void conditions_next(press_env& env)
     reset_parts_for_tests();
 }
 
+// The conditions page shown for a chosen part: its condition, damage and
+// tag lists come from the maker's server first. A page without one of its
+// lists is not shown as though the list were empty.
+void conditions_lists(press_env& env)
+{
+    mainframe& frame = *env.window->frame;
+    page_work::choose_vehicle_and_part(frame);
+    frame.show_conditions(true);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    if (auto* page = dynamic_cast<conditionspage*>(frame.page_in_view()))
+        EXPECT_GT(page->controls_for_tests().tags->GetCount(), 0u) << "the conditions page was shown without its tags";
+}
+
 // A template editor's OK: the template saved through its queue.
 void save_template(press_env&)
 {
@@ -577,6 +593,13 @@ void main_window(press_env& env)
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
     testing_support::pump_events();
 }
+// The main window with the catalogue's lists not yet loaded: the first
+// press downloads those that answer, the second only the failing one.
+void main_window_without_lists(press_env& env)
+{
+    main_window(env);
+    reset_database();
+}
 void main_window_with_tracker(press_env& env)
 {
     setting::enable_rideroster.set(1);
@@ -622,6 +645,8 @@ std::vector<press_row> press_rows()
         {"conditions_next", false, aspects_path, conditions_next, false, {"left out"}, fail_aspects},
         // The catalogue editors' own saves, the Reset dialog, the main
         // window's presses at the maker's server.
+        {"conditions_lists", true, "/tags.json", conditions_lists, false, {}, fail_maker("GET", "/tags.json"),
+         main_window_without_lists},
         {"template_save", true, "/parts.json", save_template, false, {}},
         {"tag_list_save", true, "/tags.json", save_tag_list, false, {}},
         {"mpn_entry_save", true, "/mpn.json", save_mpn_entry, false, {}},

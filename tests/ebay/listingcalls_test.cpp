@@ -451,6 +451,43 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
     platform::forget_outages();
 }
 
+// Every Trading call the program makes, in an outage, names what the seller
+// did not get, never the call's name or the address it was sent to.
+TEST(TradingCall, AnOutageNamesWhatWasLeftUndoneNeverTheCall)
+{
+    const struct {
+        const char* call;
+        const char* words;
+    } cases[] = {
+        {"GetUser", "your eBay account was not read"},
+        {"GeteBayDetails", "eBay's shipping services and locations were not read"},
+        {"GetStore", "your eBay store's categories were not read"},
+        {"GetShippingDiscountProfiles", "your shipping discount profiles were not read from eBay"},
+        {"GetCategoryFeatures", "a request to eBay was not answered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        ebay_env env;
+        platform::forget_outages();
+        env.server().script("POST", "/ws/api.dll", {502, "<html>Proxy Error</html>", "text/html", {}, 1});
+        if (std::string(c.call) == "GetShippingDiscountProfiles") {
+            // Sent as the shipping page sends it, by itself.
+            ebay::TradingRequest request("t", c.call, 100);
+            request.body = "<Request/>";
+            EXPECT_ANY_THROW(request.send());
+        } else
+            EXPECT_ANY_THROW(ebay::call("t", c.call, "<Request/>", 100));
+        // The outage's notice is what the seller reads.
+        std::string told;
+        for (const std::string& text : env.notices.texts())
+            told += text + "\n";
+        EXPECT_NE(told.find(c.words), std::string::npos) << told;
+        EXPECT_EQ(told.find(c.call), std::string::npos) << told;
+        EXPECT_EQ(told.find("/ws/api.dll"), std::string::npos) << told;
+    }
+    platform::forget_outages();
+}
+
 TEST(AddItem, FailingReadBackDoesNotReportTheListingAsFailed)
 {
     ebay_env env;

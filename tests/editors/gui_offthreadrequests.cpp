@@ -18,6 +18,7 @@
 #include "editors/mpneditor.h"
 #include "editors/partspecificssection.h"
 #include "platform/background.h"
+#include "platform/outages.h"
 #include "support/ebayreplies.h"
 #include "support/guiprobe.h"
 #include "support/guitest.h"
@@ -246,6 +247,39 @@ TEST(EditorsOffTheGuiThread, ThePartEditorOpensWhileTheTokenIsRenewedAndGetsItsA
     env.server.release();
     EXPECT_TRUE(wait_until([&] { return dialog.specifics->rows[0]->name->GetCount() > 2; }));
     EXPECT_NE(get_stored_ebay_access_token(), "expired-token");
+}
+
+// The renewal refused (the seller's sign-in has run out at eBay) or lost to
+// an outage: the editor's rows stay free text, and the seller is told why
+// once.
+TEST(EditorsOffTheGuiThread, ThePartEditorSaysWhyItHasNoAspectsWhenTheTokenIsNotRenewed)
+{
+    const struct {
+        int status;
+        const char* body;
+    } renewals[] = {
+        {400, R"({"error":"invalid_grant","error_description":"the refresh token was revoked"})"},
+        {502, "<html>Proxy Error</html>"},
+    };
+    for (const auto& renewal : renewals) {
+        SCOPED_TRACE(renewal.status);
+        stalled_env env;
+        platform::forget_outages();
+        part jacket = stalled_env::template_named("Riding Jacket");
+        jacket.category = "33603";   // a category no other test asks for
+        set_ebay_access_token("expired-token");
+        write_registry_dword("eBay Access Token Expires At", 1000);
+        env.standin.server().script("POST", token_path, {renewal.status, renewal.body, "application/json", {}, 1});
+        testing_support::box_recorder boxes;
+
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        testing_support::pump_events();
+        EXPECT_EQ(dialog.specifics->rows[0]->name->GetCount(), 0u);
+        EXPECT_EQ(env.notices.texts().size() + boxes.boxes.size(), 1u)
+            << testing::PrintToString(env.notices.texts()) << testing::PrintToString(boxes.boxes);
+    }
+    platform::forget_outages();
 }
 
 namespace {

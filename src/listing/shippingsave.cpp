@@ -3,12 +3,17 @@
 #include "core/moneytext.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
+#include "core/peerchanges.h"
 #include "core/resources.h"
 #include "core/textutil.h"
 #include "platform/notices.h"
+#include "platform/offthread.h"
 #include "platform/programname.h"
 
+#include <wx/window.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -93,16 +98,25 @@ void save_shipping_for_template(wxWindow* page, const shipping_rows& rows, const
         platform::show_message(to_utf8(problem), "Message");
         return;
     }
-    with_parts(page, [rows, package, &chosen](std::vector<part>&) {
+    // The templates may have to be downloaded first (after a reset of the
+    // catalogue): the save is a change the seller confirmed, made while the
+    // page's window lives whatever page is in view by then, and until it is
+    // queued a close waits for it as for a change at the server. `chosen` is
+    // the page's: written only while the page lives.
+    auto change = std::make_shared<peer_change_entry>(
+        "The shipping settings of \"" + chosen.title.utf8_string() + "\"", "the server");
+    with_parts(wxGetTopLevelParent(page), [rows, package, current = chosen, page_there = platform::window_link(page), &chosen,
+                         change](std::vector<part>&) {
         part saved;
         {
             parts_ref catalogue = get_parts(false);
-            const part* changed = save_shipping_for_part(*catalogue, chosen, rows, package);
+            const part* changed = save_shipping_for_part(*catalogue, current, rows, package);
             if (!changed)
                 return;
             saved = *changed;
         }
-        save_shipping_to_part(rows, package, chosen);
+        if (page_there.alive())
+            save_shipping_to_part(rows, package, chosen);
         platform::notice done;
         done.kind = platform::notice_kind::notification;
         done.caption = std::string(programname);

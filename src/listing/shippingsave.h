@@ -46,7 +46,8 @@ part* save_shipping_for_part(std::vector<part>& parts, const part& current, cons
 // Said under the program's name once the server took the save (a refusal or
 // failure says so itself), also when the page went meanwhile; a rate that
 // cannot be read is said and nothing is saved. The catalogue is taken once it
-// is at hand (with_parts), while `page` (which holds `chosen`) lives. GUI
-// thread.
+// is at hand (with_parts), also when `page` went meanwhile, while its window
+// lives (a close waits for it); `chosen` (held by `page`) is written only
+// while the page lives. GUI thread.
 void save_shipping_for_template(wxWindow* page, const shipping_rows& rows, const package_texts& package,
                                 part& chosen);

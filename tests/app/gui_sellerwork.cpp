@@ -741,3 +741,43 @@ TEST(SellerWork, ATagEditedWhileTheTitleIsComposedIsInTheTitle)
     EXPECT_EQ(listing_title(frame).Find(word), wxNOT_FOUND) << listing_title(frame);
     EXPECT_TRUE(wait_until([] { return save_queues::current().idle(); }));
 }
+
+// "Save for part" of the listing page's shipping with the templates
+// downloaded first (after a reset of the catalogue), the listing page gone
+// meanwhile: the save is a change the seller confirmed, and it is made
+// whatever page is in view; a close meanwhile waits for it.
+TEST(SellerWork, TheShippingSavedForAPartIsSavedAfterItsPageWent)
+{
+    work_env env;
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "the window closed" : "the listing page gone");
+        const std::size_t told_before = env.notices.texts().size();
+        work_cell c(env);
+        {
+            // A template of the catalogue is the part listed.
+            parts_ref parts = get_parts(false);
+            auto plain = std::find_if(parts->begin(), parts->end(),
+                                      [](const part& p) { return p.variations.empty() && !p.hidden; });
+            ASSERT_NE(plain, parts->end());
+            edit_session(c.frame)->chosen_part = *plain;
+        }
+        listing_page* page = page_work::filled_listing_page(c.frame, {});
+        ASSERT_NE(page, nullptr);
+        const wxString title = c.frame.current_session().chosen_part->title;
+        reset_parts_for_tests();
+        reset_database();
+        hold_outcome(0, [&] { page->on_save_shipping_for_part(); });
+        c.frame.delete_page_in_view();
+        pump_events();
+        if (close) {
+            c.frame.Close();
+            pump_events();
+            ASSERT_TRUE(c.open.window) << "the window went before the shipping settings reached the server";
+        }
+        platform::release_outcomes_for_tests();
+        EXPECT_TRUE(wait_until([&] { return env.told_since(told_before, "Shipping settings saved for " + title); }))
+            << testing::PrintToString(env.notices.texts());
+        if (close)
+            EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
+    }
+}

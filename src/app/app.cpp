@@ -22,6 +22,7 @@
 #include "platform/librarystart.h"
 #include "platform/messageboxes.h"
 #include "platform/modaldialogs.h"
+#include "platform/notices.h"
 #include "platform/quietdropdowns.h"
 #include "platform/settingsstore.h"
 #include "platform/failurefiles.h"
@@ -277,16 +278,26 @@ int app::OnExit()
     // The uploads first (what one left undone is written down with the
     // saves'), then the saves, which an upload may still have asked for.
     finish_uploads_at_end(end_wait_for_uploads);
-    finish_saves();
+    // A close waited for the saves unless the seller chose to end without
+    // them; an end on a signal waits a while. What did not reach the server
+    // is kept for the last word.
+    if (saves)
+        finish_saves_before_end(*saves, end_wait_for_saves);
     // The seller's work the end cut off (a listing being prepared, work
     // whose outcome never came back) is written down.
     write_down_open_work();
     // Nothing still running off the GUI thread outlives the program's
     // statics: what waits on a peer stops, the rest ends within the bound.
     finish_background_work_at_end(end_wait_for_workers);
-    // Work still running may still ask for a copy, start a change at a
-    // peer or send a request.
+    // The program's last word: all that the end could not tell (the saves
+    // and uploads left, the work it cut off, what failed in its last wait)
+    // goes to the failure files at once.
+    platform::write_down_untold_notices();
+    // Work still running may still ask for a copy, queue a save, start a
+    // change at a peer or send a request.
     const bool work_ended = platform::background_work_idle();
+    // A save still running keeps its queue: left to the process's end.
+    let_go(saves, work_ended && saves && saves->idle());
     let_go(copies, work_ended);
     let_go(peer_changes, work_ended && peer_changes && peer_changes->all().empty());
     // The transfers were stopped and waited for: the network threads end
@@ -309,17 +320,6 @@ void app::let_go(std::unique_ptr<T>& value, bool unused)
         return;
     }
     static_cast<void>(value.release());
-}
-
-void app::finish_saves()
-{
-    if (!saves)
-        return;
-    // A close waited for the saves unless the seller chose to end without
-    // them; an end on a signal waits a while. What did not reach the server
-    // is written to the failure files.
-    // A save still running keeps its queue: left to the process's end.
-    let_go(saves, finish_saves_before_end(*saves, end_wait_for_saves));
 }
 
 void app::OnUnhandledException()

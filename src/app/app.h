@@ -28,7 +28,6 @@ public:
     void OnUnhandledException() override;
 
 private:
-    void finish_saves();
     // What the program owns for the process (platform/installed.h) is
     // ended once nothing can reach it any more, else left, installed, to
     // the process's end.

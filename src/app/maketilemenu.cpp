@@ -17,6 +17,7 @@
 #include <wx/image.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,15 +59,26 @@ void set_make_hidden(const page_context& ctx, const wxString& make, bool hidden)
 void set_picture_of_page(const page_context& ctx, const platform::window_link& page, const wxString& label,
                          const wxString& file)
 {
-    platform::run_off_gui_thread<std::string>(
-        &ctx.frame, [label = label.Clone(), file = file.Clone()] { return set_tile_picture_file(label, file); },
-        [ctx, page, label = label.Clone(), file = file.Clone()](std::string& problem) {
+    // A picture not taken is a failure of the work, so that it is told
+    // however the work ends: above the window, or in the program's last
+    // word when the program began to end meanwhile.
+    const auto rebuild = [ctx, page] {
+        if (page.alive())
+            rebuild_after_picture_change(ctx);
+    };
+    platform::run_off_gui_thread<void>(
+        &ctx.frame,
+        [label = label.Clone(), file = file.Clone()] {
+            const std::string problem = set_tile_picture_file(label, file);
             if (!problem.empty())
-                platform::message_box("The picture " + file + " was not set as the picture of " + label + ": " +
-                                          wxString::FromUTF8(problem) + ".",
-                                      "Message", wxOK | wxICON_WARNING, &ctx.frame);
-            if (page.alive())
-                rebuild_after_picture_change(ctx);
+                throw std::runtime_error(("The picture " + file + " was not set as the picture of " + label + ": " +
+                                          wxString::FromUTF8(problem) + ".")
+                                             .utf8_string());
+        },
+        rebuild,
+        [ctx, rebuild](const std::string& text) {
+            platform::message_box(wxString::FromUTF8(text), "Message", wxOK | wxICON_WARNING, &ctx.frame);
+            rebuild();
         });
 }
 

@@ -1,6 +1,5 @@
 #include "core/savequeues.h"
 
-#include "platform/failurefiles.h"
 #include "platform/notices.h"
 
 save_queues::save_queues() = default;
@@ -52,25 +51,8 @@ std::string unsaved_changes_text(const std::vector<std::string>& unanswered)
 bool finish_saves_before_end(save_queues& queues, std::chrono::milliseconds limit)
 {
     const bool answered = queues.wait_idle(queues.given_up_at_end() ? std::chrono::milliseconds(0) : limit);
-    const std::vector<std::string> lost = answered ? std::vector<std::string>{} : queues.unanswered();
+    if (!answered)
+        platform::keep_for_last_word(unsaved_changes_text(queues.unanswered()));
     // What the server refused meanwhile could not be told any more.
-    const std::vector<std::string> untold = platform::take_untold_notices();
-    if (lost.empty() && untold.empty())
-        return true;
-    std::string listed;
-    if (!lost.empty()) {
-        listed += "Partwright ended before the server took these changes:\n";
-        for (const std::string& what : lost)
-            listed += what + "\n";
-    }
-    if (!untold.empty()) {
-        listed += "Partwright ended before it could tell:\n";
-        for (const std::string& text : untold)
-            listed += text + "\n";
-    }
-    std::string reply = lost.empty() ? std::string() : unsaved_changes_text(lost);
-    for (const std::string& text : untold)
-        reply += (reply.empty() ? "" : "\n") + text;
-    platform::write_failure_files(listed, reply);
-    return false;
+    return answered && !platform::untold_notices_kept();
 }

@@ -72,10 +72,9 @@ private:
 std::string unsaved_changes_text(const std::vector<std::string>& unanswered);
 
 // The program's end: waits up to limit (none when the seller gave the saves
-// up) for the saves to be answered; what is still not answered then, and
-// what no window could tell any more (a refusal meanwhile: the notices
-// handed over since the application began to end), is written to the
-// failure files (platform/failurefiles.h: the request file lists it). True
-// when every save was answered and nothing was left untold. Any thread but
-// a queue's.
+// up) for the saves to be answered; what is still not answered then is kept
+// for the program's last word (platform::write_down_untold_notices, which
+// writes it to the failure files with what no window could tell any more,
+// as a refusal meanwhile). True when every save was answered and nothing is
+// left untold. Any thread but a queue's.
 bool finish_saves_before_end(save_queues& queues, std::chrono::milliseconds limit);

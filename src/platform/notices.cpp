@@ -1,5 +1,6 @@
 #include "platform/notices.h"
 
+#include "platform/failurefiles.h"
 #include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/outages.h"
@@ -59,6 +60,31 @@ void show_notice(notice n)
 std::vector<std::string> take_untold_notices()
 {
     return std::exchange(state().locked()->untold, {});
+}
+
+void keep_for_last_word(std::string text)
+{
+    state().locked()->untold.push_back(std::move(text));
+}
+
+bool untold_notices_kept()
+{
+    return !state().locked()->untold.empty();
+}
+
+bool write_down_untold_notices()
+{
+    const std::vector<std::string> untold = take_untold_notices();
+    if (untold.empty())
+        return true;
+    std::string listed = "Partwright ended before it could tell:\n";
+    std::string reply;
+    for (const std::string& text : untold) {
+        listed += text + "\n";
+        reply += (reply.empty() ? "" : "\n") + text;
+    }
+    write_failure_files(listed, reply);
+    return false;
 }
 
 void show_message(std::string text, std::string caption)

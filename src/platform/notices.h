@@ -42,5 +42,18 @@ void show_message(std::string text, std::string caption = "Message");
 // The texts of the notices kept since the application began to end, oldest
 // first; the list is empty afterwards. Any thread.
 std::vector<std::string> take_untold_notices();
+// Keeps a text for the program's last word, as a notice handed over once
+// the application has begun to end is kept. Any thread.
+void keep_for_last_word(std::string text);
+// Whether any text is kept for the program's last word. Any thread.
+bool untold_notices_kept();
+
+// The program's last word, once nothing more runs that could tell anything:
+// the texts kept since the application began to end are written to the
+// failure files (failurefiles.h: the request file lists them under
+// "Partwright ended before it could tell:", the reply file holds them one a
+// line), and the list is empty afterwards. True when none was kept (nothing
+// is written then). Any thread.
+bool write_down_untold_notices();
 
 }

@@ -1,7 +1,9 @@
 #include "platform/offthread.h"
 
 #include "platform/guarded.h"
+#include "platform/guithread.h"
 #include "platform/handlerexceptions.h"
+#include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 
@@ -164,10 +166,57 @@ protected:
 
 }
 
+namespace {
+
+// The outcome of work that ended once the application had begun to end,
+// when no main loop runs what is queued for it any more: its failure and
+// what it held of an outage are kept for the program's last word (notices.h);
+// a transfer the end stopped tells no one, and a result goes with the work.
+// Work the seller did not ask for (`asked` false) adds no line to an outage
+// told before.
+void tell_after_the_end(const std::exception_ptr& error, const std::string& held, bool asked)
+{
+    const unreachable_error* outage = nullptr;
+    bool stopped = false;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const unreachable_error& e) {
+        outage = &e;
+    } catch (const transfer_stopped&) {
+        stopped = true;
+    } catch (...) {
+    }
+    notice n;
+    if (outage) {
+        n = press_word(*outage, held, {});
+    } else {
+        n.text = held;
+        if (error && !stopped) {
+            const std::string text = off_thread_error_text(error);
+            if (n.text.find(text) == std::string::npos)
+                n.text += (n.text.empty() ? "" : "\n\n") + text;
+            if (held.empty())
+                n.caption = "Exception";
+        }
+    }
+    n.error_icon = true;
+    const bool line = n.kind == notice_kind::notification;
+    if (!n.text.empty() && (asked || !line))
+        show_notice(std::move(n));
+}
+
+}
+
 void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::string held,
                std::function<void()> ok, std::function<void(const std::string&)> failed)
 {
     wait_while_outcomes_held();
+    const bool asked = watch->asked;
+    if (application_ending()) {
+        tell_after_the_end(error, held, asked);
+        return;
+    }
     const bool posted = post_to_gui_thread([watch = std::move(watch), error, held, ok = std::move(ok),
                                             failed = std::move(failed)] {
         // The window's own busy cursor goes first: done() and failed() may
@@ -255,13 +304,8 @@ void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std
         if (!word.text.empty() && (watch->asked || !line))
             show_notice(std::move(word));
     });
-    // The application has ended: what the work held is still said.
-    if (!posted && !held.empty()) {
-        notice n;
-        n.text = held;
-        n.error_icon = true;
-        show_notice(std::move(n));
-    }
+    if (!posted)
+        tell_after_the_end(error, held, asked);
 }
 
 }

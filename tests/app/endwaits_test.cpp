@@ -4,6 +4,9 @@
 // the failure files, named as the seller knows it.
 #include "app/heldchanges.h"
 #include "app/programend.h"
+#include "app/sellerwork.h"
+#include "core/savequeue.h"
+#include "core/savequeues.h"
 #include "core/runninguploads.h"
 #include "platform/background.h"
 #include "platform/guithread.h"
@@ -27,6 +30,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,4 +167,47 @@ TEST(EndWaits, WorkStillReadingAReplyIsStoppedAndEndsBeforeTheProgram)
         platform::http_transfers::current().allow();
         platform::end_application_end();
     }
+}
+
+// The program's last word holds all that its end could not tell, whenever
+// in the end it came: an upload left undone (before the saves' wait), a
+// save the server had not taken, the seller's work the end cut off
+// (written down after the saves' wait) and a failure of work the last wait
+// let finish. The steps run in the program's order.
+TEST(EndWaits, TheLastWordHoldsWhatEveryStepOfTheEndLeftUntold)
+{
+    testing_support::temp_home home;
+    const std::string request_file = home.path() + "/cwd/last_failed_request.xml";
+    const std::string reply_file = home.path() + "/cwd/last_failed_reply.xml";
+    save_queue& queue = save_queues::current().get<save_queue>(
+        "end-test", [] { return std::make_unique<save_queue>("the end's test"); });
+    testing_support::thread_hold held_save;
+    save_queue::job save;
+    save.what = "the tag list";
+    save.send = [&held_save]() -> std::optional<std::string> {
+        held_save.wait();
+        return std::nullopt;
+    };
+    queue.push(save);
+    ASSERT_TRUE(testing_support::eventually([&] { return held_save.reached.load(); }));
+
+    platform::begin_application_end();
+    platform::show_message("The upload of \"Caliper\" did not finish.");
+    EXPECT_FALSE(finish_saves_before_end(save_queues::current(), std::chrono::milliseconds(0)));
+    write_down_at_end("\"Fender\" was not listed");
+    write_down_open_work();
+    held_save.release();
+    platform::run_in_background([] { platform::show_message("The price research of \"Mirror\" failed."); });
+    platform::wait_for_background_work();
+    EXPECT_FALSE(platform::write_down_untold_notices());
+    platform::end_application_end();
+
+    const std::string listed = testing_support::read_file(request_file);
+    const std::string reply = testing_support::read_file(reply_file);
+    for (const char* text : {"The upload of \"Caliper\" did not finish.", "Not saved to the server: the tag list.",
+                             "\"Fender\" was not listed", "The price research of \"Mirror\" failed."}) {
+        EXPECT_NE(listed.find(text), std::string::npos) << text << "\n" << listed;
+        EXPECT_NE(reply.find(text), std::string::npos) << text << "\n" << reply;
+    }
+    EXPECT_TRUE(platform::take_untold_notices().empty());
 }

@@ -17,7 +17,9 @@
 #include "core/settings.h"
 #include "core/users.h"
 #include "core/vehicles.h"
+#include "platform/guithread.h"
 #include "platform/knownfolders.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -424,8 +426,19 @@ TEST(VehicleRoads, ACameraPhotoSetAsATilePictureIsReadAtMostScreenSized)
 TEST(VehicleRoads, SetImageTellsAPictureItCannotTakeAndKeepsTheOldOne)
 {
     wxInitAllImageHandlers();
-    for (const bool cut_file : {false, true}) {
-        SCOPED_TRACE(cut_file ? "a photo cut short" : "the images folder cannot be written");
+    struct row {
+        const char* name;
+        bool cut_file;
+        bool ending;   // the program began to end while the picture was copied
+    };
+    const row rows[] = {
+        {"the images folder cannot be written", false, false},
+        {"a photo cut short", true, false},
+        {"the images folder cannot be written, the program ending meanwhile", false, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const bool cut_file = r.cut_file;
         nav_env env;
         env.press("My Vehicles");
         env.press("Cruiser");
@@ -451,10 +464,27 @@ TEST(VehicleRoads, SetImageTellsAPictureItCannotTakeAndKeepsTheOldOne)
             ASSERT_TRUE(platform::create_folders(platform::images_folder()));
             ::chmod(platform::images_folder().c_str(), 0555);
         }
+        if (r.ending)
+            platform::hold_outcomes_for_tests();
         set_tile_picture(env.frame->context(), "Harley-Davidson", wxString::FromUTF8(chosen));
-        ASSERT_TRUE(wait_until([&] { return !env.dialogs.messages.empty(); }));
-        EXPECT_NE(env.dialogs.messages.back().find("was not set as the picture of Harley-Davidson"), std::string::npos)
-            << env.dialogs.messages.back();
+        if (r.ending) {
+            // No window tells it any more: the program's last word does.
+            ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+            platform::begin_application_end();
+            platform::release_outcomes_for_tests();
+            platform::wait_for_background_work();
+            const std::vector<std::string> kept = platform::take_untold_notices();
+            platform::end_application_end();
+            pump_events();
+            EXPECT_TRUE(env.dialogs.messages.empty());
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_NE(kept[0].find("was not set as the picture of Harley-Davidson"), std::string::npos) << kept[0];
+        } else {
+            ASSERT_TRUE(wait_until([&] { return !env.dialogs.messages.empty(); }));
+            EXPECT_NE(env.dialogs.messages.back().find("was not set as the picture of Harley-Davidson"),
+                      std::string::npos)
+                << env.dialogs.messages.back();
+        }
         if (cut_file)
             EXPECT_TRUE(testing_support::read_file(tile) == old) << "the old picture changed";
         else

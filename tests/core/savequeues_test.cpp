@@ -13,6 +13,7 @@
 #include "core/textutil.h"
 #include "platform/background.h"
 #include "platform/guithread.h"
+#include "platform/notices.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +267,7 @@ TEST(SaveQueues, TheEndWritesWhatDidNotReachTheServer)
         change_part(tank, [](part& p) { p.hidden = true; });
         ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
         EXPECT_FALSE(finish_saves_before_end(save_queues::current(), 100ms));
+        EXPECT_FALSE(platform::write_down_untold_notices());
         const std::string written = testing_support::read_file(env.home.path() + "/cwd/last_failed_request.xml");
         EXPECT_NE(written.find("the part template \"" + to_utf8(tank.title) + "\""), std::string::npos) << written;
         std::filesystem::remove(env.home.path() + "/cwd/last_failed_request.xml");
@@ -274,6 +276,7 @@ TEST(SaveQueues, TheEndWritesWhatDidNotReachTheServer)
     }
     change_part(tank, [](part& p) { p.hidden = false; });
     EXPECT_TRUE(finish_saves_before_end(save_queues::current(), testing_support::fault_deadline));
+    EXPECT_TRUE(platform::write_down_untold_notices());
     EXPECT_FALSE(std::filesystem::exists(env.home.path() + "/cwd/last_failed_request.xml"));
 }
 
@@ -297,6 +300,7 @@ TEST(SaveQueues, ASaveRefusedWhileTheEndWaitsIsWrittenDown)
         });
         renewal.hold.release();
         all_answered = ended.get();
+        EXPECT_FALSE(platform::write_down_untold_notices());
         platform::end_application_end();
     }
     platform::wait_for_background_work();

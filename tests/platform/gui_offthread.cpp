@@ -2,6 +2,8 @@
 // only while its owner window lives, and an error is never dropped.
 #include "platform/offthread.h"
 
+#include "platform/guithread.h"
+#include "platform/httprequest.h"
 #include "platform/messageboxes.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
@@ -150,6 +152,46 @@ TEST(OffGuiThread, AnErrorTakesTheOnePolicy)
             EXPECT_EQ(notices.notices()[i].text, r.notice_texts[i]);
             EXPECT_EQ(notices.notices()[i].caption, "Exception");
         }
+    }
+}
+
+// Work that fails once the application has begun to end (the end waits for
+// it: a price eBay refused meanwhile) has no window to tell it in: its error
+// is kept for the program's last word, as every notice then is. A transfer
+// the end stopped tells no one; work that succeeded leaves nothing.
+TEST(OffGuiThread, AFailureAfterTheApplicationBeganToEndIsKeptForTheLastWord)
+{
+    struct row {
+        const char* name;
+        std::function<void()> work;
+        std::vector<std::string> kept;
+    };
+    const row rows[] = {
+        {"a failure", [] { throw std::runtime_error("eBay refused the price"); }, {"eBay refused the price"}},
+        {"a transfer the end stopped", [] { throw platform::transfer_stopped(); }, {}},
+        {"a success", [] {}, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        testing_support::notice_recorder notices;
+        auto hold = std::make_shared<thread_hold>();
+        bool handled = false;
+        platform::run_off_gui_thread<void>(
+            nullptr,
+            [hold, work = r.work] {
+                hold->wait();
+                work();
+            },
+            [&] { handled = true; }, [&](const std::string&) { handled = true; });
+        ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+        platform::begin_application_end();
+        hold->release();
+        platform::wait_for_background_work();
+        pump_events();
+        EXPECT_FALSE(handled);
+        EXPECT_EQ(platform::take_untold_notices(), r.kept);
+        platform::end_application_end();
+        EXPECT_TRUE(notices.notices().empty());
     }
 }
 

@@ -22,7 +22,7 @@ list=0
 for arg in "$@"; do
     case "$arg" in
         --list) list=1 ;;
-        *) commit=("$arg") ;;
+        *) commit=("$(git rev-parse --verify "$arg^{commit}")") ;;
     esac
 done
 

@@ -10,6 +10,7 @@
 #include "app/signout.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
+#include "core/savequeue.h"
 #include "core/peerchanges.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -128,6 +129,7 @@ void mainframe::on_show_types(wxCommandEvent&)
     with_parts(this, [this, arriving, groups = dialog.groups](std::vector<part>&) {
         {
             parts_ref parts = get_parts(false);
+            save_batch press("The groups chosen in \"Show\" were not all saved");
             for (std::size_t changed : apply_group_choices(*parts, groups))
                 (*parts)[changed].save();
         }

@@ -5,6 +5,7 @@
 #include "controls/icongrid.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
+#include "core/savequeue.h"
 #include "core/peerchanges.h"
 #include "core/resources.h"
 #include "ebay/shippingchoice.h"
@@ -310,6 +311,7 @@ void edit_many(const parts_page_ref& ref, const std::vector<chosen_template>& te
             const std::vector<std::uint64_t> records = records_of(chosen_now(*parts, templates));
             const std::set<std::uint64_t> chosen(records.begin(), records.end());
             refused = bulk_collision_text(bulk_title_collisions(*parts, chosen, bulk, types));
+            save_batch press("The change to the chosen templates was not made in full");
             for (part& p : *parts) {
                 if (!refused.empty())
                     break;
@@ -382,6 +384,7 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
             with_parts(nullptr, [jobs, change, frame, &pages](std::vector<part>&) {
                 {
                     parts_ref parts = get_parts(false);
+                    save_batch press("The templates were not duplicated in full");
                     for (const copy_job& job : *jobs) {
                         auto source = std::find_if(parts->begin(), parts->end(),
                                                    [&](const part& p) { return p.record == job.source; });
@@ -405,6 +408,7 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
 void set_hidden(const std::vector<std::uint64_t>& records, bool hidden)
 {
     parts_ref parts = get_parts(false);
+    save_batch press(hidden ? "The chosen templates were not all hidden" : "The chosen templates were not all shown");
     for (std::uint64_t record : records) {
         if (part* p = find_record(*parts, record)) {
             p->hidden = hidden;

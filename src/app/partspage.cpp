@@ -21,6 +21,7 @@
 #include "core/mpndatabase.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
+#include "core/savequeue.h"
 #include "core/peerchanges.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -566,11 +567,15 @@ void partspage::change_group(const wxString& group, void (*change)(const wxStrin
     const std::string what = "The group \"" + group.utf8_string() + "\" " + done;
     auto arriving = std::make_shared<peer_change_entry>(what, "the server");
     auto work = seller_work::begin(ctx, page_kind::parts, "The group \"" + group + "\" was not " + done);
-    with_parts(&ctx.frame, [work, arriving, group, change](std::vector<part>&) {
+    with_parts(&ctx.frame, [work, arriving, group, change, done = std::string(done)](std::vector<part>&) {
         partspage* page = work->page_now<partspage>();
         if (!page)
             return;
-        change(group);
+        {
+            // One press: the saves that fail are told as one.
+            save_batch press("The group \"" + group.utf8_string() + "\" was not " + done);
+            change(group);
+        }
         // A chosen group that is gone from the buttons would leave the page
         // empty with no button lit.
         if (page->ctx.session.part_group.IsSameAs(group, false))

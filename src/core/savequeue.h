@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+struct save_batch_state;
+
 class save_queue {
 public:
     struct job {
@@ -48,6 +50,9 @@ public:
         // Called on the queue thread once the save was taken (true) or
         // refused or dropped (false).
         std::function<void(bool taken)> after;
+        // The press the save belongs to (save_batch); set by push from the
+        // batch open on the pushing thread.
+        std::shared_ptr<save_batch_state> batch;
     };
 
     // what: for a failure that has no message of its own ("Failed to save
@@ -84,6 +89,25 @@ private:
     std::condition_variable idle_cv_;
     std::deque<job> jobs_;   // the front one is being sent while running_
     bool running_ = false;
+};
+
+// The saves one press of the seller queues (a group's templates hidden, a
+// bulk edit): while a batch is open on a thread, every save pushed there
+// belongs to it, on whichever queue. Their failures are not told one by one:
+// once the batch is closed and each of its saves is answered, one word is
+// told, the first failure's (an outage's notice before a line) with
+// `not_done` ("The group \"Exhaust\" was not hidden") and what was not
+// saved after it. Batches nest: the innermost takes the saves.
+class save_batch {
+public:
+    explicit save_batch(std::string not_done);
+    ~save_batch();
+    save_batch(const save_batch&) = delete;
+    save_batch& operator=(const save_batch&) = delete;
+
+private:
+    std::shared_ptr<save_batch_state> state_;
+    std::shared_ptr<save_batch_state> outer_;
 };
 
 // The text a refused save is told with when saves queued after it were

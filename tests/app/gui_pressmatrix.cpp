@@ -23,6 +23,8 @@
 #include "app/homepage.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
+#include "app/partsmenu.h"
+#include "app/partspage.h"
 #include "app/pageworktest.h"
 #include "app/relistcommand.h"
 #include "app/wizarddialogs.h"
@@ -37,11 +39,14 @@
 #include "core/taglists.h"
 #include "core/users.h"
 #include "editors/backup.h"
+#include "editors/editpartdlg.h"
 #include "listing/researchlists.h"
 #include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
 #include "listing/uploadlisting.h"
 #include "listing/uploadthread.h"
+#include "controls/icongrid.h"
+#include "platform/contextmenu.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
@@ -428,6 +433,64 @@ void conditions_lists(press_env& env)
         EXPECT_GT(page->controls_for_tests().tags->GetCount(), 0u) << "the conditions page was shown without its tags";
 }
 
+// The parts page's "Hide" of a group: each of its templates saved at the
+// maker's server, one press.
+void hide_group(press_env& env)
+{
+    auto* page = dynamic_cast<partspage*>(env.window->frame->page_in_view());
+    ASSERT_NE(page, nullptr);
+    page->on_hide_group("Exhaust");
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+// The parts list's "&Edit..." of the group's two templates: the bulk
+// editor's OK saves each of them, one press.
+void bulk_edit(press_env& env)
+{
+    auto* page = dynamic_cast<partspage*>(env.window->frame->page_in_view());
+    ASSERT_NE(page, nullptr);
+    icon_grid* list = page->list();
+    int chosen = 0;
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        const wxString title = list->GetItemText(row);
+        const bool pick = title == "Muffler" || title == "Exhaust Header";
+        list->Select(row, pick);
+        chosen += pick;
+    }
+    ASSERT_EQ(chosen, 2);
+    struct ok_to_editor : wxModalDialogHook {
+        int seen = 0;
+        ok_to_editor() { Register(); }
+        ~ok_to_editor() override { Unregister(); }
+        int Enter(wxDialog* d) override
+        {
+            if (!dynamic_cast<editpartdlg*>(d))
+                return wxID_NONE;
+            ++seen;
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+    } ok;
+    const platform::menu_chooser previous = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+        const auto edit = std::find(labels.begin(), labels.end(), parts_entry_label(parts_entry::edit));
+        return edit == labels.end() ? -1 : static_cast<int>(edit - labels.begin());
+    });
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_MENU;
+    key.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(key);
+    testing_support::pump_events();
+    platform::set_menu_chooser(previous);
+    EXPECT_EQ(ok.seen, 1);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
 // A template editor's OK: the template saved through its queue.
 void save_template(press_env&)
 {
@@ -600,6 +663,18 @@ void main_window_without_lists(press_env& env)
     main_window(env);
     reset_database();
 }
+// The main window with the parts page of a chosen vehicle in view.
+void main_window_with_parts(press_env& env)
+{
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    main_window(env);
+    mainframe& frame = *env.window->frame;
+    page_work::choose_vehicle_and_part(frame);
+    frame.show_parts();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
 void main_window_with_tracker(press_env& env)
 {
     setting::enable_rideroster.set(1);
@@ -647,6 +722,8 @@ std::vector<press_row> press_rows()
         // window's presses at the maker's server.
         {"conditions_lists", true, "/tags.json", conditions_lists, false, {}, fail_maker("GET", "/tags.json"),
          main_window_without_lists},
+        {"hide_group", true, "/parts.json", hide_group, false, {"Exhaust"}, {}, main_window_with_parts},
+        {"bulk_edit", true, "/parts.json", bulk_edit, false, {"Muffler", "Exhaust Header"}, {}, main_window_with_parts},
         {"template_save", true, "/parts.json", save_template, false, {}},
         {"tag_list_save", true, "/tags.json", save_tag_list, false, {}},
         {"mpn_entry_save", true, "/mpn.json", save_mpn_entry, false, {}},

@@ -9,6 +9,7 @@
 #include "core/cataloguereset.h"
 #include "core/mpndatabase.h"
 #include "core/partstore.h"
+#include "core/savequeue.h"
 #include "core/savequeues.h"
 #include "core/textutil.h"
 #include "platform/background.h"
@@ -212,6 +213,52 @@ TEST(SaveQueues, ARefusedTemplateChangeIsUndoneInTheList)
             EXPECT_EQ(listed->title, stored->title);
             EXPECT_EQ(listed->hidden, stored->hidden);
         }
+    }
+}
+
+// The saves one press makes (a group hidden, a bulk edit) are told in one
+// word naming the press and each template the server did not take, each
+// put back as the server holds it; none refused, no word.
+TEST(SaveQueues, TheSavesOfOnePressAreToldInOneWord)
+{
+    struct row {
+        const char* name;
+        int refused;   // the first saves the server refuses
+        std::vector<bool> hidden_after;   // the two templates, in the list after
+    };
+    const row rows[] = {
+        {"both refused", 2, {false, false}},
+        {"the first refused", 1, {false, true}},
+        {"none refused", 0, {true, true}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        records_env env;
+        const part a = listed_part(0);
+        const part b = listed_part(1);
+        ASSERT_FALSE(a.hidden);
+        ASSERT_FALSE(b.hidden);
+        if (r.refused > 0)
+            env.standin.server().script("POST", "/parts.json", {400, "no", "text/plain", {}, r.refused});
+        {
+            save_batch press("The group \"Brakes\" was not hidden");
+            change_part(a, [](part& p) { p.hidden = true; });
+            change_part(b, [](part& p) { p.hidden = true; });
+        }
+        platform::wait_for_background_work();
+        if (r.refused > 0) {
+            ASSERT_TRUE(env.notices.wait_for(1));
+            ASSERT_EQ(env.notices.texts().size(), 1u);
+            const std::string told = env.notices.texts().at(0);
+            EXPECT_NE(told.find("The group \"Brakes\" was not hidden: "), std::string::npos) << told;
+            EXPECT_NE(told.find(to_utf8(a.title)), std::string::npos) << told;
+            EXPECT_EQ(told.find(to_utf8(b.title)) != std::string::npos, r.refused == 2) << told;
+            EXPECT_NE(told.find("shown as the server holds"), std::string::npos) << told;
+        } else {
+            EXPECT_TRUE(env.notices.texts().empty());
+        }
+        EXPECT_EQ(listed_part(0).hidden, r.hidden_after[0]);
+        EXPECT_EQ(listed_part(1).hidden, r.hidden_after[1]);
     }
 }
 

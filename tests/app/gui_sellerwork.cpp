@@ -348,6 +348,46 @@ const std::vector<work_row>& rows()
          },
          [](work_cell& c) { return "The template \"" + c.chosen.title + "\" was not hidden"; },
          [](work_cell& c) { return "the server has the template \"" + c.chosen.title + "\" hidden"; }},
+        {"the tag list's \"&Hide\" (the list dropped in its menu)", page_kind::conditions,
+         [](work_cell& c) {
+             conditions_ready(c.frame);
+             conditionspage* page = conditions_shown(c.frame);
+             checklist* tags = tags_list_of(c.frame);
+             ASSERT_TRUE(page && tags);
+             int row = -1;   // a tag an earlier cell hid offers no "&Hide"
+             const std::vector<tag> stored = get_tags();
+             for (unsigned r = 0; r < tags->GetCount() && row < 0; ++r) {
+                 const tag* entry = tags->is_header(r) ? nullptr : find_tag(stored, tags->row_hash(r));
+                 const std::vector<tag_entry> entries = tag_menu_entries(entry);
+                 if (std::find(entries.begin(), entries.end(), tag_entry::hide) != entries.end()) {
+                     row = int(r);
+                     c.chosen = {entry->hash(), entry->title, wxString()};
+                 }
+             }
+             ASSERT_GE(row, 0);
+             // A reset of the catalogue while the menu is open: the list is
+             // downloaded again (the templates and the page's other lists are
+             // at hand again first, so that a page comes at once meanwhile).
+             const platform::menu_chooser before = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+                 reset_database();
+                 testing_support::off_gui_thread([] {
+                     get_tag_list("conditions");
+                     get_tag_list("damages");
+                     return get_parts(false)->size();
+                 });
+                 auto hide = std::find(labels.begin(), labels.end(), "&Hide");
+                 return hide == labels.end() ? -1 : static_cast<int>(hide - labels.begin());
+             });
+             hold_outcome(0, [&] { run_tag_menu(*page, tags, "tags", row); });
+             platform::set_menu_chooser(before);
+         },
+         [](work_cell& c) {
+             const std::optional<std::vector<tag>> tags = list_named_at_hand("tags");
+             const tag* found = tags ? find_tag(*tags, c.chosen.hash) : nullptr;
+             return found && found->hidden;
+         },
+         [](work_cell&) { return wxString(); },
+         [](work_cell& c) { return "the server has the tag \"" + c.chosen.title + "\" hidden"; }},
         {"the group's \"&Hide\" (the templates downloaded first)", page_kind::parts,
          [](work_cell& c) {
              partspage* page = parts_ready(c.frame);

@@ -2,6 +2,7 @@
 
 #include "app/editpartmpn.h"
 #include "app/pagecontext.h"
+#include "app/sellerwork.h"
 #include "controls/icongrid.h"
 #include "core/catalogueforwindow.h"
 #include "core/partstore.h"
@@ -21,6 +22,7 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -602,6 +604,44 @@ void run_entry(const page_context& ctx, const std::vector<chosen_template>& chos
 
 }
 
+namespace {
+
+// What the seller calls the templates chosen.
+wxString templates_named(const std::vector<part>& selected)
+{
+    if (selected.size() == 1)
+        return "The template \"" + selected.front().title + "\"";
+    return wxString::Format("The %zu templates chosen", selected.size());
+}
+
+// The entry chosen for the templates selected, run with the templates as
+// they are once they are at hand (a reset meanwhile dropped them): for the
+// parts page of this session in view then, also one rebuilt meanwhile;
+// another page in view then leaves it undone, and the status line says so.
+// A hide, show or delete is queued only then: a close waits for it
+// meanwhile as for a change at the server.
+void run_chosen_entry(const page_context& ctx, const std::vector<chosen_template>& templates,
+                      const std::vector<part>& selected, parts_entry entry)
+{
+    if (entry != parts_entry::add && templates.empty())
+        return;
+    const wxString named = templates_named(selected);
+    const char* done = entry == parts_entry::hide ? "hidden" : entry == parts_entry::show ? "shown" : "deleted";
+    const bool changes = entry == parts_entry::hide || entry == parts_entry::show || entry == parts_entry::remove;
+    std::shared_ptr<peer_change_entry> arriving;
+    if (changes)
+        arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
+    auto work = seller_work::begin(ctx, page_kind::parts,
+                                   changes ? named + " was not " + done
+                                           : "\"" + wxStripMenuCodes(parts_entry_label(entry)) + "\" was not carried out");
+    with_parts(&ctx.frame, [ctx, work, arriving, templates, entry](std::vector<part>&) {
+        if (work->stands_now())
+            run_entry(ctx, templates, entry);
+    }, seller_work::ends_on_failure(work));
+}
+
+}
+
 void run_parts_menu(const page_context& ctx, icon_grid* list)
 {
     // The templates may have to be downloaded first (after a reset of the
@@ -609,17 +649,18 @@ void run_parts_menu(const page_context& ctx, icon_grid* list)
     with_parts(list, [&ctx, list](std::vector<part>&) {
         // The selection is taken before the menu's loop.
         const std::vector<chosen_template> templates = selected_records(list);
-        const auto chosen = platform::popup_entry(list, parts_menu_entries(selected_templates(list)), parts_entry_label);
-        if (!chosen)
-            return;
-        // Taken again after the menu's loop: a reset meanwhile dropped them.
-        with_parts(list, [&ctx, templates, entry = *chosen](std::vector<part>&) { run_entry(ctx, templates, entry); });
+        const std::vector<part> selected = selected_templates(list);
+        const auto chosen = platform::popup_entry(list, parts_menu_entries(selected), parts_entry_label);
+        if (chosen)
+            run_chosen_entry(ctx, templates, selected, *chosen);
     });
 }
 
 void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry)
 {
-    with_parts(list, [&ctx, list, entry](std::vector<part>&) { run_entry(ctx, selected_records(list), entry); });
+    with_parts(list, [&ctx, list, entry](std::vector<part>&) {
+        run_chosen_entry(ctx, selected_records(list), selected_templates(list), entry);
+    });
 }
 
 namespace {

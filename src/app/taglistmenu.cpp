@@ -2,6 +2,7 @@
 
 #include "controls/checklist.h"
 #include "app/conditionspage.h"
+#include "app/sellerwork.h"
 #include "app/wizardpage.h"
 #include "core/catalogueforwindow.h"
 #include "core/peerchanges.h"
@@ -15,10 +16,12 @@
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,32 +211,87 @@ int tag_menu_row(const checklist* list, const wxPoint& screen_position)
     return row == wxNOT_FOUND ? -1 : row;
 }
 
+namespace {
+
+const char* tag_change_done(tag_entry entry)
+{
+    switch (entry) {
+    case tag_entry::hide:
+        return "hidden";
+    case tag_entry::unhide:
+        return "shown";
+    case tag_entry::remove:
+        return "deleted";
+    case tag_entry::add:
+    case tag_entry::edit:
+        break;
+    }
+    return "";
+}
+
+// What the seller calls the entry `found` of the list whose store name is
+// `name` (null: not known).
+wxString tag_named(const std::string& name, const tag* found)
+{
+    const wxString kind = name == "conditions" ? "condition" : name == "damages" ? "damage" : "tag";
+    return found ? "The " + kind + " \"" + found->title + "\"" : "A " + kind;
+}
+
+// Runs one entry on the entry `hash` of that list; `named` is what the
+// seller calls it.
+void run_named_entry(conditionspage& page, checklist* list, const std::string& name, std::uint32_t hash,
+                     const wxString& named, tag_entry entry)
+{
+    if (entry == tag_entry::add || entry == tag_entry::edit) {
+        with_tag_list(list, name, [&page, name, hash, entry](std::vector<tag>& copy) {
+            add_or_edit(page, copy, name, hash, entry == tag_entry::add);
+        });
+        return;
+    }
+    // A hide, unhide or delete is the catalogue's: made once the list is at
+    // hand (after a reset it is downloaded first), whatever page is in view
+    // then; the page is built again only when the page of this session
+    // (rebuilt or not) is in view. Its save is queued only then: a close
+    // waits for it meanwhile as for a change at the server.
+    const char* done = tag_change_done(entry);
+    auto arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
+    auto work = seller_work::begin(page.context(), page_kind::conditions, named + " was not " + done);
+    page_switcher& pages = page.context().pages;
+    wxFrame& frame = page.context().frame;
+    with_tag_list(&frame, name, [&pages, &frame, work, arriving, name, hash, entry](std::vector<tag>& copy) {
+        conditionspage* const shown = work->page_if_standing<conditionspage>();
+        // A hide of an entry hidden meanwhile (or a show of one shown) is
+        // no change.
+        const tag* found = find_tag(copy, hash);
+        const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash)
+                             : found && found->hidden != (entry == tag_entry::hide) && toggle_tag_hidden(copy, hash);
+        if (changed)
+            save_tag_list_in_order(pages, frame, shown, name, std::move(copy));
+    }, seller_work::ends_on_failure(work));
+}
+
+}
+
 void run_tag_menu(conditionspage& page, checklist* list, const std::string& name, int row)
 {
     // The list may have to be downloaded first (after a reset of the
     // catalogue): the menu comes once it is here, while the page's list lives.
     with_tag_list(list, name, [&page, list, name, row](std::vector<tag>& entries_of_list) {
         const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
-        const auto chosen =
-            platform::popup_entry(list, tag_menu_entries(find_tag(entries_of_list, hash)), tag_entry_label);
+        const tag* found = find_tag(entries_of_list, hash);
+        const wxString named = tag_named(name, found);
+        const auto chosen = platform::popup_entry(list, tag_menu_entries(found), tag_entry_label);
+        // The list as it is after the menu's loop: a reset meanwhile dropped it.
         if (chosen)
-            run_tag_entry(page, list, name, *chosen == tag_entry::add ? -1 : row, *chosen);
+            run_named_entry(page, list, name, *chosen == tag_entry::add ? 0 : hash, named, *chosen);
     });
 }
 
 void run_tag_entry(conditionspage& page, checklist* list, const std::string& name, int row, tag_entry entry)
 {
-    with_tag_list(list, name, [&page, list, name, row, entry](std::vector<tag>& copy) {
-        const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
-        if (entry == tag_entry::add || entry == tag_entry::edit) {
-            add_or_edit(page, copy, name, hash, entry == tag_entry::add);
-            return;
-        }
-        const bool changed = entry == tag_entry::remove ? remove_tag(copy, hash) : toggle_tag_hidden(copy, hash);
-        if (!changed)
-            return;
-        save_tag_list_in_order(page.context().pages, page.context().frame, &page, name, std::move(copy));
-    });
+    const std::uint32_t hash = row >= 0 ? list->row_hash(static_cast<unsigned>(row)) : 0;
+    const std::optional<std::vector<tag>> at_hand = list_named_at_hand(name);
+    run_named_entry(page, list, name, hash, tag_named(name, at_hand ? find_tag(*at_hand, hash) : nullptr), entry);
 }
 
 void bind_tag_menu(conditionspage& page, checklist* list, const char* name)

@@ -130,6 +130,27 @@ catalogue_part first_plain_part()
     return {};
 }
 
+// A row of the parts list whose template no other row picks: not the first
+// plain template of its group (the rows that hide a group or untick it in
+// "Show" take the group of first_plain_part), nor one with variations.
+// -1: none.
+long spare_template_row(icon_grid* list)
+{
+    parts_ref parts = get_parts(false);
+    std::set<wxString> groups;
+    std::set<std::uint32_t> picked;
+    for (const part& p : *parts)
+        if (p.variations.empty() && !p.group.empty() && !p.hidden && groups.insert(p.group.BeforeFirst(',')).second)
+            picked.insert(p.hash());
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        const auto hash = static_cast<std::uint32_t>(list->GetItemData(row));
+        const part* p = find_part(*parts, hash);
+        if (p && p->variations.empty() && !picked.count(hash))
+            return row;
+    }
+    return -1;
+}
+
 bool catalogue_has(const std::function<bool(const part&)>& match)
 {
     parts_ref parts = get_parts(false);
@@ -293,6 +314,80 @@ const std::vector<work_row>& rows()
          },
          [](work_cell& c) { return c.frame.kind() == page_kind::conditions; },
          [](work_cell&) { return wxString("The part chosen was not opened"); }},
+        {"the parts list's \"&Hide\" (the templates dropped in its menu)", page_kind::parts,
+         [](work_cell& c) {
+             partspage* page = parts_ready(c.frame);
+             ASSERT_NE(page, nullptr);
+             {
+                 // Every group: the list holds templates whatever the session's group.
+                 const testing_support::page_seen before(page);
+                 page->on_part_group(wxString());
+                 ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
+             }
+             icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
+             ASSERT_NE(list, nullptr);
+             const long row = spare_template_row(list);   // a template an earlier cell hid is not listed
+             ASSERT_NE(row, -1);
+             list->Select(row);
+             const std::vector<part> selected = selected_templates(list);
+             ASSERT_EQ(selected.size(), 1u);
+             c.chosen = {selected.front().hash(), selected.front().title, wxString()};
+             // A reset of the catalogue while the menu is open: the templates
+             // are downloaded again.
+             const platform::menu_chooser before = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+                 reset_parts_for_tests();
+                 reset_database();
+                 auto hide = std::find(labels.begin(), labels.end(), "&Hide");
+                 return hide == labels.end() ? -1 : static_cast<int>(hide - labels.begin());
+             });
+             hold_outcome(0, [&] { run_parts_menu(c.frame.context(), list); });
+             platform::set_menu_chooser(before);
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
+         },
+         [](work_cell& c) { return "The template \"" + c.chosen.title + "\" was not hidden"; },
+         [](work_cell& c) { return "the server has the template \"" + c.chosen.title + "\" hidden"; }},
+        {"the tag list's \"&Hide\" (the list dropped in its menu)", page_kind::conditions,
+         [](work_cell& c) {
+             conditions_ready(c.frame);
+             conditionspage* page = conditions_shown(c.frame);
+             checklist* tags = tags_list_of(c.frame);
+             ASSERT_TRUE(page && tags);
+             int row = -1;   // a tag an earlier cell hid offers no "&Hide"
+             const std::vector<tag> stored = get_tags();
+             for (unsigned r = 0; r < tags->GetCount() && row < 0; ++r) {
+                 const tag* entry = tags->is_header(r) ? nullptr : find_tag(stored, tags->row_hash(r));
+                 const std::vector<tag_entry> entries = tag_menu_entries(entry);
+                 if (std::find(entries.begin(), entries.end(), tag_entry::hide) != entries.end()) {
+                     row = int(r);
+                     c.chosen = {entry->hash(), entry->title, wxString()};
+                 }
+             }
+             ASSERT_GE(row, 0);
+             // A reset of the catalogue while the menu is open: the list is
+             // downloaded again (the templates and the page's other lists are
+             // at hand again first, so that a page comes at once meanwhile).
+             const platform::menu_chooser before = platform::set_menu_chooser([](const std::vector<wxString>& labels) {
+                 reset_database();
+                 testing_support::off_gui_thread([] {
+                     get_tag_list("conditions");
+                     get_tag_list("damages");
+                     return get_parts(false)->size();
+                 });
+                 auto hide = std::find(labels.begin(), labels.end(), "&Hide");
+                 return hide == labels.end() ? -1 : static_cast<int>(hide - labels.begin());
+             });
+             hold_outcome(0, [&] { run_tag_menu(*page, tags, "tags", row); });
+             platform::set_menu_chooser(before);
+         },
+         [](work_cell& c) {
+             const std::optional<std::vector<tag>> tags = list_named_at_hand("tags");
+             const tag* found = tags ? find_tag(*tags, c.chosen.hash) : nullptr;
+             return found && found->hidden;
+         },
+         [](work_cell&) { return wxString(); },
+         [](work_cell& c) { return "the server has the tag \"" + c.chosen.title + "\" hidden"; }},
         {"the group's \"&Hide\" (the templates downloaded first)", page_kind::parts,
          [](work_cell& c) {
              partspage* page = parts_ready(c.frame);

@@ -48,6 +48,7 @@
 #include "controls/icongrid.h"
 #include "platform/contextmenu.h"
 #include "platform/httprequest.h"
+#include "platform/httptransfers.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "settings/inventory.h"
@@ -70,6 +71,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -783,6 +785,13 @@ TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
         write_registry_string(wxString::FromUTF8(env.ebay.base_url()), "eBay URL");
         if (row.prepare)
             row.prepare(env);
+        // What the preparation sent (a page's pictures among it) is answered
+        // before the fault is set: a late answer from the server's address
+        // would end the outage between the two presses.
+        testing_support::pump_events();
+        EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::seconds(30)));
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        testing_support::pump_events();
         const int status = f == fault::status_502 ? 502 : 504;
         if (f == fault::unreachable)
             write_registry_string(wxString::FromUTF8(env.nowhere), row.maker ? "Server URL" : "eBay URL");

@@ -91,6 +91,7 @@ using page_work::conditions_ready;
 using page_work::gate_env;
 using page_work::gate_frame;
 using page_work::hold_outcome;
+using page_work::menu_command;
 using testing_support::pump_events;
 using testing_support::wait_until;
 
@@ -169,16 +170,6 @@ struct completion {
     // Settings the main window reads as it is made; empty: none.
     std::function<void()> before_window;
 };
-
-// The main window's menu command.
-void menu_command(mainframe& frame, const char* menu, const char* item)
-{
-    const int id = frame.GetMenuBar()->FindMenuItem(menu, item);
-    ASSERT_NE(id, wxNOT_FOUND) << item;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.ProcessWindowEvent(event);
-}
 
 // The button of that label in the window, pressed.
 void press_labelled(wxWindow& window, const wxString& label)

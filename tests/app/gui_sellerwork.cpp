@@ -82,6 +82,7 @@ using page_work::conditions_ready;
 using page_work::held_listing_page;
 using page_work::held_next;
 using page_work::hold_outcome;
+using page_work::menu_command;
 using testing_support::pump_events;
 using testing_support::wait_until;
 
@@ -219,15 +220,6 @@ struct show_filter_without : wxModalDialogHook {
     }
     void Exit(wxDialog*) override {}
 };
-
-void menu_command(mainframe& frame, const char* menu, const char* item)
-{
-    const int id = frame.GetMenuBar()->FindMenuItem(menu, item);
-    ASSERT_NE(id, wxNOT_FOUND) << item;
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.ProcessWindowEvent(event);
-}
 
 // The hazards met while the work is under way.
 enum class hazard { rebuilt, replaced, home_back, closed, signal };

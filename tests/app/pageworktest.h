@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/weakref.h>
 
 #include <atomic>
@@ -87,6 +88,16 @@ struct gate_frame {
     gate_frame(const gate_frame&) = delete;
     gate_frame& operator=(const gate_frame&) = delete;
 };
+
+// The main window's menu command, as the seller picks it.
+inline void menu_command(mainframe& frame, const char* menu, const char* item)
+{
+    const int id = frame.GetMenuBar()->FindMenuItem(menu, item);
+    ASSERT_NE(id, wxNOT_FOUND) << item;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
+}
 
 // The state the vehicle and parts pages leave for a chosen part (a front
 // brake caliper of a 2005 Honda CBR600RR) in the category given.

@@ -1,4 +1,5 @@
 #include "core/textutil.h"
+#include "support/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ TEST(ToText, IgnoresTheUserLocale)
 {
     // A locale with a decimal comma and digit grouping, when the system has one.
     const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    testing_support::wait_until_no_thread_reads_the_environment();
     std::locale old_global;
     bool switched = false;
     for (const char* n : names) {

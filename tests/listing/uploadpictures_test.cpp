@@ -6,6 +6,7 @@
 #include "pictures/copiesahead.h"
 #include "pictures/picturefiles.h"
 #include "platform/picturedecode.h"
+#include "support/environment.h"
 #include "uploadenv.h"
 #include "uploadlisting.h"
 
@@ -31,19 +32,8 @@ using upload_test::upload_env;
 namespace {
 
 // Points TMPDIR at a folder of its own for as long as it lives.
-struct temp_dir {
-    const char* old = std::getenv("TMPDIR");
-    std::string kept = old ? old : "";
-    explicit temp_dir(const std::string& to) { ::setenv("TMPDIR", to.c_str(), 1); }
-    ~temp_dir()
-    {
-        if (old)
-            ::setenv("TMPDIR", kept.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    temp_dir(const temp_dir&) = delete;
-    temp_dir& operator=(const temp_dir&) = delete;
+struct temp_dir : testing_support::scoped_environment {
+    explicit temp_dir(const std::string& to) : scoped_environment("TMPDIR", to) {}
 };
 
 // The bytes of each picture the upload sent, in order.

@@ -1,6 +1,7 @@
 // The upload copies made ahead: which pictures need one, and that a copy is
 // taken only while the files that shaped it are as they were.
 #include "pictures/copiesahead.h"
+#include "support/environment.h"
 
 #include "picturefiles.h"
 #include "pictures/pictureops.h"
@@ -65,17 +66,9 @@ std::string sideways(int w = 60, int h = 40)
 }
 
 // Points TMPDIR elsewhere for as long as it lives.
-struct temp_dir {
-    const char* old = std::getenv("TMPDIR");
-    std::string kept = old ? old : "";
-    void point(const std::string& to) { ::setenv("TMPDIR", to.c_str(), 1); }
-    ~temp_dir()
-    {
-        if (old)
-            ::setenv("TMPDIR", kept.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
+struct temp_dir : testing_support::scoped_environment {
+    temp_dir() : scoped_environment("TMPDIR") {}
+    void point(const std::string& to) { set(to); }
 };
 
 std::string describe(const std::vector<copies_ahead::copy_shape>& shapes, const std::vector<wxString>& pictures)

@@ -2,6 +2,7 @@
 // shown with a Copy button, never the toolkit's error number.
 #include "platform/nobrowser.h"
 #include "platform/weblinks.h"
+#include "support/environment.h"
 #include "support/guitest.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,20 +21,8 @@ namespace {
 
 // No program that could be a browser can be found while it lives.
 struct no_browser_anywhere {
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string browser = std::getenv("BROWSER") ? std::getenv("BROWSER") : "";
-    bool had_browser = std::getenv("BROWSER") != nullptr;
-    no_browser_anywhere()
-    {
-        ::setenv("PATH", "/nonexistent-partwright-test", 1);
-        ::unsetenv("BROWSER");
-    }
-    ~no_browser_anywhere()
-    {
-        ::setenv("PATH", path.c_str(), 1);
-        if (had_browser)
-            ::setenv("BROWSER", browser.c_str(), 1);
-    }
+    testing_support::scoped_environment path{"PATH", "/nonexistent-partwright-test"};
+    testing_support::scoped_environment browser{"BROWSER", std::nullopt};
 };
 
 // Reads the window that shows the address, presses Copy, closes it; any

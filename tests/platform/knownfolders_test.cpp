@@ -1,15 +1,19 @@
 #include "platform/knownfolders.h"
+#include "support/environment.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testing_support::set_environment;
 using testing_support::temp_home;
+using testing_support::unset_environment;
 using testing_support::write_file;
 
 namespace {
@@ -17,21 +21,7 @@ namespace {
 // temp_home leaves XDG_DOCUMENTS_DIR alone; these tests want it unset too.
 struct folder_env {
     temp_home home;
-    std::string saved_docs;
-    bool had_docs = false;
-    folder_env()
-    {
-        if (const char* v = std::getenv("XDG_DOCUMENTS_DIR")) {
-            had_docs = true;
-            saved_docs = v;
-        }
-        unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    ~folder_env()
-    {
-        if (had_docs)
-            setenv("XDG_DOCUMENTS_DIR", saved_docs.c_str(), 1);
-    }
+    testing_support::scoped_environment docs{"XDG_DOCUMENTS_DIR", std::nullopt};
 };
 
 }
@@ -50,9 +40,9 @@ TEST(KnownFolders, DefaultsUnderHome)
     // Looking a folder up creates nothing.
     EXPECT_FALSE(fs::exists(h + "/Pictures"));
 
-    unsetenv("XDG_DATA_HOME");
+    unset_environment("XDG_DATA_HOME");
     EXPECT_EQ(platform::app_data_folder(), h + "/.local/share");
-    setenv("XDG_DATA_HOME", "relative/data", 1);   // not absolute: ignored
+    set_environment("XDG_DATA_HOME", "relative/data");   // not absolute: ignored
     EXPECT_EQ(platform::app_data_folder(), h + "/.local/share");
 }
 
@@ -73,16 +63,16 @@ TEST(KnownFolders, UserDirsFile)
     EXPECT_EQ(platform::photos_folder(), h + "/My \"Pics\"/Partwright Photos");
 
     // The environment wins over the file; a relative value is ignored.
-    setenv("XDG_DESKTOP_DIR", (h + "/elsewhere").c_str(), 1);
+    set_environment("XDG_DESKTOP_DIR", h + "/elsewhere");
     EXPECT_EQ(platform::desktop_folder(), h + "/elsewhere");
-    setenv("XDG_DESKTOP_DIR", "nowhere", 1);
+    set_environment("XDG_DESKTOP_DIR", "nowhere");
     EXPECT_EQ(platform::desktop_folder(), h + "/Schreibtisch");
-    setenv("XDG_PICTURES_DIR", "$HOME/Bilder", 1);
+    set_environment("XDG_PICTURES_DIR", "$HOME/Bilder");
     EXPECT_EQ(platform::pictures_folder(), h + "/Bilder");
 
     // A relative XDG_CONFIG_HOME is ignored: ~/.config is read instead.
-    setenv("XDG_CONFIG_HOME", "config", 1);
-    unsetenv("XDG_DESKTOP_DIR");
+    set_environment("XDG_CONFIG_HOME", "config");
+    unset_environment("XDG_DESKTOP_DIR");
     EXPECT_EQ(platform::desktop_folder(), h + "/Desktop");
     write_file(h + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
     EXPECT_EQ(platform::desktop_folder(), h + "/Bureau");
@@ -106,7 +96,7 @@ TEST(KnownFolders, CreatesNestedFoldersAndEntersPhotos)
 
     // A photos folder that cannot be made leaves the current directory alone.
     write_file(h + "/blocked", "x");
-    setenv("XDG_PICTURES_DIR", (h + "/blocked").c_str(), 1);
+    set_environment("XDG_PICTURES_DIR", h + "/blocked");
     EXPECT_FALSE(platform::enter_photos_folder());
     EXPECT_EQ(fs::current_path(), fs::path(h + "/Pictures/Partwright Photos"));
 }

@@ -1,5 +1,6 @@
 // How the Settings dialog shows stored values and reads its controls back.
 #include "settings/settingsvalues.h"
+#include "support/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ TEST(SettingsValues, SurchargeListsReadAndWrittenInTheCLocale)
     struct comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
     };
+    testing_support::wait_until_no_thread_reads_the_environment();
     const std::string old = std::setlocale(LC_ALL, nullptr);
     const std::locale old_global;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})

@@ -3,6 +3,7 @@
 #include "platform/librarystart.h"
 
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,18 +24,12 @@ temp_home::temp_home()
     // The environment changes below: the libraries that read it as they
     // start have started already, so no thread of theirs reads it meanwhile.
     platform::start_libraries();
-    const char* names[6] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_PICTURES_DIR",
-                            "XDG_DESKTOP_DIR"};
-    for (int i = 0; i < 6; ++i) {
-        const char* v = std::getenv(names[i]);
-        saved_[i] = {names[i], v ? v : "", v != nullptr};
-    }
-    setenv("HOME", root_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config_dir().c_str(), 1);
-    setenv("XDG_DATA_HOME", data_dir().c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
-    unsetenv("XDG_PICTURES_DIR");
-    unsetenv("XDG_DESKTOP_DIR");
+    environment_.emplace_back("HOME", root_);
+    environment_.emplace_back("XDG_CONFIG_HOME", config_dir());
+    environment_.emplace_back("XDG_DATA_HOME", data_dir());
+    environment_.emplace_back("XDG_CACHE_HOME", root_ + "/cache");
+    environment_.emplace_back("XDG_PICTURES_DIR", std::nullopt);
+    environment_.emplace_back("XDG_DESKTOP_DIR", std::nullopt);
     char buf[4096];
     if (getcwd(buf, sizeof buf))
         old_cwd_ = buf;
@@ -48,12 +43,9 @@ temp_home::~temp_home()
 {
     if (!old_cwd_.empty())
         (void)!chdir(old_cwd_.c_str());
-    for (auto& s : saved_) {
-        if (s.set)
-            setenv(s.name, s.value.c_str(), 1);
-        else
-            unsetenv(s.name);
-    }
+    // Put back in the reverse order of their setting.
+    while (!environment_.empty())
+        environment_.pop_back();
     std::error_code ec;
     fs::remove_all(root_, ec);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Points HOME and the XDG folders at a fresh temporary folder for the life of
 // the object, so tests never touch the user's settings, pictures or desktop.
+#include "support/environment.h"
+
+#include <list>
 #include <string>
 
 namespace testing_support {
@@ -19,8 +22,7 @@ public:
 private:
     std::string root_;
     std::string old_cwd_;
-    struct saved { const char* name; std::string value; bool set; };
-    saved saved_[6];
+    std::list<scoped_environment> environment_;
 };
 
 // Reads a whole file; empty when missing.

@@ -16,9 +16,11 @@
 #include "support/ebayreplies.h"
 #include "boxtable.h"
 #include "dialogdriver.h"
+#include "support/guiprobe.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 #include "platform/modaldialogs.h"
 
 #include <wx/app.h>
@@ -32,11 +34,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1088,4 +1097,44 @@ TEST(PartEditor, DrawKeepsTheDrawingOrSaysItIsNotTaken)
         EXPECT_TRUE(wait_until([] { return picture_editors_running() == 0; }));
         set_picture_editor_command(previous);
     }
+}
+
+// The copy "Draw..." hands to the picture editor is read off the GUI thread:
+// a stored picture that takes its time to read (a pipe nothing writes to
+// until the test lets it) leaves the template editor answering.
+TEST(PartEditor, DrawReadsTheStoredPictureOffTheGuiThread)
+{
+    using testing_support::gui_thread_probe;
+    editor_env env;
+    part jacket = editor_env::template_named("Riding Jacket");
+    const std::string stored = to_utf8(jacket.image_file());
+    std::filesystem::remove(stored);
+    ASSERT_EQ(::mkfifo(stored.c_str(), 0600), 0);
+    // Once the test lets it, or else after four times the longest gap of a
+    // thread that answers (the GUI thread held by a read of the pipe), the
+    // readers waiting at the pipe come to its end and later ones find a
+    // picture in its place.
+    std::atomic<bool> let_go{false};
+    std::thread writer([&] {
+        testing_support::eventually([&] { return let_go.load(); }, 4 * gui_thread_probe::answering_gap);
+        const int end = ::open(stored.c_str(), O_WRONLY | O_NONBLOCK);
+        write_picture(stored + ".png", 64, 64, 90);
+        std::filesystem::rename(stored + ".png", stored);
+        if (end >= 0)
+            ::close(end);
+    });
+    std::chrono::steady_clock::duration took{};
+    {
+        editpartdlg dialog(nullptr, &jacket, nullptr, false);
+        box_recorder recorder;
+        const picture_editor_command previous = set_picture_editor_command([](const wxString&) { return wxString(); });
+        const auto began = std::chrono::steady_clock::now();
+        dialog.picture->on_draw();
+        took = std::chrono::steady_clock::now() - began;
+        let_go = true;
+        writer.join();
+        EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
+        set_picture_editor_command(previous);
+    }
+    EXPECT_LT(took, gui_thread_probe::answering_gap) << "the stored picture was read on the GUI thread";
 }

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -150,8 +151,9 @@ part_picture_section::~part_picture_section()
         platform::notice told;
         told.kind = platform::notice_kind::notification;
         told.caption = programname;
-        told.text = "The drawing for \"" + to_utf8(title_) +
-                    "\" is not taken into the template: its editor was closed while the picture editor was open.";
+        const std::string name = title_.empty() ? std::string("the new template") : "\"" + to_utf8(title_) + "\"";
+        told.text = "The drawing for " + name +
+                    " is not taken into the template: its editor was closed while the picture editor was open.";
         platform::show_notice(std::move(told));
     }
 }

@@ -136,7 +136,7 @@ void editpartdlg::build_names_and_prices(wxSizer* main)
         title_box = add_text("Title:", working_.title, 0, 2);
     min_price_box = add_price("Min. Price", working_.min_price, 0);
     if (!bulk_) {
-        picture = std::make_unique<part_picture_section>(this, picture_file_, working_.builtin);
+        picture = std::make_unique<part_picture_section>(this, picture_file_, working_.title, working_.builtin);
         add(picture->picture_button, {0, 5}, {4, 1});
         add(picture->browse_button, {0, 6});
         listing_title_box = add_text("Listing Title:", working_.listing_title, 1, 2);

@@ -1,6 +1,8 @@
 #include "editors/partpicturefiles.h"
 
+#include "core/partpictures.h"
 #include "core/textutil.h"
+#include "pictures/pictureops.h"
 #include "platform/picturedecode.h"
 #include "platform/replacefile.h"
 
@@ -65,6 +67,28 @@ bool make_square_picture(const wxString& source, const std::string& target)
     return platform::replace_file(target, [&](const std::string& temp) {
         return square.SaveFile(from_utf8(temp), wxBITMAP_TYPE_BMP);
     });
+}
+
+std::string make_drawing_copy(const wxString& picture, const std::string& target)
+{
+    wxImage image;
+    std::error_code e;
+    if (picture.empty() || !std::filesystem::exists(to_utf8(picture), e)) {
+        image = load_part_image(picture);
+    } else {
+        checked_picture checked = read_checked_picture(picture, {});
+        if (!checked.problem.empty())
+            return "Failed to load " + to_utf8(picture) + ": " + checked.problem + ".";
+        image = std::move(checked.picture);
+    }
+    wxLogNull quiet;
+    std::string error;
+    if (!image.IsOk() || !platform::replace_file(
+                             target,
+                             [&](const std::string& temp) { return image.SaveFile(from_utf8(temp), wxBITMAP_TYPE_BMP); },
+                             &error))
+        return "The picture could not be copied for drawing to " + target + (error.empty() ? "." : ": " + error + ".");
+    return {};
 }
 
 picture_scratch::picture_scratch()

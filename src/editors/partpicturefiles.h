@@ -23,6 +23,13 @@ picture_square centre_square(int width, int height);
 // is shrunk while it is read (to a shorter side of 1024 pixels). Any thread.
 bool make_square_picture(const wxString& source, const std::string& target);
 
+// The copy of a template's picture that "Draw..." hands to the picture
+// editor: the picture at `picture` read as a picture the seller adds is (a
+// file cut short or no picture at all is refused) and saved as a BMP picture
+// at target; a blank picture when the template has none yet. Empty when it
+// was made, else what went wrong, in the seller's words. Any thread.
+std::string make_drawing_copy(const wxString& picture, const std::string& target);
+
 // A folder of its own (mode 0700) in the system's temporary folder, removed
 // with everything in it when the object goes.
 class picture_scratch {

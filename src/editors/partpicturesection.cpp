@@ -7,7 +7,9 @@
 #include "platform/filedialog.h"
 #include "platform/knownfolders.h"
 #include "platform/messageboxes.h"
+#include "platform/notices.h"
 #include "platform/picturedecode.h"
+#include "platform/programname.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -17,7 +19,6 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/mimetype.h>
 #include <wx/msgdlg.h>
 #include <wx/process.h>
@@ -26,10 +27,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <system_error>
+#include <string>
 
 namespace {
 
@@ -105,8 +105,9 @@ picture_editor_command set_picture_editor_command(picture_editor_command command
     return old;
 }
 
-part_picture_section::part_picture_section(wxWindow* dialog, const wxString& picture, bool builtin)
-    : dialog_(dialog), picture_(picture), link_(dialog)
+part_picture_section::part_picture_section(wxWindow* dialog, const wxString& picture, const wxString& title,
+                                           bool builtin)
+    : dialog_(dialog), picture_(picture), title_(title), link_(dialog)
 {
     picture_button = new wxButton(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "button");
@@ -141,7 +142,21 @@ part_picture_section::part_picture_section(wxWindow* dialog, const wxString& pic
     });
 }
 
-part_picture_section::~part_picture_section() = default;
+part_picture_section::~part_picture_section()
+{
+    // The picture editor goes on as a program of its own; what is drawn
+    // there after the dialog has gone reaches no template, as nothing else
+    // of a closed dialog does.
+    if (drawing_ > 0) {
+        platform::notice told;
+        told.kind = platform::notice_kind::notification;
+        told.caption = programname;
+        const std::string name = title_.empty() ? std::string("the new template") : "\"" + to_utf8(title_) + "\"";
+        told.text = "The drawing for " + name +
+                    " is not taken into the template: its editor was closed while the picture editor was open.";
+        platform::show_notice(std::move(told));
+    }
+}
 
 void part_picture_section::show(const wxString& path)
 {
@@ -183,6 +198,15 @@ void part_picture_section::finished()
         then();
 }
 
+void part_picture_section::refused(const wxString& text)
+{
+    // An OK pressed meanwhile waits for the seller again: the picture it
+    // waited for is not there.
+    made_waiters_.clear();
+    picture_message(dialog_, text);
+    finished();
+}
+
 void part_picture_section::when_made(std::function<void()> then)
 {
     if (making_ == 0)
@@ -201,19 +225,16 @@ void part_picture_section::set_square_picture(const wxString& path)
         [this, generation, target, path = path.Clone()](bool& made) {
             // A square asked for later replaces this one.
             if (generation == square_generation_) {
-                if (made) {
-                    new_picture_ = target;
-                    show(from_utf8(target));
-                } else {
-                    // An OK pressed meanwhile waits for the seller again: the
-                    // picture it waited for is not there.
-                    made_waiters_.clear();
-                    picture_message(dialog_, "Failed to load " + path);
+                if (!made) {
+                    refused("Failed to load " + path);
+                    return;
                 }
+                new_picture_ = target;
+                show(from_utf8(target));
             }
             finished();
         },
-        [this](const std::string&) { finished(); });
+        [this](const std::string& error) { refused(wxString::FromUTF8(error)); });
 }
 
 void part_picture_section::on_browse()
@@ -233,24 +254,42 @@ void part_picture_section::on_capture()
 
 void part_picture_section::on_draw()
 {
-    // The drawing starts from the template's stored picture.
+    // The drawing starts from the template's stored picture, copied off the
+    // GUI thread and checked as a picture the seller adds is. From the copy
+    // until what the seller drew is made the square, a picture is being
+    // made: an OK meanwhile waits for it.
     const std::string copy = scratch_.new_path(".bmp");
-    if (copy.empty())
+    if (copy.empty()) {
+        picture_message(dialog_, "The picture could not be copied for drawing: no temporary folder could be made.");
         return;
-    std::error_code e;
-    if (!picture_.empty() && std::filesystem::is_regular_file(to_utf8(picture_), e)) {
-        std::filesystem::copy_file(to_utf8(picture_), copy, std::filesystem::copy_options::overwrite_existing, e);
-    } else {
-        wxLogNull quiet;
-        load_part_image(picture_).SaveFile(from_utf8(copy), wxBITMAP_TYPE_BMP);
     }
-    // Without an editor nothing was drawn: the picture stays as it was. What
-    // the seller drew is taken once the editor has ended, while this section
-    // (its dialog) is still there.
-    start_picture_editor(from_utf8(copy), dialog_, [this, link = link_, copy] {
-        if (link.alive())
-            set_square_picture(from_utf8(copy));
-    });
+    started();
+    platform::run_off_gui_thread<std::string>(
+        dialog_, [picture = picture_.Clone(), copy] { return make_drawing_copy(picture, copy); },
+        [this, copy](std::string& problem) {
+            if (!problem.empty()) {
+                refused(wxString::FromUTF8(problem));
+                return;
+            }
+            // Without an editor nothing was drawn: the picture stays as it
+            // was. What the seller drew is taken once the editor has ended,
+            // while this section (its dialog) is still there; a dialog that
+            // goes first says so (the destructor).
+            const bool running = start_picture_editor(from_utf8(copy), dialog_, [this, link = link_, copy] {
+                if (!link.alive())
+                    return;
+                --drawing_;
+                set_square_picture(from_utf8(copy));
+                finished();
+            });
+            if (!running) {
+                made_waiters_.clear();
+                finished();
+                return;
+            }
+            ++drawing_;
+        },
+        [this](const std::string& error) { refused(wxString::FromUTF8(error)); });
 }
 
 void part_picture_section::review(const wxString& path)
@@ -269,9 +308,7 @@ void part_picture_section::review(const wxString& path)
         [this, path = path.Clone()](checked_picture& checked) {
             const wxImage& photo = checked.picture;
             if (!checked.problem.empty()) {
-                made_waiters_.clear();
-                picture_message(dialog_, "Failed to load " + path + ": " + wxString::FromUTF8(checked.problem) + ".");
-                finished();
+                refused("Failed to load " + path + ": " + wxString::FromUTF8(checked.problem) + ".");
                 return;
             }
             wxDialog review(dialog_, wxID_ANY, "Review", wxDefaultPosition, wxDefaultSize,
@@ -289,5 +326,5 @@ void part_picture_section::review(const wxString& path)
                 set_square_picture(path);
             finished();
         },
-        [this](const std::string&) { finished(); });
+        [this](const std::string& error) { refused(wxString::FromUTF8(error)); });
 }

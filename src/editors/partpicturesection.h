@@ -31,9 +31,10 @@ int picture_editors_running();
 
 class part_picture_section {
 public:
-    // picture: the template's picture file when the editor opened. With
-    // builtin the three buttons are disabled (and the camera is not opened).
-    part_picture_section(wxWindow* dialog, const wxString& picture, bool builtin);
+    // picture: the template's picture file when the editor opened; title:
+    // its title then, which names it to the seller. With builtin the three
+    // buttons are disabled (and the camera is not opened).
+    part_picture_section(wxWindow* dialog, const wxString& picture, const wxString& title, bool builtin);
     ~part_picture_section();
 
     wxButton* picture_button = nullptr;
@@ -51,16 +52,22 @@ public:
     void set_square_picture(const wxString& path);
     void on_browse();
     void on_capture();
-    // Draw...: the system's picture editor on a copy of the picture, started
+    // Draw...: the system's picture editor on a copy of the picture (made
+    // off the GUI thread, checked as a picture the seller adds: a stored
+    // picture that cannot be read is told, and nothing is started), started
     // without waiting for it; the copy becomes the square picture once the
-    // editor has ended, while the section is still there.
+    // editor has ended, while the section is still there. Until then a
+    // picture is being made (an OK waits for it). A section that goes while
+    // the editor is open tells the seller, on one line, that the drawing is
+    // not taken.
     void on_draw();
     // The Review dialog of a photo from the camera, shown once the photo is
     // decoded (off the GUI thread, at the size the dialog shows it); OK
     // makes it the picture.
     void review(const wxString& path);
 
-    // Whether a picture is being decoded (for the square or a review).
+    // Whether a picture is being decoded (for the square or a review) or
+    // drawn.
     bool making_picture() const { return making_ > 0; }
     // Whether the picture to show on the button is being read.
     bool reading_picture() const { return reading_ > 0; }
@@ -73,13 +80,18 @@ private:
     void show(const wxString& path);
     void started();
     void finished();
+    // A picture asked for is not there: `text` tells why; an OK waiting for
+    // it waits for the seller again.
+    void refused(const wxString& text);
 
     wxWindow* dialog_;
     wxString picture_;
+    wxString title_;
     picture_scratch scratch_;
     std::string new_picture_;
     std::unique_ptr<listing_camera> camera_;
     int making_ = 0;
+    int drawing_ = 0;   // picture editors started here that have not ended
     unsigned square_generation_ = 0;   // the newest square asked for
     unsigned shown_generation_ = 0;    // the newest picture asked to show
     int reading_ = 0;

@@ -16,9 +16,11 @@
 #include "support/ebayreplies.h"
 #include "boxtable.h"
 #include "dialogdriver.h"
+#include "support/guiprobe.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
+#include "support/waiting.h"
 #include "platform/modaldialogs.h"
 
 #include <wx/app.h>
@@ -27,15 +29,23 @@
 #include <wx/choicdlg.h>
 #include <wx/combobox.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -954,6 +964,7 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
         box_recorder recorder;
         auto previous = set_picture_editor_command([](const wxString&) { return wxString(); });
         dialog.picture->on_draw();
+        EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
         set_picture_editor_command(previous);
         EXPECT_TRUE(dialog.picture->new_picture().empty());
         EXPECT_EQ(recorder.boxes, std::vector<std::string>{"Message: No picture editor is set up for BMP files."});
@@ -976,34 +987,154 @@ TEST(PartEditor, ShipToLocationsAndTheSystemPictureEditor)
     EXPECT_EQ(env.notices.texts().back(), "Camera not ready.");
 }
 
-// "Draw..." runs the picture editor as a program of its own: the part
-// template editor (and with it the program's end) goes on while the seller
-// draws, no loop of ours runs meanwhile, and a drawing that ends once the
-// template editor has gone changes nothing.
-TEST(PartEditor, TheEndGoesOnWithDrawOpen)
+// "Draw..." runs the picture editor as a program of its own, on a copy of
+// the stored picture made off the GUI thread: no loop of ours runs while the
+// seller draws, and the program's end goes on without it. An OK meanwhile
+// waits for the drawing and keeps it, as it waits for any picture being
+// made; a dialog closed first (Cancel, or the program's end closing it)
+// takes nothing and says so on one line; a stored picture that cannot be
+// read is told, and no picture editor starts on it.
+TEST(PartEditor, DrawKeepsTheDrawingOrSaysItIsNotTaken)
 {
+    enum class closing { ok, cancel, end };
+    struct row {
+        const char* what;
+        bool cut_picture;   // the template's stored picture cut short
+        closing close;
+        int result;
+        bool drawing_kept;
+    };
+    const row rows[] = {
+        {"OK while drawing", false, closing::ok, wxID_OK, true},
+        {"Cancel while drawing", false, closing::cancel, wxID_CANCEL, false},
+        {"the program's end while drawing", false, closing::end, wxID_CANCEL, false},
+        {"a stored picture cut short", true, closing::cancel, wxID_CANCEL, false},
+    };
+    const std::string not_taken = "The drawing for \"Riding Jacket\" is not taken into the template: its editor was "
+                                  "closed while the picture editor was open.";
     editor_env env;
     platform::track_modal_dialogs();
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string folder = env.home.path() + "/draw-" + std::to_string(++n);
+        std::filesystem::create_directories(folder);
+        drawing_program drawing(folder);
+        const picture_editor_command previous = drawing.install();
+        part jacket = editor_env::template_named("Riding Jacket");
+        const std::string stored = to_utf8(jacket.image_file());
+        std::filesystem::remove(stored);
+        if (r.cut_picture) {
+            write_picture(stored + ".png", 64, 64, 90);
+            wxImage picture(from_utf8(stored + ".png"));
+            ASSERT_TRUE(picture.SaveFile(from_utf8(stored), wxBITMAP_TYPE_BMP));
+            std::filesystem::resize_file(stored, std::filesystem::file_size(stored) / 2);
+        }
+        const std::size_t notices_before = env.notices.texts().size();
+        int loops_while_drawing = -1;
+        bool open_after_ok = false;
+        std::vector<std::string> boxes;
+        {
+            editpartdlg dialog(nullptr, &jacket, nullptr, false);
+            const int result = run_modal(dialog, [&] {
+                box_recorder recorder;
+                dialog.picture->on_draw();
+                if (r.cut_picture) {
+                    EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
+                    testing_support::pump_events();
+                    EXPECT_EQ(picture_editors_running(), 0);
+                    boxes = recorder.boxes;
+                    return;
+                }
+                ASSERT_TRUE(wait_until([] { return picture_editors_running() == 1; }));
+                loops_while_drawing = platform::nested_loops_open();
+                switch (r.close) {
+                case closing::ok:
+                    press(dialog, wxID_OK);
+                    testing_support::pump_events();
+                    open_after_ok = dialog.IsModal();
+                    drawing.let_go();
+                    EXPECT_TRUE(wait_until([&] { return !dialog.IsModal(); }));
+                    break;
+                case closing::cancel:
+                    press(dialog, wxID_CANCEL);
+                    break;
+                case closing::end:
+                    // The dialogs closed as their close box would.
+                    platform::end_modal_dialogs();
+                    break;
+                }
+                boxes = recorder.boxes;
+            });
+            EXPECT_EQ(result, r.result);
+            if (!r.cut_picture)
+                EXPECT_EQ(loops_while_drawing, 1) << "only the template editor's own loop";
+            if (r.close == closing::ok)
+                EXPECT_TRUE(open_after_ok) << "OK did not wait for the drawing";
+            EXPECT_EQ(!dialog.picture->new_picture().empty(), r.drawing_kept);
+            if (r.drawing_kept) {
+                wxImage square;
+                wxLogNull quiet;
+                EXPECT_TRUE(square.LoadFile(from_utf8(dialog.picture->new_picture()), wxBITMAP_TYPE_BMP) &&
+                            square.GetBlue(5, 5) == 240);
+            } else if (!r.cut_picture) {
+                EXPECT_EQ(drawing.edited(), "") << "the dialog waited for the picture editor";
+            }
+        }
+        if (r.cut_picture) {
+            EXPECT_TRUE(boxes.size() == 1 && boxes[0].starts_with("Message: Failed to load " + stored + ": "))
+                << testing::PrintToString(boxes);
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{});
+        }
+        // (The button's picture of the cut row says on its own that it cannot be read.)
+        std::vector<std::string> told = env.notices.texts();
+        told.erase(told.begin(), told.begin() + std::ptrdiff_t(notices_before));
+        const bool closed_while_drawing = !r.cut_picture && r.close != closing::ok;
+        if (!r.cut_picture)
+            EXPECT_EQ(told, closed_while_drawing ? std::vector<std::string>{not_taken} : std::vector<std::string>{});
+        drawing.let_go();
+        EXPECT_TRUE(wait_until([] { return picture_editors_running() == 0; }));
+        set_picture_editor_command(previous);
+    }
+}
+
+// The copy "Draw..." hands to the picture editor is read off the GUI thread:
+// a stored picture that takes its time to read (a pipe nothing writes to
+// until the test lets it) leaves the template editor answering.
+TEST(PartEditor, DrawReadsTheStoredPictureOffTheGuiThread)
+{
+    using testing_support::gui_thread_probe;
+    editor_env env;
     part jacket = editor_env::template_named("Riding Jacket");
-    drawing_program drawing(env.home.path());
-    auto previous = drawing.install();
-    int loops_while_drawing = -1;
+    const std::string stored = to_utf8(jacket.image_file());
+    std::filesystem::remove(stored);
+    ASSERT_EQ(::mkfifo(stored.c_str(), 0600), 0);
+    // Once the test lets it, or else after four times the longest gap of a
+    // thread that answers (the GUI thread held by a read of the pipe), the
+    // readers waiting at the pipe come to its end and later ones find a
+    // picture in its place.
+    std::atomic<bool> let_go{false};
+    std::thread writer([&] {
+        testing_support::eventually([&] { return let_go.load(); }, 4 * gui_thread_probe::answering_gap);
+        const int end = ::open(stored.c_str(), O_WRONLY | O_NONBLOCK);
+        write_picture(stored + ".png", 64, 64, 90);
+        std::filesystem::rename(stored + ".png", stored);
+        if (end >= 0)
+            ::close(end);
+    });
+    std::chrono::steady_clock::duration took{};
     {
         editpartdlg dialog(nullptr, &jacket, nullptr, false);
-        const int result = run_modal(dialog, [&] {
-            dialog.picture->on_draw();
-            loops_while_drawing = platform::nested_loops_open();
-            // The program's end: its dialogs closed as their close box would.
-            platform::end_modal_dialogs();
-        });
-        EXPECT_EQ(result, wxID_CANCEL);
-        EXPECT_EQ(drawing.edited(), "") << "the dialog waited for the picture editor";
-        EXPECT_TRUE(dialog.picture->new_picture().empty());
+        box_recorder recorder;
+        const picture_editor_command previous = set_picture_editor_command([](const wxString&) { return wxString(); });
+        const auto began = std::chrono::steady_clock::now();
+        dialog.picture->on_draw();
+        took = std::chrono::steady_clock::now() - began;
+        let_go = true;
+        writer.join();
+        EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
+        set_picture_editor_command(previous);
     }
-    EXPECT_EQ(loops_while_drawing, 1) << "only the template editor's own loop";
-    EXPECT_EQ(picture_editors_running(), 1);
-    drawing.let_go();
-    EXPECT_TRUE(wait_until([&] { return picture_editors_running() == 0; }));
-    EXPECT_NE(drawing.edited(), "");
-    set_picture_editor_command(previous);
+    EXPECT_LT(took, gui_thread_probe::answering_gap) << "the stored picture was read on the GUI thread";
 }

@@ -70,6 +70,42 @@ TEST(PartPictureFiles, SquarePictureIsA64By64Bmp)
     EXPECT_FALSE(std::filesystem::exists(home.path() + "/x.bmp"));
 }
 
+// The copy "Draw..." hands to the picture editor: the stored picture as a
+// BMP picture, a blank one when there is none; a stored picture cut short
+// and a copy that cannot be written are told, and leave no copy.
+TEST(PartPictureFiles, DrawingCopyIsTheStoredPictureOrSaysWhyNot)
+{
+    wxInitializer wx;
+    wxInitAllImageHandlers();
+    testing_support::temp_home home;
+    const std::string stored = write_picture(home.path() + "/stored.png", 40, 40);
+    const std::string bytes = testing_support::read_file(stored);
+    testing_support::write_file(home.path() + "/cut.png", bytes.substr(0, bytes.size() / 2));
+    struct row {
+        const char* what;
+        std::string picture;
+        std::string target;
+        std::string problem_begins;   // empty: the copy is made
+        wxSize size;
+    } rows[] = {
+        {"the stored picture", stored, home.path() + "/copy-1.bmp", "", wxSize(40, 40)},
+        {"no stored picture", home.path() + "/missing.bmp", home.path() + "/copy-2.bmp", "", wxSize(64, 64)},
+        {"cut short", home.path() + "/cut.png", home.path() + "/copy-3.bmp", "Failed to load " + home.path() + "/cut.png: ", {}},
+        {"no folder for the copy", stored, home.path() + "/gone/copy.bmp",
+         "The picture could not be copied for drawing to " + home.path() + "/gone/copy.bmp", {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string problem = make_drawing_copy(from_utf8(r.picture), r.target);
+        EXPECT_TRUE(problem.starts_with(r.problem_begins)) << problem;
+        EXPECT_EQ(problem.empty(), r.problem_begins.empty()) << problem;
+        wxImage copy;
+        EXPECT_EQ(std::filesystem::exists(r.target), problem.empty());
+        if (problem.empty() && copy.LoadFile(from_utf8(r.target), wxBITMAP_TYPE_BMP))
+            EXPECT_EQ(copy.GetSize(), r.size);
+    }
+}
+
 TEST(PartPictureFiles, ScratchFolderIsPrivateAndGoesAway)
 {
     std::string folder;

@@ -140,7 +140,7 @@ bool sign_in_lister(startup_env& env)
         set_uploader_credentials(user, password);
         return true;
     } catch (const platform::unreachable_error&) {
-        start.take();
+        start.forget_outage();
         env.connection_failure();
     } catch (const std::exception& e) {
         env.message(e.what(), "Message");

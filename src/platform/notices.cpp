@@ -37,8 +37,9 @@ notice_sink set_notice_sink(notice_sink sink)
 void show_notice(notice n)
 {
     // A failure already told as its server's outage says nothing more; what
-    // a handler tells beside an outage its work held joins the press's word.
-    if (outage_detail::fold_into_press_word(n.text) || failure_already_told() || hold_beside_outage(n))
+    // a handler tells beside an outage its work held joins the press's word,
+    // and what the work of a press raises is held for the press's word.
+    if (outage_detail::fold_into_press_word(n.text) || failure_already_told() || hold_in_press(n))
         return;
     notice_sink sink;
     {

@@ -3,8 +3,10 @@
 #include "platform/guarded.h"
 #include "platform/notices.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -54,8 +56,7 @@ bool server_unreachable(const std::string& server, const std::string& address, c
         if (!servers->insert(server).second)
             return false;
         if (innermost_press) {
-            press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
-            add_paragraph(*holder->held_.locked(), text);
+            innermost_press->holder().hold_outage(text);
             return true;
         }
     }
@@ -84,29 +85,71 @@ press_scope::press_scope(press_scope* press) : press_scope()
 press_scope::~press_scope()
 {
     innermost_press = outer_;
-    notice n;
-    n.text = take();
-    if (n.text.empty())
+    held_words words = std::exchange(*held_.locked(), {});
+    if (outer_ && !words.outage.empty()) {
+        outer_->holder().hold_outage(words.outage);
+        for (notice& n : words.apart)
+            show_notice(std::move(n));   // the scope around this one holds them now
         return;
-    n.error_icon = true;
-    show_notice(std::move(n));
+    }
+    tell(std::move(words));
+}
+
+press_scope& press_scope::holder()
+{
+    return joins_ ? *joins_ : *this;
+}
+
+void press_scope::hold_outage(const std::string& text)
+{
+    add_paragraph(held_.locked()->outage, text);
+}
+
+std::string press_scope::held_words::word() const
+{
+    // The notices of the work join the outage's, each once, after it.
+    std::string text = outage;
+    for (const notice& n : apart)
+        if (text.find(n.text) == std::string::npos)
+            add_paragraph(text, n.text);
+    return text;
+}
+
+void press_scope::tell(held_words words)
+{
+    if (!words.outage.empty()) {
+        notice n;
+        n.text = words.word();
+        n.error_icon = true;
+        show_notice(std::move(n));
+        return;
+    }
+    for (notice& n : words.apart)
+        show_notice(std::move(n));
 }
 
 std::string press_scope::take()
 {
-    return std::exchange(*held_.locked(), {});
+    auto held = held_.locked();
+    if (held->outage.empty())
+        return {};
+    return std::exchange(*held, {}).word();
 }
 
-bool hold_beside_outage(const notice& n)
+void press_scope::forget_outage()
+{
+    held_.locked()->outage.clear();
+}
+
+bool hold_in_press(const notice& n)
 {
     if (!innermost_press || n.kind == notice_kind::notification || n.text.empty())
         return false;
-    press_scope* holder = innermost_press->joins_ ? innermost_press->joins_ : innermost_press;
-    auto held = holder->held_.locked();
-    if (held->empty())
-        return false;
-    if (held->find(n.text) == std::string::npos)
-        add_paragraph(*held, n.text);
+    auto held = innermost_press->holder().held_.locked();
+    const bool raised_before = std::any_of(held->apart.begin(), held->apart.end(),
+                                           [&n](const notice& earlier) { return earlier.text == n.text; });
+    if (!raised_before)
+        held->apart.push_back(n);
     return true;
 }
 
@@ -118,6 +161,26 @@ press_scope* current_press_scope()
 std::string take_held_outage_notices()
 {
     return innermost_press ? innermost_press->take() : std::string();
+}
+
+std::string with_held_words(const std::string& text)
+{
+    if (!innermost_press)
+        return text;
+    std::string said = std::exchange(*innermost_press->holder().held_.locked(), {}).word();
+    add_paragraph(said, text);
+    return said;
+}
+
+void tell_held_words()
+{
+    if (!innermost_press)
+        return;
+    press_scope::held_words words = std::exchange(*innermost_press->holder().held_.locked(), {});
+    // Shown from outside the scope, which would hold them again.
+    press_scope* const scope = std::exchange(innermost_press, nullptr);
+    press_scope::tell(std::move(words));
+    innermost_press = scope;
 }
 
 notice press_word(const unreachable_error& e, const std::string& held, const std::string& words)
@@ -147,8 +210,15 @@ void tell_outage_failure(const unreachable_error& e, const std::string& words)
         return;
     }
     notice word = press_word(e, take_held_outage_notices(), words);
-    if (!word.text.empty())
-        show_notice(std::move(word));
+    if (word.text.empty())
+        return;
+    // The outage began in this press: its box is the press's one word, told
+    // by the press's next question or its end, with what comes meanwhile.
+    if (innermost_press && word.kind != notice_kind::notification) {
+        innermost_press->holder().hold_outage(word.text);
+        return;
+    }
+    show_notice(std::move(word));
 }
 
 bool tell_if_outage(const std::exception_ptr& error, const std::string& words)

@@ -16,6 +16,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -83,44 +84,85 @@ struct told_scope {
 // outage that begins there is not shown as it begins; its notice is held
 // for the press's one word (press_word), which the end of the press tells.
 // run_off_gui_thread holds them so for every piece of its work, run_upload
-// for an upload, a save queue for each save. A notice held and not taken is
-// shown when the scope ends: an outage is never left untold. Scopes nest: the
-// innermost holds. Any thread; a scope stays on the thread that made it.
+// for an upload, a save queue for each save. The other notices the work
+// raises are held too, whether they came before the outage or after it:
+// beside an outage's notice they join it, one box naming both; without an
+// outage they wait for the end of the work, where each is shown once. What
+// a scope holds and nobody took is told when the scope ends: an outage is
+// never left untold. Scopes nest: the innermost holds, and hands what it
+// held on to the scope around it when it ends. Any thread; a scope stays on
+// the thread that made it.
 class press_scope {
 public:
     press_scope();
     // The scope of a piece of the work of `press` that runs on a thread of
     // its own (a picture's transfer beside its upload): an outage that
-    // begins here is held by `press`, which outlives this scope, at once.
-    // Null: an ordinary scope.
+    // begins here, and a notice raised here, are held by `press`, which
+    // outlives this scope, at once. Null: an ordinary scope.
     explicit press_scope(press_scope* press);
     ~press_scope();
     press_scope(const press_scope&) = delete;
     press_scope& operator=(const press_scope&) = delete;
-    // Takes what the scope holds: the notices of the outages that began in
-    // it (empty: none began).
+    // Takes what the scope holds of outages: the notices of the outages that
+    // began in it, with the notices of the work joined to them (empty: none
+    // began; the work's notices then still wait for the end of the scope).
     std::string take();
+    // Drops the notices of the outages that began in the scope, for work
+    // that tells its outage its own way (start-up's connection dialog); the
+    // work's other notices are still shown when the scope ends.
+    void forget_outage();
 
 private:
+    struct held_words {
+        std::string outage;          // the outages' notices, and the words that tell them
+        std::vector<notice> apart;   // the work's other notices, each once
+        // The outage's notice with the work's notices after it, each once.
+        std::string word() const;
+    };
+    // Where this scope's words are held: the press it is a piece of, or itself.
+    press_scope& holder();
+    // Holds `text`, an outage's notice or a word that tells one, for the press.
+    void hold_outage(const std::string& text);
+    // Shows what was held, as the end of a press shows it: the outage's word
+    // in one box, else each of the work's notices.
+    static void tell(held_words words);
+
     press_scope* outer_;
     press_scope* joins_ = nullptr;
-    guarded<std::string> held_;   // a piece's thread adds to it
+    guarded<held_words> held_;   // a piece's thread adds to it
     friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
                                    const std::string&);
-    friend bool hold_beside_outage(const notice&);
+    friend bool hold_in_press(const notice&);
+    friend void tell_outage_failure(const unreachable_error&, const std::string&);
+    friend std::string with_held_words(const std::string&);
+    friend void tell_held_words();
 };
 
-// A notice raised by the work of a press whose scope on this thread holds an
-// outage's notice: it joins that notice, so that the press ends in one word
-// (true). False elsewhere, and for a notification (it goes by itself).
-bool hold_beside_outage(const notice& n);
+// A notice raised by the work of a press (a press scope on this thread):
+// the press holds it (true), joined to the outage's notice it holds, or
+// else to be shown when the press's work ends (once, however often it was
+// raised). False elsewhere, and for a notification (it goes by itself).
+bool hold_in_press(const notice& n);
 
 // The innermost press scope on this thread; null when there is none.
 press_scope* current_press_scope();
 
-// Takes what the innermost press scope on this thread holds (empty: there is
-// none, or it holds nothing).
+// Takes what the innermost press scope on this thread holds of outages
+// (press_scope::take; empty: there is none, or it holds none).
 std::string take_held_outage_notices();
+
+// `text` (a question or message of the press's work) with all the innermost
+// press scope on this thread holds in front of it: the outage's word, or
+// else the texts of the notices that wait, each a paragraph. The scope
+// holds nothing afterwards: the question carries the press's word instead
+// of a box before or after it. `text` alone when nothing is held.
+std::string with_held_words(const std::string& text);
+
+// Tells at once all the innermost press scope on this thread holds, as its
+// end would: the outage's word in one box, else each waiting notice. For
+// long work whose word is due before the work is over (an upload before it
+// stops counting as running).
+void tell_held_words();
 
 // How a press whose work met an outage is told, once: `held` is what its
 // scope held (the outage began in this press): that notice, `words` (what
@@ -134,9 +176,12 @@ std::string take_held_outage_notices();
 notice press_word(const unreachable_error& e, const std::string& held, const std::string& words);
 
 // Tells a failure in an outage met by the work of the press under way on
-// this thread, at once: press_word with what this thread's press scope
-// holds (take_held_outage_notices), unless that word is empty. For work that goes on after the failure
-// (an upload past its report), or that has no scope to end it. On the GUI
+// this thread: press_word with what this thread's press scope holds
+// (take_held_outage_notices), unless that word is empty. For work that goes
+// on after the failure (an upload past its report), or that has no scope to
+// end it. A box (the outage began in this press) is held by the press
+// scope again, for the press's next question or its end to tell, with what
+// the rest of the work raises; a line goes at once. On the GUI
 // thread while the press's word waits to be told (in a handler of
 // run_off_gui_thread whose work held the outage's notice): `words` join that
 // word instead.

@@ -11,6 +11,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -102,41 +103,88 @@ TEST(Outages, ServersWithoutANameKeepTheirOwnNotices)
 
 namespace {
 
-// Work of a press on a thread of its own: a failure after an outage began in
-// it, its notice raised where it was met.
-std::string press_meets(bool outage_first, const std::string& failure)
-{
-    platform::press_scope press;
-    if (outage_first)
-        platform::server_unreachable("eBay", "127.0.0.1:9", "the MPN data were not loaded", "It is out of service.");
-    platform::show_message(failure);
-    platform::show_message(failure);   // a second time: said once
-    return press.take();
-}
+// What the work of one press meets, in order, on a thread of its own:
+// 'n' and 'm' two failures told as notices, 'o' the outage of eBay
+// beginning, 't' the work telling the outage's failure with what it did not
+// do, 'l' a notification.
+struct press_steps {
+    const char* steps;
+    size_t shown_while_working;                    // notices shown before the work ends
+    std::vector<std::vector<std::string>> boxes;   // the boxes shown: what each names, in order
+    size_t lines = 0;                              // notifications
+};
 
-}
+const char* const outage_words = "eBay at 127.0.0.1:9 cannot be reached: the MPN data were not loaded.";
+const char* const first_failure = "Failed to load MPN database: refused.";
+const char* const second_failure = "The part's pictures were not loaded.";
+const char* const not_done = "The listing was stopped.";
 
-// A notice the work of a press raises once an outage began in it joins the
-// outage's held notice: the press ends in one word. Before any outage, and
-// as a notification, it goes out as raised.
-TEST(Outages, ANoticeBesideAnOutageTheWorkBeganJoinsItsWord)
+void run_press(const std::string& steps)
 {
-    platform::forget_outages();
-    {
-        notice_recorder notices;
-        const std::string held =
-            std::async(std::launch::async, press_meets, true, "Failed to load MPN database: refused.").get();
-        EXPECT_TRUE(notices.texts().empty()) << notices.texts().front();
-        EXPECT_EQ(held.rfind("eBay at 127.0.0.1:9 cannot be reached: the MPN data were not loaded.", 0), 0u) << held;
-        EXPECT_EQ(held.find("Failed to load MPN database: refused."), held.rfind("Failed to load MPN database: refused."));
-        EXPECT_NE(held.find("\n\nFailed to load MPN database: refused."), std::string::npos) << held;
+    for (const char step : steps) {
+        if (step == 'n')
+            platform::show_message(first_failure);
+        else if (step == 'm')
+            platform::show_message(second_failure);
+        else if (step == 'o')
+            platform::server_unreachable("eBay", "127.0.0.1:9", "the MPN data were not loaded", "It is out of service.");
+        else if (step == 't')
+            platform::tell_outage_failure(platform::unreachable_error(outage_words, {}, true), not_done);
+        else if (step == 'l')
+            platform::show_notice({platform::notice_kind::notification, "Saved.", "Partwright", false, {}});
     }
-    platform::forget_outages();
-    {
+}
+
+}
+
+// The failures the work of one press meets end in one word: an outage's
+// notice and a notice raised beside it, whichever came first, are one box
+// naming both (the outage first), each said once; a word the work tells of
+// the outage waits for the rest of the work too. A notice of work that
+// meets no outage is shown once the work ends, a notification as raised.
+TEST(Outages, TheNoticesOfAPressAndItsOutageAreOneWordWhicheverCameFirst)
+{
+    const std::vector<press_steps> table{
+        {"no", 0, {{outage_words, first_failure}}},
+        {"onn", 0, {{outage_words, first_failure}}},
+        {"nnomn", 0, {{outage_words, first_failure, second_failure}}},
+        {"not", 0, {{outage_words, first_failure, not_done}}},
+        {"otn", 0, {{outage_words, not_done, first_failure}}},
+        {"o", 0, {{outage_words}}},
+        {"n", 0, {{first_failure}}},
+        {"nn", 0, {{first_failure}}},
+        {"nm", 0, {{first_failure}, {second_failure}}},
+        {"lo", 1, {{outage_words}}, 1},
+    };
+    for (const press_steps& row : table) {
+        SCOPED_TRACE(row.steps);
+        platform::forget_outages();
         notice_recorder notices;
-        const std::string held = std::async(std::launch::async, press_meets, false, "Refused.").get();
-        EXPECT_TRUE(held.empty()) << held;
-        EXPECT_EQ(notices.texts().size(), 2u);
+        size_t while_working = 0;
+        std::async(std::launch::async, [&] {
+            platform::press_scope press;
+            run_press(row.steps);
+            while_working = notices.notices().size();
+        }).get();
+        EXPECT_EQ(while_working, row.shown_while_working);
+        std::vector<std::string> boxes;
+        size_t lines = 0;
+        for (const platform::notice& n : notices.notices())
+            (n.kind == platform::notice_kind::notification ? (void)++lines : boxes.push_back(n.text));
+        EXPECT_EQ(lines, row.lines);
+        ASSERT_EQ(boxes.size(), row.boxes.size()) << (boxes.empty() ? "" : boxes.front());
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            size_t at = 0;
+            for (const std::string& named : row.boxes[b]) {
+                const size_t found = boxes[b].find(named);
+                EXPECT_NE(found, std::string::npos) << named << " is not in:\n" << boxes[b];
+                EXPECT_EQ(boxes[b].rfind(named), found) << named << " twice in:\n" << boxes[b];
+                if (found != std::string::npos) {
+                    EXPECT_GE(found, at) << named << " out of order in:\n" << boxes[b];
+                    at = found;
+                }
+            }
+        }
     }
     platform::forget_outages();
 }

@@ -11,6 +11,7 @@
 #include "ebay/pictureupload.h"
 #include "listing/keptreports.h"
 #include "listing/picturetransfers.h"
+#include "listing/uploadgui.h"
 #include "listing/uploadsteps.h"
 #include "pictures/pictureops.h"
 #include "platform/offthread.h"
@@ -79,7 +80,7 @@ int listing_upload::ask(const std::string& text, const std::string& caption)
     upload_question q;
     q.text = text;
     q.caption = caption;
-    return gui_->ask(q);
+    return ask_in_upload(*gui_, q);
 }
 
 upload_copies listing_upload::copies() const
@@ -160,7 +161,7 @@ void listing_upload::retry_transfer(std::exception_ptr failure, int counter, std
     q.text = (outage.empty() ? question + text : outage) + "\n\nRetry?";
     q.caption = "Partwright";
     q.kind = upload_question::buttons::yes_no;
-    if (gui_->ask(q) != wxID_YES)
+    if (ask_in_upload(*gui_, q) != wxID_YES)
         throw upload_told_failure(q.text);
     pause_before_retry(1000, what);
 }
@@ -223,8 +224,12 @@ int listing_upload::run()
         int escaping = std::uncaught_exceptions();
         ~end_of_run()
         {
-            if (std::uncaught_exceptions() == escaping)
-                entry.end();
+            if (std::uncaught_exceptions() != escaping)
+                return;
+            // What the upload's press holds is its word, told while the
+            // upload still counts as running: a close waits for it.
+            platform::tell_held_words();
+            entry.end();
         }
     } ends{entry_};
     start_tag_picture();

@@ -2,6 +2,7 @@
 
 #include "platform/guarded.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <wx/defs.h>
 
@@ -37,6 +38,12 @@ std::shared_ptr<upload_gui> get_upload_gui()
     if (std::shared_ptr<upload_gui> gui = current_gui.copy())
         return gui;
     return std::make_shared<no_window_gui>();
+}
+
+int ask_in_upload(upload_gui& gui, upload_question question)
+{
+    question.text = platform::with_held_words(question.text);
+    return gui.ask(question);
 }
 
 int answer_without_window(const upload_question& question)

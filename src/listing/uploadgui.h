@@ -67,6 +67,13 @@ int last_exit_request();   // 0 while nobody asked
 // Remembers the exit code an upload asked for; the application returns it.
 void note_exit_request(int code);
 
+// Asks the question of the upload under way on this thread: the one way an
+// upload asks or tells the seller. What the upload's press holds (an
+// outage's word, the notices of the upload; platform::with_held_words)
+// goes in front of the question's text: one upload, one word, never a box
+// before or after the question. Returns the answer, as upload_gui::ask.
+int ask_in_upload(upload_gui& gui, upload_question question);
+
 // What a question gets when no window can show it: a message goes to the
 // notice sink and counts as OK; a question is declined (No, or Cancel where
 // there is one).

@@ -10,6 +10,7 @@
 #include "ebay/compatibility.h"
 #include "ebay/error.h"
 #include "listing/applyparttemplate.h"
+#include "listing/uploadgui.h"
 #include "listing/uploadsteps.h"
 #include "platform/outages.h"
 
@@ -125,7 +126,7 @@ bool listing_upload::settle_other_refusal(const ebay::error& refused, upload_que
 bool listing_upload::settle(const upload_question& q, const std::function<void()>& yes,
                             const std::function<void()>& no)
 {
-    const int answer = gui_->ask(q);
+    const int answer = ask_in_upload(*gui_, q);
     if (answer == wxID_YES)
         yes();
     else if (answer == wxID_NO)

@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include "core/runninguploads.h"
+#include "listing/uploadgui.h"
 #include "platform/outages.h"
 
 int upload_threads_running()
@@ -21,27 +22,25 @@ UploadThread::~UploadThread() = default;
 int run_upload(listing_upload& upload, upload_gui& gui)
 {
     // One press of Next, one word: an outage that begins in the upload is
-    // told as its failure, or, when the upload goes on without what it left
-    // undone, once the upload has ended.
+    // told as its failure, or carried by the question the upload asks
+    // next, or, when the upload goes on without what it left undone, told
+    // once the upload has ended; so are the other failures it meets.
     platform::press_scope press;
     try {
         return upload.run();
     } catch (const upload_told_failure&) {
-        upload.end_run();
-        return 0;
     } catch (const platform::unreachable_error& e) {
         platform::tell_outage_failure(e);
-        upload.end_run();
-        return 0;
     } catch (const std::exception& e) {
         upload_question q;
         q.text = e.what();
         q.caption = "Partwright Upload Failed";
-        gui.ask(q);
-        // Running until the failure was told: a close waits for it.
-        upload.end_run();
-        return 0;
+        ask_in_upload(gui, q);
     }
+    // Running until the failure was told: a close waits for it.
+    platform::tell_held_words();
+    upload.end_run();
+    return 0;
 }
 
 wxThread::ExitCode UploadThread::Entry()

@@ -3,6 +3,7 @@
 #include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/messageboxes.h"
+#include "platform/outages.h"
 #include "platform/weblinks.h"
 
 #include <wx/app.h>
@@ -64,14 +65,18 @@ label_prompts get_label_prompts()
         presenters = current.copy();
     }
     label_prompts callers;
+    // Printing a tag in the work of a press (an upload's tag) says what the
+    // press holds too: its one word, not a box beside it.
     callers.message = [show = presenters.message](const wxString& text, const wxString& caption) {
-        if (!call_on_gui_thread([&] { show(text, caption); }))
-            to_stderr(caption, text);
+        const wxString said = wxString::FromUTF8(platform::with_held_words(text.utf8_string()));
+        if (!call_on_gui_thread([&] { show(said, caption); }))
+            to_stderr(caption, said);
     };
     callers.printer_alert = [show = presenters.printer_alert](const wxString& text, bool do_not_show) {
+        const wxString said = wxString::FromUTF8(platform::with_held_words(text.utf8_string()));
         bool chosen = false;
-        if (!call_on_gui_thread([&] { chosen = show(text, do_not_show); }))
-            to_stderr("Partwright", text);
+        if (!call_on_gui_thread([&] { chosen = show(said, do_not_show); }))
+            to_stderr("Partwright", said);
         return chosen;
     };
     callers.open_page = [open = presenters.open_page](const wxString& url) {

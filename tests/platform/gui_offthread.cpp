@@ -356,6 +356,47 @@ TEST(OffGuiThread, AFailureHandlerThatThrowsOrTellsAnotherFailureLeavesOneWord)
     platform::forget_outages();
 }
 
+// A notice the work raises before the outage begins in it is told in the
+// outage's one box, with what the handler adds after both; without an
+// outage it is shown once, as the work ends.
+TEST(OffGuiThread, ANoticeTheWorkRaisedBeforeItsOutageIsToldInTheOutagesWord)
+{
+    const std::string address = "127.0.0.1:9";
+    const std::string outage = "eBay at " + address + " cannot be reached: items were not changed on eBay.";
+    const std::string refused = "Failed to load the store's categories: refused.";
+    for (const bool meets_outage : {true, false}) {
+        SCOPED_TRACE(meets_outage ? "a notice, then the outage" : "a notice alone");
+        platform::forget_outages();
+        testing_support::notice_recorder notices;
+        owner_frame owner;
+        bool done_ran = false;
+        platform::run_off_gui_thread<int>(
+            owner.frame,
+            [address, refused, meets_outage]() -> int {
+                platform::show_message(refused);
+                if (!meets_outage)
+                    return 1;
+                platform::server_unreachable("eBay", address, "items were not changed on eBay", "It is out of service.");
+                throw platform::unreachable_error(platform::outage_text(
+                    "eBay", address, "items were not changed on eBay", "It is out of service."));
+            },
+            [&](int&) { done_ran = true; },
+            [](const std::string&) { platform::add_to_press_word("It was not done."); });
+        platform::wait_for_background_work();
+        pump_events();
+        EXPECT_EQ(done_ran, !meets_outage);
+        const std::vector<std::string> said = notices.texts();
+        ASSERT_EQ(said.size(), 1u) << said.front();
+        if (!meets_outage) {
+            EXPECT_EQ(said[0], refused);
+            continue;
+        }
+        EXPECT_EQ(said[0].rfind(outage, 0), 0u) << said[0];
+        EXPECT_NE(said[0].find("\n\n" + refused + "\n\nIt was not done."), std::string::npos) << said[0];
+    }
+    platform::forget_outages();
+}
+
 // The busy cursor over one window: that window alone shows it (the program
 // is not busy), it is gone before done() runs, it lasts while any holder
 // holds it, and a window that went takes nothing with it.

@@ -48,6 +48,7 @@
 #include "core/vehicles.h"
 #include "editors/backup.h"
 #include "editors/editpartdlg.h"
+#include "editors/edittag.h"
 #include "editors/fitment.h"
 #include "editors/mpneditor.h"
 #include "listing/listingpage.h"
@@ -713,6 +714,29 @@ void fitment_lookup(press_env&)
     reset_fitment_for_tests();
 }
 
+// eBay's item condition policies of a category.
+const char* const condition_policies_path = "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies";
+
+void fail_condition_policies(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "GET", condition_policies_path, status);
+}
+
+// The tag editor of the condition list: the conditions eBay offers for the
+// category, asked as it shows (the stored ones stand in when eBay does not
+// answer).
+void tag_editor_conditions(press_env&)
+{
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    wxFrame* frame = press_frame();
+    tag good;
+    good.title = "Good";
+    auto* editor = new edittag(frame, &good, wxArrayString(), true, "35583");
+    editor->Show();
+    close_frame(frame);
+}
+
 // The listing page shown with the stock number from the maker's server
 // (incremental inventory without the lister's desk).
 void listing_stock_number(press_env&)
@@ -1001,6 +1025,8 @@ std::vector<press_row> press_rows()
          fail_maker("GET", mpn_picture_path), users_loaded},
         {"mpn_editor_history", true, "/api/mpns/7/", mpn_editor_history, false, {}, fail_maker("GET", "/api/mpns/7/"),
          mpn_editor_ready},
+        {"tag_editor_conditions", false, condition_policies_path, tag_editor_conditions, false, {},
+         fail_condition_policies},
         {"fitment_lookup", true, "/lookup-mpn/", fitment_lookup, false, {}, fail_maker("GET", "/lookup-mpn/")},
         {"listing_stock_number", true, "/nextnumber", listing_stock_number, false, {"stock number"},
          fail_maker("GET", "/nextnumber")},

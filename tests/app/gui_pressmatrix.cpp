@@ -737,6 +737,44 @@ void tag_editor_conditions(press_env&)
     close_frame(frame);
 }
 
+// The part editor made while the peers answer; its choosers' lists are
+// downloaded when a chooser's button is pressed, in the outage.
+void part_editor_ready(press_env& env)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    wxFrame* frame = press_frame();
+    static part caliper;
+    caliper = part();
+    caliper.title = "Front Brake Caliper";
+    caliper.group = "Brakes";
+    (new editpartdlg(frame, &caliper, nullptr, false))->Show();
+    env.frame = frame;
+}
+
+editpartdlg* part_editor_of(press_env& env)
+{
+    editpartdlg* editor = nullptr;
+    if (env.frame)
+        for (wxWindow* child : env.frame->GetChildren())
+            if (auto* e = dynamic_cast<editpartdlg*>(child))
+                editor = e;
+    EXPECT_NE(editor, nullptr);
+    return editor;
+}
+
+// "Variations...": the templates, not at hand, downloaded first.
+void part_editor_variations(press_env& env)
+{
+    editpartdlg* editor = part_editor_of(env);
+    ASSERT_NE(editor, nullptr);
+    reset_parts_for_tests();
+    editor->on_variations();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
 // The listing page shown with the stock number from the maker's server
 // (incremental inventory without the lister's desk).
 void listing_stock_number(press_env&)
@@ -968,6 +1006,20 @@ void parts_page_pictures(press_env& env)
     testing_support::pump_events();
 }
 
+// The parts page of a chosen vehicle whose templates are not at hand: they
+// come from the maker's server first.
+void parts_page_templates(press_env& env)
+{
+    reset_parts_for_tests();
+    parts_page_pictures(env);
+}
+
+void main_window_with_vehicle(press_env& env)
+{
+    main_window(env);
+    page_work::choose_vehicle_and_part(*env.window->frame);
+}
+
 // The templates' pictures of the stand-in's test catalogue.
 void fail_part_pictures(press_env& env, int status)
 {
@@ -1027,12 +1079,16 @@ std::vector<press_row> press_rows()
          mpn_editor_ready},
         {"tag_editor_conditions", false, condition_policies_path, tag_editor_conditions, false, {},
          fail_condition_policies},
+        {"part_editor_variations", true, "/parts.json", part_editor_variations, false, {},
+         fail_maker("GET", "/parts.json"), part_editor_ready},
         {"fitment_lookup", true, "/lookup-mpn/", fitment_lookup, false, {}, fail_maker("GET", "/lookup-mpn/")},
         {"listing_stock_number", true, "/nextnumber", listing_stock_number, false, {"stock number"},
          fail_maker("GET", "/nextnumber")},
         {"database_page", true, "/media/vehicles.json", database_page_shown, false, {},
          fail_maker("GET", "/media/vehicles.json"), main_window},
         // The parts page's tiles: their pictures downloaded as it shows.
+        {"parts_page_templates", true, "/parts.json", parts_page_templates, false, {}, fail_maker("GET", "/parts.json"),
+         main_window_with_vehicle},
         {"parts_page_pictures", true, "/media/parts/", parts_page_pictures, false, {}, fail_part_pictures,
          main_window_with_templates},
         {"conditions_mpn_column", true, "/partwright-suggested/", conditions_mpn_column, false, {},

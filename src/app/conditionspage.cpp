@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -259,10 +260,13 @@ namespace {
 struct maker_answers {
     std::vector<mpnentry> entries;
     nlohmann::json suggestions = nlohmann::json::array();
-    // Why the members' entries or the suggestions are missing, in the
-    // seller's words, one line each: empty when the server answered (or its
-    // outage was told already).
+    // Why the members' entries, the suggestions or the picture are missing,
+    // in the seller's words, one line each: empty when the server answered
+    // (or could not be reached: below).
     std::string failures;
+    // The first request lost to an outage: the column came without what it
+    // left undone.
+    std::exception_ptr outage;
     wxImage picture;
 };
 
@@ -291,6 +295,7 @@ void conditionspage::start_loading()
             try {
                 answers.entries = mpn_entries_for(part_title, vehicle, vehicle.range_at(range), year);
             } catch (const platform::unreachable_error&) {
+                answers.outage = std::current_exception();
             } catch (const std::exception& e) {
                 answers.failures = e.what();
             }
@@ -304,18 +309,32 @@ void conditionspage::start_loading()
                 try {
                     answers.suggestions = fetch_suggestions(make, model_name, year, part_title);
                 } catch (const platform::unreachable_error&) {
+                    if (!answers.outage)
+                        answers.outage = std::current_exception();
                 } catch (const std::exception& e) {
                     answers.failures += (answers.failures.empty() ? "" : "\n") + std::string(e.what());
                 }
             }
-            if (!picture.empty())
-                answers.picture = load_mpn_picture(cache_server_picture(picture), width);
+            // The column comes without the picture when it fails to load;
+            // the seller hears why with the rest.
+            if (!picture.empty()) {
+                try {
+                    answers.picture = load_mpn_picture(cache_server_picture(picture), width);
+                } catch (const platform::unreachable_error&) {
+                    if (!answers.outage)
+                        answers.outage = std::current_exception();
+                } catch (const std::exception& e) {
+                    answers.failures += (answers.failures.empty() ? "" : "\n") + std::string(e.what());
+                }
+            }
             return answers;
         },
         [this](maker_answers& answers) {
             show_number_rows(answers.entries, answers.suggestions, answers.picture);
             ctx.pages.show_waiting(wxString());
-            if (!answers.failures.empty())
+            // One word: an outage with the other failures (its notice, when
+            // it began in this work, or a line when it was told before).
+            if (!platform::tell_if_outage(answers.outage, answers.failures) && !answers.failures.empty())
                 platform::show_message(answers.failures);
         },
         {}, {.busy_cursor = true});

@@ -4,6 +4,8 @@
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 #include "pictures/cachedpictures.h"
+#include "platform/httprequest.h"
+#include "platform/outages.h"
 #include "platform/picturereply.h"
 
 #include <wx/app.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -25,6 +28,10 @@ struct thumbnail_loader::shared {
     std::vector<thumbnail> ready;          // guarded by mutex
     bool posted = false;                   // a drain is queued to the GUI thread; guarded by mutex
     std::atomic<std::size_t> outstanding{0};
+    // A download lost to an outage since the loader last had nothing to do:
+    // the one that began the outage, if one did, else the first; guarded by
+    // mutex.
+    std::exception_ptr outage;
     receiver receive;                      // GUI thread only; empty once the loader is gone
     std::vector<std::thread> workers;      // joined by the loader's destructor
 };
@@ -32,6 +39,22 @@ struct thumbnail_loader::shared {
 namespace {
 
 using shared_state = std::shared_ptr<thumbnail_loader::shared>;
+
+// Any thread: `done` jobs have ended. Once none is left, a download lost
+// to an outage meanwhile is told, once for them all: nothing more when its
+// notice began the outage, else one line that the pictures were not loaded
+// (the seller asked for the page again in an outage told before).
+void settle(const shared_state& state, std::size_t done)
+{
+    if (done == 0 || (state->outstanding -= done) != 0)
+        return;
+    std::exception_ptr outage;
+    {
+        std::lock_guard lock(state->mutex);
+        outage.swap(state->outage);
+    }
+    platform::tell_if_outage(outage);
+}
 
 // GUI thread: hands what arrived to the receiver, if the loader still lives.
 void drain(const shared_state& state)
@@ -42,7 +65,7 @@ void drain(const shared_state& state)
         arrived.swap(state->ready);
         state->posted = false;
     }
-    state->outstanding -= arrived.size();
+    settle(state, arrived.size());
     if (state->receive && !arrived.empty())
         state->receive(arrived);
 }
@@ -89,16 +112,31 @@ void deliver_unchanged(const shared_state& state, std::uint32_t key, const wxStr
     hand_thumbnail_over(state, std::move(t));
 }
 
-void give_up(const shared_state& state)
+// Any thread: a job ended without a thumbnail; `failure`: why, when it
+// was a download.
+void give_up(const shared_state& state, const std::exception_ptr& failure = {})
 {
-    --state->outstanding;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const platform::unreachable_error& e) {
+            // The downloads end in any order: the one whose notice began
+            // the outage says that nothing more is to be told.
+            std::lock_guard lock(state->mutex);
+            if (!state->outage || e.began())
+                state->outage = failure;
+        } catch (...) {
+        }
+    }
+    settle(state, 1);
 }
 
 void start_download(const shared_state& state, const thumbnail_job& job, const wxString& file)
 {
     try {
         auto request = std::make_unique<ServerRequest>(media_request_path(job.image), true);
-        // A failure leaves the tile without its picture; an outage is told once.
+        // A failure leaves the tile without its picture; an outage is told
+        // once for the loader's jobs, when they have ended (settle).
         // Only a whole picture becomes the template's file.
         platform::expect_picture(*request, platform::maker_picture_formats);
         request->quiet = true;
@@ -108,10 +146,10 @@ void start_download(const shared_state& state, const thumbnail_job& job, const w
             [state, key, file](HttpRequest* r, const std::string& reply) {
                 on_thumbnail_loaded(state, key, file, r, reply);
             },
-            [state](HttpRequest*, const std::string&) { give_up(state); });
+            [state](HttpRequest* r, const std::string&) { give_up(state, r->failure()); });
         request.release();   // the request deletes itself once it is done
     } catch (const std::exception&) {
-        give_up(state);
+        give_up(state, std::current_exception());
     }
 }
 

@@ -9,7 +9,10 @@
 // thumbnails reach the GUI thread in batches and are handed to the loader's
 // receiver there, only while the loader lives: the page destroys its loader
 // when it goes, and whatever arrives later is dropped (downloads still write
-// their files).
+// their files). A download lost to an outage is told once for the jobs
+// under way: its notice when it began the outage, else one line once they
+// have all ended (the outage was told before); other failures leave the
+// tile without its picture.
 //
 // Thumbnails outlive the page: the GUI thread keeps each template's last
 // thumbnail as a bitmap with the file it came from and that file's

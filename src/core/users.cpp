@@ -2,14 +2,19 @@
 
 #include "core/gateddownload.h"
 #include "core/jsonread.h"
+#include "core/serverrequest.h"
 #include "platform/guarded.h"
 
 #include <utility>
 
 namespace {
 
+const char* const users_path = "/api/users/";
+const char* const users_not_loaded = "the users were not loaded";
+
 struct users_state {
-    gated_download download{"/api/users/", true, on_users_loaded, {.not_done = "the users were not loaded"}};
+    // Quiet: the caller that finds no list asks again and tells that failure.
+    gated_download download{users_path, true, on_users_loaded, {.not_done = users_not_loaded, .quiet = true}};
     struct users {
         std::map<int, user> list;
         bool loaded = false;   // a download's reply was read whole
@@ -45,15 +50,22 @@ std::map<int, user> read_users_json(std::string_view body)
 std::map<int, user> get_users(bool prefetch)
 {
     users_state& s = shared_users_state();
-    s.download.start();
-    if (prefetch)
+    if (prefetch) {
+        s.download.start();
         return s.now.locked()->list;
+    }
+    // The download the main window started, when one was, is waited for.
     s.download.wait();
-    users_state::users got = s.now.copy();
-    // A download that failed is forgotten, so that the next call asks again.
-    if (!got.loaded)
-        s.download.reset();
-    return got.list;
+    if (users_state::users got = s.now.copy(); got.loaded)
+        return got.list;
+    // None was started, or it failed (quietly): asked here, in the caller's
+    // work, so that a failure reaches the caller to be told, never as a
+    // server without users.
+    AuthorizedRequest request(users_path, true);
+    expect_json(request);
+    request.not_done = users_not_loaded;
+    on_users_loaded(&request, request.send());
+    return s.now.copy().list;
 }
 
 void on_users_loaded(HttpRequest*, const std::string& reply)

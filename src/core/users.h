@@ -11,12 +11,14 @@
 class HttpRequest;
 
 // A copy of the users by id. prefetch true starts the background download
-// (once: later calls start nothing) and returns the list as it is now;
-// prefetch false waits until the download has ended (starting it first when
-// none was started). A failed or unreadable
-// download ends the wait too, with the list left empty; nothing of it is
-// kept: the next call downloads again. A prefetch whose request cannot be
-// made throws, and waiters are released.
+// (once: later calls start nothing) and returns the list as it is now; it
+// tells nothing but an outage. prefetch false waits for the background
+// download when one was started; when it brought no list (none was started,
+// or it failed), the users are downloaded there and then, and what fails is
+// thrown (an outage as platform::unreachable_error): a failure is never a
+// server without users. Nothing of a failed download is kept: the next call
+// downloads again. A prefetch whose request cannot be made throws, and
+// waiters are released. prefetch false: not on the GUI thread.
 std::map<int, user> get_users(bool prefetch);
 
 // Completion of the background download (the gate opens once it returns).

@@ -3,8 +3,11 @@
 #include "core/settings.h"
 #include "ebay/conditions.h"
 #include "ebay/referencedata.h"
+#include "platform/outages.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 std::map<int, std::string> load_condition_values()
 {
@@ -32,6 +35,11 @@ wxArrayString ask_condition_names(const wxString& categoryid)
     if (!token.empty()) {
         try {
             reply = ebay::get_category_features(token, static_cast<int>(std::strtol(categoryid.utf8_string().c_str(), nullptr, 10)));
+        } catch (const platform::unreachable_error& e) {
+            // eBay cannot be reached: the stored conditions stand in, and
+            // the press's one word says what was not loaded (a line when the
+            // outage was told before).
+            platform::tell_outage_failure(e);
         } catch (const std::runtime_error&) {
             // eBay refused the category: the stored conditions stand in.
         }

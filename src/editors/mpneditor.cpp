@@ -234,9 +234,11 @@ void editmpn::ask_users()
             show_users(users);
             finished();
         },
-        [this](const std::string&) {
+        [this](const std::string& error) {
+            // The rows show no names then; the seller hears why.
             show_users({});
             finished();
+            message(this, wxString::FromUTF8(error));
         });
 }
 
@@ -281,7 +283,11 @@ void editmpn::ask_picture()
             platform::propose(picture, asked, [&] { show_picture(image); });
             finished();
         },
-        [this](const std::string&) { finished(); });
+        [this](const std::string& error) {
+            // The box stays empty; the seller hears why.
+            finished();
+            message(this, wxString::FromUTF8(error));
+        });
 }
 
 editmpn::~editmpn() = default;

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,15 +98,14 @@ wxString cache_server_picture(const wxString& path)
     if (std::filesystem::exists(file, ec))
         return local;
     platform::create_folders(std::filesystem::path(file).parent_path().string());
-    try {
-        ServerRequest request(server_picture_request(path), true);
-        // Only a whole picture is kept; an outage is told once, by its notice.
-        platform::expect_picture(request, platform::maker_picture_formats);
-        request.quiet = true;
-        request.not_done = "a picture was not loaded";
-        replace_file(file, request.send());
-    } catch (const std::exception&) {
-        // No failure is reported; the caller shows its placeholder.
-    }
+    ServerRequest request(server_picture_request(path), true);
+    // Only a whole picture is kept. What fails is the caller's to tell, once
+    // (an outage by the press's one word): never a picture that is simply
+    // not there.
+    platform::expect_picture(request, platform::maker_picture_formats);
+    request.quiet = true;
+    request.not_done = "a picture was not loaded";
+    if (!replace_file(file, request.send()))
+        throw std::runtime_error("A picture was not loaded: it could not be written to " + file + ".");
     return local;
 }

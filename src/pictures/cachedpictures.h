@@ -6,12 +6,13 @@
 #include <string>
 
 // The local path of a server picture ("/media/mpn/images/m1.bmp"), downloaded
-// first when no file is there. Synchronous, on the caller's thread; reports
-// no failure: the file may be missing afterwards (refused, unreachable, cut
-// off, not a picture), and the next call tries again. Only a complete 2xx
-// reply that decodes whole as a picture is kept, and it appears under its
-// name only once it is whole. A path that
-// would leave the folder gives an empty path and sends nothing.
+// first when no file is there. Synchronous, on the caller's thread. A
+// download that fails (refused, cut off, not a picture, not written) throws
+// the seller's words for it, an outage platform::unreachable_error; it
+// shows nothing itself (the caller tells it), leaves no file, and the next
+// call tries again. Only a complete 2xx reply that decodes whole as a
+// picture is kept, and it appears under its name only once it is whole. A
+// path that would leave the folder gives an empty path and sends nothing.
 wxString cache_server_picture(const wxString& path);
 
 // Where cache_server_picture keeps a server path: the images folder followed

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -672,10 +673,16 @@ void HttpRequest::deliver()
         delete this;
         return;
     }
-    bool outage = note_outage(*this, status_, rc);
+    bool began = false;
+    bool outage = note_outage(*this, status_, rc, &began);
     std::string failure_text;
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE) {
         failure_text = transfer_failure_text(*this, rc, error);
+        failure_ = outage ? std::make_exception_ptr(platform::unreachable_error(
+                                platform::outage_text(server_name, server_address(*this), not_done_text(*this),
+                                                      unreachable_reason(rc)),
+                                {}, began))
+                          : std::make_exception_ptr(std::runtime_error(failure_text));
         if (!outage && !quiet && !hide_send_failures.load()) {
             platform::notice n;
             n.kind = platform::notice_kind::send_failure;
@@ -692,7 +699,9 @@ void HttpRequest::deliver()
             try {
                 refuse_reply(*this, problem, outage, reply);
             } catch (const platform::unreachable_error&) {
+                failure_ = std::current_exception();
             } catch (const std::exception& e) {
+                failure_ = std::current_exception();
                 if (!quiet) {
                     platform::notice n;
                     n.kind = platform::notice_kind::process_failure;

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,6 +138,11 @@ public:
     // server (it timed out, broke or got nothing back): what it asked may
     // have been done.
     bool lost_on_the_way() const { return lost_on_the_way_; }
+    // Asynchronous, in on_failure: what a synchronous send would have thrown
+    // for the failure (an outage as platform::unreachable_error), for an
+    // owner that tells it once for several requests; null when the program's
+    // end stopped the transfer.
+    std::exception_ptr failure() const { return failure_; }
 
     // The reply's status code. Throws "HttpQueryInfo() failed: " when there is none.
     unsigned status_code() const;
@@ -167,6 +173,7 @@ public:
 private:
     bool broke_off_ = false;
     bool lost_on_the_way_ = false;
+    std::exception_ptr failure_;
     unsigned status_ = 0;
     std::string status_text_;
     std::vector<std::pair<std::string, std::string>> reply_headers_;

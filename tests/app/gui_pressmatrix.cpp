@@ -13,7 +13,12 @@
 // a tag list, an MPN entry; the Reset dialog's resets; History's "Try
 // again"; the home page's MPN search; Home's recent donor vehicles and the
 // donor vehicle's Next; File > "Change lister", the lister's sign-in; File >
-// "Update categories"). Columns: the ways the peer fails (cannot be
+// "Update categories"; the MPN editor: "&MPN..." that loads the part's
+// MPN data, what the editor loads as it shows (the users, the entry's
+// picture), its History and its OK; the Fitment dialog; the listing page's
+// stock number; a vehicle type's road through the vehicles database; the
+// pictures of the parts page's tiles; the conditions page's part-number
+// column). Columns: the ways the peer fails (cannot be
 // reached, a gateway's 502 and 504, each an outage), and "told before": a
 // second press in the same outage, whose one word is a line (never a second
 // box of the outage).
@@ -21,6 +26,7 @@
 #include "app/conditionspage.h"
 #include "app/donorpanel.h"
 #include "app/homepage.h"
+#include "app/tile.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
 #include "app/partsmenu.h"
@@ -36,10 +42,18 @@
 #include "core/money.h"
 #include "core/mpndatabase.h"
 #include "core/part.h"
+#include "core/partstore.h"
 #include "core/taglists.h"
 #include "core/users.h"
+#include "core/vehicles.h"
 #include "editors/backup.h"
 #include "editors/editpartdlg.h"
+#include "editors/edittag.h"
+#include "editors/fitment.h"
+#include "editors/mpneditor.h"
+#include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/offlinelistingpage.h"
 #include "listing/researchlists.h"
 #include "listing/researchmenu.h"
 #include "listing/uploadenv.h"
@@ -68,6 +82,7 @@
 #include <wx/textdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cctype>
@@ -182,6 +197,9 @@ struct press_env {
     std::vector<std::string> own_words;
     // The main window of a row that is pressed in one.
     std::unique_ptr<open_frame> window;
+    // The window of an editor made before the press; destroyed with the
+    // cell.
+    wxWeakRef<wxFrame> frame;
 };
 
 // One press of a row: made in `env`, it adds what it showed of its own
@@ -435,6 +453,17 @@ void conditions_lists(press_env& env)
         EXPECT_GT(page->controls_for_tests().tags->GetCount(), 0u) << "the conditions page was shown without its tags";
 }
 
+// The conditions page shown again, its lists and the part's MPN data at
+// hand from the first time: the part numbers the maker's server suggests
+// for the part's column are asked each time.
+void conditions_mpn_column(press_env& env)
+{
+    mainframe& frame = *env.window->frame;
+    frame.show_conditions(true);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
 // The parts page's "Hide" of a group: each of its templates saved at the
 // maker's server, one press.
 void hide_group(press_env& env)
@@ -523,6 +552,251 @@ void save_mpn_entry(press_env&)
     EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
     testing_support::pump_events();
     reset_mpn_for_tests();
+}
+
+// A window of the editors' own presses, shown like the page they are made
+// over.
+wxFrame* press_frame()
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "press", wxDefaultPosition, wxSize(1280, 800));
+    frame->Show();
+    return frame;
+}
+
+void close_frame(wxFrame* frame)
+{
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    frame->Destroy();
+    testing_support::pump_events();
+}
+
+// The vehicle and part of the MPN editor's rows: the stand-in's catalogue
+// holds MPN entries of the part for it.
+model carburetor_vehicle()
+{
+    model crf;
+    crf.make = "Honda";
+    crf.title = "CRF450R";
+    crf.ranges.push_back({"CRF450R", "", 2009, 2009});
+    return crf;
+}
+
+// The MPN editor shown by the parts page's "&MPN...", answered as the
+// seller does: OK (its entry saved) or Cancel once it shows.
+void open_mpn_editor(press_env& env, int answer)
+{
+    // The editor asks eBay for the category's aspects as it shows.
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    struct answer_editor : wxModalDialogHook {
+        int answer;
+        explicit answer_editor(int a) : answer(a) { Register(); }
+        ~answer_editor() override { Unregister(); }
+        int Enter(wxDialog* d) override { return dynamic_cast<editmpn*>(d) ? answer : wxID_NONE; }
+        void Exit(wxDialog*) override {}
+    } seller(answer);
+    wxFrame* frame = press_frame();
+    const model crf = carburetor_vehicle();
+    edit_mpn_of_part(frame, "Carburetor", "35583", crf, "CRF450R", "", 2009);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    close_frame(frame);
+}
+
+// "&MPN...": the part's MPN data loaded before the editor shows.
+void mpn_editor_load(press_env& env)
+{
+    reset_mpn_for_tests();
+    open_mpn_editor(env, wxID_CANCEL);
+}
+
+// The users loaded before the press, as the main window loads them, so
+// that the editor asks the maker's server only for what the row fails (the
+// picture): the users' answer would end the outage between the two presses.
+void users_loaded(press_env&)
+{
+    reset_users_for_tests();
+    EXPECT_FALSE(testing_support::off_gui_thread([] { return get_users(false); }).empty());
+}
+
+// The part's MPN data and the users loaded before the press, as an earlier
+// "&MPN..." and the main window left them, so that only the save is asked
+// of the maker's server: what the editor loads as it shows is a press of
+// its own (the rows above), and an answer to it would end the outage
+// between the two presses.
+void mpn_data_loaded(press_env& env)
+{
+    reset_mpn_for_tests();
+    testing_support::off_gui_thread([] { get_mpn_database("carburetor"); });
+    users_loaded(env);
+}
+
+// The editor's OK: the entry saved through its queue.
+void mpn_editor_ok(press_env& env)
+{
+    open_mpn_editor(env, wxID_OK);
+}
+
+// The MPN editor as it shows, made over a window: it asks the maker's
+// server for the users and the entry's picture, eBay for the category's
+// aspects (eBay played by the stand-in).
+editmpn* mpn_editor_over(press_env& env, wxFrame* frame, mpnentry entry)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    static const model crf = carburetor_vehicle();
+    auto* editor = new editmpn("Edit MPN", frame, &crf, std::move(entry), 35583);
+    editor->Show();
+    return editor;
+}
+
+// The editor shown: what it loads as it shows (the users, the entry's
+// picture) is the press's.
+void mpn_editor_shown(press_env& env, const char* picture)
+{
+    wxFrame* frame = press_frame();
+    mpnentry entry;
+    entry.image = picture;
+    mpn_editor_over(env, frame, entry);
+    close_frame(frame);
+}
+
+void mpn_editor_users(press_env& env)
+{
+    reset_users_for_tests();
+    mpn_editor_shown(env, "");
+}
+
+
+const char* const mpn_picture_path = "/media/mpn/images/press-matrix.jpg";
+
+void mpn_editor_picture(press_env& env)
+{
+    mpn_editor_shown(env, mpn_picture_path);
+}
+
+// The editor's "&History": made while the peers answer, pressed in the
+// outage.
+void mpn_editor_ready(press_env& env)
+{
+    wxFrame* frame = press_frame();
+    mpnentry entry;
+    entry.id = 7;
+    mpn_editor_over(env, frame, entry);
+    env.frame = frame;
+}
+
+void mpn_editor_history(press_env& env)
+{
+    ASSERT_TRUE(env.frame);
+    editmpn* editor = nullptr;
+    for (wxWindow* child : env.frame->GetChildren())
+        if (auto* e = dynamic_cast<editmpn*>(child))
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->on_history();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+// The "Fitment" dialog of the MPN editor and the listing page: the vehicles
+// the part numbers fit, looked up as it shows.
+void fitment_lookup(press_env&)
+{
+    reset_fitment_for_tests();
+    wxFrame* frame = press_frame();
+    auto* dialog = new fitment(frame, {"16100-MEN-A51"}, nullptr);
+    dialog->Show();
+    close_frame(frame);
+    reset_fitment_for_tests();
+}
+
+// eBay's item condition policies of a category.
+const char* const condition_policies_path = "/sell/metadata/v1/marketplace/EBAY_MOTORS_US/get_item_condition_policies";
+
+void fail_condition_policies(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "GET", condition_policies_path, status);
+}
+
+// The tag editor of the condition list: the conditions eBay offers for the
+// category, asked as it shows (the stored ones stand in when eBay does not
+// answer).
+void tag_editor_conditions(press_env&)
+{
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    wxFrame* frame = press_frame();
+    tag good;
+    good.title = "Good";
+    auto* editor = new edittag(frame, &good, wxArrayString(), true, "35583");
+    editor->Show();
+    close_frame(frame);
+}
+
+// The part editor made while the peers answer; its choosers' lists are
+// downloaded when a chooser's button is pressed, in the outage.
+void part_editor_ready(press_env& env)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    wxFrame* frame = press_frame();
+    static part caliper;
+    caliper = part();
+    caliper.title = "Front Brake Caliper";
+    caliper.group = "Brakes";
+    (new editpartdlg(frame, &caliper, nullptr, false))->Show();
+    env.frame = frame;
+}
+
+editpartdlg* part_editor_of(press_env& env)
+{
+    editpartdlg* editor = nullptr;
+    if (env.frame)
+        for (wxWindow* child : env.frame->GetChildren())
+            if (auto* e = dynamic_cast<editpartdlg*>(child))
+                editor = e;
+    EXPECT_NE(editor, nullptr);
+    return editor;
+}
+
+// "Variations...": the templates, not at hand, downloaded first.
+void part_editor_variations(press_env& env)
+{
+    editpartdlg* editor = part_editor_of(env);
+    ASSERT_NE(editor, nullptr);
+    reset_parts_for_tests();
+    editor->on_variations();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+// The listing page shown with the stock number from the maker's server
+// (incremental inventory without the lister's desk).
+void listing_stock_number(press_env&)
+{
+    setting::incremental_inventory.set(1);
+    setting::use_salvagedesk.set(0);
+    listing_page_services services = offline_listing_services();
+    services.next_stock_number = default_listing_page_services().next_stock_number;
+    wxFrame* frame = press_frame();
+    new listing_page(frame, honda_caliper_session(), "Caliper", "", services);
+    close_frame(frame);
+}
+
+// A vehicle type tile of the home page: the vehicles database's road, its
+// database downloaded first.
+void database_page_shown(press_env& env)
+{
+    reset_vehicles_for_tests();
+    const tile_pick sportbike{"Sportbike", std::nullopt};
+    homepage::on_vehicle_type(env.window->frame->context(), &sportbike);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
 }
 
 // Answers the press's own questions as the seller does (Yes to a
@@ -677,6 +951,16 @@ void main_window_with_parts(press_env& env)
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
     testing_support::pump_events();
 }
+void main_window_with_conditions(press_env& env)
+{
+    main_window(env);
+    mainframe& frame = *env.window->frame;
+    page_work::choose_vehicle_and_part(frame);
+    frame.show_conditions(true);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
 void main_window_with_tracker(press_env& env)
 {
     setting::enable_rideroster.set(1);
@@ -698,6 +982,49 @@ std::function<void(press_env&, int)> fail_maker(const char* method, const char* 
         failing.content_type = "text/html";
         env.maker.server().script(method, path, failing);
     };
+}
+
+// The parts page of a chosen vehicle, its templates at hand: the pictures
+// of its tiles come from the maker's server as it shows.
+void main_window_with_templates(press_env& env)
+{
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    main_window(env);
+    page_work::choose_vehicle_and_part(*env.window->frame);
+    reset_parts_for_tests();
+    testing_support::off_gui_thread([] { get_parts(false); });
+}
+
+void parts_page_pictures(press_env& env)
+{
+    env.window->frame->show_parts();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::seconds(30)));
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+// The parts page of a chosen vehicle whose templates are not at hand: they
+// come from the maker's server first.
+void parts_page_templates(press_env& env)
+{
+    reset_parts_for_tests();
+    parts_page_pictures(env);
+}
+
+void main_window_with_vehicle(press_env& env)
+{
+    main_window(env);
+    page_work::choose_vehicle_and_part(*env.window->frame);
+}
+
+// The templates' pictures of the stand-in's test catalogue.
+void fail_part_pictures(press_env& env, int status)
+{
+    for (const char* picture : {"brake-caliper", "front-wheel", "fuel-tank", "headlight"})
+        fail_maker("GET", (std::string("/media/parts/") + picture + ".bmp").c_str())(env, status);
 }
 
 std::vector<press_row> press_rows()
@@ -740,6 +1067,32 @@ std::vector<press_row> press_rows()
          main_window_with_listers},
         {"update_categories", true, "/apiproxy/trading", update_categories_menu, false, {},
          fail_maker("GET", "/apiproxy/trading"), main_window},
+        // The MPN editor: "&MPN..." loads the part's MPN data; what the editor
+        // asks as it shows; its History; its OK, which queues the save.
+        {"mpn_editor_load", true, "/media/mpn/by-part/carburetor.json", mpn_editor_load, false, {},
+         fail_maker("GET", "/media/mpn/by-part/carburetor.json")},
+        {"mpn_editor_ok", true, "/mpn.json", mpn_editor_ok, false, {}, {}, mpn_data_loaded},
+        {"mpn_editor_users", true, "/api/users/", mpn_editor_users, false, {}, fail_maker("GET", "/api/users/")},
+        {"mpn_editor_picture", true, mpn_picture_path, mpn_editor_picture, false, {},
+         fail_maker("GET", mpn_picture_path), users_loaded},
+        {"mpn_editor_history", true, "/api/mpns/7/", mpn_editor_history, false, {}, fail_maker("GET", "/api/mpns/7/"),
+         mpn_editor_ready},
+        {"tag_editor_conditions", false, condition_policies_path, tag_editor_conditions, false, {},
+         fail_condition_policies},
+        {"part_editor_variations", true, "/parts.json", part_editor_variations, false, {},
+         fail_maker("GET", "/parts.json"), part_editor_ready},
+        {"fitment_lookup", true, "/lookup-mpn/", fitment_lookup, false, {}, fail_maker("GET", "/lookup-mpn/")},
+        {"listing_stock_number", true, "/nextnumber", listing_stock_number, false, {"stock number"},
+         fail_maker("GET", "/nextnumber")},
+        {"database_page", true, "/media/vehicles.json", database_page_shown, false, {},
+         fail_maker("GET", "/media/vehicles.json"), main_window},
+        // The parts page's tiles: their pictures downloaded as it shows.
+        {"parts_page_templates", true, "/parts.json", parts_page_templates, false, {}, fail_maker("GET", "/parts.json"),
+         main_window_with_vehicle},
+        {"parts_page_pictures", true, "/media/parts/", parts_page_pictures, false, {}, fail_part_pictures,
+         main_window_with_templates},
+        {"conditions_mpn_column", true, "/partwright-suggested/", conditions_mpn_column, false, {},
+         fail_maker("GET", "/partwright-suggested/"), main_window_with_conditions},
     };
 }
 
@@ -821,6 +1174,8 @@ TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
             for (const auto* texts : {&s->boxes, &s->lines})
                 for (const std::string& text : *texts)
                     EXPECT_FALSE(names_transport_or_reply(text)) << text;
+        if (env.frame)
+            close_frame(env.frame.get());
         if (env.window) {
             EXPECT_TRUE(testing_support::wait_for_background_outcomes());
             env.window.reset();

@@ -4,6 +4,8 @@
 #include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/taglists.h"
+#include "core/users.h"
+#include "platform/outages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <future>
 #include <thread>
 
@@ -191,7 +194,7 @@ TEST(Users, PrefetchThenWait)
     EXPECT_EQ(env.received("GET", "/api/users/").size(), 1u);
 }
 
-TEST(Users, EveryFailureReleasesTheWaiters)
+TEST(Users, EveryFailureReleasesTheWaitersWithTheFailure)
 {
     catalogue_env env;
     struct failing {
@@ -205,14 +208,14 @@ TEST(Users, EveryFailureReleasesTheWaiters)
         {"reply that breaks off", [&] { catalogue_env::point_at(broken.base_url()); }, false},
         {"unreadable reply",
          [&] {
-             env.standin.server().script("GET", "/api/users/", {200, "<html>oops</html>", "text/html", {}, 1});
+             env.standin.server().script("GET", "/api/users/", {200, "<html>oops</html>", "text/html", {}});
          },
          false},
         {"half-good reply",
          [&] {
              env.standin.server().script(
                  "GET", "/api/users/",
-                 {200, R"([{"id":1,"username":"a","added":1,"deleted":0},{"id":2}])", "application/json", {}, 1});
+                 {200, R"([{"id":1,"username":"a","added":1,"deleted":0},{"id":2}])", "application/json", {}});
          },
          false},
         {"prefetch that cannot be sent", [] { catalogue_env::point_at("not a url"); }, true},
@@ -225,10 +228,22 @@ TEST(Users, EveryFailureReleasesTheWaiters)
             EXPECT_THROW(get_users(true), std::invalid_argument) << c.what;
         else
             get_users(true);
-        std::map<int, user> users;
-        EXPECT_TRUE(testing_support::finishes([&] { users = get_users(false); })) << c.what;
-        EXPECT_TRUE(users.empty()) << c.what;   // nothing half-read is kept
+        // The waiter gets the failure, never a server without users; nothing
+        // half-read is kept.
+        bool thrown = false;
+        EXPECT_TRUE(testing_support::finishes([&] {
+            try {
+                get_users(false);
+            } catch (const std::exception&) {
+                thrown = true;
+            }
+        })) << c.what;
+        EXPECT_TRUE(thrown) << c.what;
+        env.standin.server().clear_scripts();
+        catalogue_env::point_at(env.standin.base_url());
+        EXPECT_EQ(get_users(false).size(), 5u) << c.what;
     }
+    platform::forget_outages();
 }
 
 TEST(Users, WaitWithoutPrefetchStartsTheDownload)

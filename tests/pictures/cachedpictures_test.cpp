@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "pictures/picturefiles.h"
 #include "platform/knownfolders.h"
+#include "platform/outages.h"
 #include "platform/vipsimage.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -95,6 +98,22 @@ struct picture_server {
     }
 };
 
+// How the call failed: "outage", the failure's words past the server's
+// name (the failure's text when it names none), or "" when it did not fail.
+std::string failure_of(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const platform::unreachable_error&) {
+        return "outage";
+    } catch (const std::exception& e) {
+        const std::string text = std::string(e.what()).substr(0, std::string(e.what()).find('\n'));
+        const std::size_t colon = text.find(": ");
+        return colon == std::string::npos ? text : text.substr(colon + 2, text.find_last_not_of(".") - colon - 1);
+    }
+    return "";
+}
+
 std::string images()
 {
     return platform::images_folder();
@@ -129,8 +148,12 @@ TEST(CachedPictures, DownloadsOnceIntoNestedFolders)
     EXPECT_EQ(files_in(images()), std::vector<std::string>{local.utf8_string()});
 }
 
-TEST(CachedPictures, FailuresLeaveNoFileAndAreTriedAgain)
+// A failed download is thrown in the seller's words, never handed out as
+// the path of a picture that is not there, and shows nothing itself (the
+// caller tells it); no file is left, and the next call asks again.
+TEST(CachedPictures, FailuresAreThrownLeaveNoFileAndAreTriedAgain)
 {
+    testing_support::notice_recorder notices;
     picture_server server;
     struct { const char* path; const char* what; } cases[] = {
         {"/media/missing.bmp", "404"},
@@ -140,13 +163,13 @@ TEST(CachedPictures, FailuresLeaveNoFileAndAreTriedAgain)
     };
     for (const auto& c : cases) {
         const std::size_t before = server.requests();
-        const wxString local = cache_server_picture(c.path);
-        EXPECT_EQ(local.utf8_string(), images() + c.path) << c.what;
-        EXPECT_FALSE(fs::exists(local.utf8_string())) << c.what;
-        cache_server_picture(c.path);
+        for (int call = 0; call < 2; ++call)
+            EXPECT_EQ(failure_of([&] { cache_server_picture(c.path); }), "a picture was not loaded") << c.what;
+        EXPECT_FALSE(fs::exists(images() + c.path)) << c.what;
         EXPECT_EQ(server.requests(), before + 2) << c.what << ": asked again";
     }
     EXPECT_TRUE(files_in(images()).empty());
+    EXPECT_TRUE(notices.texts().empty()) << notices.texts().front();
 }
 
 TEST(CachedPictures, CutTransferIsFetchedAgainNextTime)
@@ -154,7 +177,8 @@ TEST(CachedPictures, CutTransferIsFetchedAgainNextTime)
     testing_support::notice_recorder notices;
     picture_server server;
     server.broken = 1;
-    const wxString local = cache_server_picture("/media/cut.bmp");
+    EXPECT_EQ(failure_of([] { cache_server_picture("/media/cut.bmp"); }), "a picture was not loaded");
+    const wxString local = server_picture_file("/media/cut.bmp");
     EXPECT_FALSE(fs::exists(local.utf8_string()));
     EXPECT_TRUE(files_in(images()).empty()) << "no temporary file is left either";
 
@@ -187,14 +211,14 @@ TEST(CachedPictures, NamesAreEncodedInTheRequestAndSafeOnDisk)
     EXPECT_EQ(server_picture_file("media/x.bmp"), server_picture_file("/media/x.bmp"));
 }
 
-TEST(CachedPictures, UnreachableServerGivesThePathWithoutFile)
+TEST(CachedPictures, AnUnreachableServerIsThrownAsItsOutageWithoutFile)
 {
     testing_support::temp_home home;
     testing_support::notice_recorder notices;
     write_registry_string(wxString::Format("http://127.0.0.1:%d", testing_support::unused_port()), "Server URL");
-    const wxString local = cache_server_picture("/media/x.bmp");
-    EXPECT_EQ(local.utf8_string(), platform::images_folder() + "/media/x.bmp");
-    EXPECT_FALSE(fs::exists(local.utf8_string()));
+    EXPECT_EQ(failure_of([] { cache_server_picture("/media/x.bmp"); }), "outage");
+    EXPECT_FALSE(fs::exists(server_picture_file("/media/x.bmp").utf8_string()));
+    platform::forget_outages();
 }
 
 TEST(CachedPictures, ReplaceFileWritesWholeOrNothing)

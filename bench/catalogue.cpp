@@ -142,11 +142,11 @@ void BM_CatalogueLoad(benchmark::State& state)
     catalogue_server server;
     for (auto _ : state) {
         reset_vehicles_for_tests();
-        const auto& vehicles = get_vehicles(false);
+        const vehicles_database vehicles = get_vehicles(false);
         auto models = download_models();
-        benchmark::DoNotOptimize(&vehicles);
+        benchmark::DoNotOptimize(vehicles.get());
         benchmark::DoNotOptimize(models);
-        if (models.size() != 5000 || !vehicles.is_object())
+        if (models.size() != 5000 || !vehicles->is_object())
             state.SkipWithError("unexpected catalogue");
     }
     reset_vehicles_for_tests();

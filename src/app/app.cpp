@@ -12,6 +12,7 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "pictures/camera.h"
+#include "pictures/camerathread.h"
 #include "pictures/copiesahead.h"
 #include "pictures/httpcaptureserver.h"
 #include "pictures/pictureworker.h"
@@ -54,6 +55,8 @@ constexpr std::chrono::milliseconds end_wait_for_uploads{10000};
 // The same for the work still running off the GUI thread once its transfers
 // were stopped (they stop within about a second).
 constexpr std::chrono::milliseconds end_wait_for_workers{3000};
+// The same for the camera thread once the held camera was ended on it.
+constexpr std::chrono::milliseconds end_wait_for_camera_thread{2000};
 
 // True until start-up has ended (GUI thread only).
 bool starting_up = true;
@@ -176,6 +179,7 @@ app::~app()
     // left to the process's end.
     let_go(transfers, false);
     let_go(peer_changes, false);
+    let_go(camera_jobs, false);
 }
 
 bool app::OnInit()
@@ -221,6 +225,9 @@ bool app::OnInit()
     // copies a killed program left behind.
     copies = std::make_unique<copies_ahead::store>();
     copies_ahead::store::install(copies.get());
+    // The camera's jobs, whose thread the end stops.
+    camera_jobs = std::make_unique<camera_thread>();
+    camera_thread::install(camera_jobs.get());
     set_upload_gui(std::make_shared<window_upload_gui>());
     SetSignalHandler(SIGTERM, on_end_signal);
     SetSignalHandler(SIGINT, on_end_signal);
@@ -275,6 +282,7 @@ int app::OnExit()
     HttpCaptureServer::wait_for_closed_servers();
     // The camera's session ends with the program (its pages are gone).
     camera::release_held();
+    let_go(camera_jobs, camera_jobs && camera_jobs->end(end_wait_for_camera_thread));
     // The uploads first (what one left undone is written down with the
     // saves'), then the saves, which an upload may still have asked for.
     finish_uploads_at_end(end_wait_for_uploads);

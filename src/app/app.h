@@ -13,6 +13,7 @@ class single_instance;
 namespace copies_ahead {
 class store;
 }
+class camera_thread;
 class peer_change_list;
 class save_queues;
 
@@ -41,6 +42,8 @@ private:
     std::unique_ptr<platform::http_transfers> transfers;
     // The changes at a peer under way outside an upload (core/peerchanges.h).
     std::unique_ptr<peer_change_list> peer_changes;
+    // The camera's jobs (pictures/camerathread.h).
+    std::unique_ptr<camera_thread> camera_jobs;
     std::unique_ptr<platform::single_instance> instance;
     bool handed_over = false;   // another process of the folder runs
 };

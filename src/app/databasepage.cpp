@@ -26,14 +26,14 @@ modelrange& database_range(model& m)
 
 void database_page::with_database(const page_context& ctx, std::function<void(const nlohmann::json&)> then)
 {
-    if (const nlohmann::json* parsed = parsed_vehicles()) {
+    if (const vehicles_database parsed = parsed_vehicles()) {
         then(*parsed);
         return;
     }
     platform::run_off_gui_thread<void>(
         ctx.owner(), [] { get_vehicles(false); },
         [then = std::move(then)] {
-            if (const nlohmann::json* parsed = parsed_vehicles())
+            if (const vehicles_database parsed = parsed_vehicles())
                 then(*parsed);
         },
         {}, {.busy_cursor = true});

@@ -1,6 +1,7 @@
 #include "app/guinotices.h"
 
 #include "app/mainframe.h"
+#include "platform/guarded.h"
 #include "platform/messageboxes.h"
 #include "platform/programname.h"
 
@@ -12,7 +13,6 @@
 #include <wx/window.h>
 
 #include <cstdio>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -47,23 +47,14 @@ wxString notice_line(const platform::notice& n)
 template <class F>
 class replaceable {
 public:
-    explicit replaceable(F fallback) : fallback_(fallback), current_(std::move(fallback)) {}
-    F get()
-    {
-        std::lock_guard lock(mutex_);
-        return current_;
-    }
+    explicit replaceable(F fallback) : fallback_(fallback), current_(std::in_place, std::move(fallback)) {}
+    F get() { return current_.copy(); }
     // An empty function restores the fallback; returns the previous one.
-    F replace(F next)
-    {
-        std::lock_guard lock(mutex_);
-        return std::exchange(current_, next ? std::move(next) : fallback_);
-    }
+    F replace(F next) { return std::exchange(*current_.locked(), next ? std::move(next) : fallback_); }
 
 private:
-    std::mutex mutex_;
     const F fallback_;
-    F current_;
+    guarded<F> current_;
 };
 
 replaceable<desktop_notifier>& notifier()

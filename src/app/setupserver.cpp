@@ -156,9 +156,9 @@ setup_server::outcome setup_server::wait()
 {
     outcome o;
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return outcome_ != outcome::serving; });
-        o = outcome_;
+        auto now = progress_.locked();
+        now.wait(changed_, [](const progress& p) { return p.now != outcome::serving; });
+        o = now->now;
     }
     server_.stop();
     return o;
@@ -168,9 +168,9 @@ setup_server::outcome setup_server::wait_for(std::chrono::milliseconds timeout)
 {
     outcome o;
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, timeout, [this] { return outcome_ != outcome::serving; });
-        o = outcome_;
+        auto now = progress_.locked();
+        now.wait_for(changed_, timeout, [](const progress& p) { return p.now != outcome::serving; });
+        o = now->now;
     }
     if (o != outcome::serving)
         server_.stop();
@@ -179,38 +179,29 @@ setup_server::outcome setup_server::wait_for(std::chrono::milliseconds timeout)
 
 std::string setup_server::authorization_error() const
 {
-    std::lock_guard lock(mutex_);
-    return authorization_error_;
+    return progress_.locked()->authorization_error;
 }
 
 std::exception_ptr setup_server::exchange_error() const
 {
-    std::lock_guard lock(mutex_);
-    return exchange_error_;
+    return progress_.locked()->exchange_error;
 }
 
 ebay::logininfo setup_server::login() const
 {
-    std::lock_guard lock(mutex_);
-    return login_;
+    return progress_.locked()->login;
 }
 
 void setup_server::cancel()
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (outcome_ != outcome::serving)
-            return;
-    }
+    if (progress_.locked()->now != outcome::serving)
+        return;
     finish(outcome::cancelled);
 }
 
 void setup_server::finish(outcome o)
 {
-    {
-        std::lock_guard lock(mutex_);
-        outcome_ = o;
-    }
+    progress_.locked()->now = o;
     changed_.notify_all();
 }
 
@@ -224,11 +215,7 @@ bool setup_server::has_this_runs_state(const std::string& path) const
 void setup_server::send_page(httplib::Response& res, int id) const
 {
     std::string page = load_resource("HTML", id);
-    std::string nonce;
-    {
-        std::lock_guard lock(mutex_);
-        nonce = nonce_;
-    }
+    const std::string nonce = progress_.locked()->nonce;
     if (!page.empty() && !nonce.empty())
         page = with_base(std::move(page), "/" + nonce + "/");
     res.set_content(page, "text/html");
@@ -254,22 +241,19 @@ void setup_server::handle(const httplib::Request& req, httplib::Response& res)
     const std::string& path = req.target;
     std::string nonce;
     {
-        std::lock_guard lock(mutex_);
-        if (outcome_ != outcome::serving) {
+        auto now = progress_.locked();
+        if (now->now != outcome::serving) {
             platform::local_server::send_nothing(res);
             return;
         }
-        nonce = nonce_;
+        nonce = now->nonce;
     }
 
     // eBay's redirect: taken only with the state of this run's consent page.
     if (path.find("error=") != std::string::npos) {
         if (!has_this_runs_state(path))
             return refuse(res, 400);
-        {
-            std::lock_guard lock(mutex_);
-            authorization_error_ = value_after(path, "error=");
-        }
+        progress_.locked()->authorization_error = value_after(path, "error=");
         platform::local_server::send_nothing(res);
         finish(outcome::authorization_failed);
         return;
@@ -287,19 +271,16 @@ void setup_server::handle(const httplib::Request& req, httplib::Response& res)
         try {
             info = ebay::login(value_after(path, "code="));
         } catch (...) {
-            {
-                std::lock_guard lock(mutex_);
-                exchange_error_ = std::current_exception();
-            }
+            progress_.locked()->exchange_error = std::current_exception();
             platform::local_server::send_nothing(res);
             finish(outcome::exchange_failed);
             return;
         }
         {
-            std::lock_guard lock(mutex_);
-            login_ = std::move(info);
-            if (nonce_.empty())
-                nonce_ = platform::random_hex(16);
+            auto now = progress_.locked();
+            now->login = std::move(info);
+            if (now->nonce.empty())
+                now->nonce = platform::random_hex(16);
         }
         if (!get_my_postal_code().empty()) {
             send_end_page(res);

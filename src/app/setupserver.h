@@ -16,6 +16,7 @@
 // connection that sends nothing or too much from holding setup up.
 #include "core/setupimages.h"
 #include "ebay/oauth.h"
+#include "platform/guarded.h"
 #include "platform/localserver.h"
 
 #include <wx/string.h>
@@ -24,7 +25,6 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
-#include <mutex>
 #include <string>
 
 
@@ -86,13 +86,15 @@ public:
 private:
     setup_server_options options_;
     platform::local_server server_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    outcome outcome_ = outcome::serving;
-    std::string authorization_error_;
-    std::exception_ptr exchange_error_;
-    ebay::logininfo login_;
-    std::string nonce_;   // empty until a code was exchanged
+    struct progress {
+        outcome now = outcome::serving;
+        std::string authorization_error;
+        std::exception_ptr exchange_error;
+        ebay::logininfo login;
+        std::string nonce;   // empty until a code was exchanged
+    };
+    mutable guarded<progress> progress_;
+    std::condition_variable changed_;   // the outcome was decided
 
     void handle(const httplib::Request& req, httplib::Response& res);
     void finish(outcome o);

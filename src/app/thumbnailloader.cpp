@@ -4,6 +4,7 @@
 #include "core/serverrequest.h"
 #include "core/textutil.h"
 #include "pictures/cachedpictures.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 #include "platform/outages.h"
 #include "platform/picturereply.h"
@@ -17,21 +18,21 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 struct thumbnail_loader::shared {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<thumbnail_job> jobs;        // guarded by mutex
-    bool stopping = false;                 // guarded by mutex
-    std::vector<thumbnail> ready;          // guarded by mutex
-    bool posted = false;                   // a drain is queued to the GUI thread; guarded by mutex
+    struct queues {
+        std::deque<thumbnail_job> jobs;
+        bool stopping = false;
+        std::vector<thumbnail> ready;
+        bool posted = false;   // a drain is queued to the GUI thread
+        // A download lost to an outage since the loader last had nothing to
+        // do: the one that began the outage, if one did, else the first.
+        std::exception_ptr outage;
+    };
+    guarded<queues> queued;
+    std::condition_variable wake;   // a job was queued, or the stop
     std::atomic<std::size_t> outstanding{0};
-    // A download lost to an outage since the loader last had nothing to do:
-    // the one that began the outage, if one did, else the first; guarded by
-    // mutex.
-    std::exception_ptr outage;
     receiver receive;                      // GUI thread only; empty once the loader is gone
     std::vector<std::thread> workers;      // joined by the loader's destructor
 };
@@ -49,10 +50,7 @@ void settle(const shared_state& state, std::size_t done)
     if (done == 0 || (state->outstanding -= done) != 0)
         return;
     std::exception_ptr outage;
-    {
-        std::lock_guard lock(state->mutex);
-        outage.swap(state->outage);
-    }
+    outage.swap(state->queued.locked()->outage);
     platform::tell_if_outage(outage);
 }
 
@@ -61,9 +59,9 @@ void drain(const shared_state& state)
 {
     std::vector<thumbnail> arrived;
     {
-        std::lock_guard lock(state->mutex);
-        arrived.swap(state->ready);
-        state->posted = false;
+        auto queued = state->queued.locked();
+        arrived.swap(queued->ready);
+        queued->posted = false;
     }
     settle(state, arrived.size());
     if (state->receive && !arrived.empty())
@@ -76,10 +74,10 @@ void hand_thumbnail_over(const shared_state& state, thumbnail t)
 {
     bool post = false;
     {
-        std::lock_guard lock(state->mutex);
-        state->ready.push_back(std::move(t));
-        post = !state->posted;
-        state->posted = true;
+        auto queued = state->queued.locked();
+        queued->ready.push_back(std::move(t));
+        post = !queued->posted;
+        queued->posted = true;
     }
     if (!post)
         return;
@@ -122,9 +120,9 @@ void give_up(const shared_state& state, const std::exception_ptr& failure = {})
         } catch (const platform::unreachable_error& e) {
             // The downloads end in any order: the one whose notice began
             // the outage says that nothing more is to be told.
-            std::lock_guard lock(state->mutex);
-            if (!state->outage || e.began())
-                state->outage = failure;
+            auto queued = state->queued.locked();
+            if (!queued->outage || e.began())
+                queued->outage = failure;
         } catch (...) {
         }
     }
@@ -183,12 +181,12 @@ void work(const shared_state& state)
     for (;;) {
         thumbnail_job job;
         {
-            std::unique_lock lock(state->mutex);
-            state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
-            if (state->stopping)
+            auto queued = state->queued.locked();
+            queued.wait(state->wake, [](const auto& now) { return now.stopping || !now.jobs.empty(); });
+            if (queued->stopping)
                 return;
-            job = std::move(state->jobs.front());
-            state->jobs.pop_front();
+            job = std::move(queued->jobs.front());
+            queued->jobs.pop_front();
         }
         try {
             process(state, job);
@@ -328,9 +326,9 @@ thumbnail_loader::thumbnail_loader(receiver receive) : state_(std::make_shared<s
 thumbnail_loader::~thumbnail_loader()
 {
     {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-        state_->jobs.clear();
+        auto queued = state_->queued.locked();
+        queued->stopping = true;
+        queued->jobs.clear();
     }
     state_->wake.notify_all();
     for (std::thread& worker : state_->workers)
@@ -345,9 +343,9 @@ void thumbnail_loader::load(std::vector<thumbnail_job> jobs)
         return;
     state_->outstanding += jobs.size();
     {
-        std::lock_guard lock(state_->mutex);
+        auto queued = state_->queued.locked();
         for (auto& job : jobs)
-            state_->jobs.push_back(std::move(job));
+            queued->jobs.push_back(std::move(job));
     }
     state_->wake.notify_all();
 }

@@ -8,6 +8,7 @@
 #include "core/serverrequest.h"
 #include "core/settings.h"
 #include "core/textutil.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/replywords.h"
@@ -16,21 +17,12 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 namespace {
 
 const char* const models_path = "/models.json";
-
-// Held while the models are loaded (downloaded, or moved from the older
-// catalogue): one load at a time, without the models' lock.
-std::mutex& models_loading()
-{
-    static auto* m = new std::mutex;
-    return *m;
-}
 
 // The saves of the models, one at a time. The program owns the queue.
 whole_list_saves<model>& model_saves()
@@ -76,6 +68,42 @@ std::vector<model> download_models()
     return read_models_json(request.send());
 }
 
+namespace {
+
+// The models' load (downloaded, or moved from the older catalogue): one at
+// a time, through the lock of the one loader, without the models' own lock,
+// which is held only to read and to keep the list, never while the server
+// is asked.
+class models_loader {
+public:
+    std::vector<model> load()
+    {
+        if (std::optional<std::vector<model>> loaded = models_at_hand())
+            return *loaded;
+        std::vector<model> older = read_registry_models();
+        if (!older.empty())
+            return move_older_catalogue(std::move(older));
+        const unsigned resets = catalogue_reset_count();
+        std::vector<model> downloaded = download_models();
+        auto models = model_store().locked();
+        // Kept unless the catalogue was reset meanwhile (then it is read again
+        // when next needed).
+        if (resets != catalogue_reset_count())
+            return downloaded;
+        if (models->list.empty() && !models->read)
+            *models = {std::move(downloaded), true};
+        return models->list;
+    }
+};
+
+guarded<models_loader>& models_loading()
+{
+    static auto* loader = new guarded<models_loader>;
+    return *loader;
+}
+
+}
+
 std::vector<model> get_models()
 {
     if (std::optional<std::vector<model>> at_hand = models_at_hand())
@@ -84,24 +112,7 @@ std::vector<model> get_models()
     // on the GUI thread, whose windows take the models through with_models
     // (catalogueforwindow.h).
     platform::refuse_wait_on_gui_thread(models_path);
-    // One load at a time; the models' lock is held only to read and to keep
-    // the list, never while the server is asked.
-    std::lock_guard loading(models_loading());
-    if (std::optional<std::vector<model>> loaded = models_at_hand())
-        return *loaded;
-    std::vector<model> older = read_registry_models();
-    if (!older.empty())
-        return move_older_catalogue(std::move(older));
-    const unsigned resets = catalogue_reset_count();
-    std::vector<model> downloaded = download_models();
-    auto models = model_store().locked();
-    // Kept unless the catalogue was reset meanwhile (then it is read again
-    // when next needed).
-    if (resets != catalogue_reset_count())
-        return downloaded;
-    if (models->list.empty() && !models->read)
-        *models = {std::move(downloaded), true};
-    return models->list;
+    return models_loading().locked()->load();
 }
 
 std::optional<std::vector<model>> models_at_hand()

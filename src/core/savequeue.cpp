@@ -1,27 +1,31 @@
 #include "core/savequeue.h"
 
 #include "platform/background.h"
+#include "platform/guarded.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 #include <thread>
 
-struct save_batch_state {
+struct batch_answers {
     std::string not_done;
-    std::mutex mutex;
     std::size_t unanswered = 0;   // saves pushed and not yet ended
     bool closed = false;          // the press queued all it will
     std::optional<platform::notice> word;
     std::vector<std::string> not_saved;
+};
+
+struct save_batch_state {
+    guarded<batch_answers> answers;
 };
 
 namespace {
@@ -37,9 +41,8 @@ std::string joined(const std::vector<std::string>& whats)
 }
 
 // The batch's one word, once it is closed and all its saves are answered;
-// nothing while one is not, or when every save was taken. Under the
-// batch's lock.
-std::optional<platform::notice> batch_word(save_batch_state& b)
+// nothing while one is not, or when every save was taken.
+std::optional<platform::notice> batch_word(batch_answers& b)
 {
     if (!b.closed || b.unanswered > 0 || !b.word)
         return std::nullopt;
@@ -54,7 +57,7 @@ std::optional<platform::notice> batch_word(save_batch_state& b)
 
 // A failure of one of the batch's saves: the first is the word, unless a
 // later one holds an outage's notice (a box) where the first was a line.
-void keep_failure(save_batch_state& b, platform::notice n)
+void keep_failure(batch_answers& b, platform::notice n)
 {
     if (!b.word || (b.word->kind == platform::notice_kind::notification &&
                     n.kind != platform::notice_kind::notification && !n.text.empty()))
@@ -66,11 +69,11 @@ void batch_save_ended(save_batch_state& b, const std::string& not_saved)
 {
     std::optional<platform::notice> word;
     {
-        std::lock_guard lock(b.mutex);
+        auto answers = b.answers.locked();
         if (!not_saved.empty())
-            b.not_saved.push_back(not_saved);
-        --b.unanswered;
-        word = batch_word(b);
+            answers->not_saved.push_back(not_saved);
+        --answers->unanswered;
+        word = batch_word(*answers);
     }
     if (word)
         platform::show_notice(std::move(*word));
@@ -100,7 +103,7 @@ platform::notice refusal_of_failed_send(const std::string& what, const std::stri
 
 save_batch::save_batch(std::string not_done) : state_(std::make_shared<save_batch_state>()), outer_(open_batch)
 {
-    state_->not_done = std::move(not_done);
+    state_->answers.locked()->not_done = std::move(not_done);
     open_batch = state_;
 }
 
@@ -109,9 +112,9 @@ save_batch::~save_batch()
     open_batch = outer_;
     std::optional<platform::notice> word;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->closed = true;
-        word = batch_word(*state_);
+        auto answers = state_->answers.locked();
+        answers->closed = true;
+        word = batch_word(*answers);
     }
     if (word)
         platform::show_notice(std::move(*word));
@@ -134,18 +137,17 @@ void save_queue::push(job j, const std::function<void()>& prepare)
 {
     bool start = false;
     {
-        std::lock_guard lock(mutex_);
+        auto queue = queued_.locked();
         if (prepare)
             prepare();
         if (!j.batch && open_batch) {
             j.batch = open_batch;
-            std::lock_guard batch_lock(open_batch->mutex);
-            ++open_batch->unanswered;
+            ++open_batch->answers.locked()->unanswered;
         }
-        jobs_.push_back(std::move(j));
+        queue->jobs.push_back(std::move(j));
         platform::background_work_started();
-        start = !running_;
-        running_ = true;
+        start = !queue->running;
+        queue->running = true;
     }
     // The queue lives as long as the program: its thread may outlive main.
     if (start)
@@ -154,33 +156,27 @@ void save_queue::push(job j, const std::function<void()>& prepare)
 
 std::vector<std::string> save_queue::unanswered()
 {
-    std::lock_guard lock(mutex_);
+    auto queue = queued_.locked();
     std::vector<std::string> out;
-    for (const job& j : jobs_)
+    for (const job& j : queue->jobs)
         out.push_back(j.what.empty() ? what_ : j.what);
     return out;
 }
 
 bool save_queue::idle()
 {
-    std::lock_guard lock(mutex_);
-    return !running_;
+    return !queued_.locked()->running;
 }
 
 bool save_queue::wait_idle(std::chrono::steady_clock::time_point until)
 {
-    std::unique_lock lock(mutex_);
-    return idle_cv_.wait_until(lock, until, [this] { return !running_; });
+    return queued_.locked().wait_until(idle_cv_, until, [](const queued& queue) { return !queue.running; });
 }
 
 void save_queue::run()
 {
     for (;;) {
-        job current;
-        {
-            std::lock_guard lock(mutex_);
-            current = jobs_.front();
-        }
+        job current = queued_.locked()->jobs.front();
         std::optional<platform::notice> refused;
         bool failed = false;   // refused, maybe without a message of its own
         {
@@ -199,20 +195,20 @@ void save_queue::run()
         }
         std::vector<job> ended;
         {
-            std::lock_guard lock(mutex_);
+            auto queue = queued_.locked();
             if (failed) {
                 // The refused save and the later saves of its record.
-                const std::string record = jobs_.front().record;
+                const std::string record = queue->jobs.front().record;
                 std::deque<job> others;
-                for (job& j : jobs_)
+                for (job& j : queue->jobs)
                     (j.record == record ? ended.emplace_back(std::move(j)) : others.emplace_back(std::move(j)));
-                jobs_ = std::move(others);
+                queue->jobs = std::move(others);
                 for (auto it = ended.rbegin(); it != ended.rend(); ++it)
                     if (it->roll_back)
                         it->roll_back();
             } else {
-                ended.push_back(std::move(jobs_.front()));
-                jobs_.pop_front();
+                ended.push_back(std::move(queue->jobs.front()));
+                queue->jobs.pop_front();
             }
         }
         // Told before the queue is idle: whoever waits for it (a close, the
@@ -224,8 +220,7 @@ void save_queue::run()
                                  : dropped;
             // A save of a press's batch is told by the batch's one word.
             if (const auto& batch = ended.front().batch) {
-                std::lock_guard batch_lock(batch->mutex);
-                keep_failure(*batch, std::move(*refused));
+                keep_failure(*batch->answers.locked(), std::move(*refused));
             } else {
                 platform::show_notice(std::move(*refused));
             }
@@ -242,9 +237,9 @@ void save_queue::run()
                 batch_save_ended(*j.batch, failed ? (j.what.empty() ? what_ : j.what) : std::string());
             platform::background_work_ended();
         }
-        std::lock_guard lock(mutex_);
-        if (jobs_.empty()) {
-            running_ = false;
+        auto queue = queued_.locked();
+        if (queue->jobs.empty()) {
+            queue->running = false;
             if (idle_)
                 idle_();
             idle_cv_.notify_all();

@@ -17,13 +17,14 @@
 // condition, tag and damage lists, the vehicle models): the cache takes a
 // list only once the server accepted it, and meanwhile the list the seller
 // last asked for is the pending copy, on which the next change is built.
+#include "platform/guarded.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -73,22 +74,16 @@ public:
     // Waits until the queue is idle or the time is up; true when idle.
     bool wait_idle(std::chrono::steady_clock::time_point until);
 
-    // Runs f under the queue's lock.
-    template <class F>
-    auto locked(F&& f)
-    {
-        std::lock_guard lock(mutex_);
-        return f();
-    }
-
 private:
+    struct queued {
+        std::deque<job> jobs;   // the front one is being sent while running
+        bool running = false;
+    };
     void run();
     std::string what_;
     std::function<void()> idle_;
-    std::mutex mutex_;
+    guarded<queued> queued_;
     std::condition_variable idle_cv_;
-    std::deque<job> jobs_;   // the front one is being sent while running_
-    bool running_ = false;
 };
 
 // The saves one press of the seller queues (a group's templates hidden, a
@@ -126,7 +121,7 @@ public:
     using keep_fn = std::function<void(const list&)>;
 
     explicit whole_list_saves(std::string what)
-        : what_(what), queue_(std::move(what), [this] { pending_.reset(); })
+        : what_(what), queue_(std::move(what), [this] { pending_.locked()->reset(); })
     {
     }
 
@@ -134,10 +129,7 @@ public:
 
     // The list the seller last asked for while its saves are not all
     // answered; nothing otherwise (the cache is then the list).
-    std::optional<list> pending()
-    {
-        return queue_.locked([this] { return pending_; });
-    }
+    std::optional<list> pending() { return pending_.copy(); }
 
     // Makes the list the pending copy and queues its save.
     void save(list l, send_fn send, keep_fn keep, std::function<void(bool taken)> after = {})
@@ -153,11 +145,13 @@ public:
             return refused;
         };
         j.after = std::move(after);
-        queue_.push(std::move(j), [this, shared] { pending_ = *shared; });
+        queue_.push(std::move(j), [this, shared] { *pending_.locked() = *shared; });
     }
 
 private:
     std::string what_;
-    std::optional<list> pending_;   // guarded by the queue's lock
+    // Set and reset under the queue's lock too (its prepare and idle), so
+    // that it changes in the order of the queue.
+    guarded<std::optional<list>> pending_;
     save_queue queue_;
 };

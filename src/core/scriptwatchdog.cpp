@@ -1,5 +1,7 @@
 #include "core/scriptwatchdog.h"
 
+#include "platform/guarded.h"
+
 #include <duktape.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <thread>
 
 #include <dlfcn.h>
@@ -151,13 +152,16 @@ pid_t current_tid() {
     return tid;
 }
 
-struct watchdog {
-    std::mutex lock;
-    std::condition_variable wake;
+struct watched {
     int engines = 0;
     unsigned generation = 0;  // a thread runs while this is its start value
     std::thread thread;
-    run* head = nullptr;
+    run* head = nullptr;      // the runs under way, with their timers
+};
+
+struct watchdog {
+    guarded<watched> now;
+    std::condition_variable wake;  // the generation changed
 };
 
 // Never destroyed: engines may outlive the static objects of this file.
@@ -168,12 +172,13 @@ watchdog& the_watchdog() {
 
 void look(unsigned generation) {
     watchdog& w = the_watchdog();
-    std::unique_lock lk(w.lock);
-    while (w.generation == generation) {
-        w.wake.wait_for(lk, look_interval);
-        if (w.generation != generation) break;
+    auto watching = w.now.locked();
+    while (watching->generation == generation) {
+        if (watching.wait_for(w.wake, look_interval,
+                              [generation](const watched& now) { return now.generation != generation; }))
+            break;
         std::int64_t now = monotonic_ns();
-        for (run* r = w.head; r; r = r->next) {
+        for (run* r = watching->head; r; r = r->next) {
             if (now < r->deadline_ns) continue;
             if (!r->has_timer) start_overdue_timer(*r);
             pthread_kill(r->thread, stop_signal());
@@ -192,19 +197,17 @@ bool can_stop_runs() {
 
 void attach() {
     install_handler();
-    watchdog& w = the_watchdog();
-    std::lock_guard lk(w.lock);
-    ++w.engines;
+    ++the_watchdog().now.locked()->engines;
 }
 
 void detach() {
     watchdog& w = the_watchdog();
     std::thread ending;
     {
-        std::lock_guard lk(w.lock);
-        if (--w.engines == 0 && w.thread.joinable()) {
-            ++w.generation;
-            ending = std::move(w.thread);
+        auto watching = w.now.locked();
+        if (--watching->engines == 0 && watching->thread.joinable()) {
+            ++watching->generation;
+            ending = std::move(watching->thread);
         }
     }
     if (ending.joinable()) {
@@ -223,12 +226,12 @@ void enter(run& r, std::chrono::milliseconds limit) {
     r.failure[0] = '\0';
     watchdog& w = the_watchdog();
     {
-        std::lock_guard lk(w.lock);
+        auto watching = w.now.locked();
         r.prev = nullptr;
-        r.next = w.head;
-        if (w.head) w.head->prev = &r;
-        w.head = &r;
-        if (!w.thread.joinable()) w.thread = std::thread(look, w.generation);
+        r.next = watching->head;
+        if (watching->head) watching->head->prev = &r;
+        watching->head = &r;
+        if (!watching->thread.joinable()) watching->thread = std::thread(look, watching->generation);
     }
     current_run = &r;
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -239,9 +242,9 @@ void leave(run& r) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     watchdog& w = the_watchdog();
     {
-        std::lock_guard lk(w.lock);
+        auto watching = w.now.locked();
         if (r.prev) r.prev->next = r.next;
-        else w.head = r.next;
+        else watching->head = r.next;
         if (r.next) r.next->prev = r.prev;
         r.prev = r.next = nullptr;
         if (r.has_timer) {

@@ -5,6 +5,7 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/tagjson.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 #include "platform/replywords.h"
 #include "platform/settingsstore.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -132,14 +132,6 @@ std::vector<tag> read_registry_tags(const char* letter)
 
 namespace {
 
-// Held while a list is downloaded: one download at a time, without the tags' lock
-// (which is only ever held briefly, so that the GUI thread may take it).
-std::mutex& lists_loading()
-{
-    static auto* m = new std::mutex;
-    return *m;
-}
-
 std::optional<std::vector<tag>> cached_list(const char* name)
 {
     auto lists = tag_store().locked();
@@ -147,6 +139,44 @@ std::optional<std::vector<tag>> cached_list(const char* name)
     if (cached == lists->end() || cached->second.empty())
         return std::nullopt;
     return cached->second;
+}
+
+// A list's download: one at a time, through the lock of the one loader,
+// without the tags' lock (which is only ever held briefly, so that the GUI
+// thread may take it).
+class list_loader {
+public:
+    std::vector<tag> download(const char* name, const std::string& path)
+    {
+        if (auto cached = cached_list(name))
+            return *cached;
+        // A failure is thrown to the caller, who tells it (an outage was told
+        // once already); nothing of it is read or kept.
+        const unsigned resets = catalogue_reset_count();
+        AuthorizedRequest request(path, true);
+        request.not_done = "the list of " + std::string(name) + " was not loaded";
+        expect_json(request);
+        const std::string text = request.send();
+        // Read into a list of its own: a reply that breaks off part way caches nothing.
+        std::vector<tag> list = read_tag_list_json(text);
+        sort_by_title(list);
+        auto lists = tag_store().locked();
+        // Kept unless the catalogue was reset meanwhile (then it is read again
+        // when next needed).
+        if (resets != catalogue_reset_count())
+            return list;
+        std::vector<tag>& cached = (*lists)[name];
+        // A save taken meanwhile is the newer list.
+        if (cached.empty())
+            cached = std::move(list);
+        return cached;
+    }
+};
+
+guarded<list_loader>& list_downloads()
+{
+    static auto* loader = new guarded<list_loader>;
+    return *loader;
 }
 
 }
@@ -162,29 +192,7 @@ std::vector<tag> get_tag_list(const char* name)
     // whose windows take the lists through with_condition_lists
     // (catalogueforwindow.h).
     platform::refuse_wait_on_gui_thread(path);
-    std::lock_guard loading(lists_loading());
-    if (auto cached = cached_list(name))
-        return *cached;
-    // A failure is thrown to the caller, who tells it (an outage was told
-    // once already); nothing of it is read or kept.
-    const unsigned resets = catalogue_reset_count();
-    AuthorizedRequest request(path, true);
-    request.not_done = "the list of " + std::string(name) + " was not loaded";
-    expect_json(request);
-    const std::string text = request.send();
-    // Read into a list of its own: a reply that breaks off part way caches nothing.
-    std::vector<tag> list = read_tag_list_json(text);
-    sort_by_title(list);
-    auto lists = tag_store().locked();
-    // Kept unless the catalogue was reset meanwhile (then it is read again
-    // when next needed).
-    if (resets != catalogue_reset_count())
-        return list;
-    std::vector<tag>& cached = (*lists)[name];
-    // A save taken meanwhile is the newer list.
-    if (cached.empty())
-        cached = std::move(list);
-    return cached;
+    return list_downloads().locked()->download(name, path);
 }
 
 namespace {

@@ -2,20 +2,27 @@
 
 #include "core/serverrequest.h"
 #include "core/waitevent.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
+// What the downloads leave: the reply not yet parsed, and the parsed
+// database, which is never changed once made (a reader keeps its own
+// reference while the database is forgotten and made anew).
+struct vehicles_data {
+    std::string body;
+    std::shared_ptr<const nlohmann::json> db;
+};
+
 struct vehicles_state {
     wait_event ready{false, true};   // vehiclesready: auto reset, signalled
-    std::mutex lock;                 // vehicleslock: guards body and db
-    std::string body;                // the downloaded reply, until parsed
-    nlohmann::json db;
+    guarded<vehicles_data> data;     // vehicleslock
 };
 
 // Never destroyed: a completion may still run while the process ends.
@@ -44,8 +51,7 @@ void on_vehicles_loaded(HttpRequest*, const std::string& reply)
 {
     vehicles_state& s = shared_vehicles_state();
     gate_holder gate{s.ready};
-    std::lock_guard lock(s.lock);
-    s.body = reply;
+    s.data.locked()->body = reply;
 }
 
 void on_vehicles_failed(HttpRequest*, const std::string&)
@@ -73,17 +79,17 @@ void expect_vehicles(HttpRequest& request)
 
 }
 
-const nlohmann::json& get_vehicles(bool prefetch)
+vehicles_database get_vehicles(bool prefetch)
 {
     vehicles_state& s = shared_vehicles_state();
     s.ready.wait();
     gate_holder gate{s.ready};
-    std::lock_guard lock(s.lock);
-    if (!s.db.is_null())
-        return s.db;
+    auto data = s.data.locked();
+    if (data->db)
+        return data->db;
     if (prefetch) {
-        if (!s.body.empty())
-            return s.db;
+        if (!data->body.empty())
+            return nullptr;
         auto request = std::make_unique<ServerRequest>(vehicles_path, false);
         expect_vehicles(*request);
         // From here the completion (or the failure handler) gives the gate back.
@@ -94,32 +100,29 @@ const nlohmann::json& get_vehicles(bool prefetch)
             s.ready.set();
             throw;
         }
-        return s.db;
+        return nullptr;
     }
-    if (s.body.empty()) {
+    if (data->body.empty()) {
         ServerRequest request(vehicles_path, false);
         expect_vehicles(request);
-        s.body = request.send();
+        data->body = request.send();
     }
-    std::string body = std::move(s.body);
-    s.body.clear();
+    std::string body = std::exchange(data->body, std::string());
     // A body that is not the vehicles' JSON object is dropped, so that the
     // next call downloads again.
     nlohmann::json db = nlohmann::json::parse(body);
     if (!db.is_object())
         throw std::runtime_error("The maker's server gave no usable answer: the vehicles were not loaded.\n"
                                  "(the answer is no list of vehicles)");
-    s.db = std::move(db);
-    return s.db;
+    data->db = std::make_shared<const nlohmann::json>(std::move(db));
+    return data->db;
 }
 
-const nlohmann::json* parsed_vehicles()
+vehicles_database parsed_vehicles()
 {
     vehicles_state& s = shared_vehicles_state();
-    std::unique_lock lock(s.lock, std::try_to_lock);
-    if (!lock.owns_lock() || s.db.is_null())
-        return nullptr;
-    return &s.db;
+    const auto data = s.data.try_locked();
+    return data ? (*data)->db : nullptr;
 }
 
 bool vehicles_at_hand_for_tests()
@@ -127,8 +130,8 @@ bool vehicles_at_hand_for_tests()
     vehicles_state& s = shared_vehicles_state();
     s.ready.wait();
     gate_holder gate{s.ready};
-    std::lock_guard lock(s.lock);
-    return !s.db.is_null() || !s.body.empty();
+    auto data = s.data.locked();
+    return data->db || !data->body.empty();
 }
 
 void reset_vehicles_for_tests()
@@ -136,7 +139,5 @@ void reset_vehicles_for_tests()
     vehicles_state& s = shared_vehicles_state();
     s.ready.wait();
     gate_holder gate{s.ready};
-    std::lock_guard lock(s.lock);
-    s.body.clear();
-    s.db = nullptr;
+    *s.data.locked() = {};
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 namespace ebay {
@@ -23,12 +22,46 @@ guarded<std::function<accesstoken(const std::string&)>>& refresher_override()
     return *f;
 }
 
-// Held for the whole check-and-renew, so that two threads never renew at
-// once and the second finds the first one's token fresh.
-std::mutex& renewal_mutex()
+// The stored token's check-and-renew, held throughout, so that two threads
+// never renew at once and the second finds the first one's token fresh.
+class token_renewal {
+public:
+    wxString fresh_token()
+    {
+        const int expires = setting::ebay_access_token_expires_at.get();
+        if (settings_now() > expires) {
+            const std::string refresh = setting::ebay_refresh_token.get().utf8_string();
+            if (!refresh.empty()) {
+                const int refresh_expires = setting::ebay_refresh_token_expires_at.get();
+                if (settings_now() > refresh_expires)
+                    return {};
+                const std::function<accesstoken(const std::string&)> renew = refresher_override().copy();
+                const accesstoken t = renew ? renew(refresh) : refresh_token(refresh);
+                set_ebay_access_token(t.access_token);
+                setting::ebay_access_token_expires_at.set(static_cast<int>(static_cast<std::int32_t>(t.expires_at)));
+            }
+        }
+        return get_stored_ebay_access_token();
+    }
+
+    // The token unless it must be renewed first.
+    std::optional<wxString> token_at_hand()
+    {
+        if (settings_now() > setting::ebay_access_token_expires_at.get()) {
+            if (!setting::ebay_refresh_token.get().empty()) {
+                if (settings_now() > setting::ebay_refresh_token_expires_at.get())
+                    return wxString();
+                return std::nullopt;
+            }
+        }
+        return get_stored_ebay_access_token();
+    }
+};
+
+guarded<token_renewal>& renewal()
 {
-    static auto* m = new std::mutex;
-    return *m;
+    static auto* r = new guarded<token_renewal>;
+    return *r;
 }
 
 }
@@ -47,36 +80,16 @@ wxString access_token()
             return *token;
         throw platform::gui_thread_request_error(token_renewal_address);
     }
-    std::lock_guard renewing(renewal_mutex());
-    const int expires = setting::ebay_access_token_expires_at.get();
-    if (settings_now() > expires) {
-        const std::string refresh = setting::ebay_refresh_token.get().utf8_string();
-        if (!refresh.empty()) {
-            const int refresh_expires = setting::ebay_refresh_token_expires_at.get();
-            if (settings_now() > refresh_expires)
-                return {};
-            const std::function<accesstoken(const std::string&)> renew = refresher_override().copy();
-            const accesstoken t = renew ? renew(refresh) : refresh_token(refresh);
-            set_ebay_access_token(t.access_token);
-            setting::ebay_access_token_expires_at.set(static_cast<int>(static_cast<std::int32_t>(t.expires_at)));
-        }
-    }
-    return get_stored_ebay_access_token();
+    return renewal().locked()->fresh_token();
 }
 
 std::optional<wxString> access_token_at_hand()
 {
-    std::unique_lock renewing(renewal_mutex(), std::try_to_lock);
-    if (!renewing.owns_lock())
+    // Another thread's renewal is not waited for.
+    auto renewing = renewal().try_locked();
+    if (!renewing)
         return std::nullopt;
-    if (settings_now() > setting::ebay_access_token_expires_at.get()) {
-        if (!setting::ebay_refresh_token.get().empty()) {
-            if (settings_now() > setting::ebay_refresh_token_expires_at.get())
-                return wxString();
-            return std::nullopt;
-        }
-    }
-    return get_stored_ebay_access_token();
+    return (*renewing)->token_at_hand();
 }
 
 }

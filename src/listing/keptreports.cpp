@@ -2,6 +2,7 @@
 
 #include "core/serverrequest.h"
 #include "core/settingkeys.h"
+#include "platform/guarded.h"
 #include "platform/httprequest.h"
 #include "platform/outages.h"
 #include "platform/settingsstore.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,46 +22,60 @@ namespace {
 const char* const kept_key = setting::unsent_reports_key;
 const char* const refused_key = setting::refused_reports_key;
 
-// One sender at a time: a kept report goes once, whichever upload sends it.
-std::mutex& sending()
-{
-    static auto* m = new std::mutex;
-    return *m;
-}
-
-// Reports are named by a number of nine digits, so that their names sort as
-// they were kept.
-std::vector<std::pair<std::string, listing_report>> read_reports(const char* key)
-{
-    std::vector<std::pair<std::string, listing_report>> out;
-    for (auto& [name, value] : platform::reg_values(key)) {
-        const nlohmann::json j = nlohmann::json::parse(value.text, nullptr, false);
-        if (!j.is_object() || !j.contains("path") || !j["path"].is_string())
-            continue;
-        listing_report r;
-        r.path = j["path"].get<std::string>();
-        if (j.contains("fields") && j["fields"].is_object())
-            for (const auto& [k, v] : j["fields"].items())
-                if (v.is_string())
-                    r.fields[k] = v.get<std::string>();
-        out.emplace_back(name, std::move(r));
+// The reports kept in the settings, to go with the next listing, and those
+// set aside. A sender holds them from the first kept report it sends to the
+// last it keeps: a kept report goes once, whichever upload sends it.
+class kept_report_lists {
+public:
+    // Reports are named by a number of nine digits, so that their names sort
+    // as they were kept.
+    std::vector<std::pair<std::string, listing_report>> read(const char* key) const
+    {
+        std::vector<std::pair<std::string, listing_report>> out;
+        for (auto& [name, value] : platform::reg_values(key)) {
+            const nlohmann::json j = nlohmann::json::parse(value.text, nullptr, false);
+            if (!j.is_object() || !j.contains("path") || !j["path"].is_string())
+                continue;
+            listing_report r;
+            r.path = j["path"].get<std::string>();
+            if (j.contains("fields") && j["fields"].is_object())
+                for (const auto& [k, v] : j["fields"].items())
+                    if (v.is_string())
+                        r.fields[k] = v.get<std::string>();
+            out.emplace_back(name, std::move(r));
+        }
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return out;
     }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return out;
-}
 
-void keep(const char* key, const listing_report& report)
+    std::vector<listing_report> reports(const char* key) const
+    {
+        std::vector<listing_report> out;
+        for (auto& [name, r] : read(key))
+            out.push_back(std::move(r));
+        return out;
+    }
+
+    void keep(const char* key, const listing_report& report)
+    {
+        unsigned long last = 0;
+        for (const auto& [name, r] : read(key))
+            last = std::max(last, std::strtoul(name.c_str(), nullptr, 10));
+        char name[16];
+        std::snprintf(name, sizeof name, "%09lu", last + 1);
+        const nlohmann::json j{{"path", report.path}, {"fields", report.fields}};
+        platform::reg_set(key, name, platform::reg_value::of_text(j.dump()));
+    }
+
+    void remove(const char* key, const std::string& name) { platform::reg_delete_value(key, name); }
+};
+
+guarded<kept_report_lists>& kept_lists()
 {
-    unsigned long last = 0;
-    for (const auto& [name, r] : read_reports(key))
-        last = std::max(last, std::strtoul(name.c_str(), nullptr, 10));
-    char name[16];
-    std::snprintf(name, sizeof name, "%09lu", last + 1);
-    const nlohmann::json j{{"path", report.path}, {"fields", report.fields}};
-    platform::reg_set(key, name, platform::reg_value::of_text(j.dump()));
+    static auto* lists = new guarded<kept_report_lists>;
+    return *lists;
 }
 
-// The eBay item id the report's query names.
 std::string item_of(const listing_report& report)
 {
     const size_t at = report.path.find("&id=");
@@ -104,20 +118,20 @@ void add_line(std::string& text, const std::string& line)
 
 std::string send_listing_report(const listing_report& report)
 {
-    std::lock_guard lock(sending());
+    auto lists = kept_lists().locked();
     std::string told;
     try {
-        for (const auto& [name, kept] : read_reports(kept_key)) {
+        for (const auto& [name, kept] : lists->read(kept_key)) {
             try {
                 unsigned refusal = 0;
                 send_once(kept,
                           "the reports of earlier listings were not sent (they are kept and go with the next listing)",
                           &refusal);
                 if (refusal != 0) {
-                    keep(refused_key, kept);
+                    lists->keep(refused_key, kept);
                     add_line(told, set_aside_text(kept, refusal));
                 }
-                platform::reg_delete_value(kept_key, name);
+                lists->remove(kept_key, name);
             } catch (const platform::unreachable_error&) {
                 throw;
             } catch (const platform::transfer_stopped&) {
@@ -129,14 +143,14 @@ std::string send_listing_report(const listing_report& report)
         }
         send_once(report, "the listing was not reported (the report is kept and goes with the next listing)");
     } catch (const platform::unreachable_error& e) {
-        keep(kept_key, report);
+        lists->keep(kept_key, report);
         // One word: the outage's notice, or a line when it was told before.
         platform::tell_outage_failure(e);
     } catch (const platform::transfer_stopped&) {
-        keep(kept_key, report);
+        lists->keep(kept_key, report);
         throw;
     } catch (const std::exception& e) {
-        keep(kept_key, report);
+        lists->keep(kept_key, report);
         add_line(told, e.what());
     }
     return told;
@@ -144,18 +158,10 @@ std::string send_listing_report(const listing_report& report)
 
 std::vector<listing_report> kept_reports()
 {
-    std::lock_guard lock(sending());
-    std::vector<listing_report> out;
-    for (auto& [name, r] : read_reports(kept_key))
-        out.push_back(std::move(r));
-    return out;
+    return kept_lists().locked()->reports(kept_key);
 }
 
 std::vector<listing_report> refused_reports()
 {
-    std::lock_guard lock(sending());
-    std::vector<listing_report> out;
-    for (auto& [name, r] : read_reports(refused_key))
-        out.push_back(std::move(r));
-    return out;
+    return kept_lists().locked()->reports(refused_key);
 }

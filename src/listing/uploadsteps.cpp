@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/listingrecord.h"
+#include "platform/guarded.h"
 #include "platform/settingsstore.h"
 
 #include <wx/arrstr.h>
@@ -13,7 +14,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 std::string best_picture_address(const ebay::picture& pic)
@@ -147,8 +147,6 @@ std::string stock_number_text(const ebay::item& it, bool incremental)
 
 namespace {
 
-std::mutex history_mutex;
-
 void write_history_values(const std::string& key, const upload_copies& c)
 {
     namespace h = history_record;
@@ -175,40 +173,6 @@ bool outcome_not_known(const std::string& key)
     return history_record::outcome_unknown.get(key) != 0 && history_record::item_id.get(key).empty();
 }
 
-std::string write_history_record(std::int64_t now, const upload_copies& c,
-                                 const std::function<void(const std::string& key)>& claim)
-{
-    std::lock_guard lock(history_mutex);
-    // The record's values and the pruning rewrite the settings file once.
-    platform::reg_batch batch;
-    // Never earlier than a record already there: a key freed by the pruning
-    // below is not taken again, so the newest record always sorts last.
-    std::int64_t second = now;
-    for (const std::string& name : history_record::ids()) {
-        char* end = nullptr;
-        long long n = std::strtoll(name.c_str(), &end, 10);
-        if (end && *end == '\0' && !name.empty() && n >= second)
-            second = n + 1;
-    }
-    const std::string key = history_record::key_of(std::to_string(second));
-    if (claim)
-        claim(key);
-    write_history_values(key, c);
-
-    std::vector<std::string> keys = history_record::ids();
-    std::sort(keys.begin(), keys.end());
-    size_t excess = keys.size() > 10 ? keys.size() - 10 : 0;
-    for (size_t i = 0; i < keys.size() && excess > 0; ++i) {
-        const std::string record = history_record::key_of(keys[i]);
-        if (running_uploads::writes_record(record) || outcome_not_known(record))
-            continue;
-        history_record::remove(keys[i]);
-        --excess;
-    }
-    batch.commit();
-    return key;
-}
-
 void complete_history_record(const std::string& key, const ebay::item& it, const std::string& stock_number)
 {
     // One rewrite of the settings file for all of them.
@@ -221,21 +185,80 @@ void complete_history_record(const std::string& key, const ebay::item& it, const
     batch.commit();
 }
 
+namespace {
+
+// The history's writes that choose among its records (a new record's key
+// and the pruning, the earlier tries of a listing completed): one at a time,
+// each through the lock of the one writer.
+class history_writer {
+public:
+    std::string write(std::int64_t now, const upload_copies& c,
+                      const std::function<void(const std::string& key)>& claim)
+    {
+        // The record's values and the pruning rewrite the settings file once.
+        platform::reg_batch batch;
+        // Never earlier than a record already there: a key freed by the pruning
+        // below is not taken again, so the newest record always sorts last.
+        std::int64_t second = now;
+        for (const std::string& name : history_record::ids()) {
+            char* end = nullptr;
+            long long n = std::strtoll(name.c_str(), &end, 10);
+            if (end && *end == '\0' && !name.empty() && n >= second)
+                second = n + 1;
+        }
+        const std::string key = history_record::key_of(std::to_string(second));
+        if (claim)
+            claim(key);
+        write_history_values(key, c);
+
+        std::vector<std::string> keys = history_record::ids();
+        std::sort(keys.begin(), keys.end());
+        size_t excess = keys.size() > 10 ? keys.size() - 10 : 0;
+        for (size_t i = 0; i < keys.size() && excess > 0; ++i) {
+            const std::string record = history_record::key_of(keys[i]);
+            if (running_uploads::writes_record(record) || outcome_not_known(record))
+                continue;
+            history_record::remove(keys[i]);
+            --excess;
+        }
+        batch.commit();
+        return key;
+    }
+
+    void complete_earlier_tries(const std::string& key, const ebay::item& it, const std::string& stock_number)
+    {
+        namespace h = history_record;
+        const wxString uuid = wxString::FromUTF8(it.uuid);
+        for (const std::string& id : h::ids()) {
+            const std::string other = h::key_of(id);
+            // A try still running settles its own record.
+            if (other == key || h::uuid.get(other) != uuid || !h::item_id.get(other).empty() ||
+                running_uploads::writes_record(other))
+                continue;
+            complete_history_record(other, it, stock_number);
+        }
+    }
+};
+
+guarded<history_writer>& history_writes()
+{
+    static auto* writer = new guarded<history_writer>;
+    return *writer;
+}
+
+}
+
+std::string write_history_record(std::int64_t now, const upload_copies& c,
+                                 const std::function<void(const std::string& key)>& claim)
+{
+    return history_writes().locked()->write(now, c, claim);
+}
+
 void complete_earlier_tries(const std::string& key, const ebay::item& it, const std::string& stock_number)
 {
-    namespace h = history_record;
     if (it.uuid.empty() || it.item_id.empty())
         return;
-    std::lock_guard lock(history_mutex);
-    const wxString uuid = wxString::FromUTF8(it.uuid);
-    for (const std::string& id : h::ids()) {
-        const std::string other = h::key_of(id);
-        // A try still running settles its own record.
-        if (other == key || h::uuid.get(other) != uuid || !h::item_id.get(other).empty() ||
-            running_uploads::writes_record(other))
-            continue;
-        complete_history_record(other, it, stock_number);
-    }
+    history_writes().locked()->complete_earlier_tries(key, it, stock_number);
 }
 
 std::string changes_not_on_ebay(const ebay::item& sent, const ebay::item& listed)

@@ -1,5 +1,6 @@
 #include "pictures/camera.h"
 
+#include "pictures/camerathread.h"
 #include "pictures/owedshots.h"
 
 #include "platform/guarded.h"
@@ -16,9 +17,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -35,64 +33,6 @@ void message(std::string text)
     n.caption = "Message";
     platform::show_notice(std::move(n));
 }
-
-// ---- the camera thread ------------------------------------------------------
-
-class camera_thread {
-public:
-    static camera_thread& instance()
-    {
-        static auto* t = new camera_thread;   // lives for the whole process
-        return *t;
-    }
-
-    void post(std::function<void()> job)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        changed_.notify_all();
-    }
-
-    void wait_idle()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-    }
-
-private:
-    camera_thread()
-    {
-        std::thread([this] { run(); }).detach();
-    }
-
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return !jobs_.empty(); });
-            auto job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            try {
-                job();
-            } catch (const std::exception& e) {
-                message(e.what());
-            } catch (...) {
-            }
-            lock.lock();
-            busy_ = false;
-            changed_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false;
-};
 
 // ---- the held camera and the registered handlers ----------------------------
 
@@ -129,37 +69,36 @@ struct owed_pictures {
     std::chrono::milliseconds lifetime = default_owed_capture_lifetime;
 };
 
-guarded<owed_pictures>& owed()
-{
-    static auto* o = new guarded<owed_pictures>;
-    return *o;
-}
+struct owed_store {
+    guarded<owed_pictures> pictures;
+    std::condition_variable changed;   // the shots owed changed
+};
 
-std::condition_variable& owed_changed()
+owed_store& owed()
 {
-    static auto* c = new std::condition_variable;
-    return *c;
+    static auto* o = new owed_store;
+    return *o;
 }
 
 // Owed from before the command goes out: the camera may send the picture
 // before the command has returned.
 void capture_owed()
 {
-    auto o = owed().locked();
+    auto o = owed().pictures.locked();
     o->shots.owe(owed_shots::clock::now(), o->lifetime);
 }
 
 // The command that would have owed the newest shot failed.
 void capture_not_owed()
 {
-    owed().locked()->shots.not_owed();
-    owed_changed().notify_all();
+    owed().pictures.locked()->shots.not_owed();
+    owed().changed.notify_all();
 }
 
 void capture_arrived()
 {
-    owed().locked()->shots.arrived(owed_shots::clock::now());
-    owed_changed().notify_all();
+    owed().pictures.locked()->shots.arrived(owed_shots::clock::now());
+    owed().changed.notify_all();
 }
 
 // Waits (camera thread) until the held session owes no picture that is
@@ -167,13 +106,13 @@ void capture_arrived()
 // next one up longer than the shot's own lifetime. The session ends next.
 void wait_for_owed_captures()
 {
-    auto o = owed().locked();
+    auto o = owed().pictures.locked();
     for (;;) {
         const auto until = o->shots.waited_until(owed_shots::clock::now());
         if (!until)
             break;
         // Until that shot's time is up or the shots owed change.
-        o.wait_for(owed_changed(), *until - owed_shots::clock::now(), [&until](owed_pictures& now) {
+        o.wait_for(owed().changed, *until - owed_shots::clock::now(), [&until](owed_pictures& now) {
             return now.shots.waited_until(owed_shots::clock::now()) != until;
         });
     }
@@ -264,12 +203,12 @@ camsdk::capacity free_space()
 
 void run_on_camera_thread(std::function<void()> job)
 {
-    camera_thread::instance().post(std::move(job));
+    camera_thread::current().post(std::move(job));
 }
 
 void wait_for_camera_thread()
 {
-    camera_thread::instance().wait_idle();
+    camera_thread::current().wait_idle();
 }
 
 camera::camera()
@@ -442,7 +381,7 @@ unsigned on_camera_object_event(std::uint32_t event, camsdk::ref item, void* con
 
 void set_owed_capture_lifetime(std::chrono::milliseconds lifetime)
 {
-    owed().locked()->lifetime = lifetime;
+    owed().pictures.locked()->lifetime = lifetime;
 }
 
 void take_picture(bool camera_present)
@@ -502,9 +441,8 @@ struct listing_camera::state {
     camera_downloads downloads;
     told_once folder_failure;
     std::atomic<bool> present{false};
-    std::mutex mutex;
-    std::atomic<bool> closed{false};
-    std::unique_ptr<camera::registration> registration;
+    std::atomic<bool> closed{false};   // set with the registration taken
+    guarded<std::unique_ptr<camera::registration>> registration;
 };
 
 listing_camera::listing_camera(camera_downloads downloads, std::function<void(bool)> on_ready)
@@ -540,9 +478,9 @@ listing_camera::listing_camera(camera_downloads downloads, std::function<void(bo
             auto token = camera::register_object_handler(handler, &e);
             if (e != camsdk::ok)
                 message("EdsSetObjectEventHandler() failed.");
-            std::lock_guard lock(st->mutex);
+            auto registration = st->registration.locked();
             if (!st->closed)
-                st->registration = std::move(token);
+                *registration = std::move(token);
         }
         st->present = present;
         if (on_ready)
@@ -554,9 +492,9 @@ listing_camera::~listing_camera()
 {
     std::unique_ptr<camera::registration> token;
     {
-        std::lock_guard lock(state_->mutex);
+        auto registration = state_->registration.locked();
         state_->closed = true;
-        token = std::move(state_->registration);
+        token = std::move(*registration);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/runningcount.h"
 
-#include <algorithm>
+#include <deque>
 #include <thread>
 
 namespace {
@@ -31,21 +31,16 @@ picture_worker::~picture_worker()
 {
     finishing_threads().started();
     {
-        std::lock_guard lock(state->mutex);
-        state->stopping = true;
-        state->jobs.erase(std::remove_if(state->jobs.begin(), state->jobs.end(),
-                                         [](const queued& q) { return q.closing == when_closing::drop; }),
-                          state->jobs.end());
+        auto q = state->queued.locked();
+        q->stopping = true;
+        std::erase_if(q->jobs, [](const queued& job) { return job.closing == when_closing::drop; });
     }
     state->wake.notify_all();
 }
 
 void picture_worker::post(std::function<void()> job, when_closing closing)
 {
-    {
-        std::lock_guard lock(state->mutex);
-        state->jobs.push_back({std::move(job), closing});
-    }
+    state->queued.locked()->jobs.push_back({std::move(job), closing});
     state->wake.notify_one();
 }
 
@@ -59,13 +54,13 @@ void picture_worker::run(std::shared_ptr<queue_state> s)
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(s->mutex);
-            s->wake.wait(lock, [&] { return s->stopping || !s->jobs.empty(); });
-            if (s->jobs.empty())
+            auto q = s->queued.locked();
+            q.wait(s->wake, [](const queue& now) { return now.stopping || !now.jobs.empty(); });
+            if (q->jobs.empty())
                 return;
             // Once stopping, only the jobs that must finish are left.
-            job = std::move(s->jobs.front().job);
-            s->jobs.pop_front();
+            job = std::move(q->jobs.front().job);
+            q->jobs.pop_front();
         }
         try {
             job();

@@ -4,11 +4,12 @@
 // never waits for a picture. Jobs get no window: they hand their results to
 // the GUI thread themselves, through the window's platform::window_link:
 // the picture worker's one way back.
+#include "platform/guarded.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class picture_worker {
 public:
@@ -41,11 +42,13 @@ private:
         when_closing closing;
     };
     // Shared by the worker and its thread, which may outlive it.
-    struct queue_state {
-        std::mutex mutex;
-        std::condition_variable wake;
+    struct queue {
         std::deque<queued> jobs;
         bool stopping = false;
+    };
+    struct queue_state {
+        guarded<queue> queued;
+        std::condition_variable wake;   // a job was queued, or the stop
     };
     static void run(std::shared_ptr<queue_state> state);
 

@@ -3,6 +3,8 @@
 // each new file to the layer as a transfer request.
 #include "platform/cameragphoto2.h"
 
+#include "platform/guarded.h"
+
 #include <gphoto2/gphoto2.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -89,11 +91,10 @@ struct gp_list : object {
 
 // The open device, shared by the camera and its items so that an item
 // outliving its camera fails cleanly.
-struct device {
-    std::mutex lock;
+struct device_handles {
     Camera* cam = nullptr;   // null once the session ended
     GPContext* context = nullptr;
-    ~device()
+    ~device_handles()
     {
         if (cam) {
             gp_camera_exit(cam, context);
@@ -103,6 +104,7 @@ struct device {
             gp_context_unref(context);
     }
 };
+using device = guarded<device_handles>;
 
 struct gp_camera : camera_object {
     port_entry entry;
@@ -116,11 +118,11 @@ struct gp_camera : camera_object {
         if (events.joinable())
             events.join();
         if (dev) {
-            std::lock_guard lock(dev->lock);
-            if (dev->cam) {
-                gp_camera_exit(dev->cam, dev->context);
-                gp_camera_unref(dev->cam);
-                dev->cam = nullptr;
+            auto d = dev->locked();
+            if (d->cam) {
+                gp_camera_exit(d->cam, d->context);
+                gp_camera_unref(d->cam);
+                d->cam = nullptr;
             }
         }
         dev.reset();
@@ -137,19 +139,12 @@ struct gp_item : object {
 // The camera drivers and ports, loaded once for the process: loading them
 // opens every driver module, which is slow, and unloading them again would
 // drop what the modules set up when they were opened.
-struct drivers {
-    std::mutex lock;
+struct driver_lists {
     CameraAbilitiesList* abilities = nullptr;
     GPPortInfoList* ports = nullptr;
     int loaded = GP_ERROR;
 
-    static drivers& instance()
-    {
-        static auto* d = new drivers;
-        return *d;
-    }
-
-    // Loads the lists when they are not yet loaded; the caller holds `lock`.
+    // Loads the lists when they are not yet loaded.
     int load(GPContext* context)
     {
         if (loaded >= GP_OK)
@@ -168,6 +163,12 @@ struct drivers {
     }
 };
 
+guarded<driver_lists>& drivers()
+{
+    static auto* d = new guarded<driver_lists>;
+    return *d;
+}
+
 void watch_events(gp_camera* self)
 {
     while (!self->stop) {
@@ -175,10 +176,10 @@ void watch_events(gp_camera* self)
         void* data = nullptr;
         int rc;
         {
-            std::lock_guard lock(self->dev->lock);
-            if (!self->dev->cam)
+            auto d = self->dev->locked();
+            if (!d->cam)
                 return;
-            rc = gp_camera_wait_for_event(self->dev->cam, 250, &type, &data, self->dev->context);
+            rc = gp_camera_wait_for_event(d->cam, 250, &type, &data, d->context);
         }
         if (rc < GP_OK) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -209,12 +210,11 @@ public:
         CameraList* found = nullptr;
         int rc = gp_list_new(&found);
         if (rc >= GP_OK) {
-            drivers& d = drivers::instance();
-            std::lock_guard lock(d.lock);
-            rc = d.load(context);
+            auto d = drivers().locked();
+            rc = d->load(context);
             [[maybe_unused]] library_allocations outside_leak_checks;
             if (rc >= GP_OK)
-                rc = gp_abilities_list_detect(d.abilities, d.ports, found, context);
+                rc = gp_abilities_list_detect(d->abilities, d->ports, found, context);
         }
         auto* out = new gp_list;
         if (rc >= GP_OK) {
@@ -254,10 +254,12 @@ public:
         if (c->dev)
             return ok;
         auto dev = std::make_shared<device>();
-        dev->context = gp_context_new();
-        int rc = open_device(*dev, c->entry);
-        if (rc < GP_OK)
-            return from_gphoto2(rc);
+        {
+            auto d = dev->locked();
+            d->context = gp_context_new();
+            if (const int rc = open_device(*d, c->entry); rc < GP_OK)
+                return from_gphoto2(rc);
+        }
         c->dev = std::move(dev);
         c->stop = false;
         c->events = std::thread(watch_events, c);
@@ -283,9 +285,9 @@ public:
         // Pictures stay on the card as well when the camera offers the choice.
         if (value == save_to_host)
             return ok;
-        std::lock_guard lock(c->dev->lock);
+        auto d = c->dev->locked();
         CameraWidget* widget = nullptr;
-        if (gp_camera_get_single_config(c->dev->cam, "capturetarget", &widget, c->dev->context) < GP_OK)
+        if (gp_camera_get_single_config(d->cam, "capturetarget", &widget, d->context) < GP_OK)
             return ok;   // a camera without the setting keeps its pictures as it does
         int rc = GP_OK;
         if (gp_widget_count_choices(widget) > 1) {
@@ -293,7 +295,7 @@ public:
             gp_widget_get_choice(widget, 1, &choice);
             if (choice) {
                 gp_widget_set_value(widget, choice);
-                rc = gp_camera_set_single_config(c->dev->cam, "capturetarget", widget, c->dev->context);
+                rc = gp_camera_set_single_config(d->cam, "capturetarget", widget, d->context);
             }
         }
         gp_widget_free(widget);
@@ -314,19 +316,19 @@ public:
             return err_session_not_open;
         if (command != command_take_picture)
             return err_not_supported;
-        std::lock_guard lock(c->dev->lock);
-        return from_gphoto2(gp_camera_trigger_capture(c->dev->cam, c->dev->context));
+        auto d = c->dev->locked();
+        return from_gphoto2(gp_camera_trigger_capture(d->cam, d->context));
     }
 
     error item_info(ref item, camsdk::item_info* info) override
     {
         auto* i = static_cast<gp_item*>(item);
-        std::lock_guard lock(i->dev->lock);
-        if (!i->dev->cam)
+        auto d = i->dev->locked();
+        if (!d->cam)
             return err_session_not_open;
         CameraFileInfo fi;
         std::memset(&fi, 0, sizeof fi);
-        int rc = gp_camera_file_get_info(i->dev->cam, i->folder.c_str(), i->name.c_str(), &fi, i->dev->context);
+        int rc = gp_camera_file_get_info(d->cam, i->folder.c_str(), i->name.c_str(), &fi, d->context);
         if (rc < GP_OK)
             return from_gphoto2(rc);
         info->size = (fi.file.fields & GP_FILE_INFO_SIZE) ? fi.file.size : 0;
@@ -342,13 +344,12 @@ public:
         if (rc < GP_OK)
             return from_gphoto2(rc);
         {
-            std::lock_guard lock(i->dev->lock);
-            if (!i->dev->cam) {
+            auto d = i->dev->locked();
+            if (!d->cam) {
                 gp_file_unref(file);
                 return err_session_not_open;
             }
-            rc = gp_camera_file_get(i->dev->cam, i->folder.c_str(), i->name.c_str(), GP_FILE_TYPE_NORMAL, file,
-                                    i->dev->context);
+            rc = gp_camera_file_get(d->cam, i->folder.c_str(), i->name.c_str(), GP_FILE_TYPE_NORMAL, file, d->context);
         }
         error e = from_gphoto2(rc);
         if (e == ok) {
@@ -368,11 +369,11 @@ public:
 
     error download_complete(ref item) override
     {
-        return static_cast<gp_item*>(item)->dev->cam ? ok : err_session_not_open;
+        return static_cast<gp_item*>(item)->dev->locked()->cam ? ok : err_session_not_open;
     }
 
 private:
-    static int open_device(device& dev, const port_entry& entry)
+    static int open_device(device_handles& dev, const port_entry& entry)
     {
         int rc = gp_camera_new(&dev.cam);
         if (rc < GP_OK) {
@@ -380,17 +381,16 @@ private:
             return rc;
         }
         {
-            drivers& d = drivers::instance();
-            std::lock_guard lock(d.lock);
-            rc = d.load(dev.context);
-            int at = rc >= GP_OK ? gp_abilities_list_lookup_model(d.abilities, entry.model.c_str()) : rc;
+            auto d = drivers().locked();
+            rc = d->load(dev.context);
+            int at = rc >= GP_OK ? gp_abilities_list_lookup_model(d->abilities, entry.model.c_str()) : rc;
             CameraAbilities a;
-            rc = at >= GP_OK ? gp_abilities_list_get_abilities(d.abilities, at, &a) : at;
+            rc = at >= GP_OK ? gp_abilities_list_get_abilities(d->abilities, at, &a) : at;
             if (rc >= GP_OK)
                 rc = gp_camera_set_abilities(dev.cam, a);
-            int p = rc >= GP_OK ? gp_port_info_list_lookup_path(d.ports, entry.port.c_str()) : rc;
+            int p = rc >= GP_OK ? gp_port_info_list_lookup_path(d->ports, entry.port.c_str()) : rc;
             GPPortInfo info;
-            rc = p >= GP_OK ? gp_port_info_list_get_info(d.ports, p, &info) : p;
+            rc = p >= GP_OK ? gp_port_info_list_get_info(d->ports, p, &info) : p;
             if (rc >= GP_OK)
                 rc = gp_camera_set_port_info(dev.cam, info);
         }

@@ -135,14 +135,14 @@ namespace {
 
 // Sets one of a camera's handlers; waits for a handler that is running.
 template <class H>
-error set_handler(ref camera, H camera_object::*slot, void* camera_object::*slot_context, H h, void* context)
+error set_handler(ref camera, H camera_handlers::*slot, void* camera_handlers::*slot_context, H h, void* context)
 {
     auto* c = as_camera(camera);
     if (!c)
         return err_invalid_handle;
-    std::lock_guard lock(c->dispatch);
-    c->*slot = h;
-    c->*slot_context = context;
+    auto handlers = c->dispatch.locked();
+    (*handlers).*slot = h;
+    (*handlers).*slot_context = context;
     return ok;
 }
 
@@ -150,17 +150,17 @@ error set_handler(ref camera, H camera_object::*slot, void* camera_object::*slot
 
 error set_property_event_handler(ref camera, std::uint32_t, property_handler h, void* context)
 {
-    return set_handler(camera, &camera_object::on_property, &camera_object::property_context, h, context);
+    return set_handler(camera, &camera_handlers::on_property, &camera_handlers::property_context, h, context);
 }
 
 error set_camera_state_event_handler(ref camera, std::uint32_t, state_handler h, void* context)
 {
-    return set_handler(camera, &camera_object::on_state, &camera_object::state_context, h, context);
+    return set_handler(camera, &camera_handlers::on_state, &camera_handlers::state_context, h, context);
 }
 
 error set_object_event_handler(ref camera, std::uint32_t, object_handler h, void* context)
 {
-    return set_handler(camera, &camera_object::on_object, &camera_object::object_context, h, context);
+    return set_handler(camera, &camera_handlers::on_object, &camera_handlers::object_context, h, context);
 }
 
 error send_command(ref camera, std::uint32_t command, std::int32_t param)
@@ -259,9 +259,9 @@ void deliver_object_event(ref camera, std::uint32_t event, ref item)
         release(item);
         return;
     }
-    std::lock_guard lock(c->dispatch);
-    if (c->on_object)
-        c->on_object(event, item, c->object_context);
+    auto handlers = c->dispatch.locked();
+    if (handlers->on_object)
+        handlers->on_object(event, item, handlers->object_context);
     else
         release(item);
 }

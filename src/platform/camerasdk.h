@@ -9,9 +9,10 @@
 // release(). Event handlers run on a thread of the backend's own, never on
 // the GUI thread; once set_*_handler(nullptr) or end_camera() has returned,
 // no handler of that camera is running or will start.
+#include "platform/guarded.h"
+
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace camsdk {
@@ -125,15 +126,18 @@ struct object {
 };
 
 // Backends derive their cameras from this one: it keeps the handlers.
-struct camera_object : object {
-    camera_object() : object(kind::camera) {}
-    std::mutex dispatch;   // held while a handler runs and while one is set
+struct camera_handlers {
     object_handler on_object = nullptr;
     void* object_context = nullptr;
     property_handler on_property = nullptr;
     void* property_context = nullptr;
     state_handler on_state = nullptr;
     void* state_context = nullptr;
+};
+
+struct camera_object : object {
+    camera_object() : object(kind::camera) {}
+    guarded<camera_handlers> dispatch;   // held while a handler runs and while one is set
 };
 
 // What a backend provides. The layer checks handles and kinds, counts

@@ -72,10 +72,10 @@ std::vector<std::string> client_cookie_lines(const std::string& path)
     return lines;
 }
 
-std::mutex& cookie_file_lock()
+guarded<client_cookie_jar>& client_cookies()
 {
-    static std::mutex m;
-    return m;
+    static auto* jar = new guarded<client_cookie_jar>;
+    return *jar;
 }
 
 }

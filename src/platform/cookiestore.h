@@ -12,7 +12,8 @@
 // cookies. The file holds session secrets: it is created with mode 0600 and
 // kept so. Transfers that use the file run one at a time, so that none of
 // them overwrites what another has just stored.
-#include <mutex>
+#include "platform/guarded.h"
+
 #include <string>
 #include <vector>
 
@@ -40,7 +41,14 @@ bool prepare_cookie_file(const std::string& path);
 // file cannot be read.
 std::vector<std::string> client_cookie_lines(const std::string& path);
 
-// Held around every transfer that reads and writes the cookie file.
-std::mutex& cookie_file_lock();
+// The cookie file as the client's transfers use it: one transfer at a time
+// holds it, from the start of the transfer, when the file is read, until its
+// handle is cleaned up, when the file is written.
+class client_cookie_jar {
+public:
+    bool prepare(const std::string& path) const { return prepare_cookie_file(path); }
+    std::vector<std::string> lines(const std::string& path) const { return client_cookie_lines(path); }
+};
+guarded<client_cookie_jar>& client_cookies();
 
 }

@@ -8,11 +8,11 @@
 //     parts.with([](auto& list) { ... });      // a function
 //
 // With a recursive mutex a thread that holds the handle may take it again.
-// mutex() and unguarded() serve callers that lock the value in the same
-// shape by hand (a lock order across several stores).
+// The lock is never handed out on its own.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 template <class T, class Mutex = std::mutex>
@@ -22,6 +22,7 @@ public:
     class handle {
     public:
         handle(Mutex& m, T& value) : lock_(m), value_(&value) {}
+        handle(std::unique_lock<Mutex> lock, T& value) : lock_(std::move(lock)), value_(&value) {}
         T& operator*() const { return *value_; }
         T* operator->() const { return value_; }
         // Lets the lock go until `changed` is notified and ready(value)
@@ -36,6 +37,12 @@ public:
         bool wait_for(std::condition_variable& changed, const std::chrono::duration<Rep, Period>& limit, Ready ready)
         {
             return changed.wait_for(lock_, limit, [&] { return ready(*value_); });
+        }
+        template <class Clock, class Duration, class Ready>
+        bool wait_until(std::condition_variable& changed, const std::chrono::time_point<Clock, Duration>& until,
+                        Ready ready)
+        {
+            return changed.wait_until(lock_, until, [&] { return ready(*value_); });
         }
 
     private:
@@ -52,6 +59,14 @@ public:
     guarded& operator=(const guarded&) = delete;
 
     handle locked() { return handle(mutex_, value_); }
+    // The handle when the lock is free now, else nothing (never waits).
+    std::optional<handle> try_locked()
+    {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return std::nullopt;
+        return handle(std::move(lock), value_);
+    }
 
     // Runs f(value) under the lock and returns what it returns.
     template <class F>
@@ -67,10 +82,6 @@ public:
         std::lock_guard lock(mutex_);
         return value_;
     }
-
-    Mutex& mutex() { return mutex_; }
-    // The value for a caller that holds mutex() itself.
-    T& unguarded() { return value_; }
 
 private:
     Mutex mutex_;

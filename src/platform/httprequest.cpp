@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -280,11 +281,11 @@ int HttpRequest::perform(std::string& out, std::string& error)
 {
     // The cookie file is read when the transfer starts and written when its
     // handle is cleaned up; the lock spans both.
-    std::unique_lock<std::mutex> cookie_lock;
+    std::optional<guarded<platform::client_cookie_jar>::handle> jar_held;
     std::string jar = cookies ? platform::cookie_file() : std::string();
     if (!jar.empty()) {
-        cookie_lock = std::unique_lock(platform::cookie_file_lock());
-        if (!platform::prepare_cookie_file(jar))
+        jar_held.emplace(platform::client_cookies().locked());
+        if (!(*jar_held)->prepare(jar))
             jar.clear();
     }
     CURL* curl = curl_easy_init();
@@ -318,7 +319,7 @@ int HttpRequest::perform(std::string& out, std::string& error)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
     if (!jar.empty()) {
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-        for (const std::string& line : platform::client_cookie_lines(jar))
+        for (const std::string& line : (*jar_held)->lines(jar))
             curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
         curl_easy_setopt(curl, CURLOPT_COOKIEJAR, jar.c_str());
     } else if (cookies) {

@@ -1,5 +1,8 @@
 #include "platform/localserver.h"
 
+#include "platform/guarded.h"
+#include "platform/runningcount.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -269,39 +271,23 @@ class connection_threads final : public httplib::TaskQueue {
 public:
     void enqueue(std::function<void()> fn) override
     {
-        {
-            std::lock_guard lock(mutex_);
-            ++running_;
-        }
+        running_.started();
         try {
             std::thread([this, fn] {
                 fn();
-                ended();
+                running_.ended();
             }).detach();
         } catch (const std::system_error&) {
             // No thread to be had: served here, the accepting waits.
             fn();
-            ended();
+            running_.ended();
         }
     }
 
-    void shutdown() override
-    {
-        std::unique_lock lock(mutex_);
-        all_ended_.wait(lock, [this] { return running_ == 0; });
-    }
+    void shutdown() override { running_.wait_until_none(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable all_ended_;
-    int running_ = 0;
-
-    void ended()
-    {
-        std::lock_guard lock(mutex_);
-        if (--running_ == 0)
-            all_ended_.notify_all();
-    }
+    running_count running_;
 };
 
 }
@@ -332,18 +318,20 @@ public:
     // queued, as they come up), so that none waits for its client any more.
     void wake_connections()
     {
-        std::lock_guard lock(connections_mutex_);
-        stopping_ = true;
-        for (int fd : connections_)
+        auto in_hand = in_hand_.locked();
+        in_hand->stopping = true;
+        for (int fd : in_hand->connections)
             ::shutdown(fd, SHUT_RD);
     }
 
 private:
+    struct connections_in_hand {
+        std::set<int> connections;
+        std::map<std::string, int> per_address;   // by client address
+        bool stopping = false;
+    };
     const local_server_options& options_;
-    std::mutex connections_mutex_;
-    std::set<int> connections_;
-    std::map<std::string, int> per_address_;   // connections in hand by client address
-    bool stopping_ = false;
+    guarded<connections_in_hand> in_hand_;
 
     static std::string client_address(int fd)
     {
@@ -357,16 +345,17 @@ private:
     // would go past a cap.
     bool take(int sock, const std::string& address)
     {
-        std::lock_guard lock(connections_mutex_);
-        const int from_address = per_address_.count(address) ? per_address_[address] : 0;
-        if (int(connections_.size()) >= options_.max_connections ||
+        auto in_hand = in_hand_.locked();
+        const auto from = in_hand->per_address.find(address);
+        const int from_address = from != in_hand->per_address.end() ? from->second : 0;
+        if (int(in_hand->connections.size()) >= options_.max_connections ||
             (options_.max_connections_per_address > 0 && from_address >= options_.max_connections_per_address)) {
             ::close(sock);
             return false;
         }
-        connections_.insert(sock);
-        ++per_address_[address];
-        if (stopping_)
+        in_hand->connections.insert(sock);
+        ++in_hand->per_address[address];
+        if (in_hand->stopping)
             ::shutdown(sock, SHUT_RD);
         return true;
     }
@@ -397,10 +386,10 @@ private:
                 break;
         }
         {
-            std::lock_guard lock(connections_mutex_);
-            connections_.erase(sock);
-            if (--per_address_[address] == 0)
-                per_address_.erase(address);
+            auto in_hand = in_hand_.locked();
+            in_hand->connections.erase(sock);
+            if (--in_hand->per_address[address] == 0)
+                in_hand->per_address.erase(address);
             ::close(sock);
         }
         return ok;

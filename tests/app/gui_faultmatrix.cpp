@@ -370,8 +370,8 @@ std::vector<request_row> maker_rows()
          }},
         {"vehicles_download", peer::maker, "GET", "/media/vehicles.json", "[\"Honda\",\"Yamaha\"]",
          [] {
-             const nlohmann::json& db = get_vehicles(false);
-             return db.is_object() && !db.empty();
+             const vehicles_database db = get_vehicles(false);
+             return db->is_object() && !db->empty();
          }},
         {"part_templates_download", peer::maker, "GET", "/parts.json", "{\"parts\":\"none\"}",
          [] { return !get_parts(false)->empty(); }},

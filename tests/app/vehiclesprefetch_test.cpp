@@ -44,11 +44,11 @@ TEST(VehiclesPrefetch, StartUpDownloadsOffTheCallingThread)
     EXPECT_LT(std::chrono::steady_clock::now() - t1, 1s);
     release.set_value();
 
-    const nlohmann::json& db = get_vehicles(false);   // waits for the download, asks nothing more
-    EXPECT_EQ(db["S"]["2021"]["Honda"]["Grom"][""]["title"], "Honda Grom");
+    const vehicles_database db = get_vehicles(false);   // waits for the download, asks nothing more
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->at("S").at("2021").at("Honda").at("Grom").at("").at("title"), "Honda Grom");
     EXPECT_EQ(asked, 1);
-    ASSERT_NE(parsed_vehicles(), nullptr);
-    EXPECT_EQ(parsed_vehicles(), &db);
+    EXPECT_EQ(parsed_vehicles(), db);
     reset_vehicles_for_tests();
 }
 

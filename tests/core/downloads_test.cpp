@@ -78,12 +78,13 @@ private:
 TEST(Vehicles, PrefetchThenParseDownloadsOnce)
 {
     catalogue_env env;
-    EXPECT_TRUE(get_vehicles(true).is_null());
-    const auto& db = get_vehicles(false);
-    ASSERT_TRUE(db.is_object());
-    EXPECT_EQ(db.at("S").at("2010").at("Honda").at("CBR600RR").at("").at("title"), "Honda CBR600RR");
-    EXPECT_EQ(&get_vehicles(true), &db);   // parsed: no second download
-    EXPECT_EQ(&get_vehicles(false), &db);
+    EXPECT_EQ(get_vehicles(true), nullptr);
+    const vehicles_database db = get_vehicles(false);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->is_object());
+    EXPECT_EQ(db->at("S").at("2010").at("Honda").at("CBR600RR").at("").at("title"), "Honda CBR600RR");
+    EXPECT_EQ(get_vehicles(true), db);   // parsed: no second download
+    EXPECT_EQ(get_vehicles(false), db);
     EXPECT_EQ(env.received("GET", "/media/vehicles.json").size(), 1u);
     EXPECT_TRUE(env.notices.texts().empty());
 }
@@ -118,8 +119,16 @@ TEST(Vehicles, WaiterGetsTheBodyOfTheRunningDownload)
     }
     cv.notify_all();
     waiter.join();
-    EXPECT_TRUE(get_vehicles(false).contains("A"));
+    EXPECT_TRUE(get_vehicles(false)->contains("A"));
     EXPECT_EQ(requests, 1);
+}
+
+TEST(Vehicles, ADatabaseInHandStaysWholeWhenTheDatabaseIsForgotten)
+{
+    catalogue_env env;
+    const vehicles_database db = get_vehicles(false);
+    reset_vehicles_for_tests();
+    EXPECT_TRUE(db->contains("S"));
 }
 
 TEST(Vehicles, RefusedDownloadReleasesTheGate)
@@ -127,8 +136,8 @@ TEST(Vehicles, RefusedDownloadReleasesTheGate)
     catalogue_env env;
     env.standin.server().script("GET", "/media/vehicles.json", {404, "gone", "text/plain", {}, 1});
     get_vehicles(true);
-    const nlohmann::json* db = nullptr;
-    EXPECT_TRUE(testing_support::finishes([&] { db = &get_vehicles(false); }));
+    vehicles_database db;
+    EXPECT_TRUE(testing_support::finishes([&] { db = get_vehicles(false); }));
     ASSERT_NE(db, nullptr);
     EXPECT_TRUE(db->contains("S"));   // downloaded again, synchronously
     EXPECT_EQ(env.notices.texts(),
@@ -154,7 +163,7 @@ TEST(Vehicles, TransportFailureReleasesTheGate)
     // The gate was given back on the way out of the failed synchronous download too.
     catalogue_env::point_at(env.standin.base_url());
     EXPECT_TRUE(testing_support::finishes([] { get_vehicles(false); }));
-    EXPECT_TRUE(get_vehicles(false).contains("S"));
+    EXPECT_TRUE(get_vehicles(false)->contains("S"));
 }
 
 TEST(Vehicles, ReplyThatBreaksOffIsDroppedAndFetchedAgain)
@@ -168,7 +177,7 @@ TEST(Vehicles, ReplyThatBreaksOffIsDroppedAndFetchedAgain)
     // The broken body was never kept: each later call asked again.
     EXPECT_EQ(broken.served, 3);
     catalogue_env::point_at(env.standin.base_url());
-    EXPECT_TRUE(get_vehicles(false).contains("S"));
+    EXPECT_TRUE(get_vehicles(false)->contains("S"));
 }
 
 TEST(Vehicles, ThrowingPrefetchReleasesTheGate)
@@ -178,7 +187,7 @@ TEST(Vehicles, ThrowingPrefetchReleasesTheGate)
     EXPECT_THROW(get_vehicles(true), std::invalid_argument);
     catalogue_env::point_at(env.standin.base_url());
     EXPECT_TRUE(testing_support::finishes([] { get_vehicles(true); }));
-    EXPECT_TRUE(get_vehicles(false).contains("S"));
+    EXPECT_TRUE(get_vehicles(false)->contains("S"));
 }
 
 TEST(Users, PrefetchThenWait)
@@ -272,7 +281,7 @@ TEST(CatalogueReset, EmptiesTheCataloguesOnly)
         EXPECT_TRUE(tag_store().locked()->empty());
     }
     env.standin.server().clear_received();
-    EXPECT_TRUE(get_vehicles(false).contains("S"));
+    EXPECT_TRUE(get_vehicles(false)->contains("S"));
     EXPECT_EQ(get_users(false).size(), 5u);
     EXPECT_TRUE(env.standin.server().received().empty());
     get_models();

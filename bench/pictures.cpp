@@ -9,7 +9,7 @@
 // per step) and the toolkit's own loops. No display needed.
 #include "pictures/pictureops.h"
 
-#include "platform/vipsimage.h"
+#include "pictureengine/vipsimage.h"
 
 #include "median.h"
 
@@ -39,7 +39,7 @@ struct bench_files {
 
     bench_files()
     {
-        platform::start_vips();
+        pictureengine::start_vips();
         char name[] = "/tmp/pw-bench-pictures-XXXXXX";
         if (!::mkdtemp(name))
             throw std::runtime_error("no temporary folder");
@@ -150,7 +150,7 @@ bool libvips_floor(const char* picture, VipsImage* mark, const char* out)
          keep(corner) && vips_composite2(corner, mark, &blended, VIPS_BLEND_MODE_OVER, nullptr) == 0 &&
          keep(blended) && vips_extract_band(blended, &blended_rgb, 0, "n", 3, nullptr) == 0 && keep(blended_rgb) &&
          vips_insert(square, blended_rgb, &marked, side - mark->Xsize, side - mark->Ysize, nullptr) == 0 &&
-         keep(marked) && vips_jpegsave(marked, out, "Q", platform::saved_picture_quality, "strip", TRUE, nullptr) == 0;
+         keep(marked) && vips_jpegsave(marked, out, "Q", pictureengine::saved_picture_quality, "strip", TRUE, nullptr) == 0;
     ok = ok && vips_thumbnail(picture, &thumb, 60, "height", 60, "size", VIPS_SIZE_FORCE, "crop",
                               VIPS_INTERESTING_CENTRE, nullptr) == 0 && keep(thumb);
     if (ok) {

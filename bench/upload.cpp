@@ -50,7 +50,8 @@
 #include "pictures/copiesahead.h"
 #include "pictures/pictureops.h"
 #include "platform/picturedecode.h"
-#include "platform/vipsimage.h"
+#include "pictureengine/vipsimage.h"
+#include "pictureengine/vipspicture.h"
 
 #include "median.h"
 
@@ -135,7 +136,7 @@ struct bench_server {
         // A picture as a phone or camera sends it, checked before it goes
         // as any picture is: a JPEG of 1700 x 1300 noisy pixels (about 5 MB),
         // copied into each file.
-        platform::start_vips();
+        pictureengine::start_vips();
         const int width = 1700, height = 1300;
         const auto noise = [&](int seed) {
             return vips::VImage::gaussnoise(width, height,
@@ -246,7 +247,7 @@ struct camera_pictures {
     {
         const fs::path folder = server().folder / "camera";
         fs::create_directories(folder);
-        platform::start_vips();
+        pictureengine::start_vips();
         const int width = 6000, height = 4000;
         vips::VImage noise = vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 14.0)->set("mean", 0.0));
         vips::VImage ramp = vips::VImage::xyz(width, height)[0].linear(0.03, 40);
@@ -327,7 +328,7 @@ void BM_UploadCameraPictures(benchmark::State& state)
         how.upright = false;
         how.sequential = true;
         const auto started = std::chrono::steady_clock::now();
-        const auto image = platform::open_picture(c.files[2], how);
+        const auto image = pictureengine::open_picture(c.files[2], how);
         if (!image) {
             state.SkipWithError("a camera picture could not be read");
             return;

@@ -2,7 +2,7 @@
 
 #include "core/settings.h"
 #include "platform/picturedecode.h"
-#include "platform/vipsimage.h"
+#include "platform/pictureengine.h"
 
 #include <wx/colour.h>
 #include <wx/log.h>
@@ -33,47 +33,6 @@ wxImage white_image(wxSize size)
     wxImage image(size.x, size.y, false);
     image.SetRGB(wxRect(size), 255, 255, 255);
     return image;
-}
-
-// The watermark's part that fits the picture (its bottom-right part) and
-// where it goes.
-struct watermark_place {
-    wxRect part;      // in the watermark
-    wxPoint at;       // in the picture
-};
-
-watermark_place place_watermark(wxSize picture, wxSize watermark)
-{
-    const int w = std::min(picture.x, watermark.x);
-    const int h = std::min(picture.y, watermark.y);
-    return {wxRect(watermark.x - w, watermark.y - h, w, h), wxPoint(picture.x - w, picture.y - h)};
-}
-
-// The watermark blended over the bottom-right corner of a vips picture.
-vips::VImage watermarked(vips::VImage picture, const vips::VImage& watermark)
-{
-    if (picture.interpretation() != VIPS_INTERPRETATION_sRGB || picture.bands() < 3
-        || picture.format() != VIPS_FORMAT_UCHAR)
-        picture = picture.colourspace(VIPS_INTERPRETATION_sRGB).cast(VIPS_FORMAT_UCHAR);
-    const auto place = place_watermark(wxSize(picture.width(), picture.height()),
-                                       wxSize(watermark.width(), watermark.height()));
-    if (place.part.IsEmpty())
-        return picture;
-    vips::VImage mark = watermark.extract_area(place.part.x, place.part.y, place.part.width, place.part.height);
-    vips::VImage base = picture.extract_area(place.at.x, place.at.y, place.part.width, place.part.height);
-    const bool base_alpha = picture.has_alpha();
-    vips::VImage blended = base;
-    if (mark.bands() == 4) {
-        // Straight alpha blend in 8-bit sRGB: base + (mark - base) * a / 255.
-        vips::VImage colour = mark.extract_band(0, vips::VImage::option()->set("n", 3));
-        vips::VImage alpha = mark.extract_band(3) / 255.0;
-        vips::VImage rgb = base_alpha ? base.extract_band(0, vips::VImage::option()->set("n", 3)) : base;
-        vips::VImage mixed = (rgb + (colour - rgb) * alpha).cast(VIPS_FORMAT_UCHAR);
-        blended = base_alpha ? mixed.bandjoin(base.extract_band(3)) : mixed;
-    } else {
-        blended = base_alpha ? mark.bandjoin(base.extract_band(3)) : mark;
-    }
-    return picture.insert(blended, place.at.x, place.at.y);
 }
 
 // The upright, auto-cropped picture scaled to fit the box, shrunk while it
@@ -126,36 +85,16 @@ platform::picture_reading edit_reading()
     return how;
 }
 
-// The picture upright, as the seller sees it, through the one decoder (its
-// size checked first); nothing, with the reason in *error, when it is
-// refused or cannot be read.
-std::optional<vips::VImage> open_picture_as(const wxString& path, const platform::picture_reading& how,
-                                            std::string* error)
-{
-    std::string problem;
-    auto image = platform::open_picture(utf8(path), how, &problem);
-    if (!image)
-        set_error(error, "Cannot read " + utf8(path) + ": " + problem + ".");
-    return image;
-}
-
 // An edit of the upright picture saved over its file: the saved file has
-// no orientation left to turn it. `edit` gives nothing to leave the file
-// as it is (true).
-template <class Edit>
-bool edit_file(const wxString& path, std::string* error, Edit edit)
+// no orientation left to turn it.
+bool edit_file(const wxString& path, const platform::picture_edit& edit, std::string* error)
 {
-    const auto image = open_picture_as(path, edit_reading(), error);
-    if (!image)
-        return false;
-    try {
-        const std::optional<vips::VImage> edited = edit(*image);
-        return !edited || platform::save_vips_picture(*edited, utf8(path), error);
-    } catch (const vips::VError& e) {
-        set_error(error, e.what());
-        vips_error_clear();
-        return false;
-    }
+    std::string unread;
+    if (platform::pictures_engine().edit_file(utf8(path), edit_reading(), edit, error, &unread))
+        return true;
+    if (!unread.empty())
+        set_error(error, "Cannot read " + utf8(path) + ": " + unread + ".");
+    return false;
 }
 
 // A change of the upright picture's pixels (as a wxImage) saved over its file.
@@ -241,13 +180,7 @@ wxImage auto_crop(int index, const wxImage& picture)
 
 wxImage apply_watermark(const wxImage& picture, const wxImage& watermark)
 {
-    if (!picture.IsOk() || !watermark.IsOk())
-        return picture;
-    wxImage result = platform::to_wx_image(
-        watermarked(platform::to_vips_image(picture, false), platform::to_vips_image(watermark, false)));
-    if (picture.HasMask())
-        result.SetMaskColour(picture.GetMaskRed(), picture.GetMaskGreen(), picture.GetMaskBlue());
-    return result;
+    return platform::pictures_engine().watermarked(picture, watermark);
 }
 
 namespace {
@@ -461,29 +394,22 @@ bool save_picture(const wxImage& picture, const wxString& path, std::string* err
         set_error(error, "No picture to save");
         return false;
     }
-    return platform::save_vips_picture(platform::to_vips_image(picture, false), utf8(path), error);
+    return platform::pictures_engine().save(picture, utf8(path), error);
 }
 
 bool rotate_picture_file(const wxString& path, bool clockwise, std::string* error)
 {
-    return edit_file(path, error, [&](const vips::VImage& image) -> std::optional<vips::VImage> {
-        return clockwise ? image.rot90() : image.rot270();
-    });
+    platform::picture_edit turn;
+    turn.what = clockwise ? platform::picture_edit::turn_clockwise : platform::picture_edit::turn_anticlockwise;
+    return edit_file(path, turn, error);
 }
 
 bool crop_picture_file(const wxString& path, wxRect rect, std::string* error)
 {
-    return edit_file(path, error, [&](const vips::VImage& image) -> std::optional<vips::VImage> {
-        const wxRect whole(0, 0, image.width(), image.height());
-        const wxRect part = rect.Intersect(whole);
-        // A crop that keeps the whole picture changes nothing: the file is
-        // not saved again.
-        if (part == whole)
-            return std::nullopt;
-        if (part.IsEmpty())
-            throw vips::VError("The crop leaves nothing of the picture");
-        return image.extract_area(part.x, part.y, part.width, part.height);
-    });
+    platform::picture_edit crop;
+    crop.what = platform::picture_edit::crop;
+    crop.rect = rect;
+    return edit_file(path, crop, error);
 }
 
 bool brighten_picture_file(const wxString& path, int brightness, int contrast, std::string* error)
@@ -519,30 +445,12 @@ bool prepare_picture(const wxString& path, int index, int mode, const wxImage& w
     platform::picture_reading how = edit_reading();
     how.sequential = true;
     how.whole_as_read = true;
-    std::string problem;
-    const auto image = platform::open_picture(utf8(path), how, &problem);
-    if (!image)
-        return refuse(problem);
-    try {
-        vips::VImage picture = *image;
-        const wxSize size(picture.width(), picture.height());
-        const wxRect crop = auto_crop_rect(mode, index, size);
-        if (crop.GetSize() != size)
-            picture = picture.extract_area(crop.x, crop.y, crop.width, crop.height);
-        if (index == 0 && watermark.IsOk())
-            picture = watermarked(picture, platform::to_vips_image(watermark, false));
-        // A copy of its own, sent once and removed: written straight.
-        if (platform::write_vips_copy(picture, utf8(target), error))
-            return true;
-    } catch (const vips::VError& e) {
-        set_error(error, e.what());
-        vips_error_clear();
-    }
-    // Whether the save failed on the picture's own pixels (nothing was
-    // written either way): the check of a picture being added tells.
-    if (const std::string own = platform::whole_picture_problem(utf8(path)); !own.empty())
-        return refuse(own);
-    return false;
+    std::string unread;
+    if (platform::pictures_engine().write_copy(
+            utf8(path), how, [&](wxSize size) { return auto_crop_rect(mode, index, size); },
+            index == 0 ? watermark : wxImage(), utf8(target), error, &unread))
+        return true;
+    return unread.empty() ? false : refuse(unread);
 }
 
 bool picture_uploads_as_stored(const wxString& path)

@@ -1,7 +1,7 @@
 #pragma once
 // Picture operations of the photo list, the crop and brightness dialogs and
 // the upload. They run on any thread: they take and give wxImage (never
-// wxBitmap) and do their heavy work through libvips (platform/vipsimage.h):
+// wxBitmap) and do their heavy work through libvips (platform/pictureengine.h):
 // JPEG decoding shrinks on load for thumbnails and previews, and a picture
 // saved over its file goes through a temporary file in the same folder, so
 // a failed save leaves the original whole.

@@ -1,7 +1,7 @@
 #include "platform/librarystart.h"
 
 #include "platform/httprequest.h"
-#include "platform/vipsimage.h"
+#include "platform/pictureengine.h"
 
 namespace platform {
 
@@ -18,7 +18,7 @@ void start_network_library()
 
 void start_picture_library()
 {
-    start_vips();
+    pictures_engine().start();
 }
 
 }

@@ -12,10 +12,12 @@ namespace platform {
 void start_libraries();
 // libcurl alone: the program's start, before any other thread runs.
 void start_network_library();
-// libvips alone: the program starts it on the main thread once its main
-// window is on the screen (libvips loads its modules as it starts, and the
-// window does not need them), before any picture work; work on a picture
-// that came first would start it where it runs.
+// libvips alone: the program loads the picture engine (pictureengine.h) and
+// starts it on the main thread once its main window is on the screen
+// (libvips and its libraries load with the module, and vips loads its own
+// modules as it starts: the window needs none of them), before any picture
+// work; work on a picture that came first would load and start it where it
+// runs.
 void start_picture_library();
 
 }

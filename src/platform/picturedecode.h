@@ -19,10 +19,9 @@
 // screens and eBay show; a profile that cannot be used leaves the pixels as
 // they are.
 //
-// Any thread; vips images are lazy (decoded when their pixels are asked for,
-// throwing vips::VError when that fails).
-#include "platform/vipsimage.h"
-
+// Any thread. The work is the picture engine's (pictureengine.h), loaded on
+// the first call: without it, every picture is refused with the loader's
+// reason as its problem.
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -72,9 +71,9 @@ struct picture_reading {
     // picture_incomplete_problem; else what is missing comes grey.
     bool whole = false;
     // With `whole` and no `size`: for a caller that asks for every pixel
-    // once (saving a copy), the pixels are checked as they are read (a
-    // vips::VError then) instead of in a pass of their own first; the
-    // file's own structure is still checked here.
+    // once (saving a copy), the pixels are checked as they are read (the
+    // save fails then) instead of in a pass of their own first; the file's
+    // own structure is still checked when it is opened.
     bool whole_as_read = false;
     // Not empty: the picture shrunk to exactly this size (upright pixels)
     // while it is read (a JPEG is decoded at a fraction of its size); with
@@ -92,15 +91,8 @@ struct picture_reading {
 // `fit`: its own size when it fits.
 wxSize size_fitted_within(wxSize size, wxSize box);
 
-// The picture as `how` asks, after the header's check: nothing when the file
-// is refused or cannot be read, and then *problem (when given) says why.
-// With `whole`, every pixel is decoded here once (at an eighth of the size
-// for a JPEG) so that a picture cut short is refused now.
-std::optional<vips::VImage> open_picture(const std::string& path, const picture_reading& how = {},
-                                         std::string* problem = nullptr);
-
 // Why the picture file may not be used (its header's problem, or it does
-// not decode whole: the check of open_picture's `whole` alone, with no
+// not decode whole: the check of picture_reading's `whole` alone, with no
 // picture made); empty when it may.
 std::string whole_picture_problem(const std::string& path);
 
@@ -146,9 +138,5 @@ using picture_formats = unsigned;
 // picture of another format is refused by its header, before a pixel is
 // decoded ("it is not a JPEG or PNG picture").
 std::string whole_picture_bytes_problem(const std::string& bytes, picture_formats taken);
-
-// The image turned and mirrored by an EXIF orientation (see above), without
-// the orientation in its metadata.
-vips::VImage upright_by_orientation(const vips::VImage& image, int orientation);
 
 }

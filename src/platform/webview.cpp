@@ -4,7 +4,7 @@
 #include "platform/modaldialogs.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
-#include "platform/programfolder.h"
+#include "platform/programmodule.h"
 
 #include <glib.h>
 #include <gmodule.h>
@@ -34,30 +34,20 @@ struct web_engine {
     std::string error;   // why there is no entry
 };
 
-// The module beside the program, else where the build put it (the test
-// programs lie in a folder of their own). Loaded once; a failure stays.
+// The module, loaded once; a failure stays.
 const web_engine& load_web_engine()
 {
     if (libraries_loaded.valid())
         libraries_loaded.wait();
     static const web_engine engine = [] {
         web_engine out;
-        for (const std::string& path : {program_folder() + "/" + web_engine_module,
-                                        std::string(PARTWRIGHT_WEB_ENGINE_BUILT)}) {
-            // Its libraries stay out of the program's global scope: the
-            // symbol lookups of every other library keep their short list.
-            void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!module) {
-                const char* why = ::dlerror();
-                out.error = why ? why : path;
-                continue;
-            }
-            out.entry = reinterpret_cast<web_engine_entry_fn>(::dlsym(module, web_engine_entry));
-            out.prepare = reinterpret_cast<web_engine_prepare_fn>(::dlsym(module, web_engine_prepare));
-            if (out.entry)
-                return out;
-            out.error = path + ": no " + web_engine_entry;
-        }
+        void* module = open_program_module(web_engine_module, &out.error);
+        if (!module)
+            return out;
+        out.entry = reinterpret_cast<web_engine_entry_fn>(::dlsym(module, web_engine_entry));
+        out.prepare = reinterpret_cast<web_engine_prepare_fn>(::dlsym(module, web_engine_prepare));
+        if (!out.entry)
+            out.error = std::string(web_engine_module) + ": no " + web_engine_entry;
         return out;
     }();
     return engine;

@@ -27,7 +27,7 @@ status=0
 for dir in */; do
     [ -d "$dir" ] || continue
     case ${dir%/} in
-    platform | core | controls | webengine | ebay | pictures | editors | settings | listing | app) ;;
+    platform | core | controls | webengine | pictureengine | ebay | pictures | editors | settings | listing | app) ;;
     *)
         echo "$root/${dir%/}: a folder without a layer (add it to the README's layout table and to this check)"
         status=1
@@ -45,7 +45,7 @@ fi
 
 printf '%s\n' "$includes" | awk -v root="$root" '
 BEGIN {
-    layer["platform"] = 1; layer["core"] = 2; layer["controls"] = 2; layer["webengine"] = 2; layer["ebay"] = 3
+    layer["platform"] = 1; layer["core"] = 2; layer["controls"] = 2; layer["webengine"] = 2; layer["pictureengine"] = 2; layer["ebay"] = 3
     layer["pictures"] = 4; layer["editors"] = 4; layer["settings"] = 4; layer["listing"] = 4
     layer["app"] = 5
     allowed["editors pictures"] = 1

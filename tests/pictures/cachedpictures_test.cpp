@@ -5,8 +5,8 @@
 #include "core/settings.h"
 #include "pictures/picturefiles.h"
 #include "platform/knownfolders.h"
+#include "pictureengine/vipsimage.h"
 #include "platform/outages.h"
-#include "platform/vipsimage.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
@@ -29,7 +29,7 @@ namespace {
 const std::string& served_picture()
 {
     static const std::string bytes = [] {
-        platform::start_vips();
+        pictureengine::start_vips();
         return picture_files::jpeg_bytes(picture_files::quarters(8, 6));
     }();
     return bytes;

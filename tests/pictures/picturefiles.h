@@ -2,7 +2,7 @@
 // Picture files for the picture tests: generated JPEGs (with an EXIF
 // orientation block written byte by byte) and PNGs. Header only, for the
 // plain and the display test programs alike.
-#include "platform/vipsimage.h"
+#include "pictureengine/vipsimage.h"
 
 #include <wx/image.h>
 
@@ -43,7 +43,7 @@ inline wxImage plain(int width, int height, unsigned char r, unsigned char g, un
 
 inline std::string jpeg_bytes(const wxImage& picture)
 {
-    const vips::VImage image = platform::to_vips_image(picture, false);
+    const vips::VImage image = pictureengine::to_vips_image(picture, false);
     void* buffer = nullptr;
     size_t size = 0;
     image.write_to_buffer(".jpg", &buffer, &size, vips::VImage::option()->set("Q", 95)->set("strip", true));
@@ -54,7 +54,7 @@ inline std::string jpeg_bytes(const wxImage& picture)
 
 inline std::string png_bytes(const wxImage& picture)
 {
-    const vips::VImage image = platform::to_vips_image(picture, false);
+    const vips::VImage image = pictureengine::to_vips_image(picture, false);
     void* buffer = nullptr;
     size_t size = 0;
     image.write_to_buffer(".png", &buffer, &size);
@@ -145,7 +145,7 @@ inline std::string read(const std::string& path)
 
 inline void write_png(const std::string& path, const wxImage& picture)
 {
-    platform::to_vips_image(picture, false).write_to_file(path.c_str());
+    pictureengine::to_vips_image(picture, false).write_to_file(path.c_str());
 }
 
 // A real black picture of this size (compressed to little), for sizes the

@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "picturefiles.h"
 #include "platform/picturedecode.h"
-#include "platform/vipsimage.h"
+#include "pictureengine/vipsimage.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -723,7 +723,7 @@ TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through
     ASSERT_GT(std::abs(seen[0] - colour[0]) + std::abs(seen[1] - colour[1]) + std::abs(seen[2] - colour[2]), 20)
         << "the profile must matter for the test to tell";
 
-    vips::VImage tagged = platform::to_vips_image(plain(32, 32, colour[0], colour[1], colour[2]), false).copy();
+    vips::VImage tagged = pictureengine::to_vips_image(plain(32, 32, colour[0], colour[1], colour[2]), false).copy();
     void* data = g_malloc(profile.size());
     std::memcpy(data, profile.data(), profile.size());
     tagged.set(VIPS_META_ICC_NAME, reinterpret_cast<VipsCallbackFn>(g_free), data, profile.size());
@@ -759,7 +759,7 @@ TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through
 // JPEG smaller than the eighth it is checked at is one too.
 TEST(picture_bytes, are_a_picture_only_when_they_decode_whole)
 {
-    platform::start_vips();
+    pictureengine::start_vips();
     const std::string jpeg = jpeg_bytes(quarters(40, 30));
     const struct {
         const char* what;

@@ -8,7 +8,7 @@
 #include "platform/httprequest.h"
 #include "platform/picturedecode.h"
 #include "platform/picturereply.h"
-#include "platform/vipsimage.h"
+#include "pictureengine/vipsimage.h"
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
@@ -315,10 +315,10 @@ TEST_F(ToolkitPictures, AHeaderTheToolkitWouldDivideByNothingIsRefused)
 // other one by its header, saying which it takes.
 TEST_F(ToolkitPictures, APictureDoorTakesOnlyTheFormatsOfItsServer)
 {
-    platform::start_vips();
+    pictureengine::start_vips();
     const wxImage picture = quarters(40, 20);
     const auto vips_bytes = [](const wxImage& image, const char* suffix) {
-        const vips::VImage v = platform::to_vips_image(image, false);
+        const vips::VImage v = pictureengine::to_vips_image(image, false);
         void* buffer = nullptr;
         size_t size = 0;
         v.write_to_buffer(suffix, &buffer, &size);

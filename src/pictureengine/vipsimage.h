@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace pictureengine {
 
 // Starts libvips once for the process (further calls do nothing). libvips
 // asks to be started on the main thread, and its start reads the

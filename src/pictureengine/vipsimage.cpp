@@ -1,4 +1,4 @@
-#include "platform/vipsimage.h"
+#include "pictureengine/vipsimage.h"
 
 #include "platform/asciitext.h"
 
@@ -13,7 +13,9 @@
 #include <mutex>
 #include <string_view>
 
-namespace platform {
+namespace pictureengine {
+
+using namespace platform;
 
 void start_vips()
 {

@@ -4,6 +4,7 @@
 #include "app/donorvehiclespage.h"
 #include "app/homepage.h"
 #include "app/partspage.h"
+#include "app/pagemark.h"
 #include "app/workerrequests.h"
 #include "core/partstore.h"
 #include "core/resources.h"
@@ -296,10 +297,11 @@ bool mainframe::held_for_loops(std::function<void()> move)
 {
     if (!page_gate::loops_open())
         return false;
-    const page_kind from = kind();
+    // The move is for the page it was asked over: that page, or the same
+    // page rebuilt in place (its kind and session), not another of its kind.
     page_gate::move held;
     held.run = std::move(move);
-    held.applies = [this, from] { return kind() == from; };
+    held.applies = [this, from = page_mark::in_view(*this)] { return from.shown_by(*this); };
     held.dropped = "A page asked for while a dialog or menu was open was not shown: another page came first.";
     gate.pass(std::move(held));
     return true;

@@ -193,7 +193,8 @@ private:
     listing_wizard_page listing_wizard{*this, gate};
     // True when a nested loop runs: then `move` (which asks for the same
     // again) is held, to be carried out once the loops have ended while the
-    // page in view is still of the kind it is now; false: go on now.
+    // page in view is still of the kind and session it is now; false: go on
+    // now.
     bool held_for_loops(std::function<void()> move);
     void build_menus();
     void build_toolbar();

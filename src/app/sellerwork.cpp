@@ -1,6 +1,5 @@
 #include "app/sellerwork.h"
 
-#include "core/textutil.h"
 #include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/notices.h"
@@ -33,20 +32,8 @@ bool take_entry(std::uint64_t id)
 
 }
 
-std::string page_session_key(const listing_session& s)
-{
-    std::string key = to_utf8(s.vehicle_type) + "|" + to_utf8(s.vehicle.make) + "|" + s.vehicle.models_text() + "|" +
-                      to_utf8(s.vehicle.years_text()) + "|" + (s.range ? std::to_string(*s.range) : "-") + "|" +
-                      std::to_string(s.year) + "|";
-    if (s.chosen_part)
-        key += to_utf8(s.chosen_part->title) + "#" + std::to_string(s.chosen_part->record);
-    for (const wxString& title : s.variation_titles)
-        key += "|" + to_utf8(title);
-    return key;
-}
-
-seller_work::seller_work(page_switcher& pages, page_kind kind, std::string session, wxString not_done)
-    : pages_(pages), kind_(kind), session_(std::move(session)), not_done_(std::move(not_done))
+seller_work::seller_work(page_switcher& pages, page_mark page, wxString not_done)
+    : pages_(pages), page_(std::move(page)), not_done_(std::move(not_done))
 {
     auto r = registry().locked();
     id_ = ++r->last;
@@ -56,7 +43,7 @@ seller_work::seller_work(page_switcher& pages, page_kind kind, std::string sessi
 std::shared_ptr<seller_work> seller_work::begin(const page_context& ctx, page_kind kind, wxString not_done)
 {
     return std::shared_ptr<seller_work>(
-        new seller_work(ctx.pages, kind, page_session_key(ctx.session), std::move(not_done)));
+        new seller_work(ctx.pages, page_mark::of(kind, ctx.session), std::move(not_done)));
 }
 
 seller_work::~seller_work()
@@ -75,7 +62,7 @@ void seller_work::end()
 
 bool seller_work::standing(bool last, bool tell)
 {
-    if (pages_.kind() == kind_ && page_session_key(pages_.current_session()) == session_) {
+    if (page_.shown_by(pages_)) {
         if (last)
             end();
         return true;

@@ -20,6 +20,7 @@
 //
 // GUI thread, except where said.
 #include "app/pagecontext.h"
+#include "app/pagemark.h"
 
 #include <wx/string.h>
 
@@ -80,19 +81,14 @@ public:
     static std::function<void(const std::string&)> ends_on_failure(std::shared_ptr<seller_work> work);
 
 private:
-    seller_work(page_switcher& pages, page_kind kind, std::string session, wxString not_done);
+    seller_work(page_switcher& pages, page_mark page, wxString not_done);
     bool standing(bool last, bool tell);
     page_switcher& pages_;
-    page_kind kind_;
-    std::string session_;
+    page_mark page_;
     wxString not_done_;
     std::uint64_t id_ = 0;
     bool ended_ = false;
 };
-
-// What identifies the session a page stands for: the vehicle, its model line
-// and year, the part and its variations. A page rebuilt in place keeps it.
-std::string page_session_key(const listing_session& session);
 
 // Keeps a sentence of the seller's work that the program's end cut off
 // ("\"Caliper\" was not listed: ..."), for the program's last word.

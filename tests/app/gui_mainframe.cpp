@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "platform/gtkwidgets.h"
+#include "platform/modaldialogs.h"
 #include "support/pageseen.h"
 #include "support/guitest.h"
 #include "windowenv.h"
@@ -18,6 +19,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/statusbr.h>
 #include <wx/weakref.h>
 #include <wx/toolbar.h>
 
@@ -300,6 +302,48 @@ TEST(MainFrame, BackWithNoPageInViewBringsNoPage)
     EXPECT_EQ(open->page_in_view(), nullptr);
     EXPECT_EQ(open->kind(), page_kind::none);
     EXPECT_EQ(session_text(open->current_session()), before);
+}
+
+// A move held while a loop runs is for the page it was asked over. When the
+// loops have ended and another page of the same kind came before the move's
+// turn: for the same session (the page rebuilt in place) the move still
+// applies; for another session it is dropped and the status line says so,
+// instead of landing on a page it was not asked for.
+TEST(MainFrame, AMoveHeldDuringALoopLandsOnlyOnThePageItWasAskedOver)
+{
+    window_env env;
+    struct {
+        const char* what;
+        wxString make_after;
+        bool move_applies;
+    } const cases[] = {
+        {"the page rebuilt in place", "Honda", true},
+        {"a page of the same kind for another vehicle", "Yamaha", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_frame open;
+        const auto tiles_for = [&](const wxString& make) {
+            page_context ctx = open->context();
+            ctx.session.vehicle.make = make;
+            return ctx.go_on(page_kind::tiles, [](const page_context& next) -> wxWindow* {
+                return new wxPanel(&next.frame);
+            });
+        };
+        tiles_for("Honda");
+        {
+            platform::waiting_loop loop;
+            open->delete_page_in_view();   // held: the Honda page goes once the loop has ended
+        }
+        ASSERT_EQ(open->moves_held(), 1u);
+        // The loop is over; before the held move's turn, a tile page comes.
+        const testing_support::page_seen after(tiles_for(c.make_after));
+        ASSERT_TRUE(testing_support::wait_until([&] { return open->moves_held() == 0; }));
+        pump_events();
+        EXPECT_EQ(after.in_view(*open.frame), !c.move_applies);
+        const wxString status = open->GetStatusBar()->GetStatusText();
+        EXPECT_EQ(status.Contains("another page came first"), !c.move_applies) << status;
+    }
 }
 
 // The parts page's list goes before the thumbnails it shows: while it goes,

@@ -151,8 +151,12 @@ bool conditionspage::ready_for_next(const wizard_choice& chosen) const
     return chosen.session.chosen_part.has_value();
 }
 
-void conditionspage::next()
+void conditionspage::next(const page_context& current)
 {
+    wizard_view view = wizard_view_of(current.session);
+    view.conditions_page = true;
+    if (next_not_own(current, view))
+        return;
     const wizard_choice chosen = choice();
     if (!ready_for_next(chosen))
         return;

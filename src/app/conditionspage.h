@@ -75,7 +75,7 @@ public:
     // aspects are asked off the GUI thread; then the ticked rows become the
     // listing's words and specifics, the title is composed off the GUI
     // thread, and the listing page follows while this page is in view.
-    void next() override;
+    void next(const page_context& current) override;
     // A list save the server refused: the page again, keeping its ticks.
     void catalogue_changed() override { rebuild(false); }
     // The part-number rows and the specifics grid are there: the maker's

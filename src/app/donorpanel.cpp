@@ -67,8 +67,12 @@ back_step donor_panel::back_from(const listing_session& current) const
     return back_step_for(view);
 }
 
-void donor_panel::next()
+void donor_panel::next(const page_context& current)
 {
+    wizard_view view = wizard_view_of(current.session);
+    view.donor_panel = true;
+    if (next_not_own(current, view))
+        return;
     const donor_fields boxes = fields();
     if (const wxString problem = donor_numbers_problem(boxes); !problem.empty()) {
         platform::show_message(problem.utf8_string(), "Message");

@@ -30,7 +30,7 @@ public:
     // record goes to the maker's server off the GUI thread and the parts
     // page follows, with the donor's numbers in the session, while the
     // panel is in view (a failure is shown, the panel stays).
-    void next() override;
+    void next(const page_context& current) override;
 
 private:
     const page_context ctx;

@@ -23,8 +23,12 @@ back_step listing_wizard_page::back_from(const listing_session& current) const
     return back_step_for(wizard_view_of(current));
 }
 
-void listing_wizard_page::next()
+void listing_wizard_page::next(const page_context& current)
 {
+    // The listing in view goes to its upload once the loop it came in has
+    // ended: no second Next for it.
+    if (held || next_not_own(current, wizard_view_of(current.session)))
+        return;
     listing_page* page = frame.listing_in_view();
     if (!page)
         return;

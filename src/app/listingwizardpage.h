@@ -31,7 +31,8 @@ public:
     // empty; the parts page, or the home page for a vehicle without
     // keywords. Both as one move: asked inside a nested loop, they come once
     // the loops have ended, and the hand-over counts as under way meanwhile.
-    void next() override;
+    // Nothing while the submitted listing waits for a loop to end.
+    void next(const page_context& current) override;
 
     // Whether the listing in view is being handed to its upload (past the
     // point where it can be abandoned).

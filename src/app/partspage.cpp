@@ -276,6 +276,11 @@ back_step partspage::back_from(const listing_session& current) const
     return back_step_for(wizard_view_of(current));
 }
 
+void partspage::next(const page_context& current)
+{
+    next_not_own(current, wizard_view_of(current.session));
+}
+
 partspage::~partspage()
 {
     // The list goes before the thumbnails it shows.

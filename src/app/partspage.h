@@ -61,6 +61,8 @@ public:
     // Back: the page the vehicle was chosen on (its years, submodels or
     // donor panel), or the whole parts page from a part's variations.
     back_step back_from(const listing_session& current) const override;
+    // Next: "Part not selected." (a part is chosen by opening it).
+    void next(const page_context& current) override;
     // The templates of the page (vehicle_parts), the list and its thumbnails.
     const std::vector<part>& vehicle_parts() const { return parts; }
     icon_grid* list() const;

@@ -34,6 +34,11 @@ back_step tilepage::back_from(const listing_session& current) const
     return back_step_for(wizard_view_of(current));
 }
 
+void tilepage::next(const page_context& current)
+{
+    next_not_own(current, wizard_view_of(current.session));
+}
+
 tilepage::tilepage(wxWindow* frame, std::vector<tile> tiles, const char* add_label, bool ascending,
                    tile_handler click, tile_handler menu)
     : wxPanel(frame, 1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")

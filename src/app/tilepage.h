@@ -42,6 +42,9 @@ public:
     // Back from a tile page (the home page too): where the vehicle chosen so
     // far leads, one level up the road it came by.
     back_step back_from(const listing_session& current) const override;
+    // Next from a tile page: what is not chosen yet, or the makes of every
+    // vehicle type when no make is.
+    void next(const page_context& current) override;
 
     // Builds a page of class Page (a tile page taking tilepage's arguments)
     // in place of the page in view, as a page of `kind`, handing the

@@ -1,9 +1,7 @@
 // Back and Next of the listing wizard. Neither keeps a page history: the
-// page in view says where its Back leads (wizardpage.h), judged from the
-// vehicle state and what the page is; Next judges from the kind of page in
-// view and the vehicle state which page comes after it (wizardsteps.h), and
-// on a page with a Next of its own is that page's. Both run on the GUI
-// thread.
+// page in view says where its Back leads and what its Next does
+// (wizardpage.h), judged from the vehicle state and what the page is; the
+// window switches to the page Back names. Both run on the GUI thread.
 #include "app/mainframe.h"
 
 #include "app/databasepage.h"
@@ -11,7 +9,6 @@
 #include "app/homepage.h"
 #include "app/modellistpage.h"
 #include "app/vehicletypes.h"
-#include "app/wizarddialogs.h"
 #include "app/wizardpage.h"
 #include "app/wizardsteps.h"
 #include "core/settings.h"
@@ -25,14 +22,6 @@
 #include <string>
 
 namespace {
-
-wizard_view view_of(const mainframe& frame)
-{
-    wizard_view view = wizard_view_of(frame.current_session());
-    view.donor_panel = frame.kind() == page_kind::donor_panel;
-    view.conditions_page = frame.kind() == page_kind::conditions;
-    return view;
-}
 
 // Back from the parts page of the database road: the submodels, or the
 // models when the model has none.
@@ -154,35 +143,12 @@ void mainframe::back_to_conditions(const listing_session& next)
 
 void mainframe::on_next(wxCommandEvent&)
 {
-    // The listing in view goes to its upload once the loop it came in has
-    // ended: no second Next for it.
-    if (listing_wizard.waits_for_loop())
-        return;
     if (ending_after_uploads()) {
         show_waiting("No new listing is started: Partwright ends when the running uploads finish.");
         return;
     }
-    const next_step step = next_step_for(view_of(*this));
-    if (const char* message = next_message(step)) {
-        wizard_message(message);
-        return;
-    }
-    switch (step) {
-    case next_step::all_makes: {
-        page_context makes = context();
-        makes.session.vehicle_type.clear();
-        model_list_page::refresh_navigation(makes);
-        break;
-    }
-    case next_step::donor_update:
-    case next_step::prepare_listing:
-    case next_step::list_item:
-        // The donor panel, the conditions page and the listing page run
-        // their own Next.
-        if (wizard_page* page = wizard_in_view())
-            page->next();
-        break;
-    default:
-        break;
-    }
+    // Next is the page's own; with no page in view (the next one is on its
+    // way) there is nothing to go on from.
+    if (wizard_page* page = wizard_in_view())
+        page->next(context());
 }

@@ -1,10 +1,13 @@
 #include "app/homepage.h"
 
 #include "app/databasepage.h"
+#include "app/donorvehiclespage.h"
 #include "app/modellistpage.h"
 #include "app/mpnsearch.h"
 #include "app/vehicletypes.h"
+#include "core/model.h"
 #include "core/resources.h"
+#include "core/settings.h"
 #include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
@@ -127,4 +130,24 @@ void homepage::on_mpn_search()
             ctx.pages.show_parts(std::move(chosen), f.parts);
         },
         {}, {.busy_cursor = true});
+}
+
+void homepage::go_home(page_context home)
+{
+    listing_session& next = home.session;
+    next.set_current_model(model());
+    next.chosen_part.reset();
+    next.variation_titles.Clear();
+    next.specifics.clear();
+    next.pictures.clear();
+    next.picture_sources.clear();
+    home.reset_title();
+    if (!setting::enable_rideroster.on()) {
+        show_vehicle_types(home);
+        return;
+    }
+    // Home has forgotten the vehicle the page in view was for: that page
+    // goes now, and the donor vehicles come off the GUI thread.
+    home.go_on(page_kind::none, [](const page_context&) { return built_page{}; });
+    donor_vehicles_page::show_recent(home);
 }

@@ -19,6 +19,11 @@ public:
 
     // Builds the home page in place of the page in view, the search box focused.
     static void show_vehicle_types(const page_context& ctx);
+    // Home: the session forgets the vehicle, the part, its specifics and the
+    // pictures of the listing left (the seller was asked); then the home
+    // page, or with the tracker the donor vehicles (the page in view goes
+    // at once: they come off the GUI thread).
+    static void go_home(page_context ctx);
     // A home tile was chosen (an empty label: "My Vehicles").
     static void on_vehicle_type(page_context ctx, const tile_pick* pick);
     // Searches the MPN typed in the box; nothing when it is empty. The lookups

@@ -3,10 +3,16 @@
 #include "app/homepage.h"
 #include "app/mainframe.h"
 #include "app/pagegate.h"
+#include "app/sellerwork.h"
 #include "app/wizardsteps.h"
 #include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/mpnselection.h"
+
+#include <wx/weakref.h>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,6 +22,31 @@ const wxString hand_over_text = "Handing the listing to its upload...";
 
 listing_wizard_page::listing_wizard_page(mainframe& f, page_gate& g) : frame(f), gate(g)
 {
+}
+
+void listing_wizard_page::show(listing_session chosen, const wxString& title, const wxString& description,
+                               const std::function<void(listing_page&)>& fill)
+{
+    // Both as one move with the page that comes.
+    if (frame.listing_in_view())
+        frame.delete_page_in_view();
+    listing_page_services services = default_listing_page_services();
+    services.status = {[this](const wxString& text) { frame.show_waiting(text); },
+                       [this](const wxString& text) { frame.withdraw_waiting(text); }};
+    // The MPN entries of the part for this vehicle and year, as the listing
+    // was prepared.
+    services.mpn_entries = [prepared = chosen] {
+        if (!prepared.chosen_part)
+            return std::vector<mpnentry>{};
+        return mpn_entries_for(prepared.chosen_part->title, prepared.vehicle,
+                               prepared.vehicle.range_at(prepared.range), prepared.year);
+    };
+    frame.go_on(std::move(chosen), page_kind::listing, [&](const page_context& next) {
+        auto* page = new listing_page(&next.frame, next.session, title, description, std::move(services));
+        if (fill)
+            fill(*page);
+        return page;
+    });
 }
 
 back_step listing_wizard_page::back_from(const listing_session& current) const
@@ -32,15 +63,32 @@ void listing_wizard_page::next(const page_context& current)
     listing_page* page = frame.listing_in_view();
     if (!page)
         return;
-    page->list_item([this](const listing_session& submitted) {
+    // The preparation is seller work the close and the end wait for, until
+    // the listing is handed over and the page after it comes; a stop said
+    // on the page ends it with its completion.
+    const wxString title = current.session.chosen_part ? current.session.chosen_part->title : wxString("The part");
+    seller_work::waited prepared{"its listing was being prepared", [page = wxWeakRef<listing_page>(page)] {
+                                     if (page)
+                                         page->leave_assembly();
+                                 }};
+    auto work = seller_work::begin_waited(current, page_kind::listing, "\"" + title + "\" was not listed",
+                                          std::move(prepared));
+    page->list_item([this, work](const listing_session& submitted) {
         if (!page_gate::loops_open()) {
+            work->end();
             done(submitted);
             return;
         }
         // Inside a loop: the hand-over waits for it to end, and counts as
         // under way meanwhile (no second Next, Home and Back follow it).
         held = true;
-        gate.pass({[this, submitted] { done(submitted); }, {}, {}, {}});
+        gate.pass({[this, submitted, work] {
+                       work->end();
+                       done(submitted);
+                   },
+                   {},
+                   {},
+                   {}});
     });
 }
 

@@ -5,13 +5,16 @@
 // listing to its upload, and this owns that hand-over: whether it is under
 // way, the status line's word while the seller waits for it, and the first
 // move the seller asked for meanwhile (Home, Back, "Try again"), which
-// follows it. The window's close reads it too. GUI thread.
+// follows it. The preparation, from Next until the page after the listing
+// comes, is seller work the close and the end wait for (sellerwork.h).
+// GUI thread.
 #include "app/wizardpage.h"
 
 #include <wx/string.h>
 
 #include <functional>
 
+class listing_page;
 class mainframe;
 class page_gate;
 
@@ -22,6 +25,12 @@ public:
     listing_wizard_page(const listing_wizard_page&) = delete;
     listing_wizard_page& operator=(const listing_wizard_page&) = delete;
 
+    // The listing page of `chosen` with the composed title and description
+    // in place of the page in view (a listing page in view goes first: it
+    // holds the phone capture server's port and the cameras); `fill` (when
+    // given) completes it before it is shown.
+    void show(listing_session chosen, const wxString& title, const wxString& description,
+              const std::function<void(listing_page&)>& fill);
     // Back: the conditions page of the listing's part, its ticks kept.
     back_step back_from(const listing_session& current) const override;
     // Next: the listing page in view assembles its listing and hands it to

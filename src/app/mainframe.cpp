@@ -1,7 +1,6 @@
 #include "app/mainframe.h"
 
 #include "app/conditionspage.h"
-#include "app/donorvehiclespage.h"
 #include "app/homepage.h"
 #include "app/partspage.h"
 #include "app/pagemark.h"
@@ -17,7 +16,6 @@
 #include "platform/offthread.h"
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
-#include "listing/mpnselection.h"
 #include "platform/programname.h"
 #include "settings/inventory.h"
 
@@ -69,12 +67,12 @@ mainframe::mainframe()
     uploads_watch = running_uploads::watch([link = platform::window_link(this), this] {
         link.post([this] { show_uploads(); });
     });
-    // A refused template save was rolled back: the parts page shows the
-    // templates as the server holds them.
+    // A refused template save was rolled back: the page in view shows the
+    // templates again as the server holds them, if it shows them.
     watch_template_roll_backs([link = platform::window_link(this), this] {
         link.post([this] {
-            if (kind() == page_kind::parts)
-                context().go_on_to_parts();
+            if (wizard_page* page = wizard_in_view())
+                page->templates_rolled_back();
         });
     });
     notice_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -195,27 +193,7 @@ void mainframe::show_listing_page(listing_session chosen, const wxString& title,
     // comes.
     if (held_for_loops([this, chosen, title, description, fill] { show_listing_page(chosen, title, description, fill); }))
         return;
-    // A listing page in view goes first: its phone capture server's port and
-    // its cameras are the new page's.
-    if (listing_in_view())
-        delete_page_in_view();
-    listing_page_services services = default_listing_page_services();
-    services.status = {[this](const wxString& text) { show_waiting(text); },
-                       [this](const wxString& text) { withdraw_waiting(text); }};
-    // The MPN entries of the part for this vehicle and year, as the listing
-    // was prepared.
-    services.mpn_entries = [prepared = chosen] {
-        if (!prepared.chosen_part)
-            return std::vector<mpnentry>{};
-        return mpn_entries_for(prepared.chosen_part->title, prepared.vehicle,
-                               prepared.vehicle.range_at(prepared.range), prepared.year);
-    };
-    go_on(std::move(chosen), page_kind::listing, [&](const page_context& next) {
-        auto* page = new listing_page(&next.frame, next.session, title, description, std::move(services));
-        if (fill)
-            fill(*page);
-        return page;
-    });
+    listing_wizard.show(std::move(chosen), title, description, fill);
 }
 
 void mainframe::show_listing_page(listing_page* page)
@@ -420,25 +398,10 @@ void mainframe::on_home(wxCommandEvent&)
 
 void mainframe::go_home()
 {
+    // The session Home starts from is the one current when it is carried out.
     if (held_for_loops([this] { go_home(); }))
         return;
-    page_context home = context();
-    home.session.set_current_model(model());
-    home.session.chosen_part.reset();
-    home.session.variation_titles.Clear();
-    home.session.specifics.clear();
-    // The pictures of the listing left (the seller was asked).
-    home.session.pictures.clear();
-    home.session.picture_sources.clear();
-    SetTitle(wxString::FromUTF8(programname));
-    if (!setting::enable_rideroster.on()) {
-        homepage::show_vehicle_types(home);
-        return;
-    }
-    // Home has forgotten the vehicle the page in view was for; the donor
-    // vehicles come off the GUI thread.
-    delete_page_in_view();
-    donor_vehicles_page::show_recent(home);
+    homepage::go_home(context());
 }
 
 void mainframe::on_exit(wxCommandEvent&)

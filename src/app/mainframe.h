@@ -105,9 +105,6 @@ public:
     // window passes it: asked for while a nested loop runs, it happens once
     // the loops have ended. How many moves it holds now.
     std::size_t moves_held() const { return gate.held(); }
-    // The listing page in view as a page of the wizard, and the hand-over
-    // of its listing to its upload after Next (listingwizardpage.h).
-    const listing_wizard_page& listing_steps() const { return listing_wizard; }
     // A move the seller asked for that leaves the listing page in view
     // (Home, Back, "Try again"; `again` asks for it anew): true when it may
     // go on now (the page's questions answered Yes); false when it stays,

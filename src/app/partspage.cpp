@@ -281,6 +281,11 @@ void partspage::next(const page_context& current)
     next_not_own(current, wizard_view_of(current.session));
 }
 
+void partspage::templates_rolled_back()
+{
+    ctx.pages.context().go_on_to_parts();
+}
+
 partspage::~partspage()
 {
     // The list goes before the thumbnails it shows.

@@ -63,6 +63,9 @@ public:
     back_step back_from(const listing_session& current) const override;
     // Next: "Part not selected." (a part is chosen by opening it).
     void next(const page_context& current) override;
+    // A refused template save was rolled back: the parts page of the current
+    // session again.
+    void templates_rolled_back() override;
     // The templates of the page (vehicle_parts), the list and its thumbnails.
     const std::vector<part>& vehicle_parts() const { return parts; }
     icon_grid* list() const;

@@ -11,10 +11,16 @@
 
 namespace {
 
-// The work under way by its number, and the sentences kept for the end.
+// The work under way by its number, the work of it a close waits for, and
+// the sentences kept for the end.
 struct open_work {
+    struct waited_entry {
+        wxString cut_off;   // the sentence when the end cuts it off
+        std::function<void()> stop;
+    };
     std::uint64_t last = 0;
     std::map<std::uint64_t, wxString> under_way;
+    std::map<std::uint64_t, waited_entry> waited;
     std::vector<wxString> kept;
 };
 
@@ -24,10 +30,12 @@ guarded<open_work>& registry()
     return *all;
 }
 
-// Takes the work's entry; true when it was still there (not written down).
+// Takes the work's entries; true when it was still there (not written down).
 bool take_entry(std::uint64_t id)
 {
-    return registry().locked()->under_way.erase(id) > 0;
+    auto r = registry().locked();
+    r->waited.erase(id);
+    return r->under_way.erase(id) > 0;
 }
 
 }
@@ -46,8 +54,24 @@ std::shared_ptr<seller_work> seller_work::begin(const page_context& ctx, page_ki
         new seller_work(ctx.pages, page_mark::of(kind, ctx.session), std::move(not_done)));
 }
 
+std::shared_ptr<seller_work> seller_work::begin_waited(const page_context& ctx, page_kind kind, wxString not_done,
+                                                       waited wait)
+{
+    std::shared_ptr<seller_work> work = begin(ctx, kind, std::move(not_done));
+    work->waited_ = true;
+    registry().locked()->waited[work->id_] = {work->not_done_ + ": Partwright ended while " + wait.ended_while + ".",
+                                              std::move(wait.stop)};
+    return work;
+}
+
 seller_work::~seller_work()
 {
+    // Work a close waits for went with its holder: stopped, as its page said,
+    // unless the program's end dropped it.
+    if (waited_ && !platform::application_ending()) {
+        take_entry(id_);
+        return;
+    }
     // Its outcome never came back: the window went first, so the program's
     // end is on its way, and its last word says so.
     if (!ended_ && platform::application_ending() && take_entry(id_))
@@ -80,6 +104,30 @@ std::function<void(const std::string&)> seller_work::ends_on_failure(std::shared
         if (!platform::failure_already_told())
             throw std::runtime_error(error);
     };
+}
+
+bool waited_work_under_way()
+{
+    return !registry().locked()->waited.empty();
+}
+
+void cut_off_waited_work()
+{
+    std::vector<open_work::waited_entry> cut;
+    {
+        auto r = registry().locked();
+        for (auto& [id, entry] : r->waited) {
+            cut.push_back(std::move(entry));
+            r->under_way.erase(id);
+        }
+        r->waited.clear();
+    }
+    // The stops run outside the lock: they reach the pages.
+    for (const open_work::waited_entry& entry : cut) {
+        if (entry.stop)
+            entry.stop();
+        write_down_at_end(entry.cut_off);
+    }
 }
 
 void write_down_at_end(const wxString& not_done)

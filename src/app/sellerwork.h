@@ -11,6 +11,13 @@
 // - written down: the program ended first (a close, a signal): the
 //   program's last word says what was not done (write_down_open_work).
 //
+// Some work the window's close and the program's end wait for before
+// anything else, as for the listing Next prepares (begin_waited): it is
+// under way for as long as its record lives unended, held by the work
+// itself (the preparation's completion), so that a record let go unended
+// went with its work (stopped, and said so by its page). An end that can
+// wait no longer cuts it off (cut_off_waited_work).
+//
 //   auto work = seller_work::begin(ctx, page_kind::conditions,
 //                                  "The listing page of \"Caliper\" was not opened");
 //   run_off_gui_thread<T>(&ctx.frame, ..., [work](T& r) {
@@ -36,6 +43,16 @@ public:
     // with; `not_done` is its sentence when its outcome cannot be applied
     // ("The listing page of \"Caliper\" was not opened").
     static std::shared_ptr<seller_work> begin(const page_context& ctx, page_kind kind, wxString not_done);
+    // Work a close waits for: `ended_while` completes the sentence kept when
+    // the end cuts it off ("\"Caliper\" was not listed: Partwright ended
+    // while its listing was being prepared."), and `stop` stops it then,
+    // where it still may.
+    struct waited {
+        wxString ended_while;
+        std::function<void()> stop;
+    };
+    static std::shared_ptr<seller_work> begin_waited(const page_context& ctx, page_kind kind, wxString not_done,
+                                                    waited wait);
     // Any thread. Work whose outcome never came back (the window went
     // first) stays under way for the program's last word.
     ~seller_work();
@@ -88,7 +105,15 @@ private:
     wxString not_done_;
     std::uint64_t id_ = 0;
     bool ended_ = false;
+    bool waited_ = false;
 };
+
+// Whether work a close waits for (seller_work::begin_waited) is under way.
+bool waited_work_under_way();
+// The end can wait no longer: each piece of work a close waits for is
+// stopped where it still may, and its sentence is kept for the program's
+// last word.
+void cut_off_waited_work();
 
 // Keeps a sentence of the seller's work that the program's end cut off
 // ("\"Caliper\" was not listed: ..."), for the program's last word.

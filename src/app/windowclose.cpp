@@ -1,6 +1,5 @@
 #include "app/windowclose.h"
 
-#include "app/listingwizardpage.h"
 #include "app/mainframe.h"
 #include "app/pagegate.h"
 #include "app/programend.h"
@@ -48,12 +47,9 @@ window_close::~window_close()
 
 bool window_close::listing_work_running() const
 {
-    if (upload_threads_running() > 0 || frame.listing_steps().waits_for_loop())
-        return true;
-    // A Next waiting for the seller's queued picture edits is listing work
-    // as much as its assembly.
-    listing_page* page = frame.listing_in_view();
-    return page && page->listing_requested();
+    // The listing Next prepares (its wait for the seller's queued picture
+    // edits, its assembly, its hand-over) is seller work the close waits for.
+    return upload_threads_running() > 0 || waited_work_under_way();
 }
 
 void window_close::uploads_changed()
@@ -199,7 +195,7 @@ void window_close::on_close(wxCloseEvent& event)
         return;
     }
     if (!event.CanVeto())
-        write_down_unlisted();
+        cut_off_waited_work();
     // The close goes ahead; an upload it could not wait for (a close that
     // cannot be refused, the program's end on a signal) keeps the sign-in
     // until it has ended.
@@ -217,19 +213,6 @@ bool window_close::may_discard_sellers_work()
                                    : (frame.current_session().pictures.empty() ? wxString() : wxString(pictures_question));
     return question.empty() ||
            platform::message_box(question, wxString::FromUTF8(programname), wxYES_NO | wxICON_QUESTION, &frame) == wxYES;
-}
-
-void window_close::write_down_unlisted()
-{
-    listing_page* page = frame.listing_in_view();
-    if (!frame.listing_steps().waits_for_loop() && !(page && page->listing_requested()))
-        return;
-    // Its assembly stops where it still may: nothing is listed later.
-    if (page)
-        page->leave_assembly();
-    const listing_session& listed = page ? page->session() : frame.current_session();
-    const wxString title = listed.chosen_part ? listed.chosen_part->title : wxString("The part");
-    write_down_at_end("\"" + title + "\" was not listed: Partwright ended while its listing was being prepared.");
 }
 
 bool window_close::ask_to_end_without_saves()

@@ -76,7 +76,4 @@ private:
     bool ask_to_end_without_peer_changes();
     // The seller's last question before the window goes; false: No.
     bool may_discard_sellers_work();
-    // A close that cannot be refused: a listing still being prepared is
-    // not listed, and the program's last word says so.
-    void write_down_unlisted();
 };

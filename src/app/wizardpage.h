@@ -31,6 +31,10 @@ public:
     // server refused): it shows them again as they are stored, keeping what
     // the user chose on it. Nothing by default.
     virtual void catalogue_changed() {}
+    // A template save the server refused was rolled back: a page that shows
+    // the templates shows them again as the server holds them. Nothing by
+    // default.
+    virtual void templates_rolled_back() {}
 
 protected:
     ~wizard_page() = default;

@@ -4,6 +4,7 @@
 #include "app/donorvehiclespage.h"
 #include "app/modellistpage.h"
 #include "app/mpnsearch.h"
+#include "app/sellerwork.h"
 #include "app/vehicletypes.h"
 #include "core/model.h"
 #include "core/resources.h"
@@ -103,25 +104,31 @@ void homepage::on_mpn_search()
     if (mpn.empty())
         return;
     // The lookups run off the GUI thread; the road changes only once they
-    // succeeded.
+    // succeeded, on the home page of this session in view then (also when it
+    // was rebuilt meanwhile); the work belongs to the window.
     struct found {
         wxString vehicle;
         std::set<wxString> parts;
     };
+    auto work = seller_work::begin(ctx, page_kind::home, "The parts of the part number \"" + mpn + "\" were not shown");
     platform::run_off_gui_thread<found>(
-        this,
+        &ctx.frame,
         [mpn] {
             found f;
             f.vehicle = mpn_reply_vehicle(fetch_mpn_part(mpn));
             f.parts = mpn_part_names(mpn);
             return f;
         },
-        [this, mpn](found& f) {
+        [work, ctx = ctx, mpn](found& f) {
             if (f.parts.empty()) {
-                // Nothing to list for it: the search box stays for another try.
+                // Nothing to list for it: said whatever page is in view; the
+                // search box stays for another try.
+                work->end();
                 platform::message_box("No part found for " + mpn + ".", "Message", wxOK | wxCENTRE, &ctx.frame);
                 return;
             }
+            if (!work->stands_now())
+                return;
             listing_session chosen = ctx.session;
             chosen.vehicle_type = f.vehicle;
             if (!f.vehicle.empty())
@@ -129,7 +136,7 @@ void homepage::on_mpn_search()
             chosen.specifics["Manufacturer Part Number"] = mpn;
             ctx.pages.show_parts(std::move(chosen), f.parts);
         },
-        {}, {.busy_cursor = true});
+        seller_work::ends_on_failure(work), {.busy_cursor = true});
 }
 
 void homepage::go_home(page_context home)

@@ -11,6 +11,7 @@
 // Next takes no writes, the end on a signal waits for Next and the uploads,
 // and the moves asked during the hand-over.
 #include "app/conditionspagetest.h"
+#include "app/homepage.h"
 #include "app/pageworktest.h"
 #include "app/maketilemenu.h"
 #include "app/mainframe.h"
@@ -275,6 +276,8 @@ struct work_row {
 };
 
 const wxString listing_not_opened = "The listing page of \"Front Brake Caliper\" was not opened";
+// A part number of the stand-in's catalogue.
+const char* const searched_mpn = "45100-MEE-013";
 
 const std::vector<work_row>& rows()
 {
@@ -461,6 +464,21 @@ const std::vector<work_row>& rows()
          },
          [](work_cell&) { return catalogue_has([](const part& p) { return p.title.EndsWith(" (Copy)"); }); },
          [](work_cell&) { return wxString(); }, [](work_cell&) { return wxString("the server has the copy of"); }},
+        {"the home page's part-number search", page_kind::home,
+         [](work_cell& c) {
+             homepage::show_vehicle_types(c.frame.context());
+             ASSERT_TRUE(wait_until([&] { return c.frame.kind() == page_kind::home; }));
+             auto* home = dynamic_cast<homepage*>(c.frame.page_in_view());
+             ASSERT_NE(home, nullptr);
+             home->search_box()->ChangeValue(searched_mpn);
+             hold_outcome(0, [&] { home->on_mpn_search(); });
+         },
+         [](work_cell& c) {
+             const auto& specifics = c.frame.current_session().specifics;
+             const auto mpn = specifics.find("Manufacturer Part Number");
+             return c.frame.kind() == page_kind::parts && mpn != specifics.end() && mpn->second == searched_mpn;
+         },
+         [](work_cell&) { return "The parts of the part number \"" + wxString(searched_mpn) + "\" were not shown"; }},
         {"History's \"Try again\" (the catalogue downloaded first)", page_kind::parts,
          [](work_cell& c) {
              c.history_key = write_headlight_record();
@@ -487,6 +505,8 @@ void meet(work_cell& c, const work_row& row, hazard h)
             conditions_shown(c.frame)->rebuild(false);   // as a tag hidden or edited does
         else if (row.page == page_kind::tiles)
             model_list_page::refresh_navigation(c.frame.context());   // as a tile's picture set does
+        else if (row.page == page_kind::home)
+            homepage::show_vehicle_types(c.frame.context());   // as Back to the vehicle types does
         else
             c.frame.show_parts();   // as "&Duplicate" or a refused save does
         ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == row.page; }));

@@ -1,4 +1,5 @@
 #include "app/donorpanel.h"
+#include "app/sellerwork.h"
 #include "app/wizardsteps.h"
 
 #include "core/moneytext.h"
@@ -85,7 +86,15 @@ void donor_panel::next(const page_context& current)
     parts.session.donor_purchase_price = numbers.purchase_price;
     parts.session.year = numbers.year;
     parts.session.specifics.clear();
+    // The parts page follows on the panel of this session in view then (also
+    // when it was built again meanwhile); the work belongs to the window.
+    auto work = seller_work::begin(ctx, page_kind::donor_panel,
+                                   "The parts page after the donor vehicle \"" + boxes.name + "\" was not opened");
     platform::run_off_gui_thread<void>(
-        this, [boxes, numbers] { post_donor_vehicle(boxes, numbers); }, [parts] { parts.go_on_to_parts(); }, {},
-        {.busy_cursor = true});
+        &ctx.frame, [boxes, numbers] { post_donor_vehicle(boxes, numbers); },
+        [work, parts] {
+            if (work->stands_now())
+                parts.go_on_to_parts();
+        },
+        seller_work::ends_on_failure(work), {.busy_cursor = true});
 }

@@ -28,8 +28,9 @@ public:
     back_step back_from(const listing_session& current) const override;
     // A box that holds no number is said and the panel stays; else the
     // record goes to the maker's server off the GUI thread and the parts
-    // page follows, with the donor's numbers in the session, while the
-    // panel is in view (a failure is shown, the panel stays).
+    // page follows, with the donor's numbers in the session, on the panel
+    // of this session in view then, or the status line says it was not
+    // opened (a failure is shown, the panel stays).
     void next(const page_context& current) override;
 
 private:

@@ -883,7 +883,7 @@ void donor_next(press_env& env)
     auto* panel = dynamic_cast<donor_panel*>(frame.page_in_view());
     ASSERT_NE(panel, nullptr);
     panel->show_record("Blue CBR", nullptr);
-    panel->next();
+    panel->next(frame.context());
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
 }
 

@@ -11,6 +11,8 @@
 // Next takes no writes, the end on a signal waits for Next and the uploads,
 // and the moves asked during the hand-over.
 #include "app/conditionspagetest.h"
+#include "app/donorpanel.h"
+#include "app/donorpaneltest.h"
 #include "app/homepage.h"
 #include "app/pageworktest.h"
 #include "app/maketilemenu.h"
@@ -106,6 +108,14 @@ struct work_env : page_work::gate_env {
 };
 
 using work_frame = page_work::gate_frame;
+
+// The donor-vehicle panel of the window's current session, in place of the
+// page in view.
+void donor_panel_in_view(mainframe& frame)
+{
+    frame.go_on(frame.current_session(), page_kind::donor_panel,
+                [](const page_context& next) { return new donor_panel(next); });
+}
 
 // The parts page of the chosen part's vehicle.
 partspage* parts_ready(mainframe& frame)
@@ -479,6 +489,22 @@ const std::vector<work_row>& rows()
              return c.frame.kind() == page_kind::parts && mpn != specifics.end() && mpn->second == searched_mpn;
          },
          [](work_cell&) { return "The parts of the part number \"" + wxString(searched_mpn) + "\" were not shown"; }},
+        {"the donor panel's Next (its record posted first)", page_kind::donor_panel,
+         [](work_cell& c) {
+             edit_session(c.frame)->chosen_part.reset();
+             donor_panel_in_view(c.frame);
+             donor_box(&c.frame, 0)->SetValue("Blue CBR");   // "Name of Bike:"
+             donor_box(&c.frame, 1)->SetValue("1750");       // "Purchase Price:"
+             // Next posts the donor vehicle with the tracker on; the hazards
+             // meet the road without it.
+             setting::enable_rideroster.set(1);
+             hold_outcome(0, [&] { click_tool(c.frame, banner_tool::next); });
+             setting::enable_rideroster.set(0);
+         },
+         [](work_cell& c) {
+             return c.frame.kind() == page_kind::parts && c.frame.current_session().donor_purchase_price == 1750_usd;
+         },
+         [](work_cell&) { return wxString("The parts page after the donor vehicle \"Blue CBR\" was not opened"); }},
         {"History's \"Try again\" (the catalogue downloaded first)", page_kind::parts,
          [](work_cell& c) {
              c.history_key = write_headlight_record();
@@ -507,6 +533,8 @@ void meet(work_cell& c, const work_row& row, hazard h)
             model_list_page::refresh_navigation(c.frame.context());   // as a tile's picture set does
         else if (row.page == page_kind::home)
             homepage::show_vehicle_types(c.frame.context());   // as Back to the vehicle types does
+        else if (row.page == page_kind::donor_panel)
+            donor_panel_in_view(c.frame);   // as the year chosen again does
         else
             c.frame.show_parts();   // as "&Duplicate" or a refused save does
         ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == row.page; }));

@@ -70,7 +70,7 @@ public:
     // `fill` (when given) completes it before it is shown. As go_on: `chosen`
     // becomes the current session only once both have succeeded. A listing
     // page in view goes before the new one is built (it holds the phone
-    // capture server's port and the cameras).
+    // capture server's port and the cameras). Built by listing_wizard_page.
     void show_listing_page(listing_session chosen, const wxString& title, const wxString& description,
                            const std::function<void(listing_page&)>& fill = {}) override;
     // Records `page`, a listing page built as a child of this window, as the
@@ -95,7 +95,8 @@ public:
     // question first, as for Home; answered No, or while the listing is
     // handed to its upload, the page stays (false).
     bool may_replace_page_unpressed();
-    // Home: no vehicle, part or specifics; the home page, or with the tracker
+    // Home (homepage::go_home) from the session current when it is carried
+    // out: no vehicle, part or specifics; the home page, or with the tracker
     // the donor vehicles.
     void go_home() override;
 

@@ -874,16 +874,19 @@ void search_mpn(press_env& env)
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
 }
 
-// The donor vehicle's Next: its record posted to the maker's server.
+// The donor vehicle's Next: its record posted to the maker's server (the
+// panel of a vehicle with its years, no part chosen yet).
 void donor_next(press_env& env)
 {
     mainframe& frame = *env.window->frame;
+    page_work::choose_vehicle_and_part(frame);
+    edit_session(frame)->chosen_part.reset();
     frame.go_on(frame.current_session(), page_kind::donor_panel,
                 [](const page_context& next) { return new donor_panel(next); });
     auto* panel = dynamic_cast<donor_panel*>(frame.page_in_view());
     ASSERT_NE(panel, nullptr);
     panel->show_record("Blue CBR", nullptr);
-    panel->next(frame.context());
+    click_tool(frame, banner_tool::next);
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
 }
 

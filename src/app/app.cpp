@@ -280,7 +280,8 @@ int app::OnExit()
     if (copies)
         copies->end();
     HttpCaptureServer::wait_for_closed_servers();
-    // The camera's session ends with the program (its pages are gone).
+    // The camera's session ends with the program (its pages are gone), on
+    // the camera thread, whose end waits for it within its bound.
     camera::release_held();
     let_go(camera_jobs, camera_jobs && camera_jobs->end(end_wait_for_camera_thread));
     // The uploads first (what one left undone is written down with the

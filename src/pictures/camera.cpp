@@ -293,7 +293,6 @@ void camera::release_held()
     run_on_camera_thread([] {
         held().locked()->reset();
     });
-    wait_for_camera_thread();
 }
 
 camera::registration::~registration()

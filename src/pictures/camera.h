@@ -38,8 +38,10 @@ public:
     // The held camera when it has a session; else reset(). Camera thread only.
     static camera* current();
     // Ends and drops the held camera, on the camera thread after the jobs
-    // queued before, and returns when it is done (the program's end; tests).
-    // Any thread but the camera thread.
+    // queued before, and returns at once: a job that hangs on the device
+    // does not hold the caller. The program's end waits for it with the
+    // camera thread's end, within that bound; others with
+    // wait_for_camera_thread(). Any thread.
     static void release_held();
 
     camsdk::ref ref = nullptr;   // the first camera; null when none is connected

@@ -805,6 +805,7 @@ TEST(WizardWindow, ListADemoPartAllTheWay)
     wait_for_camera_thread();
     camera_backend->wait_idle();
     camera::release_held();
+    wait_for_camera_thread();
     camsdk::set_backend(previous_backend);
 }
 

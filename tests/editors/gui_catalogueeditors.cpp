@@ -841,6 +841,7 @@ TEST(MpnEditor, CapturedPictureKeepsTheCamerasBaseName)
     fake->wait_idle();
     pump_events();
     camera::release_held();
+    wait_for_camera_thread();
     camsdk::set_backend(previous);
 }
 

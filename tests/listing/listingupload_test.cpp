@@ -14,6 +14,7 @@
 #include "platform/picturedecode.h"
 #include "settings/inventorytags.h"
 #include "support/deadline.h"
+#include "support/environment.h"
 #include "support/stalledserver.h"
 #include "support/waiting.h"
 #include "uploadenv.h"
@@ -28,6 +29,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -780,7 +782,8 @@ TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
     upload_env env;
     const std::string temp = env.home.path() + "/tmp";
     wxMkdir(wxString::FromUTF8(temp));
-    wxSetEnv("TMPDIR", wxString::FromUTF8(temp));
+    // The upload's copies are made in the test's own temporary folder.
+    std::optional<testing_support::scoped_environment> tmpdir(std::in_place, "TMPDIR", temp);
     write_registry_dword("Auto Crop", 2);
     listing l = fender_listing(env, 0);
     for (int i = 1; i <= 2; ++i)
@@ -788,7 +791,7 @@ TEST(ListingUpload, AutoCropTwoCropsOnlyTheFirstPictureAndTheCopiesAreRemoved)
             env.write_picture("w" + std::to_string(i) + ".jpg", picture_files::jpeg_bytes(picture_files::quarters(80, 40)))));
     listing_upload up = make_upload(env, l);
     ASSERT_EQ(up.run(), 0);
-    wxUnsetEnv("TMPDIR");
+    tmpdir.reset();
 
     // The stand-in numbers pictures as they arrive; find each by its address.
     std::vector<wxSize> sizes;

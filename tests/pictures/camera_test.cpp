@@ -3,6 +3,7 @@
 #include "pictures/camera.h"
 
 #include "support/camerafake.h"
+#include "support/deadline.h"
 #include "platform/knownfolders.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +46,7 @@ protected:
     {
         settle();
         camera::release_held();
+        wait_for_camera_thread();
         EXPECT_EQ(camsdk::live_object_count(), 0) << "every reference released";
         camsdk::set_backend(previous);
     }
@@ -308,6 +311,7 @@ TEST_F(CameraSession, FailedStepsAreReportedOnceEach)
         settle();
         EXPECT_EQ(seen.texts(), c.messages) << c.operation;
         camera::release_held();
+        wait_for_camera_thread();
     }
 }
 
@@ -410,9 +414,28 @@ TEST_F(CameraSession, ReleasingTheHeldCameraEndsItOnTheCameraThreadAfterTheJobsQ
     const int ended = fake->cameras_ended();
     page.take_picture();
     camera::release_held();
+    wait_for_camera_thread();
     EXPECT_EQ(fake->commands_sent(), 1);
     EXPECT_EQ(fake->open_cameras(), 0);
     EXPECT_EQ(fake->cameras_ended(), ended + 1);
     for (const std::thread::id ended_on : fake->end_threads())
         EXPECT_NE(ended_on, std::this_thread::get_id());
+}
+
+// The program's end bounds its wait for the camera thread: releasing the
+// held camera queues its end behind a job that hangs (a camera that stopped
+// answering mid-download) and returns; the camera ends once the job does.
+TEST_F(CameraSession, ReleasingTheHeldCameraDoesNotWaitForAJobThatHangs)
+{
+    fake->set_camera_count(1);
+    listing_camera page(downloads());
+    settle();
+    std::promise<void> answer;
+    run_on_camera_thread([answered = answer.get_future().share()] { answered.wait(); });
+    auto released = std::async(std::launch::async, [] { camera::release_held(); });
+    EXPECT_EQ(released.wait_for(testing_support::fault_deadline), std::future_status::ready);
+    answer.set_value();
+    released.get();
+    settle();
+    EXPECT_EQ(fake->open_cameras(), 0);
 }

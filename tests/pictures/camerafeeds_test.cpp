@@ -83,6 +83,7 @@ TEST(CameraFeeds, PicturesFromBothCamerasUntilThePageCloses)
     wait_for_camera_thread();
     fake->wait_idle();
     camera::release_held();
+    wait_for_camera_thread();
     camsdk::set_backend(previous);
 }
 
@@ -101,5 +102,6 @@ TEST(CameraFeeds, NoCameraAndNoHostStartNothing)
     }
     EXPECT_TRUE(notices.texts().empty());
     camera::release_held();
+    wait_for_camera_thread();
     camsdk::set_backend(previous);
 }

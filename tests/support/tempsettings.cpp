@@ -41,11 +41,13 @@ temp_home::temp_home()
 
 temp_home::~temp_home()
 {
-    if (!old_cwd_.empty())
-        (void)!chdir(old_cwd_.c_str());
-    // Put back in the reverse order of their setting.
+    // Put back in the reverse order of their setting. The first waits until
+    // no thread of the program runs, which may still write files relative
+    // to the current folder: it is changed back after that.
     while (!environment_.empty())
         environment_.pop_back();
+    if (!old_cwd_.empty())
+        (void)!chdir(old_cwd_.c_str());
     std::error_code ec;
     fs::remove_all(root_, ec);
 }

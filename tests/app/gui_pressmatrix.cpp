@@ -705,12 +705,17 @@ void mpn_editor_history(press_env& env)
 
 // The "Fitment" dialog of the MPN editor and the listing page: the vehicles
 // the part numbers fit, looked up as it shows.
-void fitment_lookup(press_env&)
+void fitment_lookup(press_env& env)
 {
     reset_fitment_for_tests();
     wxFrame* frame = press_frame();
     auto* dialog = new fitment(frame, {"16100-MEN-A51"}, nullptr);
     dialog->Show();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    // The dialog's own word: its status line once the lookup has ended.
+    if (dialog->status_line()->IsShown())
+        env.own_words.push_back(dialog->status_line()->GetLabel().utf8_string());
     close_frame(frame);
     reset_fitment_for_tests();
 }

@@ -5,6 +5,7 @@
 #include "app/conditionspage.h"
 
 #include "controls/checklist.h"
+#include "editors/fitment.h"
 #include "app/taglistmenu.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
@@ -115,11 +116,6 @@ void tick_hashes(checklist* list, const std::set<std::uint32_t>& hashes)
         return;
     for (unsigned n = 0; n < list->GetCount(); ++n)
         list->Check(n, list->row_hash(n) != 0 && hashes.count(list->row_hash(n)) > 0);
-}
-
-wxString fits_label(size_t n)
-{
-    return "Fits: " + wxString::Format("%zu", n);
 }
 
 std::optional<mpnrow> row_of(wxCheckBox* box)

@@ -27,7 +27,6 @@
 #include "core/settings.h"
 #include "core/textutil.h"
 #include "ebay/tokenforwindow.h"
-#include "platform/notices.h"
 #include "platform/offthread.h"
 
 #include <wx/button.h>
@@ -472,23 +471,13 @@ void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const
     if (mpn != session.specifics.end()) {
         // The vehicle of an MPN search is the make whose data holds the
         // number: asked off the GUI thread, and only for a part the maker
-        // has MPN data for.
+        // has MPN data for. A lookup that fails leaves the part unopened
+        // (its make is not known) and is told as the press's one word.
         const wxString title = chosen.title;
         const wxString number = mpn->second;
         platform::run_off_gui_thread<std::optional<wxString>>(
             &ctx.frame,
-            [title, number]() -> std::optional<wxString> {
-                try {
-                    return mpn_make_of(title, number);
-                } catch (const platform::unreachable_error&) {
-                    return std::nullopt;   // told once as the server's outage
-                } catch (const std::exception& e) {
-                    platform::notice n;
-                    n.text = e.what();
-                    platform::show_notice(std::move(n));
-                    return std::nullopt;
-                }
-            },
+            [title, number] { return mpn_make_of(title, number); },
             // Another page came meanwhile: it stays, and the status line
             // says the part was not opened.
             [work, session](std::optional<wxString>& make) mutable {
@@ -503,7 +492,11 @@ void partspage::open_chosen_part(const std::shared_ptr<seller_work>& work, const
                 }
                 page->ctx.pages.show_conditions(std::move(session), true);
             },
-            seller_work::ends_on_failure(work), {.busy_cursor = true});
+            [work](const std::string& error) {
+                platform::add_to_press_word("The part was not opened.");
+                seller_work::ends_on_failure(work)(error);
+            },
+            {.busy_cursor = true});
         return;
     }
     work->end();

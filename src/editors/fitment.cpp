@@ -8,6 +8,7 @@
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 
 #include <nlohmann/json.hpp>
 #include <wx/button.h>
@@ -104,17 +105,18 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
 }
 
 void lookup_fitment_later(const std::set<wxString>& mpns, wxWindow* owner,
-                          std::function<void(const std::set<fitmentrow>&)> done)
+                          std::function<void(const std::optional<std::set<fitmentrow>>&)> done)
 {
     if (auto kept = cached_fitment(mpns)) {
         done(*kept);
         return;
     }
     platform::run_off_gui_thread<std::set<fitmentrow>>(
-        owner, [mpns] { return lookup_fitment(mpns); }, done,
+        owner, [mpns] { return lookup_fitment(mpns); },
+        [done](std::set<fitmentrow>& rows) { done(rows); },
         [done](const std::string& error) {
+            done(std::nullopt);
             show_failure(error, "Exception");
-            done({});
         });
 }
 
@@ -125,6 +127,11 @@ struct fits_ticket : wxClientData {
     unsigned number = 0;
 };
 
+}
+
+wxString fits_label(std::optional<std::size_t> count)
+{
+    return count ? wxString::Format("Fits: %zu", *count) : wxString("Fits: ?");
 }
 
 void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each, bool hide_when_none)
@@ -140,17 +147,19 @@ void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& ea
         unsigned number;
         size_t waiting;
         std::optional<std::set<fitmentrow>> common;
+        bool failed = false;   // a lookup failed: the count is not known
     };
-    auto state = std::make_shared<count>(count{button, number, each.size(), std::nullopt});
+    auto state = std::make_shared<count>(count{button, number, each.size(), std::nullopt, false});
     auto show = [state, hide_when_none] {
         wxButton* b = state->button.get();
         auto* t = b ? dynamic_cast<fits_ticket*>(b->GetClientObject()) : nullptr;
         if (!t || t->number != state->number)
             return;
         const size_t n = state->common ? state->common->size() : 0;
-        b->SetLabel(wxString::Format("Fits: %zu", n));
-        if (hide_when_none && b->IsShown() != (n > 0)) {
-            b->Show(n > 0);
+        b->SetLabel(fits_label(state->failed ? std::nullopt : std::optional<std::size_t>(n)));
+        const bool shown = state->failed || n > 0;
+        if (hide_when_none && b->IsShown() != shown) {
+            b->Show(shown);
             b->GetParent()->Layout();
         }
     };
@@ -161,10 +170,13 @@ void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& ea
         show();
     // The button owns the lookups: nothing comes back once it is gone.
     for (const std::set<wxString>& numbers : each)
-        lookup_fitment_later(numbers, button, [state, show](const std::set<fitmentrow>& rows) {
-            if (!state->common) {
-                state->common = rows;
+        lookup_fitment_later(numbers, button, [state, show](const std::optional<std::set<fitmentrow>>& found) {
+            if (!found) {
+                state->failed = true;
+            } else if (!state->common) {
+                state->common = *found;
             } else {
+                const std::set<fitmentrow>& rows = *found;
                 std::set<fitmentrow> both;
                 std::set_intersection(state->common->begin(), state->common->end(), rows.begin(), rows.end(),
                                       std::inserter(both, both.end()));
@@ -196,18 +208,27 @@ fitment::fitment(wxWindow* parent, const std::set<wxString>& mpns, const model* 
     box->Add(CreateStdDialogButtonSizer(wxOK), 0);
     SetSizerAndFit(box);
 
-    lookup_fitment_later(mpns, this, [this](const std::set<fitmentrow>& rows) { show_rows(rows); });
+    lookup_fitment_later(mpns, this, [this](const std::optional<std::set<fitmentrow>>& rows) { show_rows(rows); });
 }
 
-void fitment::show_rows(const std::set<fitmentrow>& rows)
+void fitment::show_rows(const std::optional<std::set<fitmentrow>>& rows)
 {
-    for (const fitmentrow& row : rows) {
+    waiting_ = false;
+    if (!rows) {
+        // An outage is told here, in the dialog the seller looks at, not in
+        // a box beside it.
+        const std::string word = platform::take_press_word();
+        status_->SetLabel(word.empty() ? wxString("The vehicles that fit were not looked up.")
+                                       : wxString::FromUTF8(word));
+        Layout();
+        return;
+    }
+    for (const fitmentrow& row : *rows) {
         const long n = list->InsertItem(list->GetItemCount(), wxString::Format("%u", row.year));
         list->SetItem(n, 1, wxString::FromUTF8(row.make));
         list->SetItem(n, 2, wxString::FromUTF8(row.model));
         list->SetItem(n, 3, wxString::FromUTF8(row.submodel));
     }
-    waiting_ = false;
     status_->Hide();
     Layout();
 }

@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,16 +64,22 @@ std::optional<std::set<fitmentrow>> cached_fitment(const std::set<wxString>& mpn
 
 // The lookup off the GUI thread: done runs on the GUI thread with the rows
 // (at once when they are kept), and only while the owner window lives. A
-// failure is shown as an error notice and done gets no rows. GUI thread.
+// lookup that failed is told as every failure is (an outage as the press's
+// one word) and done gets no value: which vehicles fit is not known, which
+// is not the same as none. GUI thread.
 void lookup_fitment_later(const std::set<wxString>& mpns, wxWindow* owner,
-                          std::function<void(const std::set<fitmentrow>&)> done);
+                          std::function<void(const std::optional<std::set<fitmentrow>>&)> done);
+
+// "Fits: 3"; "Fits: ?" when the count is not known (a lookup failed).
+wxString fits_label(std::optional<std::size_t> count);
 
 // A "Fits: n" button: n is the number of vehicles that every set of numbers
 // fits (0 without sets). With every set kept the label is set at once;
-// otherwise it reads "Fits: ..." until the lookups have answered. A later
-// call for the same button wins over an earlier one still waiting; a button
-// that goes meanwhile is left alone. With hide_when_none the button is shown
-// only once the count is known and not 0. GUI thread.
+// otherwise it reads "Fits: ..." until the lookups have answered. When a
+// lookup failed the count is not known: "Fits: ?". A later call for the
+// same button wins over an earlier one still waiting; a button that goes
+// meanwhile is left alone. With hide_when_none the button is shown only
+// once the count is known and not 0, or is not known. GUI thread.
 void show_fits_count(wxButton* button, const std::vector<std::set<wxString>>& each, bool hide_when_none = false);
 
 // Forgets every kept answer (tests only).
@@ -89,9 +96,14 @@ public:
     wxListCtrl* list = nullptr;   // window name "listCtrl"
     // True until the lookup has answered.
     bool waiting() const { return waiting_; }
+    // "Looking up the vehicles...", hidden once the rows are in; what was
+    // not looked up and why when the lookup failed.
+    wxStaticText* status_line() const { return status_; }
 
 private:
-    void show_rows(const std::set<fitmentrow>& rows);
+    // The rows, or none when the lookup failed: the status line then says
+    // that the vehicles were not looked up.
+    void show_rows(const std::optional<std::set<fitmentrow>>& rows);
 
     wxStaticText* status_ = nullptr;
     bool waiting_ = true;

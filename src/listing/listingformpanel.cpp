@@ -1,6 +1,7 @@
 #include "listing/listingformpanel.h"
 
 #include "core/model.h"
+#include "editors/fitment.h"
 #include "core/part.h"
 #include "core/settings.h"
 #include "core/textutil.h"
@@ -381,7 +382,7 @@ void listing_form_panel::start_fitment_lookup(bool first)
         [this, serial](const std::string& error) {
             if (serial != lookup_serial)
                 return;
-            fits->SetLabel(fits_label(0));
+            fits->SetLabel(fits_label(std::nullopt));   // not known, which is not none
             if (!platform::failure_already_told())
                 platform::show_message("Fitment lookup failed: " + error, "Exception");
         },

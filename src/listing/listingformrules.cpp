@@ -102,11 +102,6 @@ std::set<wxString> fitment_numbers(const wxString& mpn_box, bool assembly)
     return out;
 }
 
-wxString fits_label(std::size_t count)
-{
-    return wxString::Format("Fits: %zu", count);
-}
-
 bool stock_number_from_server(int incremental_inventory, int use_salvagedesk)
 {
     return incremental_inventory != 0 && use_salvagedesk == 0;

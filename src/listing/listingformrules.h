@@ -54,8 +54,6 @@ wxString mpn_hint(bool category_under_6747, const std::map<int, std::string>& co
 // out, so an empty box gives none.
 std::set<wxString> fitment_numbers(const wxString& mpn_box, bool assembly);
 
-// "Fits: 3".
-wxString fits_label(std::size_t count);
 
 // Where the stock number comes from: the maker's server ("/nextnumber")
 // with "Incremental Inventory" on and "Use Salvagedesk" off; otherwise the

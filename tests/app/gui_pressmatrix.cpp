@@ -11,7 +11,7 @@
 // dialog's own Enter and "Print item tag"; the answer to "Enter new price";
 // the catalogue editors' OK, which queue their saves: a model, a template,
 // a tag list, an MPN entry; the Reset dialog's resets; History's "Try
-// again"; the home page's MPN search; Home's recent donor vehicles and the
+// again"; the home page's MPN search and a part picked after it; Home's recent donor vehicles and the
 // donor vehicle's Next; File > "Change lister", the lister's sign-in; File >
 // "Update categories"; the MPN editor: "&MPN..." that loads the part's
 // MPN data, what the editor loads as it shows (the users, the entry's
@@ -93,6 +93,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -704,12 +705,17 @@ void mpn_editor_history(press_env& env)
 
 // The "Fitment" dialog of the MPN editor and the listing page: the vehicles
 // the part numbers fit, looked up as it shows.
-void fitment_lookup(press_env&)
+void fitment_lookup(press_env& env)
 {
     reset_fitment_for_tests();
     wxFrame* frame = press_frame();
     auto* dialog = new fitment(frame, {"16100-MEN-A51"}, nullptr);
     dialog->Show();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    // The dialog's own word: its status line once the lookup has ended.
+    if (dialog->status_line()->IsShown())
+        env.own_words.push_back(dialog->status_line()->GetLabel().utf8_string());
     close_frame(frame);
     reset_fitment_for_tests();
 }
@@ -1023,6 +1029,59 @@ void main_window_with_vehicle(press_env& env)
     page_work::choose_vehicle_and_part(*env.window->frame);
 }
 
+// The parts page of the MPN search, its MPN parts named, and the part
+// picked on it: the make of the number comes from the part's MPN data.
+struct mpn_parts_page {
+    listing_session session;
+    std::set<wxString> parts;
+};
+mpn_parts_page& mpn_search_page()
+{
+    static mpn_parts_page page;
+    return page;
+}
+
+void main_window_after_mpn_search(press_env& env)
+{
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    main_window(env);
+    auto* home = dynamic_cast<homepage*>(env.window->frame->page_in_view());
+    ASSERT_NE(home, nullptr);
+    home->search_box()->ChangeValue("16100-MEN-A71");
+    home->on_mpn_search();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    reset_mpn_for_tests();
+    testing_support::off_gui_thread([] { get_mpn_parts(); });
+    auto* parts = dynamic_cast<partspage*>(env.window->frame->page_in_view());
+    ASSERT_NE(parts, nullptr);
+    mpn_search_page().session = env.window->frame->current_session();
+    mpn_search_page().parts = {"Carburetor"};
+}
+
+void pick_mpn_part(press_env& env)
+{
+    mainframe& frame = *env.window->frame;
+    if (!dynamic_cast<partspage*>(frame.page_in_view()))
+        frame.show_parts(mpn_search_page().session, mpn_search_page().parts);
+    auto* page = dynamic_cast<partspage*>(frame.page_in_view());
+    ASSERT_NE(page, nullptr);
+    const part* carburetor = nullptr;
+    for (const part& p : page->vehicle_parts())
+        if (p.title == "Carburetor")
+            carburetor = &p;
+    ASSERT_NE(carburetor, nullptr);
+    page->open_part(carburetor->hash());
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+void fail_carburetor_mpn_data(press_env& env, int status)
+{
+    for (const char* name : {"Carburetor", "carburetor"})
+        fail_maker("GET", (std::string("/media/mpn/by-part/") + name + ".json").c_str())(env, status);
+}
+
 // The templates' pictures of the stand-in's test catalogue.
 void fail_part_pictures(press_env& env, int status)
 {
@@ -1063,6 +1122,8 @@ std::vector<press_row> press_rows()
         {"try_again", true, "/parts.json", try_again, false, {}, fail_maker("GET", "/parts.json"), main_window},
         {"mpn_search", true, "/mpn2part/45100-MEE-013/", search_mpn, false, {},
          fail_maker("GET", "/mpn2part/45100-MEE-013/"), main_window},
+        {"mpn_part_pick", true, "/media/mpn/by-part/", pick_mpn_part, false, {"not opened"}, fail_carburetor_mpn_data,
+         main_window_after_mpn_search},
         {"home_recent_vehicles", true, "/recent.json", home_recent_vehicles, false, {},
          fail_maker("GET", "/recent.json"), main_window_with_tracker},
         {"donor_next", true, "/updatebike", donor_next, false, {}, {}, main_window_with_tracker},

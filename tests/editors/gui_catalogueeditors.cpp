@@ -21,6 +21,7 @@
 #include "support/camerafake.h"
 #include "platform/knownfolders.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 #include "platform/weblinks.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
@@ -881,6 +882,46 @@ TEST(FitsCount, CountsWhatEverySetFitsOnceTheLookupsAnswer)
     pump_events();
     platform::wait_for_background_work();
     pump_events();
+}
+
+// A lookup that failed is not "nothing fits": the count reads as not known,
+// and the Fitment dialog says that the vehicles were not looked up, in its
+// status line when the server cannot be reached (no box beside it).
+TEST(FitsCount, ALookupThatFailedIsNotKnownRatherThanNone)
+{
+    catalogue_editor_env env;
+    testing_support::notice_recorder notices;
+    auto told = [&] { return env.boxes.boxes.size() + notices.texts().size(); };
+    standin::scripted_reply unreadable;
+    unreadable.body = "not the vehicles";
+    unreadable.content_type = "application/json";
+    env.standin.server().script("GET", "/lookup-mpn/", unreadable);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page");
+    auto* button = new wxButton(frame, wxID_ANY, "Fits");
+    for (const bool hide_when_none : {false, true}) {
+        reset_fitment_for_tests();
+        show_fits_count(button, {{"45150-MEE-013"}, {"2C0-2580U-10-00"}}, hide_when_none);
+        ASSERT_TRUE(wait_until([&] { return button->GetLabel() != "Fits: ..."; }));
+        pump_events();
+        EXPECT_EQ(button->GetLabel().utf8_string(), "Fits: ?") << hide_when_none;
+        EXPECT_TRUE(button->IsShown()) << hide_when_none;
+    }
+    EXPECT_GT(told(), 0u);   // the failure itself
+
+    write_registry_string(wxString::FromUTF8(testing_support::nowhere()), "Server URL");
+    platform::forget_outages();
+    const size_t before = told();
+    auto* dialog = new fitment(frame, {"45150-MEE-013"}, nullptr);
+    ASSERT_TRUE(wait_until([&] { return !dialog->waiting(); }));
+    pump_events();
+    EXPECT_EQ(dialog->list->GetItemCount(), 0);
+    ASSERT_TRUE(dialog->status_line()->IsShown());
+    EXPECT_NE(dialog->status_line()->GetLabel().Find("cannot be reached"), wxNOT_FOUND)
+        << dialog->status_line()->GetLabel();
+    EXPECT_EQ(told(), before);
+    frame->Destroy();
+    pump_events();
+    platform::forget_outages();
 }
 
 namespace {

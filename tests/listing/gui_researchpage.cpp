@@ -320,7 +320,7 @@ TEST(ResearchPage, AFitmentLookupInAnOutageAddsNoMessage)
     ASSERT_FALSE(told.empty());
     EXPECT_NE(told[0].find(" at 127.0.0.1:" + std::to_string(standin.port()) + " cannot be reached: "), std::string::npos)
         << told[0];
-    EXPECT_EQ(form->fits_button()->GetLabel(), "Fits: 0");
+    EXPECT_EQ(form->fits_button()->GetLabel(), "Fits: ?");   // not known, which is not none
     EXPECT_TRUE(form->fits_button()->IsEnabled());
     EXPECT_TRUE(form->mpn_box()->IsEditable());
     frame->Destroy();

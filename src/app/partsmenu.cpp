@@ -17,6 +17,7 @@
 #include "platform/offthread.h"
 #include "platform/outages.h"
 #include "platform/picturedecode.h"
+#include "platform/replacefile.h"
 
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -26,11 +27,14 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -118,15 +122,26 @@ void rebuild_parts_page(const parts_page_ref& ref)
     ref.page.post([next = ref.ctx] { next.go_on_to_parts(); });
 }
 
-void save_placeholder_picture(const part& p)
+// The camera placeholder as a new template's picture, unless it has one:
+// written to a new file and renamed into place. Empty when it is there,
+// else why not. Writes a file: any thread but the GUI thread.
+std::string save_placeholder_picture(const part& p)
 {
     const wxString path = p.image_file();
     if (wxFileExists(path))
-        return;
-    ensure_png_handler();
+        return {};
     const wxImage placeholder = load_png_image(new_template_picture);
-    if (placeholder.IsOk())
-        placeholder.SaveFile(path, wxBITMAP_TYPE_BMP);
+    if (!placeholder.IsOk())
+        return {};
+    std::string failure;
+    const bool written = platform::replace_file(
+        path.utf8_string(),
+        [&placeholder](const std::string& temp) {
+            const wxLogNull quiet;   // the reason is the replacement's
+            return placeholder.SaveFile(wxString::FromUTF8(temp), wxBITMAP_TYPE_BMP);
+        },
+        &failure);
+    return written ? std::string() : failure;
 }
 
 // The templates at hand for an editor's OK check, which never waits for
@@ -169,24 +184,58 @@ struct template_editor {
     }
 };
 
+// A change of the templates the seller confirmed, made off the GUI thread:
+// `step` takes the catalogue's lock itself, checks again what the change
+// depends on, writes or moves the picture files and queues the saves, as
+// one step (a picture file is never moved for a change the check then
+// refuses), and returns what the seller is told (empty: nothing). Then, on
+// the GUI thread, `after` runs (an editor goes), the seller is told, and
+// the parts page of the work's session, when one is in view, is built
+// again: the change is made whatever page is in view. A failure is told as
+// every failure is, after `after`. Until the step has queued its saves a
+// close waits for it as for a change at the server (`change`).
+void change_templates(const parts_page_ref& ref, const std::shared_ptr<peer_change_entry>& change,
+                      const wxString& not_done, std::function<wxString()> step, std::function<void()> after = {})
+{
+    auto work = seller_work::begin(ref.ctx, page_kind::parts, not_done);
+    platform::run_off_gui_thread<wxString>(
+        nullptr, [change, step = std::move(step)] { return step(); },
+        [change, work, after, ctx = ref.ctx, frame = platform::window_link(&ref.ctx.frame)](wxString& told) {
+            if (after)
+                after();
+            if (!told.empty() && frame.alive())
+                tell(ctx, told);
+            if (work->stands_untold())
+                frame.post([ctx] { ctx.go_on_to_parts(); });
+        },
+        [change, work, after](const std::string& error) {
+            if (after)
+                after();
+            seller_work::ends_on_failure(work)(error);
+        },
+        {.busy_window = ref.ctx.owner()});
+}
+
 // What follows an editor's OK reads the templates again: when a reset of
 // the catalogue dropped them while the editor was up, they are loaded off
-// the GUI thread first. The editor goes once `then` ran, or the load failed
-// (told as every load's failure: the edit is then not kept); gone with its
-// frame before that, `then` does not run.
-void after_editor(const std::shared_ptr<template_editor>& editor, std::function<void(template_editor&)> then)
+// the GUI thread first (a load that failed is told as every load's failure:
+// the edit is then not kept). Then `take` reads what the step needs of the
+// editor (the picture files it made, the choices of its controls) on the
+// GUI thread, and the step changes the catalogue off it (change_templates).
+// The editor goes once the step is done, or the load failed; gone with its
+// frame before that, nothing follows.
+using template_step = std::function<wxString()>;
+void after_editor(const std::shared_ptr<template_editor>& editor, std::function<template_step(template_editor&)> take)
 {
-    // Its save is queued once the templates are here: a close waits for it
-    // meanwhile as for a change at the server.
-    auto change = std::make_shared<peer_change_entry>(peer_changes::edit_text(editor->edited.title.utf8_string()), "the server");
+    // Its save is queued once the templates are here and the step ran: a
+    // close waits for it meanwhile as for a change at the server.
+    const std::string what = peer_changes::edit_text(editor->edited.title.utf8_string());
+    auto change = std::make_shared<peer_change_entry>(what, "the server");
     with_parts(
         editor->dialog.get(),
-        [editor, change, then = std::move(then)](std::vector<part>&) {
-            struct closing {
-                template_editor& editor;
-                ~closing() { editor.close(); }
-            } at_end{*editor};
-            then(*editor);
+        [editor, change, what, take = std::move(take)](std::vector<part>&) {
+            change_templates(editor->ref, change, wxString::FromUTF8(what) + " was not saved", take(*editor),
+                             [editor] { editor->close(); });
         },
         [editor, change](const std::string& error) {
             editor->close();
@@ -201,32 +250,33 @@ void add_part(const parts_page_ref& ref)
     editor->dialog->set_ok_check([record = editor->edited.record](const part& p) { return title_and_group_problem(p, record); });
     if (!editor->confirmed())
         return;
-    after_editor(editor, [](template_editor& e) {
-        part& added = e.edited;
+    after_editor(editor, [](template_editor& e) -> template_step {
+        part added = e.edited;
         for (shippingdetails* block : {&added.domestic, &added.international})
             for (shippingoption& option : block->options) {
                 const wxString code = find_shipping_service(option.service);
                 if (!code.empty() && code != option.service)
                     option.service = code;
             }
-        bool taken = false;
-        {
+        ensure_png_handler();   // the placeholder's format, added here on the GUI thread
+        return [added, accepted = e.dialog->take_accepted_picture()]() mutable -> wxString {
             parts_ref parts = get_parts(false);
             // Checked again, with the picture still unplaced: another template
             // may have taken the title and group as the editor closed (a refused
             // save rolled back from the save queue's thread).
-            taken = title_and_group_taken(*parts, added, added.record);
-            if (!taken) {
-                e.dialog->place_picture();
-                save_placeholder_picture(added);
-                parts->push_back(added);
-                parts->back().save();
-                sort_parts(*parts);
-            }
-        }
-        if (taken)
-            tell(e.ref.ctx, template_edit_not_kept(added, template_title_taken));
-        rebuild_parts_page(e.ref);
+            if (title_and_group_taken(*parts, added, added.record))
+                return template_edit_not_kept(added, template_title_taken);
+            const placed_picture placed = accepted ? place_accepted_picture(*accepted, added) : placed_picture();
+            if (!placed.kept)
+                return placed.told;
+            if (const std::string problem = save_placeholder_picture(added); !problem.empty())
+                return "The new template \"" + added.title + "\" was not added: its picture could not be written to " +
+                       added.image_file() + ": " + wxString::FromUTF8(problem) + ".";
+            parts->push_back(added);
+            parts->back().save();
+            sort_parts(*parts);
+            return placed.told;
+        };
     });
 }
 
@@ -246,35 +296,31 @@ void edit_one(const parts_page_ref& ref, const chosen_template& chosen)
     editor->dialog->set_ok_check([record](const part& p) { return title_and_group_problem(p, record); });
     if (!editor->confirmed())
         return;
-    after_editor(editor, [chosen](template_editor& e) {
-        part& edited = e.edited;
-        // Found again (chosen_now): a refused save rolled back while the
-        // editor was open changes its title, not its record. What cannot be
-        // kept is told.
-        wxString not_kept;
-        {
+    after_editor(editor, [chosen](template_editor& e) -> template_step {
+        return [chosen, edited = e.edited, accepted = e.dialog->take_accepted_picture()]() mutable -> wxString {
+            // Found again (chosen_now): a refused save rolled back while the
+            // editor was open changes its title, not its record. What cannot
+            // be kept is told.
             parts_ref parts = get_parts(false);
             const std::vector<chosen_template> now = chosen_now(*parts, {chosen});
             const std::uint64_t record = now.empty() ? chosen.record : now.front().record;
             part* target = find_record(*parts, record);
             // Checked again: the list may have changed while the editor was open.
             if (!target)
-                not_kept = template_edit_not_kept(edited, template_gone);
-            else if (!edited.builtin && title_and_group_taken(*parts, edited, record))
-                not_kept = template_edit_not_kept(edited, template_title_taken);
-            else {
-                e.dialog->place_picture();
-                // An id the server gave meanwhile stays.
-                if (edited.id == 0)
-                    edited.id = target->id;
-                *target = edited;
-                target->save();
-                sort_parts(*parts);
-            }
-        }
-        if (!not_kept.empty())
-            tell(e.ref.ctx, not_kept);
-        rebuild_parts_page(e.ref);
+                return template_edit_not_kept(edited, template_gone);
+            if (!edited.builtin && title_and_group_taken(*parts, edited, record))
+                return template_edit_not_kept(edited, template_title_taken);
+            const placed_picture placed = accepted ? place_accepted_picture(*accepted, edited) : placed_picture();
+            if (!placed.kept)
+                return placed.told;
+            // An id the server gave meanwhile stays.
+            if (edited.id == 0)
+                edited.id = target->id;
+            *target = edited;
+            target->save();
+            sort_parts(*parts);
+            return placed.told;
+        };
     });
 }
 
@@ -301,43 +347,33 @@ void edit_many(const parts_page_ref& ref, const std::vector<chosen_template>& te
     });
     if (!editor->confirmed())
         return;
-    after_editor(editor, [templates](template_editor& e) {
-        const part& bulk = e.edited;
-        const bulk_shipping_types types = e.dialog->chosen_shipping_types();
-        std::vector<wxString> kept;
-        wxString refused;
-        {
+    after_editor(editor, [templates](template_editor& e) -> template_step {
+        return [templates, bulk = e.edited, types = e.dialog->chosen_shipping_types()]() -> wxString {
+            wxString told;
             // Checked again, under the lock the change is made with: another
             // template may have taken a title and group as the editor closed.
             parts_ref parts = get_parts(false);
             const std::vector<std::uint64_t> records = records_of(chosen_now(*parts, templates));
             const std::set<std::uint64_t> chosen(records.begin(), records.end());
-            refused = bulk_collision_text(bulk_title_collisions(*parts, chosen, bulk, types));
+            if (const wxString refused = bulk_collision_text(bulk_title_collisions(*parts, chosen, bulk, types));
+                !refused.empty())
+                return refused + "\nThe change was not saved.";
             save_batch press("The change to the chosen templates was not made in full");
             for (part& p : *parts) {
-                if (!refused.empty())
-                    break;
                 if (!chosen.count(p.record))
                     continue;
                 const part before = p;
-                if (!bulk_edit_template(bulk, types, p)) {
+                std::string why;
+                if (!bulk_edit_template(bulk, types, p, &why)) {
                     part wanted = before;
                     apply_bulk_edit(bulk, wanted, types);
-                    kept.push_back(picture_kept_text(wanted.image_file(), p));
+                    told += (told.empty() ? "" : "\n") + picture_kept_text(wanted.image_file(), p, why);
                 }
                 p.save();
             }
             sort_parts(*parts);
-        }
-        if (!refused.empty())
-            tell(e.ref.ctx, refused + "\nThe change was not saved.");
-        if (!kept.empty()) {
-            wxString text;
-            for (const wxString& line : kept)
-                text += (text.empty() ? "" : "\n") + line;
-            platform::message_box(text, "Message", wxOK | wxCENTRE, &e.ref.ctx.frame);
-        }
-        rebuild_parts_page(e.ref);
+            return told;
+        };
     });
 }
 
@@ -419,21 +455,33 @@ void set_hidden(const std::vector<std::uint64_t>& records, bool hidden)
     }
 }
 
-void delete_parts(const std::vector<std::uint64_t>& records)
+// The templates are deleted with their pictures off the GUI thread (a
+// picture on a slow stick holds no window); a picture that cannot be
+// removed is told.
+void delete_parts(const parts_page_ref& ref, const std::shared_ptr<peer_change_entry>& arriving,
+                  const wxString& not_done, const std::vector<std::uint64_t>& records)
 {
-    parts_ref parts = get_parts(false);
-    for (std::uint64_t record : records) {
-        auto found =
-            std::find_if(parts->begin(), parts->end(), [record](const part& p) { return p.record == record; });
-        // Built-in templates are never deleted, only hidden.
-        if (found == parts->end() || found->builtin)
-            continue;
-        const wxString picture = found->image_file();
-        if (wxFileExists(picture))
-            wxRemoveFile(picture);
-        found->remove();
-        parts->erase(found);
-    }
+    change_templates(ref, arriving, not_done, [records]() -> wxString {
+        wxString told;
+        parts_ref parts = get_parts(false);
+        for (std::uint64_t record : records) {
+            auto found =
+                std::find_if(parts->begin(), parts->end(), [record](const part& p) { return p.record == record; });
+            // Built-in templates are never deleted, only hidden.
+            if (found == parts->end() || found->builtin)
+                continue;
+            const wxString picture = found->image_file();
+            std::error_code error;
+            if (std::filesystem::is_regular_file(picture.utf8_string(), error) &&
+                !std::filesystem::remove(picture.utf8_string(), error))
+                told += (told.empty() ? "" : "\n") + ("The picture " + picture + " of the deleted template \"" +
+                                                      found->title + "\" could not be removed: " +
+                                                      wxString::FromUTF8(error.message()) + ".");
+            found->remove();
+            parts->erase(found);
+        }
+        return told;
+    });
 }
 
 }
@@ -600,7 +648,8 @@ std::vector<part> selected_templates(icon_grid* list)
 
 namespace {
 
-void run_entry(const page_context& ctx, const std::vector<chosen_template>& chosen, parts_entry entry);
+void run_entry(const page_context& ctx, const std::vector<chosen_template>& chosen, parts_entry entry,
+               const std::shared_ptr<peer_change_entry>& arriving, const wxString& not_done);
 
 }
 
@@ -631,12 +680,12 @@ void run_chosen_entry(const page_context& ctx, const std::vector<chosen_template
     std::shared_ptr<peer_change_entry> arriving;
     if (changes)
         arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
-    auto work = seller_work::begin(ctx, page_kind::parts,
-                                   changes ? named + " was not " + done
-                                           : "\"" + wxStripMenuCodes(parts_entry_label(entry)) + "\" was not carried out");
-    with_parts(&ctx.frame, [ctx, work, arriving, templates, entry](std::vector<part>&) {
+    const wxString not_done = changes ? named + " was not " + done
+                                      : "\"" + wxStripMenuCodes(parts_entry_label(entry)) + "\" was not carried out";
+    auto work = seller_work::begin(ctx, page_kind::parts, not_done);
+    with_parts(&ctx.frame, [ctx, work, arriving, not_done, templates, entry](std::vector<part>&) {
         if (work->stands_now())
-            run_entry(ctx, templates, entry);
+            run_entry(ctx, templates, entry, arriving, not_done);
     }, seller_work::ends_on_failure(work));
 }
 
@@ -665,7 +714,8 @@ void run_parts_entry(const page_context& ctx, icon_grid* list, parts_entry entry
 
 namespace {
 
-void run_entry(const page_context& ctx, const std::vector<chosen_template>& chosen, parts_entry entry)
+void run_entry(const page_context& ctx, const std::vector<chosen_template>& chosen, parts_entry entry,
+               const std::shared_ptr<peer_change_entry>& arriving, const wxString& not_done)
 {
     // Run with the templates at hand, found again as they are now.
     std::vector<chosen_template> templates;
@@ -702,8 +752,8 @@ void run_entry(const page_context& ctx, const std::vector<chosen_template>& chos
         set_hidden(records, entry == parts_entry::hide);
         break;
     case parts_entry::remove:
-        delete_parts(records);
-        break;
+        // The page is built again once the templates are deleted.
+        return delete_parts(ref, arriving, not_done, records);
     }
     rebuild_parts_page(ref);
 }

@@ -67,22 +67,26 @@ bool window_upload_gui::edit_model(model& vehicle)
 
 std::optional<part> window_upload_gui::edit_part(std::uint64_t record)
 {
-    std::optional<part> copy;
+    edited_template edited;
     {
         parts_ref parts = get_parts(false);
-        if (part* p = find_record(*parts, record))
-            copy = *p;
+        part* p = find_record(*parts, record);
+        if (!p)
+            return std::nullopt;
+        edited.value = *p;
     }
-    if (!copy)
-        return std::nullopt;
+    part* copy = &edited.value;
     const std::uint32_t opened = copy->hash();
-    if (send_worker_request(edit_part_event, *copy) != wxID_OK)
+    if (send_worker_request(edit_part_event, edited) != wxID_OK)
         return std::nullopt;
     // Found again as its record: a refused save rolled back while the editor
     // was open changes its title, not its record. A reset of the catalogue
     // while it was open read the templates again as records of their own:
-    // then it is found as it was opened. What cannot be kept is told.
-    std::optional<template_edit_loss> lost;
+    // then it is found as it was opened. What cannot be kept is told. The
+    // picture files move only for an edit the checks took, here on the
+    // upload's thread.
+    wxString told;
+    bool kept = false;
     {
         parts_ref parts = get_parts(false);
         part* p = find_record(*parts, record);
@@ -90,27 +94,34 @@ std::optional<part> window_upload_gui::edit_part(std::uint64_t record)
             p = find_part(*parts, opened);
         // Checked again: the list may have changed while the editor was open.
         if (!p)
-            lost = template_gone;
+            told = template_edit_not_kept(*copy, template_gone);
         else if (!copy->builtin && title_and_group_taken(*parts, *copy, p->record))
-            lost = template_title_taken;
+            told = template_edit_not_kept(*copy, template_title_taken);
         else {
-            // An id the server gave meanwhile stays. The record is the
-            // upload's again: its later requests name the template by it.
-            if (copy->id == 0)
-                copy->id = p->id;
-            *p = *copy;
+            const placed_picture placed =
+                edited.picture ? place_accepted_picture(*edited.picture, *copy) : placed_picture();
+            told = placed.told;
+            kept = placed.kept;
+            if (kept) {
+                // An id the server gave meanwhile stays. The record is the
+                // upload's again: its later requests name the template by it.
+                if (copy->id == 0)
+                    copy->id = p->id;
+                *p = *copy;
+            }
         }
     }
-    if (lost) {
-        upload_question told;
-        told.text = template_edit_not_kept(*copy, *lost).utf8_string();
-        told.caption = "Message";
-        told.kind = upload_question::buttons::ok;
-        ask(told);
-        return std::nullopt;
+    if (!told.empty()) {
+        upload_question question;
+        question.text = told.utf8_string();
+        question.caption = "Message";
+        question.kind = upload_question::buttons::ok;
+        ask(question);
     }
+    if (!kept)
+        return std::nullopt;
     copy->save();
-    return copy;
+    return *copy;
 }
 
 std::optional<unsigned> window_upload_gui::choose_category(unsigned current, std::uint64_t part_record)

@@ -69,13 +69,13 @@ int default_edit_model(mainframe& frame, model& target)
     return dialog.ShowModal();
 }
 
-int default_edit_part(mainframe& frame, part& target)
+int default_edit_part(mainframe& frame, edited_template& target)
 {
-    editpartdlg dialog(&frame, &target, &frame.current_session().vehicle, false);
-    dialog.set_ok_check([editing = target.record](const part& p) { return title_and_group_problem(p, editing); });
+    editpartdlg dialog(&frame, &target.value, &frame.current_session().vehicle, false);
+    dialog.set_ok_check([editing = target.value.record](const part& p) { return title_and_group_problem(p, editing); });
     const int code = dialog.ShowModal();
     if (code == wxID_OK)
-        dialog.place_picture();
+        target.picture = dialog.take_accepted_picture();
     return code;
 }
 
@@ -101,7 +101,7 @@ int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, model& value)
     return send(type, value);
 }
 
-int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, part& value)
+int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, edited_template& value)
 {
     // The part editor's OK check reads the templates at hand: the worker
     // has them loaded here, rather than the GUI thread wait for them there.
@@ -211,9 +211,9 @@ void mainframe::on_thread_edit_model(wxThreadEvent& event)
 
 void mainframe::on_thread_edit_part(wxThreadEvent& event)
 {
-    const auto request = event.GetPayload<threadeventdata<part>>();
+    const auto request = event.GetPayload<threadeventdata<edited_template>>();
     const auto& run = get_worker_request_dialogs().edit_part;
-    run_request(request, [&](part& p) { return run ? run(*this, p) : default_edit_part(*this, p); });
+    run_request(request, [&](edited_template& t) { return run ? run(*this, t.value) : default_edit_part(*this, t); });
 }
 
 void mainframe::on_thread_choose_category(wxThreadEvent& event)

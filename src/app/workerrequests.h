@@ -7,20 +7,32 @@
 // The worker owns the value and the int that receives the dialog's return
 // code; the GUI thread touches them only while the worker waits. wxID_OK
 // (5100) means accepted, anything else declined.
+#include "core/part.h"
+#include "editors/partpicturefiles.h"
+
 #include <wx/event.h>
 #include <wx/string.h>
 
 #include <functional>
+#include <optional>
 
 class mainframe;
 struct model;
-struct part;
 
 // What a request carries inside its wxThreadEvent.
 template <class T>
 struct threadeventdata {
     T* data = nullptr;       // the worker's value to edit
     int* result = nullptr;   // receives the dialog's return code
+};
+
+// What the part editor's request edits: the template, and the picture
+// files its editor's OK accepted (none when none were). The worker puts
+// them in place (place_accepted_picture) once it took the edit, off the
+// GUI thread.
+struct edited_template {
+    part value;
+    std::optional<accepted_picture> picture;
 };
 
 // A question with up to three buttons, asked of the user for a worker; the
@@ -33,7 +45,7 @@ struct worker_question {
     wxString cancel = "Cancel";
 };
 
-// The request types (payload threadeventdata<model>, <part>, <unsigned>,
+// The request types (payload threadeventdata<model>, <edited_template>, <unsigned>,
 // <worker_question>), processed by the window that answers on the GUI thread
 // while the worker waits. The window handles the first three; the question is
 // answered by whichever window is registered, without a handler of its own
@@ -52,7 +64,7 @@ wxDECLARE_EVENT(question_event, wxThreadEvent);
 // A request for the part editor first waits for the part templates
 // (get_parts), whose check the editor's OK makes; it throws what that throws.
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, model& value);
-int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, part& value);
+int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, edited_template& value);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, unsigned& category);
 int send_worker_request(const wxEventTypeTag<wxThreadEvent>& type, worker_question& question);
 // GUI thread: asks the question at once (the installed runner or a message dialog).

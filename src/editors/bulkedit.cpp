@@ -123,7 +123,7 @@ void apply_bulk_edit(const part& blank, part& target, const bulk_shipping_types&
     apply_bulk_specifics(blank.specifics, target);
 }
 
-bool bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target)
+bool bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target, std::string* why)
 {
     const wxString before = target.image_file();
     const wxString title = target.title, group = target.group;
@@ -131,15 +131,9 @@ bool bulk_edit_template(const part& blank, const bulk_shipping_types& types, par
     const wxString after = target.image_file();
     std::error_code e;
     if (after == before || !std::filesystem::is_regular_file(to_utf8(before), e) ||
-        move_picture(to_utf8(before), to_utf8(after)))
+        move_picture(to_utf8(before), to_utf8(after), why))
         return true;
     target.title = title;
     target.group = group;
     return false;
-}
-
-wxString picture_kept_text(const wxString& wanted, const part& kept)
-{
-    return "The picture could not be moved to " + wanted + ", a file of that name is there: the template keeps its "
-           "title \"" + kept.title + "\" and group \"" + kept.group + "\".";
 }

@@ -6,6 +6,7 @@
 #include "core/part.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // The blank template the editor is opened with: default values with an empty
@@ -43,9 +44,7 @@ void apply_bulk_edit(const part& blank, part& target, const bulk_shipping_types&
 // apply_bulk_edit, and the template's picture file follows a change of its
 // title or group (never over a file that is there). False when the picture
 // could not follow: the template then keeps its former title and group, so
-// that it still names its own picture.
-bool bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target);
-
-// What the seller is told when a template's picture could not take the
-// name `wanted` and the template kept its title and group.
-wxString picture_kept_text(const wxString& wanted, const part& kept);
+// that it still names its own picture; the reason in *why when given. It
+// moves a file: any thread but the GUI thread.
+bool bulk_edit_template(const part& blank, const bulk_shipping_types& types, part& target,
+                        std::string* why = nullptr);

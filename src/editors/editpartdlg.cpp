@@ -158,6 +158,8 @@ void editpartdlg::build_names_and_prices(wxSizer* main)
     add(group_box, {3, 3}, {1, 1}, wxALL);
     groups_button = action_button("...", &editpartdlg::on_groups, wxBU_EXACTFIT);
     add(groups_button, {3, 4}, {1, 1}, wxALL);
+    if (!bulk_)
+        main->Add(picture->waiting_text, 0, wxLEFT | wxRIGHT | wxALIGN_RIGHT, 6);
     grid->AddGrowableCol(1, 1);
     for (int row = 0; row < 4; ++row)
         grid->AddGrowableRow(row, 1);
@@ -554,7 +556,7 @@ void editpartdlg::EndModal(int code)
     }
     working_.domestic.options = accepted.domestic.options;
     working_.international.options = accepted.international.options;
-    // The picture files move only once the caller took the edit (place_picture).
+    // The picture files move only once the caller took the edit (take_accepted_picture).
     picture_pending_ = !bulk_;
     *target_ = accepted;
     wxDialog::EndModal(code);
@@ -570,23 +572,18 @@ bulk_shipping_types editpartdlg::chosen_shipping_types() const
     return {domestic->chosen_flat(), international->chosen_flat()};
 }
 
-void editpartdlg::place_picture()
+std::optional<accepted_picture> editpartdlg::take_accepted_picture()
 {
     if (!picture_pending_)
-        return;
+        return std::nullopt;
     picture_pending_ = false;
-    // The new picture takes the old one's place; the picture address is
-    // dropped only once the file is there, so a failed copy loses nothing.
-    if (picture && !picture->new_picture().empty() &&
-        install_picture(picture->new_picture(), to_utf8(picture_file_)))
-        target_->image.clear();
-    // The picture follows a change of the title or group. When it cannot
-    // (a file of that name is there), the template keeps the name of its
-    // picture, and the seller is told.
-    const wxString file = target_->image_file();
-    if (file == picture_file_ || !wxFileExists(picture_file_) || move_picture(to_utf8(picture_file_), to_utf8(file)))
-        return;
-    target_->title = opened_title_;
-    target_->group = opened_group_;
-    platform::message_box(picture_kept_text(file, *target_), "Message", wxOK | wxCENTRE, this);
+    accepted_picture accepted;
+    if (picture) {
+        accepted.scratch = picture->scratch();
+        accepted.new_picture = picture->new_picture();
+    }
+    accepted.opened_file = picture_file_;
+    accepted.opened_title = opened_title_;
+    accepted.opened_group = opened_group_;
+    return accepted;
 }

@@ -17,12 +17,14 @@
 #include "core/tag.h"
 #include "ebay/categories.h"
 #include "editors/bulkedit.h"
+#include "editors/partpicturefiles.h"
 
 #include <wx/dialog.h>
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,16 +51,13 @@ public:
     // text it returns is shown and the editor stays open with the edit.
     void set_ok_check(std::function<wxString(const part& edited)> check);
 
-    // After OK, puts the picture files where the accepted template expects
-    // them: a new picture in place of the old one, then the picture under the
-    // name of a changed title or group (never over a file that is there). OK
-    // itself moves no file: the caller runs this once it has taken the edit,
-    // before it stores the template (a new picture drops the template's
-    // picture address) and while the dialog lives. Does nothing otherwise.
-    // When the picture cannot take the new name (a file of that name is
-    // there), the template keeps its former title and group, so that it
-    // still names its own picture, and a message says so.
-    void place_picture();
+    // After OK, what the picture files need: the new picture and the
+    // template's picture file, title and group when the editor opened, for
+    // place_accepted_picture (editors/partpicturefiles.h), which the caller
+    // runs off the GUI thread once it has taken the edit, before it stores
+    // the template (a new picture drops the template's picture address). OK
+    // itself moves no file. Nothing when OK did not accept, or once taken.
+    std::optional<accepted_picture> take_accepted_picture();
 
     // The copy being edited.
     const part& edited() const { return working_; }
@@ -155,7 +154,7 @@ private:
     wxString opened_title_;       // the template's title and group when the editor opened
     wxString opened_group_;
     bool picture_pending_ = false;
-    std::function<wxString(const part& edited)> ok_check_;   // OK passed; place_picture has not run
+    std::function<wxString(const part& edited)> ok_check_;   // OK passed; its picture not taken yet
     categorytree tree_;
     wxString category_label_;     // what the Category button shows (with "&&")
 };

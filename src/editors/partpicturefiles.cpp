@@ -20,7 +20,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -115,34 +117,105 @@ std::string picture_scratch::new_path(const std::string& extension)
 
 namespace {
 
-bool copy_over(const std::string& from, const std::string& to)
+// The reason a write failed, in the seller's words, into *error when given.
+void say(std::string* error, std::string why)
 {
-    return platform::replace_file(to, [&](const std::string& temp) {
-        std::error_code e;
-        return std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, e);
-    });
+    if (error)
+        *error = std::move(why);
+}
+
+bool copy_over(const std::string& from, const std::string& to, std::string* error)
+{
+    std::string copy_error;
+    std::string failure;
+    const bool copied = platform::replace_file(
+        to,
+        [&](const std::string& temp) {
+            std::error_code e;
+            std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, e);
+            if (e)
+                copy_error = e.message();
+            return !e;
+        },
+        &failure);
+    if (!copied)
+        say(error, copy_error.empty() ? failure : copy_error);
+    return copied;
 }
 
 }
 
-bool install_picture(const std::string& from, const std::string& to)
+bool install_picture(const std::string& from, const std::string& to, std::string* error)
 {
     std::error_code e;
-    if (from.empty() || to.empty() || !std::filesystem::is_regular_file(from, e))
+    if (from.empty() || to.empty() || !std::filesystem::is_regular_file(from, e)) {
+        say(error, "the new picture is not there");
         return false;
-    return copy_over(from, to);
+    }
+    return copy_over(from, to, error);
 }
 
-bool move_picture(const std::string& from, const std::string& to)
+bool move_picture(const std::string& from, const std::string& to, std::string* error)
 {
     std::error_code e;
-    if (from == to || from.empty() || to.empty() || !std::filesystem::is_regular_file(from, e))
+    if (from == to || from.empty() || to.empty() || !std::filesystem::is_regular_file(from, e)) {
+        say(error, "the picture is not there");
         return false;
+    }
     // The name may be another template's picture: it is never replaced.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno == EEXIST || std::filesystem::exists(to, e) || !copy_over(from, to))
+    const int rename_error = errno;
+    if (rename_error == EEXIST || std::filesystem::exists(to, e)) {
+        say(error, "a file of that name is there");
+        return false;
+    }
+    // Across file systems it is copied; any other refusal is the reason.
+    if (rename_error != EXDEV) {
+        say(error, std::generic_category().message(rename_error));
+        return false;
+    }
+    if (!copy_over(from, to, error))
         return false;
     std::filesystem::remove(from, e);
     return true;
+}
+
+wxString picture_kept_text(const wxString& wanted, const part& kept, const std::string& why)
+{
+    return "The picture could not be moved to " + wanted + ", " + wxString::FromUTF8(why) +
+           ": the template keeps its title \"" + kept.title + "\" and group \"" + kept.group + "\".";
+}
+
+placed_picture place_accepted_picture(const accepted_picture& accepted, part& target)
+{
+    placed_picture placed;
+    // The new picture takes the old one's place; the picture address is
+    // dropped only once the file is there. A picture that cannot be written
+    // leaves the template as it was: the edit is not kept.
+    if (!accepted.new_picture.empty()) {
+        std::string why;
+        if (!install_picture(accepted.new_picture, to_utf8(accepted.opened_file), &why)) {
+            placed.kept = false;
+            const wxString name =
+                target.title + (target.group.empty() ? wxString() : " (" + target.group + ")");
+            placed.told = "The new picture of \"" + name + "\" could not be written to " + accepted.opened_file +
+                          ": " + wxString::FromUTF8(why) + ". The edit was not saved.";
+            return placed;
+        }
+        target.image.clear();
+    }
+    // The picture follows a change of the title or group. When it cannot,
+    // the template keeps the name of its picture, and the seller is told.
+    const wxString file = target.image_file();
+    std::error_code e;
+    if (file == accepted.opened_file || !std::filesystem::is_regular_file(to_utf8(accepted.opened_file), e))
+        return placed;
+    std::string why;
+    if (move_picture(to_utf8(accepted.opened_file), to_utf8(file), &why))
+        return placed;
+    target.title = accepted.opened_title;
+    target.group = accepted.opened_group;
+    placed.told = picture_kept_text(file, target, why);
+    return placed;
 }

@@ -3,8 +3,11 @@
 // the 64 by 64 square made from any picture, a private scratch folder for
 // the pictures made while the editor is open, and moving a new picture into
 // place without losing the old one when something fails.
+#include "core/part.h"
+
 #include <wx/string.h>
 
+#include <memory>
 #include <string>
 
 // The centre square of a w by h picture: the full height of a wide picture,
@@ -51,11 +54,49 @@ private:
 
 // Puts a copy of the file at from in place of the file at to (copied, so
 // that it works across file systems; the old file is replaced only once the
-// copy is whole). False when nothing changed.
-bool install_picture(const std::string& from, const std::string& to);
+// copy is whole). False when nothing changed, with the reason in *error when
+// given.
+bool install_picture(const std::string& from, const std::string& to, std::string* error = nullptr);
 
 // Moves the picture at from to the name to (a rename, or a copy and removal
 // across file systems). Nothing happens when they are the same, from does
 // not exist or a file named to exists already (it is never replaced); a
-// failed move leaves from where it was. True when it moved.
-bool move_picture(const std::string& from, const std::string& to);
+// failed move leaves from where it was. True when it moved; else the reason
+// in *error when given ("a file of that name is there").
+bool move_picture(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// What the seller is told when a template's picture could not take the
+// name `wanted` (`why` not) and the template kept its title and group.
+wxString picture_kept_text(const wxString& wanted, const part& kept,
+                           const std::string& why = "a file of that name is there");
+
+// The picture files an editor's OK accepted for a template, taken from the
+// editor on the GUI thread and put in place off it: the new picture made in
+// the editor, if any (its scratch folder kept while this lives, also after
+// the editor went), and the template's picture file, title and group when
+// the editor opened.
+struct accepted_picture {
+    std::shared_ptr<picture_scratch> scratch;
+    std::string new_picture;
+    wxString opened_file;
+    wxString opened_title;
+    wxString opened_group;
+};
+
+// What placing them gave: `kept` false when the edit cannot be kept whole
+// (its new picture could not be written), and the template is then to be
+// left as it was; `told`: what the seller is told (empty: nothing).
+struct placed_picture {
+    bool kept = true;
+    wxString told;
+};
+
+// Puts the picture files where `target`, the accepted template, expects
+// them: a new picture in place of the old one (the template's picture
+// address dropped once it is there), then the picture under the name of a
+// changed title or group, never over a file that is there: when it cannot
+// move, the template keeps its former title and group, so that it still
+// names its own picture, and the seller is told. The caller runs it under
+// the catalogue's lock, once its checks took the edit, before it stores the
+// template. Writes files: any thread but the GUI thread.
+placed_picture place_accepted_picture(const accepted_picture& accepted, part& target);

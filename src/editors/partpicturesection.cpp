@@ -24,6 +24,7 @@
 #include <wx/process.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -107,8 +108,10 @@ picture_editor_command set_picture_editor_command(picture_editor_command command
 
 part_picture_section::part_picture_section(wxWindow* dialog, const wxString& picture, const wxString& title,
                                            bool builtin)
-    : dialog_(dialog), picture_(picture), title_(title), link_(dialog)
+    : dialog_(dialog), picture_(picture), title_(title), scratch_(std::make_shared<picture_scratch>()), link_(dialog)
 {
+    waiting_text = new wxStaticText(dialog, wxID_ANY, "OK waits for the picture editor: close it to take the drawing.");
+    waiting_text->Hide();
     picture_button = new wxButton(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "button");
     show(picture_);
@@ -190,6 +193,8 @@ void part_picture_section::started()
 
 void part_picture_section::finished()
 {
+    if (drawing_ == 0)
+        show_waiting(false);
     if (--making_ > 0)
         return;
     auto waiters = std::move(made_waiters_);
@@ -203,21 +208,34 @@ void part_picture_section::refused(const wxString& text)
     // An OK pressed meanwhile waits for the seller again: the picture it
     // waited for is not there.
     made_waiters_.clear();
+    show_waiting(false);
     picture_message(dialog_, text);
     finished();
 }
 
 void part_picture_section::when_made(std::function<void()> then)
 {
-    if (making_ == 0)
+    if (making_ == 0) {
         then();
-    else
-        made_waiters_.push_back(std::move(then));
+        return;
+    }
+    made_waiters_.push_back(std::move(then));
+    // Only the seller ends the picture editor: the line says what OK waits for.
+    if (drawing_ > 0)
+        show_waiting(true);
+}
+
+void part_picture_section::show_waiting(bool shown)
+{
+    if (waiting_text->IsShown() == shown)
+        return;
+    waiting_text->Show(shown);
+    dialog_->Layout();
 }
 
 void part_picture_section::set_square_picture(const wxString& path)
 {
-    const std::string target = scratch_.new_path(".bmp");
+    const std::string target = scratch_->new_path(".bmp");
     const unsigned generation = ++square_generation_;
     started();
     platform::run_off_gui_thread<bool>(
@@ -258,7 +276,7 @@ void part_picture_section::on_draw()
     // GUI thread and checked as a picture the seller adds is. From the copy
     // until what the seller drew is made the square, a picture is being
     // made: an OK meanwhile waits for it.
-    const std::string copy = scratch_.new_path(".bmp");
+    const std::string copy = scratch_->new_path(".bmp");
     if (copy.empty()) {
         picture_message(dialog_, "The picture could not be copied for drawing: no temporary folder could be made.");
         return;
@@ -284,6 +302,7 @@ void part_picture_section::on_draw()
             });
             if (!running) {
                 made_waiters_.clear();
+                show_waiting(false);
                 finished();
                 return;
             }

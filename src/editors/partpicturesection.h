@@ -17,6 +17,7 @@
 
 class listing_camera;
 class wxButton;
+class wxStaticText;
 class wxWindow;
 
 // The command that opens a BMP file in the system's picture editor (empty:
@@ -41,9 +42,15 @@ public:
     wxButton* browse_button = nullptr;
     wxButton* capture_button = nullptr;
     wxButton* draw_button = nullptr;
+    // The line shown while an OK waits for the picture editor the seller
+    // draws in (hidden otherwise); the dialog lays it out.
+    wxStaticText* waiting_text = nullptr;
 
     // The newest square picture made here; empty until one is made.
     const std::string& new_picture() const { return new_picture_; }
+    // The folder the new picture is in: it stays while a holder of this
+    // lives, also after the section went.
+    const std::shared_ptr<picture_scratch>& scratch() const { return scratch_; }
 
     // Makes the square picture from a picture file and shows it: decoded off
     // the GUI thread, shrunk to the square's size while it is read; the
@@ -74,6 +81,8 @@ public:
     // Runs `then` on the GUI thread once no picture is being decoded: at
     // once, or after the last one ended (while the dialog lives); never
     // when a picture asked for turned out unreadable (the seller was told).
+    // While the seller draws, waiting_text says so until the drawing is
+    // taken.
     void when_made(std::function<void()> then);
 
 private:
@@ -83,11 +92,12 @@ private:
     // A picture asked for is not there: `text` tells why; an OK waiting for
     // it waits for the seller again.
     void refused(const wxString& text);
+    void show_waiting(bool shown);
 
     wxWindow* dialog_;
     wxString picture_;
     wxString title_;
-    picture_scratch scratch_;
+    std::shared_ptr<picture_scratch> scratch_;
     std::string new_picture_;
     std::unique_ptr<listing_camera> camera_;
     int making_ = 0;

@@ -43,6 +43,7 @@
 #include "support/stalledserver.h"
 #include "support/threadhold.h"
 #include "support/tempsettings.h"
+#include "menusenv.h"
 #include "windowenv.h"
 
 #include <gtest/gtest.h>
@@ -71,151 +72,6 @@
 using testing_support::box_recorder;
 using testing_support::pump_events;
 using testing_support::wait_until;
-
-namespace {
-
-// A main window on the stand-in with an eBay token and the seller's profile,
-// and a clean catalogue before and after. Context menus answer through
-// `pick`: the label to choose (empty: none); the labels offered are kept.
-struct menus_env {
-    window_env env;
-    wxWeakRef<mainframe> frame;
-    std::vector<std::vector<wxString>> offered;
-    wxString pick;
-    platform::menu_chooser previous_chooser;
-
-    menus_env()
-    {
-        clean();
-        write_registry_string(wxString::FromUTF8(env.standin.base_url()), "eBay URL");
-        set_ebay_access_token("seller-token");
-        write_registry_dword("eBay Access Token Expires At", 2000000000);
-        previous_chooser = platform::set_menu_chooser([this](const std::vector<wxString>& labels) {
-            offered.push_back(labels);
-            auto found = std::find(labels.begin(), labels.end(), pick);
-            return found == labels.end() ? -1 : static_cast<int>(found - labels.begin());
-        });
-        frame = new mainframe;
-        edit_session(*frame)->set_current_model(cbr600rr_one_range());
-        edit_session(*frame)->range = 0;
-        // The catalogue as the program has it once its downloads came.
-        testing_support::off_gui_thread([] {
-            (void)get_parts(false);
-            (void)get_condition_lists();
-        });
-    }
-    ~menus_env()
-    {
-        wait_until([this] { return standin_idle(); }, 3000);
-        platform::set_menu_chooser(previous_chooser);
-        if (frame)
-            frame->Destroy();
-        pump_events();
-        clean();
-    }
-    static void clean()
-    {
-        reset_parts_for_tests();
-        reset_database();
-        reset_mpn_for_tests();
-        forget_specific_aspects();
-    }
-    bool standin_idle()
-    {
-        const auto count = env.standin.server().received().size();
-        pump_events();
-        wxMilliSleep(20);   // quiet for a moment: the HTTP client tells nothing when its downloads are over
-        return env.standin.server().received().size() == count;
-    }
-
-    void command(const char* menu, const char* item)
-    {
-        const int id = frame->GetMenuBar()->FindMenuItem(menu, item);
-        ASSERT_NE(id, wxNOT_FOUND) << item;
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame.get());
-        frame->ProcessWindowEvent(event);
-        pump_events();
-    }
-
-    icon_grid* list() const { return dynamic_cast<icon_grid*>(frame->FindWindow("listCtrl")); }
-    std::vector<std::string> titles() const
-    {
-        std::vector<std::string> out;
-        for (long row = 0; list() && row < list()->GetItemCount(); ++row)
-            out.push_back(list()->GetItemText(row).utf8_string());
-        return out;
-    }
-    bool listed(const std::string& title) const
-    {
-        const auto t = titles();
-        return std::find(t.begin(), t.end(), title) != t.end();
-    }
-    void select(const std::string& title)
-    {
-        list()->Select(-1, false);
-        for (long row = 0; row < list()->GetItemCount(); ++row)
-            list()->Select(row, list()->GetItemText(row).utf8_string() == title);
-    }
-    // The list's context menu as the right button asks for it.
-    void right_click(wxWindow* window, wxPoint where = wxPoint(5, 5))
-    {
-        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, window->GetId(), window->ClientToScreen(where));
-        event.SetEventObject(window);
-        window->ProcessWindowEvent(event);
-        pump_events();
-    }
-    void key(wxWindow* window, int code, int modifiers = wxMOD_NONE)
-    {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
-        event.m_keyCode = code;
-        event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
-        event.SetEventObject(window);
-        window->ProcessWindowEvent(event);
-        pump_events();
-    }
-    std::vector<part> catalogue() const
-    {
-        parts_ref parts = get_parts(false);
-        return *parts;
-    }
-    const part* in_catalogue(const std::string& title, std::vector<part>& parts) const
-    {
-        parts = catalogue();
-        for (const part& p : parts)
-            if (p.title.utf8_string() == title)
-                return &p;
-        return nullptr;
-    }
-    // The parts page with a copy of the demo "Headlight" made by "&Duplicate",
-    // and `other`, the copy changed by `change`, added to the catalogue (the
-    // editor's shipping services stored). The copy; nothing when it was not made.
-    std::optional<part> headlight_copy_beside(const std::function<void(part&)>& change, part& other)
-    {
-        set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-        frame->show_parts();
-        pump_events();
-        if (!wait_until([&] { return listed("Headlight"); }))
-            return std::nullopt;
-        pick = "&Duplicate";
-        select("Headlight");
-        key(list(), WXK_MENU);
-        std::vector<part> parts;
-        // The copy joins once its picture is made.
-        wait_until([&] { return in_catalogue("Headlight (Copy)", parts) != nullptr; });
-        const part* copy = in_catalogue("Headlight (Copy)", parts);
-        if (!copy)
-            return std::nullopt;
-        other = *copy;
-        other.record = part::new_record();   // another template of the list
-        change(other);
-        parts_ref listed_parts = get_parts(false);
-        listed_parts->push_back(other);
-        return *copy;
-    }
-};
-
-}
 
 TEST(MenuCommands, LogOutForgetsTheSignInAndClosesTheWindow)
 {
@@ -454,7 +310,7 @@ TEST(PartsMenu, DuplicatesFollowTheirSourceAndDeleteTakesThePictureAlong)
     ASSERT_EQ(m.offered.size(), 2u);
     m.pick = "&Delete";
     m.key(m.list(), WXK_MENU);
-    EXPECT_FALSE(m.listed("Headlight (Copy)"));
+    EXPECT_TRUE(wait_until([&] { return !m.listed("Headlight (Copy)"); }));
     EXPECT_FALSE(std::filesystem::exists(copy_picture));
     std::vector<part> after;
     EXPECT_EQ(m.in_catalogue("Headlight (Copy)", after), nullptr);
@@ -723,6 +579,7 @@ TEST(PartsMenu, AnEditConfirmedAfterARefusedRenameIsNotDroppedWithoutAWord)
             })) << "the refused rename is rolled back";
         };
         path.open(m, record);
+        ASSERT_TRUE(testing_support::wait_for_background_outcomes());
         pump_events();
         set_access_token_source({});
         ASSERT_TRUE(hold.reached.load());
@@ -861,6 +718,7 @@ TEST(PartsMenu, ATakenTitleKeepsTheEditorOpenWithThePictureTaken)
     m.pick = "&Edit...";
     m.select("Headlight (Copy)");
     m.key(m.list(), WXK_MENU);
+    ASSERT_TRUE(testing_support::wait_for_background_outcomes());
     pump_events();
     EXPECT_EQ(answers.boxes, (std::vector<std::string>{"Message: Part with same title and group already exists."}));
     EXPECT_TRUE(answers.stayed_open);
@@ -964,6 +822,7 @@ TEST(PartsMenu, ATitleAndGroupTakenAsTheEditorClosesIsToldNotStoredTwice)
                 if (m.list()->GetItemText(r).utf8_string() == t)
                     m.list()->Select(r, true);
         m.key(m.list(), WXK_MENU);
+        ASSERT_TRUE(testing_support::wait_for_background_outcomes());
         pump_events();
 
         const std::vector<part> parts = m.catalogue();
@@ -1401,6 +1260,8 @@ TEST(CatalogueEditors, TheFirstTemplateOrModelOfAnEmptyCatalogueIsAddedWithoutAs
             void Exit(wxDialog*) override {}
         } answers;
         r.add(m);
+        ASSERT_TRUE(testing_support::wait_for_background_outcomes());
+        pump_events();
         EXPECT_TRUE(answers.boxes.empty()) << answers.boxes.front();
         EXPECT_EQ(r.count(), 1u);
         EXPECT_EQ(asked(), before) << "the list was downloaded again";

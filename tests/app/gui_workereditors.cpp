@@ -20,10 +20,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The part editor's request for the worker's template `p`.
+int edit_part_request(part& p)
+{
+    edited_template edited{p, std::nullopt};
+    const int code = send_worker_request(edit_part_event, edited);
+    p = edited.value;
+    return code;
+}
 
 // Acts on each dialog of the given kind once it is shown.
 template <class Dialog>
@@ -71,7 +81,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             if (d.IsModal())   // OK refused: the test fails, rather than wait
                 d.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+        EXPECT_EQ(testing_support::off_gui_thread([&] { return edit_part_request(p); }), wxID_OK);
         EXPECT_EQ(hook.seen, 1);
     }
     EXPECT_EQ(p.title, "Headlight, round");
@@ -81,7 +91,7 @@ TEST(WorkerEditors, TheUploadThreadsRequestsOpenTheEditorAndTheCategoryTree)
             d.title_box->SetValue("Changed");
             d.EndModal(wxID_CANCEL);
         });
-        EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+        EXPECT_EQ(testing_support::off_gui_thread([&] { return edit_part_request(p); }), wxID_CANCEL);
     }
     EXPECT_EQ(p.title, "Headlight, round");
 
@@ -160,7 +170,7 @@ TEST(WorkerEditors, TheUploadsPartEditorRefusesATakenTitleAndGroup)
         }
         void Exit(wxDialog*) override {}
     } hook(boxes);
-    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return edit_part_request(p); }), wxID_CANCEL);
     EXPECT_EQ(boxes, std::vector<std::string>{"Part with same title and group already exists."});
     EXPECT_EQ(p.title, "Headlight");
     frame->Destroy();
@@ -229,7 +239,7 @@ TEST(WorkerEditors, TheTemplatesDroppedWhileTheUploadsEditorIsUpComeAgain)
         }
         void Exit(wxDialog*) override {}
     } hook(boxes, came_again);
-    EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
+    EXPECT_EQ(testing_support::off_gui_thread([&] { return edit_part_request(p); }), wxID_OK);
     EXPECT_TRUE(came_again) << "the templates were not loaded again";
     EXPECT_EQ(boxes, std::vector<std::string>{template_list_not_loaded});
     EXPECT_EQ(p.title, "Headlight, round");

@@ -95,7 +95,7 @@ TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
     // The window takes the worker's model over whatever the answer.
     EXPECT_EQ(open.frame->current_session().vehicle.make, "changed in a cancelled dialog");
 
-    part p;
+    edited_template p;
     EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
 
     // A cancelled category chooser still hands over the category it held.
@@ -119,9 +119,9 @@ TEST(WorkerRequests, AcceptedPartAndCategory)
                            category = 43972;
                            return int(wxID_OK);
                        }, nullptr});
-    part p;
+    edited_template p;
     EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_OK);
-    EXPECT_EQ(p.category, "179753");
+    EXPECT_EQ(p.value.category, "179753");
     EXPECT_EQ(seen_current, &open.frame->current_session().vehicle);
 
     unsigned category = 0;
@@ -142,7 +142,7 @@ TEST(WorkerRequests, AThrowingDialogStillAnswersDeclined)
     m.make = "worker's";
     EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
     EXPECT_EQ(open.frame->current_session().vehicle.make, "kept");
-    part p;
+    edited_template p;
     EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);
 
     // The exceptions went on to the main loop's notice.
@@ -196,7 +196,7 @@ TEST(WorkerRequests, WithoutAWindowNothingIsQueuedAndTheRequestIsDeclined)
     }
     // The worker does not wait at all: no pumping here.
     model m;
-    part p;
+    edited_template p;
     unsigned category = 7;
     auto asked = testing_support::bounded_async([&] {
         return std::vector<int>{send_worker_request(edit_model_event, m), send_worker_request(edit_part_event, p),

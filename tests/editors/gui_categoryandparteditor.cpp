@@ -9,6 +9,7 @@
 #include "editors/bulkedit.h"
 #include "editors/editpartdlg.h"
 #include "editors/partchecks.h"
+#include "editors/partpicturefiles.h"
 #include "editors/partpicturesection.h"
 #include "editors/partshippingsection.h"
 #include "editors/partspecificssection.h"
@@ -42,6 +43,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -49,6 +51,14 @@
 #include <vector>
 
 namespace {
+
+// What the editor's caller does once it took the edit: the picture files
+// the editor's OK accepted put in place for `target`.
+placed_picture place_taken_picture(editpartdlg& dialog, part& target)
+{
+    const std::optional<accepted_picture> accepted = dialog.take_accepted_picture();
+    return accepted ? place_accepted_picture(*accepted, target) : placed_picture();
+}
 
 using testing_support::box_recorder;
 
@@ -508,7 +518,7 @@ TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)
         EXPECT_TRUE(making_at_ok) << "decoded on the GUI thread";
         // OK itself moves no file: the caller may still refuse the edit.
         EXPECT_EQ(testing_support::read_file(old_file), "old picture");
-        dialog.place_picture();
+        EXPECT_TRUE(place_taken_picture(dialog, jacket).kept);
         EXPECT_TRUE(jacket.image.empty());
         wxImage saved;
         ASSERT_TRUE(saved.LoadFile(jacket.image_file(), wxBITMAP_TYPE_BMP));
@@ -662,10 +672,9 @@ TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
                   }),
                   wxID_OK);
         if (r.placed) {
-            testing_support::box_recorder recorder{true};
-            dialog.place_picture();
-            ASSERT_EQ(recorder.boxes.size(), 1u);
-            EXPECT_EQ(recorder.boxes[0], "Message: " + picture_kept_text(taken.image_file(), jacket).utf8_string());
+            const placed_picture placed = place_taken_picture(dialog, edited);
+            EXPECT_TRUE(placed.kept);
+            EXPECT_EQ(placed.told, picture_kept_text(taken.image_file(), jacket));
             EXPECT_EQ(edited.title, "Riding Jacket");
             EXPECT_EQ(edited.image_file(), jacket.image_file());
         }
@@ -682,7 +691,7 @@ TEST(PartEditor, PicturesMoveOnlyWhenPlacedAndNeverOverAnotherTemplatesPicture)
               }),
               wxID_OK);
     EXPECT_TRUE(std::filesystem::exists(jacket_file));
-    dialog.place_picture();
+    EXPECT_TRUE(place_taken_picture(dialog, edited).told.empty());
     EXPECT_FALSE(std::filesystem::exists(jacket_file));
     EXPECT_EQ(testing_support::read_file(to_utf8(edited.image_file())), "jacket picture");
 }

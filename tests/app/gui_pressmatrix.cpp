@@ -21,7 +21,8 @@
 // column). Columns: the ways the peer fails (cannot be
 // reached, a gateway's 502 and 504, each an outage), and "told before": a
 // second press in the same outage, whose one word is a line (never a second
-// box of the outage).
+// box of the outage). A second test gives each row a refusal (400) and an
+// answer that cannot be read (200 with a gateway's page): one word too.
 #include "app/bannertools.h"
 #include "app/conditionspage.h"
 #include "app/donorpanel.h"

@@ -6,6 +6,7 @@
 #include "pictures/cachedpictures.h"
 #include "platform/guarded.h"
 #include "platform/httprequest.h"
+#include "platform/notices.h"
 #include "platform/outages.h"
 #include "platform/picturereply.h"
 
@@ -29,6 +30,9 @@ struct thumbnail_loader::shared {
         // A download lost to an outage since the loader last had nothing to
         // do: the one that began the outage, if one did, else the first.
         std::exception_ptr outage;
+        // The first download meanwhile that the server refused or answered
+        // with what is no picture.
+        std::exception_ptr refused;
     };
     guarded<queues> queued;
     std::condition_variable wake;   // a job was queued, or the stop
@@ -44,14 +48,31 @@ using shared_state = std::shared_ptr<thumbnail_loader::shared>;
 // Any thread: `done` jobs have ended. Once none is left, a download lost
 // to an outage meanwhile is told, once for them all: nothing more when its
 // notice began the outage, else one line that the pictures were not loaded
-// (the seller asked for the page again in an outage told before).
+// (the seller asked for the page again in an outage told before). Without
+// an outage, a download refused or answered with what is no picture is
+// told as one line for them all.
 void settle(const shared_state& state, std::size_t done)
 {
     if (done == 0 || (state->outstanding -= done) != 0)
         return;
-    std::exception_ptr outage;
-    outage.swap(state->queued.locked()->outage);
-    platform::tell_if_outage(outage);
+    std::exception_ptr outage, refused;
+    {
+        auto queued = state->queued.locked();
+        outage.swap(queued->outage);
+        refused.swap(queued->refused);
+    }
+    if (platform::tell_if_outage(outage) || !refused)
+        return;
+    platform::notice n;
+    n.kind = platform::notice_kind::notification;
+    n.error_icon = true;
+    try {
+        std::rethrow_exception(refused);
+    } catch (const std::exception& e) {
+        n.text = e.what();
+    } catch (...) {
+    }
+    platform::show_notice(std::move(n));
 }
 
 // GUI thread: hands what arrived to the receiver, if the loader still lives.
@@ -124,6 +145,9 @@ void give_up(const shared_state& state, const std::exception_ptr& failure = {})
             if (!queued->outage || e.began())
                 queued->outage = failure;
         } catch (...) {
+            auto queued = state->queued.locked();
+            if (!queued->refused)
+                queued->refused = failure;
         }
     }
     settle(state, 1);

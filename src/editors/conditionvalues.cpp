@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "ebay/conditions.h"
 #include "ebay/referencedata.h"
+#include "platform/notices.h"
 #include "platform/outages.h"
 
 #include <cstdlib>
@@ -40,8 +41,10 @@ wxArrayString ask_condition_names(const wxString& categoryid)
             // the press's one word says what was not loaded (a line when the
             // outage was told before).
             platform::tell_outage_failure(e);
-        } catch (const std::runtime_error&) {
-            // eBay refused the category: the stored conditions stand in.
+        } catch (const std::runtime_error& e) {
+            // eBay refused the category, or its answer could not be read:
+            // the stored conditions stand in, and the press says so.
+            platform::show_message(std::string(e.what()) + "\nThe stored conditions are offered instead.");
         }
     }
     return condition_names(reply);

@@ -20,7 +20,8 @@ wxArrayString condition_names(const std::string& category_reply);
 
 // Asks eBay for the conditions of the category (decimal text; other text asks
 // for 0) with the stored access token and gives condition_names of the reply.
-// An error reply, or no token, gives the stored names; so does eBay out of
+// No token gives the stored names; so does an error reply or one that
+// cannot be read, told as a notice of the press under way, and eBay out of
 // reach, whose outage is told as the failure of the press under way
 // (platform::tell_outage_failure). Waits for eBay: not on the GUI thread.
 wxArrayString ask_condition_names(const wxString& categoryid);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -48,13 +49,22 @@ int ask_in_upload(upload_gui& gui, upload_question question)
 
 int answer_without_window(const upload_question& question)
 {
-    if (question.kind != upload_question::buttons::ok)
-        return question.kind == upload_question::buttons::yes_no_cancel ? wxID_CANCEL : wxID_NO;
+    // A question is declined, but what it asks about (and the words of the
+    // upload it carries) is still told, with the answer it got: the
+    // upload's one word, never none.
     platform::notice n;
     n.text = question.text;
     n.caption = question.caption;
+    int answer = wxID_OK;
+    if (question.kind != upload_question::buttons::ok) {
+        const bool cancel = question.kind == upload_question::buttons::yes_no_cancel;
+        answer = cancel ? wxID_CANCEL : wxID_NO;
+        std::string chosen = cancel ? "Cancel" : question.no_label.empty() ? "No" : question.no_label;
+        std::erase(chosen, '&');
+        n.text += "\nPartwright could not ask this: the answer was \"" + chosen + "\".";
+    }
     platform::show_notice(n);
-    return wxID_OK;
+    return answer;
 }
 
 int last_exit_request()

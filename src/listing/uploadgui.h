@@ -76,5 +76,5 @@ int ask_in_upload(upload_gui& gui, upload_question question);
 
 // What a question gets when no window can show it: a message goes to the
 // notice sink and counts as OK; a question is declined (No, or Cancel where
-// there is one).
+// there is one), and goes to the notice sink with the answer it got.
 int answer_without_window(const upload_question& question);

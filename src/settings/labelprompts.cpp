@@ -3,6 +3,7 @@
 #include "platform/guarded.h"
 #include "platform/guithread.h"
 #include "platform/messageboxes.h"
+#include "platform/notices.h"
 #include "platform/outages.h"
 #include "platform/weblinks.h"
 
@@ -11,7 +12,6 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -39,9 +39,11 @@ void open_in_browser(const wxString& url)
     open_web_page(url);
 }
 
-void to_stderr(const wxString& caption, const wxString& text)
+// No window can say it (the program is ending, or has no window yet): it
+// goes where every notice goes then, the program's last word among it.
+void as_notice(const wxString& caption, const wxString& text)
 {
-    std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
+    platform::show_message(text.utf8_string(), caption.utf8_string());
 }
 
 guarded<label_prompts> current(std::in_place, show_message, show_printer_alert, open_in_browser);
@@ -70,13 +72,13 @@ label_prompts get_label_prompts()
     callers.message = [show = presenters.message](const wxString& text, const wxString& caption) {
         const wxString said = wxString::FromUTF8(platform::with_held_words(text.utf8_string()));
         if (!call_on_gui_thread([&] { show(said, caption); }))
-            to_stderr(caption, said);
+            as_notice(caption, said);
     };
     callers.printer_alert = [show = presenters.printer_alert](const wxString& text, bool do_not_show) {
         const wxString said = wxString::FromUTF8(platform::with_held_words(text.utf8_string()));
         bool chosen = false;
         if (!call_on_gui_thread([&] { chosen = show(said, do_not_show); }))
-            to_stderr("Partwright", said);
+            as_notice("Partwright", said);
         return chosen;
     };
     callers.open_page = [open = presenters.open_page](const wxString& url) {

@@ -21,7 +21,8 @@
 // column). Columns: the ways the peer fails (cannot be
 // reached, a gateway's 502 and 504, each an outage), and "told before": a
 // second press in the same outage, whose one word is a line (never a second
-// box of the outage).
+// box of the outage). A second test gives each row a refusal (400) and an
+// answer that cannot be read (200 with a gateway's page): one word too.
 #include "app/bannertools.h"
 #include "app/conditionspage.h"
 #include "app/donorpanel.h"
@@ -1260,3 +1261,47 @@ std::string row_name(const testing::TestParamInfo<press_row>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, PressMatrix, testing::ValuesIn(press_rows()), row_name);
+
+// A press the peer refuses outright (400: 500 is out of service, an outage), or answers with a
+// page that is no answer (200 with a gateway's page), is told in one word
+// too: the failure's own, never a second box beside it, never none.
+TEST_P(PressMatrix, OnePressRefusedOrAnsweredUnreadablyIsToldInOneWord)
+{
+    const press_row& row = GetParam();
+    for (int status : {400, 200}) {
+        SCOPED_TRACE(std::string(row.name) + " / " + std::to_string(status));
+        testing_support::temp_home home;
+        press_env env;
+        const long receive = HttpRequest::default_receive_timeout.exchange(10);
+        platform::forget_outages();
+        write_registry_string(wxString::FromUTF8(env.maker.base_url()), "Server URL");
+        write_registry_string(wxString::FromUTF8(env.ebay.base_url()), "eBay URL");
+        if (row.prepare)
+            row.prepare(env);
+        testing_support::pump_events();
+        EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::seconds(30)));
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        testing_support::pump_events();
+        if (row.fail_with)
+            row.fail_with(env, status);
+        else if (row.maker) {
+            standin::scripted_reply failing;
+            failing.status = status;
+            failing.body = gateway_page;
+            failing.content_type = "text/html";
+            env.maker.server().script("POST", row.call, failing);
+        } else
+            env.ebay.fail(row.call, status);
+        const seen first = press_once(row, env);
+        EXPECT_EQ(first.words(), 1u) << first.all();
+        if (env.frame)
+            close_frame(env.frame.get());
+        if (env.window) {
+            EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+            env.window.reset();
+            reset_database();
+        }
+        HttpRequest::default_receive_timeout = receive;
+        platform::forget_outages();
+    }
+}

@@ -4,6 +4,7 @@
 // came first, never in a box of its own before or after them.
 #include "core/settings.h"
 #include "listing/keptreports.h"
+#include "listing/uploadgui.h"
 #include "listing/uploadthread.h"
 #include "platform/outages.h"
 #include "support/loopback.h"
@@ -161,6 +162,48 @@ TEST(UploadWords, AnUploadThatMeetsAnOutageEndsInOneWordWhicheverCameFirst)
         if (c.question) {
             ASSERT_EQ(env.gui->asked.size(), 1u) << words[0];
             EXPECT_NE(env.gui->asked[0].kind, upload_question::buttons::ok) << words[0];
+        }
+    }
+    platform::forget_outages();
+}
+
+// A question no window can ask (none is open, or the program is ending) is
+// answered by itself; what it carries (the outage's word the upload held,
+// the failure it asks about) still reaches the seller once, with the
+// answer it got, never nothing.
+TEST(UploadWords, AQuestionNoWindowCanAskStillTellsWhatItCarries)
+{
+    struct asked_case {
+        const char* name;
+        upload_question::buttons kind;
+        bool outage_held;
+    };
+    const std::vector<asked_case> table{
+        {"Retry? with the outage it carries", upload_question::buttons::yes_no, true},
+        {"Retry? alone", upload_question::buttons::yes_no, false},
+        {"a choice of three alone", upload_question::buttons::yes_no_cancel, false},
+    };
+    const std::string outage = "eBay at 127.0.0.1:9 cannot be reached: the picture was not uploaded.";
+    set_upload_gui(nullptr);
+    for (const asked_case& c : table) {
+        SCOPED_TRACE(c.name);
+        platform::forget_outages();
+        testing_support::notice_recorder notices;
+        {
+            platform::press_scope press;
+            if (c.outage_held)
+                ASSERT_TRUE(platform::server_unreachable("eBay", "127.0.0.1:9", "the picture was not uploaded", ""));
+            upload_question q;
+            q.text = "Failed to upload picture:\nThe picture service refused it.\n\nRetry?";
+            q.kind = c.kind;
+            const int answer = ask_in_upload(*get_upload_gui(), q);
+            EXPECT_NE(answer, wxID_YES);
+        }
+        const std::vector<std::string> texts = notices.texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("The picture service refused it."), std::string::npos) << texts[0];
+        if (c.outage_held) {
+            EXPECT_NE(texts[0].find(outage), std::string::npos) << texts[0];
         }
     }
     platform::forget_outages();

@@ -2,6 +2,10 @@
 // the messages and the printer alert are presented on the GUI thread while
 // the worker waits for the answer.
 #include "core/settings.h"
+#include "platform/guithread.h"
+#include "platform/notices.h"
+#include "platform/outages.h"
+#include "settings/labelprompts.h"
 #include "settings/inventorytags.h"
 #include "support/guitest.h"
 
@@ -11,6 +15,8 @@
 #include <wx/thread.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -73,4 +79,32 @@ TEST(LabelPromptsFromAWorker, EveryPromptIsPresentedOnTheGuiThread)
     set_label_prompts(previous);
 }
 
+
+// A tag printing's message (and the printer alert) that the program's end
+// keeps from its window still reaches the program's last word, with the
+// outage's word of the press it carries: never only the terminal.
+TEST(LabelPromptsFromAWorker, AMessageTheEndKeepsFromItsWindowReachesTheLastWord)
+{
+    label_env env;
+    platform::forget_outages();
+    (void)platform::take_untold_notices();
+    platform::begin_application_end();
+    on_worker([] {
+        platform::press_scope press;
+        platform::server_unreachable("eBay", "127.0.0.1:9", "the item was not read", "");
+        get_label_prompts().message("The tag of item 110000000011 was not printed.", "Partwright");
+        get_label_prompts().printer_alert("The label printer cannot be reached.", false);
+    });
+    const std::vector<std::string> untold = platform::take_untold_notices();
+    platform::end_application_end();
+    platform::forget_outages();
+    std::string all;
+    for (const std::string& text : untold)
+        all += text + "\n";
+    for (const char* said : {"eBay at 127.0.0.1:9 cannot be reached: the item was not read.",
+                             "The tag of item 110000000011 was not printed.", "The label printer cannot be reached."}) {
+        EXPECT_NE(all.find(said), std::string::npos) << said << " is not in the last word:\n" << all;
+        EXPECT_EQ(all.find(said), all.rfind(said)) << said << " twice in the last word:\n" << all;
+    }
+}
 }

@@ -105,7 +105,8 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
 }
 
 void lookup_fitment_later(const std::set<wxString>& mpns, wxWindow* owner,
-                          std::function<void(const std::optional<std::set<fitmentrow>>&)> done)
+                          std::function<void(const std::optional<std::set<fitmentrow>>&)> done,
+                          std::function<void(const std::string& failure)> failed)
 {
     if (auto kept = cached_fitment(mpns)) {
         done(*kept);
@@ -114,9 +115,12 @@ void lookup_fitment_later(const std::set<wxString>& mpns, wxWindow* owner,
     platform::run_off_gui_thread<std::set<fitmentrow>>(
         owner, [mpns] { return lookup_fitment(mpns); },
         [done](std::set<fitmentrow>& rows) { done(rows); },
-        [done](const std::string& error) {
+        [done, failed](const std::string& error) {
             done(std::nullopt);
-            show_failure(error, "Exception");
+            if (failed)
+                failed(error);
+            else
+                show_failure(error, "Exception");
         });
 }
 
@@ -208,7 +212,18 @@ fitment::fitment(wxWindow* parent, const std::set<wxString>& mpns, const model* 
     box->Add(CreateStdDialogButtonSizer(wxOK), 0);
     SetSizerAndFit(box);
 
-    lookup_fitment_later(mpns, this, [this](const std::optional<std::set<fitmentrow>>& rows) { show_rows(rows); });
+    lookup_fitment_later(
+        mpns, this, [this](const std::optional<std::set<fitmentrow>>& rows) { show_rows(rows); },
+        [this](const std::string& failure) { show_failure_here(failure); });
+}
+
+void fitment::show_failure_here(const std::string& failure)
+{
+    // Any other failure is told in the same line, in its own words.
+    if (told_outage_ || failure.empty())
+        return;
+    status_->SetLabel(wxString::FromUTF8(failure));
+    Layout();
 }
 
 void fitment::show_rows(const std::optional<std::set<fitmentrow>>& rows)
@@ -218,6 +233,7 @@ void fitment::show_rows(const std::optional<std::set<fitmentrow>>& rows)
         // An outage is told here, in the dialog the seller looks at, not in
         // a box beside it.
         const std::string word = platform::take_press_word();
+        told_outage_ = !word.empty();
         status_->SetLabel(word.empty() ? wxString("The vehicles that fit were not looked up.")
                                        : wxString::FromUTF8(word));
         Layout();

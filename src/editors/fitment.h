@@ -66,9 +66,12 @@ std::optional<std::set<fitmentrow>> cached_fitment(const std::set<wxString>& mpn
 // (at once when they are kept), and only while the owner window lives. A
 // lookup that failed is told as every failure is (an outage as the press's
 // one word) and done gets no value: which vehicles fit is not known, which
-// is not the same as none. GUI thread.
+// is not the same as none. With `failed`, the failure's words go to it
+// instead of a notice (a dialog that shows them in its own status line),
+// after done. GUI thread.
 void lookup_fitment_later(const std::set<wxString>& mpns, wxWindow* owner,
-                          std::function<void(const std::optional<std::set<fitmentrow>>&)> done);
+                          std::function<void(const std::optional<std::set<fitmentrow>>&)> done,
+                          std::function<void(const std::string& failure)> failed = {});
 
 // "Fits: 3"; "Fits: ?" when the count is not known (a lookup failed).
 wxString fits_label(std::optional<std::size_t> count);
@@ -104,7 +107,9 @@ private:
     // The rows, or none when the lookup failed: the status line then says
     // that the vehicles were not looked up.
     void show_rows(const std::optional<std::set<fitmentrow>>& rows);
+    void show_failure_here(const std::string& failure);
 
     wxStaticText* status_ = nullptr;
     bool waiting_ = true;
+    bool told_outage_ = false;   // the status line holds the outage's word
 };

@@ -9,11 +9,13 @@
 #include "support/loopback.h"
 #include "support/tempsettings.h"
 
+#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -116,25 +118,37 @@ TEST(WebView, ItsWaitsForTheEngineAreCountedAsNestedLoops)
         SCOPED_TRACE(w.name);
         ASSERT_EQ(platform::nested_loops_open(), 0);
         // The engine may answer before the wait runs a queued event: tried
-        // again until one runs inside it.
-        bool waiting = false;
-        bool ran_inside = false;
-        int open_inside = -1;
-        for (int attempt = 0; attempt < 100 && !ran_inside; ++attempt) {
+        // again until one runs inside it. The event is queued at the main
+        // loop's high priority, so that the wait's first turn of the loop
+        // runs it: the toolkit's own queued events wait for an idle turn,
+        // which a loaded machine's engine may answer before.
+        struct seen {
+            bool waiting = false;
             bool ran = false;
-            wxTheApp->CallAfter([&] {
-                ran = true;
-                ran_inside = waiting;
-                open_inside = platform::nested_loops_open();
-            });
-            waiting = true;
+            bool ran_inside = false;
+            int open_inside = -1;
+        };
+        auto state = std::make_shared<seen>();
+        for (int attempt = 0; attempt < 100 && !state->ran_inside; ++attempt) {
+            state->ran = false;
+            g_idle_add_full(
+                G_PRIORITY_HIGH,
+                [](gpointer data) -> gboolean {
+                    auto& s = **static_cast<std::shared_ptr<seen>*>(data);
+                    s.ran = true;
+                    s.ran_inside = s.waiting;
+                    s.open_inside = platform::nested_loops_open();
+                    return G_SOURCE_REMOVE;
+                },
+                new std::shared_ptr<seen>(state), [](gpointer data) { delete static_cast<std::shared_ptr<seen>*>(data); });
+            state->waiting = true;
             w.wait();
-            waiting = false;
+            state->waiting = false;
             EXPECT_EQ(platform::nested_loops_open(), 0);
-            ASSERT_TRUE(wait_until([&] { return ran; }));
+            ASSERT_TRUE(wait_until([&] { return state->ran; }));
         }
-        ASSERT_TRUE(ran_inside) << "no event ran inside the engine's wait";
-        EXPECT_EQ(open_inside, 1) << "an event ran inside the wait, which no count held";
+        ASSERT_TRUE(state->ran_inside) << "no event ran inside the engine's wait";
+        EXPECT_EQ(state->open_inside, 1) << "an event ran inside the wait, which no count held";
     }
 }
 

@@ -5,6 +5,8 @@
 #include "platform/notices.h"
 #include "platform/outages.h"
 
+#include <wx/frame.h>
+
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -40,8 +42,8 @@ bool take_entry(std::uint64_t id)
 
 }
 
-seller_work::seller_work(page_switcher& pages, page_mark page, wxString not_done)
-    : pages_(pages), page_(std::move(page)), not_done_(std::move(not_done))
+seller_work::seller_work(page_switcher& pages, platform::window_link window, page_mark page, wxString not_done)
+    : pages_(pages), window_(std::move(window)), page_(std::move(page)), not_done_(std::move(not_done))
 {
     auto r = registry().locked();
     id_ = ++r->last;
@@ -51,7 +53,8 @@ seller_work::seller_work(page_switcher& pages, page_mark page, wxString not_done
 std::shared_ptr<seller_work> seller_work::begin(const page_context& ctx, page_kind kind, wxString not_done)
 {
     return std::shared_ptr<seller_work>(
-        new seller_work(ctx.pages, page_mark::of(kind, ctx.session), std::move(not_done)));
+        new seller_work(ctx.pages, platform::window_link(&ctx.frame), page_mark::of(kind, ctx.session),
+                        std::move(not_done)));
 }
 
 std::shared_ptr<seller_work> seller_work::begin_waited(const page_context& ctx, page_kind kind, wxString not_done,
@@ -86,6 +89,11 @@ void seller_work::end()
 
 bool seller_work::standing(bool last, bool tell)
 {
+    // The outcome came after the main window went, its pages with it: no
+    // page stands for the work, and work still under way is left for the
+    // program's last word.
+    if (!window_.alive())
+        return false;
     if (page_.shown_by(pages_)) {
         if (last)
             end();

@@ -28,6 +28,7 @@
 // GUI thread, except where said.
 #include "app/pagecontext.h"
 #include "app/pagemark.h"
+#include "platform/offthread.h"
 
 #include <wx/string.h>
 
@@ -61,7 +62,8 @@ public:
 
     // The page in view when it stands for the work: of the work's kind, for
     // the same session. Else null: the status line tells what was not done,
-    // and the work has ended. The last step of the work ends it either way;
+    // and the work has ended; once the main window went (the program is
+    // ending), the program's last word tells it. The last step of the work ends it either way;
     // a step that hands on to another (`last` false) keeps it under way.
     // Page is the class the kind is built as (conditionspage for
     // conditions, partspage for parts).
@@ -98,9 +100,11 @@ public:
     static std::function<void(const std::string&)> ends_on_failure(std::shared_ptr<seller_work> work);
 
 private:
-    seller_work(page_switcher& pages, page_mark page, wxString not_done);
+    seller_work(page_switcher& pages, platform::window_link window, page_mark page, wxString not_done);
     bool standing(bool last, bool tell);
+    // The pages belong to the main window: read only while it lives.
     page_switcher& pages_;
+    platform::window_link window_;
     page_mark page_;
     wxString not_done_;
     std::uint64_t id_ = 0;

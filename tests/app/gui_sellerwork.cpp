@@ -42,6 +42,8 @@
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "editors/customize.h"
+#include "editors/dialogdriver.h"
+#include "editors/editpartdlg.h"
 #include "ebay/accesstoken.h"
 #include "listing/assemblelisting.h"
 #include "listing/listingformpanel.h"
@@ -65,6 +67,7 @@
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -231,6 +234,48 @@ struct show_filter_without : wxModalDialogHook {
     }
     void Exit(wxDialog*) override {}
 };
+
+// The template editor answered as the seller answers it: a stock location
+// typed, then OK, once the editor is up; the outcome of what follows OK is
+// held.
+struct editor_sets_location : wxModalDialogHook {
+    wxString location;
+    explicit editor_sets_location(wxString l) : location(std::move(l)) { Register(); }
+    ~editor_sets_location() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* editor = dynamic_cast<editpartdlg*>(dialog);
+        if (!editor)
+            return wxID_NONE;
+        editor->CallAfter([editor, location = location] {
+            editor->stock_location_box->ChangeValue(location);
+            // The editor's own loads (its picture, the category's aspects)
+            // end first: only what follows OK is held.
+            ASSERT_TRUE(testing_support::wait_for_background_outcomes());
+            platform::hold_outcomes_for_tests();
+            testing_support::press(*editor, wxID_OK);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Whether the template of `hash` has the stock location and what follows the
+// editor's OK has ended (the editor it closes is gone).
+bool template_edit_done(std::uint32_t hash, const wxString& location)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<editpartdlg*>(window))
+            return false;
+    return catalogue_has([&](const part& p) { return p.hash() == hash && p.stock_location == location; });
+}
+
+// A stock location no earlier cell set.
+wxString next_stock_location()
+{
+    static int count = 0;
+    return wxString::Format("Shelf %d", ++count);
+}
 
 // The hazards met while the work is under way.
 enum class hazard { rebuilt, replaced, home_back, closed, signal };
@@ -474,6 +519,35 @@ const std::vector<work_row>& rows()
          },
          [](work_cell&) { return catalogue_has([](const part& p) { return p.title.EndsWith(" (Copy)"); }); },
          [](work_cell&) { return wxString(); }, [](work_cell&) { return wxString("the server has the copy of"); }},
+        {"the template editor's OK (a stock location set)", page_kind::parts,
+         [](work_cell& c) {
+             partspage* page = parts_ready(c.frame);
+             ASSERT_NE(page, nullptr);
+             {
+                 // Every group: a template the editor's checks take is listed.
+                 const testing_support::page_seen before(page);
+                 page->on_part_group(wxString());
+                 ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
+             }
+             icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
+             ASSERT_NE(list, nullptr);
+             for (long row = 0; row < list->GetItemCount(); ++row)
+                 if (list->GetItemText(row) == "Riding Jacket")
+                     list->Select(row);
+             const std::vector<part> selected = selected_templates(list);
+             ASSERT_EQ(selected.size(), 1u);
+             c.chosen = {selected.front().hash(), selected.front().title, wxString()};
+             c.make = next_stock_location();
+             // The shipping services the editor's check reads.
+             set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+             const editor_sets_location ok(c.make);
+             run_parts_entry(c.frame.context(), list, parts_entry::edit);
+             ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+         },
+         [](work_cell& c) { return template_edit_done(c.chosen.hash, c.make); },
+         [](work_cell&) { return wxString(); },
+         // Its step queued the save before its outcome was held.
+         [](work_cell& c) { return "the server has saved the part template \"" + c.chosen.title + "\""; }},
         {"the home page's part-number search", page_kind::home,
          [](work_cell& c) {
              homepage::show_vehicle_types(c.frame.context());
@@ -915,4 +989,38 @@ TEST(SellerWork, TheShippingSavedForAPartIsSavedAfterItsPageWent)
         if (close)
             EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
     }
+}
+
+// The end on a signal that can wait no longer while the template editor's
+// OK is under way: the window goes first; the edit is made all the same,
+// and its outcome, come after the window, touches nothing of it.
+TEST(SellerWork, AnEditorsOutcomeThatComesAfterTheWindowWentTouchesNothingOfIt)
+{
+    work_env env;
+    work_cell c(env);
+    partspage* page = parts_ready(c.frame);
+    ASSERT_NE(page, nullptr);
+    {
+        const testing_support::page_seen before(page);
+        page->on_part_group(wxString());
+        ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
+    }
+    icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
+    ASSERT_NE(list, nullptr);
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetItemText(row) == "Riding Jacket")
+            list->Select(row);
+    const std::vector<part> selected = selected_templates(list);
+    ASSERT_EQ(selected.size(), 1u);
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    const wxString location = next_stock_location();
+    {
+        const editor_sets_location ok(location);
+        run_parts_entry(c.frame.context(), list, parts_entry::edit);
+    }
+    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+    c.frame.end_on_signal(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
+    platform::release_outcomes_for_tests();
+    EXPECT_TRUE(wait_until([&] { return template_edit_done(selected.front().hash(), location); }));
 }

@@ -67,9 +67,10 @@ void listing_wizard_page::next(const page_context& current)
     // the listing is handed over and the page after it comes; a stop said
     // on the page ends it with its completion.
     const wxString title = current.session.chosen_part ? current.session.chosen_part->title : wxString("The part");
+    // Once it has begun to write it goes on to its upload, also after the
+    // page went: the stop then fails.
     seller_work::waited prepared{"its listing was being prepared", [page = wxWeakRef<listing_page>(page)] {
-                                     if (page)
-                                         page->leave_assembly();
+                                     return page && page->leave_assembly();
                                  }};
     auto work = seller_work::begin_waited(current, page_kind::listing, "\"" + title + "\" was not listed",
                                           std::move(prepared));

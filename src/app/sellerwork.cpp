@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -18,9 +19,10 @@ namespace {
 struct open_work {
     struct waited_entry {
         wxString cut_off;   // the sentence when the end cuts it off
-        std::function<void()> stop;
+        std::function<bool()> stop;
     };
     std::uint64_t last = 0;
+    // The sentence each would leave for the program's last word.
     std::map<std::uint64_t, wxString> under_way;
     std::map<std::uint64_t, waited_entry> waited;
     std::vector<wxString> kept;
@@ -32,12 +34,18 @@ guarded<open_work>& registry()
     return *all;
 }
 
-// Takes the work's entries; true when it was still there (not written down).
-bool take_entry(std::uint64_t id)
+// Takes the work's entries: its sentence for the program's last word when
+// it was still there (not written down).
+std::optional<wxString> take_entry(std::uint64_t id)
 {
     auto r = registry().locked();
     r->waited.erase(id);
-    return r->under_way.erase(id) > 0;
+    const auto found = r->under_way.find(id);
+    if (found == r->under_way.end())
+        return std::nullopt;
+    wxString sentence = std::move(found->second);
+    r->under_way.erase(found);
+    return sentence;
 }
 
 }
@@ -47,7 +55,7 @@ seller_work::seller_work(page_switcher& pages, platform::window_link window, pag
 {
     auto r = registry().locked();
     id_ = ++r->last;
-    r->under_way[id_] = not_done_;
+    r->under_way[id_] = not_done_ + ": Partwright ended first.";
 }
 
 std::shared_ptr<seller_work> seller_work::begin(const page_context& ctx, page_kind kind, wxString not_done)
@@ -77,8 +85,10 @@ seller_work::~seller_work()
     }
     // Its outcome never came back: the window went first, so the program's
     // end is on its way, and its last word says so.
-    if (!ended_ && platform::application_ending() && take_entry(id_))
-        platform::show_message((not_done_ + ": Partwright ended first.").utf8_string(), "Partwright");
+    if (ended_ || !platform::application_ending())
+        return;
+    if (const std::optional<wxString> sentence = take_entry(id_))
+        platform::show_message(sentence->utf8_string(), "Partwright");
 }
 
 void seller_work::end()
@@ -121,20 +131,26 @@ bool waited_work_under_way()
 
 void cut_off_waited_work()
 {
-    std::vector<open_work::waited_entry> cut;
+    std::map<std::uint64_t, open_work::waited_entry> cut;
     {
         auto r = registry().locked();
-        for (auto& [id, entry] : r->waited) {
-            cut.push_back(std::move(entry));
-            r->under_way.erase(id);
-        }
-        r->waited.clear();
+        cut = std::exchange(r->waited, {});
     }
-    // The stops run outside the lock: they reach the pages.
-    for (const open_work::waited_entry& entry : cut) {
-        if (entry.stop)
-            entry.stop();
-        write_down_at_end(entry.cut_off);
+    // The stops run outside the lock: they reach the pages. Work that goes
+    // on keeps its sentence only while it is under way: an outcome that
+    // still comes (a listing handed to its upload) takes it back.
+    for (const auto& [id, entry] : cut) {
+        const bool stopped = !entry.stop || entry.stop();
+        auto r = registry().locked();
+        const auto open = r->under_way.find(id);
+        if (open == r->under_way.end())
+            continue;
+        if (stopped) {
+            r->under_way.erase(open);
+            r->kept.push_back(entry.cut_off);
+        } else {
+            open->second = entry.cut_off;
+        }
     }
 }
 
@@ -150,7 +166,7 @@ void write_down_open_work()
         auto r = registry().locked();
         texts = std::exchange(r->kept, {});
         for (const auto& [id, text] : r->under_way)
-            texts.push_back(text + ": Partwright ended first.");
+            texts.push_back(text);
         r->under_way.clear();
     }
     for (const wxString& text : texts)

@@ -47,10 +47,11 @@ public:
     // Work a close waits for: `ended_while` completes the sentence kept when
     // the end cuts it off ("\"Caliper\" was not listed: Partwright ended
     // while its listing was being prepared."), and `stop` stops it then,
-    // where it still may.
+    // where it still may: true when it did; false when the work goes on to
+    // its outcome (its sentence then is told only if that never came).
     struct waited {
         wxString ended_while;
-        std::function<void()> stop;
+        std::function<bool()> stop;
     };
     static std::shared_ptr<seller_work> begin_waited(const page_context& ctx, page_kind kind, wxString not_done,
                                                     waited wait);
@@ -116,7 +117,8 @@ private:
 bool waited_work_under_way();
 // The end can wait no longer: each piece of work a close waits for is
 // stopped where it still may, and its sentence is kept for the program's
-// last word.
+// last word; work that could not be stopped keeps it only while it is under
+// way (its outcome may still come before the end).
 void cut_off_waited_work();
 
 // Keeps a sentence of the seller's work that the program's end cut off

@@ -840,6 +840,40 @@ TEST(SellerWork, TheEndOnASignalWaitsForNextOrSaysThePartWasNotListed)
     }
 }
 
+// The end on a signal that can wait no longer once the preparation has begun
+// to write: the preparation cannot be stopped then and goes on to its upload
+// after the window went; the program's last word says the part was not
+// listed only when it never got there.
+TEST(SellerWork, TheEndCuttingOffAPreparationThatWritesSaysNotListedOnlyWhenItWasNot)
+{
+    work_env env;
+    for (const bool ready : {true, false}) {
+        SCOPED_TRACE(ready ? "it reaches its upload after the window went" : "still running at the last word");
+        write_down_open_work();
+        const std::size_t told_before = env.notices.texts().size();
+        auto hold = std::make_shared<held_next>();
+        work_frame open;
+        mainframe& frame = *open.frame;
+        choose_vehicle_and_part(frame);
+        held_listing_page(frame, hold, false);
+        click_tool(frame, banner_tool::next);
+        ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
+        frame.end_on_signal(std::chrono::milliseconds(300));
+        ASSERT_TRUE(wait_until([&] { return !open.window; }));
+        if (ready) {
+            hold->release();
+            ASSERT_TRUE(wait_until([&] { return hold->uploads == 1; }));
+        }
+        write_down_open_work();
+        hold->release();
+        const bool told = env.told_since(
+            told_before, "\"Front Brake Caliper\" was not listed: Partwright ended while its listing was being prepared.");
+        EXPECT_EQ(told, !ready) << testing::PrintToString(env.notices.texts());
+        ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+        pump_events();
+    }
+}
+
 // The end on a signal during an upload: the window stays until the upload
 // has ended (within the end's bound), saying what it waits for.
 TEST(SellerWork, TheEndOnASignalKeepsTheWindowWhileAnUploadRuns)

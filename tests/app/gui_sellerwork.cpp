@@ -315,6 +315,34 @@ struct work_cell {
     }
 };
 
+// The template "Riding Jacket" (one the editor's checks take) edited on the
+// parts page: a new stock location (c.make) and OK, what follows OK held.
+void edit_riding_jacket(work_cell& c)
+{
+    partspage* page = parts_ready(c.frame);
+    ASSERT_NE(page, nullptr);
+    {
+        // Every group: the template is listed whatever the session's group.
+        const testing_support::page_seen before(page);
+        page->on_part_group(wxString());
+        ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
+    }
+    icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
+    ASSERT_NE(list, nullptr);
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        if (list->GetItemText(row) == "Riding Jacket")
+            list->Select(row);
+    const std::vector<part> selected = selected_templates(list);
+    ASSERT_EQ(selected.size(), 1u);
+    c.chosen = {selected.front().hash(), selected.front().title, wxString()};
+    c.make = next_stock_location();
+    // The shipping services the editor's check reads.
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    const editor_sets_location ok(c.make);
+    run_parts_entry(c.frame.context(), list, parts_entry::edit);
+    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+}
+
 // One piece of the seller's work: started with its outcome held; what shows
 // that its outcome reached the seller's page; the line that says what was
 // not done when another page is in view then (empty: the work goes on
@@ -521,28 +549,7 @@ const std::vector<work_row>& rows()
          [](work_cell&) { return wxString(); }, [](work_cell&) { return wxString("the server has the copy of"); }},
         {"the template editor's OK (a stock location set)", page_kind::parts,
          [](work_cell& c) {
-             partspage* page = parts_ready(c.frame);
-             ASSERT_NE(page, nullptr);
-             {
-                 // Every group: a template the editor's checks take is listed.
-                 const testing_support::page_seen before(page);
-                 page->on_part_group(wxString());
-                 ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
-             }
-             icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
-             ASSERT_NE(list, nullptr);
-             for (long row = 0; row < list->GetItemCount(); ++row)
-                 if (list->GetItemText(row) == "Riding Jacket")
-                     list->Select(row);
-             const std::vector<part> selected = selected_templates(list);
-             ASSERT_EQ(selected.size(), 1u);
-             c.chosen = {selected.front().hash(), selected.front().title, wxString()};
-             c.make = next_stock_location();
-             // The shipping services the editor's check reads.
-             set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-             const editor_sets_location ok(c.make);
-             run_parts_entry(c.frame.context(), list, parts_entry::edit);
-             ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+             edit_riding_jacket(c);
          },
          [](work_cell& c) { return template_edit_done(c.chosen.hash, c.make); },
          [](work_cell&) { return wxString(); },
@@ -1032,29 +1039,11 @@ TEST(SellerWork, AnEditorsOutcomeThatComesAfterTheWindowWentTouchesNothingOfIt)
 {
     work_env env;
     work_cell c(env);
-    partspage* page = parts_ready(c.frame);
-    ASSERT_NE(page, nullptr);
-    {
-        const testing_support::page_seen before(page);
-        page->on_part_group(wxString());
-        ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
-    }
-    icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
-    ASSERT_NE(list, nullptr);
-    for (long row = 0; row < list->GetItemCount(); ++row)
-        if (list->GetItemText(row) == "Riding Jacket")
-            list->Select(row);
-    const std::vector<part> selected = selected_templates(list);
-    ASSERT_EQ(selected.size(), 1u);
-    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    const wxString location = next_stock_location();
-    {
-        const editor_sets_location ok(location);
-        run_parts_entry(c.frame.context(), list, parts_entry::edit);
-    }
-    ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+    edit_riding_jacket(c);
+    if (testing::Test::HasFatalFailure())
+        return;
     c.frame.end_on_signal(std::chrono::milliseconds(300));
     ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
     platform::release_outcomes_for_tests();
-    EXPECT_TRUE(wait_until([&] { return template_edit_done(selected.front().hash(), location); }));
+    EXPECT_TRUE(wait_until([&] { return template_edit_done(c.chosen.hash, c.make); }));
 }

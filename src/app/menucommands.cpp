@@ -125,8 +125,8 @@ void mainframe::on_show_types(wxCommandEvent&)
     // the window): the groups are applied, and the page shown again, once
     // they are here. Their saves are queued only then: until then a close
     // waits for them as for a change at the server.
-    auto arriving = std::make_shared<peer_change_entry>("The groups chosen in \"Show\"", "the server");
-    with_parts(this, [this, arriving, groups = dialog.groups](std::vector<part>&) {
+    auto arriving = peer_change_entry::confirmed("The groups chosen in \"Show\"", "the server");
+    with_parts(this, peer_changes::once_come(arriving, [this, groups = dialog.groups](std::vector<part>&) {
         {
             parts_ref parts = get_parts(false);
             save_batch press("The groups chosen in \"Show\" were not all saved");
@@ -134,7 +134,7 @@ void mainframe::on_show_types(wxCommandEvent&)
                 (*parts)[changed].save();
         }
         refresh_after_show_types();
-    });
+    }), peer_changes::failure_told(arriving));
 }
 
 void mainframe::refresh_after_show_types()

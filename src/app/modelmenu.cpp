@@ -67,8 +67,8 @@ void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint3
         // reset meanwhile dropped them).
         // Its save is queued once the models are here: a close waits for it
         // meanwhile as for a change at the server.
-        auto change = std::make_shared<peer_change_entry>(peer_changes::edit_text(edited.title.utf8_string()), "the server");
-        with_models(&ctx.frame, [ctx, hash, edited, change](std::vector<model>& now) {
+        auto change = peer_change_entry::confirmed(peer_changes::edit_text(edited.title.utf8_string()), "the server");
+        with_models(&ctx.frame, peer_changes::once_come(change, [ctx, hash, edited](std::vector<model>& now) {
             if (!save_edited_model(std::move(now), hash, edited)) {
                 platform::message_box(wxString::FromUTF8(model_edit_not_kept(edited)), "Message", wxOK | wxCENTRE,
                                       &ctx.frame);
@@ -78,7 +78,7 @@ void run_entry_on(const page_context& ctx, std::vector<model> models, std::uint3
             page_context next = ctx;
             next.session.set_current_model(edited);
             model_list_page::on_model_years(next);
-        });
+        }), peer_changes::failure_told(change));
         return;
     }
     case model_menu_entry::show:

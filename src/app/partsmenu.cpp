@@ -230,18 +230,18 @@ void after_editor(const std::shared_ptr<template_editor>& editor, std::function<
     // Its save is queued once the templates are here and the step ran: a
     // close waits for it meanwhile as for a change at the server.
     const std::string what = peer_changes::edit_text(editor->edited.title.utf8_string());
-    auto change = std::make_shared<peer_change_entry>(what, "the server");
+    auto change = peer_change_entry::confirmed(what, "the server");
     with_parts(
         editor->dialog.get(),
-        [editor, change, what, take = std::move(take)](std::vector<part>&) {
+        peer_changes::once_come(change, [editor, change, what, take = std::move(take)](std::vector<part>&) {
             change_templates(editor->ref, change, wxString::FromUTF8(what) + " was not saved", take(*editor),
                              [editor] { editor->close(); });
-        },
-        [editor, change](const std::string& error) {
+        }),
+        peer_changes::once_come(change, [editor](const std::string& error) {
             editor->close();
             if (!platform::failure_already_told())
                 throw std::runtime_error(error);
-        });
+        }));
 }
 
 void add_part(const parts_page_ref& ref)
@@ -404,7 +404,7 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
     // The copies reach the server only through the saves their completion
     // queues: until then a close waits for them as for a change at the
     // server, and the program's end writes down what did not arrive.
-    auto change = std::make_shared<peer_change_entry>(
+    auto change = peer_change_entry::confirmed(
         jobs->size() == 1 ? "The copy of \"" + jobs->front().original.title.utf8_string() + "\""
                           : "The copies of " + std::to_string(jobs->size()) + " templates",
         "the server");
@@ -419,7 +419,7 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
         },
         [jobs, change, frame = platform::window_link(&ref.ctx.frame), &pages = ref.ctx.pages] {
             // The catalogue again (a reset meanwhile empties it).
-            with_parts(nullptr, [jobs, change, frame, &pages](std::vector<part>&) {
+            with_parts(nullptr, peer_changes::once_come(change, [jobs, frame, &pages](std::vector<part>&) {
                 {
                     parts_ref parts = get_parts(false);
                     save_batch press("The templates were not duplicated in full");
@@ -438,9 +438,9 @@ void duplicate_parts(const parts_page_ref& ref, const std::vector<std::uint64_t>
                     if (pages.kind() == page_kind::parts)
                         pages.show_parts(pages.current_session());
                 });
-            });
+            }), peer_changes::failure_told(change));
         },
-        {}, {.busy_window = ref.ctx.owner()});
+        peer_changes::failure_told(change), {.busy_window = ref.ctx.owner()});
 }
 
 void set_hidden(const std::vector<std::uint64_t>& records, bool hidden)

@@ -89,8 +89,8 @@ void add_or_edit(conditionspage& page, const std::vector<tag>& opened, const std
     // Its save is queued once the list is here (after a reset it is
     // downloaded first): a close waits for it meanwhile as for a change at
     // the server.
-    auto change = std::make_shared<peer_change_entry>(peer_changes::edit_text(edited.title.utf8_string()), "the server");
-    with_tag_list(&frame, name, [&frame, &pages, page_there, &page, name, edited, adding, hash, change](std::vector<tag>& now) {
+    auto change = peer_change_entry::confirmed(peer_changes::edit_text(edited.title.utf8_string()), "the server");
+    with_tag_list(&frame, name, peer_changes::once_come(change, [&frame, &pages, page_there, &page, name, edited, adding, hash](std::vector<tag>& now) {
         conditionspage* const shown = page_there.alive() ? &page : nullptr;
         std::optional<std::vector<tag>> edited_list = apply_tag_edit(now, edited, adding ? 0 : hash);
         if (!edited_list) {
@@ -108,7 +108,7 @@ void add_or_edit(conditionspage& page, const std::vector<tag>& opened, const std
             return;
         }
         save_tag_list_in_order(pages, frame, shown, name, std::move(*edited_list));
-    });
+    }), peer_changes::failure_told(change));
 }
 
 }

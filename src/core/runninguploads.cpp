@@ -186,12 +186,14 @@ bool finish_before_end(std::chrono::milliseconds limit)
         left = all();
     for (const running_upload& u : left)
         platform::show_message(unfinished_text(u), "Partwright");
-    std::vector<peer_change> changes;
-    if (!peer_change_list::current().wait_until_none(deadline))
-        changes = peer_change_list::current().all();
-    for (const peer_change& c : changes)
-        platform::show_message(peer_changes::unfinished_text(c), "Partwright");
-    return left.empty() && changes.empty();
+    const bool arrived = peer_change_list::current().wait_until_none(deadline);
+    const peer_change_list::left changes = peer_change_list::current().take_left(!arrived);
+    for (const peer_change& c : changes.under_way)
+        platform::show_message(c.awaits_work ? peer_changes::not_made_text(c) : peer_changes::unfinished_text(c),
+                               "Partwright");
+    for (const peer_change& c : changes.not_made)
+        platform::show_message(peer_changes::not_made_text(c), "Partwright");
+    return left.empty() && changes.under_way.empty() && changes.not_made.empty();
 }
 
 int watch(std::function<void()> changed)

@@ -103,10 +103,11 @@ void save_shipping_for_template(wxWindow* page, const shipping_rows& rows, const
     // page's window lives whatever page is in view by then, and until it is
     // queued a close waits for it as for a change at the server. `chosen` is
     // the page's: written only while the page lives.
-    auto change = std::make_shared<peer_change_entry>(
+    auto change = peer_change_entry::confirmed(
         "The shipping settings of \"" + chosen.title.utf8_string() + "\"", "the server");
-    with_parts(wxGetTopLevelParent(page), [rows, package, current = chosen, page_there = platform::window_link(page), &chosen,
-                         change](std::vector<part>&) {
+    with_parts(wxGetTopLevelParent(page), peer_changes::once_come(change, [rows, package, current = chosen,
+                                                                  page_there = platform::window_link(page),
+                                                                  &chosen](std::vector<part>&) {
         part saved;
         {
             parts_ref catalogue = get_parts(false);
@@ -125,5 +126,5 @@ void save_shipping_for_template(wxWindow* page, const shipping_rows& rows, const
             play_wave(135);
             platform::show_notice(done);
         });
-    });
+    }), peer_changes::failure_told(change));
 }

@@ -24,6 +24,7 @@
 #include "app/partfilter.h"
 #include "app/partsmenu.h"
 #include "app/partspage.h"
+#include "app/programend.h"
 #include "app/relistcommand.h"
 #include "app/sellerwork.h"
 #include "app/taglistmenu.h"
@@ -53,6 +54,8 @@
 #include "listing/shippingsection.h"
 #include "platform/background.h"
 #include "platform/contextmenu.h"
+#include "platform/guithread.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 #include "support/pageseen.h"
 #include "support/ebayreplies.h"
@@ -80,6 +83,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -240,7 +244,13 @@ struct show_filter_without : wxModalDialogHook {
 // held.
 struct editor_sets_location : wxModalDialogHook {
     wxString location;
-    explicit editor_sets_location(wxString l) : location(std::move(l)) { Register(); }
+    // A reset of the catalogue as OK is pressed: the templates are
+    // downloaded again before the edit is saved.
+    bool reset_first = false;
+    explicit editor_sets_location(wxString l, bool reset = false) : location(std::move(l)), reset_first(reset)
+    {
+        Register();
+    }
     ~editor_sets_location() override { Unregister(); }
     int Enter(wxDialog* dialog) override
     {
@@ -257,7 +267,14 @@ struct editor_sets_location : wxModalDialogHook {
         });
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override
+    {
+        // OK was taken: the reset comes before what follows it.
+        if (reset_first && dynamic_cast<editpartdlg*>(dialog)) {
+            reset_parts_for_tests();
+            reset_database();
+        }
+    }
 };
 
 // Whether the template of `hash` has the stock location and what follows the
@@ -305,6 +322,7 @@ struct work_cell {
     wxString make;   // or the title of a model
     std::uint32_t model_hash = 0;
     wxString history_key;
+    std::size_t copies_before = 0;
     explicit work_cell(work_env& e) : env(e)
     {
         // The templates come with a parts page: every page of a cell is
@@ -317,7 +335,7 @@ struct work_cell {
 
 // The template "Riding Jacket" (one the editor's checks take) edited on the
 // parts page: a new stock location (c.make) and OK, what follows OK held.
-void edit_riding_jacket(work_cell& c)
+void edit_riding_jacket(work_cell& c, bool reset_first = false)
 {
     partspage* page = parts_ready(c.frame);
     ASSERT_NE(page, nullptr);
@@ -338,7 +356,7 @@ void edit_riding_jacket(work_cell& c)
     c.make = next_stock_location();
     // The shipping services the editor's check reads.
     set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
-    const editor_sets_location ok(c.make);
+    const editor_sets_location ok(c.make, reset_first);
     run_parts_entry(c.frame.context(), list, parts_entry::edit);
     ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
 }
@@ -1046,4 +1064,160 @@ TEST(SellerWork, AnEditorsOutcomeThatComesAfterTheWindowWentTouchesNothingOfIt)
     ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
     platform::release_outcomes_for_tests();
     EXPECT_TRUE(wait_until([&] { return template_edit_done(c.chosen.hash, c.make); }));
+}
+
+namespace {
+
+// A change the seller confirmed whose save its work queues only once that
+// work is done, started with that work held.
+struct confirmed_row {
+    const char* what;
+    std::function<void(work_cell&)> start;
+    std::function<bool(work_cell&)> made;
+    // What the program's last word says when the change was not made.
+    std::function<wxString(work_cell&)> not_made;
+};
+
+// How many copies of the template titled `title` the catalogue at hand holds.
+std::size_t copies_of(const wxString& title)
+{
+    const parts_ref parts = get_parts(false);
+    return std::count_if(parts->begin(), parts->end(), [&](const part& p) { return p.title == title + " (Copy)"; });
+}
+
+const std::vector<confirmed_row>& confirmed_rows()
+{
+    static const std::vector<confirmed_row> all{
+        {"the Show filter's OK (the templates downloaded first)",
+         [](work_cell& c) {
+             c.chosen = first_plain_part();
+             ASSERT_FALSE(c.chosen.group.empty());
+             reset_parts_for_tests();
+             reset_database();
+             show_filter_without ok(c.chosen.group);
+             hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) {
+                 return p.title == c.chosen.title && (p.hidden || !has_group(p.group, c.chosen.group));
+             });
+         },
+         [](work_cell&) { return wxString("The groups chosen in \"Show\""); }},
+        {"the parts duplicated (their pictures written first)",
+         [](work_cell& c) {
+             ASSERT_NE(parts_ready(c.frame), nullptr);
+             auto* list = dynamic_cast<icon_grid*>(c.frame.FindWindow("listCtrl"));
+             ASSERT_TRUE(list && list->GetItemCount() > 0);
+             list->Select(0);
+             c.chosen = {0, list->GetItemText(0), wxString()};
+             c.copies_before = copies_of(c.chosen.title);
+             hold_outcome(0, [&] { run_parts_entry(c.frame.context(), list, parts_entry::duplicate); });
+         },
+         [](work_cell& c) { return copies_of(c.chosen.title) > c.copies_before; },
+         [](work_cell& c) { return "The copy of \"" + c.chosen.title + "\""; }},
+        {"the template editor's OK (the templates downloaded first)",
+         [](work_cell& c) { edit_riding_jacket(c, true); },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.stock_location == c.make; });
+         },
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; }},
+        {"the listing page's \"Save for part\" (the templates downloaded first)",
+         [](work_cell& c) {
+             {
+                 parts_ref parts = get_parts(false);
+                 auto plain = std::find_if(parts->begin(), parts->end(),
+                                           [](const part& p) { return p.variations.empty() && !p.hidden; });
+                 ASSERT_NE(plain, parts->end());
+                 edit_session(c.frame)->chosen_part = *plain;
+                 c.chosen = {plain->hash(), plain->title, wxString()};
+             }
+             listing_page* page = page_work::filled_listing_page(c.frame, {});
+             ASSERT_NE(page, nullptr);
+             reset_parts_for_tests();
+             reset_database();
+             hold_outcome(0, [&] { page->on_save_shipping_for_part(); });
+         },
+         [](work_cell& c) {
+             return c.env.told_since(0, "Shipping settings saved for " + c.chosen.title);
+         },
+         [](work_cell& c) { return "The shipping settings of \"" + c.chosen.title + "\""; }},
+    };
+    return all;
+}
+
+// Everything told since `from`, the program's last word included.
+std::vector<std::string> told_at_end(work_env& env, std::size_t from)
+{
+    std::vector<std::string> told = env.notices.texts();
+    told.erase(told.begin(), told.begin() + std::min(from, told.size()));
+    for (std::string& kept : platform::take_untold_notices())
+        told.push_back(std::move(kept));
+    return told;
+}
+
+}
+
+// The end on a signal that can wait no longer while a confirmed change's
+// work is held: the window goes first. Its work's outcome then comes while
+// the main loop still runs (its window gone), or once the program's end
+// began, or not before the end's wait is over. In each case the change is
+// made, or the program's last word says once that it did not reach the
+// server; it never leaves the list of changes under way as though it had.
+TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
+{
+    work_env env;
+    enum class outcome { before_the_end, in_the_end, after_the_wait };
+    for (const confirmed_row& row : confirmed_rows()) {
+        for (outcome when : {outcome::before_the_end, outcome::in_the_end, outcome::after_the_wait}) {
+            SCOPED_TRACE(testing::Message() << row.what << ", outcome "
+                                            << (when == outcome::before_the_end ? "before the end"
+                                                : when == outcome::in_the_end ? "in the end"
+                                                                                : "after the end's wait"));
+            write_down_open_work();
+            platform::take_untold_notices();
+            const std::size_t told_before = env.notices.texts().size();
+            work_cell c(env);
+            row.start(c);
+            if (testing::Test::HasFatalFailure())
+                return;
+            c.frame.end_on_signal(std::chrono::milliseconds(100));
+            ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
+            if (when == outcome::before_the_end) {
+                platform::release_outcomes_for_tests();
+                ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+                pump_events();
+            }
+            // The program's end, as it follows the main loop: the wait for
+            // the changes at a peer, then the seller's work written down.
+            platform::begin_application_end();
+            std::thread late;
+            if (when == outcome::in_the_end)
+                late = std::thread([] { platform::release_outcomes_for_tests(); });
+            const bool all_arrived = finish_uploads_at_end(when == outcome::after_the_wait
+                                                               ? std::chrono::milliseconds(50)
+                                                               : testing_support::fault_deadline);
+            if (late.joinable())
+                late.join();
+            write_down_open_work();
+            platform::release_outcomes_for_tests();
+            platform::wait_for_background_work();
+            std::vector<std::string> told = told_at_end(env, told_before);
+            platform::end_application_end();
+            pump_events();
+            EXPECT_TRUE(peer_change_list::current().all().empty());
+            const wxString sentence = row.not_made(c) + " did not reach the server: Partwright ended first.";
+            const auto count = std::count(told.begin(), told.end(), sentence.utf8_string());
+            if (row.made(c)) {
+                EXPECT_EQ(count, 0) << testing::PrintToString(told);
+                EXPECT_TRUE(all_arrived);
+            } else {
+                EXPECT_EQ(count, 1) << sentence << "\n" << testing::PrintToString(told);
+            }
+            for (const std::string& t : told)
+                EXPECT_EQ(t.find("did not finish"), std::string::npos) << t;
+            // Nothing is made after the end went by.
+            platform::wait_for_background_work();
+            pump_events();
+        }
+    }
 }

@@ -361,6 +361,26 @@ void edit_riding_jacket(work_cell& c, bool reset_first = false)
     ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
 }
 
+// The Show filter's OK with a group unticked, the templates downloaded
+// first (a reset of the catalogue), what follows OK held; and whether the
+// group's templates are no longer shown.
+void show_filter_ok(work_cell& c)
+{
+    c.chosen = first_plain_part();
+    ASSERT_FALSE(c.chosen.group.empty());
+    reset_parts_for_tests();
+    reset_database();
+    show_filter_without ok(c.chosen.group);
+    hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
+}
+
+bool show_filter_applied(work_cell& c)
+{
+    return catalogue_has([&](const part& p) {
+        return p.title == c.chosen.title && (p.hidden || !has_group(p.group, c.chosen.group));
+    });
+}
+
 // One piece of the seller's work: started with its outcome held; what shows
 // that its outcome reached the seller's page; the line that says what was
 // not done when another page is in view then (empty: the work goes on
@@ -540,19 +560,7 @@ const std::vector<work_row>& rows()
          [](work_cell&) { return wxString(); },
          [](work_cell& c) { return "the server has the model \"" + c.make + "\" hidden"; }},
         {"the Show filter's OK (the templates downloaded first)", page_kind::parts,
-         [](work_cell& c) {
-             c.chosen = first_plain_part();
-             ASSERT_FALSE(c.chosen.group.empty());
-             reset_parts_for_tests();
-             reset_database();
-             show_filter_without ok(c.chosen.group);
-             hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
-         },
-         [](work_cell& c) {
-             return catalogue_has([&](const part& p) {
-                 return p.title == c.chosen.title && (p.hidden || !has_group(p.group, c.chosen.group));
-             });
-         },
+         show_filter_ok, show_filter_applied,
          [](work_cell&) { return wxString(); },
          [](work_cell&) { return wxString("the server has the groups chosen in \"Show\""); }},
         {"the parts duplicated", page_kind::parts,
@@ -1089,19 +1097,7 @@ const std::vector<confirmed_row>& confirmed_rows()
 {
     static const std::vector<confirmed_row> all{
         {"the Show filter's OK (the templates downloaded first)",
-         [](work_cell& c) {
-             c.chosen = first_plain_part();
-             ASSERT_FALSE(c.chosen.group.empty());
-             reset_parts_for_tests();
-             reset_database();
-             show_filter_without ok(c.chosen.group);
-             hold_outcome(0, [&] { menu_command(c.frame, "Tools", "Show"); });
-         },
-         [](work_cell& c) {
-             return catalogue_has([&](const part& p) {
-                 return p.title == c.chosen.title && (p.hidden || !has_group(p.group, c.chosen.group));
-             });
-         },
+         show_filter_ok, show_filter_applied,
          [](work_cell&) { return wxString("The groups chosen in \"Show\""); }},
         {"the parts duplicated (their pictures written first)",
          [](work_cell& c) {

@@ -9,6 +9,7 @@ namespace {
 // The GTK 3, GDK, Pango and GLib functions used, as the C libraries declare
 // them.
 using settings_default_fn = void* (*)();
+using font_map_default_fn = void* (*)();
 using object_get_fn = void (*)(void* object, const char* first_property, ...);
 using pango_context_fn = void* (*)();
 using layout_new_fn = void* (*)(void* context);
@@ -66,6 +67,11 @@ void open_theme_font(void* settings)
 
 void warm_toolkit()
 {
+    // The font map begins to read the font configuration on a thread of its
+    // own as it is made: made first, that reading runs while the theme loads.
+    static const auto font_map_default = find<font_map_default_fn>("pango_cairo_font_map_get_default");
+    if (font_map_default)
+        font_map_default();
     // The settings of the default screen load the theme as they are made.
     static const auto settings_default = find<settings_default_fn>("gtk_settings_get_default");
     void* settings = settings_default ? settings_default() : nullptr;

@@ -1,7 +1,9 @@
 // Start-up: from the program's process start to its main window mapped, with
 // the stand-in on loopback as the maker's server and eBay and a settings
 // folder that lets the program start straight into its main window (a
-// profile, tokens, the reference data and the category tree in place). The
+// profile, tokens, the reference data and the category tree in place, as a
+// seller has them from the second start on: a first, untimed start fetches
+// the reference data into the folder, which each timed start then finds). The
 // figures to hold: under 0.35 s (the counter of_bound: the mean time over
 // that bound), and within 1.5 times the floor, the least wxWidgets program
 // showing one frame (bench/floor), started alternately with the program in
@@ -25,6 +27,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,39 @@ double seconds_to_main_window(Display* display, const char* program, const std::
     return mapped ? seconds : -1;
 }
 
+std::string registry_file(const std::string& home)
+{
+    return home + "/config/Partwright/registry.reg";
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The settings of a seller who has started the program before: those above,
+// to which a first start, untimed, added the eBay reference data it fetched
+// (a start fetches it only while it is missing). Empty when that start ended
+// before its main window showed.
+std::string returning_seller_settings(Display* display, const std::string& home, const std::string& url, int port)
+{
+    write_settings(home, url, port);
+    if (seconds_to_main_window(display, PARTWRIGHT_PROGRAM, home) < 0)
+        return {};
+    return read_file(registry_file(home));
+}
+
+// Puts the settings back as they were before the timed starts, so that each
+// start finds the same folder.
+void put_back_settings(const std::string& home, const std::string& settings)
+{
+    std::ofstream reg(registry_file(home), std::ios::binary | std::ios::trunc);
+    reg << settings;
+    reg.close();
+    fs::permissions(registry_file(home), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
 void BM_StartUpToMainWindow(benchmark::State& state)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -182,11 +218,16 @@ void BM_StartUpToMainWindow(benchmark::State& state)
     char folder[] = "/tmp/pw-bench-startup-XXXXXX";
     const std::string home = ::mkdtemp(folder);
     std::vector<double> program, floor;
+    const std::string settings = returning_seller_settings(display, home, server.base_url(), port);
+    if (settings.empty())
+        state.SkipWithError("the program ended before its main window showed");
     for (auto _ : state) {
+        if (settings.empty())
+            break;
         // The two alternate which goes first, so that neither always finds
         // the machine's caches warmed by the other.
         const bool floor_first = program.size() % 2 == 1;
-        write_settings(home, server.base_url(), port);
+        put_back_settings(home, settings);
         const double floor_before = floor_first ? seconds_to_main_window(display, ONE_FRAME_PROGRAM, home) : 0;
         const double seconds = seconds_to_main_window(display, PARTWRIGHT_PROGRAM, home);
         const double floor_after = floor_first ? 0 : seconds_to_main_window(display, ONE_FRAME_PROGRAM, home);

@@ -28,6 +28,7 @@
 #include "platform/settingsstore.h"
 #include "platform/failurefiles.h"
 #include "platform/singleinstance.h"
+#include "platform/toolkitwarm.h"
 #include "platform/webview.h"
 
 #include <wx/image.h>
@@ -237,6 +238,10 @@ bool app::OnInit()
     starting_window starting(wxString::FromUTF8(connecting_text(get_server_url())), starting_window_delay_ms());
     app_env env;
     env.starting = &starting;
+    // The toolkit's theme and fonts load while start-up waits for the
+    // servers (the loop below runs this first), not as the main window is
+    // built.
+    CallAfter([] { platform::warm_toolkit(); });
     const bool started = run_beside_event_loop([&env] { return run_startup(env); });
     starting.close();
     starting_up = false;

@@ -27,10 +27,8 @@ starting_window::starting_window(const wxString& text, int delay_ms, std::functi
         show();
     });
     timer_.StartOnce(delay_ms);
-    // The window is made once the event loop runs, while start-up's first
-    // checks and requests run beside it, not before they begin.
-    build_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { build(); });
-    build_timer_.StartOnce(1);
+    // The window is made only when it is due: a normal start, which never
+    // shows it, spends nothing on it.
 }
 
 starting_window::~starting_window()
@@ -51,7 +49,6 @@ void starting_window::build()
 {
     if (window_ || closed_)
         return;
-    build_timer_.Stop();
     window_ = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, wxDefaultSize,
                           wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, "starting");
     wxBitmap icon = load_icon_bitmap();
@@ -105,7 +102,6 @@ void starting_window::close()
 {
     closed_ = true;
     timer_.Stop();
-    build_timer_.Stop();
     if (window_) {
         window_->Hide();
         window_->Destroy();

@@ -43,13 +43,12 @@ public:
     wxFrame* shown() const;
 
 private:
-    void build();   // hidden until it is due; once
+    void build();   // once, when it is due
     void show();
 
     wxString text_;
     std::function<void()> cancel_;
     wxTimer timer_;
-    wxTimer build_timer_;
     wxFrame* window_ = nullptr;
     bool due_ = false;
     bool suspended_ = false;

@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -69,6 +70,21 @@ TEST(StartingWindow, ClosedBeforeTheDelayNeverShows)
     pump_for(300);   // an absence has no condition: past the delay, nothing may show
     EXPECT_EQ(starting.shown(), nullptr);
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
+}
+
+TEST(StartingWindow, MakesNoWindowUntilItIsDue)
+{
+    // A normal start ends long before the delay: the loop runs its timers
+    // meanwhile, and no window is made, hidden or not.
+    const size_t windows = wxTopLevelWindows.size();
+    starting_window starting("x", 60000, [] {});
+    bool later_timer_ran = false;
+    wxTimer later;
+    later.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { later_timer_ran = true; });
+    later.StartOnce(50);
+    ASSERT_TRUE(wait_until([&] { return later_timer_ran; }));
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+    EXPECT_EQ(starting.shown(), nullptr);
 }
 
 TEST(StartingWindow, StepsAsideForStartUpsDialogs)

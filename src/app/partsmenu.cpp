@@ -193,22 +193,36 @@ struct template_editor {
 // the parts page of the work's session, when one is in view, is built
 // again: the change is made whatever page is in view. A failure is told as
 // every failure is, after `after`. Until the step has queued its saves a
-// close waits for it as for a change at the server (`change`).
+// close waits for it as for a change at the server (`change`), and the
+// program's end tells that change, not the work, when it cut it off; once
+// the saves are queued they are the save queues', and what the step told is
+// all the work has left to tell: said above the window, or, when the window
+// went or the end dropped the outcome, in the program's last word.
 void change_templates(const parts_page_ref& ref, const std::shared_ptr<peer_change_entry>& change,
                       const wxString& not_done, std::function<wxString()> step, std::function<void()> after = {})
 {
     auto work = seller_work::begin(ref.ctx, page_kind::parts, not_done);
+    work->settled();
     platform::run_off_gui_thread<wxString>(
-        nullptr, [change, step = std::move(step)] { return step(); },
-        [change, work, after, ctx = ref.ctx, frame = platform::window_link(&ref.ctx.frame)](wxString& told) {
+        nullptr,
+        [arriving = change, work, step = std::move(step)]() mutable {
+            const std::shared_ptr<peer_change_entry> queuing = std::move(arriving);
+            wxString told = step();
+            work->settled(told);
+            return told;
+        },
+        [work, after, ctx = ref.ctx, frame = platform::window_link(&ref.ctx.frame)](wxString& told) {
             if (after)
                 after();
-            if (!told.empty() && frame.alive())
+            // What the step told stays for the program's last word.
+            if (!frame.alive())
+                return;
+            if (!told.empty())
                 tell(ctx, told);
             if (work->stands_untold())
                 frame.post([ctx] { ctx.go_on_to_parts(); });
         },
-        [change, work, after](const std::string& error) {
+        [work, after](const std::string& error) {
             if (after)
                 after();
             seller_work::ends_on_failure(work)(error);

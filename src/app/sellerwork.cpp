@@ -97,6 +97,18 @@ void seller_work::end()
     take_entry(id_);
 }
 
+void seller_work::settled(wxString left)
+{
+    settled_ = true;
+    auto r = registry().locked();
+    // An ended work has nothing left to tell (end() marks it before it
+    // takes its sentence, under this lock).
+    if (left.empty() || ended_)
+        r->under_way.erase(id_);
+    else
+        r->under_way[id_] = std::move(left);
+}
+
 bool seller_work::standing(bool last, bool tell)
 {
     // The outcome came after the main window went, its pages with it: no
@@ -110,7 +122,7 @@ bool seller_work::standing(bool last, bool tell)
         return true;
     }
     end();
-    if (tell)
+    if (tell && !settled_)
         pages_.show_waiting(not_done_ + ": another page came first.");
     return false;
 }

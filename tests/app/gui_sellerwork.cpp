@@ -1076,6 +1076,10 @@ struct confirmed_row {
     std::function<bool(work_cell&)> made;
     // What the program's last word says when the change was not made.
     std::function<wxString(work_cell&)> not_made;
+    // The sentence of the page's work that says the change was not made,
+    // when a page's work carries it as well (else empty): never told for a
+    // change that was made, nor beside the change's own word.
+    std::function<wxString(work_cell&)> not_done = [](work_cell&) { return wxString(); };
 };
 
 // How many copies of the template titled `title` the catalogue at hand holds.
@@ -1120,7 +1124,15 @@ const std::vector<confirmed_row>& confirmed_rows()
          [](work_cell& c) {
              return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.stock_location == c.make; });
          },
-         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; }},
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; },
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\" was not saved"; }},
+        {"the template editor's OK (the templates at hand: its catalogue step held)",
+         [](work_cell& c) { edit_riding_jacket(c); },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.stock_location == c.make; });
+         },
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; },
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\" was not saved"; }},
         {"the listing page's \"Save for part\" (the templates downloaded first)",
          [](work_cell& c) {
              {
@@ -1162,7 +1174,9 @@ std::vector<std::string> told_at_end(work_env& env, std::size_t from)
 // the main loop still runs (its window gone), or once the program's end
 // began, or not before the end's wait is over. In each case the change is
 // made, or the program's last word says once that it did not reach the
-// server; it never leaves the list of changes under way as though it had.
+// server; it never leaves the list of changes under way as though it had,
+// and the page's work that carries it never says it was not made beside it
+// or when it was.
 TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
 {
     work_env env;
@@ -1207,6 +1221,11 @@ TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
             EXPECT_TRUE(peer_change_list::current().all().empty());
             const wxString sentence = row.not_made(c) + " did not reach the server: Partwright ended first.";
             const auto count = std::count(told.begin(), told.end(), sentence.utf8_string());
+            const std::string not_done = row.not_done(c).utf8_string();
+            const auto denied = not_done.empty() ? 0 : std::count_if(told.begin(), told.end(), [&](const std::string& t) {
+                return t.rfind(not_done, 0) == 0;
+            });
+            EXPECT_EQ(denied, 0) << testing::PrintToString(told);
             if (row.made(c)) {
                 EXPECT_EQ(count, 0) << testing::PrintToString(told);
                 EXPECT_TRUE(all_arrived);

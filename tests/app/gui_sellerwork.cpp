@@ -44,6 +44,7 @@
 #include "core/taglists.h"
 #include "editors/customize.h"
 #include "editors/dialogdriver.h"
+#include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
 #include "ebay/accesstoken.h"
 #include "listing/assemblelisting.h"
@@ -275,6 +276,30 @@ struct editor_sets_location : wxModalDialogHook {
             reset_database();
         }
     }
+};
+
+// The model editor of the "Add New..." tile answered OK with the title
+// given, once its own lookups ended; a reset of the catalogue as OK is
+// pressed, so that the models are downloaded again first, with that
+// download's outcome held.
+struct model_editor_adds : wxModalDialogHook {
+    wxString title;
+    explicit model_editor_adds(wxString t) : title(std::move(t)) { Register(); }
+    ~model_editor_adds() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* editor = dynamic_cast<editmodel*>(dialog);
+        if (!editor)
+            return wxID_NONE;
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        editor->title_box->ChangeValue(title);
+        editor->TransferDataFromWindow();
+        reset_parts_for_tests();
+        reset_database();
+        platform::hold_outcomes_for_tests();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
 };
 
 // Whether the template of `hash` has the stock location and what follows the
@@ -1133,6 +1158,18 @@ const std::vector<confirmed_row>& confirmed_rows()
          },
          [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; },
          [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\" was not saved"; }},
+        {"the model editor's Add (the models downloaded first)",
+         [](work_cell& c) {
+             c.make = next_stock_location();   // a title no other model has
+             const model_editor_adds ok(c.make);
+             (void)model_list_page::add_model(c.frame.context());
+             ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+         },
+         [](work_cell& c) {
+             const std::optional<std::vector<model>> models = models_at_hand();
+             return models && std::any_of(models->begin(), models->end(), [&](const model& m) { return m.title == c.make; });
+         },
+         [](work_cell& c) { return "The new model \"" + c.make + "\""; }},
         {"the listing page's \"Save for part\" (the templates downloaded first)",
          [](work_cell& c) {
              {

@@ -1277,3 +1277,36 @@ TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
         }
     }
 }
+
+// File > "Update categories" belongs to the program: its answer is told
+// above the window while that lives, else once in the program's last word,
+// whether it comes while the main loop still runs after the window went or
+// once the program's end began.
+TEST(SellerWork, TheAnswerOfUpdateCategoriesAfterTheWindowWentIsTheLastWord)
+{
+    work_env env;
+    for (const bool in_the_end : {false, true}) {
+        SCOPED_TRACE(in_the_end ? "the answer once the end began" : "the answer before the end");
+        write_down_open_work();
+        platform::take_untold_notices();
+        const std::size_t told_before = env.notices.texts().size();
+        work_frame open;
+        hold_outcome(0, [&] { menu_command(*open.frame, "File", "Update categories"); });
+        open.frame->end_on_signal(std::chrono::milliseconds(100));
+        ASSERT_TRUE(wait_until([&] { return !open.window; }));
+        if (!in_the_end) {
+            platform::release_outcomes_for_tests();
+            ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+            pump_events();
+        }
+        platform::begin_application_end();
+        platform::release_outcomes_for_tests();
+        platform::wait_for_background_work();
+        write_down_open_work();
+        const std::vector<std::string> told = told_at_end(env, told_before);
+        platform::end_application_end();
+        pump_events();
+        EXPECT_EQ(std::count(told.begin(), told.end(), "Categories updated."), 1) << testing::PrintToString(told);
+        EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    }
+}

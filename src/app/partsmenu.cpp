@@ -693,14 +693,18 @@ void run_chosen_entry(const page_context& ctx, const std::vector<chosen_template
     const bool changes = entry == parts_entry::hide || entry == parts_entry::show || entry == parts_entry::remove;
     std::shared_ptr<peer_change_entry> arriving;
     if (changes)
-        arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
+        arriving = peer_change_entry::confirmed_for_work((named + " " + done).utf8_string(), "the server");
     const wxString not_done = changes ? named + " was not " + done
                                       : "\"" + wxStripMenuCodes(parts_entry_label(entry)) + "\" was not carried out";
     auto work = seller_work::begin(ctx, page_kind::parts, not_done);
-    with_parts(&ctx.frame, [ctx, work, arriving, not_done, templates, entry](std::vector<part>&) {
+    auto run = [ctx, work, arriving, not_done, templates, entry](std::vector<part>&) {
         if (work->stands_now())
             run_entry(ctx, templates, entry, arriving, not_done);
-    }, seller_work::ends_on_failure(work));
+    };
+    if (arriving)
+        with_parts(&ctx.frame, peer_changes::once_come(arriving, std::move(run)), seller_work::ends_on_failure(work));
+    else
+        with_parts(&ctx.frame, std::move(run), seller_work::ends_on_failure(work));
 }
 
 }

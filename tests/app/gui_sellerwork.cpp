@@ -1170,6 +1170,21 @@ const std::vector<confirmed_row>& confirmed_rows()
              return models && std::any_of(models->begin(), models->end(), [&](const model& m) { return m.title == c.make; });
          },
          [](work_cell& c) { return "The new model \"" + c.make + "\""; }},
+        {"the group's \"&Hide\" (the templates downloaded first)",
+         [](work_cell& c) {
+             partspage* page = parts_ready(c.frame);
+             ASSERT_NE(page, nullptr);
+             c.chosen = first_plain_part();
+             ASSERT_FALSE(c.chosen.group.empty());
+             reset_parts_for_tests();
+             reset_database();
+             hold_outcome(0, [&] { page->on_hide_group(c.chosen.group); });
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
+         },
+         [](work_cell& c) { return "The group \"" + c.chosen.group + "\" hidden"; },
+         [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; }},
         {"the listing page's \"Save for part\" (the templates downloaded first)",
          [](work_cell& c) {
              {
@@ -1262,12 +1277,12 @@ TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
             const auto denied = not_done.empty() ? 0 : std::count_if(told.begin(), told.end(), [&](const std::string& t) {
                 return t.rfind(not_done, 0) == 0;
             });
-            EXPECT_EQ(denied, 0) << testing::PrintToString(told);
             if (row.made(c)) {
-                EXPECT_EQ(count, 0) << testing::PrintToString(told);
+                EXPECT_EQ(count + denied, 0) << testing::PrintToString(told);
                 EXPECT_TRUE(all_arrived);
             } else {
-                EXPECT_EQ(count, 1) << sentence << "\n" << testing::PrintToString(told);
+                // One word: the change's, or that of the page's work carrying it.
+                EXPECT_EQ(count + denied, 1) << sentence << "\n" << testing::PrintToString(told);
             }
             for (const std::string& t : told)
                 EXPECT_EQ(t.find("did not finish"), std::string::npos) << t;

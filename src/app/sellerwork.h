@@ -100,7 +100,8 @@ public:
     // or told by the change at a peer that stands for it while that is
     // under way (core/peerchanges.h). Should the outcome then never reach a
     // page, what is left to tell is `left` (empty: nothing); another page in
-    // view tells nothing either.
+    // view tells nothing either. Once the program's end wrote the work down,
+    // what it said stays.
     void settled(wxString left = {});
     bool ended() const { return ended_; }
     // The failure of a step off the GUI thread (run_off_gui_thread's

@@ -155,7 +155,7 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
     // would replace what the server holds. They are loaded first, off the
     // GUI thread; a failure saves nothing and says so. A close meanwhile
     // waits for the row as for a change at the server.
-    auto change = std::make_shared<peer_change_entry>(
+    auto change = peer_change_entry::confirmed_for_work(
         "The row \"" + name.utf8_string() + "\" of the MPN database of " + part_title.utf8_string(), "the server");
     platform::run_off_gui_thread<std::vector<mpnentry>>(
         &ctx.frame,
@@ -163,7 +163,7 @@ void conditionspage::on_add_to_mpn_database(wxComboBox* name_box, wxComboBox* va
             get_mpn_database(part_key.c_str());
             return mpn_entries_for(part_title, vehicle, &range, year);
         },
-        [save, change](std::vector<mpnentry>& entries) { save(entries); },
+        peer_changes::once_come(change, [save](std::vector<mpnentry>& entries) { save(entries); }),
         [work, change](const std::string& error) {
             work->end();
             platform::show_message(error + "\nThe row was not saved to the MPN database.", "Message");

@@ -40,9 +40,9 @@ void rebuild_after_picture_change(const page_context& ctx)
 void set_make_hidden(const page_context& ctx, const wxString& make, bool hidden)
 {
     const char* done = hidden ? "hidden" : "shown";
-    auto arriving = std::make_shared<peer_change_entry>("The make \"" + make.utf8_string() + "\" " + done, "the server");
+    auto arriving = peer_change_entry::confirmed_for_work("The make \"" + make.utf8_string() + "\" " + done, "the server");
     auto work = seller_work::begin(ctx, ctx.pages.kind(), "The make \"" + make + "\" was not " + done);
-    with_models(&ctx.frame, [ctx, work, arriving, make, hidden](std::vector<model>& models) {
+    with_models(&ctx.frame, peer_changes::once_come(arriving, [ctx, work, make, hidden](std::vector<model>& models) {
         if (!work->stands_now())
             return;
         for (auto& m : models)
@@ -50,7 +50,7 @@ void set_make_hidden(const page_context& ctx, const wxString& make, bool hidden)
                 m.hidden = hidden;
         save_models(models, true);
         model_list_page::refresh_navigation(ctx);
-    }, seller_work::ends_on_failure(work));
+    }), seller_work::ends_on_failure(work));
 }
 
 // The picture chosen is the catalogue's: taken whatever became of the page

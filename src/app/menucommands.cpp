@@ -6,6 +6,7 @@
 #include "app/modellistpage.h"
 #include "app/makerpages.h"
 #include "app/relistcommand.h"
+#include "app/sellerwork.h"
 #include "app/showfilter.h"
 #include "app/signout.h"
 #include "core/catalogueforwindow.h"
@@ -19,6 +20,7 @@
 #include "platform/handlerexceptions.h"
 #include "platform/messageboxes.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 #include "platform/weblinks.h"
 #include "settings/history.h"
 #include "settings/settingsdlg.h"
@@ -29,6 +31,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 void mainframe::on_settings(wxCommandEvent&)
 {
@@ -71,15 +74,40 @@ void mainframe::on_update_categories(wxCommandEvent&)
     if (running.exchange(true))
         return;
     // The update belongs to the application (the next one may start once it
-    // ended); its answer is shown while the window lives.
-    const auto tell = [this, frame = platform::window_link(this)](const std::string& text) {
-        running = false;
-        if (frame.alive())
-            platform::message_box(wxString::FromUTF8(text), "Message", wxOK, this);
+    // ended); its answer is shown above the window while that lives, else
+    // it is the program's last word, also when the program's end dropped
+    // it. A failure is told as every failure is.
+    auto work = seller_work::begin(context(), kind(), "The categories were not updated");
+    const auto tell = [this, work, frame = platform::window_link(this)](const std::string& text) {
+        if (!frame.alive()) {
+            work->settled(wxString::FromUTF8(text));
+            return;
+        }
+        work->end();
+        platform::message_box(wxString::FromUTF8(text), "Message", wxOK, this);
     };
     platform::run_off_gui_thread<std::string>(
-        nullptr, [user = to_utf8(get_ebay_user())] { return update_categories(to_utf8(get_ebay_access_token()), user); },
-        tell, tell, {.busy_cursor = true});
+        nullptr,
+        [work, user = to_utf8(get_ebay_user())] {
+            try {
+                std::string told = update_categories(to_utf8(get_ebay_access_token()), user);
+                running = false;
+                work->settled(wxString::FromUTF8(told));
+                return told;
+            } catch (...) {
+                running = false;
+                work->settled();
+                throw;
+            }
+        },
+        tell,
+        [work, tell](const std::string& error) {
+            if (platform::failure_already_told())
+                work->end();   // the outage's word tells it
+            else
+                tell(error);
+        },
+        {.busy_cursor = true});
 }
 
 void mainframe::on_logout(wxCommandEvent& event)

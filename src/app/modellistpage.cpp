@@ -8,12 +8,15 @@
 #include "app/vehicletypes.h"
 #include "core/catalogueforwindow.h"
 #include "core/modelstore.h"
+#include "core/peerchanges.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "editors/editmodel.h"
 #include "platform/offthread.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -264,10 +267,12 @@ model model_list_page::add_model(const page_context& ctx)
     }
     // The models as they are after the editor's loop, taken again (a reset
     // meanwhile dropped them): the model joins them whatever became of the
-    // page.
-    ::with_models(nullptr, [added](std::vector<model>& models) {
+    // page. Its save is queued once they are here: a close waits for it
+    // meanwhile as for a change at the server.
+    auto change = peer_change_entry::confirmed("The new model \"" + added.title.utf8_string() + "\"", "the server");
+    ::with_models(nullptr, peer_changes::once_come(change, [added](std::vector<model>& models) {
         models.push_back(added);
         save_models(models, true);
-    });
+    }), peer_changes::failure_told(change));
     return added;
 }

@@ -133,12 +133,12 @@ void run_titled_entry(const page_context& ctx, std::uint32_t hash, const wxStrin
     // at the server.
     const wxString named = title.empty() ? wxString("A model") : "The model \"" + title + "\"";
     const char* done = entry_done(entry);
-    auto arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
+    auto arriving = peer_change_entry::confirmed_for_work((named + " " + done).utf8_string(), "the server");
     auto work = seller_work::begin(ctx, ctx.pages.kind(), named + " was not " + done);
-    with_models(&ctx.frame, [ctx, hash, entry, arriving, work](std::vector<model>& models) {
+    with_models(&ctx.frame, peer_changes::once_come(arriving, [ctx, hash, entry, work](std::vector<model>& models) {
         const bool go_on = work->stands_untold();
         run_entry_on(ctx, std::move(models), hash, entry, go_on);
-    }, seller_work::ends_on_failure(work));
+    }), seller_work::ends_on_failure(work));
 }
 
 }

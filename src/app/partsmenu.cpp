@@ -193,22 +193,36 @@ struct template_editor {
 // the parts page of the work's session, when one is in view, is built
 // again: the change is made whatever page is in view. A failure is told as
 // every failure is, after `after`. Until the step has queued its saves a
-// close waits for it as for a change at the server (`change`).
+// close waits for it as for a change at the server (`change`), and the
+// program's end tells that change, not the work, when it cut it off; once
+// the saves are queued they are the save queues', and what the step told is
+// all the work has left to tell: said above the window, or, when the window
+// went or the end dropped the outcome, in the program's last word.
 void change_templates(const parts_page_ref& ref, const std::shared_ptr<peer_change_entry>& change,
                       const wxString& not_done, std::function<wxString()> step, std::function<void()> after = {})
 {
     auto work = seller_work::begin(ref.ctx, page_kind::parts, not_done);
+    work->settled();
     platform::run_off_gui_thread<wxString>(
-        nullptr, [change, step = std::move(step)] { return step(); },
-        [change, work, after, ctx = ref.ctx, frame = platform::window_link(&ref.ctx.frame)](wxString& told) {
+        nullptr,
+        [arriving = change, work, step = std::move(step)]() mutable {
+            const std::shared_ptr<peer_change_entry> queuing = std::move(arriving);
+            wxString told = step();
+            work->settled(told);
+            return told;
+        },
+        [work, after, ctx = ref.ctx, frame = platform::window_link(&ref.ctx.frame)](wxString& told) {
             if (after)
                 after();
-            if (!told.empty() && frame.alive())
+            // What the step told stays for the program's last word.
+            if (!frame.alive())
+                return;
+            if (!told.empty())
                 tell(ctx, told);
             if (work->stands_untold())
                 frame.post([ctx] { ctx.go_on_to_parts(); });
         },
-        [change, work, after](const std::string& error) {
+        [work, after](const std::string& error) {
             if (after)
                 after();
             seller_work::ends_on_failure(work)(error);
@@ -679,14 +693,18 @@ void run_chosen_entry(const page_context& ctx, const std::vector<chosen_template
     const bool changes = entry == parts_entry::hide || entry == parts_entry::show || entry == parts_entry::remove;
     std::shared_ptr<peer_change_entry> arriving;
     if (changes)
-        arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
+        arriving = peer_change_entry::confirmed_for_work((named + " " + done).utf8_string(), "the server");
     const wxString not_done = changes ? named + " was not " + done
                                       : "\"" + wxStripMenuCodes(parts_entry_label(entry)) + "\" was not carried out";
     auto work = seller_work::begin(ctx, page_kind::parts, not_done);
-    with_parts(&ctx.frame, [ctx, work, arriving, not_done, templates, entry](std::vector<part>&) {
+    auto run = [ctx, work, arriving, not_done, templates, entry](std::vector<part>&) {
         if (work->stands_now())
             run_entry(ctx, templates, entry, arriving, not_done);
-    }, seller_work::ends_on_failure(work));
+    };
+    if (arriving)
+        with_parts(&ctx.frame, peer_changes::once_come(arriving, std::move(run)), seller_work::ends_on_failure(work));
+    else
+        with_parts(&ctx.frame, std::move(run), seller_work::ends_on_failure(work));
 }
 
 }

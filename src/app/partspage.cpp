@@ -568,9 +568,9 @@ void partspage::change_group(const wxString& group, void (*change)(const wxStrin
     // then leaves it undone, and the status line says so. A close waits for
     // it meanwhile as for a change at the server.
     const std::string what = "The group \"" + group.utf8_string() + "\" " + done;
-    auto arriving = std::make_shared<peer_change_entry>(what, "the server");
+    auto arriving = peer_change_entry::confirmed_for_work(what, "the server");
     auto work = seller_work::begin(ctx, page_kind::parts, "The group \"" + group + "\" was not " + done);
-    with_parts(&ctx.frame, [work, arriving, group, change, done = std::string(done)](std::vector<part>&) {
+    with_parts(&ctx.frame, peer_changes::once_come(arriving, [work, group, change, done = std::string(done)](std::vector<part>&) {
         partspage* page = work->page_now<partspage>();
         if (!page)
             return;
@@ -585,5 +585,5 @@ void partspage::change_group(const wxString& group, void (*change)(const wxStrin
             page->on_part_group(wxString());
         else
             page->ctx.go_on_to_parts();
-    }, seller_work::ends_on_failure(work));
+    }), seller_work::ends_on_failure(work));
 }

@@ -22,7 +22,8 @@ struct open_work {
         std::function<bool()> stop;
     };
     std::uint64_t last = 0;
-    // The sentence each would leave for the program's last word.
+    // The sentence each would leave for the program's last word (empty:
+    // nothing, its work settled elsewhere).
     std::map<std::uint64_t, wxString> under_way;
     std::map<std::uint64_t, waited_entry> waited;
     std::vector<wxString> kept;
@@ -87,7 +88,7 @@ seller_work::~seller_work()
     // end is on its way, and its last word says so.
     if (ended_ || !platform::application_ending())
         return;
-    if (const std::optional<wxString> sentence = take_entry(id_))
+    if (const std::optional<wxString> sentence = take_entry(id_); sentence && !sentence->empty())
         platform::show_message(sentence->utf8_string(), "Partwright");
 }
 
@@ -95,6 +96,16 @@ void seller_work::end()
 {
     ended_ = true;
     take_entry(id_);
+}
+
+void seller_work::settled(wxString left)
+{
+    settled_ = true;
+    // Kept while under way (empty: nothing to tell); an ended work, or one
+    // the program's end wrote down already, has nothing left to tell.
+    auto r = registry().locked();
+    if (const auto open = r->under_way.find(id_); open != r->under_way.end())
+        open->second = std::move(left);
 }
 
 bool seller_work::standing(bool last, bool tell)
@@ -110,7 +121,7 @@ bool seller_work::standing(bool last, bool tell)
         return true;
     }
     end();
-    if (tell)
+    if (tell && !settled_)
         pages_.show_waiting(not_done_ + ": another page came first.");
     return false;
 }
@@ -170,5 +181,6 @@ void write_down_open_work()
         r->under_way.clear();
     }
     for (const wxString& text : texts)
-        platform::show_message(text.utf8_string(), "Partwright");
+        if (!text.empty())
+            platform::show_message(text.utf8_string(), "Partwright");
 }

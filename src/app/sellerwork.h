@@ -32,6 +32,7 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +95,14 @@ public:
     // The work ended without an outcome for its page (its failure was told
     // its own way, or what is left of it goes on whatever page is in view).
     void end();
+    // Any thread. What the sentence says was not done is no longer the
+    // work's to tell: made off the GUI thread before the outcome came back,
+    // or told by the change at a peer that stands for it while that is
+    // under way (core/peerchanges.h). Should the outcome then never reach a
+    // page, what is left to tell is `left` (empty: nothing); another page in
+    // view tells nothing either. Once the program's end wrote the work down,
+    // what it said stays.
+    void settled(wxString left = {});
     bool ended() const { return ended_; }
     // The failure of a step off the GUI thread (run_off_gui_thread's
     // failed): the work ends, and the failure is told as every failure is
@@ -109,8 +118,9 @@ private:
     page_mark page_;
     wxString not_done_;
     std::uint64_t id_ = 0;
-    bool ended_ = false;
+    std::atomic<bool> ended_{false};
     bool waited_ = false;
+    std::atomic<bool> settled_{false};
 };
 
 // Whether work a close waits for (seller_work::begin_waited) is under way.

@@ -254,11 +254,11 @@ void run_named_entry(conditionspage& page, checklist* list, const std::string& n
     // (rebuilt or not) is in view. Its save is queued only then: a close
     // waits for it meanwhile as for a change at the server.
     const char* done = tag_change_done(entry);
-    auto arriving = std::make_shared<peer_change_entry>((named + " " + done).utf8_string(), "the server");
+    auto arriving = peer_change_entry::confirmed_for_work((named + " " + done).utf8_string(), "the server");
     auto work = seller_work::begin(page.context(), page_kind::conditions, named + " was not " + done);
     page_switcher& pages = page.context().pages;
     wxFrame& frame = page.context().frame;
-    with_tag_list(&frame, name, [&pages, &frame, work, arriving, name, hash, entry](std::vector<tag>& copy) {
+    with_tag_list(&frame, name, peer_changes::once_come(arriving, [&pages, &frame, work, name, hash, entry](std::vector<tag>& copy) {
         conditionspage* const shown = work->page_if_standing<conditionspage>();
         // A hide of an entry hidden meanwhile (or a show of one shown) is
         // no change.
@@ -267,7 +267,7 @@ void run_named_entry(conditionspage& page, checklist* list, const std::string& n
                              : found && found->hidden != (entry == tag_entry::hide) && toggle_tag_hidden(copy, hash);
         if (changed)
             save_tag_list_in_order(pages, frame, shown, name, std::move(copy));
-    }, seller_work::ends_on_failure(work));
+    }), seller_work::ends_on_failure(work));
 }
 
 }

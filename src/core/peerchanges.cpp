@@ -8,10 +8,11 @@
 #include <stdexcept>
 #include <utility>
 
-std::uint64_t peer_change_list::add(const std::string& what, const std::string& peer, bool awaits_work)
+std::uint64_t peer_change_list::add(const std::string& what, const std::string& peer, bool awaits_work,
+                                   bool told_by_work)
 {
     auto s = state_.locked();
-    s->entries.push_back({++s->last_id, what, peer, awaits_work});
+    s->entries.push_back({++s->last_id, what, peer, awaits_work, told_by_work});
     return s->last_id;
 }
 
@@ -85,7 +86,13 @@ bool peer_change_list::wait_until_none(std::chrono::steady_clock::time_point dea
 
 std::shared_ptr<peer_change_entry> peer_change_entry::confirmed(const std::string& what, const std::string& peer)
 {
-    return std::shared_ptr<peer_change_entry>(new peer_change_entry(what, peer, true));
+    return std::shared_ptr<peer_change_entry>(new peer_change_entry(what, peer, true, false));
+}
+
+std::shared_ptr<peer_change_entry> peer_change_entry::confirmed_for_work(const std::string& what,
+                                                                         const std::string& peer)
+{
+    return std::shared_ptr<peer_change_entry>(new peer_change_entry(what, peer, true, true));
 }
 
 void peer_change_entry::came()
@@ -96,7 +103,8 @@ void peer_change_entry::came()
 
 peer_change_entry::~peer_change_entry()
 {
-    if (!awaits_work_ || came_) {
+    // Made, or told by its work's sentence.
+    if (!awaits_work_ || came_ || told_by_work_) {
         list_.remove(id_);
         return;
     }

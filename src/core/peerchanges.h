@@ -27,13 +27,17 @@ struct peer_change {
     // A confirmed change whose save its work has yet to queue: left at the
     // end, it was not made.
     bool awaits_work = false;
+    // Such a change whose work's own sentence says it was not done (the
+    // seller's work on a page that carries it): left unmade, it says nothing.
+    bool told_by_work = false;
 };
 
 // The changes under way. The application owns the list
 // (platform/installed.h) and ends it once none is under way.
 class peer_change_list : public platform::installed<peer_change_list> {
 public:
-    std::uint64_t add(const std::string& what, const std::string& peer, bool awaits_work = false);
+    std::uint64_t add(const std::string& what, const std::string& peer, bool awaits_work = false,
+                      bool told_by_work = false);
     // A confirmed change's work came: from now on the change is under way as any other.
     void work_came(std::uint64_t id);
     void remove(std::uint64_t id);
@@ -102,6 +106,10 @@ public:
     {
     }
     static std::shared_ptr<peer_change_entry> confirmed(const std::string& what, const std::string& peer);
+    // The same for a change that the seller's work on a page carries, whose
+    // sentence tells what was not done (app/sellerwork.h): a close waits for
+    // it as for any change, and left unmade it says nothing of its own.
+    static std::shared_ptr<peer_change_entry> confirmed_for_work(const std::string& what, const std::string& peer);
     ~peer_change_entry();
     peer_change_entry(const peer_change_entry&) = delete;
     peer_change_entry& operator=(const peer_change_entry&) = delete;
@@ -110,13 +118,15 @@ public:
     void came();
 
 private:
-    peer_change_entry(const std::string& what, const std::string& peer, bool awaits_work)
-        : list_(peer_change_list::current()), id_(list_.add(what, peer, awaits_work)), awaits_work_(awaits_work)
+    peer_change_entry(const std::string& what, const std::string& peer, bool awaits_work, bool told_by_work)
+        : list_(peer_change_list::current()), id_(list_.add(what, peer, awaits_work, told_by_work)),
+          awaits_work_(awaits_work), told_by_work_(told_by_work)
     {
     }
     peer_change_list& list_;
     std::uint64_t id_;
     const bool awaits_work_ = false;
+    const bool told_by_work_ = false;
     std::atomic<bool> came_{false};
 };
 

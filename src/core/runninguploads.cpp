@@ -188,9 +188,13 @@ bool finish_before_end(std::chrono::milliseconds limit)
         platform::show_message(unfinished_text(u), "Partwright");
     const bool arrived = peer_change_list::current().wait_until_none(deadline);
     const peer_change_list::left changes = peer_change_list::current().take_left(!arrived);
-    for (const peer_change& c : changes.under_way)
+    for (const peer_change& c : changes.under_way) {
+        // Its work's sentence tells it (written down with the seller's work).
+        if (c.awaits_work && c.told_by_work)
+            continue;
         platform::show_message(c.awaits_work ? peer_changes::not_made_text(c) : peer_changes::unfinished_text(c),
                                "Partwright");
+    }
     for (const peer_change& c : changes.not_made)
         platform::show_message(peer_changes::not_made_text(c), "Partwright");
     return left.empty() && changes.under_way.empty() && changes.not_made.empty();

@@ -44,6 +44,7 @@
 #include "core/taglists.h"
 #include "editors/customize.h"
 #include "editors/dialogdriver.h"
+#include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
 #include "ebay/accesstoken.h"
 #include "listing/assemblelisting.h"
@@ -275,6 +276,30 @@ struct editor_sets_location : wxModalDialogHook {
             reset_database();
         }
     }
+};
+
+// The model editor of the "Add New..." tile answered OK with the title
+// given, once its own lookups ended; a reset of the catalogue as OK is
+// pressed, so that the models are downloaded again first, with that
+// download's outcome held.
+struct model_editor_adds : wxModalDialogHook {
+    wxString title;
+    explicit model_editor_adds(wxString t) : title(std::move(t)) { Register(); }
+    ~model_editor_adds() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* editor = dynamic_cast<editmodel*>(dialog);
+        if (!editor)
+            return wxID_NONE;
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        editor->title_box->ChangeValue(title);
+        editor->TransferDataFromWindow();
+        reset_parts_for_tests();
+        reset_database();
+        platform::hold_outcomes_for_tests();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
 };
 
 // Whether the template of `hash` has the stock location and what follows the
@@ -1084,6 +1109,10 @@ struct confirmed_row {
     std::function<bool(work_cell&)> made;
     // What the program's last word says when the change was not made.
     std::function<wxString(work_cell&)> not_made;
+    // The sentence of the page's work that says the change was not made,
+    // when a page's work carries it as well (else empty): never told for a
+    // change that was made, nor beside the change's own word.
+    std::function<wxString(work_cell&)> not_done = [](work_cell&) { return wxString(); };
 };
 
 // How many copies of the template titled `title` the catalogue at hand holds.
@@ -1116,7 +1145,42 @@ const std::vector<confirmed_row>& confirmed_rows()
          [](work_cell& c) {
              return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.stock_location == c.make; });
          },
-         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; }},
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; },
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\" was not saved"; }},
+        {"the template editor's OK (the templates at hand: its catalogue step held)",
+         [](work_cell& c) { edit_riding_jacket(c); },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.stock_location == c.make; });
+         },
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\""; },
+         [](work_cell& c) { return "The edit of \"" + c.chosen.title + "\" was not saved"; }},
+        {"the model editor's Add (the models downloaded first)",
+         [](work_cell& c) {
+             c.make = next_stock_location();   // a title no other model has
+             const model_editor_adds ok(c.make);
+             (void)model_list_page::add_model(c.frame.context());
+             ASSERT_TRUE(wait_until([] { return platform::outcomes_held_for_tests() == 1; }));
+         },
+         [](work_cell& c) {
+             const std::optional<std::vector<model>> models = models_at_hand();
+             return models && std::any_of(models->begin(), models->end(), [&](const model& m) { return m.title == c.make; });
+         },
+         [](work_cell& c) { return "The new model \"" + c.make + "\""; }},
+        {"the group's \"&Hide\" (the templates downloaded first)",
+         [](work_cell& c) {
+             partspage* page = parts_ready(c.frame);
+             ASSERT_NE(page, nullptr);
+             c.chosen = first_plain_part();
+             ASSERT_FALSE(c.chosen.group.empty());
+             reset_parts_for_tests();
+             reset_database();
+             hold_outcome(0, [&] { page->on_hide_group(c.chosen.group); });
+         },
+         [](work_cell& c) {
+             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
+         },
+         [](work_cell& c) { return "The group \"" + c.chosen.group + "\" hidden"; },
+         [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; }},
         {"the listing page's \"Save for part\" (the templates downloaded first)",
          [](work_cell& c) {
              {
@@ -1158,7 +1222,9 @@ std::vector<std::string> told_at_end(work_env& env, std::size_t from)
 // the main loop still runs (its window gone), or once the program's end
 // began, or not before the end's wait is over. In each case the change is
 // made, or the program's last word says once that it did not reach the
-// server; it never leaves the list of changes under way as though it had.
+// server; it never leaves the list of changes under way as though it had,
+// and the page's work that carries it never says it was not made beside it
+// or when it was.
 TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
 {
     work_env env;
@@ -1203,11 +1269,16 @@ TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
             EXPECT_TRUE(peer_change_list::current().all().empty());
             const wxString sentence = row.not_made(c) + " did not reach the server: Partwright ended first.";
             const auto count = std::count(told.begin(), told.end(), sentence.utf8_string());
+            const std::string not_done = row.not_done(c).utf8_string();
+            const auto denied = not_done.empty() ? 0 : std::count_if(told.begin(), told.end(), [&](const std::string& t) {
+                return t.rfind(not_done, 0) == 0;
+            });
             if (row.made(c)) {
-                EXPECT_EQ(count, 0) << testing::PrintToString(told);
+                EXPECT_EQ(count + denied, 0) << testing::PrintToString(told);
                 EXPECT_TRUE(all_arrived);
             } else {
-                EXPECT_EQ(count, 1) << sentence << "\n" << testing::PrintToString(told);
+                // One word: the change's, or that of the page's work carrying it.
+                EXPECT_EQ(count + denied, 1) << sentence << "\n" << testing::PrintToString(told);
             }
             for (const std::string& t : told)
                 EXPECT_EQ(t.find("did not finish"), std::string::npos) << t;
@@ -1215,5 +1286,38 @@ TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
             platform::wait_for_background_work();
             pump_events();
         }
+    }
+}
+
+// File > "Update categories" belongs to the program: its answer is told
+// above the window while that lives, else once in the program's last word,
+// whether it comes while the main loop still runs after the window went or
+// once the program's end began.
+TEST(SellerWork, TheAnswerOfUpdateCategoriesAfterTheWindowWentIsTheLastWord)
+{
+    work_env env;
+    for (const bool in_the_end : {false, true}) {
+        SCOPED_TRACE(in_the_end ? "the answer once the end began" : "the answer before the end");
+        write_down_open_work();
+        platform::take_untold_notices();
+        const std::size_t told_before = env.notices.texts().size();
+        work_frame open;
+        hold_outcome(0, [&] { menu_command(*open.frame, "File", "Update categories"); });
+        open.frame->end_on_signal(std::chrono::milliseconds(100));
+        ASSERT_TRUE(wait_until([&] { return !open.window; }));
+        if (!in_the_end) {
+            platform::release_outcomes_for_tests();
+            ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+            pump_events();
+        }
+        platform::begin_application_end();
+        platform::release_outcomes_for_tests();
+        platform::wait_for_background_work();
+        write_down_open_work();
+        const std::vector<std::string> told = told_at_end(env, told_before);
+        platform::end_application_end();
+        pump_events();
+        EXPECT_EQ(std::count(told.begin(), told.end(), "Categories updated."), 1) << testing::PrintToString(told);
+        EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
     }
 }

@@ -77,6 +77,12 @@ wxString package_problem(const package_texts& package)
     return {};
 }
 
+std::string not_saved_for_a_template_gone(const part& current)
+{
+    return "The shipping settings were not saved: the template \"" + current.title.utf8_string() +
+           "\" was renamed, moved to another group or deleted since this listing began.";
+}
+
 part* save_shipping_for_part(std::vector<part>& parts, const part& current, const shipping_rows& rows,
                              const package_texts& package)
 {
@@ -112,8 +118,10 @@ void save_shipping_for_template(wxWindow* page, const shipping_rows& rows, const
         {
             parts_ref catalogue = get_parts(false);
             const part* changed = save_shipping_for_part(*catalogue, current, rows, package);
-            if (!changed)
+            if (!changed) {
+                platform::show_message(not_saved_for_a_template_gone(current), "Message");
                 return;
+            }
             saved = *changed;
         }
         if (page_there.alive())

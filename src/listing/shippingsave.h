@@ -37,7 +37,9 @@ wxString package_problem(const package_texts& package);
 std::string shipping_rates_refusal(const shipping_rows& rows);
 
 // Finds the first template of the list equal to current and saves the rows
-// into it; null (and nothing changed) when the list has none.
+// into it; null (and nothing changed) when the list has none, which the
+// seller is told as not_saved_for_a_template_gone says.
+std::string not_saved_for_a_template_gone(const part& current);
 part* save_shipping_for_part(std::vector<part>& parts, const part& current, const shipping_rows& rows,
                              const package_texts& package);
 

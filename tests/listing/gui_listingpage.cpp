@@ -12,6 +12,7 @@
 #include "listing/mpnselection.h"
 #include "listing/researchlists.h"
 #include "listing/researchpanel.h"
+#include "listing/shippingsave.h"
 #include "listing/shippingsection.h"
 #include "pictures/pictureops.h"
 #include "platform/knownfolders.h"
@@ -1106,7 +1107,8 @@ TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
 // "Save for part" saves the rows into the catalogue's template and says so
 // under the program's name (not the test executable's) once the server took
 // the save; a refused save, or one that cannot reach the server, says only
-// that.
+// that; a template that left the catalogue since the listing began (renamed,
+// deleted) is not saved, and the seller is told.
 TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
 {
     testing_support::loopback_server server;
@@ -1123,10 +1125,12 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         const char* what;
         std::string server_url;
         bool saved;
+        bool in_catalogue = true;
     } cases[] = {
         {"taken", server.base_url(), true},
         {"refused", server.base_url() + "/refused", false},
         {"unreachable", testing_support::nowhere(), false},
+        {"the template gone", server.base_url(), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1139,6 +1143,8 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         {
             parts_ref parts;   // the catalogue, without a download
             parts->push_back(*session.chosen_part);
+            if (!c.in_catalogue)
+                parts->back().title = "Rear Brake Caliper";   // renamed since
         }
         auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
         auto* page = new listing_page(frame, session, "Caliper", "", fake.make());
@@ -1159,13 +1165,15 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         }
         EXPECT_EQ(saved, c.saved ? 1 : 0);
         EXPECT_EQ(failed > 0, !c.saved);
+        if (!c.in_catalogue)
+            EXPECT_EQ(notices.texts(), std::vector<std::string>{not_saved_for_a_template_gone(*session.chosen_part)});
         {
             // Taken, the template keeps the shipping; refused, it is as the
             // server holds it: not at all, as it never came from there.
             parts_ref parts;
-            ASSERT_EQ(parts->size(), c.saved ? 1u : 0u);
-            if (c.saved)
-                EXPECT_FALSE(parts->back().domestic.options.empty());
+            ASSERT_EQ(parts->size(), c.saved || !c.in_catalogue ? 1u : 0u);
+            if (!parts->empty())
+                EXPECT_EQ(parts->back().domestic.options.empty(), !c.saved);
             parts->clear();
         }
         frame->Destroy();

@@ -1,9 +1,20 @@
 // The press matrix's rows of the editors' and pages' own presses
-// (app/pressmatrix.h): the model editor's compatibility lookup.
+// (app/pressmatrix.h): the model editor's compatibility lookup; the part
+// editor's "Groups..." and the item specifics it loads as it shows; the
+// listing page's compatibility values.
 #include "app/pressmatrix.h"
+#include "core/cataloguereset.h"
 #include "core/model.h"
 #include "core/settings.h"
+#include "core/part.h"
+#include "core/partstore.h"
+#include "ebay/aspects.h"
 #include "editors/editmodel.h"
+#include "editors/editpartdlg.h"
+#include "editors/fitment.h"
+#include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/offlinelistingpage.h"
 #include "support/guitest.h"
 #include "support/waiting.h"
 
@@ -11,6 +22,7 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,11 +77,78 @@ void model_editor_make(press_env& env)
         env.own_words.push_back(editor->failure().utf8_string());
 }
 
+// "Groups...": the templates, not at hand, downloaded first.
+void part_editor_groups(press_env& env)
+{
+    editpartdlg* editor = part_editor_of(env);
+    ASSERT_NE(editor, nullptr);
+    // Not at hand: no list an earlier row loaded either.
+    reset_database();
+    reset_parts_for_tests();
+    editor->on_groups();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+// The part editor of a template with an eBay category: the category's
+// item specifics asked of eBay as it shows (eBay played by the stand-in,
+// set before the fault).
+void ebay_at_standin(press_env& env)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+}
+
+void part_editor_specifics(press_env&)
+{
+    // What eBay answered before for the category is not asked again.
+    ebay::forget_aspects_for_tests();
+    wxFrame* frame = press_frame();
+    static part caliper;
+    caliper = part();
+    caliper.title = "Front Brake Caliper";
+    caliper.group = "Brakes";
+    caliper.category = "35583";
+    (new editpartdlg(frame, &caliper, nullptr, false))->Show();
+    close_frame(frame);
+}
+
+void fail_aspects(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "GET", aspects_path, status);
+}
+
+// The listing page of a part whose number fits a vehicle: the vehicle's
+// compatibility values asked of eBay as it shows (its first fitment), eBay
+// played by the stand-in.
+void listing_compatibility(press_env&)
+{
+    listing_page_services services = offline_listing_services();
+    services.access_token = default_listing_page_services().access_token;
+    services.compatibility_values = default_listing_page_services().compatibility_values;
+    services.lookup_fitment = [](const std::set<wxString>&) {
+        return std::set<fitmentrow>{{"Honda", "VTX1300", "", 2004, "Motorcycle"}};
+    };
+    listing_session session = honda_caliper_session();
+    session.chosen_part->category = "35583";
+    session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    wxFrame* frame = press_frame();
+    new listing_page(frame, session, "Caliper", "", services);
+    close_frame(frame);
+}
+
 std::vector<press_row> page_rows()
 {
     return {
         {"model_editor_lookup", false, compatibility_path, model_editor_make, false, {}, fail_compatibility,
          model_editor_ready},
+        {"part_editor_groups", true, "/parts.json", part_editor_groups, false, {}, fail_maker("GET", "/parts.json"),
+         part_editor_ready},
+        {"listing_compatibility", false, compatibility_path, listing_compatibility, false, {}, fail_compatibility,
+         ebay_at_standin},
+        {"part_editor_specifics", false, aspects_path, part_editor_specifics, false, {}, fail_aspects,
+         ebay_at_standin},
     };
 }
 

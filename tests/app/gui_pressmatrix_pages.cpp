@@ -1,7 +1,7 @@
 // The press matrix's rows of the editors' and pages' own presses
 // (app/pressmatrix.h): the model editor's compatibility lookup; the part
 // editor's "Groups..." and the item specifics it loads as it shows; the
-// listing page's compatibility values.
+// listing page's compatibility values and its price research.
 #include "app/pressmatrix.h"
 #include "core/cataloguereset.h"
 #include "core/model.h"
@@ -15,12 +15,15 @@
 #include "listing/listingpage.h"
 #include "listing/listingpageservices.h"
 #include "listing/offlinelistingpage.h"
+#include "listing/researchrun.h"
+#include "ebay/search.h"
 #include "support/guitest.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include <set>
 #include <string>
@@ -138,6 +141,31 @@ void listing_compatibility(press_env&)
     close_frame(frame);
 }
 
+// The listing page's price research, searched: the current offers and the
+// sold listings asked of eBay (played by the stand-in), none of them asked
+// before.
+void research_search(press_env&)
+{
+    searchcache.locked()->clear();
+    listing_page_services services = offline_listing_services();
+    services.research = [] { return ebay_research_services(); };
+    wxFrame* frame = press_frame();
+    auto* page = new listing_page(frame, honda_caliper_session(), "Caliper", "", services);
+    page->search_box()->ChangeValue("Honda CBR600RR Front Brake Caliper");
+    page->search_prices();
+    EXPECT_EQ(page->research_runs(), 1);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    close_frame(frame);
+    searchcache.locked()->clear();
+}
+
+void fail_research(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "GET", "/buy/browse/v1/item_summary/search", status);
+    fail_on_standin_ebay(env, "GET", "/sch/i.html", status);
+}
+
 std::vector<press_row> page_rows()
 {
     return {
@@ -146,6 +174,8 @@ std::vector<press_row> page_rows()
         {"part_editor_groups", true, "/parts.json", part_editor_groups, false, {}, fail_maker("GET", "/parts.json"),
          part_editor_ready},
         {"listing_compatibility", false, compatibility_path, listing_compatibility, false, {}, fail_compatibility,
+         ebay_at_standin},
+        {"research_search", false, "/buy/browse/v1/item_summary/search", research_search, false, {}, fail_research,
          ebay_at_standin},
         {"part_editor_specifics", false, aspects_path, part_editor_specifics, false, {}, fail_aspects,
          ebay_at_standin},

@@ -1,9 +1,15 @@
 // The press matrix's rows of the editors' and pages' own presses
 // (app/pressmatrix.h): the model editor's compatibility lookup; the part
 // editor's "Groups..." and the item specifics it loads as it shows; the
-// listing page's compatibility values and its price research.
+// listing page's compatibility values and its price research; the parts
+// list's "&Duplicate".
 #include "app/pressmatrix.h"
+#include "app/mainframe.h"
+#include "app/partsmenu.h"
+#include "app/partspage.h"
+#include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/savequeues.h"
 #include "core/model.h"
 #include "core/settings.h"
 #include "core/part.h"
@@ -25,6 +31,7 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,6 +173,27 @@ void fail_research(press_env& env, int status)
     fail_on_standin_ebay(env, "GET", "/sch/i.html", status);
 }
 
+// The parts list's "&Duplicate" of a template: the copy saved at the maker's
+// server once its picture is written, one press.
+void duplicate_template(press_env& env)
+{
+    auto* page = dynamic_cast<partspage*>(env.window->frame->page_in_view());
+    ASSERT_NE(page, nullptr);
+    icon_grid* list = page->list();
+    int chosen = 0;
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        const bool pick = list->GetItemText(row) == "Muffler";
+        list->Select(row, pick);
+        chosen += pick;
+    }
+    ASSERT_EQ(chosen, 1);
+    run_parts_entry(env.window->frame->context(), list, parts_entry::duplicate);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
 std::vector<press_row> page_rows()
 {
     return {
@@ -177,6 +205,7 @@ std::vector<press_row> page_rows()
          ebay_at_standin},
         {"research_search", false, "/buy/browse/v1/item_summary/search", research_search, false, {}, fail_research,
          ebay_at_standin},
+        {"duplicate", true, "/parts.json", duplicate_template, false, {"Muffler"}, {}, main_window_with_parts},
         {"part_editor_specifics", false, aspects_path, part_editor_specifics, false, {}, fail_aspects,
          ebay_at_standin},
     };

@@ -18,7 +18,9 @@
 // picture), its History and its OK; the Fitment dialog; the listing page's
 // stock number; a vehicle type's road through the vehicles database; the
 // pictures of the parts page's tiles; the conditions page's part-number
-// column). Columns: the ways the peer fails (cannot be
+// column; more of the editors' and pages' own presses in
+// gui_pressmatrix_pages.cpp, on the frame of app/pressmatrix.h). Columns:
+// the ways the peer fails (cannot be
 // reached, a gateway's 502 and 504, each an outage), and "told before": a
 // second press in the same outage, whose one word is a line (never a second
 // box of the outage). A second test gives each row a refusal (400) and an

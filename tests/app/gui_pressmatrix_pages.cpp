@@ -2,15 +2,20 @@
 // (app/pressmatrix.h): the model editor's compatibility lookup; the part
 // editor's "Groups..." and the item specifics it loads as it shows; the
 // listing page's compatibility values and its price research; the parts
-// list's "&Duplicate".
+// list's "&Duplicate"; a model tile's menu whose models are downloaded
+// first.
 #include "app/pressmatrix.h"
 #include "app/mainframe.h"
+#include "app/modelmenu.h"
 #include "app/partsmenu.h"
+#include "app/tile.h"
 #include "app/partspage.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "platform/contextmenu.h"
 #include "core/savequeues.h"
 #include "core/model.h"
+#include "core/modelstore.h"
 #include "core/settings.h"
 #include "core/part.h"
 #include "core/partstore.h"
@@ -32,6 +37,7 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +200,39 @@ void duplicate_template(press_env& env)
     testing_support::pump_events();
 }
 
+// A model tile's menu when the models are not at hand (a reset emptied the
+// catalogue): they are downloaded before the menu shows.
+std::uint32_t& menu_model()
+{
+    static std::uint32_t hash = 0;
+    return hash;
+}
+
+void main_window_with_models(press_env& env)
+{
+    main_window(env);
+    const std::vector<model> models = testing_support::off_gui_thread([] { return get_models(); });
+    ASSERT_FALSE(models.empty());
+    menu_model() = models.front().hash();
+}
+
+void model_tile_menu(press_env& env)
+{
+    reset_database();
+    // The menu, when it shows, is closed unchosen: the press is its download.
+    bool shown = false;
+    const platform::menu_chooser previous = platform::set_menu_chooser([&shown](const std::vector<wxString>&) {
+        shown = true;
+        return -1;
+    });
+    const tile_pick pick{"VTX1300", menu_model()};
+    on_model_menu(env.window->frame->context(), &pick);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    platform::set_menu_chooser(previous);
+    EXPECT_FALSE(shown) << "the menu showed without the models";
+}
+
 std::vector<press_row> page_rows()
 {
     return {
@@ -206,6 +245,8 @@ std::vector<press_row> page_rows()
         {"research_search", false, "/buy/browse/v1/item_summary/search", research_search, false, {}, fail_research,
          ebay_at_standin},
         {"duplicate", true, "/parts.json", duplicate_template, false, {"Muffler"}, {}, main_window_with_parts},
+        {"model_tile_menu", true, "/models.json", model_tile_menu, false, {}, fail_maker("GET", "/models.json"),
+         main_window_with_models},
         {"part_editor_specifics", false, aspects_path, part_editor_specifics, false, {}, fail_aspects,
          ebay_at_standin},
     };

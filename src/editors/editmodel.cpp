@@ -7,6 +7,7 @@
 #include "ebay/storecategories.h"
 #include "platform/messageboxes.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
 
 #include <algorithm>
 #include <exception>
@@ -233,7 +234,9 @@ void editmodel::lookup(const wxString& make, const wxString& model_name, const s
             TransferDataFromWindow();
         },
         [this](const std::string& error) {
-            failure_ = wxString::FromUTF8(error);
+            // Told in the dialog the seller looks at, an outage too, never
+            // in a box beside it as well.
+            failure_ = wxString::FromUTF8(platform::take_failure_words(error));
             lookup_done();
         });
 }

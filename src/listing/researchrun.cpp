@@ -59,6 +59,24 @@ std::string research_words(const research_outcome& outcome)
     return words;
 }
 
+void tell_outage_told_before(research_outcome& outcome)
+{
+    if (!outcome.outage.empty() || !outcome.outage_met)
+        return;
+    try {
+        std::rethrow_exception(outcome.outage_met);
+    } catch (const platform::unreachable_error& e) {
+        platform::notice line = platform::press_word(e, {}, {});
+        if (line.text.empty())
+            return;   // told as it began
+        if (outcome.failures.empty())
+            outcome.outage_line = std::move(line);
+        else
+            outcome.outage = line.text;
+    } catch (...) {
+    }
+}
+
 std::string research_failure_message(const std::vector<std::string>& failures)
 {
     std::string message;
@@ -92,7 +110,9 @@ research_outcome run_research(const research_request& request, const research_se
     } catch (const research_cancelled&) {
         throw;
     } catch (const platform::unreachable_error&) {
-        // told once by the outage place
+        // told once, by the run's one word
+        if (!out.outage_met)
+            out.outage_met = std::current_exception();
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }
@@ -106,7 +126,8 @@ research_outcome run_research(const research_request& request, const research_se
         out.failures.push_back(e.what());
         out.sold_unreadable = true;
     } catch (const platform::unreachable_error&) {
-        // told once by the outage place
+        if (!out.outage_met)
+            out.outage_met = std::current_exception();
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }
@@ -220,7 +241,10 @@ std::uint64_t research_runner::start(research_request request, research_services
                 return;
             // An outage the run began is told with its failures, in one word.
             outcome->outage = platform::take_held_outage_notices();
+            tell_outage_told_before(*outcome);
             post([st, gen, wanted, done, outcome] {
+                if (!outcome->outage_line.text.empty())
+                    platform::show_notice(outcome->outage_line);
                 if (!wanted()) {
                     if (!outcome->outage.empty())
                         platform::show_message(outcome->outage);

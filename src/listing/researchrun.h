@@ -17,9 +17,11 @@
 //                active_results, page_alive, [page](research_outcome o) { page->show(o); });
 #include "listing/priceequation.h"
 #include "listing/soldsearch.h"
+#include "platform/notices.h"
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,13 +94,23 @@ struct research_outcome {
     price_texts prices;
     std::string price_error;
     // The notice of an outage the run began (platform/outages.h): the run's
-    // one word tells it with the failures (research_words).
+    // one word tells it with the failures (research_words). An outage told
+    // before the run: its line heads the failures' one message, or is the
+    // run's one word alone (outage_line) when no search failed otherwise.
     std::string outage;
+    platform::notice outage_line;
+    // The first search that met an outage (platform::unreachable_error).
+    std::exception_ptr outage_met;
 };
 
 // The one message of a run's outage and failures: the outage's notice, then
 // research_failure_message. "" when there is neither.
 std::string research_words(const research_outcome& outcome);
+
+// A run that met an outage told before it (outcome.outage_met, no outage
+// of its own held): its line goes to outcome.outage, in front of the
+// failures, or to outcome.outage_line when no search failed otherwise.
+void tell_outage_told_before(research_outcome& outcome);
 
 // The one message for a run's failures: "Search failed: " and their texts,
 // one a line, each text once. "" when there are none.

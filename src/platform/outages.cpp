@@ -253,6 +253,21 @@ std::string take_press_word()
     return std::exchange(press_word_now->text, {});
 }
 
+std::string take_failure_words(const std::string& error)
+{
+    if (!failure_already_told())
+        return error;
+    std::string word = take_press_word();
+    if (word.empty())
+        return word;   // the outage was told as it began
+    // The failure is the outage's when the word names it (its first line);
+    // another failure beside the outage the work began follows the word.
+    const std::string named = error.substr(0, error.find('\n'));
+    if (!named.empty() && word.find(named) == std::string::npos)
+        word += "\n\n" + error;
+    return word;
+}
+
 outage_detail::word_scope::word_scope(notice* word) : previous(press_word_now)
 {
     press_word_now = word;

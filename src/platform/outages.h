@@ -200,6 +200,14 @@ bool tell_if_outage(const std::exception_ptr& error, const std::string& words = 
 void add_to_press_word(const std::string& words);
 std::string take_press_word();
 
+// In a failure handler of run_off_gui_thread that tells its failure in a
+// line of its window's own (a dialog's status line): what that line says.
+// For a failure in an outage, the press's word, taken (it is then not shown
+// beside the line), with the handler's own failure after it when that is
+// another; empty when the outage was told as it began. For any other
+// failure, `error` itself.
+std::string take_failure_words(const std::string& error);
+
 namespace outage_detail {
 // Set by run_off_gui_thread around a handler whose press's word waits.
 struct word_scope {

@@ -18,7 +18,9 @@
 // picture), its History and its OK; the Fitment dialog; the listing page's
 // stock number; a vehicle type's road through the vehicles database; the
 // pictures of the parts page's tiles; the conditions page's part-number
-// column). Columns: the ways the peer fails (cannot be
+// column; more of the editors' and pages' own presses in
+// gui_pressmatrix_pages.cpp, on the frame of app/pressmatrix.h). Columns:
+// the ways the peer fails (cannot be
 // reached, a gateway's 502 and 504, each an outage), and "told before": a
 // second press in the same outage, whose one word is a line (never a second
 // box of the outage). A second test gives each row a refusal (400) and an
@@ -33,6 +35,7 @@
 #include "app/partsmenu.h"
 #include "app/partspage.h"
 #include "app/pageworktest.h"
+#include "app/pressmatrix.h"
 #include "app/relistcommand.h"
 #include "app/wizarddialogs.h"
 #include "core/cataloguereset.h"
@@ -98,7 +101,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace press_matrix {
 
 enum class fault { unreachable, status_502, status_504 };
 
@@ -112,124 +115,6 @@ const char* fault_name(fault f)
     return "";
 }
 
-// A gateway's own error page: never quoted to the seller (its status line,
-// "502 Bad Gateway", is the program's to name).
-const char* const gateway_page = "<html><body><h1>Proxy Error</h1>upstream gave no answer</body></html>";
-
-const char* const trading_ns = "urn:ebay:apis:eBLBaseComponents";
-
-// eBay's Trading calls as the presses make them: each call answers well,
-// or with the status the cell gives it.
-class fake_ebay {
-public:
-    fake_ebay()
-    {
-        server_.http().Post("/ws/api.dll", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string call = req.get_header_value("X-EBAY-API-CALL-NAME");
-            {
-                std::lock_guard lock(mutex_);
-                auto failing = failing_.find(call);
-                if (failing != failing_.end()) {
-                    res.status = failing->second;
-                    res.set_content(gateway_page, "text/html");
-                    return;
-                }
-            }
-            res.set_content(good_reply(call, req.body), "text/xml");
-        });
-        server_.start();
-    }
-    void fail(const std::string& call, int status)
-    {
-        std::lock_guard lock(mutex_);
-        failing_[call] = status;
-    }
-    std::string base_url() const { return server_.base_url(); }
-
-private:
-    static std::string item_id_of(const std::string& body)
-    {
-        const size_t open = body.find("<ItemID>"), close = body.find("</ItemID>");
-        return open == std::string::npos || close == std::string::npos ? "" : body.substr(open + 8, close - open - 8);
-    }
-    static std::string good_reply(const std::string& call, const std::string& body)
-    {
-        const std::string head = "<" + call + "Response xmlns=\"" + trading_ns + "\"><Ack>Success</Ack>";
-        const std::string tail = "</" + call + "Response>";
-        if (call == "AddItem")
-            return head + "<ItemID>110000000001</ItemID><Fees></Fees>" + tail;
-        if (call == "GetItem") {
-            const std::string id = item_id_of(body);
-            return head + "<Item><ItemID>" + id + "</ItemID><Title>Front Brake Caliper</Title><SKU>SKU-77</SKU>" +
-                   "<ListingDetails><ViewItemURL>https://www.ebay.com/itm/" + id +
-                   "</ViewItemURL></ListingDetails><SellingStatus><ListingStatus>Active</ListingStatus>" +
-                   "</SellingStatus></Item>" + tail;
-        }
-        return head + tail;
-    }
-    testing_support::loopback_server server_;
-    std::mutex mutex_;
-    std::map<std::string, int> failing_;
-};
-
-// What the seller saw of one press.
-struct seen {
-    std::vector<std::string> boxes;   // message boxes and notices shown as boxes
-    std::vector<std::string> lines;   // lines: notifications, a dialog's status line
-    size_t words() const { return boxes.size() + lines.size(); }
-    std::string all() const
-    {
-        std::string text;
-        for (const std::string& b : boxes)
-            text += "[box] " + b + "\n";
-        for (const std::string& l : lines)
-            text += "[line] " + l + "\n";
-        return text;
-    }
-};
-
-// The cell's world: eBay and the maker's server, one of them failing.
-struct press_env {
-    testing_support::standin_fixture maker;
-    fake_ebay ebay;
-    std::string nowhere = testing_support::nowhere();
-    // Where the failing peer is: "eBay URL" or "Server URL".
-    const char* failing_setting = "eBay URL";
-    // What the row's press left beside the boxes and notices.
-    std::vector<std::string> own_words;
-    // The main window of a row that is pressed in one.
-    std::unique_ptr<open_frame> window;
-    // The window of an editor made before the press; destroyed with the
-    // cell.
-    wxWeakRef<wxFrame> frame;
-};
-
-// One press of a row: made in `env`, it adds what it showed of its own
-// (the upload's questions, a dialog's status line, the label prompts) to
-// env.own_words as lines.
-struct press_row {
-    const char* name;
-    // The peer that fails and the call or path that fails.
-    bool maker = false;
-    const char* call;   // eBay's Trading call, or the maker's path
-    std::function<void(press_env&)> press;
-    // The call follows another call of the same peer in the press, whose
-    // answer ends the outage: only the statuses fail this call alone, and a
-    // second press meets a new outage (its word may be a box again).
-    bool after_an_answer = false;
-    // Words the first press's word names.
-    std::vector<std::string> named;
-    // How the call fails with a status, when not as eBay's Trading call or
-    // the maker's POST: the peer played by the stand-in.
-    std::function<void(press_env&, int status)> fail_with;
-    // Readies the row's world while the peers still answer (a main window).
-    std::function<void(press_env&)> prepare = {};
-};
-
-void PrintTo(const press_row& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 std::string lower(std::string text)
 {
@@ -303,8 +188,6 @@ void list_pictures_through_maker(press_env& env)
     upload_as_next(env, 2, false);
 }
 
-// eBay played by the stand-in, whose request `method` `path` fails with the
-// status.
 void fail_on_standin_ebay(press_env& env, const char* method, const char* path, int status)
 {
     write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
@@ -398,9 +281,6 @@ void save_catalogue(press_env&)
     EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
     testing_support::pump_events();
 }
-
-// eBay's taxonomy, asked for the category's aspects.
-const char* const aspects_path = "/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category";
 
 void fail_aspects(press_env& env, int status)
 {
@@ -744,8 +624,6 @@ void tag_editor_conditions(press_env&)
     close_frame(frame);
 }
 
-// The part editor made while the peers answer; its choosers' lists are
-// downloaded when a chooser's button is pressed, in the outage.
 void part_editor_ready(press_env& env)
 {
     write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
@@ -982,7 +860,6 @@ void main_window_with_listers(press_env& env)
     main_window(env);
 }
 
-// The maker's request `method` `path` fails with the status.
 std::function<void(press_env&, int)> fail_maker(const char* method, const char* path)
 {
     return [method, path](press_env& env, int status) {
@@ -1161,8 +1038,6 @@ std::vector<press_row> press_rows()
     };
 }
 
-class PressMatrix : public testing::TestWithParam<press_row> {};
-
 // A notice counts as a box but for a notification (a line that goes by
 // itself); a message box is a box.
 seen press_once(const press_row& row, press_env& env)
@@ -1185,11 +1060,8 @@ seen press_once(const press_row& row, press_env& env)
     return s;
 }
 
-}
-
-TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
+void press_in_an_outage(const press_row& row)
 {
-    const press_row& row = GetParam();
     for (fault f : {fault::unreachable, fault::status_502, fault::status_504}) {
         if (row.after_an_answer && f == fault::unreachable)
             continue;
@@ -1251,23 +1123,8 @@ TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
     }
 }
 
-namespace {
-
-std::string row_name(const testing::TestParamInfo<press_row>& info)
+void press_refused_or_answered_unreadably(const press_row& row)
 {
-    return info.param.name;
-}
-
-}
-
-INSTANTIATE_TEST_SUITE_P(Presses, PressMatrix, testing::ValuesIn(press_rows()), row_name);
-
-// A press the peer refuses outright (400: 500 is out of service, an outage), or answers with a
-// page that is no answer (200 with a gateway's page), is told in one word
-// too: the failure's own, never a second box beside it, never none.
-TEST_P(PressMatrix, OnePressRefusedOrAnsweredUnreadablyIsToldInOneWord)
-{
-    const press_row& row = GetParam();
     for (int status : {400, 200}) {
         SCOPED_TRACE(std::string(row.name) + " / " + std::to_string(status));
         testing_support::temp_home home;
@@ -1305,3 +1162,26 @@ TEST_P(PressMatrix, OnePressRefusedOrAnsweredUnreadablyIsToldInOneWord)
         platform::forget_outages();
     }
 }
+
+std::string row_name(const testing::TestParamInfo<press_row>& info)
+{
+    return info.param.name;
+}
+
+}
+
+using press_matrix::press_row;
+
+class PressMatrix : public testing::TestWithParam<press_row> {};
+
+TEST_P(PressMatrix, OnePressInAnOutageIsToldInOneWord)
+{
+    press_matrix::press_in_an_outage(GetParam());
+}
+
+TEST_P(PressMatrix, OnePressRefusedOrAnsweredUnreadablyIsToldInOneWord)
+{
+    press_matrix::press_refused_or_answered_unreadably(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PressMatrix, testing::ValuesIn(press_matrix::press_rows()), press_matrix::row_name);

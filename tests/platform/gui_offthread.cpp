@@ -356,6 +356,60 @@ TEST(OffGuiThread, AFailureHandlerThatThrowsOrTellsAnotherFailureLeavesOneWord)
     platform::forget_outages();
 }
 
+// A handler that tells its failure in a line of its window's own takes the
+// press's word into that line: nothing is shown beside it, and another
+// failure beside the outage its work began is in the line too.
+TEST(OffGuiThread, AFailureToldInTheWindowsOwnLineIsTheOnlyWord)
+{
+    struct row {
+        const char* name;
+        bool told_before;   // the outage was told before the press
+        bool outage;        // the work failed with the outage (else it swallowed it and was refused)
+        std::vector<std::string> line;   // what the line says, in order
+    };
+    const std::string address = "127.0.0.1:9";
+    const std::string outage = "eBay at " + address + " cannot be reached: the values were not loaded.";
+    const row rows[] = {
+        {"the outage began in the press", false, true, {outage, "It is out of service."}},
+        {"the outage was told before", true, true, {outage}},
+        {"a refusal beside the outage the work began", false, false, {outage, "refused."}},
+        {"a refusal, no outage", true, false, {"refused."}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        platform::forget_outages();
+        if (r.told_before)
+            platform::server_unreachable("eBay", address, "the makes were not loaded", "It is out of service.");
+        testing_support::notice_recorder notices;
+        testing_support::box_recorder boxes;
+        owner_frame owner;
+        std::string line;
+        platform::run_off_gui_thread<int>(
+            owner.frame,
+            [address, in_outage = r.outage]() -> int {
+                platform::server_unreachable("eBay", address, "the values were not loaded", "It is out of service.");
+                if (in_outage)
+                    throw platform::unreachable_error(platform::outage_text(
+                        "eBay", address, "the values were not loaded", "It is out of service."));
+                throw std::runtime_error("refused.");
+            },
+            [](int&) {}, [&line](const std::string& error) { line = platform::take_failure_words(error); });
+        platform::wait_for_background_work();
+        pump_events();
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front();
+        EXPECT_TRUE(notices.notices().empty()) << notices.notices().front().text;
+        size_t at = 0;
+        for (const std::string& part : r.line) {
+            at = line.find(part, at);
+            EXPECT_NE(at, std::string::npos) << part << " is not in: " << line;
+        }
+        if (!r.told_before || !r.outage)
+            continue;
+        EXPECT_EQ(line.find("It is out of service."), std::string::npos) << "not one line: " << line;
+    }
+    platform::forget_outages();
+}
+
 // A notice the work raises before the outage begins in it is told in the
 // outage's one box, with what the handler adds after both; without an
 // outage it is shown once, as the work ends.

@@ -1,0 +1,271 @@
+// The press matrix's rows of the editors' and pages' own presses
+// (app/pressmatrix.h): the model editor's compatibility lookup; the part
+// editor's "Groups..." and the item specifics it loads as it shows; the
+// listing page's compatibility values and its price research; the parts
+// list's "&Duplicate"; a model tile's menu whose models are downloaded
+// first.
+#include "app/pressmatrix.h"
+#include "app/mainframe.h"
+#include "app/modelmenu.h"
+#include "app/partsmenu.h"
+#include "app/tile.h"
+#include "app/partspage.h"
+#include "controls/icongrid.h"
+#include "core/cataloguereset.h"
+#include "platform/contextmenu.h"
+#include "core/savequeues.h"
+#include "core/model.h"
+#include "core/modelstore.h"
+#include "core/settings.h"
+#include "core/part.h"
+#include "core/partstore.h"
+#include "ebay/aspects.h"
+#include "editors/editmodel.h"
+#include "editors/editpartdlg.h"
+#include "editors/fitment.h"
+#include "listing/listingpage.h"
+#include "listing/listingpageservices.h"
+#include "listing/offlinelistingpage.h"
+#include "listing/researchrun.h"
+#include "ebay/search.h"
+#include "support/guitest.h"
+#include "support/waiting.h"
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace press_matrix {
+namespace {
+
+// eBay's compatibility values of the vehicles.
+const char* const compatibility_path = "/sell/metadata/v1/compatibilities/get_compatibility_property_values";
+
+void fail_compatibility(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "POST", compatibility_path, status);
+}
+
+// The model editor made while the peers answer (its makes and the vehicle
+// types loaded as it shows), eBay played by the stand-in.
+void model_editor_ready(press_env& env)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+    static model edited;
+    edited = model();
+    wxFrame* frame = press_frame();
+    (new editmodel(&edited, frame))->Show();
+    env.frame = frame;
+}
+
+editmodel* model_editor_of(press_env& env)
+{
+    editmodel* editor = nullptr;
+    if (env.frame)
+        for (wxWindow* child : env.frame->GetChildren())
+            if (auto* e = dynamic_cast<editmodel*>(child))
+                editor = e;
+    EXPECT_NE(editor, nullptr);
+    return editor;
+}
+
+// A make picked in the editor: its models looked up. The dialog's own word
+// is its status line.
+void model_editor_make(press_env& env)
+{
+    editmodel* editor = model_editor_of(env);
+    ASSERT_NE(editor, nullptr);
+    editor->make_box->SetValue("Honda");
+    editor->on_make();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    EXPECT_FALSE(editor->waiting());
+    if (!editor->failure().empty())
+        env.own_words.push_back(editor->failure().utf8_string());
+}
+
+// "Groups...": the templates, not at hand, downloaded first.
+void part_editor_groups(press_env& env)
+{
+    editpartdlg* editor = part_editor_of(env);
+    ASSERT_NE(editor, nullptr);
+    // Not at hand: no list an earlier row loaded either.
+    reset_database();
+    reset_parts_for_tests();
+    editor->on_groups();
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+// The part editor of a template with an eBay category: the category's
+// item specifics asked of eBay as it shows (eBay played by the stand-in,
+// set before the fault).
+void ebay_at_standin(press_env& env)
+{
+    write_registry_string(wxString::FromUTF8(env.maker.base_url()), "eBay URL");
+    set_ebay_access_token("seller-token");
+    write_registry_dword("eBay Access Token Expires At", 0x7fffffff);
+}
+
+void part_editor_specifics(press_env&)
+{
+    // What eBay answered before for the category is not asked again.
+    ebay::forget_aspects_for_tests();
+    wxFrame* frame = press_frame();
+    static part caliper;
+    caliper = part();
+    caliper.title = "Front Brake Caliper";
+    caliper.group = "Brakes";
+    caliper.category = "35583";
+    (new editpartdlg(frame, &caliper, nullptr, false))->Show();
+    close_frame(frame);
+}
+
+void fail_aspects(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "GET", aspects_path, status);
+}
+
+// The listing page of a part whose number fits a vehicle: the vehicle's
+// compatibility values asked of eBay as it shows (its first fitment), eBay
+// played by the stand-in.
+void listing_compatibility(press_env&)
+{
+    listing_page_services services = offline_listing_services();
+    services.access_token = default_listing_page_services().access_token;
+    services.compatibility_values = default_listing_page_services().compatibility_values;
+    services.lookup_fitment = [](const std::set<wxString>&) {
+        return std::set<fitmentrow>{{"Honda", "VTX1300", "", 2004, "Motorcycle"}};
+    };
+    listing_session session = honda_caliper_session();
+    session.chosen_part->category = "35583";
+    session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    wxFrame* frame = press_frame();
+    new listing_page(frame, session, "Caliper", "", services);
+    close_frame(frame);
+}
+
+// The listing page's price research, searched: the current offers and the
+// sold listings asked of eBay (played by the stand-in), none of them asked
+// before.
+void research_search(press_env&)
+{
+    searchcache.locked()->clear();
+    listing_page_services services = offline_listing_services();
+    services.research = [] { return ebay_research_services(); };
+    wxFrame* frame = press_frame();
+    auto* page = new listing_page(frame, honda_caliper_session(), "Caliper", "", services);
+    page->search_box()->ChangeValue("Honda CBR600RR Front Brake Caliper");
+    page->search_prices();
+    EXPECT_EQ(page->research_runs(), 1);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    close_frame(frame);
+    searchcache.locked()->clear();
+}
+
+void fail_research(press_env& env, int status)
+{
+    fail_on_standin_ebay(env, "GET", "/buy/browse/v1/item_summary/search", status);
+    fail_on_standin_ebay(env, "GET", "/sch/i.html", status);
+}
+
+// The parts list's "&Duplicate" of a template: the copy saved at the maker's
+// server once its picture is written, one press.
+void duplicate_template(press_env& env)
+{
+    auto* page = dynamic_cast<partspage*>(env.window->frame->page_in_view());
+    ASSERT_NE(page, nullptr);
+    icon_grid* list = page->list();
+    int chosen = 0;
+    for (long row = 0; row < list->GetItemCount(); ++row) {
+        const bool pick = list->GetItemText(row) == "Muffler";
+        list->Select(row, pick);
+        chosen += pick;
+    }
+    ASSERT_EQ(chosen, 1);
+    run_parts_entry(env.window->frame->context(), list, parts_entry::duplicate);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    EXPECT_TRUE(save_queues::current().wait_idle(std::chrono::seconds(30)));
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
+// A model tile's menu when the models are not at hand (a reset emptied the
+// catalogue): they are downloaded before the menu shows.
+std::uint32_t& menu_model()
+{
+    static std::uint32_t hash = 0;
+    return hash;
+}
+
+void main_window_with_models(press_env& env)
+{
+    main_window(env);
+    const std::vector<model> models = testing_support::off_gui_thread([] { return get_models(); });
+    ASSERT_FALSE(models.empty());
+    menu_model() = models.front().hash();
+}
+
+void model_tile_menu(press_env& env)
+{
+    reset_database();
+    // The menu, when it shows, is closed unchosen: the press is its download.
+    bool shown = false;
+    const platform::menu_chooser previous = platform::set_menu_chooser([&shown](const std::vector<wxString>&) {
+        shown = true;
+        return -1;
+    });
+    const tile_pick pick{"VTX1300", menu_model()};
+    on_model_menu(env.window->frame->context(), &pick);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    platform::set_menu_chooser(previous);
+    EXPECT_FALSE(shown) << "the menu showed without the models";
+}
+
+std::vector<press_row> page_rows()
+{
+    return {
+        {"model_editor_lookup", false, compatibility_path, model_editor_make, false, {}, fail_compatibility,
+         model_editor_ready},
+        {"part_editor_groups", true, "/parts.json", part_editor_groups, false, {}, fail_maker("GET", "/parts.json"),
+         part_editor_ready},
+        {"listing_compatibility", false, compatibility_path, listing_compatibility, false, {}, fail_compatibility,
+         ebay_at_standin},
+        {"research_search", false, "/buy/browse/v1/item_summary/search", research_search, false, {}, fail_research,
+         ebay_at_standin},
+        {"duplicate", true, "/parts.json", duplicate_template, false, {"Muffler"}, {}, main_window_with_parts},
+        {"model_tile_menu", true, "/models.json", model_tile_menu, false, {}, fail_maker("GET", "/models.json"),
+         main_window_with_models},
+        {"part_editor_specifics", false, aspects_path, part_editor_specifics, false, {}, fail_aspects,
+         ebay_at_standin},
+    };
+}
+
+}
+}
+
+class PagePressMatrix : public testing::TestWithParam<press_matrix::press_row> {};
+
+TEST_P(PagePressMatrix, OnePressInAnOutageIsToldInOneWord)
+{
+    press_matrix::press_in_an_outage(GetParam());
+}
+
+TEST_P(PagePressMatrix, OnePressRefusedOrAnsweredUnreadablyIsToldInOneWord)
+{
+    press_matrix::press_refused_or_answered_unreadably(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PagePressMatrix, testing::ValuesIn(press_matrix::page_rows()),
+                         press_matrix::row_name);

@@ -125,6 +125,8 @@ private:
     checklist* damages = nullptr;
     wxScrolledWindow* middle = nullptr;
     wxSizer* specifics_grid = nullptr;
+    // The rows' names from eBay could not be loaded, and the seller was told.
+    bool aspects_failure_told = false;
     std::vector<wxCheckBox*> number_boxes;
     nlohmann::json suggestions = nlohmann::json::array();
     std::vector<mpnentry> member_entries;

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -201,8 +202,17 @@ void conditionspage::add_specific_row(const wchar_t* name, const wchar_t* value)
                 if (page && page->session.chosen_part && page->session.chosen_part->category == category)
                     page->fill_name_boxes(category);
             },
-            [](const std::string&) {
-                // The rows work without suggestions.
+            [page = wxWeakRef<conditionspage>(this)](const std::string& error) {
+                // The rows work without suggestions: the page says once that
+                // it has none (an outage's word says it for itself).
+                if (!page || page->aspects_failure_told || platform::failure_already_told())
+                    return;
+                page->aspects_failure_told = true;
+                platform::notice n;
+                n.kind = platform::notice_kind::notification;
+                n.error_icon = true;
+                n.text = "The names eBay suggests for item specifics were not loaded: " + error;
+                platform::show_notice(std::move(n));
             });
     }
 

@@ -27,6 +27,7 @@
 #include "listing/listingpageservices.h"
 #include "listing/offlinelistingpage.h"
 #include "listing/researchrun.h"
+#include "listing/specificaspects.h"
 #include "ebay/search.h"
 #include "support/guitest.h"
 #include "support/waiting.h"
@@ -233,6 +234,24 @@ void model_tile_menu(press_env& env)
     EXPECT_FALSE(shown) << "the menu showed without the models";
 }
 
+// The conditions page shown again: the names of its item specifics rows
+// asked of eBay (played by the stand-in, set before the window), none of
+// them asked before.
+void main_window_with_conditions_at_standin(press_env& env)
+{
+    ebay_at_standin(env);
+    main_window_with_conditions(env);
+}
+
+void conditions_specifics(press_env& env)
+{
+    ebay::forget_aspects_for_tests();
+    forget_specific_aspects();
+    env.window->frame->show_conditions(true);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+}
+
 std::vector<press_row> page_rows()
 {
     return {
@@ -249,6 +268,8 @@ std::vector<press_row> page_rows()
          main_window_with_models},
         {"part_editor_specifics", false, aspects_path, part_editor_specifics, false, {}, fail_aspects,
          ebay_at_standin},
+        {"conditions_specifics", false, aspects_path, conditions_specifics, false, {}, fail_aspects,
+         main_window_with_conditions_at_standin},
     };
 }
 

@@ -169,8 +169,10 @@ void main_window(press_env& env);
 void part_editor_ready(press_env& env);
 editpartdlg* part_editor_of(press_env& env);
 
-// The main window with the parts page of a chosen vehicle in view.
+// The main window with the parts page of a chosen vehicle in view; with its
+// conditions page.
 void main_window_with_parts(press_env& env);
+void main_window_with_conditions(press_env& env);
 
 // The row pressed twice in each outage: the first press's one word names
 // row.named; the second's is one line, never a second box.

@@ -59,6 +59,16 @@ std::string research_words(const research_outcome& outcome)
     return words;
 }
 
+platform::notice research_word(const research_outcome& outcome)
+{
+    platform::notice word;
+    word.text = research_words(outcome);
+    word.caption = "Partwright";
+    if (outcome.outage_is_line && outcome.failures.empty())
+        word.kind = platform::notice_kind::notification;
+    return word;
+}
+
 std::string research_failure_message(const std::vector<std::string>& failures)
 {
     std::string message;
@@ -91,8 +101,9 @@ research_outcome run_research(const research_request& request, const research_se
         }
     } catch (const research_cancelled&) {
         throw;
-    } catch (const platform::unreachable_error&) {
-        // told once by the outage place
+    } catch (const platform::unreachable_error& e) {
+        // told by the run's one word
+        out.unreached.emplace(e);
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }
@@ -105,8 +116,10 @@ research_outcome run_research(const research_request& request, const research_se
     } catch (const sold_page_unreadable& e) {
         out.failures.push_back(e.what());
         out.sold_unreadable = true;
-    } catch (const platform::unreachable_error&) {
-        // told once by the outage place
+    } catch (const platform::unreachable_error& e) {
+        // told by the run's one word
+        if (!out.unreached)
+            out.unreached.emplace(e);
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }
@@ -218,12 +231,25 @@ std::uint64_t research_runner::start(research_request request, research_services
             }
             if (st->generation.load() != gen)
                 return;
-            // An outage the run began is told with its failures, in one word.
-            outcome->outage = platform::take_held_outage_notices();
+            // An outage the run met is told with its failures, in one word:
+            // its notice when the run began it, else its line.
+            const std::string held = platform::take_held_outage_notices();
+            outcome->outage = held;
+            if (outcome->unreached) {
+                const platform::notice word = platform::press_word(*outcome->unreached, held, {});
+                outcome->outage_is_line = word.kind == platform::notice_kind::notification;
+                outcome->outage = outcome->outage_is_line && !request.asked ? std::string() : word.text;
+            }
             post([st, gen, wanted, done, outcome] {
                 if (!wanted()) {
-                    if (!outcome->outage.empty())
-                        platform::show_message(outcome->outage);
+                    if (!outcome->outage.empty()) {
+                        platform::notice word;
+                        word.text = outcome->outage;
+                        word.error_icon = true;
+                        if (outcome->outage_is_line)
+                            word.kind = platform::notice_kind::notification;
+                        platform::show_notice(std::move(word));
+                    }
                     return;
                 }
                 st->running = 0;

@@ -17,11 +17,14 @@
 //                active_results, page_alive, [page](research_outcome o) { page->show(o); });
 #include "listing/priceequation.h"
 #include "listing/soldsearch.h"
+#include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,10 @@ struct research_request {
     int month = 0;             // local month, 0 January
     unsigned active_order = 0; // "Price Order Active"
     unsigned sold_order = 1;   // "Price Order Sold"
+    // The seller asked for the run (a search, an order changed); false for
+    // the run the page starts as it shows, to which an outage told before
+    // adds no line.
+    bool asked = true;
 };
 
 // The research panel's boxes as they read.
@@ -91,14 +98,24 @@ struct research_outcome {
     // were and the error is shown with the caption "Exception").
     price_texts prices;
     std::string price_error;
-    // The notice of an outage the run began (platform/outages.h): the run's
-    // one word tells it with the failures (research_words).
+    // The first failure to reach eBay (its searches go on without it).
+    std::optional<platform::unreachable_error> unreached;
+    // Its word (platform::press_word), which the run's one word tells with
+    // the failures (research_word): the outage's notice when the run began
+    // the outage; its line when a press before told it (outage_is_line),
+    // nothing then for a run the seller did not ask for.
     std::string outage;
+    bool outage_is_line = false;
 };
 
-// The one message of a run's outage and failures: the outage's notice, then
+// The one message of a run's outage and failures: the outage's word, then
 // research_failure_message. "" when there is neither.
 std::string research_words(const research_outcome& outcome);
+
+// The run's one word: the line of an outage told before alone (a
+// notification), else research_words in a message with the caption
+// "Partwright"; its text is empty when there is nothing to tell.
+platform::notice research_word(const research_outcome& outcome);
 
 // The one message for a run's failures: "Search failed: " and their texts,
 // one a line, each text once. "" when there are none.

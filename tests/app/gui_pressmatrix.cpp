@@ -1264,7 +1264,8 @@ INSTANTIATE_TEST_SUITE_P(Presses, PressMatrix, testing::ValuesIn(press_rows()), 
 
 // A press the peer refuses outright (400: 500 is out of service, an outage), or answers with a
 // page that is no answer (200 with a gateway's page), is told in one word
-// too: the failure's own, never a second box beside it, never none.
+// too: the failure's own, never a second box beside it, never none, and
+// never quoting the page that came instead of the answer.
 TEST_P(PressMatrix, OnePressRefusedOrAnsweredUnreadablyIsToldInOneWord)
 {
     const press_row& row = GetParam();
@@ -1294,6 +1295,9 @@ TEST_P(PressMatrix, OnePressRefusedOrAnsweredUnreadablyIsToldInOneWord)
             env.ebay.fail(row.call, status);
         const seen first = press_once(row, env);
         EXPECT_EQ(first.words(), 1u) << first.all();
+        for (const auto* texts : {&first.boxes, &first.lines})
+            for (const std::string& text : *texts)
+                EXPECT_FALSE(names_transport_or_reply(text)) << text;
         if (env.frame)
             close_frame(env.frame.get());
         if (env.window) {

@@ -365,14 +365,12 @@ void listing_page::search_prices(bool seller_asked)
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
         last_active, [this, words, first_run, asked](research_outcome outcome, listing_requests::ticket rows_wanted) {
             research_lists->end_searching();
-            // The searches' failures, and an outage the run began, are told
-            // whatever the price step did, in one message.
+            // The searches' failures, an outage the run met and the price
+            // step's failure are told in one word, whatever the price step did.
             if (platform::notice word = research_word(outcome); !word.text.empty())
                 platform::show_notice(std::move(word));
-            if (!outcome.price_error.empty()) {
-                platform::show_message(outcome.price_error, "Exception");
+            if (!outcome.price_error.empty())
                 return;
-            }
             last_active = outcome.active;
             research_lists->show_results(outcome.active, outcome.sold, words, show_titles, rows_wanted.check());
             if (outcome.sold_unreadable)

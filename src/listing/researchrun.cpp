@@ -64,6 +64,13 @@ platform::notice research_word(const research_outcome& outcome)
     platform::notice word;
     word.text = research_words(outcome);
     word.caption = "Partwright";
+    if (!outcome.price_error.empty()) {
+        // The price step's failure joins what the searches tell.
+        if (word.text.empty())
+            word.caption = "Exception";
+        word.text += (word.text.empty() ? "" : "\n\n") + outcome.price_error;
+        return word;
+    }
     if (outcome.outage_is_line && outcome.failures.empty())
         word.kind = platform::notice_kind::notification;
     return word;

@@ -95,7 +95,7 @@ struct research_outcome {
     bool sold_unreadable = false;
     // The price step: texts for the Price and Buy It Now fields, or, when the
     // equation failed, its error (then the fields and the lists stay as they
-    // were and the error is shown with the caption "Exception").
+    // were and the error is told in the run's one word, research_word).
     price_texts prices;
     std::string price_error;
     // The first failure to reach eBay (its searches go on without it).
@@ -113,8 +113,9 @@ struct research_outcome {
 std::string research_words(const research_outcome& outcome);
 
 // The run's one word: the line of an outage told before alone (a
-// notification), else research_words in a message with the caption
-// "Partwright"; its text is empty when there is nothing to tell.
+// notification), else research_words and then the price step's error in a
+// message with the caption "Partwright" ("Exception" for the price step's
+// error alone); its text is empty when there is nothing to tell.
 platform::notice research_word(const research_outcome& outcome);
 
 // The one message for a run's failures: "Search failed: " and their texts,

@@ -139,8 +139,9 @@ TEST(ResearchPresses, ASearchInAnOutageOrRefusedIsToldInOneWord)
         // A second search: the outage was told, the press is still told in one line.
         const research_seen again = env.press();
         EXPECT_EQ(again.count(), 1u) << again.all();
-        if (fault.outage)
+        if (fault.outage) {
             EXPECT_TRUE(again.boxes.empty()) << "a second box of the outage:\n" << again.all();
+        }
         for (const research_seen* seen : {&first, &again})
             for (const auto* texts : {&seen->boxes, &seen->lines})
                 for (const std::string& text : *texts)

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "platform/replywords.h"
 #include "platform/failurefiles.h"
+#include "platform/httprequest.h"
 #include "platform/outages.h"
 
 #include <nlohmann/json.hpp>
@@ -281,7 +282,12 @@ std::string call(const std::string& token, const char* call_name, const std::str
                                   unknown ? request.not_known : request.not_done, {}),
             began);
     }
-    throw std::runtime_error(text);
+    // Any other reply that is no answer is told as every door tells one:
+    // which server, what was not done (or is not known) and why, never the
+    // reply itself (the failure files keep it).
+    if (unknown)
+        request.not_done = request.not_known;
+    throw platform::unusable_reply(request, problem);
 }
 
 void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read_by_reader)

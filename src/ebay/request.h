@@ -58,8 +58,9 @@ public:
 
 // Sends a Trading call synchronously and returns the reply as received when
 // it is an answer to the call (trading_reply_problem); otherwise raises
-// std::runtime_error naming the call, the problem and the first words of the
-// reply, after writing the failure files; a status of 5xx (eBay out of
+// platform::reply_error in the words of every door (platform::unusable_reply:
+// what was not done, and the problem; never the reply's own words), after
+// writing the failure files; a status of 5xx (eBay out of
 // service) is an outage of eBay (platform/outages.h) and raises
 // platform::unreachable_error. For AddItem and ReviseItem, whose call eBay
 // may have carried out although its answer was lost (a status of 5xx but

@@ -120,7 +120,7 @@ listing_page::listing_page(wxWindow* parent, listing_session session, const wxSt
     form_panel->title_box()->SetFocus();
 
     if (services.first_research)
-        search_prices();
+        search_prices(false);
 }
 
 void listing_page::build_pictures_pane(const std::string& photos_folder)
@@ -340,7 +340,7 @@ void listing_page::on_save_shipping_for_part()
 
 // --- price research -------------------------------------------------------------
 
-void listing_page::search_prices()
+void listing_page::search_prices(bool seller_asked)
 {
     if (!services.research)
         return;
@@ -358,19 +358,19 @@ void listing_page::search_prices()
     const bool first_run = runs_started == 0;
     // The prices the seller types while the research runs stand.
     const platform::edit_mark asked = platform::edits_mark();
+    research_request request = prepared.request;
+    request.asked = seller_asked;
     const bool started = requests->research(
-        prepared.request, services.research(),
+        std::move(request), services.research(),
         [this](const std::string& path) { return show_verification_page(wxGetTopLevelParent(this), path); },
         last_active, [this, words, first_run, asked](research_outcome outcome, listing_requests::ticket rows_wanted) {
             research_lists->end_searching();
-            // The searches' failures, and an outage the run began, are told
-            // whatever the price step did, in one message.
-            if (const std::string said = research_words(outcome); !said.empty())
-                platform::show_message(said, "Partwright");
-            if (!outcome.price_error.empty()) {
-                platform::show_message(outcome.price_error, "Exception");
+            // The searches' failures, an outage the run met and the price
+            // step's failure are told in one word, whatever the price step did.
+            if (platform::notice word = research_word(outcome); !word.text.empty())
+                platform::show_notice(std::move(word));
+            if (!outcome.price_error.empty())
                 return;
-            }
             last_active = outcome.active;
             research_lists->show_results(outcome.active, outcome.sold, words, show_titles, rows_wanted.check());
             if (outcome.sold_unreadable)

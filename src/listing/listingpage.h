@@ -97,7 +97,9 @@ public:
     bool can_leave_assembly() const { return requests->can_leave_assembly(); }
 
     // --- price research ----------------------------------------------------
-    void search_prices();
+    // A research run of the boxes' words; `seller_asked` false for the run
+    // the page starts as it shows (research_request::asked).
+    void search_prices(bool seller_asked = true);
     void on_more_results();
     // A row picked (selected) or opened (activated) in a research list.
     void on_research_activated(wxListEvent& event);

@@ -59,22 +59,21 @@ std::string research_words(const research_outcome& outcome)
     return words;
 }
 
-void tell_outage_told_before(research_outcome& outcome)
+platform::notice research_word(const research_outcome& outcome)
 {
-    if (!outcome.outage.empty() || !outcome.outage_met)
-        return;
-    try {
-        std::rethrow_exception(outcome.outage_met);
-    } catch (const platform::unreachable_error& e) {
-        platform::notice line = platform::press_word(e, {}, {});
-        if (line.text.empty())
-            return;   // told as it began
-        if (outcome.failures.empty())
-            outcome.outage_line = std::move(line);
-        else
-            outcome.outage = line.text;
-    } catch (...) {
+    platform::notice word;
+    word.text = research_words(outcome);
+    word.caption = "Partwright";
+    if (!outcome.price_error.empty()) {
+        // The price step's failure joins what the searches tell.
+        if (word.text.empty())
+            word.caption = "Exception";
+        word.text += (word.text.empty() ? "" : "\n\n") + outcome.price_error;
+        return word;
     }
+    if (outcome.outage_is_line && outcome.failures.empty())
+        word.kind = platform::notice_kind::notification;
+    return word;
 }
 
 std::string research_failure_message(const std::vector<std::string>& failures)
@@ -109,10 +108,9 @@ research_outcome run_research(const research_request& request, const research_se
         }
     } catch (const research_cancelled&) {
         throw;
-    } catch (const platform::unreachable_error&) {
-        // told once, by the run's one word
-        if (!out.outage_met)
-            out.outage_met = std::current_exception();
+    } catch (const platform::unreachable_error& e) {
+        // told by the run's one word
+        out.unreached.emplace(e);
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }
@@ -125,9 +123,10 @@ research_outcome run_research(const research_request& request, const research_se
     } catch (const sold_page_unreadable& e) {
         out.failures.push_back(e.what());
         out.sold_unreadable = true;
-    } catch (const platform::unreachable_error&) {
-        if (!out.outage_met)
-            out.outage_met = std::current_exception();
+    } catch (const platform::unreachable_error& e) {
+        // told by the run's one word
+        if (!out.unreached)
+            out.unreached.emplace(e);
     } catch (const std::exception& e) {
         out.failures.push_back(e.what());
     }
@@ -239,15 +238,25 @@ std::uint64_t research_runner::start(research_request request, research_services
             }
             if (st->generation.load() != gen)
                 return;
-            // An outage the run began is told with its failures, in one word.
-            outcome->outage = platform::take_held_outage_notices();
-            tell_outage_told_before(*outcome);
+            // An outage the run met is told with its failures, in one word:
+            // its notice when the run began it, else its line.
+            const std::string held = platform::take_held_outage_notices();
+            outcome->outage = held;
+            if (outcome->unreached) {
+                const platform::notice word = platform::press_word(*outcome->unreached, held, {});
+                outcome->outage_is_line = word.kind == platform::notice_kind::notification;
+                outcome->outage = outcome->outage_is_line && !request.asked ? std::string() : word.text;
+            }
             post([st, gen, wanted, done, outcome] {
-                if (!outcome->outage_line.text.empty())
-                    platform::show_notice(outcome->outage_line);
                 if (!wanted()) {
-                    if (!outcome->outage.empty())
-                        platform::show_message(outcome->outage);
+                    if (!outcome->outage.empty()) {
+                        platform::notice word;
+                        word.text = outcome->outage;
+                        word.error_icon = true;
+                        if (outcome->outage_is_line)
+                            word.kind = platform::notice_kind::notification;
+                        platform::show_notice(std::move(word));
+                    }
                     return;
                 }
                 st->running = 0;

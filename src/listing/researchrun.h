@@ -18,12 +18,13 @@
 #include "listing/priceequation.h"
 #include "listing/soldsearch.h"
 #include "platform/notices.h"
+#include "platform/outages.h"
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ struct research_request {
     int month = 0;             // local month, 0 January
     unsigned active_order = 0; // "Price Order Active"
     unsigned sold_order = 1;   // "Price Order Sold"
+    // The seller asked for the run (a search, an order changed); false for
+    // the run the page starts as it shows, to which an outage told before
+    // adds no line.
+    bool asked = true;
 };
 
 // The research panel's boxes as they read.
@@ -90,27 +95,28 @@ struct research_outcome {
     bool sold_unreadable = false;
     // The price step: texts for the Price and Buy It Now fields, or, when the
     // equation failed, its error (then the fields and the lists stay as they
-    // were and the error is shown with the caption "Exception").
+    // were and the error is told in the run's one word, research_word).
     price_texts prices;
     std::string price_error;
-    // The notice of an outage the run began (platform/outages.h): the run's
-    // one word tells it with the failures (research_words). An outage told
-    // before the run: its line heads the failures' one message, or is the
-    // run's one word alone (outage_line) when no search failed otherwise.
+    // The first failure to reach eBay (its searches go on without it).
+    std::optional<platform::unreachable_error> unreached;
+    // Its word (platform::press_word), which the run's one word tells with
+    // the failures (research_word): the outage's notice when the run began
+    // the outage; its line when a press before told it (outage_is_line),
+    // nothing then for a run the seller did not ask for.
     std::string outage;
-    platform::notice outage_line;
-    // The first search that met an outage (platform::unreachable_error).
-    std::exception_ptr outage_met;
+    bool outage_is_line = false;
 };
 
-// The one message of a run's outage and failures: the outage's notice, then
+// The one message of a run's outage and failures: the outage's word, then
 // research_failure_message. "" when there is neither.
 std::string research_words(const research_outcome& outcome);
 
-// A run that met an outage told before it (outcome.outage_met, no outage
-// of its own held): its line goes to outcome.outage, in front of the
-// failures, or to outcome.outage_line when no search failed otherwise.
-void tell_outage_told_before(research_outcome& outcome);
+// The run's one word: the line of an outage told before alone (a
+// notification), else research_words and then the price step's error in a
+// message with the caption "Partwright" ("Exception" for the price step's
+// error alone); its text is empty when there is nothing to tell.
+platform::notice research_word(const research_outcome& outcome);
 
 // The one message for a run's failures: "Search failed: " and their texts,
 // one a line, each text once. "" when there are none.

@@ -9,6 +9,7 @@
 #include "platform/weblinks.h"
 #include "platform/labelfile.h"
 #include "platform/labelprinters.h"
+#include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
 #include "platform/programfolder.h"
@@ -362,20 +363,32 @@ void print_item_tags_later(wxWindow* owner, std::vector<std::string> items,
     // The numbers whose tags an outage of eBay left unprinted, for the press's
     // one word.
     auto not_printed = std::make_shared<std::string>();
+    // The printing is the program's, not the dialog's: what it came to is
+    // told also once the dialog that asked has closed, `tell` only while
+    // that dialog is open, one line instead when it has gone.
+    const platform::window_link asker(owner);
     platform::run_off_gui_thread<item_tags_report>(
-        owner, [items = std::move(items), not_printed] { return print_item_tags(items, *not_printed); },
-        [tell](item_tags_report& report) {
+        nullptr, [items = std::move(items), not_printed] { return print_item_tags(items, *not_printed); },
+        [tell, asker](item_tags_report& report) {
             if (report.text.empty())
                 return;
-            if (tell)
+            if (tell && asker.alive()) {
                 tell(report.text);
-            else
+            } else if (tell) {
+                platform::notice line;
+                line.kind = platform::notice_kind::notification;
+                line.text = report.text;
+                line.caption = report.caption;
+                line.error_icon = true;
+                platform::show_notice(std::move(line));
+            } else {
                 get_label_prompts().message(wxString::FromUTF8(report.text), wxString::FromUTF8(report.caption));
+            }
         },
-        [tell, not_printed](const std::string& error) {
+        [tell, asker, not_printed](const std::string& error) {
             if (!platform::failure_already_told())
                 throw std::runtime_error(error);
-            if (!tell) {
+            if (!tell || !asker.alive()) {
                 platform::add_to_press_word(*not_printed);
                 return;
             }

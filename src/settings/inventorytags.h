@@ -68,10 +68,11 @@ item_tags_report print_item_tags(const std::vector<std::string>& numbers, std::s
 void print_item_tag(const std::string& item);
 
 // Prints the tags of the items, in order, off the GUI thread under the busy
-// cursor: the dialog that asked stays responsive. Its report, or an outage
-// with the tags not printed, is told in one word: given `tell`, by it (a
-// dialog's status line) and never in a box; else in one message, or in the
-// outage's word. GUI thread.
+// cursor: the dialog that asked (`owner`) stays responsive. The printing is
+// the program's: its report, or an outage with the tags not printed, is told
+// in one word also after that dialog closed: given `tell`, by it (a dialog's
+// status line) and never in a box while the dialog is open, in one line once
+// it has gone; else in one message, or in the outage's word. GUI thread.
 void print_item_tags_later(wxWindow* owner, std::vector<std::string> items,
                            std::function<void(const std::string& said)> tell = {});
 

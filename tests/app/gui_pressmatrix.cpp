@@ -1151,6 +1151,9 @@ void press_refused_or_answered_unreadably(const press_row& row)
             env.ebay.fail(row.call, status);
         const seen first = press_once(row, env);
         EXPECT_EQ(first.words(), 1u) << first.all();
+        for (const auto* texts : {&first.boxes, &first.lines})
+            for (const std::string& text : *texts)
+                EXPECT_FALSE(names_transport_or_reply(text)) << text;
         if (env.frame)
             close_frame(env.frame.get());
         if (env.window) {

@@ -181,7 +181,8 @@ void press_in_an_outage(const press_row& row);
 // The row pressed once refused outright (400: 500 is out of service, an
 // outage), once answered with a page that is no answer (200 with a
 // gateway's page): one word each, the failure's own, never a second box
-// beside it, never none.
+// beside it, never none, and never quoting the page that came instead of
+// the answer.
 void press_refused_or_answered_unreadably(const press_row& row);
 
 std::string row_name(const testing::TestParamInfo<press_row>& info);

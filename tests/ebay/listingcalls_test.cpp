@@ -192,7 +192,9 @@ TEST(AddItem, ReplyThatIsNotXml)
         ebay::add_item("t", it, 100);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "AddItem failed: the reply is no AddItemResponse: Bad gateway");
+        // What was not done and why, never the page that came instead.
+        EXPECT_EQ(std::string(e.what()), "eBay gave no usable answer: the item was not listed: \"Try again\" in "
+                                         "History lists it.\n(the reply is no AddItemResponse)");
     }
     EXPECT_EQ(env.cwd_file("last_failed_reply.xml"), "<html><body>Bad gateway");
 }
@@ -430,8 +432,9 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         }
         const bool not_known = c.words.rfind("it is not known", 0) == 0;
         if (not_known) {
-            std::string sentence = c.words + ".";
-            sentence[0] = 'I';
+            // Its own sentence, or what the reply that is no answer left
+            // not known.
+            const std::string sentence = c.words.substr(1) + ".";
             EXPECT_NE(failure.find(sentence), std::string::npos) << failure;
             // In the seller's words, not the transfer library's.
             EXPECT_EQ(failure.find("HttpSendRequest"), std::string::npos) << failure;

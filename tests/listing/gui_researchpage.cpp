@@ -154,8 +154,9 @@ TEST(ResearchPage, ABoundThatIsNoAmountStartsNoRun)
 }
 
 // The searches' failures come in one message, also when the price equation
-// fails as well; a sold-listings page that cannot be read is told, and the
-// Sold header says so instead of counting nothing sold.
+// fails as well: that message says both, never a second box beside it; a
+// sold-listings page that cannot be read is told, and the Sold header says
+// so instead of counting nothing sold.
 TEST(ResearchPage, FailuresAreToldInOneMessageWhateverThePriceStepDoes)
 {
     const std::string unknown_page = "<html><body><div class=\"srp-grid\"><article>$40.00</article></div></body></html>";
@@ -166,14 +167,18 @@ TEST(ResearchPage, FailuresAreToldInOneMessageWhateverThePriceStepDoes)
         research_page p(ebay, "nosuchname");
         p.page->or_box()->ChangeValue("brake");
         p.page->search_prices();
-        ASSERT_TRUE(wait_until([&] { return p.notices.texts().size() >= 2; }));
+        ASSERT_TRUE(wait_until([&] { return !p.notices.texts().empty(); }));
+        ASSERT_TRUE(testing_support::wait_for_background_outcomes());
+        pump_events();
         const std::vector<platform::notice> told = p.notices.notices();
-        ASSERT_EQ(told.size(), 2u);
+        ASSERT_EQ(told.size(), 1u) << testing::PrintToString(p.notices.texts());
         EXPECT_EQ(told[0].caption, "Partwright");
-        EXPECT_EQ(told[0].text, "Search failed: The eBay access token has expired.\n"
-                                "eBay's sold-listings page could not be read.");
-        EXPECT_EQ(told[1].caption, "Exception");
-        EXPECT_NE(told[1].text.find("nosuchname"), std::string::npos) << told[1].text;
+        EXPECT_EQ(told[0].text.rfind("Search failed: The eBay access token has expired.\n"
+                                     "eBay's sold-listings page could not be read.\n\n",
+                                     0),
+                  0u)
+            << told[0].text;
+        EXPECT_NE(told[0].text.find("nosuchname"), std::string::npos) << told[0].text;
     }
     {
         scripted_ebay ebay;

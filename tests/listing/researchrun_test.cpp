@@ -268,50 +268,40 @@ TEST(ResearchRun, AnUnreadableSoldPageIsToldAndEveryFailureInOneMessage)
     EXPECT_EQ(research_failure_message({}), "");
 }
 
-// A run whose searches meet an outage told before it says so once: the
-// outage's line alone, or at the head of the failures' one message.
+// A run whose searches met an outage told before it says so once: the
+// outage's line alone, or at the head of the failures' one message; the
+// price step's failure joins that message.
 TEST(ResearchRun, AnOutageToldBeforeTheRunIsItsOneLineOrHeadsItsMessage)
 {
+    const std::string line = "eBay at 127.0.0.1:9 cannot be reached: the prices were not researched.";
     struct row {
         const char* name;
-        bool sold_fails_otherwise;   // else the sold page meets the outage too
+        std::vector<std::string> failures;
+        std::string price_error;
         bool line_alone;
     };
     const row rows[] = {
-        {"both searches meet the outage", false, true},
-        {"the sold page fails otherwise", true, false},
+        {"both searches met the outage", {}, "", true},
+        {"the sold page failed otherwise", {"Timeout"}, "", false},
+        {"the price step failed too", {}, "No price equation.", false},
     };
-    const std::string line = "eBay at 127.0.0.1:9 cannot be reached: the prices were not researched.";
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        platform::forget_outages();
-        platform::server_unreachable("eBay", "127.0.0.1:9", "the prices were not researched", "It is out of service.");
-        auto outage = [line]() -> std::string {
-            platform::server_unreachable("eBay", "127.0.0.1:9", "the prices were not researched", "");
-            throw platform::unreachable_error(line + "\nIt is out of service.");
-        };
-        research_services services;
-        services.active_search = [outage](const std::string&, money, money, bool) -> std::vector<searchresult> {
-            outage();
-            return {};
-        };
-        if (r.sold_fails_otherwise)
-            services.sold.fetch = [](const std::string&) -> std::string { throw std::runtime_error("Timeout"); };
-        else
-            services.sold.fetch = [outage](const std::string&) { return outage(); };
-        research_outcome o = run_research(request("caliper", ""), services, {});
-        tell_outage_told_before(o);
-        if (r.line_alone) {
-            EXPECT_EQ(o.outage_line.text.rfind(line, 0), 0u) << o.outage_line.text;
-            EXPECT_EQ(o.outage_line.kind, platform::notice_kind::notification);
-            EXPECT_EQ(research_words(o), "");
-        } else {
-            EXPECT_TRUE(o.outage_line.text.empty()) << o.outage_line.text;
-            EXPECT_EQ(research_words(o).rfind(line, 0), 0u) << research_words(o);
-            EXPECT_NE(research_words(o).find("Search failed: Timeout"), std::string::npos) << research_words(o);
+        research_outcome o;
+        o.outage = line;
+        o.outage_is_line = true;
+        o.failures = r.failures;
+        o.price_error = r.price_error;
+        const platform::notice word = research_word(o);
+        EXPECT_EQ(word.text.rfind(line, 0), 0u) << word.text;
+        EXPECT_EQ(word.kind == platform::notice_kind::notification, r.line_alone) << word.text;
+        for (const std::string& failure : r.failures) {
+            EXPECT_NE(word.text.find("Search failed: " + failure), std::string::npos) << word.text;
+        }
+        if (!r.price_error.empty()) {
+            EXPECT_NE(word.text.find(r.price_error), std::string::npos) << word.text;
         }
     }
-    platform::forget_outages();
 }
 
 TEST(ResearchRun, OnlyTheNewestRunOfALivePageArrives)

@@ -296,6 +296,11 @@ icon_grid* partspage::list() const
     return grid;
 }
 
+std::size_t partspage::thumbnails_pending() const
+{
+    return grid ? grid->loader->pending() : 0;
+}
+
 void partspage::fill_parts(const wxString& search)
 {
     // The identities of the page's templates, made once per page.

@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,6 +71,9 @@ public:
     const std::vector<part>& vehicle_parts() const { return parts; }
     icon_grid* list() const;
     wxImageList* parts_images() const { return images.get(); }
+    // Thumbnails asked for whose picture or failure has not yet reached the
+    // page.
+    std::size_t thumbnails_pending() const;
 
     // Refills the list: the templates that the chosen group, the variation
     // drill-down, the MPN's part names and the search text let through.

@@ -885,11 +885,17 @@ void main_window_with_templates(press_env& env)
 
 void parts_page_pictures(press_env& env)
 {
-    env.window->frame->show_parts();
+    mainframe& frame = *env.window->frame;
+    frame.show_parts();
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
     testing_support::pump_events();
     EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::seconds(30)));
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    // The loader tells its downloads' failure once they have all reached the page.
+    EXPECT_TRUE(testing_support::wait_until([&] {
+        auto* page = dynamic_cast<partspage*>(frame.page_in_view());
+        return !page || page->thumbnails_pending() == 0;
+    }));
     testing_support::pump_events();
 }
 

@@ -1066,57 +1066,32 @@ seen press_once(const press_row& row, press_env& env)
     return s;
 }
 
-void press_in_an_outage(const press_row& row)
-{
-    for (fault f : {fault::unreachable, fault::status_502, fault::status_504}) {
-        if (row.after_an_answer && f == fault::unreachable)
-            continue;
-        const std::string cell = std::string(row.name) + " / " + fault_name(f);
-        SCOPED_TRACE(cell);
-        testing_support::temp_home home;
-        press_env env;
-        const long receive = HttpRequest::default_receive_timeout.exchange(10);
+namespace {
+
+// One cell's peers: the stand-in and the fake eBay in use, a short receive
+// timeout, no outage told; the row prepared, and what the preparation sent
+// answered before the fault is set (a late answer from the server's address
+// would end the outage between two presses). Its end closes what the press
+// left and puts all back.
+struct press_cell {
+    const press_row& row;
+    testing_support::temp_home home;
+    press_env env;
+    const long receive = HttpRequest::default_receive_timeout.exchange(10);
+    explicit press_cell(const press_row& r) : row(r)
+    {
         platform::forget_outages();
         write_registry_string(wxString::FromUTF8(env.maker.base_url()), "Server URL");
         write_registry_string(wxString::FromUTF8(env.ebay.base_url()), "eBay URL");
         if (row.prepare)
             row.prepare(env);
-        // What the preparation sent (a page's pictures among it) is answered
-        // before the fault is set: a late answer from the server's address
-        // would end the outage between the two presses.
         testing_support::pump_events();
         EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::seconds(30)));
         EXPECT_TRUE(testing_support::wait_for_background_outcomes());
         testing_support::pump_events();
-        const int status = f == fault::status_502 ? 502 : 504;
-        if (f == fault::unreachable)
-            write_registry_string(wxString::FromUTF8(env.nowhere), row.maker ? "Server URL" : "eBay URL");
-        else if (row.fail_with)
-            row.fail_with(env, status);
-        else if (row.maker) {
-            standin::scripted_reply failing;
-            failing.status = status;
-            failing.body = gateway_page;
-            failing.content_type = "text/html";
-            env.maker.server().script("POST", row.call, failing);
-        }
-        else
-            env.ebay.fail(row.call, status);
-
-        // The first press: the outage begins, and its one word is the press's.
-        const seen first = press_once(row, env);
-        EXPECT_EQ(first.words(), 1u) << first.all();
-        for (const std::string& name : row.named)
-            EXPECT_NE(first.all().find(name), std::string::npos) << name << " is not named:\n" << first.all();
-        // The second press in the same outage: one line, no box.
-        const seen again = press_once(row, env);
-        EXPECT_EQ(again.words(), 1u) << again.all();
-        if (!row.after_an_answer)
-            EXPECT_TRUE(again.boxes.empty()) << "a second box of the outage:\n" << again.all();
-        for (const seen* s : {&first, &again})
-            for (const auto* texts : {&s->boxes, &s->lines})
-                for (const std::string& text : *texts)
-                    EXPECT_FALSE(names_transport_or_reply(text)) << text;
+    }
+    ~press_cell()
+    {
         if (env.frame)
             close_frame(env.frame.get());
         if (env.window) {
@@ -1127,48 +1102,73 @@ void press_in_an_outage(const press_row& row)
         HttpRequest::default_receive_timeout = receive;
         platform::forget_outages();
     }
+    press_cell(const press_cell&) = delete;
+    press_cell& operator=(const press_cell&) = delete;
+
+    // The row's call answered with `status` (a gateway's page from the
+    // maker's server, eBay's own failure, or as the row says).
+    void fail_with(int status)
+    {
+        if (row.fail_with) {
+            row.fail_with(env, status);
+        } else if (row.maker) {
+            standin::scripted_reply failing;
+            failing.status = status;
+            failing.body = gateway_page;
+            failing.content_type = "text/html";
+            env.maker.server().script("POST", row.call, failing);
+        } else {
+            env.ebay.fail(row.call, status);
+        }
+    }
+};
+
+void expect_no_transport_or_reply(const seen& s)
+{
+    for (const auto* texts : {&s.boxes, &s.lines})
+        for (const std::string& text : *texts)
+            EXPECT_FALSE(names_transport_or_reply(text)) << text;
+}
+
+}
+
+void press_in_an_outage(const press_row& row)
+{
+    for (fault f : {fault::unreachable, fault::status_502, fault::status_504}) {
+        if (row.after_an_answer && f == fault::unreachable)
+            continue;
+        const std::string cell = std::string(row.name) + " / " + fault_name(f);
+        SCOPED_TRACE(cell);
+        press_cell c(row);
+        if (f == fault::unreachable)
+            write_registry_string(wxString::FromUTF8(c.env.nowhere), row.maker ? "Server URL" : "eBay URL");
+        else
+            c.fail_with(f == fault::status_502 ? 502 : 504);
+
+        // The first press: the outage begins, and its one word is the press's.
+        const seen first = press_once(row, c.env);
+        EXPECT_EQ(first.words(), 1u) << first.all();
+        for (const std::string& name : row.named)
+            EXPECT_NE(first.all().find(name), std::string::npos) << name << " is not named:\n" << first.all();
+        // The second press in the same outage: one line, no box.
+        const seen again = press_once(row, c.env);
+        EXPECT_EQ(again.words(), 1u) << again.all();
+        if (!row.after_an_answer)
+            EXPECT_TRUE(again.boxes.empty()) << "a second box of the outage:\n" << again.all();
+        expect_no_transport_or_reply(first);
+        expect_no_transport_or_reply(again);
+    }
 }
 
 void press_refused_or_answered_unreadably(const press_row& row)
 {
     for (int status : {400, 200}) {
         SCOPED_TRACE(std::string(row.name) + " / " + std::to_string(status));
-        testing_support::temp_home home;
-        press_env env;
-        const long receive = HttpRequest::default_receive_timeout.exchange(10);
-        platform::forget_outages();
-        write_registry_string(wxString::FromUTF8(env.maker.base_url()), "Server URL");
-        write_registry_string(wxString::FromUTF8(env.ebay.base_url()), "eBay URL");
-        if (row.prepare)
-            row.prepare(env);
-        testing_support::pump_events();
-        EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::seconds(30)));
-        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
-        testing_support::pump_events();
-        if (row.fail_with)
-            row.fail_with(env, status);
-        else if (row.maker) {
-            standin::scripted_reply failing;
-            failing.status = status;
-            failing.body = gateway_page;
-            failing.content_type = "text/html";
-            env.maker.server().script("POST", row.call, failing);
-        } else
-            env.ebay.fail(row.call, status);
-        const seen first = press_once(row, env);
+        press_cell c(row);
+        c.fail_with(status);
+        const seen first = press_once(row, c.env);
         EXPECT_EQ(first.words(), 1u) << first.all();
-        for (const auto* texts : {&first.boxes, &first.lines})
-            for (const std::string& text : *texts)
-                EXPECT_FALSE(names_transport_or_reply(text)) << text;
-        if (env.frame)
-            close_frame(env.frame.get());
-        if (env.window) {
-            EXPECT_TRUE(testing_support::wait_for_background_outcomes());
-            env.window.reset();
-            reset_database();
-        }
-        HttpRequest::default_receive_timeout = receive;
-        platform::forget_outages();
+        expect_no_transport_or_reply(first);
     }
 }
 

@@ -3,6 +3,7 @@
 // the outage begins with it, one line when a press before told it, never
 // none; a refusal or an answer that cannot be read is one word too, never a
 // second box beside it (the price step failing for want of offers included).
+#include "app/pressmatrix.h"
 #include "core/settings.h"
 #include "ebay/search.h"
 #include "listing/listingpage.h"
@@ -37,20 +38,8 @@ struct research_fault {
     bool outage;
 };
 
-struct research_seen {
-    std::vector<std::string> boxes;
-    std::vector<std::string> lines;
-    size_t count() const { return boxes.size() + lines.size(); }
-    std::string all() const
-    {
-        std::string text;
-        for (const std::string& b : boxes)
-            text += "[box] " + b + "\n";
-        for (const std::string& l : lines)
-            text += "[line] " + l + "\n";
-        return text;
-    }
-};
+// What the seller saw of one press, as the press matrix counts it.
+using research_seen = press_matrix::seen;
 
 // The listing page of a Honda's caliper whose research asks eBay.
 struct research_env {
@@ -135,10 +124,10 @@ TEST(ResearchPresses, ASearchInAnOutageOrRefusedIsToldInOneWord)
         SCOPED_TRACE(fault.name);
         research_env env(fault);
         const research_seen first = env.press();
-        EXPECT_EQ(first.count(), 1u) << first.all();
+        EXPECT_EQ(first.words(), 1u) << first.all();
         // A second search: the outage was told, the press is still told in one line.
         const research_seen again = env.press();
-        EXPECT_EQ(again.count(), 1u) << again.all();
+        EXPECT_EQ(again.words(), 1u) << again.all();
         if (fault.outage) {
             EXPECT_TRUE(again.boxes.empty()) << "a second box of the outage:\n" << again.all();
         }

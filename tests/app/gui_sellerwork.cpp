@@ -406,6 +406,25 @@ bool show_filter_applied(work_cell& c)
     });
 }
 
+// A group's "&Hide" on the parts page, the templates downloaded first (a
+// reset of the catalogue), what follows held; and whether its template is
+// hidden.
+void hide_group(work_cell& c)
+{
+    partspage* page = parts_ready(c.frame);
+    ASSERT_NE(page, nullptr);
+    c.chosen = first_plain_part();
+    ASSERT_FALSE(c.chosen.group.empty());
+    reset_parts_for_tests();
+    reset_database();
+    hold_outcome(0, [&] { page->on_hide_group(c.chosen.group); });
+}
+
+bool group_hidden(work_cell& c)
+{
+    return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
+}
+
 // One piece of the seller's work: started with its outcome held; what shows
 // that its outcome reached the seller's page; the line that says what was
 // not done when another page is in view then (empty: the work goes on
@@ -530,19 +549,7 @@ const std::vector<work_row>& rows()
          [](work_cell&) { return wxString(); },
          [](work_cell& c) { return "the server has the tag \"" + c.chosen.title + "\" hidden"; }},
         {"the group's \"&Hide\" (the templates downloaded first)", page_kind::parts,
-         [](work_cell& c) {
-             partspage* page = parts_ready(c.frame);
-             ASSERT_NE(page, nullptr);
-             c.chosen = first_plain_part();
-             ASSERT_FALSE(c.chosen.group.empty());
-             // A reset of the catalogue: the templates are downloaded again.
-             reset_parts_for_tests();
-             reset_database();
-             hold_outcome(0, [&] { page->on_hide_group(c.chosen.group); });
-         },
-         [](work_cell& c) {
-             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
-         },
+         hide_group, group_hidden,
          [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; },
          [](work_cell& c) { return "the server has the group \"" + c.chosen.group + "\" hidden"; }},
         {"a make tile's \"&Hide\" (the models downloaded first)", page_kind::tiles,
@@ -1167,18 +1174,7 @@ const std::vector<confirmed_row>& confirmed_rows()
          },
          [](work_cell& c) { return "The new model \"" + c.make + "\""; }},
         {"the group's \"&Hide\" (the templates downloaded first)",
-         [](work_cell& c) {
-             partspage* page = parts_ready(c.frame);
-             ASSERT_NE(page, nullptr);
-             c.chosen = first_plain_part();
-             ASSERT_FALSE(c.chosen.group.empty());
-             reset_parts_for_tests();
-             reset_database();
-             hold_outcome(0, [&] { page->on_hide_group(c.chosen.group); });
-         },
-         [](work_cell& c) {
-             return catalogue_has([&](const part& p) { return p.hash() == c.chosen.hash && p.hidden; });
-         },
+         hide_group, group_hidden,
          [](work_cell& c) { return "The group \"" + c.chosen.group + "\" hidden"; },
          [](work_cell& c) { return "The group \"" + c.chosen.group + "\" was not hidden"; }},
         {"the listing page's \"Save for part\" (the templates downloaded first)",

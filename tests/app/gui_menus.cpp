@@ -218,7 +218,7 @@ TEST(MenuCommands, ShowFilterWritesTheMaskAndSavesOnlyChangedTemplates)
     // were shown, and Riding Jacket.
     ASSERT_TRUE(wait_until(
         [&] { return m.env.standin.server().received("/parts.json").size() >= engine_shown + 1; }));
-    wait_until([&] { return m.standin_idle(); }, 3000);
+    wait_until([&] { return m.standin_idle(); });
     const auto sent = m.env.standin.server().received("/parts.json");
     ASSERT_EQ(sent.size(), engine_shown + 1);
     for (const auto& request : sent)

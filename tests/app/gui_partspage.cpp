@@ -20,6 +20,7 @@
 #include "platform/knownfolders.h"
 #include "standin/standin.h"
 #include "support/pageseen.h"
+#include "platform/httptransfers.h"
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "windowenv.h"
@@ -74,7 +75,7 @@ struct parts_env {
     ~parts_env()
     {
         // Downloads of thumbnails end before the stand-in does.
-        wait_until([this] { return standin_idle(); }, 3000);
+        wait_until([this] { return standin_idle(); });
         if (frame)
             frame->Destroy();
         pump_events();
@@ -89,10 +90,11 @@ struct parts_env {
 
     bool standin_idle()
     {
-        const auto count = env.standin.server().received().size();
+        // Nothing the window asked for is still on its way to the stand-in
+        // or back: no transfer in flight, no work off the GUI thread.
         pump_events();
-        wxMilliSleep(20);   // quiet for a moment: the HTTP client tells nothing when its downloads are over
-        return env.standin.server().received().size() == count;
+        return platform::http_transfers::current().wait_idle(std::chrono::milliseconds(0)) &&
+               platform::background_work_idle();
     }
 
     icon_grid* list() const { return dynamic_cast<icon_grid*>(frame->FindWindow("listCtrl")); }

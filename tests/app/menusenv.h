@@ -14,6 +14,8 @@
 #include "listing/specificaspects.h"
 #include "platform/contextmenu.h"
 #include "support/ebayreplies.h"
+#include "platform/background.h"
+#include "platform/httptransfers.h"
 #include "support/guitest.h"
 #include "windowenv.h"
 
@@ -23,6 +25,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,7 +63,7 @@ struct menus_env {
     }
     ~menus_env()
     {
-        testing_support::wait_until([this] { return standin_idle(); }, 3000);
+        testing_support::wait_until([this] { return standin_idle(); });
         platform::set_menu_chooser(previous_chooser);
         if (frame)
             frame->Destroy();
@@ -76,10 +79,11 @@ struct menus_env {
     }
     bool standin_idle()
     {
-        const auto count = env.standin.server().received().size();
+        // Nothing the window asked for is still on its way to the stand-in
+        // or back: no transfer in flight, no work off the GUI thread.
         testing_support::pump_events();
-        wxMilliSleep(20);   // quiet for a moment: the HTTP client tells nothing when its downloads are over
-        return env.standin.server().received().size() == count;
+        return platform::http_transfers::current().wait_idle(std::chrono::milliseconds(0)) &&
+               platform::background_work_idle();
     }
 
     void command(const char* menu, const char* item)

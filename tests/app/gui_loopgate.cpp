@@ -84,6 +84,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using page_work::choose_vehicle_and_part;
@@ -750,13 +751,16 @@ void run_loop(loop_kind kind, mainframe& frame, const std::function<void()>& ins
 
 }
 
-// A test of its own for each loop kind, so that the matrix runs in shares.
-class LoopGateMatrix : public testing::TestWithParam<loop_kind> {};
+// A test of its own for each cell (a completion inside a loop kind), so
+// that the matrix runs in even shares: a web view's cells cost several
+// times a dialog's.
+class LoopGateMatrix : public testing::TestWithParam<std::tuple<loop_kind, size_t>> {};
 
 TEST_P(LoopGateMatrix, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
 {
-    const loop_kind kind = GetParam();
-    for (const completion& row : completions()) {
+    const loop_kind kind = std::get<0>(GetParam());
+    {
+        const completion& row = completions().at(std::get<1>(GetParam()));
         SCOPED_TRACE(std::string(row.what) + " inside " + name_of(kind));
         gate_env env;
         if (row.before_window)
@@ -790,7 +794,7 @@ TEST_P(LoopGateMatrix, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
         ASSERT_TRUE(wait_until([&] { return row.arrived(c); }));
         pump_events();
         if (row.closes)
-            continue;
+            return;
         // Once: one page came, the one in view.
         int new_pages = 0;
         for (wxWindow* child : c.frame.GetChildren())
@@ -803,10 +807,14 @@ TEST_P(LoopGateMatrix, NoCompletionReplacesAPageOrClosesTheWindowInsideALoop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inside, LoopGateMatrix,
-                         testing::Values(loop_kind::dialog, loop_kind::message_box, loop_kind::file_chooser,
-                                         loop_kind::popup_menu, loop_kind::verification_page,
-                                         loop_kind::web_view_wait),
-                         [](const testing::TestParamInfo<loop_kind>& info) { return testing_support::as_test_name(name_of(info.param)); });
+                         testing::Combine(testing::Values(loop_kind::dialog, loop_kind::message_box,
+                                                          loop_kind::file_chooser, loop_kind::popup_menu,
+                                                          loop_kind::verification_page, loop_kind::web_view_wait),
+                                          testing::Range(size_t(0), completions().size())),
+                         [](const testing::TestParamInfo<std::tuple<loop_kind, size_t>>& info) {
+                             return testing_support::as_test_name(name_of(std::get<0>(info.param))) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // The tag editor opened from the conditions page's list menu, the composed
 // title arriving while it is open, the seller's new tag confirmed: the tag

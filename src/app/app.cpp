@@ -185,9 +185,8 @@ app::~app()
 
 bool app::OnInit()
 {
-    // On the main thread, before any other thread runs (libvips starts
-    // once the main window is on the screen: app_env::create_main_window).
-    platform::start_network_library();
+    // libcurl is opened as start-up begins, on its own thread; libvips once
+    // the main window is on the screen (app_env::create_main_window).
     transfers = std::make_unique<platform::http_transfers>();
     platform::http_transfers::install(transfers.get());
     // Before anything reads or writes the settings: a second process of the

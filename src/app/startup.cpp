@@ -5,6 +5,7 @@
 #include "core/textutil.h"
 #include "ebay/accesstoken.h"
 #include "ebay/oauth.h"
+#include "platform/librarystart.h"
 #include "platform/outages.h"
 
 #include <pugixml.hpp>
@@ -152,6 +153,9 @@ bool sign_in_lister(startup_env& env)
 
 bool run_startup(startup_env& env)
 {
+    // The network's library, with the libraries it brings, loads here while
+    // the GUI thread loads the toolkit's theme, before the first request.
+    platform::start_network_library();
     if (env.init_camera() != 0)
         env.message("Failed to initialize SDK.", "Message");
 

@@ -4,9 +4,9 @@
 #include "ebay/request.h"
 #include "ebay/xml.h"
 #include "platform/guarded.h"
+#include "platform/percentencode.h"
 #include "platform/randomtext.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 #include <wx/base64.h>
 #include <wx/utils.h>
@@ -42,12 +42,7 @@ guarded<std::string> current_state;
 // Percent-encodes everything but letters, digits and "-._~".
 std::string encode(const std::string& text)
 {
-    char* e = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (!e)
-        throw std::runtime_error("Out of memory");
-    std::string out = e;
-    curl_free(e);
-    return out;
+    return platform::percent_encode(text, platform::is_unreserved, platform::hex_case::upper);
 }
 
 // A request to the token endpoint with the client's Basic authorisation.

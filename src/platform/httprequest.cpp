@@ -1,6 +1,7 @@
 #include "platform/httprequest.h"
 
 #include "platform/cookiestore.h"
+#include "platform/curllibrary.h"
 #include "platform/failurefiles.h"
 #include "platform/guarded.h"
 #include "platform/httptransfers.h"
@@ -8,8 +9,8 @@
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "platform/percentencode.h"
+#include "platform/systemlibrary.h"
 
-#include <curl/curl.h>
 #include <wx/app.h>
 #include <wx/thread.h>
 
@@ -184,7 +185,6 @@ std::string encode_request_path(const std::string& path)
 HttpRequest::HttpRequest(std::string host_, std::string path_, bool reload_)
     : host(std::move(host_)), path(std::move(path_)), reload(reload_)
 {
-    platform::start_http_client();
 }
 
 HttpRequest::~HttpRequest() = default;
@@ -247,20 +247,20 @@ bool HttpRequest::carries_credentials() const
 bool same_origin(const std::string& from, const std::string& to)
 {
     auto origin = [](const std::string& address, std::string& out) {
-        CURLU* u = curl_url();
-        bool ok = u && curl_url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
+        CURLU* u = platform::curl_library().url();
+        bool ok = u && platform::curl_library().url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
         for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
             char* value = nullptr;
-            ok = ok && curl_url_get(u, part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK;
+            ok = ok && platform::curl_library().url_get(u, part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK;
             if (value) {
                 std::string v = value;
                 for (char& c : v)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 out += v + "|";
-                curl_free(value);
+                platform::curl_library().free(value);
             }
         }
-        curl_url_cleanup(u);
+        platform::curl_library().url_cleanup(u);
         return ok;
     };
     std::string a, b;
@@ -288,9 +288,9 @@ int HttpRequest::perform(std::string& out, std::string& error)
         if (!(*jar_held)->prepare(jar))
             jar.clear();
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = platform::curl_library().easy_init();
     if (!curl) {
-        error = "curl_easy_init() failed";
+        error = "platform::curl_library().easy_init() failed";
         return CURLE_FAILED_INIT;
     }
     status_ = 0;
@@ -299,54 +299,54 @@ int HttpRequest::perform(std::string& out, std::string& error)
     header_state hs{&status_, &status_text_, &reply_headers_};
 
     std::string address = url();
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    platform::curl_library().easy_setopt(curl, CURLOPT_URL, address.c_str());
+    platform::curl_library().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // A request that carries credentials follows redirects itself, one hop at
     // a time and only within its origin (below); others let curl follow them.
     const bool guarded = carries_credentials() || bool(door);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, receive_timeout);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    platform::curl_library().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
+    platform::curl_library().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    platform::curl_library().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+    platform::curl_library().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout);
+    platform::curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    platform::curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, receive_timeout);
+    platform::curl_library().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     body_sink sink{&out, max_reply_size};
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    platform::curl_library().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     if (max_reply_size)
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_reply_size));
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
+        platform::curl_library().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_reply_size));
+    platform::curl_library().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    platform::curl_library().easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
     if (!jar.empty()) {
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        platform::curl_library().easy_setopt(curl, CURLOPT_COOKIEFILE, "");
         for (const std::string& line : (*jar_held)->lines(jar))
-            curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
-        curl_easy_setopt(curl, CURLOPT_COOKIEJAR, jar.c_str());
+            platform::curl_library().easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+        platform::curl_library().easy_setopt(curl, CURLOPT_COOKIEJAR, jar.c_str());
     } else if (cookies) {
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");   // cookies within this transfer only
+        platform::curl_library().easy_setopt(curl, CURLOPT_COOKIEFILE, "");   // cookies within this transfer only
     }
     if (!user.empty() || !password.empty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        platform::curl_library().easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        platform::curl_library().easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        platform::curl_library().easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
     }
 
     std::string method = !verb.empty() ? verb : (!body.empty() ? "POST" : "GET");
     if (method == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        platform::curl_library().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        platform::curl_library().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        platform::curl_library().easy_setopt(curl, CURLOPT_POST, 1L);
+        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         if (method != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+            platform::curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     if (method == "GET" && !body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        platform::curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
     }
 
     // Header lines as the caller wrote them (CR LF or LF separated).
@@ -362,39 +362,39 @@ int HttpRequest::perform(std::string& out, std::string& error)
         auto colon = line.find(':');
         if (colon != std::string::npos && iequals(trim(line.substr(0, colon)), "Content-Type"))
             has_content_type = true;
-        list = curl_slist_append(list, line.c_str());
+        list = platform::curl_library().slist_append(list, line.c_str());
     }
-    list = curl_slist_append(list, "Expect:");
+    list = platform::curl_library().slist_append(list, "Expect:");
     if (!has_content_type)
-        list = curl_slist_append(list, "Content-Type:");   // no form type made up by curl
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+        list = platform::curl_library().slist_append(list, "Content-Type:");   // no form type made up by curl
+    platform::curl_library().easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    CURLcode rc = platform::http_transfers::current().stopped() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(curl);
+    platform::curl_library().easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    platform::curl_library().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
+    platform::curl_library().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = platform::http_transfers::current().stopped() ? CURLE_ABORTED_BY_CALLBACK : platform::curl_library().easy_perform(curl);
     for (int hop = 0; rc == CURLE_OK && guarded && hop < 10; ++hop) {
         char* location = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
+        if (platform::curl_library().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
             !same_origin(address, location))
             break;   // the redirect reply itself is the answer
         long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        platform::curl_library().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         if (code == 303 || ((code == 301 || code == 302) && method == "POST")) {
             // As curl does when it follows: the next request is a GET.
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            platform::curl_library().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
             method = "GET";
         }
         address = location;
-        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        platform::curl_library().easy_setopt(curl, CURLOPT_URL, address.c_str());
         out.clear();
-        rc = curl_easy_perform(curl);
+        rc = platform::curl_library().easy_perform(curl);
     }
     if (rc != CURLE_OK)
-        error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-    curl_slist_free_all(list);
-    curl_easy_cleanup(curl);
+        error = errbuf[0] ? errbuf : platform::curl_library().easy_strerror(rc);
+    platform::curl_library().slist_free_all(list);
+    platform::curl_library().easy_cleanup(curl);
     if (!jar.empty())
         ::chmod(jar.c_str(), 0600);   // curl may have written a new file
     return rc;
@@ -617,8 +617,11 @@ void refuse_wait_on_gui_thread(const std::string& address)
 
 void start_http_client()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    try {
+        platform::curl_library();
+    } catch (const system_library_missing&) {
+        // Told by the first request, which fails for the loader's reason.
+    }
 }
 
 }

@@ -249,10 +249,11 @@ bool gui_thread_request_seen(const std::string& address);
 // the wait would really happen. Any thread: elsewhere it returns.
 void refuse_wait_on_gui_thread(const std::string& address);
 
-// Starts libcurl once for the process (later calls do nothing). Its start
-// reads the environment, which is not safe while another thread changes
-// it: the program starts it on the main thread before any other thread
-// runs (librarystart.h). The first request starts it too.
+// Opens and starts libcurl once for the process (later calls do nothing;
+// curllibrary.h), so that the first request does not wait for it: start-up
+// does so on its own thread while the first window is made
+// (librarystart.h). Its start reads the environment, which the program
+// never changes. The first request starts it too.
 void start_http_client();
 // A transfer stopped at the program's end (http_transfers::stop,
 // platform/httptransfers.h).

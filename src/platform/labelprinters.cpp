@@ -1,9 +1,10 @@
 #include "platform/labelprinters.h"
 
+#include "platform/cupslibrary.h"
 #include "platform/guarded.h"
 #include "platform/labelrender.h"
+#include "platform/systemlibrary.h"
 
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,11 @@
 namespace label {
 
 namespace {
+
+const platform::cups_functions& cups()
+{
+    return platform::cups_library();
+}
 
 std::string lower(std::string text)
 {
@@ -35,12 +41,12 @@ class cups_system : public printing_system {
 public:
     explicit cups_system(http_t* http) : http_(http)
     {
-        count_ = cupsGetDests2(http_, &dests_);
+        count_ = cups().get_dests(http_, &dests_);
         // No destination: either there is none (the scheduler says "not
         // found") or the scheduler could not be asked, which is no answer.
-        const ipp_status_t status = cupsLastError();
+        const ipp_status_t status = cups().last_error();
         if (count_ <= 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
-            const char* why = cupsLastErrorString();
+            const char* why = cups().last_error_string();
             failure_ = "The printing system (CUPS) could not be asked for its printers" +
                        std::string(why && *why ? std::string(": ") + why : std::string()) + ".";
         }
@@ -49,8 +55,8 @@ public:
     }
     ~cups_system() override
     {
-        cupsFreeDests(count_, dests_);
-        httpClose(http_);
+        cups().free_dests(count_, dests_);
+        cups().close(http_);
     }
 
     std::vector<destination> label_printers() override
@@ -62,8 +68,8 @@ public:
             const cups_dest_t& d = dests_[i];
             if (d.instance)
                 continue;
-            const char* model = cupsGetOption("printer-make-and-model", d.num_options, d.options);
-            const char* info = cupsGetOption("printer-info", d.num_options, d.options);
+            const char* model = cups().get_option("printer-make-and-model", d.num_options, d.options);
+            const char* info = cups().get_option("printer-info", d.num_options, d.options);
             all.push_back({d.name, model ? model : "", info ? info : "", d.is_default != 0});
         }
         return choose_label_printers(all);
@@ -72,28 +78,28 @@ public:
     void print(const document& label, const destination& printer) override
     {
         const std::string pdf = render_pdf(label);
-        cups_dest_t* dest = cupsGetDest(printer.name.c_str(), nullptr, count_, dests_);
+        cups_dest_t* dest = cups().get_dest(printer.name.c_str(), nullptr, count_, dests_);
         if (!dest)
             throw error("The label printer " + printer.name + " is gone.", "Printer error");
-        cups_dinfo_t* info = cupsCopyDestInfo(http_, dest);
+        cups_dinfo_t* info = cups().copy_dest_info(http_, dest);
         cups_option_t* options = nullptr;
-        int option_count = cupsAddOption("copies", "1", 0, &options);
-        option_count = cupsAddOption("media", media_name(label).c_str(), option_count, &options);
+        int option_count = cups().add_option("copies", "1", 0, &options);
+        option_count = cups().add_option("media", media_name(label).c_str(), option_count, &options);
         int job = 0;
-        ipp_status_t status = cupsCreateDestJob(http_, dest, info, &job, "Label", option_count, options);
+        ipp_status_t status = cups().create_dest_job(http_, dest, info, &job, "Label", option_count, options);
         bool ok = status == IPP_STATUS_OK;
         if (ok) {
-            ok = cupsStartDestDocument(http_, dest, info, job, "Label", CUPS_FORMAT_PDF, option_count, options, 1) ==
+            ok = cups().start_dest_document(http_, dest, info, job, "Label", CUPS_FORMAT_PDF, option_count, options, 1) ==
                      HTTP_STATUS_CONTINUE &&
-                 cupsWriteRequestData(http_, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
-            const ipp_status_t finished = cupsFinishDestDocument(http_, dest, info);
+                 cups().write_request_data(http_, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+            const ipp_status_t finished = cups().finish_dest_document(http_, dest, info);
             ok = ok && finished == IPP_STATUS_OK;
         }
-        cupsFreeOptions(option_count, options);
-        cupsFreeDestInfo(info);
+        cups().free_options(option_count, options);
+        cups().free_dest_info(info);
         if (!ok) {
-            const ipp_status_t last = cupsLastError();
-            throw error(cupsLastErrorString() ? cupsLastErrorString() : "", ippErrorString(last));
+            const ipp_status_t last = cups().last_error();
+            throw error(cups().last_error_string() ? cups().last_error_string() : "", cups().ipp_error_string(last));
         }
     }
 
@@ -128,7 +134,13 @@ std::vector<destination> choose_label_printers(const std::vector<destination>& a
 
 std::unique_ptr<printing_system> connect_to_cups()
 {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    try {
+        cups();
+    } catch (const platform::system_library_missing& e) {
+        throw unavailable("The printing system (CUPS) is not installed on this computer: " + std::string(e.what()) + ".",
+                          "Printer error");
+    }
+    http_t* http = cups().connect(cups().server(), cups().ipp_port(), nullptr, AF_UNSPEC, cups().encryption(), 1, 5000, nullptr);
     if (!http)
         throw unavailable("The printing system (CUPS) is not running on this computer.", "Printer error");
     return std::make_unique<cups_system>(http);

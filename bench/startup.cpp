@@ -1,4 +1,5 @@
-// Start-up: from the program's process start to its main window mapped, with
+// Start-up: from the program's process start to its main window mapped and
+// drawn (the X server's first damage to it after it was mapped), with
 // the stand-in on loopback as the maker's server and eBay and a settings
 // folder that lets the program start straight into its main window (a
 // profile, tokens, the reference data and the category tree in place, as a
@@ -17,6 +18,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/damagewire.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,24 +119,102 @@ long window_pid(Display* display, Window window)
     return pid;
 }
 
+// The X Damage extension, through the library the toolkit itself loads (its
+// functions and its event as libXdamage declares them): a window's first
+// damage is its first drawing.
+struct damage_notify_event {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display* display;
+    Drawable drawable;
+    XID damage;
+    int level;
+    Bool more;
+    Time timestamp;
+    XRectangle area;
+    XRectangle geometry;
+};
+
+class damage_watch {
+public:
+    explicit damage_watch(Display* display) : display(display)
+    {
+        void* library = ::dlopen("libXdamage.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        const auto query_extension =
+            reinterpret_cast<Bool (*)(Display*, int*, int*)>(::dlsym(library, "XDamageQueryExtension"));
+        const auto query_version =
+            reinterpret_cast<Status (*)(Display*, int*, int*)>(::dlsym(library, "XDamageQueryVersion"));
+        create = reinterpret_cast<XID (*)(Display*, Drawable, int)>(::dlsym(library, "XDamageCreate"));
+        subtract = reinterpret_cast<void (*)(Display*, XID, XID, XID)>(::dlsym(library, "XDamageSubtract"));
+        int error_base = 0, major = 1, minor = 1;
+        if (!query_extension || !query_version || !create || !subtract ||
+            !query_extension(display, &event_base, &error_base) || !query_version(display, &major, &minor))
+            create = nullptr;
+    }
+
+    bool usable() const { return create != nullptr; }
+
+    // Reports each drawing to window from now on (a window just created:
+    // before the toolkit can draw it).
+    void watch(Window window) { create(display, window, XDamageReportNonEmpty); }
+
+    // The window event drew to, if it is a damage report (then the next
+    // drawing is reported again); 0 when it is another event.
+    Window drawn(const XEvent& event)
+    {
+        if (event.type != event_base + XDamageNotify)
+            return 0;
+        const auto& damage = reinterpret_cast<const damage_notify_event&>(event);
+        subtract(display, damage.damage, None, None);
+        return damage.drawable;
+    }
+
+private:
+    Display* display;
+    int event_base = 0;
+    XID (*create)(Display*, Drawable, int) = nullptr;
+    void (*subtract)(Display*, XID, XID, XID) = nullptr;
+};
+
+// A window that went while it was looked at is none of the program's.
+int ignore_x_error(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // Waits for a top-level window of the process, at least half the screen
 // wide (the main window; the small starting window does not count), to be
-// mapped. False when the process ends first.
-bool wait_for_main_window(Display* display, pid_t pid)
+// mapped and then drawn (the map alone comes before the window's contents
+// are out). False when the process ends first.
+bool wait_for_main_window(Display* display, damage_watch& damage, pid_t pid)
 {
     const int half_width = DisplayWidth(display, DefaultScreen(display)) / 2;
+    Window main_window = 0;
     for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != MapNotify)
+            if (event.type == CreateNotify) {
+                // Watched from its making, so that no drawing is missed.
+                damage.watch(event.xcreatewindow.window);
+                continue;
+            }
+            if (const Window drawn = damage.drawn(event)) {
+                if (main_window && drawn == main_window)
+                    return true;
+                continue;
+            }
+            if (event.type != MapNotify || main_window)
                 continue;
             const Window window = event.xmap.window;
             XWindowAttributes attributes;
             if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < half_width)
                 continue;
             if (window_pid(display, window) == pid)
-                return true;
+                main_window = window;
         }
         int status;
         if (::waitpid(pid, &status, WNOHANG) == pid)
@@ -160,13 +242,13 @@ void stop_program(pid_t pid)
 }
 
 // Starts the program with the settings folder and times it until its main
-// window is mapped, then ends it; negative when it ended first.
-double seconds_to_main_window(Display* display, const char* program, const std::string& home)
+// window is drawn, then ends it; negative when it ended first.
+double seconds_to_main_window(Display* display, damage_watch& damage, const char* program, const std::string& home)
 {
-    XSync(display, True);   // no map of an earlier run is counted
+    XSync(display, True);   // no map or drawing of an earlier run is counted
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = start_program(program, home);
-    const bool mapped = wait_for_main_window(display, pid);
+    const bool mapped = wait_for_main_window(display, damage, pid);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     stop_program(pid);
     return mapped ? seconds : -1;
@@ -187,10 +269,11 @@ std::string read_file(const std::string& path)
 // to which a first start, untimed, added the eBay reference data it fetched
 // (a start fetches it only while it is missing). Empty when that start ended
 // before its main window showed.
-std::string returning_seller_settings(Display* display, const std::string& home, const std::string& url, int port)
+std::string returning_seller_settings(Display* display, damage_watch& damage, const std::string& home,
+                                     const std::string& url, int port)
 {
     write_settings(home, url, port);
-    if (seconds_to_main_window(display, PARTWRIGHT_PROGRAM, home) < 0)
+    if (seconds_to_main_window(display, damage, PARTWRIGHT_PROGRAM, home) < 0)
         return {};
     return read_file(registry_file(home));
 }
@@ -212,13 +295,20 @@ void BM_StartUpToMainWindow(benchmark::State& state)
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
+    XSetErrorHandler(ignore_x_error);
+    damage_watch damage(display);
+    if (!damage.usable()) {
+        state.SkipWithError("the X server or libXdamage has no Damage extension: no drawing can be seen");
+        XCloseDisplay(display);
+        return;
+    }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     standin::server server;
     const int port = server.start();
     char folder[] = "/tmp/pw-bench-startup-XXXXXX";
     const std::string home = ::mkdtemp(folder);
     std::vector<double> program, floor;
-    const std::string settings = returning_seller_settings(display, home, server.base_url(), port);
+    const std::string settings = returning_seller_settings(display, damage, home, server.base_url(), port);
     if (settings.empty())
         state.SkipWithError("the program ended before its main window showed");
     for (auto _ : state) {
@@ -228,9 +318,9 @@ void BM_StartUpToMainWindow(benchmark::State& state)
         // the machine's caches warmed by the other.
         const bool floor_first = program.size() % 2 == 1;
         put_back_settings(home, settings);
-        const double floor_before = floor_first ? seconds_to_main_window(display, ONE_FRAME_PROGRAM, home) : 0;
-        const double seconds = seconds_to_main_window(display, PARTWRIGHT_PROGRAM, home);
-        const double floor_after = floor_first ? 0 : seconds_to_main_window(display, ONE_FRAME_PROGRAM, home);
+        const double floor_before = floor_first ? seconds_to_main_window(display, damage, ONE_FRAME_PROGRAM, home) : 0;
+        const double seconds = seconds_to_main_window(display, damage, PARTWRIGHT_PROGRAM, home);
+        const double floor_after = floor_first ? 0 : seconds_to_main_window(display, damage, ONE_FRAME_PROGRAM, home);
         if (seconds < 0 || floor_before < 0 || floor_after < 0) {
             state.SkipWithError(seconds < 0 ? "the program ended before its main window showed"
                                             : "the one-frame program ended before its window showed");

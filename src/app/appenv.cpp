@@ -4,6 +4,7 @@
 #include "app/cataloguequestion.h"
 #include "app/consentwait.h"
 #include "app/firstrunsetup.h"
+#include "app/homepage.h"
 #include "app/makerpages.h"
 #include "app/mainframe.h"
 #include "app/startingwindow.h"
@@ -33,6 +34,8 @@
 #include <wx/utils.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 int app_env::init_camera()
 {
@@ -175,8 +178,11 @@ void app_env::start_vehicles_download()
 
 void app_env::create_main_window()
 {
-    call_on_gui_thread([this] {
-        frame = new mainframe;
+    // The home page's pictures are decoded here, on start-up's thread,
+    // while the GUI thread may still be loading the toolkit's theme.
+    std::vector<home_tile_art> home_tiles = decode_home_tiles();
+    call_on_gui_thread([this, &home_tiles] {
+        frame = new mainframe(std::move(home_tiles));
         frame->Show();
         // What the window does not need begins once it is on the screen:
         // libvips, which loads its modules as it starts (on the main thread,

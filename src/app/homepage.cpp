@@ -12,6 +12,7 @@
 #include "platform/messageboxes.h"
 #include "platform/offthread.h"
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -19,20 +20,35 @@
 #include <wx/textctrl.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
-namespace {
-
-std::vector<tile> vehicle_type_tiles()
+std::vector<home_tile_art> decode_home_tiles()
 {
     std::set<wxString> names;
     for (const auto& name : home_tile_names())
         names.insert(wxString::FromUTF8(name));
-    std::vector<tile> tiles;
+    std::vector<home_tile_art> tiles;
     for (const auto& name : names) {
-        tile t;
+        home_tile_art t;
         t.label = name;
         if (const int id = home_tile_picture(name))
-            t.picture = load_png(id);
+            t.picture = load_png_image(id);
+        tiles.push_back(std::move(t));
+    }
+    return tiles;
+}
+
+namespace {
+
+std::vector<tile> vehicle_type_tiles(const std::vector<home_tile_art>& decoded)
+{
+    std::vector<tile> tiles;
+    for (const auto& art : decoded) {
+        tile t;
+        t.label = art.label;
+        if (art.picture.IsOk())
+            t.picture = wxBitmap(art.picture);
         tiles.push_back(std::move(t));
     }
     return tiles;
@@ -78,7 +94,14 @@ homepage::homepage(const page_context& ctx, std::vector<tile> tiles)
 
 void homepage::show_vehicle_types(const page_context& ctx)
 {
-    ctx.go_on(page_kind::home, [](const page_context& c) { return new homepage(c, vehicle_type_tiles()); });
+    show_vehicle_types(ctx, decode_home_tiles());
+}
+
+void homepage::show_vehicle_types(const page_context& ctx, std::vector<home_tile_art> decoded)
+{
+    ctx.go_on(page_kind::home, [decoded = std::move(decoded)](const page_context& c) {
+        return new homepage(c, vehicle_type_tiles(decoded));
+    });
 }
 
 void homepage::on_vehicle_type(page_context ctx, const tile_pick* pick)

@@ -9,7 +9,24 @@
 #include "app/pagecontext.h"
 #include "app/tilepage.h"
 
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <vector>
+
 class wxTextCtrl;
+
+// A home tile as decoded, before it is a bitmap of the display.
+struct home_tile_art {
+    wxString label;
+    wxImage picture;   // may be invalid: no picture
+};
+
+// The home page's type tiles (home_tile_names) with their pictures decoded,
+// in the page's order. Any thread: start-up decodes them on its own thread,
+// while the GUI thread is still loading the toolkit, so that the main
+// window's first page does not wait for them.
+std::vector<home_tile_art> decode_home_tiles();
 
 class homepage : public tilepage {
 public:
@@ -19,6 +36,8 @@ public:
 
     // Builds the home page in place of the page in view, the search box focused.
     static void show_vehicle_types(const page_context& ctx);
+    // The same with the tiles decoded ahead (decode_home_tiles).
+    static void show_vehicle_types(const page_context& ctx, std::vector<home_tile_art> decoded);
     // Home: the session forgets the vehicle, the part, its specifics and the
     // pictures of the listing left (the seller was asked); then the home
     // page, or with the tracker the donor vehicles (the page in view goes

@@ -54,7 +54,9 @@ wxSize four_fifths_of_screen()
 
 }
 
-mainframe::mainframe()
+mainframe::mainframe() : mainframe(decode_home_tiles()) {}
+
+mainframe::mainframe(std::vector<home_tile_art> home_tiles)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(programname), wxDefaultPosition, four_fifths_of_screen(),
               wxDEFAULT_FRAME_STYLE, "frame")
 {
@@ -83,7 +85,7 @@ mainframe::mainframe()
     // The first session starts at the year chosen last time.
     page_context first = context();
     first.session.year = setting::year.get();
-    homepage::show_vehicle_types(first);
+    homepage::show_vehicle_types(first, std::move(home_tiles));
     start_prefetches();
     set_request_window(this);
 }

@@ -11,6 +11,7 @@
 // threads reach it only through worker requests (workerrequests.h); work the
 // window or a page sends off the GUI thread comes back through
 // platform::run_off_gui_thread, only while its owner window lives.
+#include "app/homepage.h"
 #include "app/listingwizardpage.h"
 #include "app/pagecontext.h"
 #include "app/pagegate.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <vector>
 
 class listing_page;
 class wxToolBar;
@@ -39,6 +41,8 @@ inline constexpr char pictures_question[] = "Discard the pictures taken for this
 class mainframe : public wxFrame, public page_switcher {
 public:
     mainframe();
+    // The same with the home page's tiles decoded ahead (decode_home_tiles).
+    explicit mainframe(std::vector<home_tile_art> home_tiles);
     ~mainframe() override;
 
     // --- the session ----------------------------------------------------------

@@ -11,9 +11,11 @@
 #include "app/donorpaneltest.h"
 
 #include "app/tilepictures.h"
+#include "app/vehicletypes.h"
 #include "controls/tilewindow.h"
 #include "core/cataloguereset.h"
 #include "core/partstore.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/users.h"
 #include "core/vehicles.h"
@@ -26,9 +28,11 @@
 #include "support/tempsettings.h"
 
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -38,7 +42,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -73,7 +79,9 @@ struct nav_env {
     dialog_recorder dialogs;
     mainframe* frame = nullptr;
 
-    explicit nav_env(bool tracker = false)
+    // decoded: the home tiles as start-up decodes them ahead, for the main
+    // window it makes; none: the window decodes them itself.
+    explicit nav_env(bool tracker = false, std::optional<std::vector<home_tile_art>> decoded = {})
     {
         write_registry_string(wxString::FromUTF8(standin.base_url()), "Server URL");
         write_registry_string("demo-token", "eBay Access Token");
@@ -81,7 +89,7 @@ struct nav_env {
         if (tracker)
             write_registry_dword("Enable RideRoster", 1);
         clean();
-        frame = new mainframe;
+        frame = decoded ? new mainframe(std::move(*decoded)) : new mainframe;
         frame->Show();
         pump_events();
     }
@@ -198,6 +206,29 @@ TEST(HomePage, FourteenTypesThenMyVehiclesAndTheMpnBox)
     EXPECT_EQ(env.tiles()[3]->GetPosition().x, first.x);
     EXPECT_GT(env.tiles()[1]->GetPosition().x, first.x);
     EXPECT_LT(box->GetPosition().y, first.y);
+}
+
+// Start-up decodes the home tiles on its own thread and hands them to the
+// main window it makes: each tile shows the picture of its own type, as when
+// the window decodes them itself.
+TEST(HomePage, TilesDecodedOnStartUpsThreadShowEachTypesPicture)
+{
+    std::vector<home_tile_art> decoded = std::async(std::launch::async, decode_home_tiles).get();
+    nav_env env(false, std::move(decoded));
+    EXPECT_EQ(env.tiles().size(), 15u);
+    for (auto* t : env.tiles()) {
+        const wxString label = t->GetLabel();
+        if (label == "My Vehicles")
+            continue;
+        const int id = home_tile_picture(label);
+        ASSERT_NE(id, 0) << label;
+        const wxImage shown = t->picture().ConvertToImage();
+        const wxImage own = wxBitmap(load_png_image(id)).ConvertToImage();
+        ASSERT_TRUE(shown.IsOk()) << label;
+        ASSERT_EQ(shown.GetSize(), own.GetSize()) << label;
+        const size_t bytes = size_t(own.GetWidth()) * size_t(own.GetHeight()) * 3;
+        EXPECT_TRUE(std::equal(shown.GetData(), shown.GetData() + bytes, own.GetData())) << label;
+    }
 }
 
 TEST(VehicleRoads, DatabaseRoadFromTypeToSubmodel)

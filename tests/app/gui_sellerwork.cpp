@@ -36,6 +36,7 @@
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/money.h"
 #include "core/partstore.h"
@@ -793,6 +794,24 @@ const std::vector<work_row>& road_rows()
          },
          [](work_cell& c) { return dynamic_cast<model_list_page*>(c.frame.page_in_view()) != nullptr; },
          [](work_cell&) { return wxString("The vehicle models were not shown"); }},
+        {"the home page's \"Apparel\" tile (the part templates downloaded first)", page_kind::home,
+         [](work_cell& c) {
+             home_in_view(c.frame);
+             reset_parts_for_tests();
+             reset_database();
+             const tile_pick apparel{"Apparel", std::nullopt};
+             hold_outcome(0, [&] { homepage::on_vehicle_type(c.frame.context(), &apparel); });
+         },
+         [](work_cell& c) { return c.frame.kind() == page_kind::parts; },
+         [](work_cell&) { return wxString("The parts page was not shown"); }},
+        {"a part picked on the parts page (the condition lists downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             ASSERT_NE(parts_ready(c.frame), nullptr);
+             tag_store().locked()->clear();
+             hold_outcome(0, [&] { c.frame.context().go_on_to_conditions(true); });
+         },
+         [](work_cell& c) { return c.frame.kind() == page_kind::conditions; },
+         [](work_cell&) { return wxString("The conditions page was not shown"); }},
     };
     return all;
 }

@@ -9,6 +9,7 @@
 #include "app/taglistmenu.h"
 #include "app/makersuggestions.h"
 #include "app/mpnpicture.h"
+#include "app/sellerwork.h"
 #include "app/startup.h"
 #include "app/taglistrows.h"
 #include "app/wizardsteps.h"
@@ -387,21 +388,22 @@ void conditionspage::show(page_context ctx, bool fresh, std::function<void(condi
     static const wxString waiting = "Waiting for the condition lists from the server...";
     ctx.pages.show_waiting(waiting);
     page_switcher* pages = &ctx.pages;
-    // With no page in view the frame owns the work: a page shown meanwhile
-    // is not replaced by the late answer.
-    const bool no_page = pages->page_in_view() == nullptr;
+    // The page comes in place of the page in view now (rebuilt or not; with
+    // none in view, while none is: a page shown meanwhile is not replaced by
+    // the late answer); another page in view by then says in one line that
+    // it did not.
+    auto work = seller_work::begin_in_view(ctx, "The conditions page was not shown");
+    const auto failed = seller_work::ends_on_failure(work);
     platform::run_off_gui_thread<condition_lists>(
-        ctx.owner(), [] { return get_condition_lists(); },
-        [ctx, fresh, then, no_page](condition_lists& lists) {
+        &ctx.frame, [] { return get_condition_lists(); },
+        [ctx, fresh, then, work](condition_lists& lists) {
             ctx.pages.withdraw_waiting(waiting);
-            if (no_page && ctx.pages.page_in_view())
-                return;
-            build(ctx, fresh, std::move(lists), then);
+            if (work->stands_now())
+                build(ctx, fresh, std::move(lists), then);
         },
-        [pages](const std::string& error) {
+        [pages, failed](const std::string& error) {
             pages->withdraw_waiting(waiting);
-            if (!platform::failure_already_told())
-                throw std::runtime_error(error);
+            failed(error);
         },
         {.busy_cursor = true});
 }

@@ -1,6 +1,7 @@
 #include "app/databasepage.h"
 
 #include "app/modelroad.h"
+#include "app/sellerwork.h"
 #include "app/vehicletypes.h"
 #include "app/vehiclesdb.h"
 #include "core/textutil.h"
@@ -30,13 +31,16 @@ void database_page::with_database(const page_context& ctx, std::function<void(co
         then(*parsed);
         return;
     }
-    platform::run_off_gui_thread<void>(
-        ctx.owner(), [] { get_vehicles(false); },
-        [then = std::move(then)] {
-            if (const vehicles_database parsed = parsed_vehicles())
-                then(*parsed);
+    // The road goes on from the page pressed on (rebuilt or not); another
+    // page in view by then says in one line that it did not.
+    auto work = seller_work::begin_in_view(ctx, "The vehicles database was not shown");
+    platform::run_off_gui_thread<vehicles_database>(
+        &ctx.frame, [] { return get_vehicles(false); },
+        [work, then = std::move(then)](vehicles_database& database) {
+            if (work->stands_now() && database)
+                then(*database);
         },
-        {}, {.busy_cursor = true});
+        seller_work::ends_on_failure(work), {.busy_cursor = true});
 }
 
 void database_page::show_database_years(page_context ctx)

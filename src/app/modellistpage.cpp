@@ -4,6 +4,7 @@
 #include "app/maketilemenu.h"
 #include "app/modelmenu.h"
 #include "app/modelroad.h"
+#include "app/sellerwork.h"
 #include "app/showfilter.h"
 #include "app/vehicletypes.h"
 #include "core/catalogueforwindow.h"
@@ -39,7 +40,20 @@ bool add_tile_chosen(page_context ctx, const tile_pick* pick)
 
 void model_list_page::with_models(const page_context& ctx, std::function<void(const std::vector<model>&)> then)
 {
-    ::with_models(ctx.owner(), [then = std::move(then)](std::vector<model>& models) { then(models); });
+    if (const std::optional<std::vector<model>> models = models_at_hand()) {
+        then(*models);
+        return;
+    }
+    // The road goes on from the page pressed on (rebuilt or not); another
+    // page in view by then says in one line that it did not.
+    auto work = seller_work::begin_in_view(ctx, "The vehicle models were not shown");
+    ::with_models(
+        &ctx.frame,
+        [work, then = std::move(then)](std::vector<model>& models) {
+            if (work->stands_now())
+                then(models);
+        },
+        seller_work::ends_on_failure(work));
 }
 
 // --- type picker ------------------------------------------------------------

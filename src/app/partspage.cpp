@@ -171,25 +171,26 @@ void partspage::show(const page_context& ctx, const std::set<wxString>& mpn_part
     static const wxString waiting = "Waiting for the part templates from the server...";
     ctx.pages.show_waiting(waiting);
     page_switcher* pages = &ctx.pages;
-    // With no page in view the frame owns the work: a page shown meanwhile
-    // (Home after a hand-over) is not replaced by the late answer.
-    const bool no_page = pages->page_in_view() == nullptr;
+    // The page comes in place of the page in view now (rebuilt or not; with
+    // none in view, while none is: a page shown meanwhile, as Home after a
+    // hand-over, is not replaced by the late answer); another page in view
+    // by then says in one line that it did not.
+    auto work = seller_work::begin_in_view(ctx, "The parts page was not shown");
+    const auto failed = seller_work::ends_on_failure(work);
     platform::run_off_gui_thread<std::vector<part>>(
-        ctx.owner(),
+        &ctx.frame,
         [] {
             parts_ref parts = get_parts(false);
             return *parts;
         },
-        [ctx, mpn_parts, no_page](std::vector<part>& parts) {
+        [ctx, mpn_parts, work](std::vector<part>& parts) {
             ctx.pages.withdraw_waiting(waiting);
-            if (no_page && ctx.pages.page_in_view())
-                return;
-            build(ctx, parts, mpn_parts);
+            if (work->stands_now())
+                build(ctx, parts, mpn_parts);
         },
-        [pages](const std::string& error) {
+        [pages, failed](const std::string& error) {
             pages->withdraw_waiting(waiting);
-            if (!platform::failure_already_told())
-                throw std::runtime_error(error);
+            failed(error);
         },
         {.busy_cursor = true});
 }

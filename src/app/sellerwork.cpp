@@ -66,6 +66,12 @@ std::shared_ptr<seller_work> seller_work::begin(const page_context& ctx, page_ki
                         std::move(not_done)));
 }
 
+std::shared_ptr<seller_work> seller_work::begin_in_view(const page_context& ctx, wxString not_done)
+{
+    return std::shared_ptr<seller_work>(new seller_work(ctx.pages, platform::window_link(&ctx.frame),
+                                                        page_mark::in_view(ctx.pages), std::move(not_done)));
+}
+
 std::shared_ptr<seller_work> seller_work::begin_waited(const page_context& ctx, page_kind kind, wxString not_done,
                                                        waited wait)
 {

@@ -54,6 +54,9 @@ public:
         wxString ended_while;
         std::function<bool()> stop;
     };
+    // Work a step of the vehicle roads starts (a tile pressed, Back): for the
+    // page in view as it is pressed, whatever session the step goes on with.
+    static std::shared_ptr<seller_work> begin_in_view(const page_context& ctx, wxString not_done);
     static std::shared_ptr<seller_work> begin_waited(const page_context& ctx, page_kind kind, wxString not_done,
                                                     waited wait);
     // Any thread. Work whose outcome never came back (the window went

@@ -11,6 +11,7 @@
 // Next takes no writes, the end on a signal waits for Next and the uploads,
 // and the moves asked during the hand-over.
 #include "app/conditionspagetest.h"
+#include "app/databasepage.h"
 #include "app/donorpanel.h"
 #include "app/donorpaneltest.h"
 #include "app/homepage.h"
@@ -28,12 +29,14 @@
 #include "app/relistcommand.h"
 #include "app/sellerwork.h"
 #include "app/taglistmenu.h"
+#include "app/tile.h"
 #include "app/windowenv.h"
 #include "app/wizarddialogs.h"
 #include "app/workerrequests.h"
 #include "controls/checklist.h"
 #include "controls/icongrid.h"
 #include "core/cataloguereset.h"
+#include "core/cataloguestores.h"
 #include "core/modelstore.h"
 #include "core/money.h"
 #include "core/partstore.h"
@@ -42,6 +45,7 @@
 #include "core/savequeues.h"
 #include "core/settings.h"
 #include "core/taglists.h"
+#include "core/vehicles.h"
 #include "editors/customize.h"
 #include "editors/dialogdriver.h"
 #include "editors/editmodel.h"
@@ -123,6 +127,13 @@ void donor_panel_in_view(mainframe& frame)
 {
     frame.go_on(frame.current_session(), page_kind::donor_panel,
                 [](const page_context& next) { return new donor_panel(next); });
+}
+
+// The home page of the window's current session, in view.
+void home_in_view(mainframe& frame)
+{
+    homepage::show_vehicle_types(frame.context());
+    ASSERT_TRUE(wait_until([&] { return dynamic_cast<homepage*>(frame.page_in_view()) != nullptr; }));
 }
 
 // The parts page of the chosen part's vehicle.
@@ -710,60 +721,127 @@ void meet(work_cell& c, const work_row& row, hazard h)
     }
 }
 
+// One cell: the row's work under the hazard. The outcome reaches the page
+// that stands for the work now (the page of its kind and session, rebuilt or
+// not), or the status line says in one line what was not done; a window that
+// goes first leaves the sentence for the program's last word, unless the
+// close waits for the work as for a change at the server.
+void check_cell(work_env& env, const work_row& row, hazard h)
+{
+    SCOPED_TRACE(testing::Message() << row.what << ", " << hazard_name(h));
+    write_down_open_work();
+    const std::size_t told_before = env.notices.texts().size();
+    work_cell c(env);
+    row.start(c);
+    if (testing::Test::HasFatalFailure())
+        return;
+    meet(c, row, h);
+    const wxString not_done = row.not_done(c);
+    const wxString waits_for = row.close_waits_for(c);
+    const bool window_goes = h == hazard::closed || h == hazard::signal;
+    if (window_goes && !waits_for.empty()) {
+        // The close waits for the confirmed change, naming it; the
+        // change is made, and then the window goes.
+        pump_events();
+        ASSERT_TRUE(c.open.window) << "the window went before the change reached the server";
+        EXPECT_NE(status_of(c.frame).Find(waits_for), wxNOT_FOUND) << status_of(c.frame);
+        platform::release_outcomes_for_tests();
+        EXPECT_TRUE(wait_until([&] { return row.reached(c); }));
+        EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
+        return;
+    }
+    if (window_goes) {
+        ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
+        platform::release_outcomes_for_tests();
+        ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+        pump_events();
+        write_down_open_work();
+        EXPECT_TRUE(env.told_since(told_before, not_done + ": Partwright ended first."))
+            << testing::PrintToString(env.notices.texts());
+        return;
+    }
+    platform::release_outcomes_for_tests();
+    if (h == hazard::rebuilt || not_done.empty()) {
+        EXPECT_TRUE(wait_until([&] { return row.reached(c); })) << status_of(c.frame);
+        return;
+    }
+    EXPECT_TRUE(wait_until([&] { return status_of(c.frame) == not_done + ": another page came first."; }))
+        << status_of(c.frame);
+    EXPECT_FALSE(row.reached(c));
 }
 
-// Each row under each hazard: the outcome reaches the page that stands for
-// the work now (the page of its kind and session, rebuilt or not), or the
-// status line says in one line what was not done; a window that goes first
-// leaves the sentence for the program's last word, unless the close waits
-// for the work as for a change at the server.
+// The steps of the vehicle roads whose page follows once what it is built
+// from was downloaded (the catalogue reset first): the page pressed on
+// stands for the step. An upload's "Edit model" is no hazard of theirs: the
+// page it leads to waits for the same download, held with theirs.
+const std::vector<work_row>& road_rows()
+{
+    static const std::vector<work_row> all{
+        {"a vehicle type tile of the home page (the vehicles database downloaded first)", page_kind::home,
+         [](work_cell& c) {
+             home_in_view(c.frame);
+             reset_vehicles_for_tests();
+             const tile_pick sportbike{"Sportbike", std::nullopt};
+             hold_outcome(0, [&] { homepage::on_vehicle_type(c.frame.context(), &sportbike); });
+         },
+         [](work_cell& c) { return dynamic_cast<database_page*>(c.frame.page_in_view()) != nullptr; },
+         [](work_cell&) { return wxString("The vehicles database was not shown"); }},
+        {"the home page's \"My Vehicles\" tile (the models downloaded first)", page_kind::home,
+         [](work_cell& c) {
+             home_in_view(c.frame);
+             reset_database();
+             hold_outcome(0, [&] { homepage::on_vehicle_type(c.frame.context(), nullptr); });
+         },
+         [](work_cell& c) { return dynamic_cast<model_list_page*>(c.frame.page_in_view()) != nullptr; },
+         [](work_cell&) { return wxString("The vehicle models were not shown"); }},
+        {"the home page's \"Apparel\" tile (the part templates downloaded first)", page_kind::home,
+         [](work_cell& c) {
+             home_in_view(c.frame);
+             reset_parts_for_tests();
+             reset_database();
+             const tile_pick apparel{"Apparel", std::nullopt};
+             hold_outcome(0, [&] { homepage::on_vehicle_type(c.frame.context(), &apparel); });
+         },
+         [](work_cell& c) { return c.frame.kind() == page_kind::parts; },
+         [](work_cell&) { return wxString("The parts page was not shown"); }},
+        {"a part picked on the parts page (the condition lists downloaded first)", page_kind::parts,
+         [](work_cell& c) {
+             ASSERT_NE(parts_ready(c.frame), nullptr);
+             tag_store().locked()->clear();
+             hold_outcome(0, [&] { c.frame.context().go_on_to_conditions(true); });
+         },
+         [](work_cell& c) { return c.frame.kind() == page_kind::conditions; },
+         [](work_cell&) { return wxString("The conditions page was not shown"); }},
+    };
+    return all;
+}
+
+}
+
+// Each row under each hazard (check_cell).
 TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
 {
     work_env env;
-    for (const work_row& row : rows()) {
+    for (const work_row& row : rows())
         for (hazard h : {hazard::rebuilt, hazard::replaced, hazard::home_back, hazard::closed, hazard::signal}) {
-            SCOPED_TRACE(testing::Message() << row.what << ", " << hazard_name(h));
-            write_down_open_work();
-            const std::size_t told_before = env.notices.texts().size();
-            work_cell c(env);
-            row.start(c);
+            check_cell(env, row, h);
             if (testing::Test::HasFatalFailure())
                 return;
-            meet(c, row, h);
-            const wxString not_done = row.not_done(c);
-            const wxString waits_for = row.close_waits_for(c);
-            const bool window_goes = h == hazard::closed || h == hazard::signal;
-            if (window_goes && !waits_for.empty()) {
-                // The close waits for the confirmed change, naming it; the
-                // change is made, and then the window goes.
-                pump_events();
-                ASSERT_TRUE(c.open.window) << "the window went before the change reached the server";
-                EXPECT_NE(status_of(c.frame).Find(waits_for), wxNOT_FOUND) << status_of(c.frame);
-                platform::release_outcomes_for_tests();
-                EXPECT_TRUE(wait_until([&] { return row.reached(c); }));
-                EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
-                continue;
-            }
-            if (window_goes) {
-                ASSERT_TRUE(wait_until([&] { return !c.open.window; }));
-                platform::release_outcomes_for_tests();
-                ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
-                pump_events();
-                write_down_open_work();
-                EXPECT_TRUE(env.told_since(told_before, not_done + ": Partwright ended first."))
-                    << testing::PrintToString(env.notices.texts());
-                continue;
-            }
-            platform::release_outcomes_for_tests();
-            if (h == hazard::rebuilt || not_done.empty()) {
-                EXPECT_TRUE(wait_until([&] { return row.reached(c); })) << status_of(c.frame);
-                continue;
-            }
-            EXPECT_TRUE(wait_until([&] { return status_of(c.frame) == not_done + ": another page came first."; }))
-                << status_of(c.frame);
-            EXPECT_FALSE(row.reached(c));
         }
-    }
+}
+
+// A step of the vehicle roads (a tile pressed) whose page waits for a
+// download: the page follows on the page pressed on, or one line says it
+// was not shown.
+TEST(SellerWork, AStepOfTheVehicleRoadsReachesItsPageOrSaysWhatWasNotShown)
+{
+    work_env env;
+    for (const work_row& row : road_rows())
+        for (hazard h : {hazard::rebuilt, hazard::home_back, hazard::closed, hazard::signal}) {
+            check_cell(env, row, h);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
 }
 
 namespace {

@@ -69,10 +69,12 @@ void mainframe::on_reset(wxCommandEvent&)
 
 void mainframe::on_update_categories(wxCommandEvent&)
 {
-    // One update at a time; a second command while one runs does nothing.
+    // One update at a time; a second command while one runs says so.
     static std::atomic<bool> running{false};
-    if (running.exchange(true))
+    if (running.exchange(true)) {
+        show_notice_line("The categories are being updated: the update already under way tells when it is done.");
         return;
+    }
     // The update belongs to the application (the next one may start once it
     // ended); its answer is shown above the window while that lives, else
     // it is the program's last word, also when the program's end dropped

@@ -31,6 +31,7 @@
 #include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/specificaspects.h"
+#include "platform/background.h"
 #include "platform/contextmenu.h"
 #include "platform/httprequest.h"
 #include "platform/weblinks.h"
@@ -53,6 +54,7 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/imagbmp.h>
 #include <wx/thread.h>
 #include <wx/weakref.h>
@@ -133,6 +135,21 @@ TEST(MenuCommands, UpdateCategoriesRunsInTheBackgroundAndSaysHowItWent)
     EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 404"), std::string::npos)
         << boxes.boxes[1];
     EXPECT_EQ(testing_support::read_file(category_tree_path()), kept);
+
+    // A second press while an update runs says so in one line; the update
+    // under way gives its one answer.
+    testing_support::thread_hold reply;
+    m.env.standin.server().before_scripted_replies([&reply] { reply.wait(); });
+    m.command("File", "Update categories");
+    ASSERT_TRUE(wait_until([&] { return reply.reached.load(); }));
+    m.command("File", "Update categories");
+    EXPECT_EQ(m.frame->GetStatusBar()->GetStatusText(),
+              "The categories are being updated: the update already under way tells when it is done.");
+    reply.release();
+    ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 3 && platform::background_work_idle(); }));
+    m.env.standin.server().before_scripted_replies({});
+    pump_events();
+    EXPECT_EQ(boxes.boxes.size(), 3u);
 }
 
 TEST(MenuCommands, MakersPagesOpenOnlyOverHttp)

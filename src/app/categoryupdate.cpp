@@ -2,6 +2,7 @@
 
 #include "core/serverrequest.h"
 #include "platform/httprequest.h"
+#include "platform/noanswerwords.h"
 #include "core/settings.h"
 #include "ebay/categories.h"
 #include "ebay/referencedata.h"
@@ -11,7 +12,7 @@
 std::optional<std::string> category_reply_problem(unsigned status, const std::string& text)
 {
     if (status < 200 || status > 299)
-        return "the server answered " + std::to_string(status);
+        return platform::no_answer_words(status);
     const nlohmann::json tree = nlohmann::json::parse(text, nullptr, false);
     if (tree.is_discarded() || !tree.is_object() || !tree.contains("categorySubtreeNode"))
         return std::string("the reply holds no category tree");

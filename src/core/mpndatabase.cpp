@@ -9,6 +9,7 @@
 #include "platform/httprequest.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
+#include "platform/noanswerwords.h"
 #include "platform/replywords.h"
 
 #include <algorithm>
@@ -151,7 +152,8 @@ mpnmakes download_part(const std::string& part, bool reload = false)
     } catch (const platform::reply_error&) {
         const unsigned status = request.status_code();
         if (status >= 400 && status <= 499)
-            throw std::runtime_error("Failed to load MPN database for part " + part + ": " + std::to_string(status));
+            throw std::runtime_error("Failed to load MPN database for part " + part + ": " +
+                                     platform::said_of("the maker's server", platform::no_answer_words(status)) + ".");
         throw;
     }
     try {

@@ -15,6 +15,7 @@
 #include "platform/httprequest.h"
 #include "platform/offthread.h"
 #include "platform/notices.h"
+#include "platform/noanswerwords.h"
 #include "platform/replywords.h"
 
 #include <algorithm>
@@ -119,7 +120,8 @@ std::optional<std::string> save_refusal(unsigned status, const std::string& repl
 {
     if (status / 100 == 2)
         return std::nullopt;
-    return "Failed to save parts: " + std::to_string(status) + "\n" + platform::reply_words(reply);
+    return "Failed to save parts: " + platform::said_of("the maker's server", platform::no_answer_words(status)) +
+           ".\n" + platform::reply_words(reply);
 }
 
 // The saves and deletions of templates, one at a time, in the order the

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "platform/guarded.h"
 #include "platform/replywords.h"
+#include "platform/noanswerwords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,7 +98,7 @@ std::string status_problem(unsigned status, const std::set<unsigned>& read_by_re
 {
     if ((status >= 200 && status <= 299) || read_by_reader.count(status))
         return {};
-    return "HTTP status " + std::to_string(status);
+    return platform::no_answer_words(status);
 }
 
 }
@@ -128,7 +129,7 @@ std::function<std::string(unsigned, const std::string&)> text_door(std::set<unsi
         // A refusal reaches its reader in the server's words; an error page
         // of a proxy or front end in their place is no such words.
         if (refusals_read && status / 100 == 4)
-            return looks_like_markup(reply) ? "HTTP status " + std::to_string(status) + ", a web page came instead of the answer" : std::string();
+            return looks_like_markup(reply) ? platform::no_answer_words(status) : std::string();
         std::string problem = status_problem(status, read);
         if (!problem.empty() || status / 100 != 2)
             return problem;

@@ -4,6 +4,7 @@
 #include "core/waitevent.h"
 #include "platform/guarded.h"
 #include "platform/httprequest.h"
+#include "platform/noanswerwords.h"
 
 #include <memory>
 #include <stdexcept>
@@ -68,7 +69,7 @@ void expect_vehicles(HttpRequest& request)
         std::string problem = server_door(status, reply);
         // A refusal is no database either: its body is never read as one.
         if (problem.empty() && status / 100 != 2)
-            problem = "HTTP status " + std::to_string(status);
+            problem = platform::no_answer_words(status);
         const size_t first = reply.find_first_not_of(" \t\r\n");
         if (problem.empty() && status / 100 == 2 && (first == std::string::npos || reply[first] != '{'))
             problem = "the answer is no list of vehicles";

@@ -2,6 +2,7 @@
 
 #include "ebay/request.h"
 #include "platform/guarded.h"
+#include "platform/noanswerwords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +36,8 @@ void check_status(const HttpRequest& request)
 {
     const unsigned status = request.status_code();
     if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to get category specifics: " + std::to_string(status) + " " +
-                                 request.status_text().utf8_string());
+        throw std::runtime_error("Failed to get category specifics: " +
+                                 platform::said_of("eBay", platform::no_answer_words(status)) + ".");
 }
 
 // The REST door of the request: eBay's refusals reach check_status; an

@@ -1,6 +1,7 @@
 #include "ebay/compatibility.h"
 
 #include "ebay/request.h"
+#include "platform/noanswerwords.h"
 #include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
@@ -80,7 +81,7 @@ std::string compatibility_error_text(unsigned status, const std::string& reply)
         }
     }
     if (reason.empty())
-        reason = std::to_string(status) + "\n" + platform::reply_words(reply);
+        reason = platform::said_of("eBay", platform::no_answer_words(status)) + ".";
     return reason;
 }
 

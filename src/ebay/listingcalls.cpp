@@ -210,9 +210,10 @@ void revise_item(const char* token, const std::string& item_id, money start_pric
     // Only eBay's word that it took the change means the item changed.
     const std::string ack = doc.document_element().child_value("Ack");
     if (ack != "Success" && ack != "Warning") {
+        // The Ack and eBay's words stay in the failure files.
         platform::write_failure_files(request, reply);
-        throw std::runtime_error("ReviseItem failed: eBay did not confirm the change (Ack \"" + ack + "\"): " +
-                                 first_words(reply));
+        throw std::runtime_error("ReviseItem failed: eBay did not confirm the change, so it is not known whether the "
+                                 "item was changed on eBay.");
     }
 }
 

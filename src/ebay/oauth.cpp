@@ -4,6 +4,7 @@
 #include "ebay/request.h"
 #include "ebay/xml.h"
 #include "platform/guarded.h"
+#include "platform/noanswerwords.h"
 #include "platform/percentencode.h"
 #include "platform/randomtext.h"
 
@@ -59,7 +60,7 @@ std::string post_token(const std::string& body, const char* not_done)
         if (!j.is_object())
             return std::string("the answer is no token reply");
         if (status / 100 != 2)
-            return j.contains("error") ? std::string() : "HTTP status " + std::to_string(status);
+            return j.contains("error") ? std::string() : platform::no_answer_words(status);
         if (!j.contains("access_token") && !j.contains("error"))
             return std::string("the answer carries no access token");
         return std::string();

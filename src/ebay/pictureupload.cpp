@@ -4,6 +4,7 @@
 #include "ebay/request.h"
 #include "ebay/xml.h"
 #include "platform/failurefiles.h"
+#include "platform/noanswerwords.h"
 #include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
@@ -37,12 +38,14 @@ std::map<int, std::string> rest_errors(const nlohmann::json& doc)
     return errors;
 }
 
-// The media service's reply as a message quotes it: its errors in eBay's
-// words, else what platform::reply_words lets through.
-std::string media_reply_words(const std::string& reply)
+// Why the media service's reply with this status is no answer: what eBay
+// did, then the errors eBay named, if any (its own words to the seller),
+// never the rest of the reply (the failure files keep it).
+std::string media_refusal(unsigned status, const std::string& reply)
 {
     const std::map<int, std::string> errors = rest_errors(nlohmann::json::parse(reply, nullptr, false));
-    return errors.empty() ? platform::reply_words(reply) : error::format_errors(errors);
+    return platform::said_of("eBay", platform::no_answer_words(status)) + "." +
+           (errors.empty() ? std::string() : "\n" + error::format_errors(errors));
 }
 
 // What the seller reads when eBay's answer to a picture is of another shape.
@@ -77,15 +80,15 @@ picture parse_create_image(unsigned status, const std::string& reply)
     nlohmann::json doc = nlohmann::json::parse(reply, nullptr, false);
     std::map<int, std::string> errors = rest_errors(doc);
     if (media_service_busy(status))
-        throw transfer_interrupted("Failed to upload picture: " + std::to_string(status) + "\n" +
-                                   media_reply_words(reply));
+        throw transfer_interrupted("Failed to upload picture: " + media_refusal(status, reply));
     if (!errors.empty())
         throw error(errors, "picture", reply);
     // A success whose reply is not whole JSON broke off on the way.
     if (status >= 200 && status <= 299 && doc.is_discarded())
-        throw transfer_interrupted("Failed to upload picture: the reply broke off\n" + platform::reply_words(reply));
+        throw transfer_interrupted("Failed to upload picture: " + platform::said_of("eBay", platform::broke_off_words) +
+                                   ".");
     if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to upload picture: " + std::to_string(status) + "\n" + platform::reply_words(reply));
+        throw std::runtime_error("Failed to upload picture: " + media_refusal(status, reply));
     if (!doc.is_object() || !doc.contains("imageUrl") || !doc["imageUrl"].is_string() ||
         doc["imageUrl"].get<std::string>().empty()) {
         platform::write_failure_files("POST /commerce/media/v1_beta/image/create_image_from_file", reply);
@@ -199,17 +202,17 @@ created_video create_video(const std::string& token, const std::string& path, tr
     std::string reply = send_media_request(create);
     unsigned status = create.status_code();
     if (media_service_busy(status))
-        throw transfer_interrupted("Failed to create video: " + std::to_string(status) + "\n" + media_reply_words(reply));
+        throw transfer_interrupted("Failed to create video: " + media_refusal(status, reply));
     if (status != 201)
-        throw std::runtime_error("Failed to create video: " + std::to_string(status) + "\n" + media_reply_words(reply));
+        throw std::runtime_error("Failed to create video: " + media_refusal(status, reply));
     std::string location = create.header("Location").utf8_string();
     created_video video;
     video.upload_path = video_upload_path(location);
     video.id = location.substr(location.find_last_of('/') + 1);
     if (video.upload_path.empty() || video.id.empty()) {
         platform::write_failure_files(create.body, reply);
-        throw std::runtime_error("Failed to upload video: " + std::to_string(status) +
-                                 " without the video's address (Location): the video did not go up.");
+        throw std::runtime_error("Failed to upload video: eBay answered without the video's address, so the video did "
+                                 "not go up.");
     }
     return video;
 }
@@ -226,9 +229,9 @@ void send_video(const std::string& token, const created_video& video, const std:
     const std::string reply = send_media_request(upload);
     const unsigned status = upload.status_code();
     if (media_service_busy(status))
-        throw transfer_interrupted("Failed to upload video: " + std::to_string(status) + "\n" + media_reply_words(reply));
+        throw transfer_interrupted("Failed to upload video: " + media_refusal(status, reply));
     if (status < 200 || status > 299)
-        throw std::runtime_error("Failed to upload video: " + std::to_string(status) + "\n" + media_reply_words(reply));
+        throw std::runtime_error("Failed to upload video: " + media_refusal(status, reply));
     // The answer is its status, but one that broke off, or a web page (a
     // network's sign-in page answering in eBay's place), says nothing of
     // whether eBay has the video: it is sent again.

@@ -3,6 +3,7 @@
 #include "ebay/request.h"
 #include "ebay/xml.h"
 #include "platform/failurefiles.h"
+#include "platform/noanswerwords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,9 +94,10 @@ std::string checked_rest_get(RestRequest& request, const char* what)
         return reply;
     std::string message = rest_error_message(reply);
     if (message.empty())
-        message = std::string("Failed to get ") + what + ": " + std::to_string(status) + " " +
-                  request.status_text().utf8_string();
-    platform::write_failure_files("GET " + request.path, reply);
+        message = std::string("Failed to get ") + what + ": " + platform::said_of("eBay", platform::no_answer_words(status)) +
+                  ".";
+    platform::write_failure_files("GET " + request.path, reply,
+                                  platform::status_line(status, request.status_text().utf8_string()));
     throw std::runtime_error(message);
 }
 
@@ -141,8 +143,8 @@ std::string get_category_tree(const std::string& token)
     const std::string reply = request.send();
     const unsigned status = request.status_code();
     if (!success(status))
-        throw std::runtime_error("Failed to get category specifics: " + std::to_string(status) + " " +
-                                 request.status_text().utf8_string());
+        throw std::runtime_error("Failed to get category specifics: " +
+                                 platform::said_of("eBay", platform::no_answer_words(status)) + ".");
     return reply;
 }
 

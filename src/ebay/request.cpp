@@ -1,6 +1,7 @@
 #include "ebay/request.h"
 
 #include "core/settings.h"
+#include "platform/noanswerwords.h"
 #include "platform/replywords.h"
 #include "platform/failurefiles.h"
 #include "platform/httprequest.h"
@@ -195,14 +196,14 @@ std::string trading_reply_problem(const char* call_name, unsigned status, const 
 {
     const std::string response = std::string(call_name ? call_name : "") + "Response";
     if (status < 200 || status > 299)
-        return "eBay answered with HTTP status " + std::to_string(status);
+        return platform::no_answer_words(status);
     pugi::xml_document doc;
     if (!doc.load_buffer(reply.data(), reply.size(), pugi::parse_default, pugi::encoding_utf8) ||
         std::string(doc.document_element().name()) != response)
-        return "the reply is no " + response;
+        return platform::unreadable_words;
     const std::string ack = doc.document_element().child_value("Ack");
     if ((ack == "Failure" || ack == "PartialFailure") && !doc.select_node("//Errors"))
-        return "eBay answered " + ack + " without naming an error";
+        return "it refused the request without saying why";
     return {};
 }
 
@@ -260,22 +261,22 @@ std::string call(const std::string& token, const char* call_name, const std::str
     const unsigned status = request.status_code();
     std::string problem = trading_reply_problem(call_name, status, reply);
     if (problem.empty() && request.broke_off())
-        problem = "the reply broke off";
+        problem = platform::broke_off_words;
     if (problem.empty())
         return reply;
-    platform::write_failure_files(body, reply);
+    platform::write_failure_files(body, reply, platform::status_line(status, request.status_text().utf8_string()));
     const bool out_of_service = status >= 500 && status <= 599;
     // A gateway's error (502, 504, any 5xx but "unavailable", 503) or a reply
     // cut off does not prove that eBay did not carry the call out.
     const bool unknown = !request.not_known.empty() && (request.broke_off() || (out_of_service && status != 503));
-    std::string text = name + " failed: " + problem + ": " + platform::mask_secrets(first_words(reply));
+    std::string text = name + " failed: " + platform::said_of("eBay", problem) + ".";
     if (unknown)
         text += "\n" + sentence_of(request.not_known);
     // eBay out of service is an outage like an unreachable eBay.
     if (out_of_service) {
         const bool began = platform::server_unreachable(request.server_name, server_address(request),
                                                         unknown ? request.not_known : request.not_done,
-                                                        problem + " " + request.status_text().utf8_string());
+                                                        platform::no_answer_sentence(status));
         throw platform::unreachable_error(
             text,
             platform::outage_text(request.server_name, server_address(request),
@@ -308,7 +309,7 @@ void expect_rest_json(HttpRequest& request, std::initializer_list<unsigned> read
                     if (message.empty() && e.is_object() && e.contains(key) && e[key].is_string())
                         message = e[key].get<std::string>();
             }
-            return "HTTP status " + std::to_string(status) + (message.empty() ? "" : ": " + message);
+            return platform::no_answer_words(status) + (message.empty() ? "" : ": " + message);
         }
         if (status == 204 && reply.empty())
             return std::string();

@@ -73,8 +73,9 @@ public:
 std::string call(const std::string& token, const char* call_name, const std::string& body, int site_id,
                  const std::string& not_done = {});
 
-// Why a reply with this HTTP status is no answer to the Trading call; empty
-// when it is one. No answer: a status outside 200-299, a body that is not
+// Why a reply with this HTTP status is no answer to the Trading call, in the
+// seller's words (platform/noanswerwords.h: never the status or the reply);
+// empty when it is one. No answer: a status outside 200-299, a body that is not
 // XML or whose root element is not the call's response element
 // ("GetItemResponse" for "GetItem"), and an Ack of Failure or PartialFailure
 // without any Errors element.

@@ -5,6 +5,7 @@
 #include "core/moneytext.h"
 #include "ebay/request.h"
 #include "platform/notices.h"
+#include "platform/noanswerwords.h"
 #include "platform/replywords.h"
 
 #include <nlohmann/json.hpp>
@@ -83,7 +84,7 @@ search_reply search_once(const std::string& token, const char* query, const std:
         const auto errors = j.find("errors");
         const bool has_errors = errors != j.end() && errors->is_array() && !errors->empty();
         if (status / 100 != 2)
-            return has_errors ? std::string() : "HTTP status " + std::to_string(status);
+            return has_errors ? std::string() : platform::no_answer_words(status);
         const auto summaries = j.find("itemSummaries");
         if (summaries != j.end() && !summaries->is_null() && !summaries->is_array())
             return std::string("the answer is no search result");

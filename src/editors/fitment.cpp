@@ -6,6 +6,7 @@
 #include "core/textutil.h"
 #include "platform/guarded.h"
 #include "platform/httprequest.h"
+#include "platform/noanswerwords.h"
 #include "platform/notices.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
@@ -96,7 +97,9 @@ std::set<fitmentrow> lookup_fitment(const std::set<wxString>& mpns)
     request.not_done = "the vehicles that fit the part numbers were not looked up";
     std::string reply;
     if (const unsigned refused = send_unless_refused(request, reply)) {
-        show_failure("Failed to lookup MPN: " + std::to_string(refused), "Message");
+        show_failure("Failed to lookup MPN: " + platform::said_of("the maker's server", platform::no_answer_words(refused)) +
+                         ".",
+                     "Message");
         return {};
     }
     std::set<fitmentrow> rows = read_fitment_rows(jsonread::parse(reply));

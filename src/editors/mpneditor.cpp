@@ -16,6 +16,7 @@
 #include "platform/httprequest.h"
 #include "platform/knownfolders.h"
 #include "platform/messageboxes.h"
+#include "platform/noanswerwords.h"
 #include "platform/picturedecode.h"
 #include "platform/weblinks.h"
 #include "platform/offthread.h"
@@ -129,7 +130,7 @@ wxString fetch_mpn_history(int id)
     request.not_done = "the history of the MPN entry was not loaded";
     std::string reply;
     if (const unsigned refused = send_unless_refused(request, reply))
-        throw std::runtime_error("The server answered " + std::to_string(refused) + ".");
+        throw std::runtime_error(platform::said_of("The server", platform::no_answer_words(refused)) + ".");
     return read_mpn_history(reply);
 }
 

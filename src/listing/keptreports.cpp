@@ -102,11 +102,10 @@ void send_once(const listing_report& report, const char* not_done, unsigned* ref
         request.send();
 }
 
-std::string set_aside_text(const listing_report& report, unsigned status)
+std::string set_aside_text(const listing_report& report)
 {
     return "The maker's server refused the report of eBay item " + item_of(report) +
-           ", kept since an earlier listing (HTTP status " + std::to_string(status) +
-           "): it is set aside and not sent again.";
+           ", kept since an earlier listing: it is set aside and not sent again.";
 }
 
 void add_line(std::string& text, const std::string& line)
@@ -129,7 +128,7 @@ std::string send_listing_report(const listing_report& report)
                           &refusal);
                 if (refusal != 0) {
                     lists->keep(refused_key, kept);
-                    add_line(told, set_aside_text(kept, refusal));
+                    add_line(told, set_aside_text(kept));
                 }
                 lists->remove(kept_key, name);
             } catch (const platform::unreachable_error&) {

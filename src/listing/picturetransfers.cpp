@@ -10,6 +10,7 @@
 #include "pictures/uploadcopy.h"
 #include "platform/offthread.h"
 #include "platform/outages.h"
+#include "platform/noanswerwords.h"
 #include "platform/picturedecode.h"
 
 #include <wx/filefn.h>
@@ -87,7 +88,7 @@ transfer_outcome transfer_picture(const std::string& path, ebay::transfer_limits
             // addresses, or the errors that stopped it.
             r.door = [](unsigned status, const std::string& reply) -> std::string {
                 if (status / 100 != 2)
-                    return "HTTP status " + std::to_string(status);
+                    return platform::no_answer_words(status);
                 try {
                     ebay::parse_upload_picture(reply);
                 } catch (const ebay::error&) {

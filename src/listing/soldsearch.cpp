@@ -4,6 +4,7 @@
 #include "ebay/request.h"
 #include "listing/soldpagelayout.h"
 #include "platform/htmlquery.h"
+#include "platform/noanswerwords.h"
 #include "platform/percentencode.h"
 
 #include <algorithm>
@@ -477,7 +478,7 @@ std::string fetch_ebay_page(const std::string& path)
     // none.
     request.door = [](unsigned status, const std::string& page) {
         if ((status < 200 || status > 299) && !asks_for_verification(page))
-            return "eBay answered " + std::to_string(status);
+            return platform::no_answer_words(status);
         return std::string();
     };
     return request.send();

@@ -287,10 +287,11 @@ void remove_unfinished_writes(const std::string& path)
         std::filesystem::remove(file, ec);
 }
 
-void write_failure_files(const std::string& request, const std::string& reply)
+void write_failure_files(const std::string& request, const std::string& reply, const std::string& status)
 {
     write_private_file("last_failed_request.xml", mask_secrets(request));
     write_private_file("last_failed_reply.xml", mask_secrets(reply));
+    write_private_file("last_failed_status.txt", status.empty() ? std::string() : status + "\n");
 }
 
 }

@@ -12,9 +12,10 @@ namespace platform {
 // refresh_token). Everything else is left as it is.
 std::string mask_secrets(const std::string& text);
 
-// Writes both files (masked) into the current directory with mode 0600.
-// Failures are ignored.
-void write_failure_files(const std::string& request, const std::string& reply);
+// Writes both files (masked) into the current directory with mode 0600,
+// and "last_failed_status.txt" with the reply's status ("HTTP status 404
+// Not Found"; empty when not known). Failures are ignored.
+void write_failure_files(const std::string& request, const std::string& reply, const std::string& status = {});
 
 // Writes a file with mode 0600 through a temporary file ("<path>.XXXXXX")
 // and a rename, then flushes the folder. Returns false on failure.

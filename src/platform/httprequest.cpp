@@ -6,6 +6,7 @@
 #include "platform/guarded.h"
 #include "platform/httptransfers.h"
 #include "platform/largepages.h"
+#include "platform/noanswerwords.h"
 #include "platform/notices.h"
 #include "platform/outages.h"
 #include "platform/percentencode.h"
@@ -504,13 +505,12 @@ bool note_outage(const HttpRequest& r, unsigned status, int rc, bool* began = nu
 }
 
 // The seller's words for a transfer that failed: the server as the seller
-// knows it and what was not done; curl's own words only for a request to a
-// server without a name (a picture host, a camera).
-std::string transfer_failure_text(const HttpRequest& r, int rc, const std::string& error)
+// knows it (a server without a name, as a picture host or a camera, by its
+// host), what was not done and why, never curl's code or words.
+std::string transfer_failure_text(const HttpRequest& r, int rc)
 {
-    if (r.server_name.empty())
-        return "HttpSendRequest(" + r.path + ") failed: " + std::to_string(rc) + "\n" + error;
-    return r.server_name + " could not be asked: " + not_done_text(r) + ".";
+    const std::string server = r.server_name.empty() ? r.host : r.server_name;
+    return server + " could not be asked: " + not_done_text(r) + ".\n" + unreachable_reason(rc);
 }
 
 // Why a reply that came through the request's door is no answer; empty when
@@ -521,16 +521,14 @@ std::string door_problem(const HttpRequest& r, unsigned status, int rc, const st
     outage = false;
     if (!r.door)
         return {};
-    const std::string status_words = "HTTP status " + std::to_string(status) +
-                                     (r.status_text().empty() ? "" : " " + r.status_text().utf8_string());
     if (out_of_service(status)) {
         outage = true;
-        return (status == 429 ? "It is too busy to answer (" : "It is out of service (") + status_words + ").";
+        return platform::no_answer_words(status);
     }
     if (rc == CURLE_PARTIAL_FILE)
-        return "the reply broke off";
+        return platform::broke_off_words;
     if (status >= 300 && status <= 399)
-        return status_words + ", sent elsewhere";
+        return platform::no_answer_words(status);
     try {
         return r.door(status, reply);
     } catch (const std::exception& e) {
@@ -540,13 +538,15 @@ std::string door_problem(const HttpRequest& r, unsigned status, int rc, const st
 
 // Raises what a door's refusal is: the server's outage (told once there), or
 // a reply_error in the seller's words. Writes the failure files first.
-[[noreturn]] void refuse_reply(const HttpRequest& r, const std::string& problem, bool outage, const std::string& reply)
+[[noreturn]] void refuse_reply(const HttpRequest& r, unsigned status, const std::string& problem, bool outage,
+                               const std::string& reply)
 {
-    platform::write_failure_files(r.body, reply);
+    platform::write_failure_files(r.body, reply, platform::status_line(status, r.status_text().utf8_string()));
     if (outage && !r.server_name.empty()) {
-        const bool began = platform::server_unreachable(r.server_name, server_address(r), not_done_text(r), problem);
+        const std::string reason = platform::no_answer_sentence(status);
+        const bool began = platform::server_unreachable(r.server_name, server_address(r), not_done_text(r), reason);
         throw platform::unreachable_error(
-            platform::outage_text(r.server_name, server_address(r), not_done_text(r), problem), {}, began);
+            platform::outage_text(r.server_name, server_address(r), not_done_text(r), reason), {}, began);
     }
     throw platform::unusable_reply(r, problem);
 }
@@ -645,11 +645,11 @@ std::string HttpRequest::send()
             platform::outage_text(server_name, server_address(*this), not_done_text(*this), unreachable_reason(rc)), {},
             began);
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE)
-        throw std::runtime_error(transfer_failure_text(*this, rc, error));
+        throw std::runtime_error(transfer_failure_text(*this, rc));
     bool outage = false;
     const std::string problem = door_problem(*this, status_, rc, out, outage);
     if (!problem.empty())
-        refuse_reply(*this, problem, outage, out);
+        refuse_reply(*this, status_, problem, outage, out);
     if (rc == CURLE_PARTIAL_FILE) {
         // The reply broke off before its announced length: reported (by the
         // caller, when it knows what is not known then), and what arrived is
@@ -681,7 +681,8 @@ void HttpRequest::deliver()
     bool outage = note_outage(*this, status_, rc, &began);
     std::string failure_text;
     if (rc != CURLE_OK && rc != CURLE_PARTIAL_FILE) {
-        failure_text = transfer_failure_text(*this, rc, error);
+        failure_text = transfer_failure_text(*this, rc);
+        error = failure_text;
         failure_ = outage ? std::make_exception_ptr(platform::unreachable_error(
                                 platform::outage_text(server_name, server_address(*this), not_done_text(*this),
                                                       unreachable_reason(rc)),
@@ -690,9 +691,7 @@ void HttpRequest::deliver()
         if (!outage && !quiet && !hide_send_failures.load()) {
             platform::notice n;
             n.kind = platform::notice_kind::send_failure;
-            n.text = server_name.empty() ? "Failed to send request to " + host + path + "\n" + std::to_string(rc) +
-                                               "\n" + error
-                                         : failure_text;
+            n.text = failure_text;
             n.on_do_not_show_again = [] { hide_send_failures = true; };
             platform::show_notice(std::move(n));
         }
@@ -701,7 +700,7 @@ void HttpRequest::deliver()
         if (!problem.empty()) {
             error = problem;
             try {
-                refuse_reply(*this, problem, outage, reply);
+                refuse_reply(*this, status_, problem, outage, reply);
             } catch (const platform::unreachable_error&) {
                 failure_ = std::current_exception();
             } catch (const std::exception& e) {

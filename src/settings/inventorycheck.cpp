@@ -6,6 +6,7 @@
 #include "ebay/listingcalls.h"
 #include "ebay/request.h"
 #include "ebay/xml.h"
+#include "platform/failurefiles.h"
 #include "platform/knownfolders.h"
 #include "platform/percentencode.h"
 #include "platform/replacefile.h"
@@ -61,8 +62,10 @@ inventory_ebay live_inventory_ebay()
             throw ebay::error(errors, request, reply);
         }
         // A failure that names no error of eBay's says nothing about the item either.
-        if (const std::string ack = doc.document_element().child_value("Ack"); ack != "Success" && ack != "Warning")
-            throw std::runtime_error("GetItem failed: eBay answered \"" + ack + "\": " + ebay::first_words(reply));
+        if (const std::string ack = doc.document_element().child_value("Ack"); ack != "Success" && ack != "Warning") {
+            platform::write_failure_files(request, reply);
+            throw std::runtime_error("GetItem failed: eBay did not say how the item stands, so it was not checked.");
+        }
         ebay::parse_item(reply, fetched);
         return fetched;
     };

@@ -132,7 +132,7 @@ TEST(MenuCommands, UpdateCategoriesRunsInTheBackgroundAndSaysHowItWent)
     m.env.standin.server().script("GET", "/commerce/taxonomy/v1/category_tree/100/get_category_subtree", refused);
     m.command("File", "Update categories");
     ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
-    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: 404"), std::string::npos)
+    EXPECT_NE(boxes.boxes[1].find("Message: Failed to get category specifics: eBay does not know what was asked for."), std::string::npos)
         << boxes.boxes[1];
     EXPECT_EQ(testing_support::read_file(category_tree_path()), kept);
 

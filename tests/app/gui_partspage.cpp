@@ -725,7 +725,7 @@ TEST(PartsPage, AGroupHiddenThatTheServerRefusedIsShownAgain)
     EXPECT_NE(p.row_of("Muffler"), -1);
     EXPECT_NE(p.button("Exhaust"), nullptr);
     ASSERT_TRUE(notices.wait_for(1));
-    EXPECT_EQ(notices.texts().at(0).rfind("Failed to save parts: 413", 0), 0u) << notices.texts().at(0);
+    EXPECT_EQ(notices.texts().at(0).rfind("Failed to save parts: the maker's server refused the request.", 0), 0u) << notices.texts().at(0);
 }
 
 TEST(PartsPage, SelectedPartHashes)

@@ -97,6 +97,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -130,7 +131,12 @@ bool names_transport_or_reply(const std::string& text)
                               "Proxy Error", "upstream", "<html", "</", "xmlns", "the request for /"})
         if (lower(text).find(lower(words)) != std::string::npos)
             return true;
-    return false;
+    // A status by its number or its protocol's name: "HTTP status 400",
+    // "eBay answered 404", "(502 Bad Gateway)", curl's "failed: 7".
+    static const std::regex status(
+        R"(\bHTTP\b|status [0-9]{3}|answered [0-9]{3}|\([0-9]{3}\b|\b[0-9]{3} (Bad|Service|Gateway|Not|Internal)|)"
+        R"(failed: [0-9])");
+    return std::regex_search(text, status);
 }
 
 // The listing uploaded as Next's upload thread runs it (run_upload), with
@@ -1170,6 +1176,17 @@ void press_refused_or_answered_unreadably(const press_row& row)
         EXPECT_EQ(first.words(), 1u) << first.all();
         expect_no_transport_or_reply(first);
     }
+    const std::string call = row.call;
+    if (row.maker || row.fail_with || (call != "GetItem" && call != "ReviseItem"))
+        return;
+    SCOPED_TRACE(std::string(row.name) + " / unexpected Ack");
+    press_cell c(row);
+    c.env.ebay.answer_with_ack(call, "CustomCode");
+    const seen first = press_once(row, c.env);
+    EXPECT_EQ(first.words(), 1u) << first.all();
+    expect_no_transport_or_reply(first);
+    for (const char* quoted : {"CustomCode", odd_ack_words})
+        EXPECT_EQ(first.all().find(quoted), std::string::npos) << first.all();
 }
 
 std::string row_name(const testing::TestParamInfo<press_row>& info)

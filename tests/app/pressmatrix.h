@@ -34,6 +34,10 @@ inline constexpr const char* aspects_path = "/commerce/taxonomy/v1/category_tree
 
 inline constexpr const char* trading_ns = "urn:ebay:apis:eBLBaseComponents";
 
+// eBay's words in an answer whose Ack the program does not know: never
+// quoted to the seller.
+inline constexpr const char* odd_ack_words = "Held for manual review";
+
 // eBay's Trading calls as the presses make them: each call answers well,
 // or with the status the cell gives it.
 class fake_ebay {
@@ -44,6 +48,10 @@ public:
             const std::string call = req.get_header_value("X-EBAY-API-CALL-NAME");
             {
                 std::lock_guard lock(mutex_);
+                if (auto odd = odd_acks_.find(call); odd != odd_acks_.end()) {
+                    res.set_content(odd_ack_reply(call, odd->second), "text/xml");
+                    return;
+                }
                 auto failing = failing_.find(call);
                 if (failing != failing_.end()) {
                     res.status = failing->second;
@@ -60,9 +68,21 @@ public:
         std::lock_guard lock(mutex_);
         failing_[call] = status;
     }
+    // The call answers well formed, without Errors, but with an Ack that is
+    // neither Success nor Warning, and words of eBay's own beside it.
+    void answer_with_ack(const std::string& call, const std::string& ack)
+    {
+        std::lock_guard lock(mutex_);
+        odd_acks_[call] = ack;
+    }
     std::string base_url() const { return server_.base_url(); }
 
 private:
+    static std::string odd_ack_reply(const std::string& call, const std::string& ack)
+    {
+        return "<" + call + "Response xmlns=\"" + trading_ns + "\"><Ack>" + ack + "</Ack><Message>" +
+               odd_ack_words + "</Message></" + call + "Response>";
+    }
     static std::string item_id_of(const std::string& body)
     {
         const size_t open = body.find("<ItemID>"), close = body.find("</ItemID>");
@@ -86,6 +106,7 @@ private:
     testing_support::loopback_server server_;
     std::mutex mutex_;
     std::map<std::string, int> failing_;
+    std::map<std::string, std::string> odd_acks_;
 };
 
 // What the seller saw of one press.
@@ -182,7 +203,9 @@ void press_in_an_outage(const press_row& row);
 // outage), once answered with a page that is no answer (200 with a
 // gateway's page): one word each, the failure's own, never a second box
 // beside it, never none, and never quoting the page that came instead of
-// the answer.
+// the answer nor naming its status. A row of eBay's GetItem or ReviseItem is
+// pressed once more answered with an Ack the program does not know: one
+// word, which quotes neither the Ack nor eBay's words beside it.
 void press_refused_or_answered_unreadably(const press_row& row);
 
 std::string row_name(const testing::TestParamInfo<press_row>& info);

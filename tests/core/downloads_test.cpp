@@ -142,7 +142,7 @@ TEST(Vehicles, RefusedDownloadReleasesTheGate)
     EXPECT_TRUE(db->contains("S"));   // downloaded again, synchronously
     EXPECT_EQ(env.notices.texts(),
               (std::vector<std::string>{"The maker's server gave no usable answer: the vehicles were not loaded.\n"
-                                        "(HTTP status 404)"}));
+                                        "(it does not know what was asked for)"}));
     EXPECT_EQ(env.received("GET", "/media/vehicles.json").size(), 2u);
 }
 

@@ -203,7 +203,7 @@ TEST(MpnDatabase, AFailedDownloadIsThrownAndTriedAgain)
         bool outage;
         const char* message;   // what a failure that is no outage throws begins so
     } rows[] = {
-        {"404", {404, "<html>no</html>", "text/html", {}, 1}, false, "Failed to load MPN database for part Unknown: 404"},
+        {"404", {404, "<html>no</html>", "text/html", {}, 1}, false, "Failed to load MPN database for part Unknown: the maker's server does not know what was asked for."},
         {"500", {500, "<html>oops</html>", "text/html", {}, 1}, true, ""},
         {"no JSON", {200, "{\"Honda\": ", "application/json", {}, 1}, false, "The maker's server gave no usable answer"},
         {"a member of the wrong type", {200, R"({"Honda": {"X": {"": {"2001": {"id": "x"}}}}})", "application/json", {}, 1},

@@ -345,7 +345,7 @@ TEST(PartStore, RefusedSaveAndDeleteAreReported)
         parts->back().save();
     }
     ASSERT_TRUE(env.notices.wait_for(1));
-    EXPECT_EQ(env.notices.texts()[0], "Failed to save parts: 400\nboom");
+    EXPECT_EQ(env.notices.texts()[0], "Failed to save parts: the maker's server refused the request.\nboom");
     // The server never took the new template: the list holds it no more.
     EXPECT_TRUE(testing_support::eventually([&] { return id_of(p.hash()) == -1; }));
 

@@ -103,7 +103,8 @@ TEST(SaveQueues, ARefusalDropsOnlyTheLaterSavesOfItsRecord)
              const part b = listed_part(1);
              return b.hidden;
          },
-         "Failed to save parts: 413\ntoo large\nThe change made after it was not saved either."},
+         "Failed to save parts: the maker's server refused the request.\ntoo large\nThe change made after it was "
+         "not saved either."},
         {"MPN entries", "/mpn.json",
          [](records_env&) {
              save_mpn(2004, entry_with("A-1"), "Fuel Tank", "Honda", "CR250R", "--");
@@ -353,6 +354,6 @@ TEST(SaveQueues, ASaveRefusedWhileTheEndWaitsIsWrittenDown)
     platform::wait_for_background_work();
     EXPECT_FALSE(all_answered);
     const std::string written = testing_support::read_file(request_file);
-    EXPECT_NE(written.find("Failed to save parts: 413\ntoo large"), std::string::npos) << written;
+    EXPECT_NE(written.find("Failed to save parts: the maker's server refused the request.\ntoo large"), std::string::npos) << written;
     std::filesystem::remove(request_file);
 }

@@ -152,7 +152,7 @@ TEST(EbayAspects, FailureThenRetry)
     bool done_called = false;
     EXPECT_TRUE(ebay::get_aspects(user_token, 900005, [&](const ebay::aspectmap&) { done_called = true; }).empty());
     ASSERT_TRUE(notices.wait_for(2));
-    EXPECT_THAT(notices.texts()[1], testing::HasSubstr("It is out of service (HTTP status 503"));
+    EXPECT_THAT(notices.texts()[1], testing::HasSubstr("It is out of service."));
     EXPECT_FALSE(done_called);
     // The placeholder goes with the failure callback, just after the notice:
     // until then a call still gets the empty map of a pending load.

@@ -57,7 +57,7 @@ TEST(CompatibilityReply, Values)
     EXPECT_THROW(ebay::read_compatibility_values("<html>"), nlohmann::json::exception);
     EXPECT_EQ(ebay::compatibility_error_text(400, R"({"errors":[{"errorId":1,"message":"Bad","longMessage":"Bad category."}]})"),
               "Bad category.");
-    EXPECT_EQ(ebay::compatibility_error_text(503, "busy"), "503\nbusy");
+    EXPECT_EQ(ebay::compatibility_error_text(503, "busy"), "eBay is out of service.");   // its words not quoted
 }
 
 TEST(CompatibilityValues, SynchronousAgainstTheDemoVehicles)
@@ -94,7 +94,7 @@ TEST(CompatibilityValues, SynchronousEdgeCases)
         const char* what;
     } const refusals[] = {
         {500, R"({"errors":[{"errorId":2}]})",
-         "cannot be reached: the compatibility values were not loaded.\nIt is out of service (HTTP status 500"},
+         "cannot be reached: the compatibility values were not loaded.\nIt is out of service."},
         {200, R"({"errors":[{"errorId":3,"longMessage":"Bad filter."}]})", "Failed to get compatibility values: Bad filter."},
         {400, R"({"errors":[{"errorId":35002,"message":"Bad category."}]})",
          "Failed to get compatibility values: Bad category."},

@@ -194,7 +194,7 @@ TEST(AddItem, ReplyThatIsNotXml)
     } catch (const std::runtime_error& e) {
         // What was not done and why, never the page that came instead.
         EXPECT_EQ(std::string(e.what()), "eBay gave no usable answer: the item was not listed: \"Try again\" in "
-                                         "History lists it.\n(the reply is no AddItemResponse)");
+                                         "History lists it.\n(it answered with what cannot be read)");
     }
     EXPECT_EQ(env.cwd_file("last_failed_reply.xml"), "<html><body>Bad gateway");
 }
@@ -215,24 +215,24 @@ TEST(TradingCall, AReplyThatIsNoAnswerIsAFailure)
         {"a refusal in eBay's words", 200,
          "<GetItemResponse><Ack>Failure</Ack><Errors><ErrorCode>17</ErrorCode></Errors></GetItemResponse>", ""},
         {"HTML 503", 503, "<html><body><h1>Service Unavailable</h1></body></html>",
-         "eBay answered with HTTP status 503"},
-        {"a 200 of HTML", 200, "<html><body>Down for maintenance</body></html>", "the reply is no GetItemResponse"},
+         "it is out of service"},
+        {"a 200 of HTML", 200, "<html><body>Down for maintenance</body></html>", "it answered with what cannot be read"},
         {"a SOAP fault", 500,
          "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
          "<faultstring>Internal error</faultstring></soapenv:Fault></soapenv:Body></soapenv:Envelope>",
-         "eBay answered with HTTP status 500"},
+         "it is out of service"},
         {"a SOAP fault with 200", 200,
          "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><soapenv:Fault>"
          "<faultstring>Internal error</faultstring></soapenv:Fault></soapenv:Body></soapenv:Envelope>",
-         "the reply is no GetItemResponse"},
+         "it answered with what cannot be read"},
         {"Failure without errors", 200, "<GetItemResponse><Ack>Failure</Ack></GetItemResponse>",
-         "eBay answered Failure without naming an error"},
+         "it refused the request without saying why"},
         {"PartialFailure without errors", 200, "<GetItemResponse><Ack>PartialFailure</Ack></GetItemResponse>",
-         "eBay answered PartialFailure without naming an error"},
+         "it refused the request without saying why"},
         {"another call's answer", 200, "<ReviseItemResponse><Ack>Success</Ack></ReviseItemResponse>",
-         "the reply is no GetItemResponse"},
-        {"a redirect", 302, get_item_answer, "eBay answered with HTTP status 302"},
-        {"nothing", 200, "", "the reply is no GetItemResponse"},
+         "it answered with what cannot be read"},
+        {"a redirect", 302, get_item_answer, "it sent the request elsewhere"},
+        {"nothing", 200, "", "it answered with what cannot be read"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ebay::trading_reply_problem("GetItem", c.status, c.reply), c.problem) << c.what;

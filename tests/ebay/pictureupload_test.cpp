@@ -60,12 +60,14 @@ TEST(CreateImageReply, Table)
         // reply goes to the failure files.
         {201, R"({"expirationDate":"2027-01-11T16:42:07.000Z"})", unread_picture, false},
         {201, R"({"imageUrl":""})", unread_picture, false},
-        {201, "", "Failed to upload picture: the reply broke off\n", true},
-        {201, R"({"imageUrl":"https://i.ebayimg)", "Failed to upload picture: the reply broke off\n(an answer the program cannot read)", true},
-        {500, "<html>oops</html>", "Failed to upload picture: 500\n(a web page came instead of the answer)", true},
-        {503, R"({"errors":[{"errorId":2001,"message":"Busy."}]})", "Failed to upload picture: 503\n2001: Busy.", true},
-        {429, "", "Failed to upload picture: 429\n", true},
-        {404, "<html>gone</html>", "Failed to upload picture: 404\n(a web page came instead of the answer)", false},
+        {201, "", "Failed to upload picture: eBay broke off the reply.", true},
+        {201, R"({"imageUrl":"https://i.ebayimg)", "Failed to upload picture: eBay broke off the reply.", true},
+        {500, "<html>oops</html>", "Failed to upload picture: eBay is out of service.", true},
+        // eBay's own errors are its words to the seller.
+        {503, R"({"errors":[{"errorId":2001,"message":"Busy."}]})",
+         "Failed to upload picture: eBay is out of service.\n2001: Busy.", true},
+        {429, "", "Failed to upload picture: eBay is too busy to answer.", true},
+        {404, "<html>gone</html>", "Failed to upload picture: eBay does not know what was asked for.", false},
     };
     for (const auto& f : failures) {
         try {
@@ -238,12 +240,12 @@ TEST(UploadVideo, Failures)
         size_t uploads;
     } cases[] = {
         {"create refused", {400, R"({"errors":[{"errorId":190200}]})", "application/json", {}, 1}, 0,
-         "Failed to create video: 400\n190200", 0},   // eBay's error, not its JSON
-        {"no Location", {201, "", "text/plain", {}, 1}, 0, "Failed to upload video: 201", 0},
+         "Failed to create video: eBay refused the request.\n190200", 0},   // eBay's error, not its JSON
+        {"no Location", {201, "", "text/plain", {}, 1}, 0, "Failed to upload video: eBay answered without", 0},
         {"Location without id", {201, "", "text/plain", {{"Location", "https://apim.ebay.com/"}}, 1}, 0,
-         "Failed to upload video: 201", 0},
+         "Failed to upload video: eBay answered without", 0},
         {"upload refused", {201, "", "text/plain", {{"Location", "https://apim.ebay.com/commerce/media/v1_beta/video/abc123"}}, 1},
-         500, "Failed to upload video: 500\nbroken", 1},
+         500, "Failed to upload video: eBay is out of service.", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +259,7 @@ TEST(UploadVideo, Failures)
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.what, 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("broken"), std::string::npos) << e.what();   // the reply is not quoted
         }
         EXPECT_EQ(env.server().received().size(), 1 + c.uploads);
     }

@@ -123,9 +123,9 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
          "The access token in the Authorization header is expired or not valid. Renew the token and send the "
          "request again.", true},
         {500, R"({"errors":[{"errorId":2,"message":"Internal error"}]})",
-         "cannot be reached: the expired categories were not loaded.\nIt is out of service (HTTP status 500"},
+         "cannot be reached: the expired categories were not loaded.\nIt is out of service."},
         {503, "<html>Service Unavailable</html>",
-         "cannot be reached: the expired categories were not loaded.\nIt is out of service (HTTP status 503"},
+         "cannot be reached: the expired categories were not loaded.\nIt is out of service."},
         {200, "<html>not JSON</html>",
          "eBay gave no usable answer: the expired categories were not loaded.\n(a web page came instead of the answer)"},
         {200, R"({"expiredCategories":{"fromCategoryId":"1"}})",
@@ -163,7 +163,7 @@ TEST(EbayReferenceData, ConditionPolicyErrorsAreReportedNotStored)
     } const rows[] = {
         {400, R"({"errors":[{"errorId":62004,"message":"The category is not valid."}]})", "The category is not valid."},
         {502, "<html>Bad gateway</html>",
-         "cannot be reached: the item conditions were not loaded.\nIt is out of service (HTTP status 502"},
+         "cannot be reached: the item conditions were not loaded.\nIt is out of service."},
         {200, "<html>login</html>",
          "eBay gave no usable answer: the item conditions were not loaded.\n(a web page came instead of the answer)"},
         {200, R"({"categoryTreeId":"100"})",
@@ -193,6 +193,6 @@ TEST(EbayReferenceData, CategoryTreeNeeds2xx)
         ebay::get_category_tree(reference_token);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Failed to get category specifics: 404 Not Found");
+        EXPECT_STREQ(e.what(), "Failed to get category specifics: eBay does not know what was asked for.");
     }
 }

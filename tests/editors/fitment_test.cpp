@@ -59,7 +59,7 @@ TEST(FitmentLookup, RefusalsAndBadRepliesKeepNothing)
     lookup_env env;
     env.answer(404, "not here");
     EXPECT_TRUE(lookup_fitment({"A"}).empty());
-    EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to lookup MPN: 404"}));
+    EXPECT_EQ(env.notices.texts(), (std::vector<std::string>{"Failed to lookup MPN: the maker's server does not know what was asked for."}));
 
     // A reply that is not JSON, an element without a year, a year that is not
     // a number: each throws, and the next lookup of the set asks again.

@@ -254,7 +254,8 @@ TEST(MpnEditor, AFailedDownloadOpensNoEditorAndSavesNothing)
     testing_support::box_recorder boxes{true};
     edit_mpn_of_part(frame, "Front Brake Caliper", "177773", vehicle, "CBR600RR", "--", 2005);
     ASSERT_TRUE(wait_until([&] { return !boxes.boxes.empty(); }));
-    EXPECT_EQ(boxes.boxes.front(), "Exception: Failed to load MPN database for part front brake caliper: 404");
+    EXPECT_EQ(boxes.boxes.front(), "Exception: Failed to load MPN database for part front brake caliper: the maker's server does not "
+                                         "know what was asked for.");
     pump_events();
     EXPECT_FALSE(hook.shown);
     EXPECT_TRUE(env.standin.server().received("/mpn.json").empty());
@@ -464,7 +465,7 @@ TEST(MpnEditor, LinksFitmentNumbersPicturesAndHistory)
     d.entry.id = 42;   // the server knows no entry 42: a message, nothing thrown
     d.on_history();
     ASSERT_TRUE(wait_until([&] { return boxes.boxes.size() == 2; }));
-    EXPECT_EQ(boxes.boxes.back(), "Message: Failed to get the history of this MPN: The server answered 404.");
+    EXPECT_EQ(boxes.boxes.back(), "Message: Failed to get the history of this MPN: The server does not know what was asked for.");
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
 }
 

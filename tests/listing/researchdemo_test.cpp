@@ -83,7 +83,7 @@ TEST(ResearchDemo, AnErrorStatusIsAFailedSearch)
     env.standin.server().script("GET", "/sch/i.html", {404, "<html><body>Not Found</body></html>", "text/html", {}, 1});
     research_outcome o = run_research(request, ebay_research_services(), {});
     ASSERT_EQ(o.failures.size(), 1u);
-    EXPECT_NE(o.failures[0].find("eBay answered 404"), std::string::npos) << o.failures[0];
+    EXPECT_NE(o.failures[0].find("eBay gave no usable answer: the prices were not researched.\n(it does not know what was asked for)"), std::string::npos) << o.failures[0];
     EXPECT_FALSE(o.sold_unreadable);
     EXPECT_TRUE(o.sold.empty());
     EXPECT_FALSE(o.active.empty());

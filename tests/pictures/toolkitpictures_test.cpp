@@ -353,6 +353,6 @@ TEST_F(ToolkitPictures, APictureDoorTakesOnlyTheFormatsOfItsServer)
         refused.insert(refused.end(), std::begin(others), std::end(others));
         for (const auto& bytes : refused)
             EXPECT_EQ(request.door(200, bytes), std::string("the answer is no picture: ") + d.words) << bytes.substr(0, 4);
-        EXPECT_EQ(request.door(404, jpeg), "HTTP status 404");
+        EXPECT_EQ(request.door(404, jpeg), "it does not know what was asked for");
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/httprequest.h"
+#include "platform/noanswerwords.h"
 #include "platform/outages.h"
 #include "support/loopback.h"
 #include "support/tempsettings.h"
@@ -13,6 +14,7 @@
 
 #include <condition_variable>
 #include <future>
+#include <regex>
 #include <set>
 
 using testing_support::loopback_server;
@@ -280,7 +282,9 @@ TEST(HttpRequest, RefusedConnection)
         req.send();
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("HttpSendRequest(/x) failed: 7\n", 0), 0u) << e.what();
+        // The host by its address and why, never curl's code or words.
+        EXPECT_EQ(std::string(e.what()), "127.0.0.1 could not be asked: the request for /x was not answered.\n"
+                                         "Nothing answers at its address.");
     }
 
     notice_recorder notices;
@@ -293,7 +297,8 @@ TEST(HttpRequest, RefusedConnection)
     ASSERT_TRUE(notices.wait_for(1));
     auto n = notices.notices()[0];
     EXPECT_EQ(n.kind, notice_kind::send_failure);
-    EXPECT_EQ(n.text.rfind("Failed to send request to 127.0.0.1/x\n7\n", 0), 0u) << n.text;
+    EXPECT_EQ(n.text, "127.0.0.1 could not be asked: the request for /x was not answered.\n"
+                      "Nothing answers at its address.");
 
     // A quiet request tells its failure to its failure callback alone.
     outcome quiet;
@@ -553,14 +558,15 @@ struct door_case {
 std::string json_object_door(unsigned status, const std::string& body)
 {
     if (status < 200 || status > 299)
-        return "HTTP status " + std::to_string(status);
-    return !body.empty() && body.front() == '{' ? std::string() : "not the answer";
+        return platform::no_answer_words(status);
+    return !body.empty() && body.front() == '{' ? std::string() : platform::unreadable_words;
 }
 
 }
 
 TEST(HttpRequestDoor, EveryFailureOfAPeerIsStoppedAtTheDoorForEveryCaller)
 {
+    testing_support::temp_home home;
     testing_support::standin_fixture standin;
     testing_support::standin_fixture elsewhere;
     elsewhere.server().script("GET", "/moved", {200, "{\"from\":\"elsewhere\"}", "application/json"});
@@ -630,6 +636,16 @@ TEST(HttpRequestDoor, EveryFailureOfAPeerIsStoppedAtTheDoorForEveryCaller)
             EXPECT_NE(text.find("the list was not loaded"), std::string::npos) << text;
         }
         EXPECT_EQ(platform::server_in_outage("The maker's server"), c.expected == verdict::outage);
+        // The status is the failure files', never the seller's.
+        if (c.expected != verdict::answer) {
+            const std::regex status("HTTP|status|\\b" + std::to_string(c.reply.status) + "\\b");
+            for (const std::string& t : texts)
+                EXPECT_FALSE(std::regex_search(t, status)) << t;
+            EXPECT_FALSE(std::regex_search(text, status)) << text;
+            EXPECT_EQ(testing_support::read_file("last_failed_status.txt").rfind(
+                          "HTTP status " + std::to_string(c.reply.status), 0),
+                      0u);
+        }
     }
     platform::forget_outages();
 }

@@ -3,7 +3,7 @@
 // editor's "Groups..." and the item specifics it loads as it shows; the
 // listing page's compatibility values and its price research; the parts
 // list's "&Duplicate"; a model tile's menu whose models are downloaded
-// first; Next on the listing page, whose upload offers the first picture
+// first; the listing page's Fitment button; Next on the listing page, whose upload offers the first picture
 // to the maker's collection of part numbers' pictures.
 #include "app/pressmatrix.h"
 #include "app/mainframe.h"
@@ -44,9 +44,12 @@
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -267,6 +270,69 @@ void conditions_specifics(press_env& env)
     testing_support::pump_events();
 }
 
+// The listing page of a part with a part number, made while the peers
+// answer (the label of its Fitment button looked up as it shows).
+void listing_page_with_number(press_env& env)
+{
+    listing_page_services services = offline_listing_services();
+    services.lookup_fitment = default_listing_page_services().lookup_fitment;
+    listing_session session = honda_caliper_session();
+    session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    wxFrame* frame = press_frame();
+    new listing_page(frame, session, "Caliper", "", services);
+    env.frame = frame;
+}
+
+// Answers the Fitment dialog as the seller does: read once the lookup it
+// began as it was made has ended, then closed; its status line is its own
+// word.
+class fitment_reader : public wxModalDialogHook {
+public:
+    explicit fitment_reader(press_env& env) : env_(env) { Register(); }
+    ~fitment_reader() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* shows = dynamic_cast<fitment*>(dialog);
+        if (!shows)
+            return wxID_NONE;
+        ++shown;
+        EXPECT_TRUE(testing_support::wait_until([shows] { return !shows->waiting(); }));
+        if (shows->status_line()->IsShown())
+            env_.own_words.push_back(shows->status_line()->GetLabel().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    press_env& env_;
+};
+
+// The listing page's Fitment button: the dialog looks the part number's
+// vehicles up as it shows, none of them looked up before.
+void listing_fitment_button(press_env& env)
+{
+    listing_page* page = nullptr;
+    if (env.frame)
+        for (wxWindow* child : env.frame->GetChildren())
+            if (auto* p = dynamic_cast<listing_page*>(child))
+                page = p;
+    ASSERT_NE(page, nullptr);
+    wxButton* fits = page->form()->fits_button();
+    ASSERT_NE(fits, nullptr);
+    reset_fitment_for_tests();
+    fitment_reader seller(env);
+    wxCommandEvent click(wxEVT_BUTTON, fits->GetId());
+    click.SetEventObject(fits);
+    fits->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(seller.shown, 1);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    reset_fitment_for_tests();
+}
+
 // The main window of a seller who lists with a picture, the conditions
 // page's lists at hand: eBay played by the stand-in, no tag printed, the
 // item's page not opened.
@@ -360,6 +426,8 @@ std::vector<press_row> page_rows()
          ebay_at_standin},
         {"conditions_specifics", false, aspects_path, conditions_specifics, false, {}, fail_aspects,
          main_window_with_conditions_at_standin},
+        {"listing_fitment_button", true, "/lookup-mpn/", listing_fitment_button, false, {},
+         fail_maker("GET", "/lookup-mpn/"), listing_page_with_number},
         // The picture's offer follows the record of the stock number used at
         // the maker's server, whose answer ends an outage.
         {"listing_mpn_picture", true, "/mpn-images/", list_from_listing_page, true, {"part numbers"},

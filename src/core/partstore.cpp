@@ -383,5 +383,6 @@ void reset_parts_for_tests()
     s.download.reset();
     s.pending.locked()->reset();
     parts_ref parts;
+    parts->clear();
     parts.read() = false;
 }

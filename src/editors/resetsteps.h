@@ -45,7 +45,9 @@ struct reset_hooks {
 };
 
 // One reset: confirm; on Yes send, then show the outcome, drop the catalogue
-// caches whatever the reply was and call dropped. No sends nothing; a request that
+// caches whatever the reply was and call dropped. An outcome that never
+// runs (the program's end dropped it) leaves what the server answered to be
+// said in the program's last word. No sends nothing; a request that
 // cannot be sent is shown as an error and keeps the caches. Returns whether
 // a request was started.
 bool start_catalogue_reset(const catalogue_reset& reset, const reset_hooks& hooks);

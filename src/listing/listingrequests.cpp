@@ -87,13 +87,15 @@ struct listing_requests::upload_start {
         const upload_donor donor{.year = year,
                                  .purchase_price = session.donor_purchase_price,
                                  .speedo_mileage = session.donor_speedo_mileage};
-        auto* thread = new UploadThread(item, description, session.vehicle, *session.chosen_part, donor);
+        // The first picture is offered to the maker's collection beside the
+        // upload, as a piece of its press.
+        auto* thread = new UploadThread(item, description, session.vehicle, *session.chosen_part, donor,
+                                        mpn_image_post(*session.chosen_part, session.vehicle, year, session.pictures));
         if (thread->Run() != wxTHREAD_NO_ERROR) {
             delete thread;
             platform::show_message("The listing could not be started.", std::string(programname));
             return false;
         }
-        post_mpn_image(*session.chosen_part, session.vehicle, year, session.pictures);
         return true;
     }
 };

@@ -5,6 +5,12 @@
 #include "core/textutil.h"
 #include "pictures/pictureops.h"
 #include "platform/offthread.h"
+#include "platform/outages.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <memory>
 
@@ -21,44 +27,55 @@ std::map<std::string, std::string> mpn_image_fields(const part& templ, const mod
             {"year", std::to_string(year)}};
 }
 
-void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures,
-                    std::function<void(bool taken)> answered)
+std::function<void()> mpn_image_post(const part& templ, const model& vehicle, int year,
+                                     const std::vector<wxString>& pictures, std::function<void(bool taken)> answered)
 {
     std::map<std::string, std::string> fields = mpn_image_fields(templ, vehicle, year, pictures);
     if (fields.empty()) {
         if (answered)
             answered(false);
-        return;
+        return {};
     }
-    // The token may need renewing and the picture is read whole: both off
-    // the calling thread. A picture that does not decode whole (cut short
-    // since it was added) is not sent.
-    platform::run_off_gui_thread<void>(nullptr, [fields = std::move(fields), picture = to_utf8(pictures[0]),
-                                                 answered = std::move(answered)]() mutable {
-        // Told whatever becomes of the post: once, by whoever ends it.
-        auto tell = std::make_shared<std::function<void(bool)>>([answered = std::move(answered)](bool taken) {
-            if (answered)
-                answered(taken);
-        });
-        try {
-            if (!stored_picture_problem(wxString::FromUTF8(picture)).empty()) {
-                (*tell)(false);
-                return;
+    // From now until its answer is in: a close that begins meanwhile waits
+    // for it.
+    const std::string what = "The picture of the part numbers of \"" + fields["part"] + "\" (" + fields["make"] +
+                             " " + fields["model"] + " " + fields["year"] + ")";
+    auto change = std::make_shared<peer_change_entry>(what, "the server");
+    return [change, fields = std::move(fields), picture = to_utf8(pictures[0]),
+            answered = std::move(answered)]() mutable {
+        bool taken = false;
+        // Told whatever becomes of the post, once.
+        struct tell_at_end {
+            const std::function<void(bool)>& answered;
+            const bool& taken;
+            ~tell_at_end()
+            {
+                if (answered)
+                    answered(taken);
             }
-            const std::map<std::string, std::string> files{{"image", picture}};
-            // Until its answer is in: the callbacks hold the entry.
-            const std::string what = "The picture of the part numbers of \"" + fields["part"] + "\" (" +
-                                     fields["make"] + " " + fields["model"] + " " + fields["year"] + ")";
-            auto change = std::make_shared<peer_change_entry>(what, "the server");
-            auto* request = new AuthorizedRequest("/mpn-images/", true);
-            request->not_done = "the picture of the part numbers of \"" + fields["part"] + "\" was not added";
-            expect_text(*request);
-            request->set_multipart(std::move(fields), &files);
-            request->send_async([change, tell](HttpRequest*, const std::string&) { (*tell)(true); },
-                                [change, tell](HttpRequest*, const std::string&) { (*tell)(false); });
-        } catch (...) {
-            (*tell)(false);
-            throw;
-        }
-    }, {});
+        } tell{answered, taken};
+        const std::shared_ptr<peer_change_entry> until_answered = std::move(change);
+        // A picture that does not decode whole (cut short since it was
+        // added) is not sent.
+        if (!stored_picture_problem(wxString::FromUTF8(picture)).empty())
+            return;
+        const std::map<std::string, std::string> files{{"image", picture}};
+        AuthorizedRequest request("/mpn-images/", true);
+        request.not_done = "the picture of the part numbers of \"" + fields["part"] + "\" was not added";
+        expect_text(request);
+        request.set_multipart(std::move(fields), &files);
+        request.send();
+        taken = true;
+    };
+}
+
+void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures,
+                    std::function<void(bool taken)> answered)
+{
+    std::function<void()> post = mpn_image_post(templ, vehicle, year, pictures, std::move(answered));
+    if (!post)
+        return;
+    // The token may need renewing and the picture is read whole: both off
+    // the calling thread.
+    platform::run_off_gui_thread<void>(nullptr, platform::beside_press(std::move(post)), {});
 }

@@ -16,13 +16,20 @@
 std::map<std::string, std::string> mpn_image_fields(const part& templ, const model& vehicle, int year,
                                                     const std::vector<wxString>& pictures);
 
-// Posts the first picture as the file field "image" in the background when
-// mpn_image_fields gives fields: the token is read (renewed when it has
-// expired), the picture read and the request made off the calling thread.
-// The reply passes the maker's plain-text door: a failure is told once (an
-// outage by the outage place, a reply that is no answer in one notice); a
-// request that cannot be made is told as well (caption "Exception").
-// answered, when given, hears on a network thread whether the server took
-// the picture (false also when nothing was sent).
+// The post of the first picture as the file field "image", as work for a
+// thread of its own, when mpn_image_fields gives fields (else empty, and
+// answered hears false at once). Made on the calling thread, where the
+// change's entry begins (core/peerchanges.h: a close waits for it until the
+// answer is in). Run, it reads the token (renewed when it has expired) and
+// the picture, and posts them; the reply passes the maker's plain-text
+// door. What failed is thrown (an outage as platform::unreachable_error,
+// told by the outage place). answered, when given, hears on that thread
+// whether the server took the picture (false also when nothing was sent).
+std::function<void()> mpn_image_post(const part& templ, const model& vehicle, int year,
+                                     const std::vector<wxString>& pictures,
+                                     std::function<void(bool taken)> answered = {});
+
+// The post run in the background on its own: its failure is told as the
+// failure of work off the GUI thread is (platform/offthread.h).
 void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures,
                     std::function<void(bool taken)> answered = {});

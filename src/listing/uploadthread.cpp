@@ -4,7 +4,12 @@
 
 #include "core/runninguploads.h"
 #include "listing/uploadgui.h"
+#include "platform/offthread.h"
 #include "platform/outages.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 int upload_threads_running()
 {
@@ -12,20 +17,23 @@ int upload_threads_running()
 }
 
 UploadThread::UploadThread(const listing& item, const std::string& description, const model& vehicle,
-                           const part& templ, upload_donor donor)
-    : wxThread(wxTHREAD_DETACHED), upload_(item, description, vehicle, templ, donor, get_upload_gui())
+                           const part& templ, upload_donor donor, std::function<void()> beside)
+    : wxThread(wxTHREAD_DETACHED), upload_(item, description, vehicle, templ, donor, get_upload_gui()),
+      beside_(std::move(beside))
 {
 }
 
 UploadThread::~UploadThread() = default;
 
-int run_upload(listing_upload& upload, upload_gui& gui)
+int run_upload(listing_upload& upload, upload_gui& gui, std::function<void()> beside)
 {
     // One press of Next, one word: an outage that begins in the upload is
     // told as its failure, or carried by the question the upload asks
     // next, or, when the upload goes on without what it left undone, told
     // once the upload has ended; so are the other failures it meets.
     platform::press_scope press;
+    if (beside)
+        platform::run_in_background(platform::beside_press(std::move(beside)));
     try {
         return upload.run();
     } catch (const upload_told_failure&) {
@@ -46,6 +54,6 @@ int run_upload(listing_upload& upload, upload_gui& gui)
 wxThread::ExitCode UploadThread::Entry()
 {
     std::shared_ptr<upload_gui> gui = get_upload_gui();
-    run_upload(upload_, *gui);
+    run_upload(upload_, *gui, std::move(beside_));
     return nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <wx/thread.h>
 
+#include <functional>
 #include <string>
 
 struct model;
@@ -13,8 +14,10 @@ struct part;
 
 class UploadThread : public wxThread {
 public:
+    // `beside`: work that goes with the upload on a thread of its own (the
+    // offer of its first picture), a piece of its press.
     UploadThread(const listing& item, const std::string& description, const model& vehicle, const part& templ,
-                 upload_donor donor);
+                 upload_donor donor, std::function<void()> beside = {});
     ~UploadThread() override;
 
 protected:
@@ -24,6 +27,7 @@ protected:
 
 private:
     listing_upload upload_;
+    std::function<void()> beside_;
 };
 
 // Uploads created and not yet finished (the running uploads,
@@ -33,5 +37,7 @@ int upload_threads_running();
 // The body of UploadThread::Entry, usable without a thread: runs the upload
 // and shows an escaping std::exception's text through the GUI (but for an
 // upload_told_failure, told already); an outage met on the way is told by
-// its one word (platform::press_word), never beside it.
-int run_upload(listing_upload& upload, upload_gui& gui);
+// its one word (platform::press_word), never beside it. `beside` runs on a
+// thread of its own as a piece of the upload's press (platform::beside_press):
+// what it meets is part of the upload's one word, which waits for it.
+int run_upload(listing_upload& upload, upload_gui& gui, std::function<void()> beside = {});

@@ -56,7 +56,7 @@ bool server_unreachable(const std::string& server, const std::string& address, c
         if (!servers->insert(server).second)
             return false;
         if (innermost_press) {
-            innermost_press->holder().hold_outage(text);
+            innermost_press->hold_outage(text);
             return true;
         }
     }
@@ -84,10 +84,11 @@ press_scope::press_scope(press_scope* press) : press_scope()
 
 press_scope::~press_scope()
 {
+    wait_for_pieces();
     innermost_press = outer_;
     held_words words = std::exchange(*held_.locked(), {});
     if (outer_ && !words.outage.empty()) {
-        outer_->holder().hold_outage(words.outage);
+        outer_->hold_outage(words.outage);
         for (notice& n : words.apart)
             show_notice(std::move(n));   // the scope around this one holds them now
         return;
@@ -102,13 +103,35 @@ press_scope& press_scope::holder()
 
 void press_scope::hold_outage(const std::string& text)
 {
-    add_paragraph(held_.locked()->outage, text);
+    auto held = holder().held_.locked();
+    // A piece beside the press's own work, after the press's word was told:
+    // one line beside it.
+    if (beside_ && held->told) {
+        hold_line(*held, first_line(text));
+        return;
+    }
+    add_paragraph(held->outage, text);
+}
+
+void press_scope::hold_line(held_words& held, const std::string& line)
+{
+    if (std::find(held.lines.begin(), held.lines.end(), line) == held.lines.end())
+        held.lines.push_back(line);
+}
+
+void press_scope::wait_for_pieces()
+{
+    held_.locked().wait(pieces_ended_, [](const held_words& h) { return h.pieces == 0; });
 }
 
 std::string press_scope::held_words::word() const
 {
-    // The notices of the work join the outage's, each once, after it.
+    // The pieces' lines and the notices of the work join the outage's, each
+    // once, after it.
     std::string text = outage;
+    for (const std::string& line : lines)
+        if (text.find(line) == std::string::npos)
+            add_paragraph(text, line);
     for (const notice& n : apart)
         if (text.find(n.text) == std::string::npos)
             add_paragraph(text, n.text);
@@ -124,16 +147,70 @@ void press_scope::tell(held_words words)
         show_notice(std::move(n));
         return;
     }
+    if (!words.lines.empty() && !words.line_said) {
+        notice n;
+        n.kind = notice_kind::notification;
+        n.error_icon = true;
+        for (const std::string& line : words.lines)
+            n.text += (n.text.empty() ? "" : " ") + line;
+        show_notice(std::move(n));
+    }
     for (notice& n : words.apart)
         show_notice(std::move(n));
 }
 
 std::string press_scope::take()
 {
-    auto held = held_.locked();
+    auto held = holder().held_.locked();
     if (held->outage.empty())
         return {};
-    return std::exchange(*held, {}).word();
+    std::string word = held->word();
+    held->outage.clear();
+    held->lines.clear();
+    held->apart.clear();
+    return word;
+}
+
+std::function<void()> beside_press(std::function<void()> work)
+{
+    press_scope* const press = innermost_press ? &innermost_press->holder() : nullptr;
+    // Counted from now: the press's word waits for the piece, which lets go
+    // once it has run, or when it is dropped unrun.
+    struct counted {
+        press_scope* press;
+        explicit counted(press_scope* p) : press(p) { ++press->held_.locked()->pieces; }
+        ~counted()
+        {
+            --press->held_.locked()->pieces;
+            press->pieces_ended_.notify_all();
+        }
+        counted(const counted&) = delete;
+        counted& operator=(const counted&) = delete;
+    };
+    auto count = press ? std::make_shared<counted>(press) : nullptr;
+    return [press, count = std::move(count), work = std::move(work)]() mutable {
+        {
+            press_scope piece(press);
+            piece.beside_ = press != nullptr;
+            try {
+                work();
+            } catch (const unreachable_error& e) {
+                // An outage that began here is held by the press already; a
+                // failure in one told before is a line of the press's word.
+                if (!press)
+                    tell_outage_failure(e);
+                else if (!e.began())
+                    press_scope::hold_line(*press->held_.locked(), e.line());
+            } catch (const std::exception& e) {
+                notice n;
+                n.kind = notice_kind::process_failure;
+                n.text = e.what();
+                n.error_icon = true;
+                show_notice(std::move(n));
+            }
+        }
+        count.reset();
+    };
 }
 
 void press_scope::forget_outage()
@@ -146,6 +223,10 @@ bool hold_in_press(const notice& n)
     if (!innermost_press || n.kind == notice_kind::notification || n.text.empty())
         return false;
     auto held = innermost_press->holder().held_.locked();
+    if (innermost_press->beside_ && held->told) {
+        press_scope::hold_line(*held, n.text);
+        return true;
+    }
     const bool raised_before = std::any_of(held->apart.begin(), held->apart.end(),
                                            [&n](const notice& earlier) { return earlier.text == n.text; });
     if (!raised_before)
@@ -167,7 +248,17 @@ std::string with_held_words(const std::string& text)
 {
     if (!innermost_press)
         return text;
-    std::string said = std::exchange(*innermost_press->holder().held_.locked(), {}).word();
+    std::string said;
+    {
+        auto held = innermost_press->holder().held_.locked();
+        said = held->word();
+        held->outage.clear();
+        held->lines.clear();
+        held->apart.clear();
+        // The question is the press's word: what a piece meets afterwards
+        // is a line beside it.
+        held->told = true;
+    }
     add_paragraph(said, text);
     return said;
 }
@@ -176,7 +267,16 @@ void tell_held_words()
 {
     if (!innermost_press)
         return;
-    press_scope::held_words words = std::exchange(*innermost_press->holder().held_.locked(), {});
+    press_scope& press = innermost_press->holder();
+    press.wait_for_pieces();
+    press_scope::held_words words;
+    {
+        auto held = press.held_.locked();
+        words = std::exchange(*held, {});
+        held->told = true;
+        held->line_said = words.line_said;
+        held->pieces = words.pieces;
+    }
     // Shown from outside the scope, which would hold them again.
     press_scope* const scope = std::exchange(innermost_press, nullptr);
     press_scope::tell(std::move(words));
@@ -215,8 +315,17 @@ void tell_outage_failure(const unreachable_error& e, const std::string& words)
     // The outage began in this press: its box is the press's one word, told
     // by the press's next question or its end, with what comes meanwhile.
     if (innermost_press && word.kind != notice_kind::notification) {
-        innermost_press->holder().hold_outage(word.text);
+        innermost_press->hold_outage(word.text);
         return;
+    }
+    if (innermost_press) {
+        auto held = innermost_press->holder().held_.locked();
+        // A piece beside the press: its line waits for the press's word.
+        if (innermost_press->beside_) {
+            press_scope::hold_line(*held, word.text);
+            return;
+        }
+        held->line_said = true;
     }
     show_notice(std::move(word));
 }

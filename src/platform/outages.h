@@ -13,7 +13,9 @@
 #include "platform/guarded.h"
 #include "platform/notices.h"
 
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,25 +113,41 @@ public:
     // that tells its outage its own way (start-up's connection dialog); the
     // work's other notices are still shown when the scope ends.
     void forget_outage();
+    // Work of this press for a thread of its own, made on the press's
+    // thread (beside_press).
+    friend std::function<void()> beside_press(std::function<void()> work);
 
 private:
     struct held_words {
         std::string outage;          // the outages' notices, and the words that tell them
         std::vector<notice> apart;   // the work's other notices, each once
+        // The lines of the pieces' failures in an outage told before this
+        // press, each once: they join the outage's word, or are the press's
+        // one line, unless the press said a line of its own.
+        std::vector<std::string> lines;
+        bool line_said = false;      // the press told a failure in an outage as a line
+        bool told = false;           // the press's word was told (a question carried it)
+        int pieces = 0;              // pieces beside the press still to end (beside_press)
         // The outage's notice with the work's notices after it, each once.
         std::string word() const;
     };
     // Where this scope's words are held: the press it is a piece of, or itself.
     press_scope& holder();
-    // Holds `text`, an outage's notice or a word that tells one, for the press.
+    // Holds `text`, an outage's notice or a word that tells one, for the
+    // press; a piece's, once the press's word was told, as a line.
     void hold_outage(const std::string& text);
+    static void hold_line(held_words& held, const std::string& line);
     // Shows what was held, as the end of a press shows it: the outage's word
-    // in one box, else each of the work's notices.
+    // in one box, else its one line, and each of the work's notices.
     static void tell(held_words words);
+    // Waits until the pieces beside this press have ended (beside_press).
+    void wait_for_pieces();
 
     press_scope* outer_;
     press_scope* joins_ = nullptr;
+    bool beside_ = false;   // a piece of beside_press, whose failures are its own to tell
     guarded<held_words> held_;   // a piece's thread adds to it
+    std::condition_variable pieces_ended_;
     friend bool server_unreachable(const std::string&, const std::string&, const std::string&,
                                    const std::string&);
     friend bool hold_in_press(const notice&);
@@ -137,6 +155,17 @@ private:
     friend std::string with_held_words(const std::string&);
     friend void tell_held_words();
 };
+
+// Work of the press under way on this thread that runs beside it on a
+// thread of its own, and may outlast the press's own work (an offer made
+// beside an upload): the returned function runs it there as a piece of the
+// press. Its outages and notices are the press's; a failure it throws is
+// the press's too (an outage's by the press's word, or one line when the
+// outage was told before; another as a notice of the press). The press's
+// word (tell_held_words, its end) waits until the piece has run, or the
+// function was dropped unrun. Without a press on this thread the piece is a
+// press of its own. Made on the press's thread; run on any.
+std::function<void()> beside_press(std::function<void()> work);
 
 // A notice raised by the work of a press (a press scope on this thread):
 // the press holds it (true), joined to the outage's notice it holds, or
@@ -181,7 +210,8 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
 // on after the failure (an upload past its report), or that has no scope to
 // end it. A box (the outage began in this press) is held by the press
 // scope again, for the press's next question or its end to tell, with what
-// the rest of the work raises; a line goes at once. On the GUI
+// the rest of the work raises; a line goes at once, but for a piece's
+// beside a press (beside_press), which the press holds for its word. On the GUI
 // thread while the press's word waits to be told (in a handler of
 // run_off_gui_thread whose work held the outage's notice): `words` join that
 // word instead.

@@ -3,9 +3,11 @@
 // editor's "Groups..." and the item specifics it loads as it shows; the
 // listing page's compatibility values and its price research; the parts
 // list's "&Duplicate"; a model tile's menu whose models are downloaded
-// first.
+// first; the listing page's Fitment button; Next on the listing page, whose upload offers the first picture
+// to the maker's collection of part numbers' pictures.
 #include "app/pressmatrix.h"
 #include "app/mainframe.h"
+#include "app/pageworktest.h"
 #include "app/modelmenu.h"
 #include "app/partsmenu.h"
 #include "app/tile.h"
@@ -23,21 +25,37 @@
 #include "editors/editmodel.h"
 #include "editors/editpartdlg.h"
 #include "editors/fitment.h"
+#include "listing/listingformpanel.h"
 #include "listing/listingpage.h"
 #include "listing/listingpageservices.h"
 #include "listing/offlinelistingpage.h"
 #include "listing/researchrun.h"
+#include "listing/shippingsection.h"
 #include "listing/specificaspects.h"
+#include "listing/uploadthread.h"
+#include "core/peerchanges.h"
+#include "platform/httptransfers.h"
+#include "platform/outages.h"
+#include "platform/weblinks.h"
+#include "pictures/photopanel.h"
+#include "support/ebayreplies.h"
 #include "ebay/search.h"
 #include "support/guitest.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -252,6 +270,144 @@ void conditions_specifics(press_env& env)
     testing_support::pump_events();
 }
 
+// The listing page of a part with a part number, made while the peers
+// answer (the label of its Fitment button looked up as it shows).
+void listing_page_with_number(press_env& env)
+{
+    listing_page_services services = offline_listing_services();
+    services.lookup_fitment = default_listing_page_services().lookup_fitment;
+    listing_session session = honda_caliper_session();
+    session.specifics["Manufacturer Part Number"] = "16100-MEN-A51";
+    wxFrame* frame = press_frame();
+    new listing_page(frame, session, "Caliper", "", services);
+    env.frame = frame;
+}
+
+// Answers the Fitment dialog as the seller does: read once the lookup it
+// began as it was made has ended, then closed; its status line is its own
+// word.
+class fitment_reader : public wxModalDialogHook {
+public:
+    explicit fitment_reader(press_env& env) : env_(env) { Register(); }
+    ~fitment_reader() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* shows = dynamic_cast<fitment*>(dialog);
+        if (!shows)
+            return wxID_NONE;
+        ++shown;
+        EXPECT_TRUE(testing_support::wait_until([shows] { return !shows->waiting(); }));
+        if (shows->status_line()->IsShown())
+            env_.own_words.push_back(shows->status_line()->GetLabel().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    press_env& env_;
+};
+
+// The listing page's Fitment button: the dialog looks the part number's
+// vehicles up as it shows, none of them looked up before.
+void listing_fitment_button(press_env& env)
+{
+    listing_page* page = nullptr;
+    if (env.frame)
+        for (wxWindow* child : env.frame->GetChildren())
+            if (auto* p = dynamic_cast<listing_page*>(child))
+                page = p;
+    ASSERT_NE(page, nullptr);
+    wxButton* fits = page->form()->fits_button();
+    ASSERT_NE(fits, nullptr);
+    reset_fitment_for_tests();
+    fitment_reader seller(env);
+    wxCommandEvent click(wxEVT_BUTTON, fits->GetId());
+    click.SetEventObject(fits);
+    fits->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(seller.shown, 1);
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    reset_fitment_for_tests();
+}
+
+// The main window of a seller who lists with a picture, the conditions
+// page's lists at hand: eBay played by the stand-in, no tag printed, the
+// item's page not opened.
+void main_window_to_list(press_env& env)
+{
+    ebay_at_standin(env);
+    set_ebay_user("matrix seller");
+    setting::incremental_inventory.set(0);
+    setting::use_salvagedesk.set(0);
+    write_registry_dword("Inventory Options", 0);
+    set_my_paypal("seller@example.com");
+    set_my_postal_code("97201");
+    set_ebay_details(testing_support::ebay_reply("trading/GeteBayDetails.xml"));
+    main_window_with_conditions(env);
+}
+
+// Next on the listing page of a ticked part with its pictures: the listing
+// goes to its upload, which offers the first picture to the maker's
+// collection of part numbers' pictures. The press has ended when the
+// upload and what it began have.
+void list_from_listing_page(press_env& env)
+{
+    const web_opener previous = set_web_opener([](const wxString&) {});
+    open_frame& open = *env.window;
+    mainframe& frame = *open.frame;
+    // The way to the listing page asks the maker's server too (the part
+    // numbers it suggests): those presses' words are not this row's, and an
+    // outage they begin is forgotten unless it was told before.
+    const bool told_before = platform::server_in_outage("The maker's server");
+    {
+        testing_support::notice_recorder page_notices;
+        testing_support::box_recorder page_boxes;
+        page_work::conditions_ready(frame);
+        open.next();
+        EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+        testing_support::pump_events();
+    }
+    if (!told_before)
+        platform::forget_outages();
+    listing_page* page = frame.listing_in_view();
+    ASSERT_NE(page, nullptr);
+    page->form()->price_box()->ChangeValue("49.99");
+    wxChoice* service = page->form()->shipping()->service_box(false, 0);
+    ASSERT_NE(service, nullptr);
+    for (unsigned i = 0; i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
+        if (service->GetClientObject(i))
+            service->SetSelection(static_cast<int>(i));
+    wxImage picture(64, 48);
+    picture.SetRGB(wxRect(0, 0, 64, 48), 40, 200, 40);
+    const int required = std::max({1, setting::min_pictures.get(), frame.current_session().chosen_part->min_pictures});
+    for (int n = 0; static_cast<int>(page->photos()->pictures().size()) < required; ++n) {
+        const wxString file = wxString::FromUTF8(std::string(std::getenv("HOME")) + "/listed" + std::to_string(n) + ".png");
+        ASSERT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(page->photos()->add_picture(file));
+    }
+    open.next();
+    EXPECT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() == nullptr; }));
+    EXPECT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }));
+    EXPECT_TRUE(testing_support::wait_until([] { return peer_change_list::current().all().empty(); }));
+    EXPECT_TRUE(platform::http_transfers::current().wait_idle(std::chrono::seconds(30)));
+    EXPECT_TRUE(testing_support::wait_for_background_outcomes());
+    testing_support::pump_events();
+    set_web_opener(previous);
+}
+
+// Out of service, the maker's server fails the listing's report as well as
+// the picture's post; a refusal and an answer that cannot be read are the
+// picture's own.
+void fail_mpn_picture(press_env& env, int status)
+{
+    fail_maker("POST", "/mpn-images/")(env, status);
+    if (status >= 500)
+        fail_maker("POST", "/additem")(env, status);
+}
+
 std::vector<press_row> page_rows()
 {
     return {
@@ -270,6 +426,12 @@ std::vector<press_row> page_rows()
          ebay_at_standin},
         {"conditions_specifics", false, aspects_path, conditions_specifics, false, {}, fail_aspects,
          main_window_with_conditions_at_standin},
+        {"listing_fitment_button", true, "/lookup-mpn/", listing_fitment_button, false, {},
+         fail_maker("GET", "/lookup-mpn/"), listing_page_with_number},
+        // The picture's offer follows the record of the stock number used at
+        // the maker's server, whose answer ends an outage.
+        {"listing_mpn_picture", true, "/mpn-images/", list_from_listing_page, true, {"part numbers"},
+         fail_mpn_picture, main_window_to_list},
     };
 }
 

@@ -46,6 +46,7 @@
 #include "core/settings.h"
 #include "core/taglists.h"
 #include "core/vehicles.h"
+#include "editors/backup.h"
 #include "editors/customize.h"
 #include "editors/dialogdriver.h"
 #include "editors/editmodel.h"
@@ -71,7 +72,9 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -1363,35 +1366,107 @@ TEST(SellerWork, AConfirmedChangeTheEndCutsOffIsMadeOrWrittenDownOnce)
     }
 }
 
-// File > "Update categories" belongs to the program: its answer is told
-// above the window while that lives, else once in the program's last word,
-// whether it comes while the main loop still runs after the window went or
-// once the program's end began.
-TEST(SellerWork, TheAnswerOfUpdateCategoriesAfterTheWindowWentIsTheLastWord)
+namespace {
+
+// Work of the program's own that a menu command starts, with its outcome
+// held: the answer it gives the seller.
+struct answer_row {
+    const char* what;
+    std::function<void(work_frame&)> start;
+    const char* answer;
+};
+
+// The Reset dialog, as the seller uses it: "Reset Vehicles" pressed and
+// confirmed, the dialog closed with the reset's answer still to come. What
+// else is shown in a box is recorded.
+class reset_seller : public wxModalDialogHook {
+public:
+    reset_seller() { Register(); }
+    ~reset_seller() override { Unregister(); }
+    std::vector<std::string> boxes;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* reset = dynamic_cast<backup*>(dialog)) {
+            reset->CallAfter([reset] {
+                for (wxWindow* child : reset->GetChildren())
+                    if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "Reset Vehicles") {
+                        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                        click.SetEventObject(button);
+                        button->GetEventHandler()->ProcessEvent(click);
+                    }
+                wait_until([] { return platform::outcomes_held_for_tests() == 1; });
+                reset->EndModal(wxID_OK);
+            });
+            return wxID_NONE;
+        }
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        if (box->GetMessageDialogStyle() & wxYES_NO)
+            return wxID_YES;
+        boxes.push_back(box->GetMessage().utf8_string());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+std::vector<answer_row> answer_rows()
+{
+    return {
+        {"File > \"Update categories\"",
+         [](work_frame& open) { hold_outcome(0, [&] { menu_command(*open.frame, "File", "Update categories"); }); },
+         "Categories updated."},
+        {"File > Reset, \"Reset Vehicles\"",
+         [](work_frame& open) {
+             platform::hold_outcomes_for_tests(0);
+             menu_command(*open.frame, "File", "Reset");
+             ASSERT_EQ(platform::outcomes_held_for_tests(), 1);
+         },
+         "Reset succeeded."},
+    };
+}
+
+}
+
+// Work the program owns that a menu command starts (File > "Update
+// categories", File > Reset): its answer is told above the window while
+// that lives, else once, in a box or in the program's last word, whether it
+// comes while the main loop still runs after the window went or once the
+// program's end began.
+TEST(SellerWork, TheAnswerOfTheProgramsOwnWorkAfterTheWindowWentIsTheLastWord)
 {
     work_env env;
-    for (const bool in_the_end : {false, true}) {
-        SCOPED_TRACE(in_the_end ? "the answer once the end began" : "the answer before the end");
-        write_down_open_work();
-        platform::take_untold_notices();
-        const std::size_t told_before = env.notices.texts().size();
-        work_frame open;
-        hold_outcome(0, [&] { menu_command(*open.frame, "File", "Update categories"); });
-        open.frame->end_on_signal(std::chrono::milliseconds(100));
-        ASSERT_TRUE(wait_until([&] { return !open.window; }));
-        if (!in_the_end) {
+    for (const answer_row& row : answer_rows()) {
+        for (const bool in_the_end : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.what << ", "
+                                            << (in_the_end ? "the answer once the end began" : "the answer before the end"));
+            write_down_open_work();
+            platform::take_untold_notices();
+            const std::size_t told_before = env.notices.texts().size();
+            reset_seller seller;
+            work_frame open;
+            row.start(open);
+            if (testing::Test::HasFatalFailure())
+                return;
+            open.frame->end_on_signal(std::chrono::milliseconds(100));
+            ASSERT_TRUE(wait_until([&] { return !open.window; }));
+            if (!in_the_end) {
+                platform::release_outcomes_for_tests();
+                ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+                pump_events();
+            }
+            platform::begin_application_end();
             platform::release_outcomes_for_tests();
-            ASSERT_TRUE(wait_until([] { return platform::background_work_idle(); }));
+            platform::wait_for_background_work();
+            write_down_open_work();
+            std::vector<std::string> told = told_at_end(env, told_before);
+            platform::end_application_end();
             pump_events();
+            told.insert(told.end(), seller.boxes.begin(), seller.boxes.end());
+            EXPECT_EQ(std::count(told.begin(), told.end(), row.answer), 1) << testing::PrintToString(told);
+            EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
         }
-        platform::begin_application_end();
-        platform::release_outcomes_for_tests();
-        platform::wait_for_background_work();
-        write_down_open_work();
-        const std::vector<std::string> told = told_at_end(env, told_before);
-        platform::end_application_end();
-        pump_events();
-        EXPECT_EQ(std::count(told.begin(), told.end(), "Categories updated."), 1) << testing::PrintToString(told);
-        EXPECT_EQ(told.size(), 1u) << testing::PrintToString(told);
     }
 }

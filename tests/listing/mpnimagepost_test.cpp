@@ -1,5 +1,6 @@
 #include "listing/mpnimagepost.h"
 
+#include "core/peerchanges.h"
 #include "core/settings.h"
 #include "ebay/accesstoken.h"
 #include "pictures/picturefiles.h"
@@ -43,6 +44,8 @@ TEST(MpnImagePost, AnExpiredTokenIsRenewedOffTheCallingThread)
 
     EXPECT_TRUE(testing_support::finishes([&] { post_mpn_image(fender, bike, 2005, pictures); }))
         << "the post waited for the token";
+    // Under way from the call on: a close that begins now waits for it.
+    EXPECT_EQ(peer_change_list::current().all().size(), 1u) << "the change began only on the post's thread";
     ASSERT_TRUE(testing_support::eventually([&] { return slow.waiting() == 1; }));
     EXPECT_EQ(slow.arrived(), 1u) << "the picture went before the token was renewed";
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +186,94 @@ TEST(Outages, TheNoticesOfAPressAndItsOutageAreOneWordWhicheverCameFirst)
                 }
             }
         }
+    }
+    platform::forget_outages();
+}
+
+namespace {
+
+// A press whose work runs beside it on a thread of its own (beside_press):
+// the press's own steps ('O' the outage of eBay beginning, 'L' a failure in
+// an outage told before, told by the press as a line, 'q' a question that
+// carries the press's word), then the piece's, which begin only once the
+// press's own work is over: 'o' the maker's server's outage beginning,
+// 'b' a failure in its outage told before, 'r' a refusal.
+struct beside_row {
+    const char* press;
+    const char* piece;
+    std::vector<std::vector<std::string>> boxes;   // what each box names
+    size_t lines = 0;
+};
+
+const char* const piece_outage = "The maker's server at 127.0.0.1:9 cannot be reached: the picture was not added.";
+const char* const piece_refused = "The maker's server refused the picture (HTTP status 400).";
+const char* const press_outage = "eBay at 127.0.0.1:9 cannot be reached: the item was not listed.";
+
+void run_piece(char step)
+{
+    if (step == 'o') {
+        const bool began = platform::server_unreachable("The maker's server", "127.0.0.1:9", "the picture was not added", "");
+        throw platform::unreachable_error(piece_outage, {}, began);
+    }
+    if (step == 'b')
+        throw platform::unreachable_error(piece_outage, {}, false);
+    if (step == 'r')
+        throw std::runtime_error(piece_refused);
+}
+
+}
+
+// What a piece beside a press meets is part of the press's one word, which
+// waits for it: an outage's box names both, a piece's line joins the
+// press's box or is its one line, never beside the press's own line; once
+// a question carried the press's word, what the piece meets is one line.
+TEST(Outages, APieceBesideAPressIsPartOfItsOneWord)
+{
+    const std::vector<beside_row> table{
+        {"", "o", {{piece_outage}}},
+        {"O", "r", {{press_outage, piece_refused}}},
+        {"O", "b", {{press_outage, piece_outage}}},
+        {"", "b", {}, 1},
+        {"L", "b", {}, 1},
+        {"q", "o", {}, 1},
+        {"q", "r", {}, 1},
+    };
+    for (const beside_row& row : table) {
+        SCOPED_TRACE(std::string(row.press) + " / " + row.piece);
+        platform::forget_outages();
+        // The outages told before the press.
+        if (std::string(row.piece) == "b")
+            platform::server_unreachable("The maker's server", "127.0.0.1:9", "", "");
+        if (std::string(row.press).find('L') != std::string::npos)
+            platform::server_unreachable("eBay", "127.0.0.1:9", "", "");
+        notice_recorder notices;
+        std::async(std::launch::async, [&] {
+            platform::press_scope press;
+            std::promise<void> own_work_over;
+            std::thread piece([beside = platform::beside_press([&row, over = own_work_over.get_future().share()] {
+                                   over.wait();
+                                   run_piece(row.piece[0]);
+                               })] { beside(); });
+            for (const char* step = row.press; *step; ++step) {
+                if (*step == 'O')
+                    platform::server_unreachable("eBay", "127.0.0.1:9", "the item was not listed", "");
+                else if (*step == 'L')
+                    platform::tell_outage_failure(platform::unreachable_error(press_outage, {}, false));
+                else if (*step == 'q')
+                    EXPECT_EQ(platform::with_held_words("Listed."), "Listed.");
+            }
+            own_work_over.set_value();
+            piece.detach();
+        }).get();
+        std::vector<std::string> boxes;
+        size_t lines = 0;
+        for (const platform::notice& n : notices.notices())
+            (n.kind == platform::notice_kind::notification ? (void)++lines : boxes.push_back(n.text));
+        EXPECT_EQ(lines, row.lines);
+        ASSERT_EQ(boxes.size(), row.boxes.size()) << (boxes.empty() ? "" : boxes.front());
+        for (size_t b = 0; b < boxes.size(); ++b)
+            for (const std::string& named : row.boxes[b])
+                EXPECT_NE(boxes[b].find(named), std::string::npos) << named << " is not in:\n" << boxes[b];
     }
     platform::forget_outages();
 }

@@ -92,8 +92,11 @@ TEST(WorkerRequests, DeclinedRequestsAnswerWithTheDialogsCode)
 
     model m;
     EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, m); }), wxID_CANCEL);
-    // The window takes the worker's model over whatever the answer.
-    EXPECT_EQ(open.frame->current_session().vehicle.make, "changed in a cancelled dialog");
+    // The window takes the worker's model over whatever the answer, with the
+    // parts page of it once the templates came.
+    EXPECT_TRUE(testing_support::wait_until(
+        [&] { return open.frame->current_session().vehicle.make == "changed in a cancelled dialog"; }))
+        << open.frame->current_session().vehicle.make;
 
     edited_template p;
     EXPECT_EQ(testing_support::off_gui_thread([&] { return send_worker_request(edit_part_event, p); }), wxID_CANCEL);

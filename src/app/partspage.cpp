@@ -173,8 +173,8 @@ void partspage::show(const page_context& ctx, const std::set<wxString>& mpn_part
     page_switcher* pages = &ctx.pages;
     // The page comes in place of the page in view now (rebuilt or not; with
     // none in view, while none is: a page shown meanwhile, as Home after a
-    // hand-over, is not replaced by the late answer); another page in view
-    // by then says in one line that it did not.
+    // hand-over, is not replaced by the late answer, and needs no word of
+    // it); another page in view by then says in one line that it did not.
     auto work = seller_work::begin_in_view(ctx, "The parts page was not shown");
     const auto failed = seller_work::ends_on_failure(work);
     platform::run_off_gui_thread<std::vector<part>>(

@@ -127,7 +127,10 @@ bool seller_work::standing(bool last, bool tell)
         return true;
     }
     end();
-    if (tell && !settled_)
+    // Work asked while no page was in view is the program's own next step
+    // (the parts page after a listing went to its upload): the page that
+    // came meanwhile is the one the seller asked for, and says so itself.
+    if (tell && !settled_ && page_.kind != page_kind::none)
         pages_.show_waiting(not_done_ + ": another page came first.");
     return false;
 }

@@ -351,6 +351,8 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
     std::vector<wxWindow*> member = row_windows(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     ASSERT_EQ(member.size(), 3u);
     EXPECT_FALSE(member[1]->IsEnabled());
+    // "Fits: ..." until the member's fitment lookup answers.
+    EXPECT_TRUE(wait_until([&] { return member[2]->GetLabel() != "Fits: ..."; }));
     EXPECT_EQ(member[2]->GetLabel(), "Fits: 4");
     std::vector<wxWindow*> maker = row_windows(check_labelled(*frame.frame, "MPN - Front Left, Tokico: 45150-MEE-023"));
     ASSERT_EQ(maker.size(), 3u);

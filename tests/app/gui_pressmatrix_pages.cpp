@@ -374,20 +374,10 @@ void list_from_listing_page(press_env& env)
         platform::forget_outages();
     listing_page* page = frame.listing_in_view();
     ASSERT_NE(page, nullptr);
-    page->form()->price_box()->ChangeValue("49.99");
-    wxChoice* service = page->form()->shipping()->service_box(false, 0);
-    ASSERT_NE(service, nullptr);
-    for (unsigned i = 0; i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
-        if (service->GetClientObject(i))
-            service->SetSelection(static_cast<int>(i));
-    wxImage picture(64, 48);
-    picture.SetRGB(wxRect(0, 0, 64, 48), 40, 200, 40);
-    const int required = std::max({1, setting::min_pictures.get(), frame.current_session().chosen_part->min_pictures});
-    for (int n = 0; static_cast<int>(page->photos()->pictures().size()) < required; ++n) {
-        const wxString file = wxString::FromUTF8(std::string(std::getenv("HOME")) + "/listed" + std::to_string(n) + ".png");
-        ASSERT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_PNG));
-        ASSERT_TRUE(page->photos()->add_picture(file));
-    }
+    ASSERT_NE(page->form()->shipping()->service_box(false, 0), nullptr);
+    page_work::ready_to_list(*page, frame.current_session().chosen_part->min_pictures, std::getenv("HOME"));
+    if (HasFatalFailure())
+        return;
     open.next();
     EXPECT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() == nullptr; }));
     EXPECT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }));

@@ -855,21 +855,11 @@ TEST(WizardWindow, BackAndNextKeepTheListingsUuidToItsAddItem)
         open.next();
         listing_page* page = frame.listing_in_view();
         ASSERT_NE(page, nullptr);
-        page->form()->price_box()->ChangeValue("49.99");
-        wxChoice* service = page->form()->shipping()->service_box(false, 0);
-        ASSERT_NE(service, nullptr);
-        for (unsigned i = 0; i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
-            if (service->GetClientObject(i))
-                service->SetSelection(static_cast<int>(i));
-        // The pictures the part and the settings ask for.
-        wxImage picture(64, 48);
-        picture.SetRGB(wxRect(0, 0, 64, 48), 40, 200, 40);
-        const int required = std::max(setting::min_pictures.get(), frame.current_session().chosen_part->min_pictures);
-        for (int n = 0; static_cast<int>(page->photos()->pictures().size()) < required; ++n) {
-            const wxString file = wxString::FromUTF8(env.home.path() + "/picture" + std::to_string(n) + ".png");
-            ASSERT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_PNG));
-            ASSERT_TRUE(page->photos()->add_picture(file));
-        }
+        ASSERT_NE(page->form()->shipping()->service_box(false, 0), nullptr);
+        // The price, a service and the pictures the part and the settings ask for.
+        page_work::ready_to_list(*page, frame.current_session().chosen_part->min_pictures, env.home.path());
+        if (HasFatalFailure())
+            return;
         open.next();
         ASSERT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() == nullptr; }));
         ASSERT_TRUE(testing_support::wait_until([] { return upload_threads_running() == 0; }));

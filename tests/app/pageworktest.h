@@ -20,6 +20,7 @@
 #include "listing/listingpage.h"
 #include "listing/listingpageservices.h"
 #include "listing/shippingsection.h"
+#include "pictures/photopanel.h"
 #include "platform/background.h"
 #include "platform/offthread.h"
 #include "support/ebayreplies.h"
@@ -29,9 +30,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -154,6 +157,31 @@ struct held_next : testing_support::thread_hold {
     }
 };
 
+// The listing's price and its first domestic shipping service.
+inline void fill_price_and_service(listing_page& page)
+{
+    page.form()->price_box()->ChangeValue("49.99");
+    wxChoice* service = page.form()->shipping()->service_box(false, 0);
+    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
+        if (service->GetClientObject(i))
+            service->SetSelection(static_cast<int>(i));
+}
+
+// What Next needs of the seller: the price, a service and as many pictures
+// as the part and the settings ask for (at least one), written into `folder`.
+inline void ready_to_list(listing_page& page, int part_min_pictures, const std::string& folder)
+{
+    fill_price_and_service(page);
+    wxImage picture(64, 48);
+    picture.SetRGB(wxRect(0, 0, 64, 48), 40, 200, 40);
+    const int required = std::max({1, setting::min_pictures.get(), part_min_pictures});
+    for (int n = 0; static_cast<int>(page.photos()->pictures().size()) < required; ++n) {
+        const wxString file = wxString::FromUTF8(folder + "/listed" + std::to_string(n) + ".png");
+        ASSERT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(page.photos()->add_picture(file));
+    }
+}
+
 // A listing page of the chosen part in the window, with the services given
 // (no capture server, cameras or first research) and the price and a
 // domestic service filled in.
@@ -168,11 +196,7 @@ inline listing_page* filled_listing_page(mainframe& frame, listing_page_services
     edit_session(frame)->condition.condition = "Used";
     auto* page = new listing_page(&frame, frame.current_session(), "Caliper", "Good", s);
     frame.show_listing_page(page);
-    page->form()->price_box()->ChangeValue("49.99");
-    wxChoice* service = page->form()->shipping()->service_box(false, 0);
-    for (unsigned i = 0; service && i < service->GetCount() && service->GetSelection() == wxNOT_FOUND; ++i)
-        if (service->GetClientObject(i))
-            service->SetSelection(static_cast<int>(i));
+    fill_price_and_service(*page);
     pump_events();
     return page;
 }

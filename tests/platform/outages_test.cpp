@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,6 +121,16 @@ const char* const first_failure = "Failed to load MPN database: refused.";
 const char* const second_failure = "The part's pictures were not loaded.";
 const char* const not_done = "The listing was stopped.";
 
+// What the recorder saw of a press: its boxes' texts and its count of lines.
+std::pair<std::vector<std::string>, size_t> words_of(const notice_recorder& notices)
+{
+    std::vector<std::string> boxes;
+    size_t lines = 0;
+    for (const platform::notice& n : notices.notices())
+        (n.kind == platform::notice_kind::notification ? (void)++lines : boxes.push_back(n.text));
+    return {boxes, lines};
+}
+
 void run_press(const std::string& steps)
 {
     for (const char step : steps) {
@@ -168,10 +179,7 @@ TEST(Outages, TheNoticesOfAPressAndItsOutageAreOneWordWhicheverCameFirst)
             while_working = notices.notices().size();
         }).get();
         EXPECT_EQ(while_working, row.shown_while_working);
-        std::vector<std::string> boxes;
-        size_t lines = 0;
-        for (const platform::notice& n : notices.notices())
-            (n.kind == platform::notice_kind::notification ? (void)++lines : boxes.push_back(n.text));
+        const auto [boxes, lines] = words_of(notices);
         EXPECT_EQ(lines, row.lines);
         ASSERT_EQ(boxes.size(), row.boxes.size()) << (boxes.empty() ? "" : boxes.front());
         for (size_t b = 0; b < boxes.size(); ++b) {
@@ -265,10 +273,7 @@ TEST(Outages, APieceBesideAPressIsPartOfItsOneWord)
             own_work_over.set_value();
             piece.detach();
         }).get();
-        std::vector<std::string> boxes;
-        size_t lines = 0;
-        for (const platform::notice& n : notices.notices())
-            (n.kind == platform::notice_kind::notification ? (void)++lines : boxes.push_back(n.text));
+        const auto [boxes, lines] = words_of(notices);
         EXPECT_EQ(lines, row.lines);
         ASSERT_EQ(boxes.size(), row.boxes.size()) << (boxes.empty() ? "" : boxes.front());
         for (size_t b = 0; b < boxes.size(); ++b)

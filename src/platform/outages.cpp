@@ -289,6 +289,10 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
     n.error_icon = true;
     if (!held.empty()) {
         n.text = held;
+        // What the press held began elsewhere in it (a piece's outage): this
+        // failure, in an outage told before, is named in the box as well.
+        if (!e.began() && held.find(e.line()) == std::string::npos)
+            add_paragraph(n.text, e.line());
         add_paragraph(n.text, words);
         return n;
     }
@@ -319,13 +323,17 @@ void tell_outage_failure(const unreachable_error& e, const std::string& words)
         return;
     }
     if (innermost_press) {
-        auto held = innermost_press->holder().held_.locked();
-        // A piece beside the press: its line waits for the press's word.
-        if (innermost_press->beside_) {
-            press_scope::hold_line(*held, word.text);
-            return;
+        // A piece beside a press, or a press whose pieces still run (this
+        // scope's or one around it): the line waits for the press's word,
+        // to be one word with what the pieces meet.
+        for (press_scope* scope = innermost_press; scope; scope = scope->outer_) {
+            auto held = scope->holder().held_.locked();
+            if (scope->beside_ || held->pieces > 0) {
+                press_scope::hold_line(*held, word.text);
+                return;
+            }
         }
-        held->line_said = true;
+        innermost_press->holder().held_.locked()->line_said = true;
     }
     show_notice(std::move(word));
 }

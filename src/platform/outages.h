@@ -194,9 +194,10 @@ std::string with_held_words(const std::string& text);
 void tell_held_words();
 
 // How a press whose work met an outage is told, once: `held` is what its
-// scope held (the outage began in this press): that notice, `words` (what
-// the press did not do, empty: nothing to add) on a line of its own after it,
-// in one message box. Without `held`, when the failure began the outage
+// scope held (the outage began in this press): that notice, the failure's
+// line after it when the failure was in an outage told before (what the
+// press held began in a piece of it), and `words` (what the press did not
+// do, empty: nothing to add) on a line of its own, in one message box. Without `held`, when the failure began the outage
 // outside any press scope, its notice was shown as it began: nothing more
 // (an empty text). Else the outage was told before: one line, never a box
 // (a desktop notification, or the main window's status line), the
@@ -211,7 +212,8 @@ notice press_word(const unreachable_error& e, const std::string& held, const std
 // end it. A box (the outage began in this press) is held by the press
 // scope again, for the press's next question or its end to tell, with what
 // the rest of the work raises; a line goes at once, but for a piece's
-// beside a press (beside_press), which the press holds for its word. On the GUI
+// beside a press (beside_press), and for the press's own while such pieces
+// still run: the press holds those for its word. On the GUI
 // thread while the press's word waits to be told (in a handler of
 // run_off_gui_thread whose work held the outage's notice): `words` join that
 // word instead.

@@ -202,10 +202,12 @@ namespace {
 
 // A press whose work runs beside it on a thread of its own (beside_press):
 // the press's own steps ('O' the outage of eBay beginning, 'L' a failure in
-// an outage told before, told by the press as a line, 'q' a question that
+// an outage told before, told by the press as a line, 'N' the same told in
+// a scope of the press's own work (an item's read-back), 'q' a question that
 // carries the press's word), then the piece's, which begin only once the
 // press's own work is over: 'o' the maker's server's outage beginning,
-// 'b' a failure in its outage told before, 'r' a refusal.
+// 'b' a failure in its outage told before, 'r' a refusal. A '|' among the
+// press's steps lets the piece run to its end there, before the steps after it.
 struct beside_row {
     const char* press;
     const char* piece;
@@ -245,6 +247,11 @@ TEST(Outages, APieceBesideAPressIsPartOfItsOneWord)
         {"L", "b", {}, 1},
         {"q", "o", {}, 1},
         {"q", "r", {}, 1},
+        // The press's failure in an outage told before, beside the outage
+        // the piece began: one box names both, whichever came first.
+        {"|L", "o", {{piece_outage, press_outage}}},
+        {"L", "o", {{piece_outage, press_outage}}},
+        {"N", "o", {{piece_outage, press_outage}}},
     };
     for (const beside_row& row : table) {
         SCOPED_TRACE(std::string(row.press) + " / " + row.piece);
@@ -252,7 +259,7 @@ TEST(Outages, APieceBesideAPressIsPartOfItsOneWord)
         // The outages told before the press.
         if (std::string(row.piece) == "b")
             platform::server_unreachable("The maker's server", "127.0.0.1:9", "", "");
-        if (std::string(row.press).find('L') != std::string::npos)
+        if (std::string(row.press).find_first_of("LN") != std::string::npos)
             platform::server_unreachable("eBay", "127.0.0.1:9", "", "");
         notice_recorder notices;
         std::async(std::launch::async, [&] {
@@ -267,11 +274,21 @@ TEST(Outages, APieceBesideAPressIsPartOfItsOneWord)
                     platform::server_unreachable("eBay", "127.0.0.1:9", "the item was not listed", "");
                 else if (*step == 'L')
                     platform::tell_outage_failure(platform::unreachable_error(press_outage, {}, false));
+                else if (*step == 'N') {
+                    platform::press_scope inner;
+                    platform::tell_outage_failure(platform::unreachable_error(press_outage, {}, false));
+                }
                 else if (*step == 'q')
                     EXPECT_EQ(platform::with_held_words("Listed."), "Listed.");
+                else if (*step == '|') {
+                    own_work_over.set_value();
+                    piece.join();
+                }
             }
-            own_work_over.set_value();
-            piece.detach();
+            if (piece.joinable()) {
+                own_work_over.set_value();
+                piece.detach();
+            }
         }).get();
         const auto [boxes, lines] = words_of(notices);
         EXPECT_EQ(lines, row.lines);

@@ -376,7 +376,7 @@ void list_from_listing_page(press_env& env)
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->form()->shipping()->service_box(false, 0), nullptr);
     page_work::ready_to_list(*page, frame.current_session().chosen_part->min_pictures, std::getenv("HOME"));
-    if (HasFatalFailure())
+    if (testing::Test::HasFatalFailure())
         return;
     open.next();
     EXPECT_TRUE(testing_support::wait_until([&] { return frame.listing_in_view() == nullptr; }));

@@ -383,6 +383,5 @@ void reset_parts_for_tests()
     s.download.reset();
     s.pending.locked()->reset();
     parts_ref parts;
-    parts->clear();
     parts.read() = false;
 }

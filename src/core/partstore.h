@@ -115,5 +115,6 @@ void set_store_categories_source(store_categories_source source);
 bool parts_prefetched_for_tests();
 
 // Forgets the kept reply, the download state (waits for a running
-// download first) and the list read: the next read downloads it again.
+// download first) and that the list was read: an empty list is then
+// downloaded again. The list itself is emptied by reset_database.
 void reset_parts_for_tests();

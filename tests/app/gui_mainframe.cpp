@@ -354,9 +354,8 @@ TEST(MainFrame, PagesGoBeforeTheImageListsTheyShow)
     window_env env;
     auto* frame = new mainframe;
     frame->show_parts();
-    // The templates come from the server first.
-    ASSERT_TRUE(testing_support::wait_until([&] { return dynamic_cast<partspage*>(frame->page_in_view()) != nullptr; }));
     auto* page = dynamic_cast<partspage*>(frame->page_in_view());
+    ASSERT_NE(page, nullptr);
     icon_grid* list = page->list();
     ASSERT_EQ(list->GetImageList(), page->parts_images());
     bool list_went = false;

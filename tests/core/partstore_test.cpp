@@ -201,18 +201,6 @@ TEST(PartStore, AnEmptyListReadIsTheListUntilTheCatalogueIsReset)
     EXPECT_EQ(env.received("GET", "/parts.json").size(), 2u);
 }
 
-// The tests' reset forgets a list already read as well: the next read asks
-// the server again instead of handing out what an earlier test loaded.
-TEST(PartStore, TheTestsResetForgetsAListAlreadyRead)
-{
-    parts_env env;
-    EXPECT_GE(get_parts(false)->size(), 10u);
-    reset_parts_for_tests();
-    EXPECT_FALSE(parts_at_hand().has_value());
-    EXPECT_GE(get_parts(false)->size(), 10u);
-    EXPECT_EQ(env.received("GET", "/parts.json").size(), 2u);
-}
-
 TEST(PartStore, OlderRegistryTemplatesWinOverTheServer)
 {
     parts_env env;

@@ -40,12 +40,9 @@ bool add_tile_chosen(page_context ctx, const tile_pick* pick)
 
 void model_list_page::with_models(const page_context& ctx, std::function<void(const std::vector<model>&)> then)
 {
-    if (const std::optional<std::vector<model>> models = models_at_hand()) {
-        then(*models);
-        return;
-    }
-    // The road goes on from the page pressed on (rebuilt or not); another
-    // page in view by then says in one line that it did not.
+    // The road goes on from the page pressed on (rebuilt or not; at once
+    // when the models are at hand); another page in view by then says in one
+    // line that it did not.
     auto work = seller_work::begin_in_view(ctx, "The vehicle models were not shown");
     ::with_models(
         &ctx.frame,

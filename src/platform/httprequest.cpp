@@ -247,21 +247,22 @@ bool HttpRequest::carries_credentials() const
 
 bool same_origin(const std::string& from, const std::string& to)
 {
-    auto origin = [](const std::string& address, std::string& out) {
-        CURLU* u = platform::curl_library().url();
-        bool ok = u && platform::curl_library().url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
+    const platform::curl_functions& lib = platform::curl_library();
+    auto origin = [&lib](const std::string& address, std::string& out) {
+        CURLU* u = lib.url();
+        bool ok = u && lib.url_set(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK;
         for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
             char* value = nullptr;
-            ok = ok && platform::curl_library().url_get(u, part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK;
+            ok = ok && lib.url_get(u, part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK;
             if (value) {
                 std::string v = value;
                 for (char& c : v)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 out += v + "|";
-                platform::curl_library().free(value);
+                lib.free(value);
             }
         }
-        platform::curl_library().url_cleanup(u);
+        lib.url_cleanup(u);
         return ok;
     };
     std::string a, b;
@@ -280,6 +281,7 @@ std::string HttpRequest::url() const
 
 int HttpRequest::perform(std::string& out, std::string& error)
 {
+    const platform::curl_functions& lib = platform::curl_library();
     // The cookie file is read when the transfer starts and written when its
     // handle is cleaned up; the lock spans both.
     std::optional<guarded<platform::client_cookie_jar>::handle> jar_held;
@@ -289,9 +291,9 @@ int HttpRequest::perform(std::string& out, std::string& error)
         if (!(*jar_held)->prepare(jar))
             jar.clear();
     }
-    CURL* curl = platform::curl_library().easy_init();
+    CURL* curl = lib.easy_init();
     if (!curl) {
-        error = "platform::curl_library().easy_init() failed";
+        error = "curl_easy_init() failed";
         return CURLE_FAILED_INIT;
     }
     status_ = 0;
@@ -300,54 +302,54 @@ int HttpRequest::perform(std::string& out, std::string& error)
     header_state hs{&status_, &status_text_, &reply_headers_};
 
     std::string address = url();
-    platform::curl_library().easy_setopt(curl, CURLOPT_URL, address.c_str());
-    platform::curl_library().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_URL, address.c_str());
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // A request that carries credentials follows redirects itself, one hop at
     // a time and only within its origin (below); others let curl follow them.
     const bool guarded = carries_credentials() || bool(door);
-    platform::curl_library().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
-    platform::curl_library().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    platform::curl_library().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
-    platform::curl_library().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout);
-    platform::curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    platform::curl_library().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, receive_timeout);
-    platform::curl_library().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    lib.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, receive_timeout);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     body_sink sink{&out, max_reply_size};
-    platform::curl_library().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     if (max_reply_size)
-        platform::curl_library().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_reply_size));
-    platform::curl_library().easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    platform::curl_library().easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
+        lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(max_reply_size));
+    lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    lib.easy_setopt(curl, CURLOPT_HEADERDATA, &hs);
     if (!jar.empty()) {
-        platform::curl_library().easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        lib.easy_setopt(curl, CURLOPT_COOKIEFILE, "");
         for (const std::string& line : (*jar_held)->lines(jar))
-            platform::curl_library().easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
-        platform::curl_library().easy_setopt(curl, CURLOPT_COOKIEJAR, jar.c_str());
+            lib.easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str());
+        lib.easy_setopt(curl, CURLOPT_COOKIEJAR, jar.c_str());
     } else if (cookies) {
-        platform::curl_library().easy_setopt(curl, CURLOPT_COOKIEFILE, "");   // cookies within this transfer only
+        lib.easy_setopt(curl, CURLOPT_COOKIEFILE, "");   // cookies within this transfer only
     }
     if (!user.empty() || !password.empty()) {
-        platform::curl_library().easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        platform::curl_library().easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-        platform::curl_library().easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        lib.easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        lib.easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        lib.easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
     }
 
     std::string method = !verb.empty() ? verb : (!body.empty() ? "POST" : "GET");
     if (method == "GET") {
-        platform::curl_library().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
-        platform::curl_library().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        lib.easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
-        platform::curl_library().easy_setopt(curl, CURLOPT_POST, 1L);
-        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        lib.easy_setopt(curl, CURLOPT_POST, 1L);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         if (method != "POST")
-            platform::curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+            lib.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     if (method == "GET" && !body.empty()) {
-        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-        platform::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        platform::curl_library().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        lib.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
     }
 
     // Header lines as the caller wrote them (CR LF or LF separated).
@@ -363,39 +365,39 @@ int HttpRequest::perform(std::string& out, std::string& error)
         auto colon = line.find(':');
         if (colon != std::string::npos && iequals(trim(line.substr(0, colon)), "Content-Type"))
             has_content_type = true;
-        list = platform::curl_library().slist_append(list, line.c_str());
+        list = lib.slist_append(list, line.c_str());
     }
-    list = platform::curl_library().slist_append(list, "Expect:");
+    list = lib.slist_append(list, "Expect:");
     if (!has_content_type)
-        list = platform::curl_library().slist_append(list, "Content-Type:");   // no form type made up by curl
-    platform::curl_library().easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+        list = lib.slist_append(list, "Content-Type:");   // no form type made up by curl
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
     char errbuf[CURL_ERROR_SIZE] = {0};
-    platform::curl_library().easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    platform::curl_library().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
-    platform::curl_library().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    CURLcode rc = platform::http_transfers::current().stopped() ? CURLE_ABORTED_BY_CALLBACK : platform::curl_library().easy_perform(curl);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_check);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = platform::http_transfers::current().stopped() ? CURLE_ABORTED_BY_CALLBACK : lib.easy_perform(curl);
     for (int hop = 0; rc == CURLE_OK && guarded && hop < 10; ++hop) {
         char* location = nullptr;
-        if (platform::curl_library().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
+        if (lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location ||
             !same_origin(address, location))
             break;   // the redirect reply itself is the answer
         long code = 0;
-        platform::curl_library().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         if (code == 303 || ((code == 301 || code == 302) && method == "POST")) {
             // As curl does when it follows: the next request is a GET.
-            platform::curl_library().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
             method = "GET";
         }
         address = location;
-        platform::curl_library().easy_setopt(curl, CURLOPT_URL, address.c_str());
+        lib.easy_setopt(curl, CURLOPT_URL, address.c_str());
         out.clear();
-        rc = platform::curl_library().easy_perform(curl);
+        rc = lib.easy_perform(curl);
     }
     if (rc != CURLE_OK)
-        error = errbuf[0] ? errbuf : platform::curl_library().easy_strerror(rc);
-    platform::curl_library().slist_free_all(list);
-    platform::curl_library().easy_cleanup(curl);
+        error = errbuf[0] ? errbuf : lib.easy_strerror(rc);
+    lib.slist_free_all(list);
+    lib.easy_cleanup(curl);
     if (!jar.empty())
         ::chmod(jar.c_str(), 0600);   // curl may have written a new file
     return rc;

@@ -138,6 +138,15 @@ std::string press_scope::held_words::word() const
     return text;
 }
 
+std::string press_scope::held_words::take_word()
+{
+    std::string taken = word();
+    outage.clear();
+    lines.clear();
+    apart.clear();
+    return taken;
+}
+
 void press_scope::tell(held_words words)
 {
     if (!words.outage.empty()) {
@@ -164,11 +173,7 @@ std::string press_scope::take()
     auto held = holder().held_.locked();
     if (held->outage.empty())
         return {};
-    std::string word = held->word();
-    held->outage.clear();
-    held->lines.clear();
-    held->apart.clear();
-    return word;
+    return held->take_word();
 }
 
 std::function<void()> beside_press(std::function<void()> work)
@@ -251,10 +256,7 @@ std::string with_held_words(const std::string& text)
     std::string said;
     {
         auto held = innermost_press->holder().held_.locked();
-        said = held->word();
-        held->outage.clear();
-        held->lines.clear();
-        held->apart.clear();
+        said = held->take_word();
         // The question is the press's word: what a piece meets afterwards
         // is a line beside it.
         held->told = true;

@@ -130,6 +130,8 @@ private:
         int pieces = 0;              // pieces beside the press still to end (beside_press)
         // The outage's notice with the work's notices after it, each once.
         std::string word() const;
+        // The word, its parts then forgotten (what was told stays known).
+        std::string take_word();
     };
     // Where this scope's words are held: the press it is a piece of, or itself.
     press_scope& holder();

@@ -145,7 +145,16 @@ bool post_to_gui_thread(std::function<void()> fn)
     wxAppConsole* app = wxAppConsole::GetInstance();
     if (!app)
         return false;
-    app->CallAfter(std::move(fn));
+    // CallAfter copies what it is given, here on the calling thread: the
+    // work goes over in a holder instead, so that what it captures (a
+    // window's weak reference, which the GUI thread keeps a list of) is never
+    // copied or destroyed off the GUI thread; it is moved out and ends there.
+    auto holder = std::make_shared<std::function<void()>>(std::move(fn));
+    app->CallAfter([holder] {
+        const std::function<void()> run = std::move(*holder);
+        if (run)
+            run();
+    });
     return true;
 }
 

@@ -72,10 +72,21 @@ std::function<void()> mpn_image_post(const part& templ, const model& vehicle, in
 void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures,
                     std::function<void(bool taken)> answered)
 {
-    std::function<void()> post = mpn_image_post(templ, vehicle, year, pictures, std::move(answered));
-    if (!post)
+    auto taken = std::make_shared<bool>(false);
+    std::function<void()> post = mpn_image_post(templ, vehicle, year, pictures, [taken](bool ok) { *taken = ok; });
+    if (!post) {
+        if (answered)
+            answered(false);
         return;
+    }
     // The token may need renewing and the picture is read whole: both off
-    // the calling thread.
-    platform::run_off_gui_thread<void>(nullptr, platform::beside_press(std::move(post)), {});
+    // the calling thread. The answer is heard once a failure was told.
+    platform::run_off_gui_thread<void>(
+        nullptr,
+        [piece = platform::beside_press(std::move(post)), taken, answered = std::move(answered)] {
+            piece();
+            if (answered)
+                answered(*taken);
+        },
+        {});
 }

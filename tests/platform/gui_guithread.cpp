@@ -1,6 +1,8 @@
 // A worker asking the GUI thread and waiting: the call runs there, and a
 // call still waiting when it is declined (its group, or the application
-// beginning to end) releases the worker without ever running.
+// beginning to end) releases the worker without ever running. Work a worker
+// posts without waiting is never copied and ends on the GUI thread.
+#include "platform/background.h"
 #include "platform/guithread.h"
 
 #include "support/guitest.h"
@@ -12,7 +14,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -35,6 +39,34 @@ std::future<bool> queued_worker_call(const void* group, std::function<void()> fn
         << "the worker's call was never queued";
     return call;
 }
+
+// Work that records being copied and where its last live copy ended: what a
+// window's weak reference would do with the GUI thread's list of them.
+struct work_witness {
+    struct seen {
+        std::atomic<int> copies{0};
+        std::atomic<bool> ran_on_gui{false};
+        std::atomic<bool> ended{false};
+        std::atomic<bool> ended_off_gui{false};
+    };
+    std::shared_ptr<seen> s;
+    bool live = true;
+
+    explicit work_witness(std::shared_ptr<seen> state) : s(std::move(state)) {}
+    work_witness(const work_witness& o) : s(o.s), live(o.live) { ++s->copies; }
+    work_witness(work_witness&& o) noexcept : s(o.s), live(o.live) { o.live = false; }
+    work_witness& operator=(const work_witness&) = delete;
+    work_witness& operator=(work_witness&&) = delete;
+    ~work_witness()
+    {
+        if (!live)
+            return;
+        if (!wxThread::IsMain())
+            s->ended_off_gui = true;
+        s->ended = true;
+    }
+    void operator()() const { s->ran_on_gui = wxThread::IsMain(); }
+};
 
 struct ending_reset {
     ~ending_reset() { platform::end_application_end(); }
@@ -95,4 +127,15 @@ TEST(GuiThreadCall, DecliningAGroupReleasesOnlyItsWaitingCalls)
     EXPECT_TRUE(b.get());
     EXPECT_TRUE(b_ran);
     EXPECT_FALSE(a_ran);
+}
+
+TEST(GuiThreadCall, WorkPostedFromAWorkerIsNeverCopiedAndEndsOnTheGuiThread)
+{
+    auto seen = std::make_shared<work_witness::seen>();
+    std::thread worker([seen] { EXPECT_TRUE(platform::post_to_gui_thread(std::function<void()>(work_witness(seen)))); });
+    worker.join();
+    ASSERT_TRUE(wait_until([&] { return seen->ended.load(); }));
+    EXPECT_TRUE(seen->ran_on_gui);
+    EXPECT_EQ(seen->copies, 0) << "the work was copied on its way";
+    EXPECT_FALSE(seen->ended_off_gui) << "the work ended off the GUI thread";
 }

@@ -267,8 +267,9 @@ TEST(OffGuiThread, AnOutageIsToldInTheOneWordOfItsPress)
             continue;
         const platform::notice& word = said[0];
         EXPECT_EQ(word.kind, r.kind);
-        if (!r.told_before)
+        if (!r.told_before) {
             EXPECT_EQ(word.text.rfind(outage, 0), 0u) << word.text;
+        }
         EXPECT_EQ(word.text.substr(word.text.size() - std::min(word.text.size(), r.ends.size())), r.ends)
             << word.text;
     }

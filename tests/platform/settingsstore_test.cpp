@@ -283,8 +283,9 @@ TEST(SettingsStore, CraftedFilesAreReadOrRefusedInTime)
             });
             ASSERT_TRUE(in_time) << r.name << " at " << size << " bytes";
             EXPECT_EQ(notices.notices().empty(), r.readable) << r.name << " at " << size << " bytes";
-            if (r.readable)
+            if (r.readable) {
                 EXPECT_GT(values + reg_subkeys("").size(), size / 128) << r.name << " at " << size << " bytes";
+            }
         }
 }
 

@@ -477,7 +477,7 @@ constexpr picture_format_name picture_format_names[] = {
 picture_formats format_of(const picture_header& header)
 {
     if (!header.loader)
-        return header.toolkit_type == wxBITMAP_TYPE_BMP ? bmp_picture : 0;
+        return header.toolkit_type == wxBITMAP_TYPE_BMP ? picture_formats(bmp_picture) : picture_formats(0);
     std::string loader = header.loader;
     std::transform(loader.begin(), loader.end(), loader.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const auto& f : picture_format_names)

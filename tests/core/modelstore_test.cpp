@@ -144,8 +144,9 @@ TEST(ModelStore, SavesReachTheServerInOrder)
         list.push_back(sample(make, 2010, 2012));
         saved.push_back(list);
         save_models(list, true);
-        if (saved.size() == 1)
+        if (saved.size() == 1) {
             ASSERT_TRUE(testing_support::eventually([&] { return renewal.hold.reached.load(); }));
+        }
     }
     renewal.hold.release();
     platform::wait_for_background_work();

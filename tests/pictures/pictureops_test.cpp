@@ -726,7 +726,7 @@ TEST_F(picture_folder, a_picture_with_a_colour_profile_keeps_its_colours_through
     vips::VImage tagged = pictureengine::to_vips_image(plain(32, 32, colour[0], colour[1], colour[2]), false).copy();
     void* data = g_malloc(profile.size());
     std::memcpy(data, profile.data(), profile.size());
-    tagged.set(VIPS_META_ICC_NAME, reinterpret_cast<VipsCallbackFn>(g_free), data, profile.size());
+    tagged.set(VIPS_META_ICC_NAME, reinterpret_cast<VipsCallbackFn>(reinterpret_cast<void (*)()>(g_free)), data, profile.size());
     const std::string path = at("phone.jpg");
     tagged.write_to_file(path.c_str(), vips::VImage::option()->set("Q", 98));
 

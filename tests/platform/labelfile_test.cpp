@@ -71,8 +71,9 @@ TEST(LabelFile, SettingFillsEveryObjectOfThatExactName)
             EXPECT_EQ(o.text, "110123456789");
             ++filled;
         }
-        if (o.name == "title")
+        if (o.name == "title") {
             EXPECT_EQ(o.text, "lower case");   // case matters
+        }
     }
     EXPECT_EQ(filled, 2);
 }

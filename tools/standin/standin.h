@@ -45,7 +45,7 @@ struct scripted_reply {
     int status = 200;
     std::string body;
     std::string content_type = "text/plain";
-    std::multimap<std::string, std::string> headers;
+    std::multimap<std::string, std::string> headers = {};
     int times = -1;        // how many requests it answers; -1 for ever
     // Bytes of the body sent before the connection breaks off, the whole
     // length announced; -1 sends the whole reply.

@@ -7,6 +7,7 @@
 #include "platform/contextmenu.h"
 
 #include <wx/button.h>
+#include <wx/font.h>
 #include <wx/sizer.h>
 
 std::vector<tile> named_tiles(const std::set<wxString>& names)
@@ -61,8 +62,7 @@ tilepage::tilepage(wxWindow* frame, std::vector<tile> tiles, const char* add_lab
     wxFont font = wxButton::GetClassDefaultAttributes().font;
     font.SetPointSize(scaled_point_size(font.GetPointSize(), tile_font_steps(ordered.size())));
     for (const auto& t : ordered) {
-        auto* w = new tilewindow(this, t.label.empty() ? add_text : t.label, t.picture);
-        w->SetFont(font);
+        auto* w = new tilewindow(this, t.label.empty() ? add_text : t.label, t.picture, "button", font);
         if (!t.picture_file.empty())
             show_tile_picture(w, t.picture_file);
         const tile_pick pick{t.label, t.data};

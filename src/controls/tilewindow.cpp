@@ -57,13 +57,16 @@ void fill(wxDC& dc, const wxRect& rect, const wxColour& colour)
 
 }
 
-tilewindow::tilewindow(wxWindow* parent, const wxString& label, const wxBitmap& picture, const wxString& name)
+tilewindow::tilewindow(wxWindow* parent, const wxString& label, const wxBitmap& picture, const wxString& name,
+                       const wxFont& font)
     : picture_(picture)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, name);
     SetLabel(label);
-    SetFont(wxButton::GetClassDefaultAttributes().font);
+    // The toolkit makes a button of its own, in a window of its own, to
+    // read the buttons' font: a page of tiles reads it once, not per tile.
+    SetFont(font.IsOk() ? font : wxButton::GetClassDefaultAttributes().font);
     SetForegroundColour(*wxWHITE);
     SetBackgroundColour(*wxBLACK);
 

@@ -13,13 +13,15 @@
 // GUI thread only.
 #include <wx/bitmap.h>
 #include <wx/control.h>
+#include <wx/font.h>
 
 #include <functional>
 
 class tilewindow : public wxControl {
 public:
+    // Drawn in font, or without one in the font of the toolkit's buttons.
     tilewindow(wxWindow* parent, const wxString& label, const wxBitmap& picture = wxBitmap(),
-               const wxString& name = "button");
+               const wxString& name = "button", const wxFont& font = wxNullFont);
 
     void set_picture(const wxBitmap& picture);
     const wxBitmap& picture() const { return picture_; }

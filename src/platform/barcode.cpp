@@ -1,6 +1,8 @@
 #include "platform/barcode.h"
 
 #include "platform/labelfile.h"
+#include "platform/systemlibrary.h"
+#include "platform/zintlibrary.h"
 
 #include <zint.h>
 
@@ -10,9 +12,14 @@ namespace label {
 
 namespace {
 
-struct symbol_deleter {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
-};
+const platform::zint_functions& zint()
+{
+    try {
+        return platform::zint_library();
+    } catch (const platform::system_library_missing& missing) {
+        throw error(std::string("The barcode library is missing: ") + missing.what(), "Barcode error");
+    }
+}
 
 }
 
@@ -20,7 +27,8 @@ symbol encode_barcode(std::string_view symbology, std::string_view data)
 {
     if (data.empty())
         throw error("There is nothing to encode in the barcode.", "Barcode error");
-    std::unique_ptr<zint_symbol, symbol_deleter> s(ZBarcode_Create());
+    const platform::zint_functions& z = zint();
+    std::unique_ptr<zint_symbol, decltype(z.destroy)> s(z.create(), z.destroy);
     if (!s)
         throw error("Out of memory.", "Barcode error");
     s->symbology = symbology == "qr" ? BARCODE_QRCODE : BARCODE_CODE128;
@@ -30,8 +38,8 @@ symbol encode_barcode(std::string_view symbology, std::string_view data)
         s->whitespace_width = 10;
     else
         s->whitespace_width = 4, s->whitespace_height = 4;
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(s.get(), reinterpret_cast<const unsigned char*>(data.data()),
-                                                     static_cast<int>(data.size()), 0);
+    const int rc = z.encode_and_buffer_vector(s.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                                              static_cast<int>(data.size()), 0);
     if (rc >= ZINT_ERROR || !s->vector)
         throw error("Cannot encode \"" + std::string(data) + "\" as a barcode: " + s->errtxt, "Barcode error");
     symbol out;

@@ -20,7 +20,8 @@ struct symbol {
 
 // Encodes data ("code128" or "qr"). Code 128 keeps a quiet zone of ten
 // modules on each side. Throws label::error when the data cannot be encoded
-// (empty data, or characters the symbology does not carry).
+// (empty data, or characters the symbology does not carry) or libzint
+// cannot be opened (zintlibrary.h).
 symbol encode_barcode(std::string_view symbology, std::string_view data);
 
 }

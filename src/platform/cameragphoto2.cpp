@@ -3,7 +3,9 @@
 // each new file to the layer as a transfer request.
 #include "platform/cameragphoto2.h"
 
+#include "platform/gphoto2library.h"
 #include "platform/guarded.h"
+#include "platform/systemlibrary.h"
 
 #include <gphoto2/gphoto2.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,6 +72,13 @@ error from_gphoto2(int result)
 
 namespace {
 
+// The library's table; opened by the first camera_list, before any other
+// call can come.
+const gphoto2_functions& gp()
+{
+    return gphoto2_library();
+}
+
 // libgphoto2 loses memory of its own when it opens its driver modules and
 // when it probes USB devices; the leak checker of sanitizer builds is told
 // to look away from those calls (on this thread only).
@@ -97,11 +106,11 @@ struct device_handles {
     ~device_handles()
     {
         if (cam) {
-            gp_camera_exit(cam, context);
-            gp_camera_unref(cam);
+            gp().camera_exit(cam, context);
+            gp().camera_unref(cam);
         }
         if (context)
-            gp_context_unref(context);
+            gp().context_unref(context);
     }
 };
 using device = guarded<device_handles>;
@@ -120,8 +129,8 @@ struct gp_camera : camera_object {
         if (dev) {
             auto d = dev->locked();
             if (d->cam) {
-                gp_camera_exit(d->cam, d->context);
-                gp_camera_unref(d->cam);
+                gp().camera_exit(d->cam, d->context);
+                gp().camera_unref(d->cam);
                 d->cam = nullptr;
             }
         }
@@ -150,13 +159,13 @@ struct driver_lists {
         if (loaded >= GP_OK)
             return loaded;
         [[maybe_unused]] library_allocations outside_leak_checks;
-        int rc = abilities ? GP_OK : gp_abilities_list_new(&abilities);
+        int rc = abilities ? GP_OK : gp().abilities_list_new(&abilities);
         if (rc >= GP_OK)
-            rc = gp_abilities_list_load(abilities, context);
+            rc = gp().abilities_list_load(abilities, context);
         if (rc >= GP_OK && !ports)
-            rc = gp_port_info_list_new(&ports);
+            rc = gp().port_info_list_new(&ports);
         if (rc >= GP_OK)
-            rc = gp_port_info_list_load(ports);
+            rc = gp().port_info_list_load(ports);
         if (rc >= GP_OK)
             loaded = GP_OK;
         return rc;
@@ -179,7 +188,7 @@ void watch_events(gp_camera* self)
             auto d = self->dev->locked();
             if (!d->cam)
                 return;
-            rc = gp_camera_wait_for_event(d->cam, 250, &type, &data, d->context);
+            rc = gp().camera_wait_for_event(d->cam, 250, &type, &data, d->context);
         }
         if (rc < GP_OK) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -206,30 +215,35 @@ public:
 
     error camera_list(ref* list) override
     {
-        GPContext* context = gp_context_new();
+        try {
+            gphoto2_library();
+        } catch (const platform::system_library_missing&) {
+            return err_not_supported;   // no camera can be reached without it
+        }
+        GPContext* context = gp().context_new();
         CameraList* found = nullptr;
-        int rc = gp_list_new(&found);
+        int rc = gp().list_new(&found);
         if (rc >= GP_OK) {
             auto d = drivers().locked();
             rc = d->load(context);
             [[maybe_unused]] library_allocations outside_leak_checks;
             if (rc >= GP_OK)
-                rc = gp_abilities_list_detect(d->abilities, d->ports, found, context);
+                rc = gp().abilities_list_detect(d->abilities, d->ports, found, context);
         }
         auto* out = new gp_list;
         if (rc >= GP_OK) {
-            for (int i = 0, n = gp_list_count(found); i < n; ++i) {
+            for (int i = 0, n = gp().list_count(found); i < n; ++i) {
                 const char* model = nullptr;
                 const char* port = nullptr;
-                gp_list_get_name(found, i, &model);
-                gp_list_get_value(found, i, &port);
+                gp().list_get_name(found, i, &model);
+                gp().list_get_value(found, i, &port);
                 if (model && port)
                     out->cameras.push_back({model, port});
             }
         }
         if (found)
-            gp_list_free(found);
-        gp_context_unref(context);
+            gp().list_free(found);
+        gp().context_unref(context);
         if (rc < GP_OK) {
             delete out;
             return from_gphoto2(rc);
@@ -256,7 +270,7 @@ public:
         auto dev = std::make_shared<device>();
         {
             auto d = dev->locked();
-            d->context = gp_context_new();
+            d->context = gp().context_new();
             if (const int rc = open_device(*d, c->entry); rc < GP_OK)
                 return from_gphoto2(rc);
         }
@@ -287,18 +301,18 @@ public:
             return ok;
         auto d = c->dev->locked();
         CameraWidget* widget = nullptr;
-        if (gp_camera_get_single_config(d->cam, "capturetarget", &widget, d->context) < GP_OK)
+        if (gp().camera_get_single_config(d->cam, "capturetarget", &widget, d->context) < GP_OK)
             return ok;   // a camera without the setting keeps its pictures as it does
         int rc = GP_OK;
-        if (gp_widget_count_choices(widget) > 1) {
+        if (gp().widget_count_choices(widget) > 1) {
             const char* choice = nullptr;
-            gp_widget_get_choice(widget, 1, &choice);
+            gp().widget_get_choice(widget, 1, &choice);
             if (choice) {
-                gp_widget_set_value(widget, choice);
-                rc = gp_camera_set_single_config(d->cam, "capturetarget", widget, d->context);
+                gp().widget_set_value(widget, choice);
+                rc = gp().camera_set_single_config(d->cam, "capturetarget", widget, d->context);
             }
         }
-        gp_widget_free(widget);
+        gp().widget_free(widget);
         return from_gphoto2(rc);
     }
 
@@ -317,7 +331,7 @@ public:
         if (command != command_take_picture)
             return err_not_supported;
         auto d = c->dev->locked();
-        return from_gphoto2(gp_camera_trigger_capture(d->cam, d->context));
+        return from_gphoto2(gp().camera_trigger_capture(d->cam, d->context));
     }
 
     error item_info(ref item, camsdk::item_info* info) override
@@ -328,7 +342,7 @@ public:
             return err_session_not_open;
         CameraFileInfo fi;
         std::memset(&fi, 0, sizeof fi);
-        int rc = gp_camera_file_get_info(d->cam, i->folder.c_str(), i->name.c_str(), &fi, d->context);
+        int rc = gp().camera_file_get_info(d->cam, i->folder.c_str(), i->name.c_str(), &fi, d->context);
         if (rc < GP_OK)
             return from_gphoto2(rc);
         info->size = (fi.file.fields & GP_FILE_INFO_SIZE) ? fi.file.size : 0;
@@ -340,22 +354,23 @@ public:
     {
         auto* i = static_cast<gp_item*>(item);
         CameraFile* file = nullptr;
-        int rc = gp_file_new(&file);
+        int rc = gp().file_new(&file);
         if (rc < GP_OK)
             return from_gphoto2(rc);
         {
             auto d = i->dev->locked();
             if (!d->cam) {
-                gp_file_unref(file);
+                gp().file_unref(file);
                 return err_session_not_open;
             }
-            rc = gp_camera_file_get(d->cam, i->folder.c_str(), i->name.c_str(), GP_FILE_TYPE_NORMAL, file, d->context);
+            rc = gp().camera_file_get(d->cam, i->folder.c_str(), i->name.c_str(), GP_FILE_TYPE_NORMAL, file,
+                                      d->context);
         }
         error e = from_gphoto2(rc);
         if (e == ok) {
             const char* data = nullptr;
             unsigned long got = 0;
-            e = from_gphoto2(gp_file_get_data_and_size(file, &data, &got));
+            e = from_gphoto2(gp().file_get_data_and_size(file, &data, &got));
             if (e == ok && size != 0 && got != size)
                 e = err_corrupted_data;
             if (e == ok && got > max_item_size)
@@ -363,7 +378,7 @@ public:
             if (e == ok)
                 e = write_stream(stream, data, got);
         }
-        gp_file_unref(file);
+        gp().file_unref(file);
         return e;
     }
 
@@ -375,7 +390,7 @@ public:
 private:
     static int open_device(device_handles& dev, const port_entry& entry)
     {
-        int rc = gp_camera_new(&dev.cam);
+        int rc = gp().camera_new(&dev.cam);
         if (rc < GP_OK) {
             dev.cam = nullptr;
             return rc;
@@ -383,31 +398,31 @@ private:
         {
             auto d = drivers().locked();
             rc = d->load(dev.context);
-            int at = rc >= GP_OK ? gp_abilities_list_lookup_model(d->abilities, entry.model.c_str()) : rc;
+            int at = rc >= GP_OK ? gp().abilities_list_lookup_model(d->abilities, entry.model.c_str()) : rc;
             CameraAbilities a;
-            rc = at >= GP_OK ? gp_abilities_list_get_abilities(d->abilities, at, &a) : at;
+            rc = at >= GP_OK ? gp().abilities_list_get_abilities(d->abilities, at, &a) : at;
             if (rc >= GP_OK)
-                rc = gp_camera_set_abilities(dev.cam, a);
-            int p = rc >= GP_OK ? gp_port_info_list_lookup_path(d->ports, entry.port.c_str()) : rc;
+                rc = gp().camera_set_abilities(dev.cam, a);
+            int p = rc >= GP_OK ? gp().port_info_list_lookup_path(d->ports, entry.port.c_str()) : rc;
             GPPortInfo info;
-            rc = p >= GP_OK ? gp_port_info_list_get_info(d->ports, p, &info) : p;
+            rc = p >= GP_OK ? gp().port_info_list_get_info(d->ports, p, &info) : p;
             if (rc >= GP_OK)
-                rc = gp_camera_set_port_info(dev.cam, info);
+                rc = gp().camera_set_port_info(dev.cam, info);
         }
         if (rc >= GP_OK) {
             [[maybe_unused]] library_allocations outside_leak_checks;
-            rc = gp_camera_init(dev.cam, dev.context);
+            rc = gp().camera_init(dev.cam, dev.context);
             // A device that opens but cannot be told to shoot (a phone, a
             // card reader) is no camera to take pictures with.
             CameraAbilities opened;
-            if (rc >= GP_OK && gp_camera_get_abilities(dev.cam, &opened) >= GP_OK &&
+            if (rc >= GP_OK && gp().camera_get_abilities(dev.cam, &opened) >= GP_OK &&
                 !(opened.operations & GP_OPERATION_TRIGGER_CAPTURE)) {
-                gp_camera_exit(dev.cam, dev.context);
+                gp().camera_exit(dev.cam, dev.context);
                 rc = GP_ERROR_NOT_SUPPORTED;
             }
         }
         if (rc < GP_OK) {
-            gp_camera_unref(dev.cam);
+            gp().camera_unref(dev.cam);
             dev.cam = nullptr;
         }
         return rc;

@@ -1,5 +1,8 @@
 #include "platform/qrcode.h"
 
+#include "platform/qrencodelibrary.h"
+#include "platform/systemlibrary.h"
+
 #include <qrencode.h>
 
 #include <algorithm>
@@ -11,14 +14,20 @@ namespace platform {
 qr_matrix encode_qr(const std::string& text)
 {
     qr_matrix out;
-    QRcode* code = QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M);
+    const qrencode_functions* qr = nullptr;
+    try {
+        qr = &qrencode_library();
+    } catch (const system_library_missing&) {
+        return out;   // no code to show: the address stands alone
+    }
+    QRcode* code = qr->encode_string_8bit(text.c_str(), 0, QR_ECLEVEL_M);
     if (!code)
         return out;
     out.width = code->width;
     out.dark.resize(size_t(code->width) * size_t(code->width));
     for (size_t i = 0; i < out.dark.size(); ++i)
         out.dark[i] = code->data[i] & 1;
-    QRcode_free(code);
+    qr->free(code);
     return out;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// QR codes drawn locally (libqrencode), so that an address with its secret
+// QR codes drawn locally (libqrencode, opened on the first code), so that an address with its secret
 // never leaves the machine.
 #include <wx/image.h>
 
@@ -14,7 +14,9 @@ struct qr_matrix {
     bool at(int x, int y) const { return dark[size_t(y) * size_t(width) + size_t(x)] != 0; }
 };
 
-// The QR code of the text, as 8-bit data with error correction level M.
+// The QR code of the text, as 8-bit data with error correction level M; an
+// empty matrix when the text cannot be encoded or libqrencode cannot be
+// opened (qrencodelibrary.h).
 qr_matrix encode_qr(const std::string& text);
 
 // The code as a black-on-white picture of about `side` pixels: whole pixels

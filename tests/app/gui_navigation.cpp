@@ -12,6 +12,7 @@
 
 #include "app/tilepictures.h"
 #include "app/vehicletypes.h"
+#include "controls/tilelayout.h"
 #include "controls/tilewindow.h"
 #include "core/cataloguereset.h"
 #include "core/partstore.h"
@@ -31,6 +32,7 @@
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/font.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -206,6 +208,23 @@ TEST(HomePage, FourteenTypesThenMyVehiclesAndTheMpnBox)
     EXPECT_EQ(env.tiles()[3]->GetPosition().x, first.x);
     EXPECT_GT(env.tiles()[1]->GetPosition().x, first.x);
     EXPECT_LT(box->GetPosition().y, first.y);
+}
+
+// The tiles of a page are drawn in the buttons' face, made smaller or larger
+// by the page's tile count, one size for the whole page.
+TEST(HomePage, EveryTileIsDrawnInThePagesButtonFont)
+{
+    nav_env env;
+    const std::vector<tilewindow*> tiles = env.tiles();
+    ASSERT_FALSE(tiles.empty());
+    const wxFont button = wxButton::GetClassDefaultAttributes().font;
+    const int steps = tile_font_steps(tiles.size());
+    for (auto* t : tiles) {
+        const wxFont font = t->GetFont();
+        EXPECT_EQ(font.GetFaceName(), button.GetFaceName()) << t->GetLabel();
+        EXPECT_EQ(font.GetPointSize(), tiles[0]->GetFont().GetPointSize()) << t->GetLabel();
+    }
+    EXPECT_EQ(tiles[0]->GetFont().GetPointSize(), scaled_point_size(button.GetPointSize(), steps));
 }
 
 // Start-up decodes the home tiles on its own thread and hands them to the
@@ -931,6 +950,20 @@ TEST(TileWindow, KeysAndPressesActivateLaterFromTheEventLoop)
     f.send(menu);
     pump_events();
     EXPECT_EQ(f.menus, 1);
+}
+
+TEST(TileWindow, DrawnInTheFontItWasGivenOrElseTheButtonsFont)
+{
+    tile_frame f;
+    const wxFont button = wxButton::GetClassDefaultAttributes().font;
+    EXPECT_EQ(f.tile->GetFont().GetFaceName(), button.GetFaceName());
+    EXPECT_EQ(f.tile->GetFont().GetPointSize(), button.GetPointSize());
+    wxFont large = button;
+    large.SetPointSize(button.GetPointSize() + 7);
+    auto* given = new tilewindow(f.frame, "Given", wxBitmap(), "button", large);
+    EXPECT_EQ(given->GetFont().GetPointSize(), button.GetPointSize() + 7);
+    EXPECT_EQ(given->GetFont().GetFaceName(), button.GetFaceName());
+    EXPECT_EQ(given->GetName(), "button");
 }
 
 TEST(TileWindow, HoverAndFocusAndATileThatGoesWithItsActivation)

@@ -210,9 +210,12 @@ void run_off_gui_thread(wxWindow* owner, std::function<T()> work, off_thread_det
                 }
                 held = press.take();
             }
+            // The result goes with its handler, never held back here: the
+            // handler may share it with a window (a picture's data, counted
+            // without a lock), so it ends where the handler does.
             off_thread_detail::hand_back(
                 std::move(watch), error, std::move(held),
-                [result, done = std::move(done)] {
+                [result = std::move(result), done = std::move(done)] {
                     if (done)
                         done(**result);
                 },

@@ -280,6 +280,25 @@ TEST(OffGuiThread, HandlersThatNeverRunStillEndOnTheGuiThread)
     }
 }
 
+// The result goes to the GUI thread with its handler, and the work's thread
+// keeps no share of it: a handler may share it with a window (a picture's
+// data, counted without a lock), so it ends on the GUI thread however the
+// two threads meet. Many rounds, for the work's thread to come last at times.
+TEST(OffGuiThread, AResultEndsOnTheGuiThreadWithItsHandler)
+{
+    auto seen = std::make_shared<handler_witness::seen>();
+    for (int round = 0; round < 1000 && seen->ended_off_gui == 0; ++round) {
+        bool handled = false;
+        platform::run_off_gui_thread<handler_witness>(
+            nullptr, [seen] { return handler_witness(seen); }, [&](handler_witness&) { handled = true; });
+        ASSERT_TRUE(wait_until([&] { return handled; }));
+        platform::wait_for_background_work();
+    }
+    pump_events();
+    EXPECT_EQ(seen->live, 0);
+    EXPECT_EQ(seen->ended_off_gui, 0) << "the result ended on the work's thread";
+}
+
 // An outage met by the work is told in one word, by the one failure path:
 // the outage's notice (held while the work ran) with what the handler adds,
 // in one box, when the outage began in the work; one line (never a box) when

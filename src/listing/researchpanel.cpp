@@ -3,9 +3,9 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "listing/researchthumbnails.h"
+#include "platform/background.h"
 #include "platform/offthread.h"
 
-#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
 #include <wx/listctrl.h>
@@ -19,12 +19,6 @@ wxListCtrl* make_list(wxWindow* parent)
     auto* list = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(420, 300),
                                 wxLC_ICON | wxLC_AUTOARRANGE | wxLC_SINGLE_SEL);
     return list;
-}
-
-void post_to_gui(std::function<void()> call)
-{
-    if (wxTheApp)
-        wxTheApp->CallAfter(std::move(call));
 }
 
 // The picture of a row whose result has none (or whose picture has not come
@@ -181,7 +175,7 @@ void research_panel::show_results(const std::vector<searchresult>& active, const
                 continue;
             const long index = static_cast<long>(i);
             fetch_research_thumbnail(
-                rows[i].thumbnail, wanted, post_to_gui,
+                rows[i].thumbnail, wanted, platform::post_to_gui_thread,
                 [this, self, list, index](const wxImage& image) {
                     if (self.alive())
                         put_thumbnail(list, index, image);

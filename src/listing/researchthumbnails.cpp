@@ -54,7 +54,9 @@ void fetch_research_thumbnail(const std::string& address, std::function<bool()> 
                 tell_missing();
                 return;
             }
-            post([wanted, put, image] {
+            // The picture goes over whole: its data is counted without a
+            // lock, so no reference to it stays behind on this thread.
+            post([wanted, put, image = std::move(image)] {
                 if (!wanted || wanted())
                     put(*image);
             });

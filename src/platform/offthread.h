@@ -46,6 +46,9 @@
 //   over one window count: its cursor goes with the last of them.
 // - Work not yet handed back counts for wait_for_background_work(). When the
 //   application has ended before the outcome could be queued, it is dropped.
+// - done(), failed() and the result end on the GUI thread, run or not (they
+//   may hold a window's weak reference, or share a picture with a window);
+//   only when there is no application left do they end where the work did.
 // The call: GUI thread.
 #include "platform/background.h"
 #include "platform/outages.h"
@@ -210,9 +213,12 @@ void run_off_gui_thread(wxWindow* owner, std::function<T()> work, off_thread_det
                 }
                 held = press.take();
             }
+            // The result goes with its handler, never held back here: the
+            // handler may share it with a window (a picture's data, counted
+            // without a lock), so it ends where the handler does.
             off_thread_detail::hand_back(
                 std::move(watch), error, std::move(held),
-                [result, done = std::move(done)] {
+                [result = std::move(result), done = std::move(done)] {
                     if (done)
                         done(**result);
                 },

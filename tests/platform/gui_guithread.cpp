@@ -139,3 +139,18 @@ TEST(GuiThreadCall, WorkPostedFromAWorkerIsNeverCopiedAndEndsOnTheGuiThread)
     EXPECT_EQ(seen->copies, 0) << "the work was copied on its way";
     EXPECT_FALSE(seen->ended_off_gui) << "the work ended off the GUI thread";
 }
+
+// The program's end deletes what is still queued for the GUI thread unrun:
+// the work goes with it there, never on the thread that posted it.
+TEST(GuiThreadCall, WorkDeletedUnrunAtTheEndEndsOnTheGuiThread)
+{
+    auto seen = std::make_shared<work_witness::seen>();
+    std::thread worker([seen] { EXPECT_TRUE(platform::post_to_gui_thread(std::function<void()>(work_witness(seen)))); });
+    worker.join();
+    ASSERT_TRUE(wxTheApp->HasPendingEvents());
+    wxTheApp->DeletePendingEvents();
+    EXPECT_TRUE(seen->ended);
+    EXPECT_FALSE(seen->ran_on_gui) << "deleted work ran";
+    EXPECT_EQ(seen->copies, 0) << "the work was copied on its way";
+    EXPECT_FALSE(seen->ended_off_gui) << "the work ended off the GUI thread";
+}

@@ -255,7 +255,7 @@ TEST(TemplatePictures, WrittenOffTheGuiThreadAndAFailureToldInOneMessage)
             ASSERT_TRUE(testing_support::wait_for_background_outcomes());
             pump_events();
             EXPECT_LT(probe.longest_gap(), testing_support::gui_thread_probe::answering_gap)
-                << "the GUI thread was held";
+                << probe.longest_gap_account();
             if (c == column::cannot_write) {
                 EXPECT_TRUE(row.left_as_it_was(m));
                 EXPECT_EQ(answers.boxes.size(), 1u) << testing::PrintToString(answers.boxes);

@@ -5,6 +5,8 @@
 #include "platform/replacefile.h"
 
 #include <glib.h>
+#include <vips/vector.h>
+#include <vips/vips.h>
 #include <wx/log.h>
 
 #include <cstdio>
@@ -31,6 +33,12 @@ void start_vips()
         // Pictures are rewritten in place: a cached decode by file name
         // would show the old pixels.
         vips_cache_set_max(0);
+        // With nothing cached, each resize builds its vector code anew, and
+        // the vector library's code memory is not safe to allocate from the
+        // several threads that decode and prepare pictures at once (a
+        // crash seen in the upload's preparation): vips's plain C paths do
+        // the same work.
+        vips_vector_set_enabled(FALSE);
     });
 }
 

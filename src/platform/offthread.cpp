@@ -208,29 +208,17 @@ void tell_after_the_end(const std::exception_ptr& error, const std::string& held
 
 }
 
-namespace {
-
-// The outcome's handlers were made on the GUI thread and may hold what only
-// it may copy or destroy (a window's weak reference): when they will not
-// run, they still go there to end, or with the application's queue as it
-// ends. Without an application no window is left for them to race with.
-void let_handlers_go(std::function<void()> ok, std::function<void(const std::string&)> failed)
-{
-    if (!ok && !failed)
-        return;
-    post_to_gui_thread([ok = std::move(ok), failed = std::move(failed)] {});
-}
-
-}
-
 void hand_back(std::shared_ptr<owner_watch> watch, std::exception_ptr error, std::string held,
                std::function<void()> ok, std::function<void(const std::string&)> failed)
 {
     wait_while_outcomes_held();
     const bool asked = watch->asked;
     if (application_ending()) {
+        // The handlers end here, with the work: what they hold may end a
+        // wait of the end's (a change at a peer under way, an answer kept
+        // for the last word), which blocks the GUI thread until it ends.
+        // The windows they may refer to are gone by now.
         tell_after_the_end(error, held, asked);
-        let_handlers_go(std::move(ok), std::move(failed));
         return;
     }
     const bool posted = post_to_gui_thread([watch = std::move(watch), error, held, ok = std::move(ok),

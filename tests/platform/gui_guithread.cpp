@@ -6,6 +6,7 @@
 #include "platform/guithread.h"
 
 #include "support/guitest.h"
+#include "support/threadwitness.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <thread>
 
 using testing_support::pump_events;
+using testing_support::thread_witness;
 using testing_support::wait_until;
 
 namespace {
@@ -39,34 +41,6 @@ std::future<bool> queued_worker_call(const void* group, std::function<void()> fn
         << "the worker's call was never queued";
     return call;
 }
-
-// Work that records being copied and where its last live copy ended: what a
-// window's weak reference would do with the GUI thread's list of them.
-struct work_witness {
-    struct seen {
-        std::atomic<int> copies{0};
-        std::atomic<bool> ran_on_gui{false};
-        std::atomic<bool> ended{false};
-        std::atomic<bool> ended_off_gui{false};
-    };
-    std::shared_ptr<seen> s;
-    bool live = true;
-
-    explicit work_witness(std::shared_ptr<seen> state) : s(std::move(state)) {}
-    work_witness(const work_witness& o) : s(o.s), live(o.live) { ++s->copies; }
-    work_witness(work_witness&& o) noexcept : s(o.s), live(o.live) { o.live = false; }
-    work_witness& operator=(const work_witness&) = delete;
-    work_witness& operator=(work_witness&&) = delete;
-    ~work_witness()
-    {
-        if (!live)
-            return;
-        if (!wxThread::IsMain())
-            s->ended_off_gui = true;
-        s->ended = true;
-    }
-    void operator()() const { s->ran_on_gui = wxThread::IsMain(); }
-};
 
 struct ending_reset {
     ~ending_reset() { platform::end_application_end(); }
@@ -131,26 +105,26 @@ TEST(GuiThreadCall, DecliningAGroupReleasesOnlyItsWaitingCalls)
 
 TEST(GuiThreadCall, WorkPostedFromAWorkerIsNeverCopiedAndEndsOnTheGuiThread)
 {
-    auto seen = std::make_shared<work_witness::seen>();
-    std::thread worker([seen] { EXPECT_TRUE(platform::post_to_gui_thread(std::function<void()>(work_witness(seen)))); });
+    auto seen = std::make_shared<thread_witness::seen>();
+    std::thread worker([seen] { EXPECT_TRUE(platform::post_to_gui_thread(std::function<void()>(thread_witness(seen)))); });
     worker.join();
     ASSERT_TRUE(wait_until([&] { return seen->ended.load(); }));
     EXPECT_TRUE(seen->ran_on_gui);
     EXPECT_EQ(seen->copies, 0) << "the work was copied on its way";
-    EXPECT_FALSE(seen->ended_off_gui) << "the work ended off the GUI thread";
+    EXPECT_EQ(seen->ended_off_gui, 0) << "the work ended off the GUI thread";
 }
 
 // The program's end deletes what is still queued for the GUI thread unrun:
 // the work goes with it there, never on the thread that posted it.
 TEST(GuiThreadCall, WorkDeletedUnrunAtTheEndEndsOnTheGuiThread)
 {
-    auto seen = std::make_shared<work_witness::seen>();
-    std::thread worker([seen] { EXPECT_TRUE(platform::post_to_gui_thread(std::function<void()>(work_witness(seen)))); });
+    auto seen = std::make_shared<thread_witness::seen>();
+    std::thread worker([seen] { EXPECT_TRUE(platform::post_to_gui_thread(std::function<void()>(thread_witness(seen)))); });
     worker.join();
     ASSERT_TRUE(wxTheApp->HasPendingEvents());
     wxTheApp->DeletePendingEvents();
     EXPECT_TRUE(seen->ended);
     EXPECT_FALSE(seen->ran_on_gui) << "deleted work ran";
     EXPECT_EQ(seen->copies, 0) << "the work was copied on its way";
-    EXPECT_FALSE(seen->ended_off_gui) << "the work ended off the GUI thread";
+    EXPECT_EQ(seen->ended_off_gui, 0) << "the work ended off the GUI thread";
 }

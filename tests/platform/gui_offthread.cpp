@@ -10,6 +10,7 @@
 #include "support/guitest.h"
 #include "support/loopback.h"
 #include "support/threadhold.h"
+#include "support/threadwitness.h"
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -29,6 +30,7 @@
 
 using testing_support::pump_events;
 using testing_support::thread_hold;
+using testing_support::thread_witness;
 using testing_support::wait_until;
 
 namespace {
@@ -195,102 +197,17 @@ TEST(OffGuiThread, AFailureAfterTheApplicationBeganToEndIsKeptForTheLastWord)
     }
 }
 
-namespace {
-
-// What a handler captures, as a window's weak reference would: it counts its
-// live copies and those destroyed off the GUI thread.
-struct handler_witness {
-    struct seen {
-        std::atomic<int> live{0};
-        std::atomic<int> ended_off_gui{0};
-    };
-    std::shared_ptr<seen> s;
-    bool live = true;
-
-    explicit handler_witness(std::shared_ptr<seen> state) : s(std::move(state)) { ++s->live; }
-    handler_witness(const handler_witness& o) : s(o.s) { ++s->live; }
-    handler_witness(handler_witness&& o) noexcept : s(o.s), live(o.live) { o.live = false; }
-    handler_witness& operator=(const handler_witness&) = delete;
-    handler_witness& operator=(handler_witness&&) = delete;
-    ~handler_witness()
-    {
-        if (!live)
-            return;
-        if (!wxThread::IsMain())
-            ++s->ended_off_gui;
-        --s->live;
-    }
-};
-
-}
-
-// The handlers are made on the GUI thread and hold what only it may destroy:
-// when the application begins to end before the outcome is handed back, they
-// never run, and they still end on the GUI thread, not on the work's thread
-// (where the windows' end would race with them).
-TEST(OffGuiThread, HandlersThatNeverRunStillEndOnTheGuiThread)
-{
-    using start = std::function<void(const std::shared_ptr<thread_hold>&, const handler_witness&)>;
-    struct row {
-        const char* name;
-        start run;
-    };
-    const row rows[] = {
-        {"a success",
-         [](const std::shared_ptr<thread_hold>& hold, const handler_witness& w) {
-             platform::run_off_gui_thread<void>(
-                 nullptr, [hold] { hold->wait(); }, [w] {}, [w](const std::string&) {});
-         }},
-        {"a failure",
-         [](const std::shared_ptr<thread_hold>& hold, const handler_witness& w) {
-             platform::run_off_gui_thread<void>(
-                 nullptr,
-                 [hold] {
-                     hold->wait();
-                     throw std::runtime_error("eBay refused the price");
-                 },
-                 [w] {}, [w](const std::string&) {});
-         }},
-        {"a result",
-         [](const std::shared_ptr<thread_hold>& hold, const handler_witness& w) {
-             platform::run_off_gui_thread<std::string>(
-                 nullptr,
-                 [hold] {
-                     hold->wait();
-                     return std::string("42.00");
-                 },
-                 [w](std::string&) {}, [w](const std::string&) {});
-         }},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        testing_support::notice_recorder notices;
-        auto seen = std::make_shared<handler_witness::seen>();
-        auto hold = std::make_shared<thread_hold>();
-        r.run(hold, handler_witness(seen));
-        ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
-        platform::begin_application_end();
-        hold->release();
-        platform::wait_for_background_work();
-        pump_events();
-        platform::take_untold_notices();
-        platform::end_application_end();
-        EXPECT_EQ(seen->live, 0) << "a handler was never let go";
-        EXPECT_EQ(seen->ended_off_gui, 0) << "a handler ended on the work's thread";
-    }
-}
-
 // The result goes to the GUI thread with its handler, and the work's thread
 // keeps no share of it: a handler may share it with a window (a picture's
 // data, counted without a lock), so it ends on the GUI thread however the
 // two threads meet. Many rounds, for the work's thread to come last at times.
 TEST(OffGuiThread, AResultEndsOnTheGuiThreadWithItsHandler)
 {
-    auto seen = std::make_shared<handler_witness::seen>();
+    auto seen = std::make_shared<thread_witness::seen>();
     for (int round = 0; round < 1000 && seen->ended_off_gui == 0; ++round) {
         bool handled = false;
-        platform::run_off_gui_thread<handler_witness>(
-            nullptr, [seen] { return handler_witness(seen); }, [&](handler_witness&) { handled = true; });
+        platform::run_off_gui_thread<thread_witness>(
+            nullptr, [seen] { return thread_witness(seen); }, [&](thread_witness&) { handled = true; });
         ASSERT_TRUE(wait_until([&] { return handled; }));
         platform::wait_for_background_work();
     }

@@ -379,16 +379,37 @@ const std::vector<work_row>& rows()
 
 }
 
-// Each row under each hazard (check_cell).
-TEST(SellerWork, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
+// Each row under one hazard (check_cell): one test a hazard, so that the
+// matrix runs in shares.
+class SellerWorkMatrix : public testing::TestWithParam<hazard> {};
+
+TEST_P(SellerWorkMatrix, EveryPieceOfWorkReachesItsPageOrSaysWhatWasNotDone)
 {
     work_env env;
-    for (const work_row& row : rows())
-        for (hazard h : {hazard::rebuilt, hazard::replaced, hazard::home_back, hazard::closed, hazard::signal}) {
-            check_cell(env, row, h);
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
+    for (const work_row& row : rows()) {
+        check_cell(env, row, GetParam());
+        if (HasFatalFailure())
+            return;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Hazards, SellerWorkMatrix,
+                         testing::Values(hazard::rebuilt, hazard::replaced, hazard::home_back, hazard::closed,
+                                         hazard::signal),
+                         [](const testing::TestParamInfo<hazard>& info) -> std::string {
+                             switch (info.param) {
+                             case hazard::rebuilt:
+                                 return "rebuilt";
+                             case hazard::replaced:
+                                 return "replaced";
+                             case hazard::home_back:
+                                 return "home_back";
+                             case hazard::closed:
+                                 return "closed";
+                             case hazard::signal:
+                                 return "signal";
+                             }
+                             return "unknown";
+                         });
 
 }  // namespace seller_work_test

@@ -9,7 +9,7 @@
 // vehicle service is on).
 struct upload_donor {
     int year = 0;             // the model year chosen
-    money purchase_price;
+    money purchase_price{};
     int speedo_mileage = 0;
 };
 

@@ -780,8 +780,9 @@ bool kept_picture(const std::string& file)
 {
     std::error_code ignored;
     const bool ok = std::filesystem::exists(file, ignored) && platform::decode_picture(file).IsOk();
-    if (!ok)
+    if (!ok) {
         EXPECT_FALSE(std::filesystem::exists(file, ignored)) << "a broken picture was kept in " << file;
+    }
     return ok;
 }
 
@@ -1210,8 +1211,9 @@ TEST_P(FaultMatrix, EveryFailureOfItsPeer)
             texts.insert(texts.end(), told.begin(), told.end());
             const size_t messages = texts.size() + (!thrown.empty() && !told_as_outage ? 1 : 0);
             EXPECT_LE(messages, 1u) << (texts.empty() ? thrown : texts.front()) << "\n" << thrown;
-            if (row.failure_told && !good)
+            if (row.failure_told && !good) {
                 EXPECT_EQ(messages, 1u) << "the failure was not told";
+            }
             for (const std::string& text : texts) {
                 EXPECT_FALSE(has_transport_words(text)) << text;
                 EXPECT_FALSE(has_reply_text(text, reply)) << text;

@@ -339,8 +339,9 @@ TEST(KeyboardRoad, ListAPartByKeyboardAloneOnA1024x768Screen)
         ASSERT_TRUE(wait_until([&] { return !list || frame.FindWindow("listCtrl") != list.get(); }));
     }
     ASSERT_NO_FATAL_FAILURE(open.open_part("Front Brake Caliper"));
-    if (frame.kind() != page_kind::conditions)
+    if (frame.kind() != page_kind::conditions) {
         ASSERT_NO_FATAL_FAILURE(open.open_part("Front Brake Caliper Right"));
+    }
     ASSERT_EQ(frame.kind(), page_kind::conditions);
     ASSERT_TRUE(wait_conditions_loaded(frame));
 

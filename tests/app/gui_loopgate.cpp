@@ -169,7 +169,7 @@ struct completion {
     std::function<bool(cell&)> arrived;
     bool closes = false;   // it closes the main window
     // Settings the main window reads as it is made; empty: none.
-    std::function<void()> before_window;
+    std::function<void()> before_window = {};
 };
 
 // The button of that label in the window, pressed.
@@ -468,7 +468,7 @@ const std::vector<completion>& completions()
              c.env.standin.server().script("POST", "/parts.json", {403, "denied", "text/plain", {}, -1});
              c.first = c.frame.page_in_view();
          },
-         [](cell& c) {
+         [](cell&) {
              part changed;
              {
                  parts_ref parts = get_parts(false);

@@ -229,8 +229,9 @@ TEST(MenuCommands, ShowFilterWritesTheMaskAndSavesOnlyChangedTemplates)
     EXPECT_EQ(jacket->group, "");
     EXPECT_FALSE(jacket->hidden);
     for (const part& p : parts)
-        if (p.group == "Engine")
+        if (p.group == "Engine") {
             EXPECT_TRUE(p.hidden) << p.title;
+        }
     // Only the templates that changed were sent: the Engine templates that
     // were shown, and Riding Jacket.
     ASSERT_TRUE(wait_until(
@@ -405,7 +406,7 @@ TEST(PartsMenu, DuplicateMakesTheCopysPictureOffTheGuiThreadAlsoWhenThePageWent)
     // which is taken off the list but kept, not freed: a thumbnail's decode
     // on another thread may be inside it now. The gate is there for the rest
     // of the program, open: a thread may still be inside it when the test ends.
-    static wxImageHandler* kept_stock = nullptr;
+    [[maybe_unused]] static wxImageHandler* kept_stock = nullptr;
     if (wxImageHandler* stock = wxImage::FindHandler(wxBITMAP_TYPE_BMP)) {
         kept_stock = stock;
         wxImage::GetHandlers().DeleteObject(stock);

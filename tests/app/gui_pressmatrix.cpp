@@ -337,8 +337,9 @@ void conditions_lists(press_env& env)
     frame.show_conditions(true);
     EXPECT_TRUE(testing_support::wait_for_background_outcomes());
     testing_support::pump_events();
-    if (auto* page = dynamic_cast<conditionspage*>(frame.page_in_view()))
+    if (auto* page = dynamic_cast<conditionspage*>(frame.page_in_view())) {
         EXPECT_GT(page->controls_for_tests().tags->GetCount(), 0u) << "the conditions page was shown without its tags";
+    }
 }
 
 // The conditions page shown again, its lists and the part's MPN data at
@@ -1159,8 +1160,9 @@ void press_in_an_outage(const press_row& row)
         // The second press in the same outage: one line, no box.
         const seen again = press_once(row, c.env);
         EXPECT_EQ(again.words(), 1u) << again.all();
-        if (!row.after_an_answer)
+        if (!row.after_an_answer) {
             EXPECT_TRUE(again.boxes.empty()) << "a second box of the outage:\n" << again.all();
+        }
         expect_no_transport_or_reply(first);
         expect_no_transport_or_reply(again);
     }

@@ -211,8 +211,9 @@ TEST(SellerWork, TheShippingSavedForAPartIsSavedAfterItsPageWent)
         platform::release_outcomes_for_tests();
         EXPECT_TRUE(wait_until([&] { return env.told_since(told_before, "Shipping settings saved for " + title); }))
             << testing::PrintToString(env.notices.texts());
-        if (close)
+        if (close) {
             EXPECT_TRUE(wait_until([&] { return !c.open.window; }));
+        }
     }
 }
 

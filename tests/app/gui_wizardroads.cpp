@@ -448,8 +448,9 @@ TEST(WizardWindow, BackAndNextKeepTheListingsUuidToItsAddItem)
         ASSERT_NE(first, nullptr);
         const std::string uuid = first->session().listing_uuid;
         EXPECT_EQ(uuid.size(), 32u);
-        if (c.try_again)
+        if (c.try_again) {
             EXPECT_EQ(uuid, recorded);
+        }
 
         open.back();
         ASSERT_TRUE(conditions_shown(frame));

@@ -146,15 +146,17 @@ TEST(MoneyRoundTrip, EveryBoxKeepsEveryCentThereAndBack)
             const std::optional<money> sent = money_value(t.sent);
             ASSERT_TRUE(sent) << t.sent;
             EXPECT_EQ(sent->cents(), a.cents) << t.sent;
-            if (t.kept)
+            if (t.kept) {
                 EXPECT_EQ(*t.kept, a.cents);
+            }
             if (t.read_back) {
                 const std::optional<money> shown = money_value(*t.read_back);
                 ASSERT_TRUE(shown) << *t.read_back;
                 EXPECT_EQ(shown->cents(), a.cents) << *t.read_back;
             }
-            if (std::string(box.name) == "Purchase Price")
+            if (std::string(box.name) == "Purchase Price") {
                 EXPECT_EQ(t.sent, a.updatebike);
+            }
         }
     }
 }

@@ -158,7 +158,7 @@ struct press_row {
     std::vector<std::string> named;
     // How the call fails with a status, when not as eBay's Trading call or
     // the maker's POST: the peer played by the stand-in.
-    std::function<void(press_env&, int status)> fail_with;
+    std::function<void(press_env&, int status)> fail_with = {};
     // Readies the row's world while the peers still answer (a main window).
     std::function<void(press_env&)> prepare = {};
 };

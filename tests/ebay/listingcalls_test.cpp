@@ -447,10 +447,11 @@ TEST(TradingCall, ALostAnswerToACallThatChangesAnItemIsNotKnown)
         else
             EXPECT_EQ(told.find("Connection to server lost"), std::string::npos) << told;   // the caller tells it
         EXPECT_EQ(told.find("was not listed") != std::string::npos, c.words == "the item was not listed") << told;
-        if (stalled)
+        if (stalled) {
             EXPECT_EQ(stalled->arrived(), 1u);   // sent once, never again on its own
     }
     HttpRequest::default_receive_timeout = receive;
+        }
     platform::forget_outages();
 }
 

@@ -81,8 +81,9 @@ TEST(CreateImageReply, Table)
         } catch (const std::runtime_error& e) {
             EXPECT_FALSE(f.interrupted) << f.reply;
             EXPECT_EQ(std::string(e.what()), f.what);
-            if (f.what == unread_picture)
+            if (f.what == unread_picture) {
                 EXPECT_EQ(testing_support::read_file(home.path() + "/cwd/last_failed_reply.xml"), f.reply);
+            }
         }
     }
 }

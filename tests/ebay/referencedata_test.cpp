@@ -144,8 +144,9 @@ TEST(EbayReferenceData, CategoryMappingsErrorsAreReported)
         }
         EXPECT_EQ(testing_support::read_file("last_failed_reply.xml"), r.body);
         const std::string request = testing_support::read_file("last_failed_request.xml");
-        if (r.read)
+        if (r.read) {
             EXPECT_THAT(request, HasSubstr(path));
+        }
         EXPECT_EQ(request.find(reference_token), std::string::npos);
     }
 }

@@ -72,8 +72,9 @@ TEST(CategoryTree, WhatOkDecides)
         const category_decision d = decide_category(r.typed, r.selected, tree);
         EXPECT_EQ(d.accepted, r.accepted);
         EXPECT_EQ(d.message, r.message);
-        if (r.accepted || r.category)
+        if (r.accepted || r.category) {
             EXPECT_EQ(d.category, r.category);
+        }
     }
 }
 

@@ -501,8 +501,9 @@ TEST(PartEditor, NewPictureReplacesTheOldOnlyOnOk)
                 dialog.picture->set_square_picture(from_utf8(env.home.path() + "/missing.png"));
                 EXPECT_TRUE(wait_until([&] { return !dialog.picture->making_picture(); }));
                 EXPECT_EQ(recorder.boxes.size(), 1u);
-                if (!recorder.boxes.empty())
+                if (!recorder.boxes.empty()) {
                     EXPECT_EQ(recorder.boxes[0].rfind("Message: Failed to load ", 0), 0u);
+                }
                 EXPECT_TRUE(dialog.picture->new_picture().empty());
             }
             // Decoded off the GUI thread: OK right away waits for both, and
@@ -1076,10 +1077,12 @@ TEST(PartEditor, DrawKeepsTheDrawingOrSaysItIsNotTaken)
                 boxes = recorder.boxes;
             });
             EXPECT_EQ(result, r.result);
-            if (!r.cut_picture)
+            if (!r.cut_picture) {
                 EXPECT_EQ(loops_while_drawing, 1) << "only the template editor's own loop";
-            if (r.close == closing::ok)
+            }
+            if (r.close == closing::ok) {
                 EXPECT_TRUE(open_after_ok) << "OK did not wait for the drawing";
+            }
             EXPECT_EQ(!dialog.picture->new_picture().empty(), r.drawing_kept);
             if (r.drawing_kept) {
                 wxImage square;
@@ -1100,8 +1103,9 @@ TEST(PartEditor, DrawKeepsTheDrawingOrSaysItIsNotTaken)
         std::vector<std::string> told = env.notices.texts();
         told.erase(told.begin(), told.begin() + std::ptrdiff_t(notices_before));
         const bool closed_while_drawing = !r.cut_picture && r.close != closing::ok;
-        if (!r.cut_picture)
+        if (!r.cut_picture) {
             EXPECT_EQ(told, closed_while_drawing ? std::vector<std::string>{not_taken} : std::vector<std::string>{});
+        }
         drawing.let_go();
         EXPECT_TRUE(wait_until([] { return picture_editors_running() == 0; }));
         set_picture_editor_command(previous);

@@ -101,8 +101,9 @@ TEST(PartPictureFiles, DrawingCopyIsTheStoredPictureOrSaysWhyNot)
         EXPECT_EQ(problem.empty(), r.problem_begins.empty()) << problem;
         wxImage copy;
         EXPECT_EQ(std::filesystem::exists(r.target), problem.empty());
-        if (problem.empty() && copy.LoadFile(from_utf8(r.target), wxBITMAP_TYPE_BMP))
+        if (problem.empty() && copy.LoadFile(from_utf8(r.target), wxBITMAP_TYPE_BMP)) {
             EXPECT_EQ(copy.GetSize(), r.size);
+        }
     }
 }
 

@@ -188,8 +188,9 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
             ASSERT_NE(window, nullptr) << name;
             const wxRect r = unscrolled_rect(window, page);
             // Labels and buttons show their text whole.
-            if (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxButton*>(window))
+            if (dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxButton*>(window)) {
                 EXPECT_GE(r.width + 1, window->GetBestSize().x) << name << " is " << r.width << " wide";
+            }
             EXPECT_GE(r.GetLeft(), 0) << name;
             EXPECT_LE(r.GetRight(), in_page.GetRight()) << name << " ends at " << r.GetRight();
             placed.emplace_back(name, r);
@@ -201,9 +202,10 @@ TEST(ListingPage, OnA1024x768ScreenEveryControlIsWholeAndTheThumbnailsShow)
         // Nothing scrolls sideways: every row fits its width.
         for (wxWindow* scrolled : {static_cast<wxWindow*>(form), static_cast<wxWindow*>(page->photos())})
             EXPECT_LE(scrolled->GetVirtualSize().x, scrolled->GetClientSize().x + 1);
-        if (!on.pictures_scroll)
+        if (!on.pictures_scroll) {
             EXPECT_LE(page->photos()->GetVirtualSize().y, page->photos()->GetClientSize().y + 1)
                 << "the pictures scroll down";
+        }
         // The preview shows the picture whole, at least 120 px tall.
         EXPECT_GE(preview->GetSize().x, 160) << "the preview is " << preview->GetSize().x << " wide";
         EXPECT_GE(preview->GetSize().y, 120) << "the preview is " << preview->GetSize().y << " tall";

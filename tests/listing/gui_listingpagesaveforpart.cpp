@@ -125,15 +125,17 @@ TEST(ListingPage, SaveForPartSaysSoOnlyOnceTheServerTookIt)
         }
         EXPECT_EQ(saved, c.saved ? 1 : 0);
         EXPECT_EQ(failed > 0, !c.saved);
-        if (!c.in_catalogue)
+        if (!c.in_catalogue) {
             EXPECT_EQ(notices.texts(), std::vector<std::string>{not_saved_for_a_template_gone(*session.chosen_part)});
+        }
         {
             // Taken, the template keeps the shipping; refused, it is as the
             // server holds it: not at all, as it never came from there.
             parts_ref parts;
             ASSERT_EQ(parts->size(), c.saved || !c.in_catalogue ? 1u : 0u);
-            if (!parts->empty())
+            if (!parts->empty()) {
                 EXPECT_EQ(parts->back().domestic.options.empty(), !c.saved);
+            }
             parts->clear();
         }
         frame->Destroy();

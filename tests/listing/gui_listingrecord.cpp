@@ -173,8 +173,9 @@ TEST(ListingRecord, EachFieldComesBackInAFormOpenedFromItsRecord)
         again->restore(record);
         const listing_form shown = again->values();
         for (const typed& t : c.fields)
-            if (t.shown_again)
+            if (t.shown_again) {
                 EXPECT_EQ(shown.field(*t.field), t.shown_again) << t.field->name;
+            }
         const shipping_rows shipping = again->shipping()->rows();
         ASSERT_FALSE(shipping.domestic.empty());
         EXPECT_EQ(shipping.domestic[0].rate, "12.99");

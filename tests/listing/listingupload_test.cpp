@@ -453,8 +453,9 @@ TEST(ListingUpload, RefusalsAreSettledByTheirCodes)
         auto calls = add_item_calls(env.server());
         const bool other = r.codes == "5";
         EXPECT_EQ(env.server().received("/addfaileditem").size(), other ? 1u : 0u);
-        if (other)
+        if (other) {
             EXPECT_NE(env.server().get("maker/failed/1").value_or("").find("AddItemRequest"), std::string::npos);
+        }
         if (!r.resent) {
             EXPECT_EQ(calls.size(), 1u);
             EXPECT_TRUE(env.server().received("/additem").empty());
@@ -468,8 +469,9 @@ TEST(ListingUpload, RefusalsAreSettledByTheirCodes)
         EXPECT_EQ(calls[1].body.find("ItemCompatibilityList") != std::string::npos, r.compatibility);
         EXPECT_EQ(env.server().received("/additem").size(), 1u);
         EXPECT_FALSE(history_text(up.history_key(), "id").empty());
-        if (r.answer == wxID_NO && r.codes == "87")
+        if (r.answer == wxID_NO && r.codes == "87") {
             EXPECT_EQ(env.gui->part_requests, std::vector<std::uint64_t>{fender().record});
+        }
     }
 }
 

@@ -153,8 +153,9 @@ TEST(PriceEquation, Equations)
         EXPECT_EQ(t.price, c.price) << c.equation;
         EXPECT_EQ(t.buy_it_now, c.buy_it_now) << c.equation;
         // What is proposed, the Price box reads back to the same cents.
-        if (t.price.rfind("UNSUPPORTED", 0) != 0)
+        if (t.price.rfind("UNSUPPORTED", 0) != 0) {
             EXPECT_EQ(money_shown(*money_value(t.price)), t.price);
+        }
     }
 }
 

@@ -191,8 +191,9 @@ TEST(UploadWords, AQuestionNoWindowCanAskStillTellsWhatItCarries)
         testing_support::notice_recorder notices;
         {
             platform::press_scope press;
-            if (c.outage_held)
+            if (c.outage_held) {
                 ASSERT_TRUE(platform::server_unreachable("eBay", "127.0.0.1:9", "the picture was not uploaded", ""));
+            }
             upload_question q;
             q.text = "Failed to upload picture:\nThe picture service refused it.\n\nRetry?";
             q.kind = c.kind;

@@ -131,8 +131,9 @@ TEST_F(NetworkCamera, ThreePicturesThenTheNextPoll)
     // The program's own delay is what is checked: only a look taken before it ends counts.
     std::this_thread::sleep_until(last_added + 150ms);
     const size_t polls_before_the_delay = count("GET", polling);
-    if (clock_type::now() < last_added + 200ms)
+    if (clock_type::now() < last_added + 200ms) {
         EXPECT_EQ(polls_before_the_delay, 1u);
+    }
     ASSERT_TRUE(wait_until([&] { return count("GET", polling) >= 2; }));
 
     // A picture shot later arrives through a later poll, under a name of its

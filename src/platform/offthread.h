@@ -46,9 +46,11 @@
 //   over one window count: its cursor goes with the last of them.
 // - Work not yet handed back counts for wait_for_background_work(). When the
 //   application has ended before the outcome could be queued, it is dropped.
-// - done(), failed() and the result end on the GUI thread, run or not (they
-//   may hold a window's weak reference, or share a picture with a window);
-//   only when there is no application left do they end where the work did.
+// - done(), failed() and the result end on the GUI thread (they may hold a
+//   window's weak reference, or share a picture with a window), run or not,
+//   while the main loop runs; once the application began to end (its
+//   windows gone), those that will not run end where the work did, for what
+//   they hold may end a wait of the end's on the GUI thread.
 // The call: GUI thread.
 #include "platform/background.h"
 #include "platform/outages.h"

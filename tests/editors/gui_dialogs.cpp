@@ -179,6 +179,23 @@ TEST(ResetDialog, AResetRunsOffTheGuiThreadAndDropsTheCaches)
     set_uploader_credentials("", "");
 }
 
+namespace {
+
+// The gallery has loaded, its pictures in it: a title set before then would
+// be the blank page's, replaced by the gallery's own (a slow web engine
+// under load reports not busy before the page's load has begun).
+bool gallery_shown(choosetmplt& dialog)
+{
+    return testing_support::wait_until([&] {
+        wxString state;
+        return !dialog.view->is_busy() &&
+               dialog.view->run_script("document.readyState + ':' + document.images.length", &state) &&
+               state.StartsWith("complete:") && state != "complete:0";
+    });
+}
+
+}
+
 TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)
 {
     testing_support::temp_home home;
@@ -197,7 +214,7 @@ TEST(TemplateChooser, AClickOnTheGalleryPicksATemplate)
     bool timed_out = false;
     const int result = run_modal(dialog, [&] {
         // A click beyond the second column, then one on the first column's third row.
-        if (!testing_support::wait_until([&] { return !dialog.view->is_busy(); }))
+        if (!gallery_shown(dialog))
             timed_out = true;
         dialog.view->run_script("document.title = '1000,300';");
         testing_support::wait_until([] { return false; }, 300);   // an absence has no condition: a while in which the dialog must stay
@@ -229,7 +246,7 @@ TEST(TemplateChooser, AnUnreadableTemplateIsToldAndEscKeepsTheCurrentOne)
     choosetmplt dialog(folder);
     testing_support::box_recorder boxes{true};
     const int result = run_modal(dialog, [&] {
-        testing_support::wait_until([&] { return !dialog.view->is_busy(); });
+        EXPECT_TRUE(gallery_shown(dialog));
         dialog.view->run_script("document.title = '10,370';");
         testing_support::wait_until([&] { return !boxes.boxes.empty(); });
         // Esc, also while the gallery has the focus.

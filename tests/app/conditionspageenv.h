@@ -119,6 +119,15 @@ inline void choose(mainframe& frame, const model& m, const part& p, bool with_li
     edit_session(frame)->chosen_part = p;
 }
 
+// The demo caliper chosen on the frame and its conditions page shown, once
+// the page has its lists.
+inline void show_caliper_conditions(open_frame& frame)
+{
+    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
+    frame->show_conditions(true);
+    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+}
+
 inline std::vector<std::string> rows_of(const checklist* list)
 {
     std::vector<std::string> out;

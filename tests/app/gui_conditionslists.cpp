@@ -79,9 +79,7 @@ TEST(ConditionsPage, ASecondConditionUnticksTheFirst)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     checklist* list = conditions_list_of(*frame.frame);
     ASSERT_TRUE(list->IsChecked(0));
     left_click(list, 3);   // Good
@@ -108,9 +106,7 @@ TEST(ConditionsPage, TheFocusedListShowsItsRowBeforeTheFirstKey)
     frame->conditions_options().show_all_groups = true;
     frame->Show();
     frame->Raise();
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     checklist* conditions = conditions_list_of(*frame.frame);
     ASSERT_TRUE(testing_support::wait_until([&] { return wxWindow::FindFocus() == conditions; }));
     EXPECT_EQ(conditions->current_row(), 0);
@@ -138,9 +134,7 @@ TEST(ConditionsPage, KeyboardMovesAndToggles)
     conditions_env env;
     open_frame frame;
     frame->conditions_options().show_all_groups = true;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     checklist* tags = tags_list_of(*frame.frame);
     ASSERT_EQ(rows_of(tags)[3], "[Body,Brakes,Suspension,Wheels]");
     std::vector<int> events;
@@ -192,9 +186,7 @@ TEST(ConditionsPage, RealKeysAndClicks)
     open_frame frame;
     frame->SetSize(0, 0, 1200, 800);
     frame->Show();
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     checklist* tags = tags_list_of(*frame.frame);
     tags->SetFocus();
     ASSERT_TRUE(wait_until([&] { return wxWindow::FindFocus() == tags; }));
@@ -222,9 +214,7 @@ TEST(ConditionsPage, ShowAllGroupsKeepsWhatWasChosen)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     left_click(conditions_list_of(*frame.frame), 3);   // Good instead of the default
     left_click(tags_list_of(*frame.frame), 2);         // OEM
     click(check_labelled(*frame.frame, "Brand: Tokico"));

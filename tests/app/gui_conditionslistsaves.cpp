@@ -82,9 +82,7 @@ TEST(ConditionsPage, TheListMenuSavesOffTheGuiThread)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     checklist* list = conditions_list_of(*frame.frame);
     ASSERT_NE(list, nullptr);
     const auto [row, entry] = changeable_rows(list, get_conditions()).front();
@@ -119,9 +117,7 @@ TEST(ConditionsPage, TwoQuickChangesOfAListAreBothKept)
     for (const bool refuse_second : {false, true}) {
         conditions_env env;
         open_frame frame;
-        choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-        frame->show_conditions(true);
-        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+        ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
         const std::vector<tag> stored = get_conditions();
         const auto rows = changeable_rows(conditions_list_of(*frame.frame), stored);
         ASSERT_GE(rows.size(), 2u);
@@ -213,9 +209,7 @@ TEST(ConditionsPage, AnEditorsSaveIsNotBuiltOnAChangeRefusedWhileItWasOpen)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     const std::vector<tag> stored = testing_support::off_gui_thread([] { return get_tags(); });
     const auto rows = changeable_rows(tags_list_of(*frame.frame), stored);
     ASSERT_FALSE(rows.empty());
@@ -284,9 +278,7 @@ TEST(ConditionsPage, ARebuildAskedInsideADialogKeepsTheTicksOnceItHasClosed)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     checklist* list = tags_list_of(*frame.frame);
     ASSERT_NE(list, nullptr);
     int ticked = -1;

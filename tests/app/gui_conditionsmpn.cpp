@@ -147,9 +147,7 @@ TEST(ConditionsPage, SavingARowStoresItInTheMpnDatabase)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     click(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013"));
     auto rows = specific_rows(*frame.frame);
     type_into(rows[0].name, "Color");
@@ -249,9 +247,7 @@ TEST(ConditionsPage, ARowSavedOntoEntriesNeverLoadedLoadsThemFirst)
         env.standin.server().script("GET", "/media/mpn/by-part/front brake caliper.json",
                                     {r.status, "boom", "text/plain", {}, r.failed_loads});
         open_frame frame;
-        choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-        frame->show_conditions(true);
-        ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+        ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
         EXPECT_EQ(check_labelled(*frame.frame, "MPN - Right: 45100-MEE-013"), nullptr);   // nothing loaded
         auto rows_shown = specific_rows(*frame.frame);
         type_into(rows_shown[0].name, "Brand");
@@ -323,9 +319,7 @@ TEST(ConditionsPage, NextLooksTheFitmentUpOffTheGuiThread)
     conditions_env env;
     write_registry_dword("Smart Titles", 1);
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     conditionspage* page = conditions_shown(*frame.frame);
     const testing_support::page_seen seen(page);

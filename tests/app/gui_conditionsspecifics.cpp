@@ -48,7 +48,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -82,9 +81,7 @@ TEST(ConditionsPage, DemoPartShowsItsListsAndSuggestions)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
 
     EXPECT_EQ(frame->GetTitle(), "Partwright: Honda CBR600RR/CBR600RR ABS 2003-2006/2007-2012 Front Brake Caliper");
     ASSERT_NE(conditions_list_of(*frame.frame), nullptr);
@@ -164,9 +161,7 @@ TEST(ConditionsPage, FailedSuggestionsStillBuildTheWholePageAndAreToldOnce)
     conditions_env env;
     env.standin.server().script("GET", "/partwright-suggested/", {500, "oops", "text/plain", {}, -1});
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     EXPECT_EQ(conditions_shown(*frame.frame)->suggested_mpns(), nlohmann::json::array());
     EXPECT_EQ(check_labels(*frame.frame).size(), 5u);   // two members' numbers, Brand, two template specifics
     EXPECT_EQ(box_labelled(conditions_shown(*frame.frame)->controls_for_tests().middle, "PARTWRIGHT SUGGESTED"), nullptr);
@@ -189,9 +184,7 @@ TEST(ConditionsPage, NextTakesTheChosenSpecifics)
 {
     conditions_env env;
     open_frame frame;
-    choose(*frame.frame, cbr600rr(), demo_part("Front Brake Caliper"));
-    frame->show_conditions(true);
-    ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
+    ASSERT_NO_FATAL_FAILURE(show_caliper_conditions(frame));
     click(check_labelled(*frame.frame, "MPN - Left: 45150-MEE-013"));
     click(check_labelled(*frame.frame, "MPN - Front Left, Tokico: 45150-MEE-023"));
     click(check_labelled(*frame.frame, "Retail Price: 289.99"));
@@ -271,18 +264,10 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
 {
     conditions_env env;
     // eBay answers the aspects only when the test lets it.
-    testing_support::loopback_server ebay;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    ebay.http().Get("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
-                    [&, released](const httplib::Request&, httplib::Response& res) {
-                        released.wait();
-                        res.set_content(
-                            R"({"aspects":[{"localizedAspectName":"Side","aspectValues":[{"localizedValue":"Left"},{"localizedValue":"Right"}]},
-                                           {"localizedAspectName":"Brand","aspectValues":[{"localizedValue":"Acme"}]}]})",
-                            "application/json");
-                    });
-    ebay.start();
+    testing_support::stalled_server ebay;
+    ebay.hold("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
+              R"({"aspects":[{"localizedAspectName":"Side","aspectValues":[{"localizedValue":"Left"},{"localizedValue":"Right"}]},
+                             {"localizedAspectName":"Brand","aspectValues":[{"localizedValue":"Acme"}]}]})");
     write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
 
     open_frame frame;
@@ -301,7 +286,7 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     for (const specific_row& r : rows)
         EXPECT_NE(items_of(r.name).size(), 4u);
 
-    release.set_value();
+    ebay.release();
     ASSERT_TRUE(wait_until([&] {
         for (const specific_row& r : specific_rows(*frame.frame))
             if (r.name->GetCount() != 4)
@@ -326,7 +311,6 @@ TEST(ConditionsPage, SpecificRowsFilledWhenALateReplyArrives)
     frame->show_conditions(true);
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     ASSERT_TRUE(wait_until([&] { return specific_rows(*frame.frame)[0].name->GetCount() == 4; }));
-    ebay.stop();
 }
 
 // The names of a specifics row arrive with eBay's aspects while the seller
@@ -339,17 +323,10 @@ TEST(ConditionsPage, ALateAnswerLeavesWhatTheSellerTyped)
     for (const seller edit : {seller::types_on, seller::empties, seller::leaves_alone}) {
         SCOPED_TRACE(testing::Message() << "seller " << int(edit));
         conditions_env env;
-        testing_support::loopback_server ebay;
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        ebay.http().Get("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
-                        [released](const httplib::Request&, httplib::Response& res) {
-                            released.wait();
-                            res.set_content(R"({"aspects":[{"localizedAspectName":"Side","aspectValues":[]},
-                                                           {"localizedAspectName":"Brand","aspectValues":[]}]})",
-                                            "application/json");
-                        });
-        ebay.start();
+        testing_support::stalled_server ebay;
+        ebay.hold("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
+                  R"({"aspects":[{"localizedAspectName":"Side","aspectValues":[]},
+                                 {"localizedAspectName":"Brand","aspectValues":[]}]})");
         write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
         open_frame frame;
         choose(*frame.frame, cbr600rr(), test_widget());
@@ -363,7 +340,7 @@ TEST(ConditionsPage, ALateAnswerLeavesWhatTheSellerTyped)
         } else if (edit == seller::empties) {
             box->SetValue("");
         }
-        release.set_value();
+        ebay.release();
         ASSERT_TRUE(wait_until([&] { return box->GetCount() == 4; }));
         pump_events();
         if (edit == seller::types_on) {
@@ -372,22 +349,14 @@ TEST(ConditionsPage, ALateAnswerLeavesWhatTheSellerTyped)
         } else {
             EXPECT_EQ(box->GetValue(), edit == seller::empties ? "" : "Brand");
         }
-        ebay.stop();
     }
 }
 
 TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
 {
     conditions_env env;
-    testing_support::loopback_server ebay;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    ebay.http().Get("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category",
-                    [&, released](const httplib::Request&, httplib::Response& res) {
-                        released.wait();
-                        res.set_content(R"({"aspects":[]})", "application/json");
-                    });
-    ebay.start();
+    testing_support::stalled_server ebay;
+    ebay.hold("/commerce/taxonomy/v1/category_tree/100/get_item_aspects_for_category", R"({"aspects":[]})");
     write_registry_string(wxString::FromUTF8(ebay.base_url()), "eBay URL");
     {
         open_frame frame;
@@ -395,11 +364,10 @@ TEST(ConditionsPage, AReplyAfterTheWindowWentTouchesNothing)
         frame->show_conditions(true);
         ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     }
-    release.set_value();
+    ebay.release();
     // The answer arrives with no window to fill.
     wait_until([] { return false; }, 300);   // an absence has no condition: a while for a late handler to fail
     EXPECT_TRUE(testing_support::take_handler_exceptions().empty());
-    ebay.stop();
 }
 
 // The maker's suggestions are asked off the GUI thread: the page is there at
@@ -413,14 +381,8 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
         get_mpn_parts();
         (void)get_condition_lists();
     });
-    testing_support::loopback_server maker;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    maker.http().Get("/partwright-suggested/", [released](const httplib::Request&, httplib::Response& res) {
-        released.wait();
-        res.set_content(R"([{"number":"W-1","name":"Widget"}])", "application/json");
-    });
-    maker.start();
+    testing_support::stalled_server maker;
+    maker.hold("/partwright-suggested/", R"([{"number":"W-1","name":"Widget"}])");
     write_registry_string(wxString::FromUTF8(maker.base_url()), "Server URL");
 
     open_frame frame;
@@ -443,14 +405,13 @@ TEST(ConditionsPage, RowsComeWhenTheMakersServerAnswers)
     EXPECT_EQ(page->choice().session.specifics, (std::map<wxString, wxString>{{"Color", "Red"}}));
     EXPECT_EQ(session_text(frame->current_session()), before);
 
-    release.set_value();
+    maker.release();
     ASSERT_TRUE(wait_conditions_loaded(*frame.frame));
     EXPECT_EQ(page->FindWindow("loading"), nullptr);
     EXPECT_EQ(check_labels(*frame.frame), (std::vector<std::string>{"MPN - Widget: W-1"}));
     const auto rows = specific_rows(*frame.frame);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name->GetValue(), "Color");
-    maker.stop();
 }
 
 }  // namespace conditions_page_test

@@ -7,6 +7,7 @@
 #include "controls/icongrid.h"
 #include "app/mainframe.h"
 #include "app/openframe.h"
+#include "app/pagetiles.h"
 #include "app/partsmenu.h"
 #include "app/modellistpage.h"
 #include "app/modelmenu.h"
@@ -1049,14 +1050,7 @@ TEST(ModelMenu, ModelLineAndSubmodelTilesAskForTheMenuAndFindNoModel)
     two_lines.ranges = {{"CBR600RR", "ABS", 2007, 2012}, {"CBR600RR", "--", 2007, 2012}, {"CBR1000RR", "", 2008, 2011}};
     edit_session(*m.frame)->set_current_model(two_lines);
     const page_context ctx = m.frame->context();
-    const auto tiles_of_page = [&] {
-        std::vector<tilewindow*> out;
-        if (wxWindow* page = m.frame->page_in_view())
-            for (wxWindow* child : page->GetChildren())
-                if (auto* t = dynamic_cast<tilewindow*>(child))
-                    out.push_back(t);
-        return out;
-    };
+    const auto tiles_of_page = [&] { return tiles_in_view(*m.frame); };
     const auto named_tiles_have_menus = [&](const std::vector<wxString>& names) {
         for (tilewindow* t : tiles_of_page()) {
             const bool named = std::find(names.begin(), names.end(), t->GetLabel()) != names.end();

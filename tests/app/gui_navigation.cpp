@@ -3,6 +3,7 @@
 // chosen the way a press or the keyboard chooses them.
 #include "app/mainframe.h"
 #include "app/openframe.h"
+#include "app/pagetiles.h"
 #include "app/modellistpage.h"
 #include "app/maketilemenu.h"
 #include "app/homepage.h"
@@ -116,22 +117,8 @@ struct nav_env {
         wait_until([&] { return frame->kind() != page_kind::none || dialogs.messages.size() > told; });
     }
 
-    std::vector<tilewindow*> tiles() const
-    {
-        std::vector<tilewindow*> out;
-        if (wxWindow* page = frame->page_in_view())
-            for (wxWindow* child : page->GetChildren())
-                if (auto* t = dynamic_cast<tilewindow*>(child))
-                    out.push_back(t);
-        return out;
-    }
-    std::vector<std::string> labels() const
-    {
-        std::vector<std::string> out;
-        for (auto* t : tiles())
-            out.push_back(t->GetLabel().utf8_string());
-        return out;
-    }
+    std::vector<tilewindow*> tiles() const { return tiles_in_view(*frame); }
+    std::vector<std::string> labels() const { return tile_labels(*frame); }
     tilewindow* find(const std::string& label) const
     {
         for (auto* t : tiles())

@@ -198,16 +198,8 @@ const std::vector<work_row>& rows()
          [](work_cell&) { return wxString("The part chosen was not opened"); }},
         {"the parts list's \"&Hide\" (the templates dropped in its menu)", page_kind::parts,
          [](work_cell& c) {
-             partspage* page = parts_ready(c.frame);
-             ASSERT_NE(page, nullptr);
-             {
-                 // Every group: the list holds templates whatever the session's group.
-                 const testing_support::page_seen before(page);
-                 page->on_part_group(wxString());
-                 ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
-             }
-             icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
-             ASSERT_NE(list, nullptr);
+             icon_grid* list = nullptr;
+             ASSERT_NO_FATAL_FAILURE(every_group_list(c, list));
              const long row = spare_template_row(list);   // a template an earlier cell hid is not listed
              ASSERT_NE(row, -1);
              list->Select(row);

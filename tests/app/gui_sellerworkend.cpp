@@ -101,11 +101,8 @@ TEST(SellerWork, TheEndOnASignalWaitsForNextOrSaysThePartWasNotListed)
         SCOPED_TRACE(ready_in_time ? "ready within the bound" : "not ready");
         write_down_open_work();
         const std::size_t told_before = env.notices.texts().size();
-        work_frame open;
-        mainframe& frame = *open.frame;
-        auto hold = std::make_shared<held_next>();
-        choose_vehicle_and_part(frame);
-        held_listing_page(frame, hold, true);
+        held_listing_window w(true);
+        auto& [hold, open, frame, page] = w;
         click_tool(frame, banner_tool::next);
         ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
         frame.end_on_signal(ready_in_time ? std::chrono::seconds(20) : std::chrono::milliseconds(600));
@@ -136,11 +133,8 @@ TEST(SellerWork, TheEndCuttingOffAPreparationThatWritesSaysNotListedOnlyWhenItWa
         SCOPED_TRACE(ready ? "it reaches its upload after the window went" : "still running at the last word");
         write_down_open_work();
         const std::size_t told_before = env.notices.texts().size();
-        auto hold = std::make_shared<held_next>();
-        work_frame open;
-        mainframe& frame = *open.frame;
-        choose_vehicle_and_part(frame);
-        held_listing_page(frame, hold, false);
+        held_listing_window w(false);
+        auto& [hold, open, frame, page] = w;
         click_tool(frame, banner_tool::next);
         ASSERT_TRUE(wait_until([&] { return hold->reached.load(); }));
         frame.end_on_signal(std::chrono::milliseconds(300));

@@ -92,24 +92,6 @@ namespace seller_work_test {
 
 namespace {
 
-// The upload's "Edit model" request from a worker thread, answered OK with
-// the make changed; returns the worker's answer.
-int upload_edits_model()
-{
-    worker_request_dialogs dialogs;
-    dialogs.edit_model = [](mainframe&, model& m) {
-        m.make = "Yamaha";
-        return int(wxID_OK);
-    };
-    const worker_request_dialogs before = set_worker_request_dialogs(dialogs);
-    model asked;
-    asked.make = "Yamahaa";
-    asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
-    const int answer = testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, asked); });
-    set_worker_request_dialogs(before);
-    return answer;
-}
-
 // Ticks the first tag on the conditions page whose title goes into the
 // listing title; returns its title (empty when there is none).
 wxString tick_title_tag(mainframe& frame)
@@ -145,16 +127,13 @@ TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
     work_env env;
     for (const int answer : {wxID_NO, wxID_YES}) {
         SCOPED_TRACE(answer == wxID_YES ? "Yes" : "No");
-        work_frame open;
-        mainframe& frame = *open.frame;
-        auto hold = std::make_shared<held_next>();
-        choose_vehicle_and_part(frame);
-        listing_page* page = held_listing_page(frame, hold, true);
+        held_listing_window w(true);
+        auto& [hold, open, frame, page] = w;
         const testing_support::page_seen seen(page);
         page->form()->title_box()->SetValue("Caliper, typed by the seller");
         testing_support::question_answers questions;
         questions.answers = {answer};
-        EXPECT_EQ(upload_edits_model(), wxID_OK);
+        EXPECT_EQ(upload_edits_model("Yamahaa"), wxID_OK);
         pump_events();
         EXPECT_EQ(questions.asked, std::vector<std::string>{"Discard the changes to this listing?"});
         if (answer == wxID_NO) {
@@ -173,11 +152,8 @@ TEST(SellerWork, AnUploadsEditModelAsksTheListingPagesQuestionFirst)
 TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
 {
     work_env env;
-    work_frame open;
-    mainframe& frame = *open.frame;
-    auto hold = std::make_shared<held_next>();
-    choose_vehicle_and_part(frame);
-    listing_page* page = held_listing_page(frame, hold, true);
+    held_listing_window w(true);
+    auto& [hold, open, frame, page] = w;
     searchresult row;
     row.item_id = "335207641982";
     row.title = "Honda CBR600RR Front Brake Caliper OEM";
@@ -224,11 +200,8 @@ TEST(SellerWork, NothingWritesIntoTheFormHeldForNext)
 TEST(SellerWork, TheFirstMoveAskedDuringTheHandOverIsKept)
 {
     work_env env;
-    work_frame open;
-    mainframe& frame = *open.frame;
-    auto hold = std::make_shared<held_next>();
-    choose_vehicle_and_part(frame);
-    listing_page* page = held_listing_page(frame, hold, false);
+    held_listing_window w(false);
+    auto& [hold, open, frame, page] = w;
     const testing_support::page_seen seen(page);
     edit_session(frame)->vehicle.keywords = "Honda CBR600RR";   // the hand-over leads to the parts page
     click_tool(frame, banner_tool::next);

@@ -86,6 +86,22 @@ bool background_work_done()
 
 using testing_support::question_answers;
 
+// Where the test keeps a picture of the given name in the photos folder.
+std::string photo_path(const char* name)
+{
+    std::filesystem::create_directories(platform::photos_folder());
+    return platform::photos_folder() + "/" + name;
+}
+
+// A picture of the given size saved at path and added to the page's photo
+// list, once the list has taken it in.
+void add_saved_picture(listing_page& page, const std::string& path, int width, int height)
+{
+    ASSERT_TRUE(wxImage(width, height).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    page.photos()->add_picture(wxString::FromUTF8(path));
+    ASSERT_TRUE(testing_support::wait_until([&] { return !page.photos()->busy(); }));
+}
+
 // The main window on the listing page of the chosen part, its Next held
 // where asked (held_listing_page).
 struct listing_window {
@@ -111,10 +127,6 @@ struct listing_window {
 };
 
 }
-
-// Back and Home while Next assembles: before the assembly writes, they ask
-// "Stop listing this part?"; Yes, and the page goes with nothing written,
-// told or listed; No, and the listing goes on. Once it writes, the page
 
 // Back and Home while Next assembles: before the assembly writes, they ask
 // "Stop listing this part?"; Yes, and the page goes with nothing written,
@@ -198,11 +210,8 @@ TEST(WizardWindow, BackWhileEditsAreQueuedAsksOnceAndItsAnswerHolds)
         questions.answers = {wxID_YES};
         listing_window w(false);
         auto& [open, frame, hold, page, seen] = w;
-        std::filesystem::create_directories(platform::photos_folder());
-        const std::string path = platform::photos_folder() + "/big.png";
-        ASSERT_TRUE(wxImage(1600, 1200).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-        page->photos()->add_picture(wxString::FromUTF8(path));
-        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
+        const std::string path = photo_path("big.png");
+        ASSERT_NO_FATAL_FAILURE(add_saved_picture(*page, path, 1600, 1200));
         page->form()->title_box()->SetValue("Honda CBR600RR caliper, typed");
         page->photos()->focus(0);
         // Queued: its result comes through the event queue, which nothing
@@ -275,11 +284,8 @@ TEST(WizardWindow, ACloseWaitsForANextWaitingForPictureEdits)
     choose_vehicle_and_part(*frame, "177945");
     auto hold = std::make_shared<held_next>();
     listing_page* page = held_listing_page(*frame, hold, false);
-    std::filesystem::create_directories(platform::photos_folder());
-    const std::string path = platform::photos_folder() + "/big.png";
-    ASSERT_TRUE(wxImage(1600, 1200).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    page->photos()->add_picture(wxString::FromUTF8(path));
-    ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
+    const std::string path = photo_path("big.png");
+    ASSERT_NO_FATAL_FAILURE(add_saved_picture(*page, path, 1600, 1200));
     page->photos()->focus(0);
     page->photos()->rotate_selected(true);   // queued
     click_tool(*frame, banner_tool::next);
@@ -320,11 +326,8 @@ TEST(WizardWindow, PicturesBackTookAlongAreNotDroppedWithoutAQuestion)
         questions.answers = {wxID_NO};
         listing_window w(false);
         auto& [open, frame, hold, page, seen] = w;
-        std::filesystem::create_directories(platform::photos_folder());
-        const std::string path = platform::photos_folder() + "/kept.png";
-        ASSERT_TRUE(wxImage(60, 40).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-        page->photos()->add_picture(wxString::FromUTF8(path));
-        ASSERT_TRUE(testing_support::wait_until([&] { return !page->photos()->busy(); }));
+        const std::string path = photo_path("kept.png");
+        ASSERT_NO_FATAL_FAILURE(add_saved_picture(*page, path, 60, 40));
         click_tool(frame, banner_tool::back);
         ASSERT_TRUE(testing_support::wait_until([&] { return !seen.in_view(frame); }));
         ASSERT_EQ(frame.kind(), page_kind::conditions);
@@ -348,10 +351,9 @@ TEST(WizardWindow, WhatIsListedIsWhatNextChecked)
     question_answers questions;
     listing_window w(true);
     auto& [open, frame, hold, page, seen] = w;
-    std::filesystem::create_directories(platform::photos_folder());
     std::vector<wxString> checked;
     for (const char* name : {"a.png", "b.png"}) {
-        const std::string path = platform::photos_folder() + "/" + name;
+        const std::string path = photo_path(name);
         ASSERT_TRUE(wxImage(60, 40).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
         checked.push_back(wxString::FromUTF8(path));
     }

@@ -274,20 +274,25 @@ struct work_cell {
     }
 };
 
+// The list of the parts page with every group shown: it holds the templates
+// whatever the session's group.
+inline void every_group_list(work_cell& c, icon_grid*& list)
+{
+    partspage* page = parts_ready(c.frame);
+    ASSERT_NE(page, nullptr);
+    const testing_support::page_seen before(page);
+    page->on_part_group(wxString());
+    ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
+    list = static_cast<partspage*>(c.frame.page_in_view())->list();
+    ASSERT_NE(list, nullptr);
+}
+
 // The template "Riding Jacket" (one the editor's checks take) edited on the
 // parts page: a new stock location (c.make) and OK, what follows OK held.
 inline void edit_riding_jacket(work_cell& c, bool reset_first = false)
 {
-    partspage* page = parts_ready(c.frame);
-    ASSERT_NE(page, nullptr);
-    {
-        // Every group: the template is listed whatever the session's group.
-        const testing_support::page_seen before(page);
-        page->on_part_group(wxString());
-        ASSERT_TRUE(wait_until([&] { return !before.in_view(c.frame) && c.frame.kind() == page_kind::parts; }));
-    }
-    icon_grid* list = static_cast<partspage*>(c.frame.page_in_view())->list();
-    ASSERT_NE(list, nullptr);
+    icon_grid* list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(every_group_list(c, list));
     for (long row = 0; row < list->GetItemCount(); ++row)
         if (list->GetItemText(row) == "Riding Jacket")
             list->Select(row);
@@ -361,6 +366,40 @@ inline wxString status_of(const mainframe& frame)
     return frame.GetStatusBar()->GetStatusText();
 }
 
+// The main window on the listing page of the demo part, its Next held where
+// asked (held_listing_page).
+struct held_listing_window {
+    std::shared_ptr<held_next> hold = std::make_shared<held_next>();
+    work_frame open;
+    mainframe& frame = *open.frame;
+    listing_page* page = nullptr;
+
+    explicit held_listing_window(bool in_lookups)
+    {
+        choose_vehicle_and_part(frame);
+        page = held_listing_page(frame, hold, in_lookups);
+    }
+};
+
+// The upload's "Edit model" request for a YZF-R6 of the make asked, sent
+// from a worker thread and answered OK with the make changed to Yamaha;
+// returns the worker's answer.
+inline int upload_edits_model(const char* asked_make)
+{
+    worker_request_dialogs dialogs;
+    dialogs.edit_model = [](mainframe&, model& m) {
+        m.make = "Yamaha";
+        return int(wxID_OK);
+    };
+    const worker_request_dialogs before = set_worker_request_dialogs(dialogs);
+    model asked;
+    asked.make = asked_make;
+    asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
+    const int answer = testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, asked); });
+    set_worker_request_dialogs(before);
+    return answer;
+}
+
 // The hazard, met while the row's outcome is held.
 inline void meet(work_cell& c, const work_row& row, hazard h)
 {
@@ -381,17 +420,7 @@ inline void meet(work_cell& c, const work_row& row, hazard h)
         break;
     }
     case hazard::replaced: {
-        worker_request_dialogs dialogs;
-        dialogs.edit_model = [](mainframe&, model& m) {
-            m.make = "Yamaha";
-            return int(wxID_OK);
-        };
-        const worker_request_dialogs before = set_worker_request_dialogs(dialogs);
-        model asked;
-        asked.make = "Yamaha";
-        asked.ranges.push_back({"YZF-R6", "", 2006, 2007});
-        testing_support::off_gui_thread([&] { return send_worker_request(edit_model_event, asked); });
-        set_worker_request_dialogs(before);
+        upload_edits_model("Yamaha");
         ASSERT_TRUE(wait_until([&] { return c.frame.current_session().vehicle.make == "Yamaha"; }));
         break;
     }

@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "app/relistcommand.h"
 #include "app/openframe.h"
+#include "app/pagetiles.h"
 #include "app/pageworktest.h"
 #include "app/conditionspagetest.h"
 
@@ -157,22 +158,8 @@ struct road {
     // vehicle. True when it is in view.
     bool to_demo_sportbike_parts();
 
-    std::vector<tilewindow*> tiles() const
-    {
-        std::vector<tilewindow*> out;
-        if (wxWindow* page = open.frame->page_in_view())
-            for (wxWindow* child : page->GetChildren())
-                if (auto* t = dynamic_cast<tilewindow*>(child))
-                    out.push_back(t);
-        return out;
-    }
-    std::vector<std::string> labels() const
-    {
-        std::vector<std::string> out;
-        for (auto* t : tiles())
-            out.push_back(t->GetLabel().utf8_string());
-        return out;
-    }
+    std::vector<tilewindow*> tiles() const { return tiles_in_view(*open.frame); }
+    std::vector<std::string> labels() const { return tile_labels(*open.frame); }
     bool has(const std::string& label) const
     {
         for (const auto& l : labels())

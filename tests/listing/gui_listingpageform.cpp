@@ -61,6 +61,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -232,6 +233,14 @@ wxButton* mismatch_button(const wxString& label)
     return nullptr;
 }
 
+// The vehicle rows the page is given do not match its vehicle: the page asks
+// about the mismatch. Its button that goes on without compatibility.
+wxButton* ask_about_mismatch(listing_page* page, const std::set<fitmentrow>& rows)
+{
+    page->on_compatibility_values({}, rows, page->generation());
+    return mismatch_button("Continue without compatibility");
+}
+
 void press(wxButton* button)
 {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -251,8 +260,7 @@ TEST(ListingPage, FitmentMismatchAsksWithoutHoldingTheLoop)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
     auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
     frame->Show();
-    page->on_compatibility_values({}, rows, page->generation());
-    wxButton* go_on = mismatch_button("Continue without compatibility");
+    wxButton* go_on = ask_about_mismatch(page, rows);
     ASSERT_NE(go_on, nullptr);
     wxWeakRef<wxWindow> dialog(wxGetTopLevelParent(go_on));
     EXPECT_FALSE(page->without_compatibility());
@@ -262,8 +270,7 @@ TEST(ListingPage, FitmentMismatchAsksWithoutHoldingTheLoop)
     EXPECT_FALSE(dialog);
 
     // The page goes while the question is up: the question goes with it.
-    page->on_compatibility_values({}, rows, page->generation());
-    go_on = mismatch_button("Continue without compatibility");
+    go_on = ask_about_mismatch(page, rows);
     ASSERT_NE(go_on, nullptr);
     dialog = wxGetTopLevelParent(go_on);
     page->Destroy();
@@ -278,8 +285,7 @@ TEST(ListingPage, FitmentMismatchAsksWithoutHoldingTheLoop)
         if (window)
             window->Close(true);
     });
-    page->on_compatibility_values({}, rows, page->generation());
-    go_on = mismatch_button("Continue without compatibility");
+    go_on = ask_about_mismatch(page, rows);
     ASSERT_NE(go_on, nullptr);
     dialog = wxGetTopLevelParent(go_on);
     testing_support::pump_events();
@@ -299,8 +305,7 @@ TEST(ListingPage, TheMismatchAnswerHoldsAfterANextThatStopped)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "listing");
     auto* page = new listing_page(frame, demo_session(), "Caliper", "", fake.make());
     frame->Show();
-    page->on_compatibility_values({}, rows, page->generation());
-    wxButton* go_on = mismatch_button("Continue without compatibility");
+    wxButton* go_on = ask_about_mismatch(page, rows);
     ASSERT_NE(go_on, nullptr);
     // No PayPal address: this Next stops with its message.
     page->list_item(nullptr);

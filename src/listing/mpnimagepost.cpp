@@ -80,13 +80,11 @@ void post_mpn_image(const part& templ, const model& vehicle, int year, const std
         return;
     }
     // The token may need renewing and the picture is read whole: both off
-    // the calling thread. The answer is heard once a failure was told.
-    platform::run_off_gui_thread<void>(
-        nullptr,
-        [piece = platform::beside_press(std::move(post)), taken, answered = std::move(answered)] {
-            piece();
-            if (answered)
-                answered(*taken);
-        },
-        {});
+    // the calling thread. The answer is heard on the GUI thread with the
+    // post's outcome, in the turn that tells its failure.
+    platform::run_off_gui_thread<void>(nullptr, platform::beside_press(std::move(post)),
+                                       [taken, answered = std::move(answered)] {
+                                           if (answered)
+                                               answered(*taken);
+                                       });
 }

@@ -30,6 +30,8 @@ std::function<void()> mpn_image_post(const part& templ, const model& vehicle, in
                                      std::function<void(bool taken)> answered = {});
 
 // The post run in the background on its own: its failure is told as the
-// failure of work off the GUI thread is (platform/offthread.h).
+// failure of work off the GUI thread is (platform/offthread.h). answered,
+// when given, hears on the GUI thread, in the turn that tells the failure
+// (at once, on the calling thread, when nothing is to be posted).
 void post_mpn_image(const part& templ, const model& vehicle, int year, const std::vector<wxString>& pictures,
                     std::function<void(bool taken)> answered = {});
